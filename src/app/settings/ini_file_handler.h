@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/profile/profile_file.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quella {
+
+// Typed access to one settings file. Every call reads or writes the file
+// itself, so values written through one accessor are seen at once by every other.
+// A missing file, section or key reads as the caller's default; a key present
+// with an empty value reads as "", 0 or False. A stored number that does not fit
+// the type asked for also gives the default. Writes report whether the file took
+// them; following the settings conventions, callers may ignore that.
+class ProfileAccessorBase {
+public:
+    bool MyDeleteAppProfileItem(std::string_view argSection, std::string_view argEntry);
+    bool MyGetAppProfileBoolean(std::string_view argSection, std::string_view argEntry, bool argDefault) const;
+    std::int16_t MyGetAppProfileInteger(std::string_view argSection, std::string_view argEntry,
+                                        std::int16_t argDefault) const;
+    std::int32_t MyGetAppProfileLong(std::string_view argSection, std::string_view argEntry,
+                                     std::int32_t argDefault) const;
+    // Reads "." or "," as the decimal point; write Singles with SingleToProfileText.
+    float MyGetAppProfileSingle(std::string_view argSection, std::string_view argEntry, float argDefault) const;
+    // The whole value, however long (paths must survive).
+    std::string MyGetAppProfileString(std::string_view argSection, std::string_view argEntry,
+                                      std::string_view argDefault) const;
+    // Writes "1 'True" or "0 'False": a number for the readers, a word for people.
+    bool MyWriteAppProfileBoolean(std::string_view argSection, std::string_view argEntry, bool argValue);
+    bool MyWriteAppProfileString(std::string_view argSection, std::string_view argEntry,
+                                 std::string_view argValue);
+
+protected:
+    ProfileAccessorBase() = default;
+    ~ProfileAccessorBase() = default;
+
+    ProfileFile File() const { return ProfileFile(fileName_); }
+    std::string fileName_;
+};
+
+// The accessor of the program's settings file QUELLA.ini. The program owns one
+// and passes it by reference; start-up names its file once.
+class INIFileHandler : public ProfileAccessorBase {
+public:
+    void SetAppProfileFileName(std::string_view argAppProfileFilename) { fileName_ = argAppProfileFilename; }
+};
+
+// The same typed access to any profile file its caller names, plus whole sections.
+// Callers make one for a single operation.
+class CINIFileHandler : public ProfileAccessorBase {
+public:
+    const std::string& AppProfileFileName() const { return fileName_; }
+    void SetAppProfileFileName(std::string_view argAppProfileFilename) { fileName_ = argAppProfileFilename; }
+
+    bool MyDeleteAppProfileSection(std::string_view argSection);
+    // The section's lines "key=value", each ended by a NUL character, in file
+    // order; "" when the section or the file is missing.
+    std::string MyGetAppProfileSection(std::string_view argSection) const;
+    // Replaces the section's content by the entries of `argValue` ("key=value"
+    // separated by NUL characters), creating the section as needed.
+    bool MyWriteAppProfileSection(std::string_view argSectionName, std::string_view argValue);
+};
+
+}  // namespace quella

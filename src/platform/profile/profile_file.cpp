@@ -1,0 +1,426 @@
+#include "platform/profile/profile_file.h"
+
+#include "platform/profile/file_names.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace quella {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trim(std::string_view s)
+{
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(kBlanks);
+    return s.substr(first, last - first + 1);
+}
+
+enum class LineKind { Other, Header, Key, Comment };
+
+// One physical line of the file: its text without the line end, and the line
+// end as found ("\n", "\r\n" or "" for a last line without one).
+struct Line {
+    std::string text;
+    std::string ending;
+    LineKind kind = LineKind::Other;
+    std::string name;   // section name for headers, key name for keys (trimmed)
+    std::string value;  // trimmed value for keys
+};
+
+void Classify(Line& line, bool firstLine)
+{
+    std::string_view t = line.text;
+    if (firstLine && t.substr(0, 3) == "\xEF\xBB\xBF")
+        t.remove_prefix(3);
+    t = Trim(t);
+    line.kind = LineKind::Other;
+    line.name.clear();
+    line.value.clear();
+    if (t.empty())
+        return;
+    if (t.front() == '[') {
+        t.remove_prefix(1);
+        const auto close = t.find(']');
+        line.kind = LineKind::Header;
+        line.name = std::string(Trim(t.substr(0, close)));
+        return;
+    }
+    if (t.front() == ';') {
+        line.kind = LineKind::Comment;
+        return;
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return;
+    const auto key = Trim(t.substr(0, eq));
+    if (key.empty())
+        return;
+    line.kind = LineKind::Key;
+    line.name = std::string(key);
+    line.value = std::string(Trim(t.substr(eq + 1)));
+}
+
+std::vector<Line> SplitLines(const std::string& content)
+{
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const auto nl = content.find('\n', pos);
+        Line line;
+        if (nl == std::string::npos) {
+            line.text = content.substr(pos);
+            pos = content.size();
+        } else {
+            std::size_t end = nl;
+            if (end > pos && content[end - 1] == '\r') {
+                --end;
+                line.ending = "\r\n";
+            } else {
+                line.ending = "\n";
+            }
+            line.text = content.substr(pos, end - pos);
+            pos = nl + 1;
+        }
+        Classify(line, lines.empty());
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<Line>& lines)
+{
+    std::string out;
+    for (const Line& line : lines) {
+        out += line.text;
+        out += line.ending;
+    }
+    return out;
+}
+
+Line MakeLine(std::string text)
+{
+    Line line;
+    line.text = std::move(text);
+    line.ending = "\n";
+    Classify(line, false);
+    return line;
+}
+
+// The file's bytes; nullopt when it cannot be read (missing or unreadable).
+std::optional<std::string> ReadWholeFile(const fs::path& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return content;
+}
+
+// The lines [begin, end) of the first section named `section`; begin is the
+// header line. Returns false when there is no such section.
+bool FindSection(const std::vector<Line>& lines, std::string_view section, std::size_t& begin,
+                 std::size_t& end, std::size_t from = 0)
+{
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Header && EqualsNoCase(lines[i].name, section)) {
+            begin = i;
+            end = i + 1;
+            while (end < lines.size() && lines[end].kind != LineKind::Header)
+                ++end;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Line breaks would split a line in two; a NUL would end the text early for
+// any reader that takes it as a C string.
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool ValidSectionName(std::string_view section)
+{
+    return !section.empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+bool ValidKeyName(std::string_view key)
+{
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos
+        && key.front() != '[' && key.front() != ';';
+}
+
+// Index after the last non-blank line of the section [begin, end).
+std::size_t EndOfSectionContent(const std::vector<Line>& lines, std::size_t begin, std::size_t end)
+{
+    std::size_t insertAt = begin + 1;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (!Trim(lines[i].text).empty())
+            insertAt = i + 1;
+    }
+    return insertAt;
+}
+
+// Inserts new lines at `at`, making sure the line before them is ended.
+void InsertLines(std::vector<Line>& lines, std::size_t at, std::vector<Line> added)
+{
+    if (at > 0 && lines[at - 1].ending.empty())
+        lines[at - 1].ending = "\n";
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+}
+
+void AppendSection(std::vector<Line>& lines, std::string_view section, std::vector<Line> body)
+{
+    std::vector<Line> added;
+    if (!lines.empty() && !Trim(lines.back().text).empty())
+        added.push_back(MakeLine(""));
+    added.push_back(MakeLine("[" + std::string(section) + "]"));
+    for (Line& line : body)
+        added.push_back(std::move(line));
+    InsertLines(lines, lines.size(), std::move(added));
+}
+
+// The current bytes before a change: "" for a file that does not exist yet,
+// nullopt for one that exists but cannot be read, which must not be replaced.
+std::optional<std::string> ReadForUpdate(const fs::path& path)
+{
+    if (auto content = ReadWholeFile(path))
+        return content;
+    std::error_code ec;
+    if (!path.empty() && !fs::exists(path, ec) && !ec)
+        return std::string();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
+{
+    if (requested.empty() || !requested.is_absolute())
+        return false;
+    std::error_code ec;
+    fs::path target = requested;
+    // Write through a symbolic link to the file it names, keeping the link.
+    if (fs::is_symlink(target, ec)) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (ec)
+            return false;
+        target = resolved;
+    }
+    const fs::path folder = target.parent_path();
+    fs::create_directories(folder, ec);
+    if (ec)
+        return false;
+
+    std::random_device rd;
+    std::ostringstream suffix;
+    suffix << std::hex << rd() << rd();
+    const fs::path temp = folder / ("." + target.filename().string() + ".tmp-" + suffix.str());
+
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno != EINTR)
+                ok = false;
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        fs::remove(temp, ec);
+    return ok;
+}
+
+ProfileFile::ProfileFile(fs::path path) : path_(std::move(path)) {}
+
+std::optional<std::string> ProfileFile::Read(std::string_view section, std::string_view key) const
+{
+    const auto content = ReadWholeFile(path_);
+    if (!content)
+        return std::nullopt;
+    const auto lines = SplitLines(*content);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!FindSection(lines, Trim(section), begin, end))
+        return std::nullopt;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].name, Trim(key)))
+            return lines[i].value;
+    }
+    return std::nullopt;
+}
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const
+{
+    auto value = Read(section, key);
+    return value ? *value : std::string(defaultValue);
+}
+
+std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_view section) const
+{
+    const auto content = ReadWholeFile(path_);
+    if (!content)
+        return std::nullopt;
+    const auto lines = SplitLines(*content);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!FindSection(lines, Trim(section), begin, end))
+        return std::nullopt;
+    std::vector<std::string> entries;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key)
+            entries.push_back(lines[i].name + "=" + lines[i].value);
+    }
+    return entries;
+}
+
+bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std::string_view value)
+{
+    const auto section = Trim(sectionIn);
+    const auto key = Trim(keyIn);
+    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value))
+        return false;
+    const std::string newValue(Trim(value));
+
+    const auto content = ReadForUpdate(path_);
+    if (!content)
+        return false;
+    auto lines = SplitLines(*content);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!FindSection(lines, section, begin, end)) {
+        std::vector<Line> body;
+        body.push_back(MakeLine(std::string(key) + "=" + newValue));
+        AppendSection(lines, section, std::move(body));
+    } else {
+        bool replaced = false;
+        for (std::size_t i = begin + 1; i < end && !replaced; ++i) {
+            Line& line = lines[i];
+            if (line.kind == LineKind::Key && EqualsNoCase(line.name, key)) {
+                if (line.value == newValue)
+                    return true;  // nothing to change
+                line.text = line.name + "=" + newValue;
+                line.value = newValue;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            std::vector<Line> added;
+            added.push_back(MakeLine(std::string(key) + "=" + newValue));
+            InsertLines(lines, EndOfSectionContent(lines, begin, end), std::move(added));
+        }
+    }
+    return WriteFileAtomically(path_, JoinLines(lines));
+}
+
+bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
+{
+    const auto content = ReadWholeFile(path_);
+    if (!content)
+        return true;
+    auto lines = SplitLines(*content);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!FindSection(lines, Trim(sectionIn), begin, end))
+        return true;
+    const auto key = Trim(keyIn);
+    bool removed = false;
+    for (std::size_t i = end; i-- > begin + 1;) {
+        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].name, key)) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    return removed ? WriteFileAtomically(path_, JoinLines(lines)) : true;
+}
+
+bool ProfileFile::DeleteSection(std::string_view sectionIn)
+{
+    const auto content = ReadWholeFile(path_);
+    if (!content)
+        return true;
+    auto lines = SplitLines(*content);
+    const auto section = Trim(sectionIn);
+    bool removed = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    // Every section of that name goes, so that no later duplicate shows through.
+    while (FindSection(lines, section, begin, end)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                    lines.begin() + static_cast<std::ptrdiff_t>(end));
+        removed = true;
+    }
+    return removed ? WriteFileAtomically(path_, JoinLines(lines)) : true;
+}
+
+bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std::string>& entries)
+{
+    const auto section = Trim(sectionIn);
+    if (!ValidSectionName(section))
+        return false;
+    std::vector<Line> body;
+    for (const std::string& entry : entries) {
+        if (HasLineBreak(entry))
+            return false;
+        if (Trim(entry).empty())
+            continue;
+        body.push_back(MakeLine(std::string(Trim(entry))));
+    }
+
+    const auto content = ReadForUpdate(path_);
+    if (!content)
+        return false;
+    auto lines = SplitLines(*content);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!FindSection(lines, section, begin, end)) {
+        AppendSection(lines, section, std::move(body));
+    } else {
+        // Blank lines after the old content stay, keeping the gap before the next section.
+        const std::size_t contentEnd = EndOfSectionContent(lines, begin, end);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
+        InsertLines(lines, begin + 1, std::move(body));
+    }
+    return WriteFileAtomically(path_, JoinLines(lines));
+}
+
+}  // namespace quella

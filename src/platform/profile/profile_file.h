@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quella {
+
+// One profile (INI) file on disk, read and written the way the program's
+// settings code expects of private profile files:
+// - "[Section]" lines and "key=value" lines; section and key names match
+//   without regard to case and the first occurrence wins;
+// - blanks around names and values are not part of them; a value is otherwise
+//   kept as written (no quoting rules, no comment stripping after the value);
+// - lines starting with ";" are comments;
+// - UTF-8 text, LF or CRLF line ends read; lines written by us end in LF, and
+//   lines we do not change keep their bytes.
+// Nothing is cached: every call reads or writes the file, so writes by another
+// instance or process are seen at once. A write goes to a temporary file in the
+// same folder that is renamed over the old one, so a crash cannot leave a
+// half-written file. A write that cannot be made changes nothing and returns false.
+class ProfileFile {
+public:
+    explicit ProfileFile(std::filesystem::path path);
+
+    const std::filesystem::path& Path() const { return path_; }
+
+    // The stored value; nullopt when the file, the section or the key is missing.
+    // A key present with an empty value gives "".
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // The section's lines in file order, each "key=value" with the blanks around
+    // the name and the value removed; nullopt when the section is missing.
+    std::optional<std::vector<std::string>> ReadSection(std::string_view section) const;
+
+    // Sets the value, creating the file, the section and the key as needed.
+    // An existing key is replaced in place; a new key goes after the last line
+    // of its section; a new section goes at the end of the file.
+    // Names or values that would break the line structure (line breaks, "=" in a
+    // key, "]" in a section name, empty names) are refused.
+    bool Write(std::string_view section, std::string_view key, std::string_view value);
+
+    // Removes the key from its section. Removing an absent key leaves the file untouched.
+    bool DeleteKey(std::string_view section, std::string_view key);
+
+    // Removes the section with all its lines. An absent section leaves the file untouched.
+    bool DeleteSection(std::string_view section);
+
+    // Replaces the section's lines by `entries` ("key=value" each; empty ones are
+    // skipped), creating the section when it is missing.
+    bool WriteSection(std::string_view section, const std::vector<std::string>& entries);
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes `bytes` to `target` through a temporary file in the same folder that
+// is flushed to disk and renamed over the target. Creates missing parent
+// folders. Refuses an empty or relative path: every settings file of the
+// program lives in a known absolute folder, and a relative name means that
+// folder was not known.
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+}  // namespace quella
