@@ -1,0 +1,343 @@
+#include "engine/assembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace quella {
+
+namespace {
+
+// Node numbers are whole numbers; a text that is not one matches no node.
+bool WholeKey(double v, std::int64_t& key)
+{
+    if (!std::isfinite(v) || std::floor(v) != v || std::fabs(v) > 1e15) return false;
+    key = static_cast<std::int64_t>(v);
+    return true;
+}
+
+}  // namespace
+
+void NodePositions::Build(const std::vector<int>& nodeOrder, int count)
+{
+    byNumber_.clear();
+    offset_ = 0;
+    if (count <= 0) return;
+    int lo = nodeOrder[1], hi = nodeOrder[1];
+    for (int i = 1; i <= count; ++i) {
+        lo = std::min(lo, nodeOrder[static_cast<std::size_t>(i)]);
+        hi = std::max(hi, nodeOrder[static_cast<std::size_t>(i)]);
+    }
+    offset_ = lo;
+    byNumber_.assign(static_cast<std::size_t>(hi - lo) + 1, 0);
+    for (int i = count; i >= 1; --i) byNumber_[static_cast<std::size_t>(nodeOrder[static_cast<std::size_t>(i)] - lo)] = i;
+}
+
+int NodePositions::Find(int node) const
+{
+    const long idx = static_cast<long>(node) - offset_;
+    if (idx < 0 || idx >= static_cast<long>(byNumber_.size())) return 0;
+    return byNumber_[static_cast<std::size_t>(idx)];
+}
+
+std::vector<int> ElementRecords(const SolverContext& c)
+{
+    const SolverState& s = c.solver;
+    const Project& p = c.project;
+    std::map<std::pair<double, double>, int> first;
+    const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count; ++j) {
+        const double a = NodeTextValue(p.CalcPipes[static_cast<std::size_t>(j)].BegNode);
+        const double b = NodeTextValue(p.CalcPipes[static_cast<std::size_t>(j)].EndNode);
+        first.emplace(std::make_pair(std::min(a, b), std::max(a, b)), j);
+    }
+    std::vector<int> out(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, 0);
+    int last = 0;
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+        const double a = row[pm::OwnNode], b = row[pm::OtherNode];
+        auto it = first.find(std::make_pair(std::min(a, b), std::max(a, b)));
+        if (it != first.end()) last = it->second;
+        out[static_cast<std::size_t>(e)] = last;
+    }
+    return out;
+}
+
+void BuildPipeMatrix(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    const int nodeCount = p.NodeCount;
+    const int rows = std::min<int>(c.countedPipes, static_cast<int>(p.CalcPipeRows.size()) - 1);
+
+    // Each row's ends, in row order, listed under the node they touch.
+    struct End {
+        int row;
+        bool begin;
+    };
+    std::unordered_map<std::int64_t, std::vector<End>> touching;
+    for (int i = 1; i <= rows; ++i) {
+        const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(i)];
+        if (r.BegNode.empty() || r.EndNode.empty()) continue;
+        std::int64_t kb = 0, ke = 0;
+        const bool hb = WholeKey(NodeTextValue(r.BegNode), kb);
+        const bool he = WholeKey(NodeTextValue(r.EndNode), ke);
+        if (hb) touching[kb].push_back({i, true});
+        if (he && !(hb && kb == ke)) touching[ke].push_back({i, false});
+    }
+
+    const int cleared = std::max(2 * static_cast<int>(p.CalcPipeCount), 0);
+    for (int e = 1; e <= cleared + 1; ++e) s.Row(e).fill(0.0);
+
+    int j = 1;
+    for (int k = 1; k <= nodeCount && k < static_cast<int>(c.sortedNodeNumbers.size()); ++k) {
+        const int node = c.sortedNodeNumbers[static_cast<std::size_t>(k)];
+        auto it = touching.find(node);
+        if (it == touching.end()) continue;
+        for (const End& end : it->second) {
+            const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(end.row)];
+            ElementRow& row = s.Row(j);
+            row.fill(0.0);
+            const double own = NodeTextValue(end.begin ? r.BegNode : r.EndNode);
+            const double other = NodeTextValue(end.begin ? r.EndNode : r.BegNode);
+            const bool firstOfGroup = j == 1 || s.Row(j - 1)[pm::OwnNode] != own;
+            row[pm::OwnNode] = own;
+            row[pm::OtherNode] = other;
+            row[pm::KFactor] = firstOfGroup ? (end.begin ? r.BegKFactor : r.EndKFactor) : 0.0;
+            row[pm::Diameter] = r.Diameter;
+            row[pm::EquivLength] = r.TotalEquivLength;
+            row[pm::ElevationHead] = (end.begin ? r.BegElevation : r.EndElevation) * ElevationHeadPerFoot;
+            row[pm::NonSprinklerFlow] = firstOfGroup ? (end.begin ? r.BegNonSprinklerFlow : r.EndNonSprinklerFlow) : 0.0;
+            if (r.Material >= MaterialMeter && r.Material <= MaterialFirePump) {
+                row[pm::ElementType] = r.Material;
+                row[pm::Diameter] = 2.067;
+                row[pm::EquivLength] = 100;
+                for (int m = MaterialMeter; m <= MaterialFirePump; ++m)
+                    if (m < static_cast<int>(c.materialCValues.size())) c.materialCValues[static_cast<std::size_t>(m)] = 120;
+            } else if (r.Material <= 50) {
+                row[pm::ElementType] = r.Material;
+            }
+            ++j;
+        }
+    }
+    s.ElementCount = j - 1;
+    s.Row(s.ElementCount + 1).fill(0.0);
+    s.ElementGroupCount = 0;
+    for (int i = 1; i <= s.ElementCount; ++i)
+        if (s.Row(i)[pm::OwnNode] != s.Row(i + 1)[pm::OwnNode]) ++s.ElementGroupCount;
+}
+
+void UpdatePipeMatrixSizes(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const std::vector<int> records = ElementRecords(c);
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        if (row[pm::ElementType] >= MaterialMeter) continue;
+        const CalcPipeRecord& rec = c.project.CalcPipes[static_cast<std::size_t>(records[static_cast<std::size_t>(e)])];
+        row[pm::Diameter] = rec.NominalDiameter;
+        row[pm::EquivLength] = RoundThroughText(rec.TotalLength, 2);
+    }
+}
+
+void BuildDeviceMatrix(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const Project& p = c.project;
+    const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
+    if (static_cast<int>(s.DeviceMatrix.size()) <= count) s.DeviceMatrix.resize(static_cast<std::size_t>(count) + 1, {});
+    for (int i = 1; i <= count; ++i) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(i)];
+        auto& d = s.DeviceMatrix[static_cast<std::size_t>(i)];
+        if (r.Material <= 50) {
+            d[0] = r.Length;
+            for (int f = 0; f < FittingKinds; ++f) d[static_cast<std::size_t>(f) + 1] = r.FittingCounts[static_cast<std::size_t>(f)];
+            d[9] = r.NonStdFittingLength;
+        } else if (r.Material <= MaterialNamedDevice) {
+            d[0] = r.DeviceLoss;
+        } else if (r.Material == MaterialFirePump) {
+            d[0] = 0.1;
+        }
+    }
+}
+
+void ReestimateNodeHeads(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    const CalculationRecord& cd = p.CalculationData;
+    const int nodeCount = p.NodeCount;
+    const bool supply = cd.SupplyMode == -1;
+    const float minHmd = cd.MinHMDPressure;
+
+    // Largest nominal diameter at each node; the node texts are left-justified.
+    std::unordered_map<std::int64_t, float> largest;
+    const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count; ++j) {
+        CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(j)];
+        const std::string b = r.BegNode.trimmed(), e = r.EndNode.trimmed();
+        if (b.empty() || e.empty()) continue;
+        r.BegNode = b;
+        r.EndNode = e;
+        for (double v : {NodeTextValue(b), NodeTextValue(e)}) {
+            std::int64_t key = 0;
+            if (!WholeKey(v, key)) continue;
+            auto [it, added] = largest.emplace(key, static_cast<float>(r.NominalDiameter));
+            if (!added) it->second = std::max(it->second, static_cast<float>(r.NominalDiameter));
+        }
+    }
+    auto node = [&](int i) -> NodeRecord& { return p.NodeTable[static_cast<std::size_t>(i)]; };
+
+    // The first inflow node: the calculation's first inflow number, or 10000
+    // standing for it.
+    int inflow = 0;
+    for (int i = 1; i <= nodeCount; ++i) {
+        const int n = node(i).NodeNumber;
+        if (n == cd.InflowNodes[0] || (n == InflowNodeNumber && p.RealFirstInflowNodeNumber == cd.InflowNodes[0])) {
+            inflow = i;
+            break;
+        }
+    }
+    float a = 0, b = 0, hmdElevation = 0;
+    if (supply) {
+        if (inflow != 0) a = static_cast<float>(0.432900433 * node(inflow).Elevation + 0.01 * node(inflow).HeadPressure);
+    } else {
+        double highest = 0;
+        bool any = false;
+        for (int i = 1; i <= nodeCount; ++i) {
+            if (!any || node(i).Elevation > highest) highest = node(i).Elevation;
+            any = true;
+        }
+        b = static_cast<float>(0.432900433 * highest);
+        for (int i = 1; i <= nodeCount; ++i)
+            if (node(i).NodeNumber == s.CurrentHMDNode) {
+                hmdElevation = static_cast<float>(node(i).Elevation);
+                break;
+            }
+    }
+    const int inflowNumber = inflow != 0 ? node(inflow).NodeNumber : -1;
+
+    std::vector<float> estimate(static_cast<std::size_t>(std::max(nodeCount, 0)) + 1, 0.0f);
+    for (int i = 1; i <= nodeCount; ++i) {
+        auto it = largest.find(node(i).NodeNumber);
+        estimate[static_cast<std::size_t>(i)] = it == largest.end() ? 0.0f : it->second;
+    }
+    int walk = 1;  // element rows are walked in step with the nodes
+    for (int j = 1; j <= nodeCount; ++j) {
+        float& E = estimate[static_cast<std::size_t>(j)];
+        const float e = E;
+        const NodeRecord& nj = node(j);
+        if (nj.NodeNumber == s.CurrentHMDNode && cd.DemandMode == -1) E = static_cast<float>(minHmd + 0.432900433 * hmdElevation);
+        if (walk <= s.ElementCount && s.Row(walk)[pm::OwnNode] == nj.NodeNumber) {
+            const bool isInflow = nj.NodeNumber == inflowNumber;
+            if ((nj.HeadPressure == 0 || cd.UseResidualPressureEstimates != 1) && (!isInflow || !supply))
+                E = static_cast<float>(std::pow(static_cast<double>(E), 2.2) + minHmd + b);
+            else
+                E = static_cast<float>(0.432900433 * nj.Elevation + 0.01 * nj.HeadPressure);
+            if (supply && !isInflow && E > a) E = std::max(a - 1.0f, 0.0f);
+            while (walk <= s.ElementCount && s.Row(walk)[pm::OwnNode] == nj.NodeNumber) ++walk;
+        }
+        if (E == e) E = static_cast<float>(std::pow(static_cast<double>(e), 2.2) + b + minHmd);
+    }
+
+    std::unordered_map<std::int64_t, float> byNumber;
+    for (int i = nodeCount; i >= 1; --i) byNumber[node(i).NodeNumber] = estimate[static_cast<std::size_t>(i)];
+    auto of = [&](double n) -> float {
+        std::int64_t key = 0;
+        if (!WholeKey(n, key)) return 0.0f;
+        auto it = byNumber.find(key);
+        return it == byNumber.end() ? 0.0f : it->second;
+    };
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        row[pm::OwnHead] = of(row[pm::OwnNode]);
+        row[pm::OtherHead] = of(row[pm::OtherNode]);
+    }
+
+    // Seed of the supply flow: all sprinklers at the minimum HMD pressure, plus 10%.
+    int m = 0;
+    double sumK = 0;
+    for (int i = 1; i <= nodeCount; ++i)
+        if (node(i).KFactor != 0) {
+            ++m;
+            sumK += node(i).KFactor;
+        }
+    if (m == 0 || inflow == 0) return;  // no sprinkler: no seed to write
+    for (int e = 1; e <= s.ElementCount; ++e)
+        if (s.Row(e)[pm::OwnNode] == inflowNumber) {
+            s.Row(e)[pm::NonSprinklerFlow] = -1.1 * (sumK / m) * m * std::sqrt(static_cast<double>(minHmd));
+            break;
+        }
+}
+
+void AssembleNodalEquations(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const Project& p = c.project;
+    const int nodeCount = p.NodeCount;
+    const bool demand = s.settings.SolveMode == DemandMode;
+    const bool supply = s.settings.SolveMode == SupplyMode;
+    const int fixedInflow = s.settings.SolverInflowNodes[0] != 0 ? s.settings.SolverInflowNodes[0] : InflowNodeNumber;
+
+    auto isFixed = [&](int n) { return (demand && n == s.CurrentHMDNode) || (supply && n == fixedInflow); };
+
+    s.NodeOrder.assign(static_cast<std::size_t>(std::max(nodeCount, 0)) + 2, 0);
+    int unknowns = 0;
+    for (int i = 1; i <= nodeCount; ++i) {
+        const int n = p.NodeTable[static_cast<std::size_t>(i)].NodeNumber;
+        if (!isFixed(n)) s.NodeOrder[static_cast<std::size_t>(++unknowns)] = n;
+    }
+    NodePositions positions;
+    positions.Build(s.NodeOrder, unknowns);
+
+    s.DemandColumnOffset = demand ? 1 : 0;
+    const int rhs = nodeCount + s.DemandColumnOffset + 1;
+    double t = demand ? s.CurrentHMDFlow : 0.0;
+    s.Equations.Reset(nodeCount + s.DemandColumnOffset, rhs);
+    EquationStore& eq = s.Equations;
+    int rowsDone = 0;  // completed rows; the current row is the next one
+    int searchStart = 1;
+
+    for (int i = 1; i <= s.ElementCount; ++i) {
+        const ElementRow& el = s.Row(i);
+        const int o = static_cast<int>(el[pm::OwnNode]);
+        const int q = static_cast<int>(el[pm::OtherNode]);
+        const double g = std::fabs(el[pm::Derivative]);
+        // A node held at its pressure (the HMD node in Demand mode, the inflow node
+        // in Supply mode) is no unknown and gives no row.
+        if (isFixed(o)) continue;
+        const int row = rowsDone + 1;
+        int pos = positions.Find(o);
+        if (pos != 0 && pos < searchStart) {
+            pos = 0;
+            for (int k = searchStart; k <= unknowns; ++k)
+                if (s.NodeOrder[static_cast<std::size_t>(k)] == o) {
+                    pos = k;
+                    break;
+                }
+        }
+        if (pos != 0) {
+            searchStart = pos;
+            eq.Put(row, pos, eq.Get(row, pos) + g);
+        }
+        // A neighbour that is no unknown gives no coefficient.
+        const int qpos = positions.Find(q);
+        if (qpos != 0) eq.Put(row, qpos, -g);
+        if (demand && i == s.ElementCount) {
+            // The supply row: the flow leaving the inflow node equals the total
+            // outlet and non-sprinkler flow, starting from the HMD node's flow.
+            eq.Put(row, rhs, el[pm::Flow] - t);
+            ++rowsDone;
+            break;
+        }
+        if (demand) t += el[pm::OutletFlow] + el[pm::NonSprinklerFlow];
+        eq.Put(row, rhs, eq.Get(row, rhs) + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow]);
+        if (s.Row(i + 1)[pm::OwnNode] != o) ++rowsDone;
+    }
+    s.EquationCount = rowsDone;
+}
+
+}  // namespace quella

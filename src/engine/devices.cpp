@@ -1,0 +1,42 @@
+// Device pairs: the meters, back-flow preventers, named devices and fire pumps
+// of the calculation pipes, for the solver and the elevation check.
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+std::optional<bool> Engine::IsCalcPipeActive(const CalcPipeRecord& record) const
+{
+    const std::string b = BlankTrimmed(record.BegNode);
+    const std::string e = BlankTrimmed(record.EndNode);
+    if (b.empty() && e.empty()) return std::nullopt;
+    const int n = std::min<int>(MaxPipes, static_cast<int>(project_.PipeDataRows.size()) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const PipeDataRow& r = project_.PipeDataRows[i];
+        const std::string rb = Trim(r.BegNode), re = Trim(r.EndNode);
+        if ((rb == b && re == e) || (rb == e && re == b)) return r.Active != 0;
+    }
+    return true;  // no row joins them, as for a pipe at the inflow node (10000)
+}
+
+void Engine::BuildDevicePairList()
+{
+    // Every record of the calculation pipes is calculated: a pipe without length
+    // and material is refused by the pipe data check, never cut off here.
+    const int n = project_.CalcPipeCount != 0 ? project_.CalcPipeCount : MaxPipes;
+    const int last = std::min<int>(n, static_cast<int>(project_.CalcPipes.size()) - 1);
+    tables_.DevicePairs.assign(1, DevicePairRecord{});
+    for (int i = 1; i <= last; ++i) {
+        const CalcPipeRecord& rec = project_.CalcPipes[i];
+        if (!IsDeviceMaterial(rec.Material)) continue;
+        DevicePairRecord pair;
+        pair.BegNode = NodeValue(BlankTrimmed(rec.BegNode));
+        pair.EndNode = NodeValue(BlankTrimmed(rec.EndNode));
+        pair.Loss = rec.Material == MaterialFirePump ? 0.0 : rec.DeviceLoss;
+        tables_.DevicePairs.push_back(pair);
+    }
+    tables_.DeviceCount = static_cast<int>(tables_.DevicePairs.size()) - 1;
+}
+
+}  // namespace quella

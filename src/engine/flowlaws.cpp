@@ -1,0 +1,96 @@
+#include "engine/flowlaws.h"
+
+#include <cmath>
+
+#include "engine/assembly.h"
+
+namespace quella {
+
+double HazenWilliamsConductance(double c, double d, double length, bool zeroLengthIsOpen)
+{
+    const double k = std::pow(d, 4.87) * std::pow(c, 1.85) / 4.52;
+    if (length != 0) return k / length;
+    return zeroLengthIsOpen ? k / 0.0001 : 0.0;
+}
+
+ElementFlow FlowFromHeadDifference(double g, double dP)
+{
+    if (dP == 0) dP = EqualHeadDifference;
+    const double s = dP >= 0 ? 1.0 : -1.0;
+    const double a = std::fabs(dP);
+    ElementFlow out;
+    if (g >= 0) {
+        out.flow = s * std::pow(a * g, FlowExponent);
+        out.derivative = FlowExponent * std::pow(g, FlowExponent) / std::pow(a, 1.0 - FlowExponent);
+    } else {
+        const double ag = std::fabs(g);
+        out.flow = -s * std::pow(a * ag, FlowExponent);
+        out.derivative = -FlowExponent * std::pow(ag, FlowExponent) / std::pow(a, 1.0 - FlowExponent);
+    }
+    return out;
+}
+
+void ComputeConductances(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const int n = s.ElementCount;
+    s.PipeConductances.assign(static_cast<std::size_t>(n < 0 ? 0 : n) + 2, 0.0);
+    const std::vector<int> records = ElementRecords(c);
+    auto cValue = [&](int material) -> double {
+        if (material < 0 || material >= static_cast<int>(c.materialCValues.size())) return 0;
+        return c.materialCValues[static_cast<std::size_t>(material)];
+    };
+    for (int e = 1; e <= n; ++e) {
+        const ElementRow& row = s.Row(e);
+        const int type = static_cast<int>(row[pm::ElementType]);
+        double g = 0;
+        if (type >= MaterialMeter && type <= MaterialFirePump) {
+            // A fire pump, whose length the device step sets to 0, is a near-open
+            // connection.
+            g = HazenWilliamsConductance(cValue(type), row[pm::Diameter], row[pm::EquivLength], true);
+        } else if (type >= 1 && type <= 50) {
+            // The record's inside diameter carries the sized diameter during sizing.
+            const int j = records[static_cast<std::size_t>(e)];
+            const double d = c.project.CalcPipes[static_cast<std::size_t>(j)].InsideDiameter;
+            g = HazenWilliamsConductance(cValue(type), d, row[pm::EquivLength], false);
+        }
+        s.PipeConductances[static_cast<std::size_t>(e)] = g;
+    }
+}
+
+void ComputeElementFlows(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const auto& inflow = s.settings.SolverInflowNodes;
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        const double other = row[pm::OtherNode];
+        // No flow toward the second or third inflow node, nor toward the first
+        // from a node of higher head.
+        const bool flows = (row[pm::OwnHead] <= row[pm::OtherHead] || other != inflow[0]) &&
+                           !(inflow[1] != 0 && other == inflow[1]) && !(inflow[2] != 0 && other == inflow[2]);
+        if (!flows) {
+            row[pm::Flow] = 0;
+            row[pm::Derivative] = 0;
+            continue;
+        }
+        const double g = e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
+        const ElementFlow f = FlowFromHeadDifference(g, row[pm::OwnHead] - row[pm::OtherHead]);
+        row[pm::Flow] = f.flow;
+        row[pm::Derivative] = f.derivative;
+        row[pm::OwnPressure] = row[pm::OwnHead] - row[pm::ElevationHead];
+        const double k = row[pm::KFactor];
+        if (k != 0) {
+            const double p = row[pm::OwnPressure];
+            // At exactly 0 the outlet keeps the flow of the last iteration.
+            if (p > 0)
+                row[pm::OutletFlow] = k * std::sqrt(p);
+            else if (p < 0)
+                row[pm::OutletFlow] = 0;
+        } else {
+            row[pm::OutletFlow] = 0;
+        }
+    }
+}
+
+}  // namespace quella

@@ -1,0 +1,30 @@
+#pragma once
+// Hazen-Williams element laws: with the friction loss dP = 4.52 L Q^1.85 /
+// (C^1.85 d^4.87) (psi, ft, gpm, inch) the conductance g = C^1.85 d^4.87 / (4.52 L)
+// gives Q^1.85 = g dP, so Q = (g dP)^0.5405.
+#include "engine/solver_state.h"
+
+namespace quella {
+
+inline constexpr double FlowExponent = 0.5405;  // 1 / 1.85
+// Head difference taken for an element whose two heads are equal.
+inline constexpr double EqualHeadDifference = 1e-6;
+
+// g for a pipe of Hazen-Williams C, inside diameter d (inch) and equivalent
+// length L (ft). A length of 0 gives 0, or with zeroLengthIsOpen the near-open
+// connection of a device whose length has been set to 0.
+double HazenWilliamsConductance(double c, double d, double length, bool zeroLengthIsOpen);
+
+struct ElementFlow {
+    double flow = 0;        // gpm, from the higher head to the lower
+    double derivative = 0;  // gpm/psi
+};
+// Flow and derivative for conductance g and head difference dP (own - other).
+ElementFlow FlowFromHeadDifference(double g, double dP);
+
+// Every element row's conductance from its material's C, its diameter and length.
+void ComputeConductances(SolverContext& c);
+// Every element row's flow, derivative, own pressure and outlet flow.
+void ComputeElementFlows(SolverContext& c);
+
+}  // namespace quella

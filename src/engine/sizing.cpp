@@ -1,0 +1,358 @@
+// Automatic pipe sizing: first sizes, one-size-up steps against the velocity
+// and friction limits, type groups sized together, and the rule that keeps
+// sized pipes from being smaller than the pipes they feed.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+// Enough calls for every pipe to climb its whole size list several times; a
+// size that the downstream rule takes back and the limits give again would
+// otherwise alternate for as long as the solve runs.
+constexpr int MaxSizingCallsPerSolve = 50;
+
+bool IsSizedPipe(const CalcPipeRecord& r)
+{
+    return r.DiameterGiven == 0 && r.Material >= 1 && r.Material <= LibraryMaterials;
+}
+
+int GroupOf(const CalcPipeRecord& r) { return r.PipeType >= 1 && r.PipeType <= 10 ? r.PipeType : 0; }
+
+bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
+
+class Sizer {
+public:
+    Sizer(Project& project, const EngineTables& tables, const SolverSettings& settings)
+        : pj_(project), tables_(tables), settings_(settings)
+    {
+        count_ = std::min<int>(pj_.CalcPipeCount, static_cast<int>(pj_.CalcPipes.size()) - 1);
+    }
+
+    int Run()
+    {
+        UngroupedPipes();
+        for (int g = 1; g <= 10; ++g) TypeGroup(g);
+        return status_;
+    }
+
+    void InsideDiameters()
+    {
+        for (int p = 1; p <= count_; ++p) {
+            CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (!IsSizedPipe(r)) continue;
+            const EngineLibraryDiameter* e = Entry(r.Material, r.NominalDiameter);
+            r.InsideDiameter = e ? RoundToDecimals(e->InnerDiameter, 3) : r.NominalDiameter;
+        }
+    }
+
+private:
+    // The library entry of a size of material m, compared as Singles.
+    const EngineLibraryDiameter* Entry(int m, double size) const
+    {
+        if (m < 1 || m > LibraryMaterials) return nullptr;
+        for (const EngineLibraryDiameter& d : tables_.Library.Materials[m].Diameters)
+            if (d.NominalDiameter == static_cast<float>(size)) return &d;
+        return nullptr;
+    }
+
+    int ListCount(int m) const { return m >= 1 && m <= LibraryMaterials ? tables_.MaterialDiameterCounts[m] : 0; }
+    double ListAt(int m, int j) const { return tables_.MaterialDiameters[m][j]; }
+
+    // Position (from 1) of a size in the list of material m; 0 when it is not there.
+    int PositionOf(int m, double size) const
+    {
+        for (int j = 1; j <= ListCount(m); ++j)
+            if (static_cast<float>(ListAt(m, j)) == static_cast<float>(size)) return j;
+        return 0;
+    }
+
+    // The first size of the list that is at least the minimum (the largest when
+    // none is: the pipe data check refuses that case before the solve).
+    double FirstSize(int m, double minimum) const
+    {
+        const int n = ListCount(m);
+        for (int j = 1; j <= n; ++j)
+            if (ListAt(m, j) >= minimum) return ListAt(m, j);
+        return n > 0 ? ListAt(m, n) : 0.0;
+    }
+
+    // The next larger size after the current one; 0 for none. A size that is not
+    // in the list (copied from another material) moves to the smallest listed
+    // size above it.
+    double NextSize(int m, double current) const
+    {
+        const int n = ListCount(m);
+        const int j = PositionOf(m, current);
+        double next = 0;
+        if (j != 0) {
+            if (j < n) next = ListAt(m, j + 1);
+        } else {
+            for (int k = 1; k <= n; ++k)
+                if (static_cast<float>(ListAt(m, k)) > static_cast<float>(current) && (next == 0 || ListAt(m, k) < next))
+                    next = ListAt(m, k);
+        }
+        // A one-size-up step never makes a pipe smaller.
+        return static_cast<float>(next) > static_cast<float>(current) ? next : 0.0;
+    }
+
+    double TotalLengthFor(const CalcPipeRecord& r, int m, double size) const
+    {
+        double total = r.Length + r.NonStdFittingLength;
+        if (const EngineLibraryDiameter* e = Entry(m, size))
+            for (int f = 0; f < FittingKinds; ++f) total += double(r.FittingCounts[f]) * double(e->FittingEquivLength[f]);
+        return total;
+    }
+
+    // The limit test at the pipe's solved flow: velocity in the test diameter,
+    // and the Hazen-Williams friction loss per 100 ft of equivalent length.
+    bool OverLimit(const CalcPipeRecord& r, int m) const
+    {
+        const double q = std::fabs(r.FlowRate);
+        const EngineLibraryDiameter* e = Entry(m, r.NominalDiameter);
+        const double d = e ? double(e->InnerDiameter) : r.NominalDiameter;
+        const double c = m >= 1 && m <= LibraryMaterials ? double(tables_.MaterialCValues[m]) : 0.0;
+        double v = 0, f = 0;
+        if (d > 0 && q > 0) {
+            v = 0.4085 * q / (d * d);
+            if (c > 0) f = 100.0 * 4.52 * std::pow(q, 1.85) / (std::pow(c, 1.85) * std::pow(d, 4.87));
+        }
+        return (settings_.AllowedVelocity != 0 && v > settings_.AllowedVelocity) ||
+               (settings_.AllowedFrictionLoss != 0 && f > settings_.AllowedFrictionLoss);
+    }
+
+    void SetSize(CalcPipeRecord& r, int m, double size)
+    {
+        r.NominalDiameter = size;
+        r.TotalLength = TotalLengthFor(r, m, size);
+    }
+
+    void UngroupedPipes()
+    {
+        const double minimum = settings_.TypeGroupMinDiameter[0];
+        const double maximum = settings_.TypeGroupMaxDiameter[0];
+        for (int p = 1; p <= count_; ++p) {
+            CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (!IsSizedPipe(r) || GroupOf(r) != 0) continue;
+            if (r.NominalDiameter == 0) {
+                SetSize(r, r.Material, FirstSize(r.Material, minimum));
+                status_ = 1;
+                continue;
+            }
+            if (!OverLimit(r, r.Material)) continue;
+            const double next = NextSize(r.Material, r.NominalDiameter);
+            if (next == 0 || (maximum != 0 && next > maximum)) continue;
+            SetSize(r, r.Material, next);
+            status_ = 1;
+        }
+    }
+
+    void TypeGroup(int g)
+    {
+        int reference = 0;
+        for (int p = 1; p <= count_ && reference == 0; ++p) {
+            const CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0) reference = p;
+        }
+        if (reference == 0) {
+            for (int p = 1; p <= count_; ++p) {
+                CalcPipeRecord& r = pj_.CalcPipes[p];
+                if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
+                SetSize(r, r.Material, FirstSize(r.Material, settings_.TypeGroupMinDiameter[g]));
+                status_ = 1;
+            }
+            return;
+        }
+        const double v = pj_.CalcPipes[reference].NominalDiameter;
+        const int m = pj_.CalcPipes[reference].Material;
+        bool over = false;
+        for (int p = 1; p <= count_; ++p) {
+            CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
+            SetSize(r, m, v);  // the unify step: every pipe of the group takes the group's size
+            if (OverLimit(r, m)) over = true;
+        }
+        if (!over) return;
+        const int j = [&] {
+            for (int k = 1; k <= ListCount(m); ++k)
+                if (ListAt(m, k) >= v) return k;
+            return 0;
+        }();
+        if (j == 0 || j >= ListCount(m)) return;
+        const double next = ListAt(m, j + 1);
+        const double maximum = settings_.TypeGroupMaxDiameter[g];
+        if (!(static_cast<float>(next) > static_cast<float>(v)) || (maximum != 0 && next > maximum)) return;
+        for (int p = 1; p <= count_; ++p) {
+            CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (IsSizedPipe(r) && GroupOf(r) == g) SetSize(r, m, next);
+        }
+        status_ = 1;
+    }
+
+    Project& pj_;
+    const EngineTables& tables_;
+    const SolverSettings& settings_;
+    int count_ = 0;
+    int status_ = 0;
+};
+
+// The node values of each calculation pipe, for the walks of the downstream rule.
+struct PipeEnds {
+    explicit PipeEnds(const Project& pj)
+    {
+        const int n = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+        beg.assign(std::size_t(n) + 1, 0);
+        end.assign(std::size_t(n) + 1, 0);
+        for (int p = 1; p <= n; ++p) {
+            if (BothBlank(pj.CalcPipes[p])) break;
+            beg[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].BegNode));
+            end[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].EndNode));
+            count = p;
+        }
+    }
+    bool Touches(int p, int node) const { return beg[p] == node || end[p] == node; }
+    int Other(int p, int node) const { return beg[p] == node ? end[p] : beg[p]; }
+    int Degree(int node) const
+    {
+        int k = 0;
+        for (int p = 1; p <= count; ++p)
+            if (Touches(p, node)) ++k;
+        return k;
+    }
+    std::vector<int> beg, end;
+    int count = 0;
+};
+
+float AsSingle(double v) { return static_cast<float>(v); }
+
+}  // namespace
+
+int Engine::AutoSizePipes()
+{
+    if (++sizingCalls_ > MaxSizingCallsPerSolve) return 0;
+    Sizer sizer(project_, tables_, solver_.settings);
+    const int status = sizer.Run();
+    if (project_.CalculationData.NoDiameterIncreaseDownstream != 0) {
+        if (tables_.NodesEqualPipes == -1)
+            AlignChainDiameters();
+        else
+            EnlargeUpstreamPipes();
+    }
+    sizer.InsideDiameters();
+    return status;
+}
+
+void Engine::EnlargeUpstreamPipes()
+{
+    auto& pipes = project_.CalcPipes;
+    const PipeEnds ends(project_);
+    const int n = ends.count;
+    if (n < 2) return;
+
+    // Feeding pipes, breadth first from the inflow node.
+    std::unordered_map<int, int> feeding;
+    std::vector<int> reached{InflowNodeNumber};
+    std::vector<int> layer{InflowNodeNumber};
+    while (!layer.empty()) {
+        std::vector<int> next;
+        for (int node : layer) {
+            for (int p = 1; p <= n; ++p) {
+                if (!ends.Touches(p, node)) continue;
+                const int far = ends.Other(p, node);
+                if (std::find(reached.begin(), reached.end(), far) != reached.end()) continue;
+                reached.push_back(far);
+                feeding[far] = p;
+                next.push_back(far);
+            }
+        }
+        layer.swap(next);
+    }
+    auto feedingOf = [&](int node, int self) {
+        auto it = feeding.find(node);
+        return it != feeding.end() && it->second != self ? it->second : 0;
+    };
+
+    // Each change makes a pipe strictly larger, so the passes end; the bound only
+    // guards against a fault elsewhere.
+    const long maxPasses = 16L * n + 16;
+    for (long pass = 0; pass < maxPasses; ++pass) {
+        bool changed = false;
+        for (int p = 2; p <= n && !changed; ++p) {
+            int u = feedingOf(ends.end[p], p);
+            if (u == 0) u = feedingOf(ends.beg[p], p);
+            if (u == 0) u = 1;
+            // A diameter the user gave and a device are never changed.
+            if (!IsSizedPipe(pipes[u])) continue;
+            if (AsSingle(pipes[p].NominalDiameter) > AsSingle(pipes[u].NominalDiameter)) {
+                pipes[u].NominalDiameter = pipes[p].NominalDiameter;
+                changed = true;
+            }
+        }
+        if (!changed) return;
+    }
+}
+
+void Engine::AlignChainDiameters()
+{
+    auto& pipes = project_.CalcPipes;
+    const PipeEnds ends(project_);
+    const int n = ends.count;
+    if (n == 0) return;
+
+    // One walk along a chain from `start`. `better(next, current)` says whether
+    // the current pipe takes the next one's size. Returns true when it changed one.
+    auto walk = [&](int start, auto better) {
+        int first = 0;
+        for (int p = 1; p <= n && first == 0; ++p)
+            if (ends.Touches(p, start)) first = p;
+        if (first == 0) return false;
+        std::vector<int> chain{start, ends.Other(first, start)};
+        auto onChain = [&](int node) { return std::find(chain.begin(), chain.end(), node) != chain.end(); };
+        int current = first;
+        // Every step adds a node to the chain, so a walk cannot pass n steps.
+        for (int step = 0; step <= n; ++step) {
+            const int last = chain.back();
+            if (ends.Degree(last) >= 3) return false;  // a branch point
+            int next = 0;
+            for (int p = 1; p <= n; ++p)
+                if (ends.Touches(p, last) && !(onChain(ends.beg[p]) && onChain(ends.end[p]))) next = p;
+            if (next == 0) return false;  // a dead end, or a chain closed on itself
+            chain.push_back(onChain(ends.beg[next]) ? ends.end[next] : ends.beg[next]);
+            // A device passes the size of the pipe before it on to the pipe after it.
+            if (IsDeviceMaterial(pipes[next].Material)) continue;
+            if (IsSizedPipe(pipes[current]) && better(pipes[next].NominalDiameter, pipes[current].NominalDiameter)) {
+                pipes[current].NominalDiameter = pipes[next].NominalDiameter;
+                return true;
+            }
+            current = next;
+        }
+        return false;
+    };
+    // Each restart moves one diameter in one direction only; the bound guards the
+    // walks against a fault elsewhere.
+    const long maxRestarts = 16L * n + 16;
+    auto larger = [](double next, double cur) { return AsSingle(next) > AsSingle(cur); };
+    for (long r = 0; r < maxRestarts && walk(InflowNodeNumber, larger); ++r) {
+    }
+
+    std::vector<int> deadEnds;
+    for (int p = 1; p <= n; ++p) {
+        for (int node : {ends.end[p], ends.beg[p]}) {
+            if (node == InflowNodeNumber || ends.Degree(node) != 1) continue;
+            if (std::find(deadEnds.begin(), deadEnds.end(), node) == deadEnds.end()) deadEnds.push_back(node);
+        }
+    }
+    auto smaller = [](double next, double cur) { return AsSingle(next) < AsSingle(cur); };
+    for (int node : deadEnds)
+        for (long r = 0; r < maxRestarts && walk(node, smaller); ++r) {
+        }
+}
+
+}  // namespace quella

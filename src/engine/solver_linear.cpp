@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/solver_steps.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+void ShowPercent(SolverContext& c, double value, const char* mask)
+{
+    SolverState& s = c.solver;
+    const std::string number = FormatNumber(value, mask, c.state.DecimalChar);
+    s.PercentText = number + "%";
+    s.PercentShown = TextToDouble(number, c.state.DecimalChar);
+    c.host.ShowPercentText(s.PercentText);
+}
+
+void Fail(SolverContext& c, const std::string& text)
+{
+    c.host.ShowMessage(text);
+    c.state.CalculationError = 1;
+}
+
+}  // namespace
+
+LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const SolverSettings& set = s.settings;
+    const int n = s.EquationCount;
+    s.LargestCorrection = 0;
+    if (static_cast<int>(s.PressureCorrections.size()) < n + 2) s.PressureCorrections.resize(static_cast<std::size_t>(n) + 2, 0.0);
+
+    switch (s.Equations.Solve(n, s.PressureCorrections)) {
+    case EliminationResult::Solved:
+        break;
+    case EliminationResult::ZeroPivot:
+        // Early in the solve a fresh start from other starting pressures may find
+        // a solution; once per calculation.
+        if (s.ProgressStage < 50 && !s.SolveRestarted) {
+            s.SolveRestarted = true;
+            return LinearSolveOutcome::Restart;
+        }
+        Fail(c, std::string(NoSolutionMessage) + DiscontinuitiesMessage);
+        return LinearSolveOutcome::Failed;
+    case EliminationResult::ZeroDiagonal:
+        Fail(c, std::string(NoSolutionMessage) + ZeroDiagonalMessage + DiscontinuitiesMessage);
+        return LinearSolveOutcome::Failed;
+    case EliminationResult::OutOfRange:
+        Fail(c, OutOfRangeMessage);
+        return LinearSolveOutcome::Failed;
+    }
+    if (n <= 0) {
+        s.NotConverged = 0;
+        s.AverageCorrection = 0;
+        return LinearSolveOutcome::Solved;
+    }
+
+    const bool largestTest = set.UseLargestCorrectionTest == -1;
+    const double tol = set.ConvergenceTolerance;
+    s.NotConverged = 0;
+    double sum = 0;
+    {
+        const double x = std::fabs(s.PressureCorrections[static_cast<std::size_t>(n)]);
+        if (largestTest && x > tol) s.NotConverged = 1;
+        sum += x;
+        s.LargestCorrection = std::max(s.LargestCorrection, x);
+    }
+    for (int j = n - 1; j >= 1; --j) {
+        const double x = std::fabs(s.PressureCorrections[static_cast<std::size_t>(j)]);
+        // The HMD node of a Supply solve does not count toward the criteria.
+        const int node = j < static_cast<int>(s.NodeOrder.size()) ? s.NodeOrder[static_cast<std::size_t>(j)] : 0;
+        if (node != s.CurrentHMDNode) {
+            if (largestTest && x > tol) s.NotConverged = 1;
+            sum += x;
+        }
+        if (x > s.LargestCorrection) s.LargestCorrection = x;
+    }
+    if (n >= 2 && tol < 1) {
+        const double q = 100 - std::fabs(s.LargestCorrection - tol) / (1 - tol) * 100;
+        ShowPercent(c, (q > 100.009 || q < 0 || s.SoftIterationLimit <= 10) ? 0.0 : q, "#0.00");
+    }
+    s.AverageCorrection = sum / n;
+    if (set.UseAverageCorrectionTest == -1) {
+        if (s.AverageCorrection > tol) s.NotConverged = 1;
+        if (s.AverageCorrection > 0) {
+            const double r = tol / s.AverageCorrection * 100;
+            if (s.PercentText.empty() || (r < 100 && r > s.PercentShown)) ShowPercent(c, r, "#0.0");
+        }
+    }
+    s.AverageCorrection = RoundThroughText(s.AverageCorrection, 6);
+    s.LargestCorrection = RoundThroughText(s.LargestCorrection, 6);
+
+    const bool flowCriterion = c.project.CalculationData.ConvergeToFlowImbalance == 1;
+    if (flowCriterion && s.NotConverged == 0) {
+        s.ImbalanceCriterionWord = "flow ";
+        if (s.StageText.compare(0, 25, "finished meeting pressure") == 0) {
+            s.StageText = "finished meeting " + s.ImbalanceCriterionWord + "imbalance criteria";
+            c.host.ShowStageText(s.StageText);
+        }
+        s.LargestFlowImbalance = MeasureFlowImbalance(c);
+        const double f = 100 - std::fabs(s.LargestFlowImbalance - 0.01) / 0.99 * 100;
+        ShowPercent(c, f < 0 ? 0.0 : f, "#0.00");
+    } else {
+        s.ImbalanceCriterionWord = flowCriterion ? "pressure " : "";
+    }
+    return LinearSolveOutcome::Solved;
+}
+
+double MeasureFlowImbalance(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const Project& p = c.project;
+    // Element rows touching each node, in row order.
+    std::unordered_map<int, std::vector<int>> touching;
+    for (int l = 1; l <= s.ElementCount; ++l) {
+        const ElementRow& row = s.Row(l);
+        const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
+        touching[a].push_back(l);
+        if (b != a) touching[b].push_back(l);
+    }
+    double result = 0;
+    std::vector<std::pair<int, int>> counted;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        const NodeRecord& node = p.NodeTable[static_cast<std::size_t>(i)];
+        double f = 0, outlet = 0;
+        counted.clear();
+        // The inflow node is the source: its own pipes are not summed.
+        if (node.NodeNumber != InflowNodeNumber) {
+            auto it = touching.find(node.NodeNumber);
+            if (it != touching.end())
+                for (int l : it->second) {
+                    const ElementRow& row = s.Row(l);
+                    const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
+                    if (a == node.NodeNumber && std::fabs(row[pm::OutletFlow]) > std::fabs(outlet)) outlet = row[pm::OutletFlow];
+                    if (std::find(counted.begin(), counted.end(), std::make_pair(b, a)) != counted.end()) continue;
+                    counted.emplace_back(a, b);
+                    // Signed flows: two inflows add up and never cancel.
+                    if (a == node.NodeNumber)
+                        f -= row[pm::Flow];
+                    else
+                        f += row[pm::Flow];
+                }
+        }
+        const double d = f - outlet - node.NonSprinklerFlow;
+        result = std::max(result, std::fabs(d));
+        if (std::fabs(d) > 0.01) s.NotConverged = 1;  // gpm, whatever the units shown
+    }
+    return result;
+}
+
+}  // namespace quella

@@ -1,0 +1,193 @@
+#pragma once
+// Working arrays, settings and state of the network solve. The engine holds one
+// SolverState for the life of the program; the solve steps take it, together with
+// the project's tables, through a SolverContext.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/sparse_system.h"
+#include "project/records.h"
+
+namespace quella {
+
+// Columns of an element row of the pipe matrix. Every calculation pipe gives two
+// rows, one seen from each end, grouped by their own node in ascending order.
+namespace pm {
+inline constexpr int OwnNode = 1;
+inline constexpr int OtherNode = 2;
+inline constexpr int KFactor = 3;        // on the first element of the node's group only
+inline constexpr int Diameter = 4;       // inch, 2.067 for a device
+inline constexpr int EquivLength = 5;    // ft
+inline constexpr int OwnHead = 6;        // psi, pressure plus elevation head
+inline constexpr int ElevationHead = 7;  // psi, 0.433 x elevation
+inline constexpr int NonSprinklerFlow = 8;  // gpm; last row in Demand mode: supply unknown
+inline constexpr int OtherHead = 9;      // psi
+inline constexpr int OutletFlow = 10;    // gpm, K x sqrt(pressure)
+inline constexpr int OwnPressure = 11;   // psi
+inline constexpr int Flow = 12;          // gpm, own node to other node
+inline constexpr int Derivative = 13;    // gpm/psi, d flow / d head difference
+inline constexpr int ElementType = 14;   // material 1..50, devices 51..54
+inline constexpr int Columns = 15;       // 0..14, column 0 unused
+}  // namespace pm
+
+inline constexpr double ElevationHeadPerFoot = 0.433;  // psi per ft
+
+using ElementRow = std::array<double, pm::Columns>;
+
+// Settings copied from the project at the start of a fresh pass.
+struct SolverSettings {
+    double HMDTargetPressure = 0;  // psi
+    double DesignDensity = 0;      // gpm/ft²
+    double AllowedVelocity = 0;    // fps
+    double AllowedFrictionLoss = 0;  // psi per 100 ft
+    double InitialDamping = 0;
+    double MinimumDamping = 0;
+    std::array<int, 3> SolverInflowNodes{};         // the first is always 10000
+    std::array<double, 3> SolverInflowPressures{};  // psi
+    int UseLargestCorrectionTest = 0;  // -1 = on
+    int UseAverageCorrectionTest = 0;  // -1 = on
+    double ConvergenceTolerance = 0;   // psi
+    double SolverDefaultKFactor = 0;
+    double SolverMaxAreaPerSprinkler = 0;  // ft²
+    int SolveMode = 0;        // 1 Demand, 2 Supply
+    int PeakingActive = 0;    // 1 or 0
+    int UseEstimatesFlag = 0; // 1 = start from the rows' pressure estimates
+    std::array<int, 12> SolverInflowNodeList{};
+    std::array<double, 12> SolverInflowPressureList{};
+    std::array<double, 11> TypeGroupMaxDiameter{};
+    std::array<double, 11> TypeGroupMinDiameter{};
+};
+
+inline constexpr int DemandMode = 1;
+inline constexpr int SupplyMode = 2;
+
+// How one linear solve ended.
+enum class LinearSolveOutcome {
+    Solved,
+    Restart,  // zero pivot early in the solve: start the whole solution again
+    Failed,   // reported; CalculationError is 1
+};
+
+struct SolverState {
+    SolverSettings settings;
+
+    // Element rows 1..ElementCount are in use; the matrix grows as needed.
+    std::vector<ElementRow> PipeMatrix;
+    std::vector<double> PipeConductances;  // gpm^1.85 per psi, per element row
+    int ElementCount = 0;
+    int ElementGroupCount = 0;  // node groups among the element rows
+    int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
+
+    // One row per calculation pipe record (1..CalcPipeCount), read by pipe sizing.
+    std::vector<std::array<double, 10>> DeviceMatrix;
+
+    // The unknown nodes in equation order: row and column r belong to NodeOrder[r].
+    std::vector<int> NodeOrder;
+
+    EquationStore Equations;
+    int EquationCount = 0;
+    std::vector<double> PressureCorrections;  // 0..NodeCount+1, psi
+    std::vector<int> PreviousCorrectionSign;  // 0..NodeCount+1
+    double LargestCorrection = 0;
+    double AverageCorrection = 0;
+    int NotConverged = 0;  // 1 = criteria not met yet
+    std::string ImbalanceCriterionWord;  // "flow ", "pressure " or empty
+    double LargestFlowImbalance = 0;
+
+    // Carried from one solve to the next unless the solver resets it.
+    int CurrentHMDNode = 0;
+    int PreviousHMDNode = 0;
+    double CurrentHMDPressure = 0;
+    double CurrentHMDFlow = 0;  // gpm
+    double LowestSprinklerPressure = 0;
+    int HoldLockedHMD = 0;  // -1 while a locked HMD node is kept
+    int HMDMoveCount = 0;
+    std::int32_t ConvergedStageCount = 0;
+    int PressureRaiseCount = 0;
+    float TrialPressure = 0;  // psi
+    int TrialCount = 0;
+    int IterationCount = 0;
+    std::int32_t HardIterationCap = 30001;
+    float SoftIterationLimit = 10;
+    int IterationLimitSet = 0;
+    int DampingDivisor = 0;
+    int MinimumDampingDivisor = 0;
+    double DampingInUse = 0;
+    // Average correction of the previous iteration; kept across solves so that a
+    // new run compares against where the last one ended.
+    double PreviousAverageCorrection = 0;
+    float PumpBoost = 0;       // psi at the estimated inflow
+    int PumpBoostApplied = 0;  // -1 once added to the first inflow pressure
+    std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
+
+    // A zero pivot restarts the solution at most once per calculation.
+    bool SolveRestarted = false;
+
+    // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
+    // this value, never the bar.
+    double ProgressStage = 0;
+    // Texts of the progress window kept as values: the converged-stage line and
+    // the convergence percentage with the number it shows.
+    std::string StageText;
+    std::string PercentText;
+    double PercentShown = 0;
+
+    // The per-node work vectors of the damped update, 0..nodeCount+1, cleared;
+    // the node table build calls this.
+    void AllocateNodeVectors(int nodeCount);
+
+    // What the Calculate command clears before a calculation.
+    void BeginCalculation();
+
+    // Divisors typed into the live iteration window during a run. Only whole
+    // numbers of at least 1 are taken; the result tells whether it was.
+    bool SetLiveDampingDivisor(double value);
+    bool SetLiveMinimumDampingDivisor(double value);
+
+    // Element row e, growing the matrix when needed.
+    ElementRow& Row(int e);
+};
+
+// What the solve asks of the windows: the progress window, message boxes and the
+// live iteration window. Every method does nothing by default, which is what a
+// headless run needs.
+class SolverHost {
+public:
+    virtual ~SolverHost() = default;
+    virtual void ShowMessage(std::string_view /*text*/) {}  // OK button
+    virtual void CloseProgress() {}
+    virtual void ShowStageText(std::string_view /*text*/) {}    // "finished meeting ..."
+    virtual void ShowPercentText(std::string_view /*text*/) {}  // convergence percentage
+};
+
+// The project's tables and the engine tables the solve reads, with the state it
+// works on. The engine builds one for each call.
+struct SolverContext {
+    Project& project;
+    ProgramState& state;
+    SolverState& solver;
+    SolverHost& host;
+    std::span<const std::int16_t> sortedNodeNumbers;  // 0..NodeCount, ascending
+    int countedPipes = 0;
+    std::span<std::int16_t> materialCValues;  // Hazen-Williams C per material 0..54
+};
+
+// The numeric value of a node number text ("7", " 12", "10000"); 0 for a text
+// that is not a number.
+double NodeTextValue(std::string_view text);
+
+template <std::size_t N>
+double NodeTextValue(const FixedText<N>& text)
+{
+    return NodeTextValue(std::string_view(text.bytes().data(), N));
+}
+
+// A number formatted with a fixed count of decimals and read back, as the
+// displays round it.
+double RoundThroughText(double value, int decimals);
+
+}  // namespace quella

@@ -1,0 +1,186 @@
+#include "engine/sparse_system.h"
+
+#include <cmath>
+
+namespace quella {
+
+EquationStore::EquationStore()
+{
+    entries_.push_back(EquationEntry{});
+    heads_.assign(1, 0);
+}
+
+void EquationStore::Reset(int rowCount, int rhsColumn)
+{
+    if (rowCount < 0) rowCount = 0;
+    entries_.resize(1);
+    entries_[0] = EquationEntry{};
+    heads_.assign(static_cast<std::size_t>(rowCount) + 1, 0);
+    rhsColumn_ = rhsColumn;
+}
+
+void EquationStore::EnsureRow(int row)
+{
+    if (row >= static_cast<int>(heads_.size())) heads_.resize(static_cast<std::size_t>(row) + 1, 0);
+}
+
+std::int32_t EquationStore::NewEntry(int column, double value, std::int32_t next)
+{
+    entries_.push_back(EquationEntry{column, value, next});
+    return static_cast<std::int32_t>(entries_.size()) - 1;
+}
+
+double EquationStore::Get(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(heads_.size())) return 0;
+    std::int32_t e = heads_[static_cast<std::size_t>(row)];
+    while (e != 0 && entries_[e].Column < column) e = entries_[e].NextEntry;
+    if (e != 0 && entries_[e].Column == column) return entries_[e].Value;
+    return 0;
+}
+
+void EquationStore::Put(int row, int column, double value)
+{
+    if (row < 0) return;
+    EnsureRow(row);
+    std::int32_t& head = heads_[static_cast<std::size_t>(row)];
+    if (head == 0) {
+        if (value != 0) head = NewEntry(column, value, 0);
+        return;
+    }
+    if (column < entries_[head].Column) {
+        if (value != 0) head = NewEntry(column, value, head);
+        return;
+    }
+    std::int32_t prev = 0;
+    std::int32_t e = head;
+    while (e != 0 && entries_[e].Column < column) {
+        prev = e;
+        e = entries_[e].NextEntry;
+    }
+    if (e != 0 && entries_[e].Column == column) {
+        entries_[e].Value = value;
+        return;
+    }
+    if (value == 0) return;
+    const std::int32_t added = NewEntry(column, value, e);
+    entries_[prev].NextEntry = added;  // prev is set: the head's column is below column
+}
+
+std::vector<EquationEntry> EquationStore::RowEntries(int row) const
+{
+    std::vector<EquationEntry> out;
+    if (row < 0 || row >= static_cast<int>(heads_.size())) return out;
+    for (std::int32_t e = heads_[static_cast<std::size_t>(row)]; e != 0; e = entries_[e].NextEntry)
+        out.push_back(entries_[e]);
+    return out;
+}
+
+EliminationResult EquationStore::Solve(int n, std::vector<double>& x)
+{
+    if (n <= 0) return EliminationResult::Solved;
+    EnsureRow(n);
+    if (static_cast<int>(x.size()) <= n) x.resize(static_cast<std::size_t>(n) + 1, 0.0);
+    entries_.reserve(entries_.size() * 3 + 16);
+
+    // Bucket every row by the column of its first entry. Each elimination step k
+    // changes exactly the rows below k whose first entry is in column k: every
+    // entry left of k has been removed by the steps before.
+    int maxColumn = rhsColumn_;
+    for (int r = 1; r <= n; ++r)
+        for (std::int32_t e = heads_[r]; e != 0; e = entries_[e].NextEntry)
+            if (entries_[e].Column > maxColumn) maxColumn = entries_[e].Column;
+    bucketHead_.assign(static_cast<std::size_t>(maxColumn) + 2, 0);
+    bucketNext_.assign(static_cast<std::size_t>(n) + 1, 0);
+    auto bucketRow = [&](int r) {
+        const std::int32_t h = heads_[r];
+        if (h == 0) return;
+        const int c = entries_[h].Column;
+        if (c < 1 || c >= n) return;  // never visited by a step
+        bucketNext_[r] = bucketHead_[c];
+        bucketHead_[c] = r;
+    };
+    for (int r = n; r >= 1; --r) bucketRow(r);
+
+    for (int k = 1; k <= n - 1; ++k) {
+        const std::int32_t pivotEntry = heads_[k];
+        // An empty row reads as a zero pivot. A row without its diagonal uses its
+        // first entry, as the plain elimination walk does.
+        const double p = pivotEntry == 0 ? 0.0 : entries_[pivotEntry].Value;
+        std::int32_t r = bucketHead_[k];
+        bucketHead_[k] = 0;
+        if (p == 0) return EliminationResult::ZeroPivot;
+        while (r != 0) {
+            const std::int32_t nextRow = bucketNext_[r];
+            if (r > k) {
+                const std::int32_t h = heads_[r];
+                const double m = entries_[h].Value / p;
+                if (!std::isfinite(m)) return EliminationResult::OutOfRange;
+                // Drop the column-k entry; a row with nothing behind it gets a zero
+                // diagonal to start from.
+                std::int32_t first = entries_[h].NextEntry;
+                if (first == 0) first = NewEntry(r, 0.0, 0);
+                heads_[r] = first;
+                std::int32_t prev = 0;
+                std::int32_t cur = first;
+                for (std::int32_t s = entries_[pivotEntry].NextEntry; s != 0; s = entries_[s].NextEntry) {
+                    const int c = entries_[s].Column;
+                    const double v = entries_[s].Value;
+                    while (cur != 0 && entries_[cur].Column < c) {
+                        prev = cur;
+                        cur = entries_[cur].NextEntry;
+                    }
+                    if (cur != 0 && entries_[cur].Column == c) {
+                        entries_[cur].Value -= m * v;
+                        prev = cur;
+                        cur = entries_[cur].NextEntry;
+                    } else {
+                        const std::int32_t added = NewEntry(c, -m * v, cur);
+                        if (prev == 0)
+                            heads_[r] = added;
+                        else
+                            entries_[prev].NextEntry = added;
+                        prev = added;
+                    }
+                }
+                bucketRow(r);
+            }
+            r = nextRow;
+        }
+    }
+
+    auto value = [&](int column) -> double {
+        return column >= 0 && column < static_cast<int>(x.size()) ? x[static_cast<std::size_t>(column)] : 0.0;
+    };
+
+    // Last row: diagonal and right-hand side.
+    {
+        const std::int32_t h = heads_[n];
+        const double d = h == 0 ? 0.0 : entries_[h].Value;
+        if (d != 0) {
+            const std::int32_t behind = entries_[h].NextEntry;
+            x[n] = (behind == 0 ? 0.0 : entries_[behind].Value) / d;
+        } else {
+            x[n] = 0;
+        }
+        if (!std::isfinite(x[n])) return EliminationResult::OutOfRange;
+    }
+    for (int j = n - 1; j >= 1; --j) {
+        const std::int32_t h = heads_[j];
+        const double d = h == 0 ? 0.0 : entries_[h].Value;
+        if (d == 0) return EliminationResult::ZeroDiagonal;
+        double s = 0;
+        double b = 0;  // a row whose right-hand side is exactly 0 may hold none
+        for (std::int32_t e = entries_[h].NextEntry; e != 0; e = entries_[e].NextEntry) {
+            if (entries_[e].Column == rhsColumn_)
+                b = entries_[e].Value;
+            else
+                s += entries_[e].Value * value(entries_[e].Column);
+        }
+        x[j] = (b - s) / d;
+        if (!std::isfinite(x[j])) return EliminationResult::OutOfRange;
+    }
+    return EliminationResult::Solved;
+}
+
+}  // namespace quella

@@ -1,0 +1,64 @@
+#pragma once
+// The sparse store of the nodal system and its elimination. Each equation row is
+// a singly linked list of coefficients in ascending column order; the entries sit
+// in one pool that only grows while a system is built and solved.
+#include <cstdint>
+#include <vector>
+
+namespace quella {
+
+struct EquationEntry {
+    int Column = 0;
+    double Value = 0;
+    std::int32_t NextEntry = 0;  // index of the next entry of the row; 0 ends it
+};
+
+enum class EliminationResult {
+    Solved,
+    ZeroPivot,     // during the forward elimination
+    ZeroDiagonal,  // during the back substitution
+    OutOfRange,    // a value overflowed or became undefined
+};
+
+class EquationStore {
+public:
+    EquationStore();
+
+    // Empties rows 1..rowCount and the pool. The right-hand side of every row is
+    // kept in rhsColumn, beyond every unknown's column.
+    void Reset(int rowCount, int rhsColumn);
+
+    // The coefficient at (row, column), 0 when the row holds none there.
+    double Get(int row, int column) const;
+    // Stores a coefficient. A value of 0 creates no entry; an existing entry takes
+    // any value, 0 included.
+    void Put(int row, int column, double value);
+
+    int RhsColumn() const { return rhsColumn_; }
+    int RowCount() const { return static_cast<int>(heads_.size()) - 1; }
+    // Entries handed out since the last reset.
+    std::int32_t LastEntry() const { return static_cast<std::int32_t>(entries_.size()) - 1; }
+    // The entries of a row in column order, for tests and the live display.
+    std::vector<EquationEntry> RowEntries(int row) const;
+
+    // Gaussian elimination in natural row order without pivoting, then back
+    // substitution into x (indexed by column; rows 1..n). The store is consumed:
+    // it ends as the upper triangular system. On a zero diagonal in the back
+    // substitution the rows not yet solved keep their values in x.
+    EliminationResult Solve(int n, std::vector<double>& x);
+
+private:
+    std::int32_t NewEntry(int column, double value, std::int32_t next);
+    void EnsureRow(int row);
+
+    // Entry 0 is never handed out and stays {0, 0, 0}.
+    std::vector<EquationEntry> entries_;
+    std::vector<std::int32_t> heads_;  // per row, its first entry; 0 = empty
+    int rhsColumn_ = 1;
+    // Rows grouped by the column of their first entry, so that each elimination
+    // step visits only the rows it changes.
+    std::vector<std::int32_t> bucketHead_;
+    std::vector<std::int32_t> bucketNext_;
+};
+
+}  // namespace quella

@@ -1,0 +1,26 @@
+#pragma once
+// Helpers shared by the engine's source files; not for the windows.
+#include "engine/tables.h"
+
+namespace quella {
+
+// Last pipe row index both row arrays hold (MaxPipes for a normal project).
+int RowLimit(const Project& project);
+
+// The row's total equivalent length from the engine's copy of the library:
+// length, the fittings' equivalent lengths at the row's diameter, and the
+// non-standard fitting length, to three decimals.
+void UpdateRowEquivalentLength(PipeDataRow& row, const EngineLibrary& library, int unitSystem);
+
+// A fixed text without surrounding blanks; a cleared text (code 0) is empty.
+template <std::size_t N>
+std::string BlankTrimmed(const FixedText<N>& text)
+{
+    std::string s = text.trimmed();
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace quella

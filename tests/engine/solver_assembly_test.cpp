@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/assembly.h"
+#include "engine/solver_steps.h"
+#include "reference_solver.h"
+#include "solver_test_network.h"
+
+namespace quella {
+namespace {
+
+// Inflow 1 feeds node 2; node 2 feeds sprinklers 3 and 4.
+test::TestNetwork Star()
+{
+    test::TestNetwork net;
+    net.inflow = 1;
+    net.nodes = {{1, 0}, {2, 10, 0, 0.5}, {3, 10, 5.6}, {4, 10, 5.6}};
+    net.pipes = {{1, 2, 2.067, 20}, {2, 3, 1.049, 10}, {2, 4, 1.049, 15}};
+    return net;
+}
+
+struct Entry {
+    int row, column;
+    double value;
+};
+
+void ExpectSystem(const EquationStore& s, int rows, const std::vector<Entry>& expected)
+{
+    std::size_t total = 0;
+    for (int r = 1; r <= rows; ++r) total += s.RowEntries(r).size();
+    EXPECT_EQ(total, expected.size());
+    for (const Entry& e : expected) EXPECT_DOUBLE_EQ(s.Get(e.row, e.column), e.value) << "(" << e.row << ", " << e.column << ")";
+}
+
+class AssemblyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f.Load(Star());
+        c = std::make_unique<SolverContext>(f.Context());
+        BuildPipeMatrix(*c);
+        // Hand-set derivatives, flows, outlet flows (rows 1..6 are (2,10000),
+        // (2,3), (2,4), (3,2), (4,2), (10000,2)).
+        const double derivative[] = {0, 1, 2, 3, 2, 3, 1};
+        const double flow[] = {0, -31, 14, 16, -14, -16, 31};
+        auto& m = f.solver.PipeMatrix;
+        for (int e = 1; e <= 6; ++e) {
+            m[e][pm::Derivative] = derivative[e];
+            m[e][pm::Flow] = flow[e];
+        }
+        m[4][pm::OutletFlow] = 15;
+        m[5][pm::OutletFlow] = 16;
+    }
+    test::SolverFixture f;
+    std::unique_ptr<SolverContext> c;
+};
+
+TEST_F(AssemblyTest, ElementRowsAreGroupedByNodeWithNodeDataOnTheFirst)
+{
+    const auto& m = f.solver.PipeMatrix;
+    ASSERT_EQ(f.solver.ElementCount, 6);
+    EXPECT_EQ(f.solver.ElementGroupCount, 4);
+    const int own[] = {0, 2, 2, 2, 3, 4, 10000};
+    const int other[] = {0, 10000, 3, 4, 2, 2, 2};
+    for (int e = 1; e <= 6; ++e) {
+        EXPECT_EQ(m[e][pm::OwnNode], own[e]);
+        EXPECT_EQ(m[e][pm::OtherNode], other[e]);
+        EXPECT_EQ(m[e][pm::ElementType], 1);
+    }
+    EXPECT_FLOAT_EQ(m[1][pm::NonSprinklerFlow], 0.5);
+    EXPECT_EQ(m[2][pm::NonSprinklerFlow], 0);
+    EXPECT_FLOAT_EQ(m[4][pm::KFactor], 5.6f);
+    EXPECT_NEAR(m[1][pm::ElevationHead], 4.33, 1e-6);
+    EXPECT_EQ(m[6][pm::ElevationHead], 0);
+    EXPECT_FLOAT_EQ(m[3][pm::EquivLength], 15);
+    EXPECT_FLOAT_EQ(m[3][pm::Diameter], 1.049f);
+}
+
+TEST_F(AssemblyTest, SupplyModeSystemEqualsTheHandTable)
+{
+    f.solver.settings.SolveMode = SupplyMode;
+    f.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
+    AssembleNodalEquations(*c);
+    EXPECT_EQ(f.solver.EquationCount, 3);
+    EXPECT_EQ(f.solver.DemandColumnOffset, 0);
+    EXPECT_EQ(f.solver.NodeOrder[1], 2);
+    EXPECT_EQ(f.solver.NodeOrder[2], 3);
+    EXPECT_EQ(f.solver.NodeOrder[3], 4);
+    EXPECT_EQ(f.solver.Equations.RhsColumn(), 5);
+    // Node 4's net outflow is exactly 0: no right-hand-side entry.
+    ExpectSystem(f.solver.Equations, 3,
+                 {{1, 1, 6}, {1, 2, -2}, {1, 3, -3}, {1, 5, -0.5}, {2, 1, -2}, {2, 2, 2}, {2, 5, 1}, {3, 1, -3}, {3, 3, 3}});
+    f.solver.settings.UseLargestCorrectionTest = -1;
+    f.solver.settings.ConvergenceTolerance = 0.001;
+    ASSERT_EQ(SolvePressureCorrections(*c), LinearSolveOutcome::Solved);
+    std::vector<double> ref;
+    ASSERT_TRUE(test::DenseSolve({{6, -2, -3}, {-2, 2, 0}, {-3, 0, 3}}, {-0.5, 1, 0}, ref));
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(f.solver.PressureCorrections[i + 1], ref[i], 1e-12);
+    EXPECT_EQ(f.solver.NotConverged, 1);
+}
+
+TEST_F(AssemblyTest, DemandModeSystemEqualsTheHandTable)
+{
+    f.solver.settings.SolveMode = DemandMode;
+    f.solver.CurrentHMDNode = 4;
+    f.solver.CurrentHMDFlow = 16;
+    AssembleNodalEquations(*c);
+    EXPECT_EQ(f.solver.EquationCount, 3);
+    EXPECT_EQ(f.solver.DemandColumnOffset, 1);
+    EXPECT_EQ(f.solver.NodeOrder[3], 10000);
+    EXPECT_EQ(f.solver.Equations.RhsColumn(), 6);
+    // The last row carries the supply balance: 31 - (16 + 0.5 + 15).
+    ExpectSystem(f.solver.Equations, 3,
+                 {{1, 1, 6}, {1, 2, -2}, {1, 3, -1}, {1, 6, -0.5}, {2, 1, -2}, {2, 2, 2}, {2, 6, 1}, {3, 1, -1}, {3, 3, 1}, {3, 6, -0.5}});
+}
+
+TEST_F(AssemblyTest, ParallelPipesAddToTheDiagonalAndTheSecondSetsTheOffDiagonal)
+{
+    test::TestNetwork net = Star();
+    net.pipes.push_back({2, 3, 1.049, 30});
+    f.Load(net);
+    c = std::make_unique<SolverContext>(f.Context());
+    BuildPipeMatrix(*c);
+    auto& m = f.solver.PipeMatrix;
+    ASSERT_EQ(f.solver.ElementCount, 8);
+    for (int e = 1; e <= 8; ++e) m[e][pm::Derivative] = e;
+    f.solver.settings.SolveMode = SupplyMode;
+    f.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
+    AssembleNodalEquations(*c);
+    // Node 2's rows: (2,10000) 1, (2,3) 2, (2,4) 3, (2,3) 4.
+    EXPECT_DOUBLE_EQ(f.solver.Equations.Get(1, 1), 1 + 2 + 3 + 4);
+    EXPECT_DOUBLE_EQ(f.solver.Equations.Get(1, 2), -4);
+}
+
+TEST_F(AssemblyTest, EmptyRowsGiveNoElementAndSizesFollowTheRecords)
+{
+    f.project.CalcPipeRows[2].EndNode.clear();  // the 2-3 row loses an end
+    BuildPipeMatrix(*c);
+    EXPECT_EQ(f.solver.ElementCount, 4);
+    f.project.CalcPipes[1].NominalDiameter = 2.5;  // record 1: 2-10000
+    f.project.CalcPipes[1].TotalLength = 20.456;
+    UpdatePipeMatrixSizes(*c);
+    EXPECT_EQ(f.solver.PipeMatrix[1][pm::Diameter], 2.5);
+    EXPECT_DOUBLE_EQ(f.solver.PipeMatrix[1][pm::EquivLength], 20.46);
+}
+
+TEST(DeviceMatrixTest, PipesDevicesAndPumps)
+{
+    test::SolverFixture f;
+    test::TestNetwork net = Star();
+    net.nodes.push_back({5, 10});
+    net.nodes.push_back({6, 10});
+    net.pipes.push_back({4, 5, 2.0, 0, MaterialMeter, 3.5});
+    net.pipes.push_back({5, 6, 2.0, 0, MaterialFirePump, -4});
+    f.Load(net);
+    f.project.CalcPipes[1].FittingCounts = {1, 2, 3, 4, 5, 6, 7};
+    f.project.CalcPipes[1].NonStdFittingLength = 2.5;
+    auto c = f.Context();
+    BuildDeviceMatrix(c);
+    const auto& d = f.solver.DeviceMatrix;
+    EXPECT_EQ(d[1][0], 20);
+    EXPECT_EQ(d[1][7], 7);
+    EXPECT_EQ(d[1][9], 2.5);
+    EXPECT_EQ(d[4][0], 3.5);  // the meter
+    EXPECT_EQ(d[5][0], 0.1);  // the pump
+}
+
+TEST(ReestimateTest, HeadsFromTheLargestDiameter)
+{
+    test::SolverFixture f;
+    f.Load(Star());
+    f.project.CalculationData.DemandMode = -1;
+    f.project.CalculationData.MinHMDPressure = 7;
+    f.project.CalculationData.InflowNodes = {1, 0, 0};
+    auto c = f.Context();
+    BuildPipeMatrix(c);
+    f.solver.CurrentHMDNode = 4;
+    ReestimateNodeHeads(c);
+    const double b = 0.432900433 * 10;
+    auto e = [&](double d) { return static_cast<float>(std::pow(d, 2.2) + 7 + b); };
+    const auto& m = f.solver.PipeMatrix;
+    EXPECT_FLOAT_EQ(static_cast<float>(m[1][pm::OwnHead]), e(static_cast<float>(2.067)));  // node 2
+    EXPECT_FLOAT_EQ(static_cast<float>(m[4][pm::OwnHead]), e(static_cast<float>(1.049)));  // node 3
+    // The HMD node starts from its minimum pressure plus its elevation head.
+    const float hmd = static_cast<float>(7 + 0.432900433 * 10);
+    EXPECT_FLOAT_EQ(static_cast<float>(m[5][pm::OwnHead]), e(hmd));
+    // Seed of the supply flow on the inflow node's row: -1.1 x 2 x 5.6 x sqrt(7).
+    EXPECT_NEAR(m[6][pm::NonSprinklerFlow], -1.1 * 5.6 * 2 * std::sqrt(7.0), 1e-5);
+}
+
+}  // namespace
+}  // namespace quella
