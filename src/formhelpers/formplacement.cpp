@@ -1,0 +1,137 @@
+#include "formhelpers/formplacement.h"
+
+#include <QMdiArea>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
+#include "project/numbers.h"
+
+namespace quella::formhelpers {
+
+using forms::Form;
+using forms::WindowState;
+
+namespace {
+FormBox boxOf(const Form& f) { return FormBox{f.Left(), f.Top(), f.Width(), f.Height()}; }
+void apply(Form& f, const FormBox& b) { f.Move(b.left, b.top, b.width, b.height); }
+bool isSizable(const Form& f) {
+    return f.borderStyle() == forms::BorderStyle::Sizable || f.borderStyle() == forms::BorderStyle::SizableToolWindow;
+}
+// A reference window's top-left corner on the screen, in twips.
+void offsetOf(Form* ref, double& x, double& y) {
+    x = y = 0;
+    if (!ref) return;
+    x = ref->Left();
+    y = ref->Top();
+}
+}  // namespace
+
+double FormPlacement::ScreenWorkAreaWidth() const { return screen_.WorkAreaWidth(); }
+double FormPlacement::ScreenWorkAreaHeight() const { return screen_.WorkAreaHeight(); }
+
+std::optional<double> FormPlacement::readNumber(const std::string& file, const std::string& section,
+                                                const std::string& key) {
+    auto v = settings_.read(file, section, key);
+    if (!v) return std::nullopt;
+    return ParseLocaleNumber(*v, dec_);
+}
+
+void FormPlacement::SavePosition(Form& form, const std::string& iniPath, Form* reference,
+                                 const std::string& referenceName) {
+    double offX, offY;
+    offsetOf(reference, offX, offY);
+    const std::string section = referenceName.empty() ? form.Name() : referenceName;
+    const WindowState state = form.windowState();
+    if (state == WindowState::Normal) {
+        settings_.write(iniPath, section, "Left", DoubleToText(form.Left() - offX, dec_));
+        settings_.write(iniPath, section, "Top", DoubleToText(form.Top() - offY, dec_));
+        settings_.write(iniPath, section, "Width", SingleToText(static_cast<float>(form.Width()), dec_));
+        settings_.write(iniPath, section, "Height", SingleToText(static_cast<float>(form.Height()), dec_));
+    }
+    settings_.write(iniPath, section, "WindowState", std::to_string(static_cast<int>(state)));
+}
+
+void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form* reference,
+                                    const std::string& referenceName, Form* owner) {
+    const FormBox entry = boxOf(form);
+    double offX, offY;
+    offsetOf(reference, offX, offY);
+    if (owner) form.setOwner(owner);
+    const std::string section = referenceName.empty() ? form.Name() : referenceName;
+    SavedPlacement s;
+    if (auto v = readNumber(iniPath, section, "Left")) s.hasLeft = true, s.left = *v;
+    if (auto v = readNumber(iniPath, section, "Top")) s.hasTop = true, s.top = *v;
+    if (auto v = readNumber(iniPath, section, "Width")) s.hasWidth = true, s.width = *v;
+    if (auto v = readNumber(iniPath, section, "Height")) s.hasHeight = true, s.height = *v;
+    apply(form, RestoredBox(entry, s, offX, offY, isSizable(form), ScreenWorkAreaWidth(), ScreenWorkAreaHeight()));
+    int state = 0;
+    if (auto v = settings_.read(iniPath, section, "WindowState")) state = static_cast<int>(Val(*v));
+    if (state != 2) state = 0;  // minimised and unknown states reopen normal
+    form.setWindowState(state == 2 ? WindowState::Maximized : WindowState::Normal);
+    KeepFormOnScreen(form);
+}
+
+void FormPlacement::KeepFormOnScreen(Form& form) {
+    if (form.windowState() != WindowState::Normal) return;
+    const FormBox before = boxOf(form);
+    const FormBox after = KeepOnScreen(before, ScreenWorkAreaWidth(), ScreenWorkAreaHeight(), true);
+    if (after.left != before.left || after.top != before.top || after.width != before.width ||
+        after.height != before.height)
+        apply(form, after);
+}
+
+void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwner) {
+    double x = 0, y = 0, w = 0, h = 0;
+    if (window) {
+        x = window->Left();
+        y = window->Top();
+        w = window->Width();
+        h = window->Height();
+    }
+    const FormBox b = CenterOverWindow(boxOf(form), x, y, w, h, ScreenWorkAreaWidth(), ScreenWorkAreaHeight());
+    form.Move(b.left, b.top);
+    if (makeOwner && window) form.setOwner(window);
+    KeepFormOnScreen(form);
+}
+
+void FormPlacement::ShowFormOwned(Form& form, Form* owner, Form*& ownerOut, bool& positionRestored,
+                                  const std::string& iniPath) {
+    if (!positionRestored) {
+        positionRestored = true;
+        RestorePosition(form, iniPath, owner, {}, nullptr);
+    }
+    ownerOut = owner;
+    if (owner) form.setOwner(owner);
+    KeepFormOnScreen(form);
+    form.Show();
+}
+
+void FormPlacement::CenterFormOnScreen(Form& form) {
+    form.Move((ScreenWorkAreaWidth() - form.Width()) / 2, (ScreenWorkAreaHeight() - form.Height()) / 2);
+}
+
+void CenterForm(Form& form, forms::Screen& screen) {
+    double W = screen.Width(), H = screen.Height();
+    if (form.isMdiChild() && form.mdiHost()) {
+        QWidget* area = form.mdiHost()->mdiArea()->viewport();
+        W = forms::twipsFromPixelsX(area->width());
+        H = forms::twipsFromPixelsY(area->height());
+    }
+    const FormBox b = CenterInArea(boxOf(form), W, H);
+    form.Move(b.left, b.top);
+}
+
+void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen) {
+    if (!other || form.isMdiChild()) {
+        CenterForm(form, screen);
+        return;
+    }
+    Form* over = other->isMdiChild() && other->mdiHost() ? other->mdiHost() : other;
+    const FormBox b = CenterOverOwner(boxOf(form), boxOf(*over), screen.Width(), screen.Height());
+    form.Move(b.left, b.top);
+}
+
+}  // namespace quella::formhelpers

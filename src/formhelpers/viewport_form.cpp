@@ -1,0 +1,118 @@
+#include "formhelpers/viewport_form.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <cmath>
+
+#include "platform/forms/form.h"
+#include "platform/forms/twips.h"
+
+namespace quella::formhelpers {
+
+using namespace quella::forms;
+
+namespace {
+ViewWindowState stateOf(const Form& f) {
+    switch (f.windowState()) {
+    case WindowState::Minimized: return ViewWindowState::Minimized;
+    case WindowState::Maximized: return ViewWindowState::Maximized;
+    default: return ViewWindowState::Normal;
+    }
+}
+
+// Sets a flag for the length of a scope.
+struct Scoped {
+    explicit Scoped(bool& f) : flag(f) { flag = true; }
+    ~Scoped() { flag = false; }
+    bool& flag;
+};
+}  // namespace
+
+ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, ScrollBar& hBar, ScrollBar& vBar,
+                           PictureBox& corner)
+    : form_(form), port_(port), view_(view), h_(hBar), v_(vBar), corner_(corner) {
+    const int px = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bar_ = static_cast<int>(std::lround(twipsFromPixelsX(px > 0 ? px : 17)));
+    form_.Resize += [this] {
+        if (!resizing_) ResizeViewPortForm();
+    };
+    port_.Resize += [this] { UpdateViewPortScrollBars(); };
+    auto scrollH = [this] {
+        if (!scrolling_) view_.setLeft(-h_.Value());
+    };
+    auto scrollV = [this] {
+        if (!scrolling_) view_.setTop(-v_.Value());
+    };
+    h_.Change += scrollH;
+    h_.Scroll += scrollH;
+    v_.Change += scrollV;
+    v_.Scroll += scrollV;
+}
+
+int ViewPortForm::tw(double v) const { return static_cast<int>(std::lround(v)); }
+
+void ViewPortForm::SetUpViewPort() {
+    h_.setVisible(false);
+    v_.setVisible(false);
+    corner_.setVisible(false);
+    view_.Move(0, 0);
+    view_.setBorderStyle(0);
+    port_.setBorderStyle(0);
+    h_.setHeight(bar_);
+    v_.setWidth(bar_);
+    corner_.Move(corner_.Left(), corner_.Top(), bar_, bar_);
+    h_.setSmallChange(100);
+    v_.setSmallChange(100);
+    if (form_.windowState() != WindowState::Normal) return;
+    const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
+                       ViewWindowState::Normal};
+    ViewSize s;
+    if (!SetUpViewPortSize(w, tw(view_.Width()), tw(view_.Height()), s)) return;
+    Scoped guard(resizing_);
+    form_.Move(form_.Left(), form_.Top(), s.width, s.height);
+    arrange();
+}
+
+void ViewPortForm::ResizeViewPortForm() {
+    if (form_.windowState() == WindowState::Normal) {
+        Scoped guard(resizing_);
+        const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
+                           ViewWindowState::Normal};
+        ViewSize s;
+        if (FitFormToViewPort(w, tw(view_.Width()), tw(view_.Height()), s, bar_))
+            form_.Move(form_.Left(), form_.Top(), s.width, s.height);
+    }
+    if (stateOf(form_) != ViewWindowState::Minimized) arrange();
+}
+
+void ViewPortForm::arrange() {
+    const ViewPortLayout l =
+        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), tw(form_.ScaleHeight()), tw(view_.Width()), tw(view_.Height()), bar_);
+    auto place = [](Control& c, const ViewRect& r) {
+        if (r.visible) c.Move(r.left, r.top, r.width, r.height);
+        c.setVisible(r.visible);
+    };
+    place(h_, l.hBar);
+    place(v_, l.vBar);
+    place(corner_, l.corner);
+    port_.setBorderStyle(l.portBorder ? 1 : 0);
+    port_.Move(l.port.left, l.port.top, l.port.width, l.port.height);
+    UpdateViewPortScrollBars();
+}
+
+void ViewPortForm::UpdateViewPortScrollBars() {
+    const ScrollRanges r = quella::UpdateViewPortScrollBars(tw(port_.Width()), tw(port_.Height()), tw(view_.Width()),
+                                                            tw(view_.Height()), tw(-view_.Left()), tw(-view_.Top()));
+    {
+        Scoped guard(scrolling_);
+        h_.setMax(r.hMax);
+        h_.setLargeChange(r.hLarge);
+        if (r.hValueSet) h_.setValue(r.hMax);
+        v_.setMax(r.vMax);
+        v_.setLargeChange(r.vLarge);
+        if (r.vValueSet) v_.setValue(r.vMax);
+    }
+    view_.Move(-r.offsetX, -r.offsetY);
+}
+
+}  // namespace quella::formhelpers

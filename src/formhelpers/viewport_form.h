@@ -1,0 +1,47 @@
+#pragma once
+// The view port of a data window on its controls: View_Port (the visible
+// area), View (the fixed-size picture with the window's controls), the two
+// scroll bars and the corner box. The guards of the description are members:
+// the window's Resize and the bars' Change and Scroll are handled here.
+
+#include "platform/forms/controls.h"
+#include "platform/forms/picturebox.h"
+#include "project/viewport.h"
+
+namespace quella::forms {
+class Form;
+}
+
+namespace quella::formhelpers {
+
+class ViewPortForm {
+public:
+    // Hooks the events; call SetUpViewPort from the window's load.
+    ViewPortForm(forms::Form& form, forms::PictureBox& port, forms::PictureBox& view, forms::ScrollBar& hBar,
+                 forms::ScrollBar& vBar, forms::PictureBox& corner);
+
+    // Brings the window to the size that shows the whole picture (also the
+    // reset commands of the main window).
+    void SetUpViewPort();
+    // The window's resize.
+    void ResizeViewPortForm();
+    void UpdateViewPortScrollBars();
+
+    // The bar thickness in twips: the platform's own scroll bar thickness.
+    int barSize() const { return bar_; }
+
+private:
+    int tw(double v) const;
+    void arrange();
+    forms::Form& form_;
+    forms::PictureBox& port_;
+    forms::PictureBox& view_;
+    forms::ScrollBar& h_;
+    forms::ScrollBar& v_;
+    forms::PictureBox& corner_;
+    int bar_;
+    bool resizing_ = false;
+    bool scrolling_ = false;
+};
+
+}  // namespace quella::formhelpers

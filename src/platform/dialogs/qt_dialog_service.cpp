@@ -1,0 +1,216 @@
+#include "platform/dialogs/qt_dialog_service.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStringList>
+
+namespace quella {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& q) { return q.toStdString(); }
+
+QColor toQColor(ColorValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+ColorValue fromQColor(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
+
+struct ButtonSpec {
+    QMessageBox::StandardButton qt;
+    MsgResult result;
+};
+
+std::vector<ButtonSpec> buttonsOf(MsgButtons set) {
+    switch (set) {
+    case MsgButtons::OK: return {{QMessageBox::Ok, MsgResult::OK}};
+    case MsgButtons::OKCancel: return {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
+    case MsgButtons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, MsgResult::Abort},
+                {QMessageBox::Retry, MsgResult::Retry},
+                {QMessageBox::Ignore, MsgResult::Ignore}};
+    case MsgButtons::YesNoCancel:
+        return {{QMessageBox::Yes, MsgResult::Yes},
+                {QMessageBox::No, MsgResult::No},
+                {QMessageBox::Cancel, MsgResult::Cancel}};
+    case MsgButtons::YesNo: return {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+    case MsgButtons::RetryCancel:
+        return {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}};
+    }
+    return {{QMessageBox::Ok, MsgResult::OK}};
+}
+
+QMessageBox::Icon iconOf(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+FileDialogResult runFileDialog(const FileDialogRequest& r, bool save) {
+    QFileDialog dlg(r.owner, q(r.title));
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        dlg.setFileMode(QFileDialog::AnyFile);
+    else if (r.flags & FileFlags::AllowMultiselect)
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+    else if (r.flags & FileFlags::FileMustExist)
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    else
+        dlg.setFileMode(QFileDialog::AnyFile);
+    if (save && !(r.flags & FileFlags::OverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QString filters = toQtNameFilters(r.filter);
+    QStringList filterList;
+    if (!filters.isEmpty()) {
+        filterList = filters.split(QStringLiteral(";;"));
+        dlg.setNameFilters(filterList);
+        const int idx = r.filterIndex - 1;
+        if (idx >= 0 && idx < filterList.size()) dlg.selectNameFilter(filterList[idx]);
+    }
+    if (!r.defaultExt.empty()) dlg.setDefaultSuffix(q(r.defaultExt));
+    if (!r.initialDir.empty()) dlg.setDirectory(q(r.initialDir));
+    if (!r.fileName.empty()) dlg.selectFile(q(r.fileName));
+
+    FileDialogResult out;
+    out.filterIndex = r.filterIndex;
+    out.flags = r.flags;
+    if (dlg.exec() != QDialog::Accepted) return out;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty()) return out;
+    out.accepted = true;
+    for (const QString& f : files) out.fileNames.push_back(s(f));
+    out.fileName = out.fileNames.front();
+    out.fileTitle = s(QFileInfo(files.front()).fileName());
+    const int chosen = filterList.indexOf(dlg.selectedNameFilter());
+    if (chosen >= 0) out.filterIndex = chosen + 1;
+    if (!r.defaultExt.empty() &&
+        QFileInfo(files.front()).suffix().compare(q(r.defaultExt), Qt::CaseInsensitive) != 0)
+        out.flags |= FileFlags::ExtensionDifferent;
+    return out;
+}
+
+}  // namespace
+
+QString toQtNameFilters(const std::string& filter) {
+    if (filter.empty()) return {};
+    const QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        const QString desc = parts[i];
+        // A description that already shows its patterns in brackets would show them twice.
+        if (desc.contains(QLatin1Char('(')))
+            out << desc + QStringLiteral(" [") + patterns + QStringLiteral("]");
+        else
+            out << desc + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+MsgResult QtDialogService::showMessage(const MessageBoxRequest& request) {
+    QMessageBox box(iconOf(request.icon), q(request.title), q(request.text), QMessageBox::NoButton, request.owner);
+    const auto specs = buttonsOf(request.buttons);
+    std::vector<QAbstractButton*> made;
+    for (const auto& b : specs) made.push_back(box.addButton(b.qt));
+    const int defIndex = static_cast<int>(request.defaultButton) / 256;
+    if (defIndex < static_cast<int>(made.size()))
+        box.setDefaultButton(static_cast<QPushButton*>(made[defIndex]));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i] == clicked) return specs[i].result;
+    // Closed without a button (Esc): Cancel where the set has one, else its last button.
+    for (const auto& b : specs)
+        if (b.result == MsgResult::Cancel) return MsgResult::Cancel;
+    return specs.back().result;
+}
+
+InputBoxResult QtDialogService::showInput(const InputBoxRequest& request) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(request.owner, q(request.title), q(request.prompt), QLineEdit::Normal,
+                                               q(request.defaultText), &ok);
+    if (!ok) return {};
+    return InputBoxResult{true, s(text)};
+}
+
+FileDialogResult QtDialogService::showOpen(const FileDialogRequest& request) { return runFileDialog(request, false); }
+
+FileDialogResult QtDialogService::showSave(const FileDialogRequest& request) { return runFileDialog(request, true); }
+
+ColorDialogResult QtDialogService::showColor(const ColorDialogRequest& request) {
+    QColorDialog dlg(toQColor(request.color), request.owner);
+    if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
+    if (dlg.exec() != QDialog::Accepted) return ColorDialogResult{false, request.color};
+    return ColorDialogResult{true, fromQColor(dlg.selectedColor())};
+}
+
+FontDialogResult QtDialogService::showFont(const FontDialogRequest& request) {
+    QFont initial(q(request.font.name));
+    initial.setPointSizeF(request.font.size > 0 ? request.font.size : 8.25);
+    initial.setBold(request.font.bold);
+    initial.setItalic(request.font.italic);
+    initial.setUnderline(request.font.underline);
+    initial.setStrikeOut(request.font.strikeThrough);
+    QFontDialog dlg(initial, request.owner);
+    if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
+    if (dlg.exec() != QDialog::Accepted) return FontDialogResult{false, request.font};
+    const QFont f = dlg.selectedFont();
+    FontDialogResult out;
+    out.accepted = true;
+    out.font.name = s(f.family());
+    out.font.size = static_cast<float>(f.pointSizeF());
+    out.font.bold = f.bold();
+    out.font.italic = f.italic();
+    out.font.underline = f.underline();
+    out.font.strikeThrough = f.strikeOut();
+    out.font.color = request.font.color;  // Qt's font dialog has no colour; the caller's stays
+    if (request.maxSize > 0 && out.font.size > request.maxSize) out.font.size = static_cast<float>(request.maxSize);
+    if (request.minSize > 0 && out.font.size < request.minSize) out.font.size = static_cast<float>(request.minSize);
+    return out;
+}
+
+PrintDialogResult QtDialogService::showPrinter(const PrintDialogRequest& request) {
+    QPrinter printer;
+    printer.setCopyCount(request.copies > 0 ? request.copies : 1);
+    printer.setPageOrientation(request.orientation == PageOrientation::Landscape ? QPageLayout::Landscape
+                                                                                 : QPageLayout::Portrait);
+    if (request.fromPage > 0 && request.toPage >= request.fromPage)
+        printer.setFromTo(request.fromPage, request.toPage);
+    QPrintDialog dlg(&printer, request.owner);
+    if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
+    if (request.minPage > 0 && request.maxPage >= request.minPage) dlg.setMinMax(request.minPage, request.maxPage);
+    PrintDialogResult out;
+    out.copies = request.copies;
+    out.fromPage = request.fromPage;
+    out.toPage = request.toPage;
+    out.orientation = request.orientation;
+    out.flags = request.flags;
+    if (dlg.exec() != QDialog::Accepted) return out;
+    out.accepted = true;
+    out.printerName = s(printer.printerName());
+    out.copies = printer.copyCount();
+    out.fromPage = printer.fromPage();
+    out.toPage = printer.toPage();
+    out.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? PageOrientation::Landscape
+                                                                                   : PageOrientation::Portrait;
+    out.flags = (request.flags & ~(PrintFlags::PageNums | PrintFlags::Selection));
+    if (printer.printRange() == QPrinter::PageRange) out.flags |= PrintFlags::PageNums;
+    if (printer.printRange() == QPrinter::Selection) out.flags |= PrintFlags::Selection;
+    return out;
+}
+
+std::string QtDialogService::browseForFolder(const FolderDialogRequest& request) {
+    return s(QFileDialog::getExistingDirectory(request.owner, q(request.caption), q(request.startPath)));
+}
+
+}  // namespace quella

@@ -1,0 +1,81 @@
+#pragma once
+// A DialogService for tests: answers come from queues filled by the test, and
+// every request is recorded in the order it was made. With an empty queue a
+// message box answers with its first button and every other dialog is cancelled,
+// so an unscripted box never blocks a test.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialog_service.h"
+
+namespace quella {
+
+class ScriptedDialogService : public DialogService {
+public:
+    using DialogService::DialogService;
+
+    enum class Kind { Message, Input, Open, Save, Color, Font, Printer, Folder };
+
+    // One recorded request; the fields that do not belong to its kind stay empty.
+    struct Record {
+        Kind kind = Kind::Message;
+        std::string text;   // message text, input prompt, folder caption
+        std::string title;  // box title / dialog title
+        MsgButtons buttons = MsgButtons::OK;
+        MsgIcon icon = MsgIcon::None;
+        MsgDefault defaultButton = MsgDefault::First;
+        std::string defaultText;  // input box default, file name, start folder
+        std::string filter;
+        std::string initialDir;
+        std::int32_t flags = 0;
+    };
+
+    // Scripting.
+    void queueMessage(MsgResult answer) { messages_.push_back(answer); }
+    void queueInput(const std::string& text) { inputs_.push_back(InputBoxResult{true, text}); }
+    void queueInputCancel() { inputs_.push_back(InputBoxResult{}); }
+    void queueFile(const std::string& path, int filterIndex = 1);
+    void queueFileCancel() { files_.push_back(FileDialogResult{}); }
+    void queueColor(ColorValue c) { colors_.push_back(ColorDialogResult{true, c}); }
+    void queueColorCancel() { colors_.push_back(ColorDialogResult{}); }
+    void queueFont(const FontChoice& f) { fonts_.push_back(FontDialogResult{true, f}); }
+    void queueFontCancel() { fonts_.push_back(FontDialogResult{}); }
+    void queuePrinter(const PrintDialogResult& r) { printers_.push_back(r); }
+    void queueFolder(const std::string& path) { folders_.push_back(path); }
+
+    // Reading back.
+    const std::vector<Record>& records() const { return records_; }
+    std::vector<std::string> messageTexts() const;
+    const Record& last() const { return records_.back(); }
+    void clearRecords() { records_.clear(); }
+    // True when every queued answer was used.
+    bool allAnswersUsed() const;
+
+    MsgResult showMessage(const MessageBoxRequest& request) override;
+    InputBoxResult showInput(const InputBoxRequest& request) override;
+    FileDialogResult showOpen(const FileDialogRequest& request) override;
+    FileDialogResult showSave(const FileDialogRequest& request) override;
+    ColorDialogResult showColor(const ColorDialogRequest& request) override;
+    FontDialogResult showFont(const FontDialogRequest& request) override;
+    PrintDialogResult showPrinter(const PrintDialogRequest& request) override;
+    std::string browseForFolder(const FolderDialogRequest& request) override;
+
+private:
+    FileDialogResult nextFile(Kind kind, const FileDialogRequest& request);
+
+    std::deque<MsgResult> messages_;
+    std::deque<InputBoxResult> inputs_;
+    std::deque<FileDialogResult> files_;
+    std::deque<ColorDialogResult> colors_;
+    std::deque<FontDialogResult> fonts_;
+    std::deque<PrintDialogResult> printers_;
+    std::deque<std::string> folders_;
+    std::vector<Record> records_;
+};
+
+// The first button of a set: what Enter on an unscripted box would give.
+MsgResult firstButtonOf(MsgButtons buttons);
+
+}  // namespace quella

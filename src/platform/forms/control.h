@@ -1,0 +1,186 @@
+#pragma once
+// The base of every control: a Qt widget with the properties and events the
+// windows are written against. Geometry is in twips, relative to the inner
+// area of the control's container. Colours are red + 256*green + 65536*blue.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/event.h"
+
+class QKeyEvent;
+class QObject;
+class QEvent;
+
+namespace quella::forms {
+
+class Form;
+class Container;
+class Control;
+
+using Color = int;  // red + 256*green + 65536*blue
+constexpr Color rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+// System colours the windows use for locked and normal boxes.
+namespace SysColor {
+Color buttonFace();
+Color buttonShadow();
+Color window();
+Color windowText();
+Color light3D();
+}  // namespace SysColor
+
+enum class ControlKind {
+    TextBox, Label, Frame, CommandButton, ImageButton, CheckBox, OptionButton, ComboBox, ListBox,
+    ScrollBar, TabControl, ProgressBar, StatusBar, Timer, PictureBox, TreeView, ListView, ImageList, Other
+};
+
+enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
+
+namespace detail {
+class ControlFilter;
+}
+
+// Anything that holds controls: forms, frames, picture boxes, tab pages.
+class Container {
+public:
+    virtual ~Container() = default;
+    // The widget children are placed on.
+    virtual QWidget* clientWidget() const = 0;
+    // The form this container belongs to (itself for a form).
+    virtual Form* form() const = 0;
+
+    const std::vector<Control*>& controls() const { return controls_; }
+    // Every control on this container and the containers inside it.
+    std::vector<Control*> allControls() const;
+    Control* findControl(const std::string& name, int index = -1) const;
+
+    // Inner size in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+private:
+    friend class Control;
+    std::vector<Control*> controls_;
+};
+
+class Control {
+public:
+    Control(Container& parent, std::string name, int index = -1);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    virtual ControlKind kind() const = 0;
+    QWidget* widget() const { return widget_; }
+    const std::string& Name() const { return name_; }
+    // Index within its control array; -1 for a control that is not in one.
+    int Index() const { return index_; }
+    Container& container() const { return *parent_; }
+    Form* form() const;
+
+    // Geometry in twips.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void setLeft(double v);
+    void setTop(double v);
+    void setWidth(double v);
+    void setHeight(double v);
+    // A negative width or height keeps the current one.
+    void Move(double left, double top, double width = -1, double height = -1);
+
+    bool Visible() const;
+    void setVisible(bool v);
+    bool Enabled() const;
+    void setEnabled(bool v);
+    Color ForeColor() const { return foreColor_; }
+    void setForeColor(Color c);
+    Color BackColor() const { return backColor_; }
+    void setBackColor(Color c);
+    const std::string& ToolTipText() const { return toolTip_; }
+    void setToolTipText(const std::string& t);
+    const std::string& Tag() const { return tag_; }
+    void setTag(const std::string& t) { tag_ = t; }
+    bool TabStop() const;
+    void setTabStop(bool v);
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int pointer);
+    void setFontBold(bool b);
+    void setFontSize(double points);
+    void setFontName(const std::string& name);
+    // 0 to the front, 1 to the back.
+    void ZOrder(int position = 0);
+
+    void SetFocus();
+    bool hasFocus() const;
+
+    // Copies the designed properties of another control of the same kind
+    // (control arrays create elements this way). The copy starts hidden.
+    virtual void copyFrom(const Control& other);
+
+    Event<> GotFocus;
+    Event<> LostFocus;
+    Event<> Click;
+    Event<> DblClick;
+    Event<int&, int> KeyDown;  // key code (set 0 to swallow), shift state
+    Event<int&, int> KeyUp;
+    Event<int&> KeyPress;      // character code (replace it, or set 0 to refuse)
+    Event<int, int, double, double> MouseDown;  // button, shift, x, y in twips
+    Event<int, int, double, double> MouseMove;
+    Event<int, int, double, double> MouseUp;
+
+    // Runs the key path as a typed key would: used by the event filter and by tests.
+    // Returns true when the key was consumed.
+    bool processKey(QKeyEvent& e);
+
+protected:
+    // Derived constructors create their widget and hand it here.
+    void attach(QWidget* w);
+    // Another widget whose events belong to this control (an inner list, an editor).
+    void attachPart(QWidget* w);
+
+    // Whether the layer raises Click from mouse releases (kinds without a native click signal).
+    virtual bool clickFromMouse() const { return false; }
+    // After KeyPress: the character as it stands. Return true when consumed;
+    // false lets the widget handle the original key (only when the character is unchanged).
+    virtual bool applyChar(int charCode, QKeyEvent& original);
+    // A key that types no character, not swallowed by KeyDown. Return true when consumed.
+    virtual bool applyNonCharKey(int keyCode, int shift, QKeyEvent& original);
+    // Whether Enter goes to the form's default button while this control has the focus.
+    virtual bool enterGoesToDefault() const { return true; }
+    void applyColors();
+    // Raises KeyPress on the form (when it previews keys) and on this control.
+    int raiseKeyPress(int charCode);
+    // Sends a key to the widget itself, past the layer's filter.
+    void sendRawKey(QKeyEvent& e);
+
+    QPointer<QWidget> widget_;
+
+private:
+    friend class detail::ControlFilter;
+    bool filterEvent(QObject* watched, QEvent* e);
+
+    Container* parent_;
+    std::string name_;
+    int index_;
+    std::string toolTip_;
+    std::string tag_;
+    Color foreColor_;
+    Color backColor_;
+    int mousePointer_ = 0;
+    bool rawKey_ = false;
+    bool pressed_ = false;
+    std::unique_ptr<detail::ControlFilter> filter_;
+    // Twips as last set, kept while the widget still sits on the pixel they round to.
+    double lastLeft_ = -1e300, lastTop_ = -1e300, lastWidth_ = -1e300, lastHeight_ = -1e300;
+};
+
+// The control a widget belongs to, or nullptr.
+Control* controlOf(const QWidget* w);
+
+}  // namespace quella::forms

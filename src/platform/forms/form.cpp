@@ -1,0 +1,501 @@
+#include "platform/forms/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
+
+namespace quella::forms {
+
+Qt::CursorShape cursorShapeOf(int pointer);
+
+namespace {
+QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Brings a window to the front; the offscreen platform has no stacking to change.
+void bringToFront(QWidget* w) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
+    w->activateWindow();
+}
+}  // namespace
+
+namespace detail {
+
+// The window of a form: hands close, resize, activation and keys to the form.
+template <class Base>
+class FormWidgetT : public Base {
+public:
+    explicit FormWidgetT(Form& f) : Base(nullptr), form_(f) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (form_.closingByLayer_) {
+            e->accept();
+            return;
+        }
+        if (!form_.isLoaded()) {
+            e->accept();
+            return;
+        }
+        bool ok;
+        if (auto* mdi = dynamic_cast<MdiForm*>(&form_))
+            ok = mdi->closeAll(UnloadMode::FormControlMenu);
+        else
+            ok = form_.handleClose(UnloadMode::FormControlMenu);
+        if (ok)
+            e->accept();
+        else
+            e->ignore();
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        if (form_.isLoaded()) form_.Resize();
+    }
+    void hideEvent(QHideEvent* e) override {
+        Base::hideEvent(e);
+        if (form_.modalLoop_ && !form_.widget()->isVisible()) form_.modalLoop_->quit();
+    }
+    void changeEvent(QEvent* e) override {
+        Base::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange && form_.isLoaded() && (this->windowState() & Qt::WindowMinimized))
+            form_.Resize();
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate && !form_.isMdiChild()) form_.raiseActivated();
+        return Base::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        int code = keyCodeOf(*e);
+        const int shift = shiftStateOf(*e);
+        if (code && form_.keyOfferer() && form_.keyOfferer()(code, shift)) return;
+        if (code) form_.KeyDown(code, shift);
+        int ch = charCodeOf(*e);
+        if (ch) form_.KeyPress(ch);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        int code = keyCodeOf(*e);
+        if (code) form_.KeyUp(code, shiftStateOf(*e));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        form_.MouseDown(e->button() == Qt::RightButton ? 2 : 1, 0, e->position().x() * twipsPerPixelX(),
+                        e->position().y() * twipsPerPixelY());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        form_.MouseUp(e->button() == Qt::RightButton ? 2 : 1, 0, e->position().x() * twipsPerPixelX(),
+                      e->position().y() * twipsPerPixelY());
+        if (e->button() == Qt::LeftButton) form_.Click();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        Base::paintEvent(e);
+        if (form_.isLoaded()) form_.Paint();
+    }
+
+private:
+    Form& form_;
+};
+
+using FormWidget = FormWidgetT<QWidget>;
+using MainFormWidget = FormWidgetT<QMainWindow>;
+
+}  // namespace detail
+
+// ---- Screen ----------------------------------------------------------------
+
+Screen::~Screen() {
+    if (overrideSet_ && QGuiApplication::instance()) QGuiApplication::restoreOverrideCursor();
+}
+
+void Screen::setMousePointer(int pointer) {
+    mousePointer_ = pointer;
+    if (!QGuiApplication::instance()) return;
+    if (pointer == Pointer::Default) {
+        if (overrideSet_) QGuiApplication::restoreOverrideCursor();
+        overrideSet_ = false;
+        return;
+    }
+    const QCursor cursor(cursorShapeOf(pointer));
+    if (overrideSet_)
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+    overrideSet_ = true;
+}
+
+double Screen::TwipsPerPixelX() const { return twipsPerPixelX(); }
+double Screen::TwipsPerPixelY() const { return twipsPerPixelY(); }
+
+double Screen::Width() const {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? twipsFromPixelsX(s->geometry().width()) : 0.0;
+}
+double Screen::Height() const {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? twipsFromPixelsY(s->geometry().height()) : 0.0;
+}
+double Screen::WorkAreaWidth() const {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? twipsFromPixelsX(s->availableGeometry().width()) : 0.0;
+}
+double Screen::WorkAreaHeight() const {
+    auto* s = QGuiApplication::primaryScreen();
+    return s ? twipsFromPixelsY(s->availableGeometry().height()) : 0.0;
+}
+
+Control* Screen::ActiveControl() const {
+    QWidget* w = QApplication::focusWidget();
+    return w ? controlOf(w) : nullptr;
+}
+
+void Screen::formActivated(Form* f) {
+    if (f == activeForm_) return;
+    Form* previous = activeForm_;
+    activeForm_ = f;
+    if (previous) previous->Deactivate();
+    if (f) f->Activate();
+}
+
+void Screen::formGone(Form* f) {
+    if (activeForm_ == f) activeForm_ = nullptr;
+}
+
+// ---- Form ------------------------------------------------------------------
+
+Form::Form(Screen& screen, std::string name) : screen_(screen), name_(std::move(name)) {
+    auto* w = new detail::FormWidget(*this);
+    w->setObjectName(QString::fromStdString(name_));
+    w->setFocusPolicy(Qt::StrongFocus);
+    widget_ = w;
+    client_ = w;
+    backColor_ = rgb(w->palette().color(QPalette::Window).red(), w->palette().color(QPalette::Window).green(),
+                     w->palette().color(QPalette::Window).blue());
+}
+
+Form::Form(Screen& screen, std::string name, QWidget* topWidget, QWidget* client)
+    : screen_(screen), name_(std::move(name)), widget_(topWidget), client_(client) {
+    backColor_ = rgb(192, 192, 192);
+}
+
+Form::~Form() {
+    screen_.formGone(this);
+    if (mdiHost_) mdiHost_->removeChild(this);
+    if (modalLoop_) modalLoop_->quit();
+    if (sub_)
+        delete sub_.data();
+    else if (widget_)
+        delete widget_.data();
+}
+
+QWidget* Form::widget() const { return widget_; }
+QWidget* Form::clientWidget() const { return client_; }
+QWidget* Form::outerWidget() const { return sub_ ? static_cast<QWidget*>(sub_.data()) : widget_.data(); }
+
+void Form::ensureLoaded() {
+    if (loaded_ || loading_) return;
+    loading_ = true;
+    loaded_ = true;
+    Load();
+    loading_ = false;
+}
+
+void Form::load() { ensureLoaded(); }
+
+void Form::Show() {
+    ensureLoaded();
+    if (!loaded_) return;
+    if (mdiHost_) {
+        ShowAsMdiChild(*mdiHost_);
+        return;
+    }
+    widget_->show();
+    bringToFront(widget_);
+}
+
+void Form::ShowModal() {
+    ensureLoaded();
+    if (!loaded_ || modal_) return;
+    modal_ = true;
+    widget_->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    widget_->show();
+    bringToFront(widget_);
+    if (widget_->isVisible()) loop.exec();
+    modalLoop_ = nullptr;
+    modal_ = false;
+    if (widget_) {
+        const bool vis = widget_->isVisible();
+        if (vis) widget_->hide();
+        widget_->setWindowModality(Qt::NonModal);
+        if (vis) widget_->show();
+    }
+}
+
+void Form::ShowAsMdiChild(MdiForm& host) {
+    ensureLoaded();
+    if (!loaded_) return;
+    if (!sub_) {
+        sub_ = host.mdiArea()->addSubWindow(widget_);
+        sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+        mdiHost_ = &host;
+    }
+    host.addChild(this);
+    widget_->show();
+    sub_->show();
+    host.mdiArea()->setActiveSubWindow(sub_);
+}
+
+void Form::Hide() {
+    if (QWidget* o = outerWidget()) o->hide();
+}
+
+bool Form::queryUnload(UnloadMode mode) {
+    int cancel = 0;
+    QueryUnload(cancel, mode);
+    return cancel == 0;
+}
+
+bool Form::finishUnload() {
+    int cancel = 0;
+    Unload(cancel);
+    if (cancel != 0) return false;
+    loaded_ = false;
+    closingByLayer_ = true;
+    if (QWidget* o = outerWidget()) o->hide();
+    closingByLayer_ = false;
+    if (modalLoop_) modalLoop_->quit();
+    if (mdiHost_) mdiHost_->removeChild(this);
+    screen_.formGone(this);
+    Unloaded();
+    return true;
+}
+
+bool Form::handleClose(UnloadMode mode) {
+    if (!queryUnload(mode)) return false;
+    return finishUnload();
+}
+
+bool Form::unload(UnloadMode mode) {
+    if (!loaded_) return true;
+    if (auto* mdi = dynamic_cast<MdiForm*>(this)) return mdi->closeAll(mode);
+    return handleClose(mode);
+}
+
+void Form::setOwner(Form* owner) {
+    owner_ = owner;
+    if (mdiHost_ || !widget_) return;
+    const Qt::WindowFlags flags = widget_->windowFlags() | Qt::Window;
+    const bool vis = widget_->isVisible();
+    QWidget* parent = nullptr;
+    if (owner) parent = owner->mdiHost_ ? owner->mdiHost_->widget() : owner->widget();
+    widget_->setParent(parent, flags);
+    if (vis) widget_->show();
+}
+
+void Form::setCaption(const std::string& c) {
+    caption_ = c;
+    if (widget_) widget_->setWindowTitle(QString::fromStdString(c));
+}
+
+WindowState Form::windowState() const {
+    QWidget* o = outerWidget();
+    if (!o) return WindowState::Normal;
+    const auto s = o->windowState();
+    if (s & Qt::WindowMinimized) return WindowState::Minimized;
+    if (s & Qt::WindowMaximized) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void Form::setWindowState(WindowState s) {
+    QWidget* o = outerWidget();
+    if (!o) return;
+    Qt::WindowStates st = Qt::WindowNoState;
+    if (s == WindowState::Minimized) st = Qt::WindowMinimized;
+    if (s == WindowState::Maximized) st = Qt::WindowMaximized;
+    if (o->isVisible()) {
+        if (s == WindowState::Minimized)
+            o->showMinimized();
+        else if (s == WindowState::Maximized)
+            o->showMaximized();
+        else
+            o->showNormal();
+    } else {
+        o->setWindowState(st);
+    }
+}
+
+void Form::setBorderStyle(BorderStyle b) {
+    borderStyle_ = b;
+    if (!widget_ || mdiHost_) return;
+    Qt::WindowFlags f = Qt::Window;
+    switch (b) {
+    case BorderStyle::None: f |= Qt::FramelessWindowHint; break;
+    case BorderStyle::FixedDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case BorderStyle::FixedToolWindow:
+    case BorderStyle::SizableToolWindow: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    default: break;
+    }
+    const bool vis = widget_->isVisible();
+    widget_->setWindowFlags(f);
+    if (vis) widget_->show();
+}
+
+bool Form::Visible() const {
+    QWidget* o = outerWidget();
+    return o && o->isVisible();
+}
+
+bool Form::Enabled() const { return widget_ && widget_->isEnabled(); }
+void Form::setEnabled(bool v) {
+    if (widget_) widget_->setEnabled(v);
+}
+
+void Form::setBackColor(Color c) {
+    backColor_ = c;
+    if (!client_) return;
+    QPalette p = client_->palette();
+    p.setColor(QPalette::Window, toQColor(c));
+    client_->setPalette(p);
+    client_->setAutoFillBackground(true);
+}
+
+double Form::Left() const {
+    QWidget* o = outerWidget();
+    return o ? twipsFromPixelsX(o->isWindow() ? o->frameGeometry().x() : o->x()) : 0;
+}
+double Form::Top() const {
+    QWidget* o = outerWidget();
+    return o ? twipsFromPixelsY(o->isWindow() ? o->frameGeometry().y() : o->y()) : 0;
+}
+double Form::Width() const {
+    QWidget* o = outerWidget();
+    return o ? twipsFromPixelsX(o->isWindow() ? o->frameGeometry().width() : o->width()) : 0;
+}
+double Form::Height() const {
+    QWidget* o = outerWidget();
+    return o ? twipsFromPixelsY(o->isWindow() ? o->frameGeometry().height() : o->height()) : 0;
+}
+
+void Form::Move(double left, double top, double width, double height) {
+    QWidget* o = outerWidget();
+    if (!o) return;
+    o->move(pixelsFromTwipsX(left), pixelsFromTwipsY(top));
+    if (width < 0 && height < 0) return;
+    if (width < 0) width = Width();
+    if (height < 0) height = Height();
+    int fw = 0, fh = 0;
+    if (o->isWindow()) {
+        fw = o->frameGeometry().width() - o->width();
+        fh = o->frameGeometry().height() - o->height();
+    }
+    o->resize(std::max(0, pixelsFromTwipsX(width) - fw), std::max(0, pixelsFromTwipsY(height) - fh));
+}
+
+void Form::setClientSize(double width, double height) {
+    if (!client_) return;
+    const int dw = pixelsFromTwipsX(width) - client_->width();
+    const int dh = pixelsFromTwipsY(height) - client_->height();
+    QWidget* o = outerWidget();
+    o->resize(o->width() + dw, o->height() + dh);
+}
+
+Control* Form::ActiveControl() const {
+    if (!widget_) return nullptr;
+    QWidget* fw = widget_->focusWidget();
+    if (!fw) return nullptr;
+    Control* c = controlOf(fw);
+    return c && c->form() == this ? c : nullptr;
+}
+
+void Form::raiseActivated() {
+    if (auto* mdi = dynamic_cast<MdiForm*>(this)) {
+        if (Form* child = mdi->ActiveMdiChild()) {
+            screen_.formActivated(child);
+            return;
+        }
+    }
+    screen_.formActivated(this);
+}
+
+void Form::raiseDeactivated() {
+    if (screen_.ActiveForm() == this) screen_.formActivated(nullptr);
+}
+
+// ---- MdiForm ---------------------------------------------------------------
+
+MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr, nullptr) {
+    auto* w = new detail::MainFormWidget(*this);
+    w->setObjectName(QString::fromStdString(name));
+    auto* area = new QMdiArea(w);
+    area->setObjectName(QStringLiteral("mdiArea"));
+    w->setCentralWidget(area);
+    widget_ = w;
+    client_ = w;
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* sub) {
+        if (!sub) return;
+        for (Form* f : children_) {
+            if (f->sub_ == sub) {
+                activeChild_ = f;
+                screen_.formActivated(f);
+                return;
+            }
+        }
+    });
+}
+
+MdiForm::~MdiForm() {
+    for (Form* f : children_) f->mdiHost_ = nullptr;
+    children_.clear();
+}
+
+QMainWindow* MdiForm::mainWindow() const { return static_cast<QMainWindow*>(widget()); }
+QMdiArea* MdiForm::mdiArea() const { return static_cast<QMdiArea*>(mainWindow()->centralWidget()); }
+
+std::vector<Form*> MdiForm::children() const { return children_; }
+
+Form* MdiForm::ActiveMdiChild() const {
+    QMdiSubWindow* sub = mdiArea()->activeSubWindow();
+    for (Form* f : children_)
+        if (f->sub_ == sub) return f;
+    return nullptr;
+}
+
+void MdiForm::addChild(Form* f) {
+    if (std::find(children_.begin(), children_.end(), f) == children_.end()) children_.push_back(f);
+}
+
+void MdiForm::removeChild(Form* f) {
+    children_.erase(std::remove(children_.begin(), children_.end(), f), children_.end());
+    if (activeChild_ == f) activeChild_ = nullptr;
+}
+
+bool MdiForm::closeAll(UnloadMode mode) {
+    if (!queryUnload(mode)) return false;
+    const auto kids = children_;
+    for (Form* f : kids)
+        if (f->isLoaded() && !f->queryUnload(UnloadMode::FormMDIForm)) return false;
+    for (Form* f : kids)
+        if (f->isLoaded() && !f->finishUnload()) return false;
+    return finishUnload();
+}
+
+// ---- DoEvents --------------------------------------------------------------
+
+void DoEvents() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace quella::forms

@@ -1,0 +1,231 @@
+#pragma once
+// A form: a top-level window, an MDI child of the main window, or a modal or
+// modeless dialog, with the events the windows are written against.
+//
+// Order of events: Load once, before the first showing (or at an explicit Load);
+// Resize when shown and on every size change; Activate and Deactivate when the
+// active form of the program changes; QueryUnload (cancellable, with the reason)
+// and Unload (cancellable) when the user or code closes it.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/control.h"
+#include "platform/forms/event.h"
+
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QEventLoop;
+
+namespace quella::forms {
+
+class Screen;
+class CommandButton;
+class MdiForm;
+
+// Why a form is being closed.
+enum class UnloadMode : int {
+    FormControlMenu = 0,  // the user closed it
+    FormCode = 1,         // code called Unload
+    AppWindows = 2,
+    AppTaskManager = 3,
+    FormMDIForm = 4,      // the main window is closing
+    FormOwner = 5,        // its owner is closing
+};
+
+enum class WindowState : int { Normal = 0, Minimized = 1, Maximized = 2 };
+
+enum class BorderStyle : int { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4, SizableToolWindow = 5 };
+
+namespace detail {
+template <class Base>
+class FormWidgetT;
+}
+
+class Form : public Container {
+public:
+    Form(Screen& screen, std::string name);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    QWidget* widget() const;
+    QWidget* clientWidget() const override;
+    Form* form() const override { return const_cast<Form*>(this); }
+    Screen& screen() const { return screen_; }
+    const std::string& Name() const { return name_; }
+
+    // Raises Load once; later calls do nothing until the form is unloaded.
+    void load();
+    bool isLoaded() const { return loaded_; }
+    // Modeless; returns at once.
+    void Show();
+    // Modal: returns when the form is hidden or unloaded.
+    void ShowModal();
+    // Shows it as an MDI child of the main window.
+    void ShowAsMdiChild(MdiForm& host);
+    void Hide();
+    // Unloads as code does (QueryUnload with FormCode). Returns false when a
+    // handler cancelled.
+    bool unload(UnloadMode mode = UnloadMode::FormCode);
+    // The owner stays below this form; nullptr takes the ownership away.
+    void setOwner(Form* owner);
+    Form* owner() const { return owner_; }
+    bool isMdiChild() const { return mdiHost_ != nullptr; }
+    MdiForm* mdiHost() const { return mdiHost_; }
+    bool isModal() const { return modal_; }
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    WindowState windowState() const;
+    void setWindowState(WindowState s);
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle b);
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool v) { keyPreview_ = v; }
+    bool Visible() const;
+    bool Enabled() const;
+    void setEnabled(bool v);
+    Color BackColor() const { return backColor_; }
+    void setBackColor(Color c);
+
+    // Outer bounds in twips (for an MDI child, within the main window's inner area).
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void Move(double left, double top, double width = -1, double height = -1);
+    void setLeft(double v) { Move(v, Top()); }
+    void setTop(double v) { Move(Left(), v); }
+    void setWidth(double v) { Move(Left(), Top(), v, Height()); }
+    void setHeight(double v) { Move(Left(), Top(), Width(), v); }
+    // Sets the inner size (the area controls use), in twips.
+    void setClientSize(double width, double height);
+
+    // The control with the focus in this form, or nullptr.
+    Control* ActiveControl() const;
+    CommandButton* defaultButton() const { return defaultButton_; }
+    CommandButton* cancelButton() const { return cancelButton_; }
+    void setDefaultButton(CommandButton* b) { defaultButton_ = b; }
+    void setCancelButton(CommandButton* b) { cancelButton_ = b; }
+
+    // Offered every key before the form and the control see it (the toolbar's
+    // accelerators). Returning true consumes the key.
+    void setKeyOfferer(std::function<bool(int keyCode, int shift)> f) { keyOfferer_ = std::move(f); }
+    const std::function<bool(int, int)>& keyOfferer() const { return keyOfferer_; }
+
+    Event<> Load;
+    Event<> Activate;
+    Event<> Deactivate;
+    Event<int&, UnloadMode> QueryUnload;  // cancel (set non-zero to keep the form), mode
+    Event<int&> Unload;                   // cancel
+    Event<> Resize;
+    Event<> Paint;
+    Event<int&, int> KeyDown;  // with KeyPreview, before the control; key 0 cancels
+    Event<int&, int> KeyUp;
+    Event<int&> KeyPress;
+    Event<> Click;
+    Event<int, int, double, double> MouseDown;
+    Event<int, int, double, double> MouseUp;
+    Event<int, int, double, double> MouseMove;
+    // After the form is unloaded (its owner may then release it).
+    Event<> Unloaded;
+
+    // For the layer: raised by the window widget.
+    void raiseActivated();
+    void raiseDeactivated();
+    bool handleClose(UnloadMode mode);  // QueryUnload + Unload; true when it may close
+    // Runs QueryUnload alone; true when nobody cancelled.
+    bool queryUnload(UnloadMode mode);
+    // Runs Unload alone and finishes unloading; true when nobody cancelled.
+    bool finishUnload();
+    // The control that last got the focus in this form (GotFocus is raised when it changes).
+    Control* lastFocus() const { return lastFocus_; }
+    void setLastFocus(Control* c) { lastFocus_ = c; }
+
+protected:
+    // The main window makes its own kind of top-level widget.
+    Form(Screen& screen, std::string name, QWidget* topWidget, QWidget* client);
+    QWidget* outerWidget() const;  // the sub-window for an MDI child, else the widget
+
+private:
+    template <class>
+    friend class detail::FormWidgetT;
+    friend class MdiForm;
+    void ensureLoaded();
+
+    Screen& screen_;
+    std::string name_;
+    std::string caption_;
+    QPointer<QWidget> widget_;
+    QPointer<QWidget> client_;
+    QPointer<QMdiSubWindow> sub_;
+    MdiForm* mdiHost_ = nullptr;
+    Form* owner_ = nullptr;
+    CommandButton* defaultButton_ = nullptr;
+    Control* lastFocus_ = nullptr;
+    CommandButton* cancelButton_ = nullptr;
+    std::function<bool(int, int)> keyOfferer_;
+    BorderStyle borderStyle_ = BorderStyle::Sizable;
+    Color backColor_;
+    bool loaded_ = false;
+    bool loading_ = false;
+    bool keyPreview_ = false;
+    bool modal_ = false;
+    bool closingByLayer_ = false;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+// The program's main window: menus, tool bars and status bar around an MDI area.
+class MdiForm : public Form {
+public:
+    MdiForm(Screen& screen, std::string name);
+    ~MdiForm() override;
+
+    QMainWindow* mainWindow() const;
+    QMdiArea* mdiArea() const;
+    // The open MDI children, in the order they were shown.
+    std::vector<Form*> children() const;
+    Form* ActiveMdiChild() const;
+
+    // The main window closing: QueryUnload of the main window and then of each
+    // child (FormMDIForm), then Unload of each child and of the main window.
+    bool closeAll(UnloadMode mode);
+
+private:
+    friend class Form;
+    void addChild(Form* f);
+    void removeChild(Form* f);
+    std::vector<Form*> children_;
+    Form* activeChild_ = nullptr;
+};
+
+// A command guard: commands that may be started again from inside DoEvents
+// hold one; a second start finds it taken and returns at once.
+class CommandGuard {
+public:
+    explicit CommandGuard(bool& busyFlag) : flag_(busyFlag), owns_(!busyFlag) {
+        if (owns_) flag_ = true;
+    }
+    ~CommandGuard() {
+        if (owns_) flag_ = false;
+    }
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
+    // False when the command was already running.
+    explicit operator bool() const { return owns_; }
+
+private:
+    bool& flag_;
+    bool owns_;
+};
+
+// Lets pending window events run (repaints, a Cancel click), then returns.
+void DoEvents();
+
+}  // namespace quella::forms

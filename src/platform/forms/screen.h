@@ -1,0 +1,59 @@
+#pragma once
+// The screen as the windows see it: its size in twips, the active form and
+// control, and the one mouse pointer value of the whole program (0 default,
+// 11 hourglass, 13 arrow with hourglass).
+// The program owns one Screen and passes it to its forms; tests make their own.
+
+namespace quella::forms {
+
+class Form;
+class Control;
+
+namespace Pointer {
+constexpr int Default = 0;
+constexpr int Arrow = 1;
+constexpr int Cross = 2;
+constexpr int IBeam = 3;
+constexpr int SizeNS = 7;
+constexpr int SizeWE = 9;
+constexpr int Hourglass = 11;
+constexpr int NoDrop = 12;
+constexpr int ArrowHourglass = 13;
+constexpr int Link = 54;  // the pointing hand over a link
+}  // namespace Pointer
+
+class Screen {
+public:
+    Screen() = default;
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int pointer);
+
+    double TwipsPerPixelX() const;
+    double TwipsPerPixelY() const;
+    // The whole primary screen, in twips.
+    double Width() const;
+    double Height() const;
+    // The area that windows may use (without task bars), in twips.
+    double WorkAreaWidth() const;
+    double WorkAreaHeight() const;
+
+    Form* ActiveForm() const { return activeForm_; }
+    // The control that has the keyboard focus, in any form; nullptr when none.
+    Control* ActiveControl() const;
+
+    // Forms report their activation here so Activate and Deactivate fire only
+    // when the active form really changes.
+    void formActivated(Form* f);
+    void formGone(Form* f);
+
+private:
+    int mousePointer_ = Pointer::Default;
+    bool overrideSet_ = false;
+    Form* activeForm_ = nullptr;
+};
+
+}  // namespace quella::forms

@@ -1,0 +1,287 @@
+#include "platform/forms/textbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include "platform/forms/keys.h"
+
+namespace quella::forms {
+
+TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
+    : Control(parent, std::move(name), index), multiLine_(multiLine) {
+    QWidget* w;
+    if (multiLine_) {
+        plain_ = new QPlainTextEdit(parent.clientWidget());
+        plain_->setTabChangesFocus(true);
+        plain_->setAcceptDrops(false);
+        plain_->viewport()->setAcceptDrops(false);
+        QObject::connect(plain_, &QPlainTextEdit::textChanged, plain_, [this] {
+            // Only edits the layer did not make itself (there should be none).
+            if (settingText_ == 0) Change();
+        });
+        w = plain_;
+        attachPart(plain_->viewport());
+    } else {
+        line_ = new QLineEdit(parent.clientWidget());
+        line_->setDragEnabled(false);
+        line_->setAcceptDrops(false);
+        line_->setFrame(true);
+        QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString&) { Change(); });
+        w = line_;
+    }
+    w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    w->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(w, &QWidget::customContextMenuRequested, w, [this](const QPoint& p) { showContextMenu(p); });
+    attach(w);
+}
+
+QString TextBox::qtext() const {
+    if (line_) return line_->text();
+    if (plain_) return plain_->toPlainText();
+    return {};
+}
+
+std::string TextBox::Text() const { return qtext().toStdString(); }
+
+void TextBox::setWidgetText(const QString& t) {
+    ++settingText_;
+    if (line_) line_->setText(t);
+    if (plain_) plain_->setPlainText(t);
+    --settingText_;
+}
+
+void TextBox::setText(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (t == qtext()) return;
+    setWidgetText(t);
+    setSelection(0, 0);
+    Change();
+}
+
+void TextBox::setSelection(int start, int length) {
+    const int n = static_cast<int>(qtext().size());
+    start = std::clamp(start, 0, n);
+    length = std::clamp(length, 0, n - start);
+    if (line_) {
+        if (length == 0)
+            line_->setCursorPosition(start);
+        else
+            line_->setSelection(start, length);
+    } else if (plain_) {
+        QTextCursor c = plain_->textCursor();
+        c.setPosition(start);
+        c.setPosition(start + length, QTextCursor::KeepAnchor);
+        plain_->setTextCursor(c);
+    }
+}
+
+int TextBox::SelStart() const {
+    if (line_) return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+    if (plain_) return plain_->textCursor().selectionStart();
+    return 0;
+}
+
+int TextBox::SelLength() const {
+    if (line_) return line_->hasSelectedText() ? line_->selectionLength() : 0;
+    if (plain_) {
+        const QTextCursor c = plain_->textCursor();
+        return c.selectionEnd() - c.selectionStart();
+    }
+    return 0;
+}
+
+void TextBox::setSelStart(int start) { setSelection(start, 0); }
+void TextBox::setSelLength(int length) { setSelection(SelStart(), length); }
+
+std::string TextBox::SelText() const { return qtext().mid(SelStart(), SelLength()).toStdString(); }
+
+void TextBox::setSelText(const std::string& text) {
+    const QString t = qtext();
+    const int s = SelStart(), l = SelLength();
+    const QString ins = QString::fromStdString(text);
+    replaceText(t.left(s) + ins + t.mid(s + l), s + static_cast<int>(ins.size()));
+}
+
+void TextBox::setLocked(bool v) {
+    locked_ = v;
+    if (line_) line_->setReadOnly(v);
+    if (plain_) plain_->setReadOnly(v);
+}
+
+void TextBox::setAlignment(Alignment a) {
+    alignment_ = a;
+    if (!line_) return;
+    Qt::Alignment q = Qt::AlignLeft;
+    if (a == Alignment::Right) q = Qt::AlignRight;
+    if (a == Alignment::Center) q = Qt::AlignHCenter;
+    line_->setAlignment(q | Qt::AlignVCenter);
+}
+
+void TextBox::setPasswordChar(const std::string& c) {
+    if (line_) line_->setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextBox::setBorder(bool on) {
+    if (line_) line_->setFrame(on);
+    if (plain_) plain_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+void TextBox::copyFrom(const Control& other) {
+    Control::copyFrom(other);
+    if (auto* o = dynamic_cast<const TextBox*>(&other)) {
+        maxLength_ = o->maxLength_;
+        setLocked(o->locked_);
+        setAlignment(o->alignment_);
+        if (line_ && o->line_) line_->setFrame(o->line_->hasFrame());
+        setWidgetText(o->qtext());
+    }
+}
+
+void TextBox::replaceText(const QString& t, int caret) {
+    if (t == qtext()) {
+        setSelection(caret, 0);
+        return;
+    }
+    setWidgetText(t);
+    setSelection(caret, 0);
+    Change();
+}
+
+void TextBox::typeChar(int charCode) {
+    if (charCode == 22) {  // Ctrl+V
+        if (!locked_) paste(QApplication::clipboard()->text().toStdString());
+        return;
+    }
+    if (charCode == 3) {  // Ctrl+C
+        copy();
+        return;
+    }
+    if (charCode == 24) {  // Ctrl+X
+        if (!locked_) cut();
+        return;
+    }
+    if (locked_) return;
+    const QString t = qtext();
+    const int s = SelStart(), l = SelLength();
+    if (charCode == Key::Back) {
+        if (l > 0)
+            replaceText(t.left(s) + t.mid(s + l), s);
+        else if (s > 0)
+            replaceText(t.left(s - 1) + t.mid(s), s - 1);
+        return;
+    }
+    QString ins;
+    if (charCode == Key::Return) {
+        if (!multiLine_) return;
+        ins = QStringLiteral("\n");
+    } else if (charCode < 32) {
+        return;
+    } else {
+        const char32_t c = static_cast<char32_t>(charCode);
+        ins = QString::fromUcs4(&c, 1);
+    }
+    const QString next = t.left(s) + ins + t.mid(s + l);
+    if (maxLength_ > 0 && next.size() > maxLength_) return;
+    replaceText(next, s + static_cast<int>(ins.size()));
+}
+
+void TextBox::paste(const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    for (const char32_t c : q.toUcs4()) {
+        if (c == '\r') continue;
+        if (c == '\n' && !multiLine_) break;
+        int code = c == '\n' ? Key::Return : static_cast<int>(c);
+        if (code < 32 && code != Key::Return) continue;
+        code = raiseKeyPress(code);
+        if (code == 0 || code == 22 || code == 24 || code == 3) continue;
+        typeChar(code);
+    }
+}
+
+void TextBox::cut() {
+    if (SelLength() == 0) return;
+    copy();
+    const QString t = qtext();
+    const int s = SelStart(), l = SelLength();
+    replaceText(t.left(s) + t.mid(s + l), s);
+}
+
+void TextBox::copy() const {
+    if (SelLength() > 0) QApplication::clipboard()->setText(QString::fromStdString(SelText()));
+}
+
+void TextBox::deleteForward() {
+    if (locked_) return;
+    const QString t = qtext();
+    const int s = SelStart(), l = SelLength();
+    if (l > 0)
+        replaceText(t.left(s) + t.mid(s + l), s);
+    else if (s < t.size())
+        replaceText(t.left(s) + t.mid(s + 1), s);
+}
+
+bool TextBox::applyChar(int charCode, QKeyEvent&) {
+    typeChar(charCode);
+    return true;
+}
+
+bool TextBox::applyNonCharKey(int keyCode, int shift, QKeyEvent& original) {
+    if (keyCode == Key::Delete) {
+        if (shift & ShiftState::Shift) {
+            if (!locked_) cut();
+        } else {
+            deleteForward();
+        }
+        return true;
+    }
+    if (keyCode == Key::Insert) {
+        if (shift & ShiftState::Shift) {
+            if (!locked_) paste(QApplication::clipboard()->text().toStdString());
+            return true;
+        }
+        if (shift & ShiftState::Ctrl) {
+            copy();
+            return true;
+        }
+    }
+    // Anything else the editor would do to the text by itself is disabled.
+    if (original.matches(QKeySequence::Undo) || original.matches(QKeySequence::Redo) ||
+        original.matches(QKeySequence::DeleteEndOfWord) || original.matches(QKeySequence::DeleteStartOfWord) ||
+        original.matches(QKeySequence::DeleteEndOfLine))
+        return true;
+    return false;
+}
+
+void TextBox::showContextMenu(const QPoint& pos) {
+    QMenu menu(widget());
+    const bool hasSel = SelLength() > 0;
+    QAction* aCut = menu.addAction(QStringLiteral("Cu&t"));
+    QAction* aCopy = menu.addAction(QStringLiteral("&Copy"));
+    QAction* aPaste = menu.addAction(QStringLiteral("&Paste"));
+    QAction* aDelete = menu.addAction(QStringLiteral("&Delete"));
+    menu.addSeparator();
+    QAction* aAll = menu.addAction(QStringLiteral("Select &All"));
+    aCut->setEnabled(hasSel && !locked_);
+    aCopy->setEnabled(hasSel);
+    aPaste->setEnabled(!locked_ && !QApplication::clipboard()->text().isEmpty());
+    aDelete->setEnabled(hasSel && !locked_);
+    QAction* chosen = menu.exec(widget()->mapToGlobal(pos));
+    if (chosen == aCut)
+        cut();
+    else if (chosen == aCopy)
+        copy();
+    else if (chosen == aPaste)
+        paste(QApplication::clipboard()->text().toStdString());
+    else if (chosen == aDelete)
+        deleteForward();
+    else if (chosen == aAll)
+        setSelection(0, static_cast<int>(qtext().size()));
+}
+
+}  // namespace quella::forms

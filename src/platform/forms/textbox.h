@@ -1,0 +1,79 @@
+#pragma once
+// Text box. Change fires synchronously inside every text set that changes the
+// text, by code or by the user, also from inside a Change handler; setting the
+// same text fires nothing. Typed characters go KeyDown, KeyPress, then in at the
+// caret and selection as they stand after the handler. Pasting (Ctrl+V,
+// Shift+Insert, the context menu) feeds each character through KeyPress the
+// same way; dropping text and input methods are off.
+
+#include <string>
+
+#include "platform/forms/control.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace quella::forms {
+
+enum class Alignment : int { Left = 0, Right = 1, Center = 2 };
+
+class TextBox : public Control {
+public:
+    TextBox(Container& parent, std::string name, int index = -1, bool multiLine = false);
+    ControlKind kind() const override { return ControlKind::TextBox; }
+
+    std::string Text() const;
+    void setText(const std::string& text);
+    // Caret and selection, in characters from 0.
+    int SelStart() const;
+    void setSelStart(int start);  // clears the selection, as the windows expect
+    int SelLength() const;
+    void setSelLength(int length);
+    std::string SelText() const;
+    void setSelText(const std::string& text);  // replaces the selection
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }  // 0: no limit
+    bool Locked() const { return locked_; }
+    void setLocked(bool v);
+    bool MultiLine() const { return multiLine_; }
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a);
+    void setPasswordChar(const std::string& c);
+    void setBorder(bool on);
+
+    void copyFrom(const Control& other) override;
+
+    Event<> Change;
+
+    // What typing a character does once KeyPress has let it through (also the
+    // path pasted characters take).
+    void typeChar(int charCode);
+    void paste(const std::string& text);
+
+protected:
+    bool applyChar(int charCode, QKeyEvent& original) override;
+    bool applyNonCharKey(int keyCode, int shift, QKeyEvent& original) override;
+    bool clickFromMouse() const override { return true; }
+    bool enterGoesToDefault() const override { return !multiLine_; }
+
+private:
+    QString qtext() const;
+    void setWidgetText(const QString& t);
+    void setSelection(int start, int length);
+    // Puts a user edit into the box: new text, caret, then Change when it differs.
+    void replaceText(const QString& t, int caret);
+    void cut();
+    void copy() const;
+    void deleteForward();
+    void showContextMenu(const QPoint& pos);
+
+    QLineEdit* line_ = nullptr;
+    QPlainTextEdit* plain_ = nullptr;
+    bool multiLine_;
+    bool locked_ = false;
+    int maxLength_ = 0;
+    int settingText_ = 0;
+    Alignment alignment_ = Alignment::Left;
+};
+
+}  // namespace quella::forms

@@ -1,0 +1,556 @@
+#include "platform/toolbar/toolbar.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QWidget>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quella::toolbar {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int keyOfName(const std::string& nameIn) {
+    const std::string name = upper(nameIn);
+    if (name.size() == 1) {
+        const char c = name[0];
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    }
+    if (name.size() >= 2 && name[0] == 'F') {
+        bool digits = std::all_of(name.begin() + 1, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digits) {
+            const int n = std::stoi(name.substr(1));
+            if (n >= 1 && n <= 24) return 111 + n;
+        }
+    }
+    static const std::map<std::string, int> named = {
+        {"DEL", 46},    {"DELETE", 46}, {"INS", 45},      {"INSERT", 45}, {"HOME", 36},   {"END", 35},
+        {"PGUP", 33},   {"PAGEUP", 33}, {"PGDN", 34},     {"PAGEDOWN", 34}, {"LEFT", 37}, {"UP", 38},
+        {"RIGHT", 39},  {"DOWN", 40},   {"ENTER", 13},    {"RETURN", 13}, {"ESC", 27},    {"ESCAPE", 27},
+        {"TAB", 9},     {"SPACE", 32},  {"BKSP", 8},      {"BACKSPACE", 8}};
+    auto it = named.find(name);
+    return it == named.end() ? 0 : it->second;
+}
+
+// Field escapes of the layout file: tab, newline and backslash.
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool unescape(const std::string& s, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i >= s.size()) return false;
+        switch (s[i]) {
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : line) {
+        if (c == '\t') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+const char* typeName(BandType t) {
+    switch (t) {
+    case BandType::MenuBar: return "menubar";
+    case BandType::Popup: return "popup";
+    case BandType::Toolbar: return "toolbar";
+    }
+    return "popup";
+}
+
+bool typeOf(const std::string& s, BandType& t) {
+    if (s == "menubar") t = BandType::MenuBar;
+    else if (s == "popup") t = BandType::Popup;
+    else if (s == "toolbar") t = BandType::Toolbar;
+    else return false;
+    return true;
+}
+
+constexpr const char* kHeader = "QUELLA TOOLBAR LAYOUT 1";
+}  // namespace
+
+bool parseShortcut(const std::string& text, int& keyCode, int& shift) {
+    keyCode = 0;
+    shift = 0;
+    if (text.empty()) return false;
+    std::string rest = text;
+    int s = 0;
+    for (;;) {
+        const auto plus = rest.find('+');
+        if (plus == std::string::npos || plus == rest.size() - 1) break;
+        const std::string mod = upper(rest.substr(0, plus));
+        if (mod == "CTRL" || mod == "CONTROL")
+            s |= 2;
+        else if (mod == "SHIFT")
+            s |= 1;
+        else if (mod == "ALT")
+            s |= 4;
+        else
+            return false;
+        rest = rest.substr(plus + 1);
+    }
+    const int k = keyOfName(rest);
+    if (k == 0) return false;
+    keyCode = k;
+    shift = s;
+    return true;
+}
+
+// ---- Tool ------------------------------------------------------------------
+
+Tool::Tool(ToolbarControl& owner, std::string name) : owner_(owner), name_(std::move(name)) {
+    action_ = new QAction(owner.actionOwner_.get());
+    action_->setObjectName(q(name_));
+    QObject::connect(action_, &QAction::triggered, action_, [this](bool) {
+        // The checked state belongs to the program; the click does not toggle it.
+        action_->setChecked(checked_);
+        owner_.triggered(*this);
+    });
+}
+
+void Tool::refresh() {
+    QString text = q(caption_);
+    if (!shortcut_.empty()) text += QLatin1Char('\t') + q(shortcut_);
+    action_->setText(text);
+    action_->setIconText(q(caption_).remove(QLatin1Char('&')));
+    action_->setEnabled(enabled_);
+    action_->setVisible(visible_);
+    action_->setCheckable(checked_ || action_->isCheckable());
+    action_->setChecked(checked_);
+    action_->setToolTip(q(toolTip_.empty() ? std::string() : toolTip_));
+}
+
+void Tool::setCaption(const std::string& c) {
+    caption_ = c;
+    refresh();
+}
+void Tool::setShortcutText(const std::string& s) {
+    shortcut_ = s;
+    if (!parseShortcut(s, key_, shift_)) key_ = shift_ = 0;
+    refresh();
+}
+void Tool::setEnabled(bool on) {
+    enabled_ = on;
+    refresh();
+}
+void Tool::setVisible(bool on) {
+    visible_ = on;
+    refresh();
+}
+void Tool::setChecked(bool on) {
+    checked_ = on;
+    refresh();
+}
+void Tool::setToolTipText(const std::string& t) {
+    toolTip_ = t;
+    refresh();
+}
+void Tool::setPicture(const QPixmap& p) { action_->setIcon(QIcon(p)); }
+
+// ---- Band ------------------------------------------------------------------
+
+Band::Band(ToolbarControl& owner, std::string name, BandType type, std::string caption)
+    : owner_(owner), name_(std::move(name)), type_(type), caption_(std::move(caption)) {}
+
+void Band::setCaption(const std::string& c) {
+    caption_ = c;
+    owner_.rebuild();
+}
+void Band::setVisible(bool on) {
+    visible_ = on;
+    owner_.rebuild();
+}
+void Band::addTool(const std::string& toolName) {
+    if (!owner_.tool(toolName)) throw std::invalid_argument("no tool " + toolName);
+    items_.push_back({Item::Kind::Tool, toolName});
+    owner_.rebuild();
+}
+void Band::addBand(const std::string& bandName) {
+    if (!owner_.band(bandName)) throw std::invalid_argument("no band " + bandName);
+    items_.push_back({Item::Kind::Band, bandName});
+    owner_.rebuild();
+}
+void Band::addSeparator() {
+    items_.push_back({Item::Kind::Separator, {}});
+    owner_.rebuild();
+}
+void Band::clear() {
+    items_.clear();
+    owner_.rebuild();
+}
+
+// ---- ToolbarControl --------------------------------------------------------
+
+ToolbarControl::ToolbarControl() : actionOwner_(std::make_unique<QObject>()) {}
+
+ToolbarControl::~ToolbarControl() {
+    for (auto& [n, b] : bands_) {
+        if (b->toolBar_ && !window_) delete b->toolBar_.data();
+        if (b->menu_ && !b->menu_->parent()) delete b->menu_.data();
+    }
+}
+
+void ToolbarControl::attach(QMainWindow* window) {
+    window_ = window;
+    rebuild();
+}
+
+Tool& ToolbarControl::addTool(const std::string& name, const std::string& caption, const std::string& shortcut) {
+    if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
+    auto t = std::unique_ptr<Tool>(new Tool(*this, name));
+    Tool& ref = *t;
+    tools_[name] = std::move(t);
+    toolOrder_.push_back(name);
+    ref.caption_ = caption;
+    ref.setShortcutText(shortcut);
+    return ref;
+}
+
+Tool* ToolbarControl::tool(const std::string& name) const {
+    auto it = tools_.find(name);
+    return it == tools_.end() ? nullptr : it->second.get();
+}
+
+Tool& ToolbarControl::operator[](const std::string& name) const {
+    Tool* t = tool(name);
+    if (!t) throw std::out_of_range("no tool " + name);
+    return *t;
+}
+
+std::vector<std::string> ToolbarControl::toolNames() const { return toolOrder_; }
+
+Band& ToolbarControl::addBand(const std::string& name, BandType type, const std::string& caption) {
+    if (bands_.count(name)) throw std::invalid_argument("band exists: " + name);
+    auto b = std::unique_ptr<Band>(new Band(*this, name, type, caption));
+    Band& ref = *b;
+    bands_[name] = std::move(b);
+    bandOrder_.push_back(name);
+    rebuild();
+    return ref;
+}
+
+Band* ToolbarControl::band(const std::string& name) const {
+    auto it = bands_.find(name);
+    return it == bands_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> ToolbarControl::bandNames() const { return bandOrder_; }
+
+void ToolbarControl::rebuildBand(Band& b) {
+    if (b.type_ == BandType::Toolbar) {
+        if (!b.toolBar_) {
+            b.toolBar_ = new QToolBar(q(b.caption_));
+            b.toolBar_->setObjectName(q(b.name_));
+        }
+        if (window_ && b.toolBar_->parentWidget() != window_) window_->addToolBar(b.toolBar_);
+        b.toolBar_->setWindowTitle(q(b.caption_));
+        b.toolBar_->clear();
+        for (const auto& item : b.items_) {
+            if (item.kind == Band::Item::Kind::Tool) {
+                if (Tool* t = tool(item.name)) b.toolBar_->addAction(t->action_);
+            } else if (item.kind == Band::Item::Kind::Separator) {
+                b.toolBar_->addSeparator();
+            } else if (Band* sub = band(item.name); sub && sub->menu_) {
+                QAction* a = b.toolBar_->addAction(q(sub->caption_));
+                a->setMenu(sub->menu_);
+            }
+        }
+        b.toolBar_->setVisible(b.visible_ && window_);
+        return;
+    }
+    if (!b.menu_) {
+        b.menu_ = new QMenu(q(b.caption_));
+        b.menu_->setObjectName(q(b.name_));
+    }
+    b.menu_->setTitle(q(b.caption_));
+    b.menu_->clear();
+    for (const auto& item : b.items_) {
+        if (item.kind == Band::Item::Kind::Tool) {
+            if (Tool* t = tool(item.name)) b.menu_->addAction(t->action_);
+        } else if (item.kind == Band::Item::Kind::Separator) {
+            b.menu_->addSeparator();
+        } else if (Band* sub = band(item.name); sub && sub->menu_) {
+            b.menu_->addMenu(sub->menu_)->setVisible(sub->visible_);
+        }
+    }
+    if (b.type_ == BandType::MenuBar && window_ && b.visible_) {
+        QMenuBar* bar = window_->menuBar();
+        bar->clear();
+        for (const auto& item : b.items_) {
+            if (item.kind == Band::Item::Kind::Band) {
+                if (Band* sub = band(item.name); sub && sub->menu_) bar->addMenu(sub->menu_)->setVisible(sub->visible_);
+            } else if (item.kind == Band::Item::Kind::Tool) {
+                if (Tool* t = tool(item.name)) bar->addAction(t->action_);
+            }
+        }
+    }
+}
+
+void ToolbarControl::rebuild() {
+    if (building_) return;
+    building_ = true;
+    // Pop-ups first, deepest last in the order given, so sub-menus exist before their parents use them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& n : bandOrder_) {
+            Band& b = *bands_[n];
+            if (b.type_ == BandType::Popup) rebuildBand(b);
+        }
+    for (const auto& n : bandOrder_) {
+        Band& b = *bands_[n];
+        if (b.type_ != BandType::Popup) rebuildBand(b);
+    }
+    building_ = false;
+}
+
+void ToolbarControl::triggered(Tool& t) {
+    if (!t.enabled_ || !t.visible_) return;
+    const auto copy = listeners_;
+    for (const auto& l : copy) l(t);
+}
+
+void ToolbarControl::clickTool(const std::string& name) {
+    if (Tool* t = tool(name)) triggered(*t);
+}
+
+bool ToolbarControl::offerKeyDown(int keyCode, int shift) {
+    if (keyCode == 0) return false;
+    shift &= 7;
+    for (const auto& n : toolOrder_) {
+        Tool& t = *tools_[n];
+        if (t.key_ == keyCode && t.shift_ == shift && t.enabled_ && t.visible_) {
+            triggered(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ToolbarControl::popupBand(const std::string& name) {
+    Band* b = band(name);
+    if (!b || !b->menu_) return;
+    b->menu_->exec(QCursor::pos());
+}
+
+QMenu* ToolbarControl::popupBandAt(const std::string& name, const QPoint& screenPos) {
+    Band* b = band(name);
+    if (!b || !b->menu_) return nullptr;
+    b->menu_->popup(screenPos);
+    return b->menu_;
+}
+
+std::string ToolbarControl::layoutText() const {
+    std::ostringstream out;
+    out << kHeader << "\n";
+    for (const auto& n : toolOrder_) {
+        const Tool& t = *tools_.at(n);
+        out << "tool\t" << escape(t.name_) << '\t' << escape(t.caption_) << '\t' << escape(t.shortcut_) << '\t'
+            << (t.enabled_ ? 1 : 0) << '\t' << (t.visible_ ? 1 : 0) << '\t' << (t.checked_ ? 1 : 0) << '\t'
+            << escape(t.toolTip_) << '\t' << escape(t.category_) << "\n";
+    }
+    for (const auto& n : bandOrder_) {
+        const Band& b = *bands_.at(n);
+        out << "band\t" << escape(b.name_) << '\t' << typeName(b.type_) << '\t' << escape(b.caption_) << '\t'
+            << (b.visible_ ? 1 : 0) << "\n";
+    }
+    for (const auto& n : bandOrder_) {
+        const Band& b = *bands_.at(n);
+        for (const auto& item : b.items_) {
+            out << "item\t" << escape(b.name_) << '\t';
+            if (item.kind == Band::Item::Kind::Tool)
+                out << "tool\t" << escape(item.name);
+            else if (item.kind == Band::Item::Kind::Band)
+                out << "band\t" << escape(item.name);
+            else
+                out << "separator\t";
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+bool ToolbarControl::saveLayout(const std::string& path, std::string* error) const {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        if (error) *error = "The toolbar layout file " + path + " cannot be written.";
+        return false;
+    }
+    f << layoutText();
+    f.close();
+    if (!f) {
+        if (error) *error = "The toolbar layout file " + path + " could not be written completely.";
+        return false;
+    }
+    return true;
+}
+
+bool ToolbarControl::loadLayout(const std::string& path, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        if (error) *error = "The toolbar layout file " + path + " cannot be read.";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return applyLayoutText(ss.str(), error);
+}
+
+bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error) {
+    struct ToolRec {
+        std::string name, caption, shortcut, tip, category;
+        bool enabled, visible, checked;
+    };
+    struct BandRec {
+        std::string name, caption;
+        BandType type;
+        bool visible;
+        std::vector<Band::Item> items;
+    };
+    std::vector<ToolRec> toolsIn;
+    std::vector<BandRec> bandsIn;
+    auto fail = [&](int line, const std::string& why) {
+        if (error) *error = "The toolbar layout is damaged (line " + std::to_string(line) + "): " + why;
+        return false;
+    };
+    auto flag = [](const std::string& s, bool& out) {
+        if (s == "1") out = true;
+        else if (s == "0") out = false;
+        else return false;
+        return true;
+    };
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    bool headerSeen = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!headerSeen) {
+            if (line != kHeader) return fail(lineNo, "not a toolbar layout file");
+            headerSeen = true;
+            continue;
+        }
+        if (line.empty()) continue;
+        auto raw = splitTabs(line);
+        std::vector<std::string> f(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (!unescape(raw[i], f[i])) return fail(lineNo, "bad escape");
+        if (f[0] == "tool") {
+            if (f.size() != 9 || f[1].empty()) return fail(lineNo, "a tool needs 8 fields");
+            ToolRec t{f[1], f[2], f[3], f[7], f[8], true, true, false};
+            if (!flag(f[4], t.enabled) || !flag(f[5], t.visible) || !flag(f[6], t.checked))
+                return fail(lineNo, "a flag must be 0 or 1");
+            for (const auto& o : toolsIn)
+                if (o.name == t.name) return fail(lineNo, "tool named twice");
+            toolsIn.push_back(t);
+        } else if (f[0] == "band") {
+            if (f.size() != 5 || f[1].empty()) return fail(lineNo, "a band needs 4 fields");
+            BandRec b{f[1], f[3], BandType::Popup, true, {}};
+            if (!typeOf(f[2], b.type)) return fail(lineNo, "unknown band type");
+            if (!flag(f[4], b.visible)) return fail(lineNo, "a flag must be 0 or 1");
+            for (const auto& o : bandsIn)
+                if (o.name == b.name) return fail(lineNo, "band named twice");
+            bandsIn.push_back(b);
+        } else if (f[0] == "item") {
+            if (f.size() != 4) return fail(lineNo, "an item needs 3 fields");
+            auto owner = std::find_if(bandsIn.begin(), bandsIn.end(), [&](const BandRec& b) { return b.name == f[1]; });
+            if (owner == bandsIn.end()) return fail(lineNo, "item on an unknown band");
+            if (f[2] == "tool") {
+                if (std::none_of(toolsIn.begin(), toolsIn.end(), [&](const ToolRec& t) { return t.name == f[3]; }))
+                    return fail(lineNo, "unknown tool");
+                owner->items.push_back({Band::Item::Kind::Tool, f[3]});
+            } else if (f[2] == "band") {
+                if (std::none_of(bandsIn.begin(), bandsIn.end(), [&](const BandRec& b) { return b.name == f[3]; }) ||
+                    f[3] == f[1])
+                    return fail(lineNo, "unknown band");
+                owner->items.push_back({Band::Item::Kind::Band, f[3]});
+            } else if (f[2] == "separator") {
+                owner->items.push_back({Band::Item::Kind::Separator, {}});
+            } else {
+                return fail(lineNo, "unknown item kind");
+            }
+        } else {
+            return fail(lineNo, "unknown record");
+        }
+    }
+    if (!headerSeen) return fail(0, "the file is empty");
+
+    // Everything checked: apply. Tools of the program that the file does not name stay.
+    building_ = true;
+    for (const auto& t : toolsIn) {
+        Tool* tool = this->tool(t.name);
+        if (!tool) tool = &addTool(t.name, t.caption);
+        tool->caption_ = t.caption;
+        tool->toolTip_ = t.tip;
+        tool->category_ = t.category;
+        tool->enabled_ = t.enabled;
+        tool->visible_ = t.visible;
+        tool->checked_ = t.checked;
+        tool->setShortcutText(t.shortcut);
+    }
+    for (const auto& b : bandsIn) {
+        Band* band = this->band(b.name);
+        if (!band) {
+            auto nb = std::unique_ptr<Band>(new Band(*this, b.name, b.type, b.caption));
+            band = nb.get();
+            bands_[b.name] = std::move(nb);
+            bandOrder_.push_back(b.name);
+        }
+        band->caption_ = b.caption;
+        band->visible_ = b.visible;
+        band->items_ = b.items;
+    }
+    building_ = false;
+    rebuild();
+    return true;
+}
+
+}  // namespace quella::toolbar

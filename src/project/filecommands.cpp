@@ -1,0 +1,743 @@
+#include "project/filecommands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <exception>
+#include <system_error>
+
+#include "project/numbers.h"
+#include "project/olderformat.h"
+#include "project/paths.h"
+#include "project/projectfile.h"
+
+namespace fs = std::filesystem;
+
+namespace quella {
+
+namespace {
+
+std::string Upper(std::string_view s)
+{
+    std::string t(s);
+    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return t;
+}
+
+bool EndsWithNoCase(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && Upper(s.substr(s.size() - tail.size())) == Upper(tail);
+}
+
+FileResult Failure(int errnoValue, const fs::path& path, const char* what)
+{
+    FileResult r;
+    r.ok = false;
+    r.errorNumber = FileErrorNumber(errnoValue);
+    r.message = std::string(what) + " " + path.string() + ": " + std::generic_category().message(errnoValue);
+    return r;
+}
+
+const char* const SavePromptText = "The project file has changed.  Do you wish to save this project?";
+const char* const SavePromptTitle = "Project has changed";
+const char* const ExtensionMessage =
+    "It is not necessary to specify the filename's extension.  Although, if you specify the filename's "
+    "extension, it must be \"qlw\".";
+const char* const SaveDiskFullMessage =
+    "An error occured while trying to save your project.  The disk or directory that you are using is full or "
+    "corrupted, so you must change directories or free up disk space in order to save this file.";
+const char* const SaveFailedMessage = "An error occured while trying to save your project.  No file was saved.";
+const char* const OpenFailedDialogMessage =
+    "An error occured while trying to open your project.  The project that was open when you attempted this "
+    "operation is the current project.";
+const char* const OpenFailedDirectMessage =
+    "An error occured while trying to open your project.  If you have specified to open your last used project "
+    "upon startup, check that file to make sure that it has not been moved or damaged.  Otherwise, check that you "
+    "have specified the path and name correctly.  Alternatively, try opening your project using the File|Open "
+    "menu.";
+const char* const OpenErrorTitle = "Project File Open Error";
+const char* const OlderFormatMessage =
+    "This is a DOS QUELLA Project File.  Please select Convert DOS QUELLA Project Files from the File menu.";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names and files
+
+std::string WorkingCopyPathOf(std::string_view projectFilePath)
+{
+    if (projectFilePath.empty()) return {};
+    const std::string name = GetFileNamePart(projectFilePath);
+    const std::string folderPart(projectFilePath.substr(0, projectFilePath.size() - name.size()));
+    const auto dot = name.rfind('.');
+    return folderPart + (dot == std::string::npos ? name : name.substr(0, dot)) + ".tmp";
+}
+
+bool HasProjectExtension(std::string_view path) { return EndsWithNoCase(Trim(path), ".qlw"); }
+
+std::string MainWindowCaptionFor(std::string_view projectFilePath)
+{
+    const std::string name = Upper(GetFileNamePart(projectFilePath));
+    return std::string("Quella") + " - " + (name != "UNTITLED.HID" ? name : std::string("(UNTITLED)"));
+}
+
+fs::path SafeCopyTempPath(const fs::path& to)
+{
+    fs::path p = to;
+    p += ".saving";
+    return p;
+}
+
+FileResult WriteFileSafely(const fs::path& to, std::string_view bytes)
+{
+    const fs::path temp = SafeCopyTempPath(to);
+    errno = 0;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure(errno ? errno : EIO, temp, "Cannot create");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return Failure(e, to, "Cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int e = errno;
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return Failure(e, to, "Cannot write");
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return Failure(e, to, "Cannot write");
+    }
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return Failure(e, to, "Cannot replace");
+    }
+    return FileResult{true, 0, {}};
+}
+
+FileResult CopyFileSafely(const fs::path& from, const fs::path& to)
+{
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return WriteFileSafely(to, bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Scopes
+
+class FileCommands::CommandScope {
+public:
+    explicit CommandScope(FileCommands& c) : c_(c) { ++c_.running_; }
+    ~CommandScope() { --c_.running_; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    FileCommands& c_;
+};
+
+namespace {
+
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+FileCommands::FileCommands(Project& project, ProgramState& state, ProjectSession& session,
+                           SettingsStore& settings, FileCommandWindows& windows)
+    : project_(project), state_(state), session_(session), settings_(settings), windows_(windows),
+      recent_(settings, windows)
+{
+}
+
+void FileCommands::RunCommand(const char* name, const std::function<void()>& body)
+{
+    if (running_ > 0) return;
+    CommandScope scope(*this);
+    try {
+        body();
+    } catch (const std::exception& e) {
+        windows_.SetBusyPointer(false);
+        windows_.Show({std::string(ProgramCaption) + " encountered an error while in Sub " + name + "\n\n" + e.what(),
+                       "Program Error", MessageIcon::Critical});
+    }
+}
+
+void FileCommands::FileNew() { RunCommand("mnuFileNew_Click", [&] { DoFileNew(); }); }
+void FileCommands::FileSave() { RunCommand("mnuFileSave_Click", [&] { DoFileSave(); }); }
+void FileCommands::FileSaveAs() { RunCommand("mnuFileSaveAs_Click", [&] { DoFileSaveAs(); }); }
+void FileCommands::FileClose() { RunCommand("mnuFileClose_Click", [&] { DoFileClose(); }); }
+void FileCommands::FileOpen()
+{
+    RunCommand("mnuFileOpen_Click", [&] {
+        previousSettled_ = false;
+        DoFileOpen();
+    });
+}
+
+void FileCommands::IsProjectOpenOrChanged() { SavePrompt(false); }
+
+// ---------------------------------------------------------------------------
+// Small pieces
+
+void FileCommands::MakeFileExtensions() { session_.WorkingFilePath = WorkingCopyPathOf(session_.ProjectFilePath); }
+
+void FileCommands::KillTempFile()
+{
+    KillFileIfExists(session_.WorkingFilePath);
+    // Nothing may write into a working copy that was deliberately removed.
+    session_.WorkingFilePath.clear();
+}
+
+void FileCommands::UpdateMainWindowCaption() { windows_.SetCaption(MainWindowCaptionFor(session_.ProjectFilePath)); }
+
+bool FileCommands::IsUntitledPath(std::string_view path) const
+{
+    return Upper(GetFileNamePart(Trim(path))) == Upper(UntitledProjectName);
+}
+
+std::string FileCommands::UntitledPath(const char* name) const
+{
+    return FindFileNoCase(session_.ProjectFolder, name);
+}
+
+FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
+{
+    if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
+    return WriteProjectFile(project_, state_, session_.WorkingFilePath, sink);
+}
+
+bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
+
+void FileCommands::ShowSaveFailure(const FileResult& r)
+{
+    if (r.errorNumber == 61)
+        windows_.Show({SaveDiskFullMessage, "Saving Project File Error", MessageIcon::Information});
+    else
+        windows_.Show({SaveFailedMessage, "Save Project File Error", MessageIcon::Information});
+}
+
+void FileCommands::MarkSaved()
+{
+    untitledBaseline_.clear();
+    inputsBaseline_ = state_.InputsChanged;
+}
+
+bool FileCommands::ProjectChangedOnDisk()
+{
+    const std::string& w = session_.WorkingFilePath;
+    const std::string& p = session_.ProjectFilePath;
+    // A new project that was never saved counts as changed only when its
+    // working copy differs from what File New wrote.
+    if (!untitledBaseline_.empty() && IsUntitledPath(p) && !FileExists(p)) {
+        std::string bytes;
+        if (!ReadWholeFile(w, bytes)) return true;
+        return bytes != untitledBaseline_;
+    }
+    return HasProjectFileChanged(w, p);
+}
+
+// ---------------------------------------------------------------------------
+// The save prompt
+
+FileCommands::PromptResult FileCommands::SavePrompt(bool deferDiscard)
+{
+    if (!session_.ProjectOpen) return PromptResult::NotOpen;
+    const bool changed = ProjectChangedOnDisk();
+    const bool inputsChanged = state_.InputsChanged != 0 && inputsBaseline_ == 0;
+    if (!changed && !inputsChanged) return PromptResult::Unchanged;
+
+    UserQuestion q;
+    q.text = SavePromptText;
+    q.title = SavePromptTitle;
+    q.buttons = QuestionButtons::YesNoCancel;
+    q.questionIcon = true;
+    switch (windows_.Ask(q)) {
+    case Answer::Yes:
+        // A save that did not happen must not let the command go on to close
+        // or delete anything.
+        if (!DoFileSave()) {
+            session_.SaveCancelled = true;
+            return PromptResult::Cancelled;
+        }
+        if (!deferDiscard) KillTempFile();
+        return PromptResult::Saved;
+    case Answer::No:
+        if (!deferDiscard) {
+            KillTempFile();
+            project_.ResizeProjectArrays();
+            session_.ProjectOpen = false;
+        }
+        return PromptResult::Discard;
+    default:
+        session_.SaveCancelled = true;
+        return PromptResult::Cancelled;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// File New
+
+void FileCommands::DoFileNew()
+{
+    BusyScope busy(windows_);
+    windows_.UnloadProjectWindows();
+    if (!session_.StartingUp && session_.ProjectOpen) {
+        SavePrompt(false);
+        if (session_.SaveCancelled) {
+            // The drawing import reads it after File New returns and clears it itself.
+            if (!session_.ImportingDrawingData) session_.SaveCancelled = false;
+            return;
+        }
+        KillTempFile();
+        project_.ResizeProjectArrays();
+        session_.ProjectOpen = false;
+    }
+    session_.ProjectFilePath = UntitledPath(UntitledProjectName);
+    MakeFileExtensions();
+    session_.ProjectReloaded = true;
+    NewProjectFromTemplate();
+    state_.InputsChanged = 0;
+    WriteWorkingCopy();
+    untitledBaseline_.clear();
+    ReadWholeFile(session_.WorkingFilePath, untitledBaseline_);
+    inputsBaseline_ = 0;
+
+    session_.ProjectOpen = true;
+    UpdateMainWindowCaption();
+    windows_.EnableProjectTools(true);
+    if (!session_.ImportingDrawingData) ShowDataWindows();
+}
+
+void FileCommands::ShowDataWindows()
+{
+    windows_.ShowWindow(DataWindow::ProjectData);
+    if (settings_.GetInteger("EnterEditPipeData", "TabOnTop", 0) != 0) windows_.ShowWindow(DataWindow::PipeData);
+    if (settings_.GetInteger("Calculation", "TabOnTop", 0) != 0) windows_.ShowWindow(DataWindow::Calculation);
+}
+
+void FileCommands::NewProjectFromTemplate()
+{
+    SetNewProjectDefaults(project_, state_);
+    const std::string templatePath = FindFileNoCase(session_.ProjectFolder, TemplateProjectName);
+    if (settings_.GetInteger("Options", "NewProjectsCopyAutoload", 0) == 0 || !FileExists(templatePath) ||
+        session_.ImportingDrawingData) {
+        SetNewProjectDefaults(project_, state_);
+        return;
+    }
+    struct TemplateScope {
+        ProgramState& s;
+        explicit TemplateScope(ProgramState& st) : s(st) { s.LoadingTemplate = -1; }
+        ~TemplateScope() { s.LoadingTemplate = 0; }
+    } loading(state_);
+
+    ReadProjectHeaderRecords(project_, templatePath);
+    // A damaged template shows the reader's message; the new project then keeps
+    // the defaults and whatever records the template gave.
+    if (CopyFileSafely(templatePath, session_.WorkingFilePath))
+        ReadProjectFile(project_, state_, session_.WorkingFilePath, windows_);
+    SetNewProjectDefaults(project_, state_);
+}
+
+// ---------------------------------------------------------------------------
+// File Save and Save As
+
+void FileCommands::CommitForSave()
+{
+    if (windows_.IsWindowOpen(DataWindow::ProjectData)) {
+        windows_.CommitWindow(DataWindow::ProjectData);
+        windows_.RefillWindow(DataWindow::ProjectData, state_.UnitSystem);
+    }
+    if (windows_.IsWindowOpen(DataWindow::PipeData)) windows_.CommitWindow(DataWindow::PipeData);
+    if (windows_.IsWindowOpen(DataWindow::Calculation)) {
+        windows_.CommitWindow(DataWindow::Calculation);
+        windows_.RefillWindow(DataWindow::Calculation, state_.UnitSystem);
+    }
+}
+
+bool FileCommands::DoFileSave()
+{
+    BusyScope busy(windows_);
+    FlagScope saving(session_.SavingProject);
+    if (IsUntitledPath(session_.ProjectFilePath)) {
+        const bool saved = DoFileSaveAs();
+        if (saved && !IsUntitledPath(session_.ProjectFilePath)) recent_.AddToRecentFiles(session_.ProjectFilePath);
+        return saved;
+    }
+    CommitForSave();
+    CollectingMessageSink quiet;
+    FileResult r = WriteWorkingCopy(quiet);
+    if (r) r = CopyFileSafely(session_.WorkingFilePath, session_.ProjectFilePath);
+    if (!r) {
+        ShowSaveFailure(r);
+        return false;
+    }
+    MarkSaved();
+    recent_.AddToRecentFiles(session_.ProjectFilePath);
+    return true;
+}
+
+std::optional<std::string> FileCommands::AskProjectSaveName(const std::string& title, const std::string& fileName)
+{
+    for (;;) {
+        FileChoice c;
+        c.save = true;
+        c.title = title;
+        c.filter = ProjectFilter;
+        c.fileName = fileName;
+        c.defaultExt = "qlw";
+        c.initialDir = session_.ProjectFolder;
+        c.overwritePrompt = true;
+        c.hideReadOnly = true;
+        const auto chosen = windows_.ChooseFile(c);
+        if (!chosen) return std::nullopt;
+        std::string name = Trim(*chosen);
+        const std::string part = GetFileNamePart(name);
+        if (part.empty()) continue;
+        const auto dot = part.find('.');
+        if (dot == std::string::npos) return name + ".qlw";
+        const std::string ext = part.substr(dot + 1);
+        if (!ext.empty() && Upper(ext) == "QLW") return name;
+        windows_.Show({ExtensionMessage, "File Save As Error", MessageIcon::Information});
+    }
+}
+
+bool FileCommands::DoFileSaveAs()
+{
+    BusyScope busy(windows_);
+    FlagScope saving(session_.SavingProject);
+
+    const bool gpd = windows_.IsWindowOpen(DataWindow::ProjectData);
+    const bool pipes = windows_.IsWindowOpen(DataWindow::PipeData);
+    const bool calc = windows_.IsWindowOpen(DataWindow::Calculation);
+    if (gpd) windows_.CommitWindow(DataWindow::ProjectData);
+    if (pipes) windows_.CommitWindow(DataWindow::PipeData);
+    if (calc) windows_.CommitWindow(DataWindow::Calculation);
+    CollectingMessageSink quiet;
+    const FileResult written = WriteWorkingCopy(quiet);
+    if (state_.UnitSystem != 0) {
+        if (gpd) windows_.RefillWindow(DataWindow::ProjectData, state_.UnitSystem);
+        if (pipes) windows_.RefillWindow(DataWindow::PipeData, state_.UnitSystem);
+        if (calc) windows_.RefillWindow(DataWindow::Calculation, state_.UnitSystem);
+    }
+    if (!written) {
+        ShowSaveFailure(written);
+        return false;
+    }
+
+    const auto name = AskProjectSaveName("Save File As...", "*.qlw");
+    if (!name) return false;  // a cancel is no error; the asking command stops
+
+    const FileResult copied = CopyFileSafely(session_.WorkingFilePath, *name);
+    if (!copied) {
+        ShowSaveFailure(copied);
+        return false;
+    }
+    const std::string oldWorking = session_.WorkingFilePath;
+    session_.ProjectFilePath = *name;
+    MakeFileExtensions();
+    if (session_.WorkingFilePath != oldWorking) {
+        // The project file is saved; a working copy that cannot be made now is
+        // written again by the next write of the project.
+        CopyFileSafely(session_.ProjectFilePath, session_.WorkingFilePath);
+        KillFileIfExists(oldWorking);
+    }
+    UpdateMainWindowCaption();
+    MarkSaved();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// File Close
+
+void FileCommands::DoFileClose()
+{
+    session_.ProjectReloaded = true;
+    windows_.UnloadProjectWindows();
+    if (!session_.StartingUp && session_.ProjectOpen) {
+        SavePrompt(false);
+        if (session_.SaveCancelled) {
+            windows_.SetBusyPointer(false);
+            session_.SaveCancelled = false;
+            return;
+        }
+        KillTempFile();
+        project_.ResizeProjectArrays();
+        settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
+        session_.ProjectOpen = false;
+        session_.ProjectFilePath.clear();
+        session_.WorkingFilePath.clear();
+        session_.mvProjectFileName.clear();
+        project_.NodeCount = 0;
+        project_.CalcPipeCount = 0;
+        session_.CountedPipes = 0;
+    }
+    windows_.UnloadProjectWindows();
+    windows_.EnableProjectTools(false);
+    windows_.SetCaption(ProgramCaption);
+    settings_.PutString("RecentFiles", "LastOpened", "");
+    session_.CalculatedThisSession = false;
+}
+
+// ---------------------------------------------------------------------------
+// File Open
+
+std::optional<FileCommands::Candidate> FileCommands::ReadCandidate(const std::string& path)
+{
+    Candidate c;
+    c.state = state_;
+    c.state.LoadingTemplate = 0;
+    SetNewProjectDefaults(c.project, c.state);
+    CollectingMessageSink quiet;  // the command reports a failed read in its own words
+    if (!ReadProjectFile(c.project, c.state, path, quiet)) return std::nullopt;
+    return c;
+}
+
+void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
+{
+    const std::string newWorking = WorkingCopyPathOf(projectFile);
+    const std::string& oldWorking = session_.WorkingFilePath;
+    // The previous project is closed now. Its working copy goes unless it may
+    // hold edits that nobody was asked about.
+    if (session_.ProjectOpen && !oldWorking.empty() && oldWorking != newWorking &&
+        (previousSettled_ || !ProjectChangedOnDisk()))
+        KillFileIfExists(oldWorking);
+
+    project_ = std::move(candidate.project);
+    state_.UnitSystem = candidate.state.UnitSystem;
+    state_.InputsChanged = candidate.state.InputsChanged;
+    session_.ProjectFilePath = projectFile;
+    MakeFileExtensions();
+    session_.ProjectOpen = true;
+    untitledBaseline_.clear();
+    inputsBaseline_ = state_.InputsChanged;
+}
+
+void FileCommands::OpenCommonEnd()
+{
+    if (!IsUntitledPath(session_.ProjectFilePath)) recent_.AddToRecentFiles(session_.ProjectFilePath);
+    session_.ProjectReloaded = true;
+    UpdateMainWindowCaption();
+    windows_.EnableProjectTools(true);
+    ShowDataWindows();
+}
+
+FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, bool dialogRoad)
+{
+    const std::string working = WorkingCopyPathOf(path);
+    const bool ownWorkingCopy = session_.ProjectOpen && working == session_.WorkingFilePath;
+    if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
+
+    if (!CopyFileSafely(path, working)) return OpenResult::Failed;
+    auto candidate = ReadCandidate(working);
+    if (!candidate) {
+        // Leave no working copy behind for a file that did not open, and give the
+        // open project back the working copy that was just overwritten.
+        if (ownWorkingCopy)
+            WriteWorkingCopy();
+        else
+            KillFileIfExists(working);
+        return OpenResult::Failed;
+    }
+    if (dialogRoad) {
+        SystemDataRecord& s = candidate->project.SystemData;
+        for (float* v : {&s.TestStaticPressure[1], &s.TestResidualPressure[1], &s.TestFlowRate[1]})
+            if (std::fabs(*v) < 1E-16f) *v = 0;
+    }
+    Adopt(std::move(*candidate), path);
+    OpenCommonEnd();
+    return OpenResult::Opened;
+}
+
+void FileCommands::DoFileOpen()
+{
+    BusyScope busy(windows_);
+    windows_.UnloadProjectWindows();
+    const std::string handed = Trim(session_.mvProjectFileName);
+
+    if (HasProjectExtension(handed) && !session_.OpenFromRecentList) {
+        // Direct road: the project explorer and a dropped file, whose callers
+        // make the save prompt.
+        session_.mvProjectFileName.clear();
+        if (OpenChosenFile(handed, false) == OpenResult::Failed) {
+            windows_.Show({OpenFailedDirectMessage, OpenErrorTitle, MessageIcon::Information});
+            if (!session_.ProjectOpen) DoFileNew();
+        }
+        return;
+    }
+
+    if (session_.StartingUp && FileExists(UntitledPath(UntitledWorkingName))) {
+        session_.mvProjectFileName.clear();
+        RecoverUntitled();
+        return;
+    }
+
+    if (session_.ProjectOpen) WriteWorkingCopy();
+    windows_.UnloadProjectWindows();
+    if (!session_.StartingUp && session_.ProjectOpen) {
+        SavePrompt(true);
+        if (session_.SaveCancelled) {
+            session_.SaveCancelled = false;
+            session_.mvProjectFileName.clear();
+            return;
+        }
+    }
+    previousSettled_ = true;
+
+    std::string chosen;
+    if (session_.OpenFromRecentList) {
+        chosen = handed;
+    } else {
+        FileChoice c;
+        c.title = "Open";
+        c.filter = "QUELLA File (*.QLW)|*.qlw;*.QLW";
+        c.fileName = "*.QLW";
+        c.initialDir = session_.ProjectFolder;
+        c.hideReadOnly = true;
+        const auto picked = windows_.ChooseFile(c);
+        if (!picked) {
+            // The previous project was not touched and stays open as it was.
+            session_.mvProjectFileName.clear();
+            return;
+        }
+        chosen = *picked;
+    }
+    session_.mvProjectFileName.clear();
+
+    std::string path = Trim(chosen);
+    if (GetFileNamePart(path).find('.') == std::string::npos) path += ".qlw";
+    if (!FileExists(path)) {
+        windows_.Show({"Error: File not found.", "", MessageIcon::None});
+        return;
+    }
+    if (IsOlderProjectFile(std::filesystem::path(path))) {
+        windows_.Show({OlderFormatMessage, "", MessageIcon::None});
+        return;
+    }
+    if (!HasProjectExtension(path)) {
+        windows_.Show({"The file " + GetFileNamePart(path) +
+                           " is not a QUELLA project file.  QUELLA project files end in \".qlw\".",
+                       OpenErrorTitle, MessageIcon::Information});
+        return;
+    }
+    if (OpenChosenFile(path, true) == OpenResult::Failed)
+        windows_.Show({OpenFailedDialogMessage, OpenErrorTitle, MessageIcon::Information});
+}
+
+void FileCommands::OpenRecentFile(int number)
+{
+    const std::string entry = Trim(recent_.Entry(number - 1));
+    if (entry.empty() || Upper(entry) == Upper(Trim(session_.ProjectFilePath))) return;
+    if (running_ > 0) return;
+    session_.OpenFromRecentList = true;
+    session_.mvProjectFileName = entry;
+    FileOpen();
+    session_.OpenFromRecentList = false;
+}
+
+void FileCommands::OpenDroppedFiles(const std::vector<std::string>& paths)
+{
+    if (paths.size() > 1) {
+        windows_.Show({std::string("Only one file may be dropped into ") + "QUELLA" + " at a time.",
+                       "Too Many Files Dropped", MessageIcon::None});
+        return;
+    }
+    if (paths.empty() || !HasProjectExtension(paths.front())) return;
+    RunCommand("mnuFileOpen_Click", [&] {
+        // Unsaved edits of the open project get the save prompt first.
+        if (!session_.StartingUp && session_.ProjectOpen) {
+            windows_.UnloadProjectWindows();
+            SavePrompt(true);
+            if (session_.SaveCancelled) {
+                session_.SaveCancelled = false;
+                return;
+            }
+        }
+        previousSettled_ = true;
+        session_.OpenFromRecentList = false;
+        session_.mvProjectFileName = Trim(paths.front());
+        DoFileOpen();
+    });
+}
+
+void FileCommands::OpenStartupProject(std::string_view commandLine)
+{
+    std::string name = Trim(commandLine);
+    if (name.empty() && settings_.GetInteger("Options", "OpenLastProject", 0) != 0)
+        name = Trim(settings_.GetString("RecentFiles", "LastOpened", session_.ProjectFilePath));
+    if (!name.empty()) {
+        if (name.find('/') == std::string::npos) name = Trim(session_.ProjectFolder + name);
+        // Never a ".qlw" name: the open at start-up takes the dialog road, which
+        // first offers a left untitled working copy for recovery.
+        if (!EndsWithNoCase(name, ".TEM")) name += ".TEM";
+    } else if (!FileExists(UntitledPath(UntitledWorkingName))) {
+        windows_.EnableProjectTools(false);
+        return;
+    }
+    session_.mvProjectFileName = name;
+    FileOpen();
+}
+
+// ---------------------------------------------------------------------------
+// Exit and autosave
+
+bool FileCommands::ExitProgram()
+{
+    if (running_ > 0) return false;
+    CommandScope scope(*this);
+    FlagScope exiting(session_.ExitingProgram);
+    if (session_.ProjectOpen) WriteWorkingCopy();
+    SavePrompt(false);
+    if (session_.SaveCancelled) {
+        session_.SaveCancelled = false;
+        return false;
+    }
+    settings_.PutString("RecentFiles", "LastOpened", session_.ProjectFilePath);
+    settings_.PutString("Paths", "ProjectPath", session_.ProjectFolder);
+    KillTempFile();
+    KillFileIfExists(UntitledPath(UntitledProjectName));
+    KillFileIfExists(UntitledPath(UntitledWorkingName));
+    return true;
+}
+
+void FileCommands::AutoSaveTick()
+{
+    const bool canWrite = session_.ProjectOpen && running_ == 0 && !session_.WorkingFilePath.empty();
+    if (!autosave_.Tick(settings_, canWrite)) return;
+    CommandScope scope(*this);
+    windows_.SetStatusText("Autosaving...");
+    windows_.ProcessPendingEvents();
+    if (session_.ProjectOpen && !session_.WorkingFilePath.empty()) WriteWorkingCopy();
+    windows_.ProcessPendingEvents();
+    autosave_.Written();
+    windows_.SetStatusText("");
+}
+
+}  // namespace quella

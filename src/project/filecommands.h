@@ -1,0 +1,275 @@
+#pragma once
+// The File commands of the project: New, Open, Save, Save As, Close, the save
+// prompt, the working copy, recovery of a working copy left by a crash, the
+// recent files, autosave and the conversions of the older format.
+//
+// The project is never edited in its own file. Opening copies the project file
+// to its working copy (the same name with ".tmp" for its extension) and reads
+// that; every write of the project goes to the working copy; only Save, Save As
+// and a recovery copy a working copy over a project file, and they do it through
+// a temporary file renamed over the target, so an interrupted save leaves the
+// last saved file whole.
+//
+// The commands reach the windows only through FileCommandWindows, which the main
+// window implements and tests script.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project/messagesink.h"
+#include "project/recentfiles.h"
+#include "project/recordio.h"
+#include "project/records.h"
+#include "project/settingsstore.h"
+
+namespace quella {
+
+enum class DataWindow { ProjectData, PipeData, Calculation };
+
+enum class QuestionButtons { OKCancel, YesNoCancel };
+enum class Answer { OK, Cancel, Yes, No };
+
+struct UserQuestion {
+    std::string text;
+    std::string title;
+    QuestionButtons buttons = QuestionButtons::YesNoCancel;
+    MessageIcon icon = MessageIcon::None;
+    bool questionIcon = false;  // the question mark icon (the save prompt)
+};
+
+// An Open or Save dialog. filter is "Description|pattern".
+struct FileChoice {
+    bool save = false;
+    std::string title;
+    std::string filter;
+    std::string fileName;  // initial name
+    std::string defaultExt;
+    std::string initialDir;
+    bool overwritePrompt = false;
+    bool hideReadOnly = true;
+};
+
+// The choices of the temporary-file dialog, in their order on the dialog.
+enum class RecoveryChoice { OpenWorkingCopy = 0, OpenSavedVersion = 1, DoNotOpen = 2 };
+
+// What the file commands ask of the main window and the data windows.
+// Show (from MessageSink) is a message box with an OK button.
+class FileCommandWindows : public MessageSink, public RecentFilesMenu {
+public:
+    virtual Answer Ask(const UserQuestion& question) = 0;
+    // The chosen full path, or nullopt when the dialog was cancelled.
+    virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+    // The temporary-file dialog, captioned as given, with the first choice
+    // selected when it opens; modal.
+    virtual RecoveryChoice ChooseRecovery(const std::string& caption) = 0;
+
+    // Unloads every window except the main window, the print window and the
+    // project explorer; each data window commits itself as it unloads.
+    virtual void UnloadProjectWindows() = 0;
+    virtual bool IsWindowOpen(DataWindow window) = 0;
+    // Stores the window's fields into the project records (the pipe data window:
+    // counts the pipes, updates its caption and stores the builder inputs).
+    virtual void CommitWindow(DataWindow window) = 0;
+    // After a commit: switches the window's unit selectors back to the unit
+    // system shown (0 US) and shows the records again. The window keeps its
+    // own units-refreshing guard around this.
+    virtual void RefillWindow(DataWindow window, int unitSystem) = 0;
+    virtual void ShowWindow(DataWindow window) = 0;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+    // The tools that need an open project (Save, Save As, Close, Print, ...).
+    virtual void EnableProjectTools(bool enable) = 0;
+    virtual void SetBusyPointer(bool busy) = 0;
+    // Panel 2 of the main window's status bar.
+    virtual void SetStatusText(const std::string& text) = 0;
+    virtual void ProcessPendingEvents() = 0;
+
+    // The progress window of the older-format conversion.
+    virtual void ShowProgress(const std::string& caption, const std::string& label, float value) = 0;
+    virtual void SetProgress(float value) = 0;
+    virtual void CloseProgress() = 0;
+    // Rebuilds the project explorer's tree when the explorer is loaded.
+    virtual void RefreshExplorer() = 0;
+};
+
+// The file commands' share of the program state.
+struct ProjectSession {
+    std::string ProjectFolder;    // ends in "/"
+    std::string ProjectFilePath;  // for a new project ProjectFolder + "Untitled.hid"
+    std::string WorkingFilePath;  // empty while no working copy exists
+    bool ProjectOpen = false;
+    bool SaveCancelled = false;
+    bool StartingUp = false;  // set by the main window until it has loaded
+    bool ExitingProgram = false;
+    bool SavingProject = false;
+    bool ProjectReloaded = false;  // the project data were replaced (New, Open, Close)
+    bool ImportingDrawingData = false;
+    bool OpenFromRecentList = false;
+    bool CalculatedThisSession = false;
+    int CountedPipes = 0;
+    // The name handed to File Open (explorer, dropped file, recent entry,
+    // start-up); empty means the user is asked.
+    std::string mvProjectFileName;
+};
+
+inline constexpr const char* ProgramCaption = "QUELLA";
+inline constexpr const char* UntitledProjectName = "Untitled.hid";
+inline constexpr const char* UntitledWorkingName = "Untitled.tmp";
+inline constexpr const char* TemplateProjectName = "AUTOLOAD.QLW";
+inline constexpr const char* ProjectFilter = "QUELLA File (*.qlw)|*.qlw";
+
+// The working copy of a project file: the name with its extension replaced by
+// ".tmp" ("Plant.qlw" gives "Plant.tmp"; a name without extension gets ".tmp").
+std::string WorkingCopyPathOf(std::string_view projectFilePath);
+// The name ends in ".qlw", in any case.
+bool HasProjectExtension(std::string_view path);
+// "Quella - PLANT.QLW", or "Quella - (UNTITLED)" for the untitled project.
+std::string MainWindowCaptionFor(std::string_view projectFilePath);
+
+// Copies a file so that the target is either its old self or a whole copy: the
+// bytes go to SafeCopyTempPath(to), are flushed to disk and renamed over the
+// target. errorNumber 61 for a full or damaged disk.
+FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+// Writes bytes to the file the same way.
+FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
+std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
+
+// Keeps the messages of a step whose failure the command reports in its own words.
+class CollectingMessageSink final : public MessageSink {
+public:
+    void Show(const UserMessage& m) override { messages.push_back(m); }
+    std::vector<UserMessage> messages;
+};
+
+class FileCommands {
+public:
+    FileCommands(Project& project, ProgramState& state, ProjectSession& session, SettingsStore& settings,
+                 FileCommandWindows& windows);
+
+    // The menu and toolbar commands. A command started while another one runs
+    // (from inside a dialog's message loop) does nothing.
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void FileClose();
+    // Older format: convert a .qlr into a project, and save the project as .qlr.
+    void ConvertOlderProject();
+    void SaveToOlderProject();
+
+    // The recent-files tool "RecentFile<number>": opens entry number - 1 unless
+    // it names the open project; the current project gets the save prompt.
+    void OpenRecentFile(int number);
+    // Files dropped on the main window: one project file opens after the save
+    // prompt; more than one file is refused.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    // The open at start-up (while session.StartingUp is set).
+    void OpenStartupProject(std::string_view commandLine);
+
+    // The save prompt; the result is in session.SaveCancelled. Yes saves (a
+    // cancelled or failed save counts as Cancel), No discards the working copy
+    // and closes the project.
+    void IsProjectOpenOrChanged();
+
+    // Program exit: writes the working copy, asks the save prompt and, unless
+    // the user cancelled, stores the last project and folder and deletes the
+    // working copies. False when the program must keep running.
+    bool ExitProgram();
+
+    // The autosave timer's tick.
+    void AutoSaveTick();
+
+    // Deletes the working copy and forgets its path.
+    void KillTempFile();
+    // WorkingFilePath from ProjectFilePath.
+    void MakeFileExtensions();
+    void UpdateMainWindowCaption();
+
+    // Writes the whole project to the working copy; false when nothing was written.
+    bool WriteWorkingCopy();
+
+    RecentFiles& Recent() { return recent_; }
+    bool CommandRunning() const { return running_ > 0; }
+    int AutoSaveTickCount() const { return autosave_.TickCount(); }
+
+private:
+    class CommandScope;
+    class BusyScope {
+    public:
+        explicit BusyScope(FileCommandWindows& w) : w_(w) { w_.SetBusyPointer(true); }
+        ~BusyScope() { w_.SetBusyPointer(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        FileCommandWindows& w_;
+    };
+    enum class PromptResult { NotOpen, Unchanged, Saved, Discard, Cancelled };
+
+    // The save prompt. With deferDiscard the No answer only reports Discard and
+    // leaves the project as it is, so that an open can still fall back to it.
+    PromptResult SavePrompt(bool deferDiscard);
+    void DoFileNew();
+    bool DoFileSave();
+    bool DoFileSaveAs();
+    void DoFileClose();
+    void DoFileOpen();
+    void NewProjectFromTemplate();
+    void ShowDataWindows();
+    // Save: every open data window stores its fields and shows them again.
+    void CommitForSave();
+    // The Save As dialog with its extension rule; nullopt when cancelled.
+    std::optional<std::string> AskProjectSaveName(const std::string& title, const std::string& fileName);
+    FileResult WriteWorkingCopy(MessageSink& sink);
+    void ShowSaveFailure(const FileResult& result);
+    void MarkSaved();
+    // The working copy differs from the saved project file.
+    bool ProjectChangedOnDisk();
+    // A fixed file name of the projects folder, found without regard to case.
+    std::string UntitledPath(const char* name) const;
+    bool IsUntitledPath(std::string_view path) const;
+    // Runs one public command: refused while another runs; an unexpected
+    // failure is reported and does not leave the handler.
+    void RunCommand(const char* name, const std::function<void()>& body);
+
+    // A project read into a fresh model; the open project is untouched until
+    // the candidate is adopted.
+    struct Candidate {
+        Project project;
+        ProgramState state;
+    };
+    std::optional<Candidate> ReadCandidate(const std::string& path);
+    // Makes the candidate the open project. The previous project's working copy
+    // is deleted unless it is the new one or may hold edits nobody was asked about.
+    void Adopt(Candidate&& candidate, const std::string& projectFile);
+    enum class OpenResult { Opened, Ended, Failed };
+    // Failed: refused or not readable; the previous project stays open as it was.
+    OpenResult OpenChosenFile(const std::string& path, bool dialogRoad);
+    // The temporary-file dialog for a project whose working copy was left behind.
+    OpenResult RecoverWorkingCopy(const std::string& path);
+    // At start-up: the left working copy of the untitled project.
+    OpenResult RecoverUntitled();
+    void OpenCommonEnd();
+
+    Project& project_;
+    ProgramState& state_;
+    ProjectSession& session_;
+    SettingsStore& settings_;
+    FileCommandWindows& windows_;
+    RecentFiles recent_;
+    AutoSaveClock autosave_;
+    int running_ = 0;
+    // The save prompt of the running command has settled the previous project.
+    bool previousSettled_ = false;
+    // What File New wrote into the untitled working copy, to tell an untouched
+    // new project from a changed one.
+    std::string untitledBaseline_;
+    // InputsChanged as the project was read or last saved.
+    std::int16_t inputsBaseline_ = 0;
+};
+
+}  // namespace quella

@@ -1,0 +1,128 @@
+#include "project/pipelibrary.h"
+
+#include <algorithm>
+
+namespace quella {
+namespace {
+
+template <typename IO, typename E>
+void DiameterFields(IO& io, E& e)
+{
+    io(e.NominalDiameter);
+    io(e.InnerDiameter);
+    io(e.OuterDiameter);
+    io(e.MaterialCost);
+    io(e.LaborHours);
+    io(e.Weight);
+    io(e.FittingEquivLength);
+    io(e.FittingCost);
+    io(e.FittingLabor);
+    io(e.FittingWeight);
+}
+
+template <typename IO, typename R>
+void MaterialFields(IO& io, R& r)
+{
+    io(r.Description);
+    io(r.CValue);
+    for (int d = 1; d <= PipeLibraryDiameterSlots; ++d) DiameterFields(io, r.Diameters[d]);
+    for (int d = 1; d <= PipeLibraryDiameterSlots; ++d) io(r.SlotInUse[d]);
+}
+
+PipeMaterialRecord BlankMaterial()
+{
+    return PipeMaterialRecord{};  // blank description, every number 0
+}
+
+}  // namespace
+
+std::string EncodePipeMaterialRecord(const PipeMaterialRecord& record)
+{
+    RecordWriter w(PipeMaterialDataLength, '\0');
+    MaterialFields(w, record);
+    return w.Bytes();
+}
+
+PipeMaterialRecord DecodePipeMaterialRecord(std::string_view bytes)
+{
+    std::string padded(bytes.substr(0, std::min(bytes.size(), PipeMaterialDataLength)));
+    const bool beyondEnd = padded.empty();
+    padded.resize(PipeMaterialDataLength, '\0');
+    PipeMaterialRecord r;
+    if (beyondEnd) return BlankMaterial();
+    RecordReader rd(padded);
+    MaterialFields(rd, r);
+    return r;
+}
+
+std::filesystem::path PipeLibraryPath(const std::filesystem::path& programFolder)
+{
+    return FindFileIgnoringCase(programFolder, PipeLibraryFileName);
+}
+
+namespace {
+
+std::string_view RecordBytes(const std::string& file, int m)
+{
+    const std::size_t start = static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength;
+    if (start >= file.size()) return {};
+    return std::string_view(file).substr(start, PipeLibraryRecordLength);
+}
+
+FileResult ReadLibraryBytes(const std::filesystem::path& programFolder, std::string& bytes)
+{
+    const std::filesystem::path path = PipeLibraryPath(programFolder);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        FileResult r;
+        r.errorNumber = 53;
+        r.message = "The pipe library file " + path.string() + " was not found.";
+        return r;
+    }
+    return ReadWholeFile(path, bytes, PipeLibraryRecordLength * PipeLibraryMaterials);
+}
+
+}  // namespace
+
+FileResult ReadPipeLibraryFile(PipeLibrary& library, const std::filesystem::path& programFolder)
+{
+    std::string bytes;
+    FileResult r = ReadLibraryBytes(programFolder, bytes);
+    if (!r.ok) {
+        if (r.errorNumber == 53)
+            for (int m = 1; m <= PipeLibraryMaterials; ++m) library[m] = BlankMaterial();
+        return r;
+    }
+    for (int m = 1; m <= PipeLibraryMaterials; ++m) library[m] = DecodePipeMaterialRecord(RecordBytes(bytes, m));
+    return r;
+}
+
+FileResult ReadPipeLibraryRecord(PipeLibrary& library, int m, const std::filesystem::path& programFolder)
+{
+    if (!PipeLibrary::IsMaterial(m)) return FileResult{false, 0, "There is no pipe material " + std::to_string(m) + "."};
+    std::string bytes;
+    FileResult r = ReadLibraryBytes(programFolder, bytes);
+    if (r.ok) library[m] = DecodePipeMaterialRecord(RecordBytes(bytes, m));
+    return r;
+}
+
+FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder)
+{
+    const std::filesystem::path path = PipeLibraryPath(programFolder);
+    // Keep what an existing file holds behind each record's data.
+    std::string image;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        FileResult r = ReadWholeFile(path, image, PipeLibraryRecordLength * PipeLibraryMaterials);
+        if (!r.ok) return r;
+    }
+    const std::size_t used = (PipeLibraryMaterials - 1) * PipeLibraryRecordLength + PipeMaterialDataLength;
+    if (image.size() < used) image.resize(used, '\0');
+    for (int m = 1; m <= PipeLibraryMaterials; ++m) {
+        const std::string rec = EncodePipeMaterialRecord(library[m]);
+        image.replace(static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength, rec.size(), rec);
+    }
+    return WriteIntoFile(path, image);
+}
+
+}  // namespace quella

@@ -1,0 +1,192 @@
+#include "project/recordio.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "project/textcodec.h"
+
+namespace quella {
+
+// ---- RecordWriter ----------------------------------------------------------
+
+void RecordWriter::PutUnsigned(std::uint64_t v, std::size_t n)
+{
+    if (overflow_ || pos_ + n > buf_.size()) {
+        overflow_ = true;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) buf_[pos_ + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    pos_ += n;
+}
+
+void RecordWriter::operator()(float v) { PutUnsigned(std::bit_cast<std::uint32_t>(v), 4); }
+
+void RecordWriter::operator()(double v) { PutUnsigned(std::bit_cast<std::uint64_t>(v), 8); }
+
+void RecordWriter::PutBytes(const char* p, std::size_t n)
+{
+    if (overflow_ || pos_ + n > buf_.size()) {
+        overflow_ = true;
+        return;
+    }
+    std::memcpy(buf_.data() + pos_, p, n);
+    pos_ += n;
+}
+
+void RecordWriter::operator()(const std::string& utf8)
+{
+    const std::string bytes = Utf8ToCp1252(utf8);
+    if (bytes.size() > 0x7FFF) {
+        overflow_ = true;
+        return;
+    }
+    PutUnsigned(bytes.size(), 2);
+    PutBytes(bytes.data(), bytes.size());
+}
+
+// ---- RecordReader ----------------------------------------------------------
+
+bool RecordReader::Take(std::size_t n)
+{
+    if (!ok_ || n > rec_.size() - pos_) {
+        ok_ = false;
+        return false;
+    }
+    pos_ += n;
+    return true;
+}
+
+std::uint64_t RecordReader::GetUnsigned(std::size_t n)
+{
+    if (!Take(n)) return 0;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        v |= static_cast<std::uint64_t>(static_cast<unsigned char>(rec_[pos_ - n + i])) << (8 * i);
+    return v;
+}
+
+void RecordReader::operator()(float& v) { v = std::bit_cast<float>(static_cast<std::uint32_t>(GetUnsigned(4))); }
+
+void RecordReader::operator()(double& v) { v = std::bit_cast<double>(GetUnsigned(8)); }
+
+void RecordReader::operator()(std::string& utf8)
+{
+    std::int16_t len = 0;
+    (*this)(len);
+    if (!ok_) return;
+    if (len < 0) {
+        ok_ = false;
+        return;
+    }
+    const auto n = static_cast<std::size_t>(len);
+    if (!Take(n)) return;
+    utf8 = Cp1252ToUtf8(rec_.substr(pos_ - n, n));
+}
+
+// ---- Files -------------------------------------------------------------------
+
+int FileErrorNumber(int e)
+{
+    switch (e) {
+    case ENOSPC:
+    case EIO:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return 61;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return 70;
+    case ENOENT:
+    case ENOTDIR:
+        return 76;
+    default:
+        return 75;
+    }
+}
+
+std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name)
+{
+    namespace fs = std::filesystem;
+    const fs::path exact = folder / fs::path(std::string(name));
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string want = lower(std::string(name));
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (lower(it->path().filename().string()) == want) return it->path();
+    }
+    return exact;
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FileResult Failure(int errnoValue, const std::filesystem::path& path, const char* what)
+{
+    FileResult r;
+    r.ok = false;
+    r.errorNumber = FileErrorNumber(errnoValue);
+    r.message = std::string(what) + " " + path.string() + ": " + std::generic_category().message(errnoValue);
+    return r;
+}
+
+}  // namespace
+
+FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f) {
+        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
+        if (r.errorNumber == 76) r.errorNumber = 53;  // the folder may exist; the file does not
+        return r;
+    }
+    char buf[65536];
+    while (bytes.size() < maxBytes) {
+        const std::size_t want = std::min(sizeof buf, maxBytes - bytes.size());
+        const std::size_t got = std::fread(buf, 1, want, f.get());
+        bytes.append(buf, got);
+        if (got < want) {
+            if (std::ferror(f.get())) return Failure(errno ? errno : EIO, path, "Cannot read");
+            break;
+        }
+    }
+    return FileResult{true, 0, {}};
+}
+
+FileResult WriteIntoFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    errno = 0;
+    FilePtr f(std::fopen(path.c_str(), "r+b"));
+    if (!f && errno == ENOENT) {
+        errno = 0;
+        f.reset(std::fopen(path.c_str(), "w+b"));
+    }
+    if (!f) return Failure(errno ? errno : EIO, path, "Cannot open");
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
+        return Failure(errno ? errno : EIO, path, "Cannot write");
+    std::FILE* raw = f.release();
+    errno = 0;
+    if (std::fclose(raw) != 0) return Failure(errno ? errno : EIO, path, "Cannot write");
+    return FileResult{true, 0, {}};
+}
+
+}  // namespace quella

@@ -1,0 +1,33 @@
+#pragma once
+// Recovery of a working copy left on disk by a run that did not end normally.
+// File Open hands such a case here: the temporary-file dialog for a chosen
+// project with a working copy beside it, and at start-up the offer to recover
+// the untitled project's working copy. The working copy is always read first;
+// it is copied over the project file only when it read cleanly, so a damaged
+// working copy never costs the saved project.
+#include <string>
+#include <string_view>
+
+namespace quella {
+
+inline constexpr const char* TempFileDialogText =
+    "QUELLA has detected a temporary file which was in use when this project was last being edited.  Please "
+    "select an option below.";
+inline constexpr const char* TempFileChoiceTexts[3] = {
+    "Open the temporary file and preserve the most recent inputs",
+    "Delete the temporary file and open the most recently",
+    "Do not open this project right now.",
+};
+inline constexpr const char* TempFileChoiceMoreTexts[2] = {"(recommended).", "saved version of this project."};
+inline constexpr const char* TempFileUnusableMessage =
+    "An error occured while trying to open the temp file left from your project.  The file must not be usable.";
+inline constexpr const char* UntitledRecoveryMessage =
+    "An unsaved temporary file left by a previous QUELLA session has been found.  This is a file the was in the "
+    "process of being edited when QUELLA or Windows encountered a problem.  QUELLA will attempt to recover this "
+    "file.";
+inline constexpr const char* UntitledRecoveryTitle = "Unsaved Temporary File Exists";
+
+// "Temporary File Detected:  Plant.TMP" for ".../Plant.qlw".
+std::string TempFileDialogCaption(std::string_view projectFilePath);
+
+}  // namespace quella

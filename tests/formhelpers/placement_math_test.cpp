@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "formhelpers/listview_handler.h"
+#include "formhelpers/placement_math.h"
+
+namespace quella::formhelpers {
+namespace {
+
+constexpr double W = 19200, H = 14400;  // a 1280 x 960 work area
+
+TEST(PlacementMath, KeepOnScreenShrinksMovesAndClamps) {
+    auto f = KeepOnScreen({18000, 100, 3000, 2000}, W, H, true);
+    EXPECT_EQ(f.left, W - 3000);
+    f = KeepOnScreen({-300, -20, 3000, 2000}, W, H, true);
+    EXPECT_EQ(f.left, 0);
+    EXPECT_EQ(f.top, 0);
+    f = KeepOnScreen({500, 500, 25000, 2000}, W, H, true);  // this program shrinks every form
+    EXPECT_EQ(f.width, W);
+    EXPECT_EQ(f.left, 0);
+    f = KeepOnScreen({500, 500, 25000, 2000}, W, H, false);
+    EXPECT_EQ(f.width, 25000);
+    EXPECT_EQ(f.left, 0);
+}
+
+TEST(PlacementMath, CenterOverWindowOnAnyScreenWidth) {
+    // A wide screen: coordinates beyond 32767 twips are kept.
+    const double wide = 5120 * 15.0;
+    auto f = CenterOverWindow({0, 0, 6000, 4000}, 60000, 1000, 9000, 6000, wide, H);
+    EXPECT_EQ(f.left, 60000 + 1500);
+    EXPECT_EQ(f.top, 1000 + 1000);
+    // Near the right edge: the last column lies on W.
+    f = CenterOverWindow({0, 0, 6000, 4000}, 17000, 0, 4000, 2000, W, H);
+    EXPECT_EQ(f.left, W - 6000 + 1);
+    // Wider than the work area: made 0.
+    f = CenterOverWindow({0, 0, 25000, 4000}, 17000, 0, 4000, 2000, W, H);
+    EXPECT_EQ(f.left, 0);
+    // Odd differences cut toward zero.
+    f = CenterOverWindow({0, 0, 1001, 1001}, 0, 0, 2000, 2000, W, H);
+    EXPECT_EQ(f.left, 499);
+}
+
+TEST(PlacementMath, CenterInAreaAndOverOwner) {
+    auto f = CenterInArea({0, 0, 5001, 3000}, 12000, 9000);
+    EXPECT_EQ(f.left, 3499);
+    EXPECT_EQ(f.top, 3000);
+    f = CenterInArea({0, 0, 13000, 9000}, 12000, 9000);
+    EXPECT_EQ(f.left, 0);
+    EXPECT_EQ(f.top, 0);
+    f = CenterOverOwner({0, 0, 4000, 3000}, {18000, 12000, 2000, 2000}, W, H);
+    EXPECT_EQ(f.left, W - 4000 + 1);
+    EXPECT_EQ(f.top, H - 3000 + 1);
+}
+
+TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues) {
+    const FormBox entry{1000, 2000, 6000, 4000};
+    SavedPlacement none;
+    auto f = RestoredBox(entry, none, 500, 500, true, W, H);
+    EXPECT_EQ(f.left, 1000);  // stays where it is, no offsets added
+    EXPECT_EQ(f.top, 2000);
+    SavedPlacement s;
+    s.hasLeft = true;  // a real saved 3.123 is a position like any other
+    s.left = 3.123;
+    s.hasTop = true;
+    s.top = 10;
+    f = RestoredBox(entry, s, 100, 200, true, W, H);
+    EXPECT_DOUBLE_EQ(f.left, 103.123);
+    EXPECT_EQ(f.top, 210);
+    SavedPlacement bad;
+    bad.hasLeft = bad.hasTop = bad.hasWidth = bad.hasHeight = true;
+    bad.left = -300;
+    bad.top = H + 1;
+    bad.width = 0;
+    bad.height = H + 5;
+    f = RestoredBox(entry, bad, 0, 0, true, W, H);
+    EXPECT_EQ(f.left, 0);
+    EXPECT_EQ(f.top, 0);
+    EXPECT_EQ(f.width, 6000);  // the entry width, not the work area's
+    EXPECT_EQ(f.height, 4000);
+    SavedPlacement sized;
+    sized.hasWidth = sized.hasHeight = true;
+    sized.width = 7000;
+    sized.height = 5000;
+    EXPECT_EQ(RestoredBox(entry, sized, 0, 0, true, W, H).width, 7000);  // size without a position
+    EXPECT_EQ(RestoredBox(entry, sized, 0, 0, false, W, H).width, 6000);  // fixed-size form keeps its size
+}
+
+TEST(PlacementMath, LastVisibleItemAndGridPointer) {
+    EXPECT_EQ(LastVisibleItem({}, 1000), 0);
+    EXPECT_EQ(LastVisibleItem({0, 255, 510}, 1000), 3);       // all fit
+    EXPECT_EQ(LastVisibleItem({0, 255, 510, 765, 1020}, 800), 4);
+    EXPECT_EQ(LastVisibleItem({900, 1155}, 800), 2);          // the first already below: the last one
+    EXPECT_EQ(GridMousePointerFor(2, 3, 1, 3, 500, 1000, 30, 1400), 54);
+    EXPECT_EQ(GridMousePointerFor(2, 3, 1, 3, 500, 1000, 30, 1600), 0);  // right of the text
+    EXPECT_EQ(GridMousePointerFor(0, 3, 1, 3, 500, 1000, 30, 1100), 0);  // fixed row
+    EXPECT_EQ(GridMousePointerFor(2, 2, 1, 3, 500, 1000, 30, 1100), 0);  // another column
+}
+
+}  // namespace
+}  // namespace quella::formhelpers

@@ -1,0 +1,341 @@
+// The event behaviour the windows rely on, checked on real widgets (offscreen).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "platform/forms/buttons.h"
+#include "platform/forms/form.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/lists.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/textbox.h"
+#include "platform/forms/twips.h"
+#include "platform/forms/qt_test_app.h"
+
+using namespace quella::forms;
+
+namespace {
+
+class FormsEvents : public ::testing::Test {
+protected:
+    void SetUp() override { quella::testing::qtApp(); }
+
+    // Shows the form and waits until it is the active window, so focus and keys reach it.
+    void showActive(Form& f) {
+        f.widget()->resize(400, 300);
+        f.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.widget()));
+    }
+
+    Screen screen;
+    std::vector<std::string> log;
+};
+
+TEST_F(FormsEvents, CodeSetOfADifferentTextFiresChangeBeforeTheSetterReturns) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    box.Change += [&] { log.push_back("Change:" + box.Text()); };
+    box.setText("12");
+    log.push_back("after set");
+    box.setText("12");  // same text: nothing
+    EXPECT_EQ(log, (std::vector<std::string>{"Change:12", "after set"}));
+}
+
+TEST_F(FormsEvents, NestedSetsInsideChangeCompleteInside) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    box.Change += [&] {
+        log.push_back("enter:" + box.Text());
+        if (box.Text() == "abc") box.setText("ABC");  // re-entrant set from the handler
+        log.push_back("leave:" + box.Text());
+    };
+    box.setText("abc");
+    EXPECT_EQ(log, (std::vector<std::string>{"enter:abc", "enter:ABC", "leave:ABC", "leave:ABC"}));
+    EXPECT_EQ(box.Text(), "ABC");
+}
+
+TEST_F(FormsEvents, KeyPressCanUpperCaseCancelOrRewriteTextAndCaret) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    box.KeyPress += [&](int& k) {
+        if (k == 'a') k = 'A';           // upper-case
+        if (k == 'x') k = 0;             // cancel
+        if (k == 'r') {                  // rewrite text and caret, then let "R" in
+            box.setText("1234");
+            box.setSelStart(2);
+            k = 'R';
+        }
+    };
+    int changes = 0;
+    box.Change += [&] { ++changes; };
+    QTest::keyClicks(box.widget(), "ab");
+    EXPECT_EQ(box.Text(), "Ab");
+    QTest::keyClicks(box.widget(), "x");
+    EXPECT_EQ(box.Text(), "Ab");
+    EXPECT_EQ(changes, 2);
+    QTest::keyClick(box.widget(), Qt::Key_R);
+    EXPECT_EQ(box.Text(), "12R34");  // in at the caret the handler left
+    EXPECT_EQ(box.SelStart(), 3);
+}
+
+TEST_F(FormsEvents, TypedKeyReplacesTheSelectionAndHonoursMaxLength) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    box.setText("hello");
+    box.setSelStart(1);
+    box.setSelLength(3);
+    QTest::keyClick(box.widget(), Qt::Key_Y);
+    EXPECT_EQ(box.Text(), "hyo");
+    box.setMaxLength(3);
+    QTest::keyClick(box.widget(), Qt::Key_Z);
+    EXPECT_EQ(box.Text(), "hyo");
+    QTest::keyClick(box.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(box.Text(), "ho");
+}
+
+TEST_F(FormsEvents, KeyDownWithKeyCodeZeroSwallowsDelete) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    box.setText("abc");
+    box.setSelStart(0);
+    bool swallow = true;
+    int presses = 0;
+    box.KeyDown += [&](int& code, int) {
+        log.push_back("KeyDown:" + std::to_string(code));
+        if (code == Key::Delete && swallow) code = 0;
+    };
+    box.KeyPress += [&](int&) { ++presses; };
+    QTest::keyClick(box.widget(), Qt::Key_Delete);
+    EXPECT_EQ(box.Text(), "abc");
+    swallow = false;
+    QTest::keyClick(box.widget(), Qt::Key_Delete);
+    EXPECT_EQ(box.Text(), "bc");
+    EXPECT_EQ(presses, 0);  // Delete reaches only KeyDown
+    EXPECT_EQ(log, (std::vector<std::string>{"KeyDown:46", "KeyDown:46"}));
+}
+
+TEST_F(FormsEvents, ClickFromBoxAToBoxBGivesLostFocusGotFocusClick) {
+    Form f(screen, "frmTest");
+    TextBox a(f, "txtA");
+    TextBox b(f, "txtB");
+    CommandButton c(f, "cmdC");
+    a.Move(0, 0, 1500, 300);
+    b.Move(0, 450, 1500, 300);
+    c.Move(0, 900, 1500, 375);
+    showActive(f);
+    a.SetFocus();
+    QApplication::processEvents();
+    for (Control* ctl : std::vector<Control*>{&a, &b, &c}) {
+        const std::string n = ctl->Name();
+        ctl->GotFocus += [this, n] { log.push_back("GotFocus(" + n + ")"); };
+        ctl->LostFocus += [this, n] { log.push_back("LostFocus(" + n + ")"); };
+        ctl->Click += [this, n] { log.push_back("Click(" + n + ")"); };
+    }
+    QTest::mouseClick(b.widget(), Qt::LeftButton);
+    QTest::mouseClick(c.widget(), Qt::LeftButton);
+    EXPECT_EQ(log, (std::vector<std::string>{"LostFocus(txtA)", "GotFocus(txtB)", "Click(txtB)", "LostFocus(txtB)",
+                                             "GotFocus(cmdC)", "Click(cmdC)"}));
+}
+
+TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    f.setKeyPreview(true);
+    f.KeyDown += [&](int& code, int) {
+        log.push_back("Form.KeyDown");
+        if (code == Key::F1 + 1) code = 0;  // F2 is the form's own
+    };
+    f.KeyPress += [&](int& k) {
+        log.push_back("Form.KeyPress");
+        if (k == '#') k = 0;
+    };
+    box.KeyDown += [&](int&, int) { log.push_back("Box.KeyDown"); };
+    box.KeyPress += [&](int&) { log.push_back("Box.KeyPress"); };
+    QTest::keyClick(box.widget(), Qt::Key_1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Form.KeyDown", "Box.KeyDown", "Form.KeyPress", "Box.KeyPress"}));
+    log.clear();
+    QTest::keyClick(box.widget(), Qt::Key_F2);
+    EXPECT_EQ(log, (std::vector<std::string>{"Form.KeyDown"}));
+    log.clear();
+    QTest::keyClick(box.widget(), '#');
+    EXPECT_EQ(log, (std::vector<std::string>{"Form.KeyDown", "Box.KeyDown", "Form.KeyPress"}));
+    EXPECT_EQ(box.Text(), "1");
+}
+
+TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    box.KeyPress += [&](int& k) {
+        if (k != 8 && (k < '0' || k > '9') && k != 22) k = 0;  // digits only
+    };
+    int changes = 0;
+    box.Change += [&] { ++changes; };
+    QApplication::clipboard()->setText(QStringLiteral("1a2-3"));
+    QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "123");
+    EXPECT_EQ(changes, 3);
+    QTest::keyClick(box.widget(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(box.Text(), "123123");
+}
+
+TEST_F(FormsEvents, SettingACheckBoxValueByCodeFiresClick) {
+    Form f(screen, "frmTest");
+    CheckBox chk(f, "chkA");
+    chk.Click += [&] { log.push_back("Click:" + std::to_string(chk.Value())); };
+    chk.setValue(1);
+    chk.setValue(1);  // unchanged: no Click
+    chk.setValue(2);
+    chk.setValue(0);
+    EXPECT_EQ(log, (std::vector<std::string>{"Click:1", "Click:2", "Click:0"}));
+    log.clear();
+    showActive(f);
+    QTest::mouseClick(chk.widget(), Qt::LeftButton, {}, QPoint(5, chk.widget()->height() / 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"Click:1"}));
+}
+
+TEST_F(FormsEvents, OptionButtonsSetByCodeFireClickAndClearTheirSiblings) {
+    Form f(screen, "frmTest");
+    OptionButton a(f, "optA", 0), b(f, "optA", 1);
+    a.Click += [&] { log.push_back("A"); };
+    b.Click += [&] { log.push_back("B"); };
+    a.setValue(true);
+    b.setValue(true);
+    b.setValue(true);
+    EXPECT_FALSE(a.Value());
+    EXPECT_TRUE(b.Value());
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(FormsEvents, DefaultAndCancelButtonsTakeEnterAndEsc) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    CommandButton ok(f, "cmdOK"), cancel(f, "cmdCancel");
+    ok.setDefault(true);
+    cancel.setCancel(true);
+    ok.Click += [&] { log.push_back("OK"); };
+    cancel.Click += [&] { log.push_back("Cancel"); };
+    box.KeyPress += [&](int&) { log.push_back("KeyPress"); };
+    showActive(f);
+    box.SetFocus();
+    QTest::keyClick(box.widget(), Qt::Key_Return);
+    QTest::keyClick(box.widget(), Qt::Key_Escape);
+    EXPECT_EQ(log, (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+TEST_F(FormsEvents, FormLoadsOnceAndCloseAsksQueryUnloadWithTheReason) {
+    Form f(screen, "frmTest");
+    int cancelNext = 1;
+    f.Load += [&] { log.push_back("Load"); };
+    f.QueryUnload += [&](int& cancel, UnloadMode mode) {
+        log.push_back("QueryUnload:" + std::to_string(static_cast<int>(mode)));
+        cancel = cancelNext;
+    };
+    f.Unload += [&](int&) { log.push_back("Unload"); };
+    f.load();
+    f.Show();
+    f.Show();
+    EXPECT_FALSE(f.widget()->close());  // the user's close, cancelled
+    EXPECT_TRUE(f.Visible());
+    cancelNext = 0;
+    EXPECT_TRUE(f.unload());
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(log, (std::vector<std::string>{"Load", "QueryUnload:0", "QueryUnload:1", "Unload"}));
+}
+
+TEST_F(FormsEvents, MainWindowClosingAsksEveryChildBeforeUnloadingAny) {
+    MdiForm main(screen, "frmMDI");
+    Form child(screen, "frmChild");
+    main.QueryUnload += [&](int&, UnloadMode m) { log.push_back("main.Query:" + std::to_string(static_cast<int>(m))); };
+    main.Unload += [&](int&) { log.push_back("main.Unload"); };
+    child.QueryUnload += [&](int&, UnloadMode m) { log.push_back("child.Query:" + std::to_string(static_cast<int>(m))); };
+    child.Unload += [&](int&) { log.push_back("child.Unload"); };
+    main.Show();
+    child.ShowAsMdiChild(main);
+    ASSERT_EQ(main.children().size(), 1u);
+    EXPECT_TRUE(main.widget()->close());
+    EXPECT_EQ(log, (std::vector<std::string>{"main.Query:0", "child.Query:4", "child.Unload", "main.Unload"}));
+    EXPECT_TRUE(main.children().empty());
+}
+
+TEST_F(FormsEvents, ModalShowReturnsWhenTheFormUnloads) {
+    Form f(screen, "frmDialog");
+    CommandButton ok(f, "cmdOK");
+    ok.Click += [&] { f.unload(); };
+    f.Activate += [&] {
+        log.push_back("Activate");
+        ok.doClick();
+    };
+    f.ShowModal();
+    EXPECT_FALSE(f.isLoaded());
+    EXPECT_EQ(log, (std::vector<std::string>{"Activate"}));
+}
+
+TEST_F(FormsEvents, ComboListIndexByCodeFiresClickAndTextFiresChange) {
+    Form f(screen, "frmTest");
+    ComboBox cbo(f, "cboA");
+    cbo.AddItem("One");
+    cbo.AddItem("Two");
+    EXPECT_EQ(cbo.ListIndex(), -1);
+    cbo.Click += [&] { log.push_back("Click:" + cbo.Text()); };
+    cbo.Change += [&] { log.push_back("Change:" + cbo.Text()); };
+    cbo.setListIndex(1);
+    cbo.setListIndex(1);
+    cbo.setText("free text");
+    EXPECT_EQ(cbo.ListIndex(), -1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Change:Two", "Click:Two", "Change:free text"}));
+}
+
+TEST_F(FormsEvents, GeometryIsInTwipsAndReadsBackAsSet) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    const double tpp = twipsPerPixelX();
+    box.Move(1500, 300, 1200, 285);
+    EXPECT_EQ(box.widget()->x(), static_cast<int>(std::lround(1500 / tpp)));
+    EXPECT_DOUBLE_EQ(box.Left(), 1500);
+    EXPECT_DOUBLE_EQ(box.Height(), 285);
+    box.widget()->move(10, 10);  // moved by Qt: read from the pixels
+    EXPECT_DOUBLE_EQ(box.Left(), 10 * tpp);
+}
+
+TEST_F(FormsEvents, CommandGuardRefusesASecondRunFromInsideDoEvents) {
+    bool busy = false;
+    int runs = 0;
+    std::function<void()> command = [&] {
+        CommandGuard guard(busy);
+        if (!guard) return;
+        ++runs;
+        if (runs == 1) command();  // as a Cancel click inside DoEvents would
+        DoEvents();
+    };
+    command();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(busy);
+}
+
+TEST_F(FormsEvents, ScreenPointerIsOneValue) {
+    screen.setMousePointer(Pointer::Hourglass);
+    EXPECT_EQ(screen.MousePointer(), 11);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    screen.setMousePointer(Pointer::Hourglass);
+    screen.setMousePointer(Pointer::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/forms/qt_test_app.h"
+#include "platform/toolbar/toolbar.h"
+
+using namespace quella::toolbar;
+
+namespace {
+
+class ToolbarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quella::testing::qtApp();
+        tb.addTool("ToolNew", "&New", "Ctrl+N");
+        tb.addTool("ToolSave", "&Save", "Ctrl+S");
+        tb.addTool("ToolCalculation", "&Calculate", "F5");
+        tb.addTool("ToolDelete", "&Delete", "Del");
+        auto& file = tb.addBand("mnuFile", BandType::Popup, "&File");
+        file.addTool("ToolNew");
+        file.addTool("ToolSave");
+        file.addSeparator();
+        file.addTool("ToolDelete");
+        tb.addBand("MenuBar", BandType::MenuBar).addBand("mnuFile");
+        tb.addBand("tbrMain", BandType::Toolbar, "Standard").addTool("ToolNew");
+    }
+    ToolbarControl tb;
+    std::vector<std::string> log;
+};
+
+TEST_F(ToolbarTest, ClicksReachEveryListenerInOrder) {
+    tb.addToolClickListener([&](Tool& t) { log.push_back("main:" + t.Name()); });
+    tb.addToolClickListener([&](Tool& t) { log.push_back("edit:" + t.Name()); });
+    tb["ToolSave"].action()->trigger();  // as a menu click
+    tb.clickTool("ToolNew");
+    tb["ToolNew"].setEnabled(false);
+    tb.clickTool("ToolNew");  // disabled: nothing
+    EXPECT_EQ(log, (std::vector<std::string>{"main:ToolSave", "edit:ToolSave", "main:ToolNew", "edit:ToolNew"}));
+}
+
+TEST_F(ToolbarTest, KeysOfferedFromAnyWindowRunAccelerators) {
+    tb.addToolClickListener([&](Tool& t) { log.push_back(t.Name()); });
+    EXPECT_TRUE(tb.offerKeyDown('S', 2));
+    EXPECT_TRUE(tb.offerKeyDown(116, 0));       // F5
+    EXPECT_FALSE(tb.offerKeyDown('S', 0));      // plain S is typing
+    EXPECT_FALSE(tb.offerKeyDown('S', 2 | 1));  // Ctrl+Shift+S is not Ctrl+S
+    tb["ToolDelete"].setVisible(false);
+    EXPECT_FALSE(tb.offerKeyDown(46, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"ToolSave", "ToolCalculation"}));
+}
+
+TEST_F(ToolbarTest, CaptionsShowAccessKeyAndShortcutAndTheStateIsTheProgramsOwn) {
+    EXPECT_EQ(tb["ToolSave"].action()->text().toStdString(), "&Save\tCtrl+S");
+    tb["ToolCalculation"].setChecked(true);
+    tb["ToolCalculation"].action()->trigger();
+    EXPECT_TRUE(tb["ToolCalculation"].Checked());  // a click does not toggle it
+    EXPECT_TRUE(tb["ToolCalculation"].action()->isChecked());
+    int k = 0, s = 0;
+    EXPECT_TRUE(parseShortcut("Ctrl+Shift+F4", k, s));
+    EXPECT_EQ(k, 115);
+    EXPECT_EQ(s, 3);
+    EXPECT_FALSE(parseShortcut("Hyper+Q", k, s));
+}
+
+TEST_F(ToolbarTest, BandsBuildMenusAndPopUp) {
+    QMainWindow win;
+    tb.attach(&win);
+    ASSERT_EQ(win.menuBar()->actions().size(), 1);
+    EXPECT_EQ(win.menuBar()->actions()[0]->text().toStdString(), "&File");
+    QMenu* file = tb.band("mnuFile")->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().size(), 4);  // two tools, a separator, one tool
+    QMenu* shown = tb.popupBandAt("mnuFile", QPoint(20, 20));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    shown->close();
+    EXPECT_EQ(tb.popupBandAt("nothing", QPoint()), nullptr);
+}
+
+TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing) {
+    const auto path = (std::filesystem::temp_directory_path() / "quella_toolbar_test.lyt").string();
+    tb["ToolSave"].setEnabled(false);
+    tb["ToolNew"].setToolTipText("New\tproject");
+    ASSERT_TRUE(tb.saveLayout(path));
+    ToolbarControl other;
+    std::string error;
+    ASSERT_TRUE(other.loadLayout(path, &error)) << error;
+    EXPECT_EQ(other.layoutText(), tb.layoutText());
+    EXPECT_FALSE(other["ToolSave"].Enabled());
+    EXPECT_EQ(other["ToolNew"].ToolTipText(), "New\tproject");
+    EXPECT_EQ(other["ToolSave"].shortcutKey(), 'S');
+
+    const std::string before = other.layoutText();
+    const std::string bad = tb.layoutText() + "item\tmnuFile\ttool\tToolMissing\n";
+    EXPECT_FALSE(other.applyLayoutText(bad, &error));
+    EXPECT_NE(error.find("unknown tool"), std::string::npos);
+    EXPECT_FALSE(other.applyLayoutText("something else\n", &error));
+    EXPECT_EQ(other.layoutText(), before);
+    EXPECT_FALSE(other.loadLayout(path + ".missing", &error));
+    std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#pragma once
+// Scripted stand-ins for the windows and the settings of the file commands, and
+// a fixture with a temporary projects folder.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "project/filecommands.h"
+#include "project/projectfile.h"
+
+namespace quella::testing {
+
+class MemorySettings : public SettingsStore {
+public:
+    std::string GetString(std::string_view section, std::string_view key, std::string_view def) override
+    {
+        auto it = values.find(Key(section, key));
+        return it == values.end() ? std::string(def) : it->second;
+    }
+    void PutString(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        values[Key(section, key)] = std::string(value);
+        ++writes;
+    }
+    void Set(std::string_view section, std::string_view key, std::string_view value)
+    {
+        values[Key(section, key)] = std::string(value);
+    }
+    std::string Get(std::string_view section, std::string_view key) { return GetString(section, key, "<missing>"); }
+
+    std::map<std::string, std::string> values;
+    int writes = 0;
+
+private:
+    static std::string Key(std::string_view s, std::string_view k) { return std::string(s) + "|" + std::string(k); }
+};
+
+// Answers from queues; with an empty queue a question gets Cancel, a file
+// dialog is cancelled and the recovery dialog is confirmed with its preselected
+// first choice. Every request is recorded.
+class ScriptedWindows : public FileCommandWindows {
+public:
+    std::deque<Answer> answers;
+    std::deque<std::optional<std::string>> files;
+    std::deque<RecoveryChoice> recoveries;
+
+    std::vector<UserMessage> messages;
+    std::vector<UserQuestion> questions;
+    std::vector<FileChoice> fileRequests;
+    std::vector<std::string> recoveryCaptions;
+    std::vector<std::string> log;  // window operations in order
+    std::vector<RecentFileTool> tools;
+    int menuRebuilds = 0;
+    std::string caption;
+    bool toolsEnabled = false;
+    std::map<DataWindow, bool> open;
+    std::vector<std::string> statusTexts;
+    // Runs while a dialog or message box is shown (the message loop keeps running).
+    std::function<void()> duringDialog;
+
+    void Show(const UserMessage& m) override
+    {
+        messages.push_back(m);
+        Loop();
+    }
+    Answer Ask(const UserQuestion& q) override
+    {
+        questions.push_back(q);
+        Loop();
+        if (answers.empty()) return Answer::Cancel;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> ChooseFile(const FileChoice& c) override
+    {
+        fileRequests.push_back(c);
+        Loop();
+        if (files.empty()) return std::nullopt;
+        auto f = files.front();
+        files.pop_front();
+        return f;
+    }
+    RecoveryChoice ChooseRecovery(const std::string& cap) override
+    {
+        recoveryCaptions.push_back(cap);
+        Loop();
+        if (recoveries.empty()) return RecoveryChoice::OpenWorkingCopy;
+        auto r = recoveries.front();
+        recoveries.pop_front();
+        return r;
+    }
+    void UnloadProjectWindows() override
+    {
+        log.push_back("unload");
+        open.clear();
+    }
+    bool IsWindowOpen(DataWindow w) override { return open.count(w) && open[w]; }
+    void CommitWindow(DataWindow w) override { log.push_back("commit " + Name(w)); }
+    void RefillWindow(DataWindow w, int units) override { log.push_back("refill " + Name(w) + " " + std::to_string(units)); }
+    void ShowWindow(DataWindow w) override
+    {
+        log.push_back("show " + Name(w));
+        open[w] = true;
+    }
+    void SetCaption(const std::string& c) override { caption = c; }
+    void EnableProjectTools(bool e) override { toolsEnabled = e; }
+    void SetBusyPointer(bool) override {}
+    void SetStatusText(const std::string& t) override { statusTexts.push_back(t); }
+    void ProcessPendingEvents() override {}
+    void ShowProgress(const std::string& c, const std::string& l, float v) override
+    {
+        log.push_back("progress " + c + " | " + l + " " + std::to_string(static_cast<int>(v)));
+    }
+    void SetProgress(float v) override { log.push_back("progress " + std::to_string(static_cast<int>(v))); }
+    void CloseProgress() override { log.push_back("progress closed"); }
+    void RefreshExplorer() override { log.push_back("explorer"); }
+    void ShowRecentFiles(const std::vector<RecentFileTool>& t) override
+    {
+        tools = t;
+        ++menuRebuilds;
+    }
+
+    std::vector<std::string> MessageTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : messages) out.push_back(m.text);
+        return out;
+    }
+    static std::string Name(DataWindow w)
+    {
+        switch (w) {
+        case DataWindow::ProjectData: return "gpd";
+        case DataWindow::PipeData: return "pipes";
+        default: return "calc";
+        }
+    }
+
+private:
+    void Loop()
+    {
+        if (duringDialog) duringDialog();
+    }
+};
+
+inline std::string ReadBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A project with n connected pipe rows 1-2, 2-3, ... and a title.
+inline Project MakeProject(int n, const std::string& title, const ProgramState& state)
+{
+    Project p;
+    SetNewProjectDefaults(p, state);
+    p.ProjectHeader.Title = title;
+    for (int i = 1; i <= n; ++i) {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+        r.BegNode = std::to_string(i);
+        r.EndNode = std::to_string(i + 1);
+        r.Active = -1;
+        r.Length = 10.0f * static_cast<float>(i);
+        r.Diameter = 2;
+        r.DiameterGiven = -1;
+    }
+    p.PipeCount = static_cast<std::int16_t>(n);
+    return p;
+}
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        root = std::filesystem::temp_directory_path() /
+               ("quella-filecmds-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Projects");
+        session.ProjectFolder = (root / "Projects").string() + "/";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+
+    std::string Folder() const { return session.ProjectFolder; }
+    std::string PathIn(const std::string& name) const { return session.ProjectFolder + name; }
+
+    // Writes a project file of its own (as a previous session saved it).
+    std::string SaveProjectFile(const std::string& name, int pipes, const std::string& title)
+    {
+        Project p = MakeProject(pipes, title, state);
+        NullSink sink;
+        const std::string path = PathIn(name);
+        EXPECT_TRUE(WriteProjectFile(p, state, path, sink).ok);
+        return path;
+    }
+
+    // What a data window does on every edit and when it closes.
+    void Edit(const std::string& title)
+    {
+        project.ProjectHeader.Title = title;
+        commands.WriteWorkingCopy();
+    }
+
+    struct NullSink : MessageSink {
+        void Show(const UserMessage&) override {}
+    };
+
+    std::filesystem::path root;
+    Project project;
+    ProgramState state;
+    ProjectSession session;
+    MemorySettings settings;
+    ScriptedWindows windows;
+    FileCommands commands{project, state, session, settings, windows};
+};
+
+}  // namespace quella::testing
