@@ -1,12 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/windows/program.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("QUELLA");
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return quella::RunQuella(argc, argv, QUELLA_SOURCE_DATA_DIR); }

@@ -1,5 +1,7 @@
 #include "app/settings/profile_numbers.h"
 
+#include "project/numbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -101,19 +103,6 @@ double ProfileLeadingNumber(std::string_view text)
     else if (ec != std::errc())
         value = 0.0;
     return negative ? -value : value;
-}
-
-double RoundHalfEven(double value)
-{
-    if (!std::isfinite(value))
-        return value;
-    const double lower = std::floor(value);
-    const double fraction = value - lower;
-    if (fraction < 0.5)
-        return lower;
-    if (fraction > 0.5)
-        return lower + 1.0;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
 namespace {

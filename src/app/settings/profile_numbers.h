@@ -16,8 +16,6 @@ namespace quella {
 // was written from. No number gives 0. So "1 'True" gives 1 and "1,5" gives 1.
 double ProfileLeadingNumber(std::string_view text);
 
-// Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-double RoundHalfEven(double value);
 
 // The whole number of a stored text, rounded halves to even; nullopt when it
 // does not fit the type, so the caller can fall back to its default.

@@ -1,0 +1,920 @@
+#include "app/windows/main_window.h"
+
+#include "app/shell/placement.h"
+#include "app/shell/startup_open.h"
+#include "app/windows/about_box.h"
+#include "app/windows/menu_layout.h"
+#include "app/windows/recovery_dialog.h"
+#include "app/windows/splash_window.h"
+#include "components/ui/ole_color.h"
+#include "platform/forms/screen.h"
+#include "project/numbers.h"
+#include "project/paths.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace quella {
+
+namespace {
+
+// Addresses of the maker's web pages and the support mailbox.
+constexpr const char* kWebFreeSoftware = "https://www.norvanesoftware.example/demos";
+constexpr const char* kWebHomePage = "https://www.norvanesoftware.example/";
+constexpr const char* kWebNewsRoom = "https://www.norvanesoftware.example/news";
+constexpr const char* kWebProgramUpdates = "https://www.norvanesoftware.example/updates";
+constexpr const char* kWebTrainingServices = "https://www.norvanesoftware.example/training";
+constexpr const char* kSupportMailbox = "support@norvanesoftware.example";
+
+constexpr const char* kLauncherMessage =
+    "The Norvane Toolbar gives you quick access to all of Norvane Software's programs for Windows.  "
+    "Please contact Norvane Software to find out more about it.";
+
+MsgIcon IconOf(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return MsgIcon::Information;
+    case MessageIcon::Exclamation: return MsgIcon::Exclamation;
+    case MessageIcon::Critical: return MsgIcon::Critical;
+    case MessageIcon::None: break;
+    }
+    return MsgIcon::None;
+}
+
+ToolCommand CommandOf(DataWindow w)
+{
+    switch (w) {
+    case DataWindow::ProjectData: return ToolCommand::ProjectData;
+    case DataWindow::PipeData: return ToolCommand::PipeData;
+    case DataWindow::Calculation: break;
+    }
+    return ToolCommand::Calculation;
+}
+
+std::string SupportMailLink()
+{
+    // "QUELLA 6.00.300 Technical Support": the minor version in two digits.
+    std::string major = "6", minor = "0", revision = "0";
+    const std::string v = VersionText;
+    const auto a = v.find('.');
+    const auto b = v.find('.', a + 1);
+    if (a != std::string::npos && b != std::string::npos) {
+        major = v.substr(0, a);
+        minor = v.substr(a + 1, b - a - 1);
+        revision = v.substr(b + 1);
+    }
+    if (minor.size() < 2) minor = std::string(2 - minor.size(), '0') + minor;
+    return std::string("mailto:") + kSupportMailbox + "?subject=QUELLA " + major + "." + minor + "." + revision +
+           " Technical Support";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void DialogLocateUi::ShowExclamation(const std::string& title, const std::string& text)
+{
+    dialogs_.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, title);
+}
+
+std::optional<std::filesystem::path> DialogLocateUi::LocateFile(const LocateFileRequest& request)
+{
+    FileDialogRequest r;
+    r.title = request.dialogTitle;
+    r.fileName = request.fileName;
+    r.defaultExt = request.defaultExt;
+    r.filter = request.filter;
+    r.filterIndex = request.filterIndex;
+    const auto result = dialogs_.showOpen(r);
+    if (!result.accepted || result.fileName.empty()) return std::nullopt;
+    return std::filesystem::path(result.fileName);
+}
+
+// ---------------------------------------------------------------------------
+// Drops, the right click on the client area and the background's resize.
+
+class MainWindow::EventFilter final : public QObject {
+public:
+    explicit EventFilter(MainWindow& w) : w_(w) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter: {
+            auto* d = static_cast<QDragEnterEvent*>(e);
+            if (d->mimeData() && d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            if (d->mimeData() && d->mimeData()->hasUrls()) {
+                d->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (!d->mimeData() || !d->mimeData()->hasUrls()) break;
+            std::vector<std::string> files;
+            for (const QUrl& u : d->mimeData()->urls())
+                if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+            d->acceptProposedAction();
+            // Opening a project shows dialogs; not inside the drop itself.
+            QTimer::singleShot(0, w_.form_.widget(), [this, files] { w_.DropFiles(files); });
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (watched == w_.form_.mdiArea()->viewport() && m->button() == Qt::RightButton) {
+                w_.ClientAreaRightClick();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Resize:
+            if (watched == w_.form_.mdiArea()->viewport() && w_.form_.isLoaded()) w_.DrawBackground(true);
+            break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    MainWindow& w_;
+};
+
+// ---------------------------------------------------------------------------
+
+MainWindow::MainWindow(MainWindowContext context)
+    : ctx_(std::move(context)),
+      form_(ctx_.screen, "frmMDI"),
+      store_(ctx_.settings),
+      files_(ctx_.project, ctx_.state, ctx_.session, store_, *this),
+      progress_(ctx_.screen, ctx_.state, [this](int k, int s) { return ForwardKeyDownToToolbar(k, s); })
+{
+    BuildWindow();
+}
+
+MainWindow::~MainWindow()
+{
+    if (eventPasser_) eventPasser_.Disconnect(*this);
+    if (filter_) {
+        form_.mainWindow()->removeEventFilter(filter_.get());
+        form_.mdiArea()->viewport()->removeEventFilter(filter_.get());
+    }
+}
+
+void MainWindow::BuildWindow()
+{
+    form_.setCaption(ProgramCaption);
+    QMainWindow* mw = form_.mainWindow();
+    BuildMainMenuLayout(toolbar_);
+    toolbar_.attach(mw);
+    toolbar_.addToolClickListener([this](toolbar::Tool& t) { DispatchTool(t.Name()); });
+    form_.setKeyOfferer([this](int k, int s) { return ForwardKeyDownToToolbar(k, s); });
+
+    auto* bar = new QStatusBar(mw);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+        panel->setMinimumWidth(i == 0 ? 200 : 160);
+        bar->addWidget(panel, i == 0 ? 1 : 0);
+        panels_.push_back(panel);
+    }
+    mw->setStatusBar(bar);
+
+    filter_ = std::make_unique<EventFilter>(*this);
+    mw->setAcceptDrops(true);
+    mw->installEventFilter(filter_.get());
+    form_.mdiArea()->viewport()->setAcceptDrops(true);
+    form_.mdiArea()->viewport()->installEventFilter(filter_.get());
+
+    tips_ = std::make_unique<TipWindow>(ctx_.screen, ctx_.settings,
+                                        FindFileNoCase(ctx_.globals.ShippedFolder.string(), kTipsFileName));
+
+    autoSaveTimer_ = new QTimer(mw);
+    autoSaveTimer_->setInterval(AutoSaveTimerIntervalMs);
+    QObject::connect(autoSaveTimer_, &QTimer::timeout, mw, [this] { files_.AutoSaveTick(); });
+
+    form_.Load += [this] { OnLoad(); };
+    form_.QueryUnload += [this](int& cancel, forms::UnloadMode mode) { OnQueryUnload(cancel, mode); };
+    form_.Unload += [this](int& cancel) { OnUnload(cancel); };
+
+    // The saved layout replaces the built-in one as the window is made.
+    LoadToolbarLayout();
+    ApplyAvailability();
+}
+
+void MainWindow::LoadToolbarLayout()
+{
+    const std::string path = FindFileNoCase(ctx_.globals.ProgramFolder, kToolbarLayoutFile);
+    if (!FileExists(path)) return;
+    std::string error;
+    if (!toolbar_.loadLayout(path, &error)) return;
+    if (!Trim(ctx_.session.ProjectFilePath).empty())
+        EnableActiveBarTools();
+    else
+        DisableActiveBarTools();
+}
+
+bool MainWindow::CommandAvailable(ToolCommand c) const
+{
+    using C = ToolCommand;
+    switch (c) {
+    case C::FileNew: case C::FileOpen: case C::ConvertOlderProject: case C::SaveToOlderProject:
+    case C::FileClose: case C::FileSave: case C::FileSaveAs: case C::FileExit: case C::PrinterSetup:
+    case C::LauncherProgram: case C::SystemCalculator: case C::AlignTop: case C::AlignLeft: case C::AlignRight:
+    case C::AlignBottom: case C::Readme: case C::Tutorial: case C::TipOfTheDay: case C::SupportMail:
+    case C::AboutQuella: case C::WebFreeSoftware: case C::WebNewsRoom: case C::WebProgramUpdates:
+    case C::WebTrainingServices: case C::WebHomePage:
+        return true;
+    default:
+        return dataWindows_.count(c) > 0;
+    }
+}
+
+bool MainWindow::ToolAvailable(const std::string& toolName) const
+{
+    if (const auto c = LookupToolCommand(toolName)) return CommandAvailable(*c);
+    if (toolName.rfind("RecentFile", 0) == 0) return true;
+    static const std::set<std::string> editTools = {"ToolUndo", "ToolCut", "ToolCopy",
+                                                    "ToolPaste", "ToolDelete", "ToolSelectAll"};
+    static const std::set<std::string> windowTools = {
+        "ToolArrangeIcons", "ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
+        "ToolMinimizeWindow", "ToolRestoreWindow", "ToolMaximizeWindow", "ToolCloseWindow"};
+    if (editTools.count(toolName)) return editMenuHandler_ != nullptr;
+    if (windowTools.count(toolName)) return windowMenuHandler_ != nullptr;
+    // Menu titles and sub-menus.
+    return true;
+}
+
+void MainWindow::ApplyAvailability()
+{
+    for (const auto& name : toolbar_.toolNames()) {
+        if (ToolAvailable(name)) continue;
+        if (auto* t = toolbar_.tool(name)) t->setEnabled(false);
+    }
+}
+
+void MainWindow::RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host)
+{
+    dataWindows_[command] = std::move(host);
+    for (const auto& e : ToolDispatchTable())
+        if (e.command == command)
+            if (auto* t = toolbar_.tool(e.tool)) t->setEnabled(true);
+    // Project tools follow whether a project is open.
+    if (ctx_.session.ProjectOpen)
+        EnableActiveBarTools();
+    else if (form_.isLoaded())
+        DisableActiveBarTools();
+}
+
+// ---------------------------------------------------------------------------
+// Load
+
+void MainWindow::Show()
+{
+    form_.Show();
+}
+
+void MainWindow::OnLoad()
+{
+    auto step = [](const std::function<void()>& f) {
+        // Every step of the load runs; a failing one is skipped.
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    step([&] { SetBusyPointer(true); });
+    step([&] { RestoreFormPlacement(form_, "MDIForm", false); });
+    step([&] { files_.Recent().UpdateRecentFilesOnFileMenu(); });
+    step([&] { CreateMenuHandlers(); });
+    step([&] { ctx_.state.UnitSystem = ctx_.settings.MyGetAppProfileBoolean("Units", "Metric", false) ? 1 : 0; });
+    // The pipe library and the field limits are in place before any project window opens.
+    step([&] {
+        const auto r = ReadPipeLibraryFile(ctx_.pipeLibrary, ctx_.globals.ProgramFolder);
+        (void)r;
+    });
+    step([&] { InitFieldAttributes(ctx_.fieldAttributes); });
+    step([&] { RunStartupOpen(); });
+    step([&] { forms::DoEvents(); });
+    step([&] { DrawBackground(true); });
+    step([&] {
+        if (splash_) splash_->Unload();
+    });
+    step([&] {
+        // Shown once the main window is up, so the tip stands in front of it.
+        if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Tips at Startup", 1) == 1)
+            QTimer::singleShot(0, form_.widget(), [this] { tips_->Show(); });
+    });
+    ctx_.globals.StartingUp = false;
+    ctx_.session.StartingUp = false;
+    step([&] {
+        publicFunctions_ = std::make_unique<PublicFunctions>(ctx_.eventHome);
+        eventPasser_ = publicFunctions_->CommonEventPasser();
+        eventPasser_.Connect(*this);
+    });
+    step([&] {
+        if (ShouldStartNewProject(ctx_.session.ProjectOpen,
+                                  ctx_.settings.MyGetAppProfileInteger("Options", "OpenLastProject", 0)))
+            files_.FileNew();
+    });
+    step([&] { autoSaveTimer_->start(); });
+    SetBusyPointer(false);
+}
+
+void MainWindow::CreateMenuHandlers()
+{
+    if (ctx_.menuHandlers.editMenu) {
+        try {
+            editMenuHandler_ = ctx_.menuHandlers.editMenu();
+            if (editMenuHandler_) editMenuHandler_->AttachToToolbar(toolbar_, form_);
+        } catch (...) {
+        }
+    }
+    if (ctx_.menuHandlers.windowMenu) {
+        try {
+            windowMenuHandler_ = ctx_.menuHandlers.windowMenu();
+            if (windowMenuHandler_) windowMenuHandler_->AttachToToolbar(toolbar_, form_);
+        } catch (...) {
+        }
+    }
+}
+
+void MainWindow::RunStartupOpen()
+{
+    StartupOpenInputs in;
+    in.commandLine = ctx_.commandLine;
+    in.workingFolder = ctx_.workingFolder;
+    in.projectFolder = ctx_.session.ProjectFolder;
+    in.openLastProject = ctx_.settings.MyGetAppProfileInteger("Options", "OpenLastProject", 0);
+    in.lastOpened = ctx_.settings.MyGetAppProfileString("RecentFiles", "LastOpened", "");
+    in.untitledWorkingCopyExists =
+        FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+    const auto plan = DecideStartupOpen(in, [](const std::string& p) { return FileExists(p); });
+    switch (plan.kind) {
+    case StartupOpenPlan::Kind::OpenProject:
+        ctx_.session.OpenFromRecentList = false;
+        ctx_.session.mvProjectFileName = plan.path;
+        files_.FileOpen();
+        break;
+    case StartupOpenPlan::Kind::OfferUntitledRecovery:
+        ctx_.session.mvProjectFileName.clear();
+        files_.FileOpen();
+        break;
+    case StartupOpenPlan::Kind::NoProject:
+        DisableActiveBarTools();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Close
+
+bool MainWindow::Exit()
+{
+    SetBusyPointer(true);
+    const bool ended = form_.unload(forms::UnloadMode::FormCode);
+    SetBusyPointer(false);
+    return ended;
+}
+
+void MainWindow::OnQueryUnload(int& cancel, forms::UnloadMode)
+{
+    try {
+        // Whatever was typed into a data window is in the records before the save question.
+        for (auto& [command, host] : dataWindows_)
+            if (host && host->IsOpen()) host->Commit();
+        if (!files_.ExitProgram()) cancel = 1;
+        SaveFormPlacement(form_, "MDIForm");
+        auto flag = [&](DataWindow w) { return IsWindowOpen(w) ? "-1" : "0"; };
+        ctx_.settings.MyWriteAppProfileString("GPDForm", "TabOnTop", flag(DataWindow::ProjectData));
+        ctx_.settings.MyWriteAppProfileString("EnterEditPipeData", "TabOnTop", flag(DataWindow::PipeData));
+        ctx_.settings.MyWriteAppProfileString("Calculation", "TabOnTop", flag(DataWindow::Calculation));
+    } catch (...) {
+        SetBusyPointer(false);
+    }
+}
+
+void MainWindow::OnUnload(int&)
+{
+    auto step = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    step([&] { autoSaveTimer_->stop(); });
+    step([&] { toolbar_.saveLayout(ctx_.globals.ProgramFolder + kToolbarLayoutFile); });
+    step([&] {
+        files_.KillTempFile();
+        KillFileIfExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledProjectName));
+        KillFileIfExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+    });
+    step([&] {
+        if (eventPasser_) eventPasser_.Disconnect(*this);
+        if (publicFunctions_) publicFunctions_->TearDown(true);
+        publicFunctions_.reset();
+        eventPasser_ = EventPasserRef();
+    });
+    step([&] {
+        editMenuHandler_.reset();
+        windowMenuHandler_.reset();
+    });
+    step([&] { UnloadProjectWindows(); });
+    step([&] { progress_.Close(); });
+    step([&] {
+        if (onEnded_) QTimer::singleShot(0, [f = onEnded_] { f(); });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+void MainWindow::DispatchTool(const std::string& toolName)
+{
+    if (const auto command = LookupToolCommand(toolName)) {
+        if (!CommandAvailable(*command)) return;
+        Execute(*command);
+        return;
+    }
+    if (const auto n = RecentFileToolNumber(toolName)) {
+        if (*n < 1) return;
+        RunCommand("mnuFileOpen_Click", [&] { files_.OpenRecentFile(*n); });
+    }
+}
+
+void MainWindow::RunCommand(const char* name, const std::function<void()>& body)
+{
+    const std::int16_t unitSystem = ctx_.state.UnitSystem;
+    try {
+        body();
+    } catch (const std::exception& e) {
+        progress_.Close();
+        ctx_.state.UnitSystem = unitSystem;
+        SetBusyPointer(false);
+        ShowMessage(std::string(ProgramCaption) + " encountered an error while in Sub " + name + "\n\n" + e.what(),
+                    MsgIcon::Critical, "Program Error");
+    } catch (...) {
+        progress_.Close();
+        ctx_.state.UnitSystem = unitSystem;
+        SetBusyPointer(false);
+        ShowMessage(std::string(ProgramCaption) + " encountered an error while in Sub " + name, MsgIcon::Critical,
+                    "Program Error");
+    }
+}
+
+void MainWindow::Execute(ToolCommand c)
+{
+    using C = ToolCommand;
+    switch (c) {
+    case C::FileNew: files_.FileNew(); return;
+    case C::FileOpen: files_.FileOpen(); return;
+    case C::ConvertOlderProject: files_.ConvertOlderProject(); return;
+    case C::SaveToOlderProject: files_.SaveToOlderProject(); return;
+    case C::FileClose: files_.FileClose(); return;
+    case C::FileSave: files_.FileSave(); return;
+    case C::FileSaveAs: files_.FileSaveAs(); return;
+    case C::FileExit:
+        // The close runs after the click has returned, so the menu is gone first.
+        QTimer::singleShot(0, form_.widget(), [this] { Exit(); });
+        return;
+    case C::PrinterSetup: RunCommand("mnuFilePrintSetup_Click", [&] { PrinterSetup(); }); return;
+    case C::LauncherProgram: ShowMessage(kLauncherMessage, MsgIcon::Information); return;
+    case C::SystemCalculator:
+        // Programs are started only from the install folder; none ships as a calculator.
+        ShowMessage("Cannot find Window's Calculator.", MsgIcon::Exclamation);
+        return;
+    case C::AlignTop: AlignToolbar(1); return;
+    case C::AlignBottom: AlignToolbar(2); return;
+    case C::AlignLeft: AlignToolbar(4); return;
+    case C::AlignRight: AlignToolbar(8); return;
+    case C::Readme: OpenAssociatedProgram((ctx_.globals.ShippedFolder / "README.doc").string()); return;
+    case C::Tutorial: ShowMessage("The Help File Is Not Available Yet", MsgIcon::None); return;
+    case C::TipOfTheDay: tips_->Show(); return;
+    case C::SupportMail: OpenAssociatedProgram(SupportMailLink()); return;
+    case C::AboutQuella: ShowAboutBox(); return;
+    case C::WebFreeSoftware: OpenAssociatedProgram(kWebFreeSoftware); return;
+    case C::WebNewsRoom: OpenAssociatedProgram(kWebNewsRoom); return;
+    case C::WebProgramUpdates: OpenAssociatedProgram(kWebProgramUpdates); return;
+    case C::WebTrainingServices: OpenAssociatedProgram(kWebTrainingServices); return;
+    case C::WebHomePage: OpenAssociatedProgram(kWebHomePage); return;
+    default: OpenDataWindow(c); return;
+    }
+}
+
+void MainWindow::OpenDataWindow(ToolCommand c)
+{
+    auto it = dataWindows_.find(c);
+    if (it == dataWindows_.end() || !it->second) return;
+    DataWindowHost& host = *it->second;
+    SetBusyPointer(true);
+    RunCommand("OpenDataWindow", [&] {
+        forms::Form* f = host.Form();
+        if (host.IsOpen() && f && f->windowState() == forms::WindowState::Minimized)
+            f->setWindowState(forms::WindowState::Normal);
+        else if (!host.IsOpen())
+            host.Open();
+        else if (f && f->widget())
+            f->Show();
+    });
+    SetBusyPointer(false);
+}
+
+bool MainWindow::ForwardKeyDownToToolbar(int& keyCode, int& shift)
+{
+    forwardingKeyToToolbar_ = true;
+    bool used = false;
+    try {
+        used = toolbar_.offerKeyDown(keyCode, shift);
+    } catch (...) {
+    }
+    forwardingKeyToToolbar_ = false;
+    if (used) keyCode = shift = 0;
+    return used;
+}
+
+bool MainWindow::ForwardKeyUpToToolbar(int&, int&) { return false; }
+
+std::function<bool(int, int)> MainWindow::KeyOfferer()
+{
+    return [this](int k, int s) { return ForwardKeyDownToToolbar(k, s); };
+}
+
+void MainWindow::SetProjectTool(const char* band, const char* tool, bool enabled)
+{
+    (void)band;  // one state per tool, wherever it is placed
+    if (auto* t = toolbar_.tool(tool)) t->setEnabled(enabled && ToolAvailable(tool));
+}
+
+void MainWindow::EnableActiveBarTools()
+{
+    for (const auto& bt : ProjectTools(true)) SetProjectTool(bt.band, bt.tool, true);
+}
+
+void MainWindow::DisableActiveBarTools()
+{
+    for (const auto& bt : ProjectTools(false)) SetProjectTool(bt.band, bt.tool, false);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void MainWindow::PrinterSetup()
+{
+    printSetupConfirmed_ = false;
+    PrintDialogRequest r;
+    r.flags = PrintFlags::PrintSetup;
+    r.owner = form_.widget();
+    const auto result = ctx_.dialogs.showPrinter(r);
+    if (result.accepted) printSetupConfirmed_ = true;
+    SetBusyPointer(false);
+}
+
+void MainWindow::AlignToolbar(int area)
+{
+    auto* band = toolbar_.band(kMainToolbarBand);
+    if (!band || !band->toolBar()) return;
+    Qt::ToolBarArea a = Qt::TopToolBarArea;
+    if (area == 2) a = Qt::BottomToolBarArea;
+    if (area == 4) a = Qt::LeftToolBarArea;
+    if (area == 8) a = Qt::RightToolBarArea;
+    form_.mainWindow()->addToolBar(a, band->toolBar());
+    band->toolBar()->show();
+}
+
+void MainWindow::OpenAssociatedProgram(const std::string& document)
+{
+    QUrl url;
+    int failure = 0;
+    if (document.rfind("http://", 0) == 0 || document.rfind("https://", 0) == 0 ||
+        document.rfind("mailto:", 0) == 0) {
+        url = QUrl(QString::fromStdString(document));
+    } else {
+        // Documents are opened only from the install folder.
+        const std::filesystem::path p(document);
+        std::error_code ec;
+        const auto folder = std::filesystem::weakly_canonical(ctx_.globals.ShippedFolder, ec);
+        const auto file = std::filesystem::weakly_canonical(p, ec);
+        const bool inside = !folder.empty() && file.parent_path() == folder;
+        if (!inside || !std::filesystem::is_regular_file(file, ec))
+            failure = 2;  // the shell's "file not found"
+        else
+            url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    }
+    if (!failure && !QDesktopServices::openUrl(url)) failure = 31;  // no program is associated
+    if (failure)
+        ShowMessage("An error has occurred in opening the associated program.\r\n\r\nError = " +
+                        std::to_string(failure),
+                    MsgIcon::Information, "ShellExecute Error");
+}
+
+void MainWindow::ShowAboutBox()
+{
+    SetBusyPointer(true);
+    AboutBox box(ctx_.screen, &form_, FindFileNoCase(ctx_.globals.ShippedFolder.string(), "QuellaAbout.bmp"),
+                 ctx_.globals.VersionText, KeyOfferer());
+    box.ShowModal();
+    SetBusyPointer(false);
+}
+
+void MainWindow::ShowMessage(const std::string& text, MsgIcon icon, const std::string& title)
+{
+    ctx_.dialogs.msgBox(text, MsgButtons::OK, icon, title, MsgDefault::First, form_.widget());
+}
+
+std::string MainWindow::ProgramFolderFile(const char* name) const
+{
+    return FindFileNoCase(ctx_.globals.ProgramFolder, name);
+}
+
+// ---------------------------------------------------------------------------
+// Placement, drops, status bar
+
+void MainWindow::RestoreFormPlacement(forms::Form& form, const std::string& section, bool positionOnly)
+{
+    const auto p = ReadFormPlacement(ctx_.folders, section, ctx_.screen.Width(), ctx_.screen.Height());
+    if (positionOnly)
+        form.Move(p.left, p.top);
+    else
+        form.Move(p.left, p.top, p.width, p.height);
+    form.setWindowState(static_cast<forms::WindowState>(p.windowState));
+}
+
+void MainWindow::SaveFormPlacement(forms::Form& form, const std::string& section)
+{
+    FormPlacement p;
+    p.windowState = static_cast<int>(form.windowState());
+    p.left = form.Left();
+    p.top = form.Top();
+    p.width = form.Width();
+    p.height = form.Height();
+    WriteFormPlacement(ctx_.folders, section, p);
+}
+
+void MainWindow::DropFiles(const std::vector<std::string>& paths)
+{
+    if (paths.size() > 1) {
+        ShowMessage("Only one file may be dropped into QUELLA at a time.", MsgIcon::Information,
+                    "Too Many Files Dropped");
+        return;
+    }
+    if (paths.empty()) return;
+    RunCommand("OLEDragDrop", [&] { files_.OpenDroppedFiles(std::vector<std::string>{Trim(paths.front())}); });
+}
+
+void MainWindow::ClientAreaRightClick() { toolbar_.popupBandAt("File", QCursor::pos()); }
+
+std::string MainWindow::PanelText(int panel) const
+{
+    if (panel < 1 || panel > static_cast<int>(panels_.size())) return {};
+    return panels_[static_cast<std::size_t>(panel - 1)]->text().toStdString();
+}
+
+void MainWindow::SetPanelText(int panel, const std::string& text)
+{
+    if (panel < 1 || panel > static_cast<int>(panels_.size())) return;
+    panels_[static_cast<std::size_t>(panel - 1)]->setText(QString::fromStdString(text));
+}
+
+// ---------------------------------------------------------------------------
+// Background
+
+QColor MainWindow::BackgroundColor() const { return form_.mdiArea()->background().color(); }
+
+void MainWindow::DrawBackground(bool actual)
+{
+    if (!actual) return;  // the preview is drawn by the Options dialog
+    const int previousPointer = ctx_.screen.MousePointer();
+    ctx_.screen.setMousePointer(forms::Pointer::Hourglass);
+    QMdiArea* area = form_.mdiArea();
+    const QPalette& palette = area->palette();
+    const QColor workspace = toQColor(kAppWorkspaceColor, palette).value_or(palette.color(QPalette::Dark));
+    try {
+        BackgroundSettings b = ReadBackgroundSettings(ctx_.settings);
+        if (b.mode < 0 || b.mode > 2) {
+            if (!backgroundProblemShown_) {
+                backgroundProblemShown_ = true;
+                ShowMessage("Bad case.", MsgIcon::None);
+            }
+            b.mode = 0;  // the plain background, without asking again at every resize
+        }
+        backgroundHasPicture_ = false;
+        if (b.mode == 0 || b.mode == 1) {
+            const QColor c = b.mode == 0 ? workspace : toQColor(b.customColor, palette).value_or(workspace);
+            area->setBackground(QBrush(c));
+        } else {
+            const QColor surround = toQColor(b.surroundColor, palette).value_or(workspace);
+            const QSize size = area->viewport()->size();
+            QImageReader reader(QString::fromStdString(b.pictureFile));
+            reader.setDecideFormatFromContent(true);
+            const QImage picture = FileExists(b.pictureFile) ? reader.read() : QImage();
+            if (picture.isNull() || size.isEmpty()) {
+                // No picture: the window keeps the colour it had.
+                area->setBackground(QBrush(area->background().color()));
+            } else {
+                const auto layout = LayoutWallpaper(b.placement, size.width(), size.height(), picture.width(),
+                                                    picture.height(), 1.0, form_.mainWindow()->width(), 100);
+                QImage canvas(size, QImage::Format_RGB32);
+                canvas.fill(surround);
+                if (!layout.supported) {
+                    if (!backgroundProblemShown_) {
+                        backgroundProblemShown_ = true;
+                        ShowMessage("not supported yet.", MsgIcon::None);
+                    }
+                } else {
+                    QPainter painter(&canvas);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    for (const auto& r : layout.rects) painter.drawImage(QRectF(r.x, r.y, r.w, r.h), picture);
+                    backgroundHasPicture_ = true;
+                }
+                QBrush brush(canvas);
+                brush.setColor(surround);
+                area->setBackground(brush);
+            }
+        }
+    } catch (...) {
+    }
+    ctx_.screen.setMousePointer(previousPointer);
+}
+
+// ---------------------------------------------------------------------------
+// FileCommandWindows
+
+void MainWindow::Show(const UserMessage& m) { ShowMessage(m.text, IconOf(m.icon), m.title); }
+
+Answer MainWindow::Ask(const UserQuestion& q)
+{
+    const MsgButtons buttons = q.buttons == QuestionButtons::OKCancel ? MsgButtons::OKCancel : MsgButtons::YesNoCancel;
+    const MsgIcon icon = q.questionIcon ? MsgIcon::Question : IconOf(q.icon);
+    switch (ctx_.dialogs.msgBox(q.text, buttons, icon, q.title, MsgDefault::First, form_.widget())) {
+    case MsgResult::OK: return Answer::OK;
+    case MsgResult::Yes: return Answer::Yes;
+    case MsgResult::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<std::string> MainWindow::ChooseFile(const FileChoice& c)
+{
+    FileDialogRequest r;
+    r.title = c.title;
+    r.filter = c.filter;
+    r.fileName = c.fileName;
+    r.defaultExt = c.defaultExt;
+    r.initialDir = c.initialDir;
+    r.flags = (c.overwritePrompt ? FileFlags::OverwritePrompt : 0) | (c.hideReadOnly ? FileFlags::HideReadOnly : 0);
+    r.owner = form_.widget();
+    const auto result = c.save ? ctx_.dialogs.showSave(r) : ctx_.dialogs.showOpen(r);
+    if (!result.accepted || result.fileName.empty()) return std::nullopt;
+    return result.fileName;
+}
+
+RecoveryChoice MainWindow::ChooseRecovery(const std::string& caption)
+{
+    return AskRecoveryChoice(form_.widget(), caption);
+}
+
+void MainWindow::UnloadProjectWindows()
+{
+    for (auto& [command, host] : dataWindows_)
+        if (host && host->IsOpen())
+            if (auto* f = host->Form()) f->unload();
+    for (forms::Form* child : form_.children())
+        if (child && child->isLoaded()) child->unload();
+    if (tips_) tips_->Close();
+}
+
+bool MainWindow::IsWindowOpen(DataWindow w)
+{
+    auto it = dataWindows_.find(CommandOf(w));
+    return it != dataWindows_.end() && it->second && it->second->IsOpen();
+}
+
+void MainWindow::CommitWindow(DataWindow w)
+{
+    auto it = dataWindows_.find(CommandOf(w));
+    if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Commit();
+}
+
+void MainWindow::RefillWindow(DataWindow w, int unitSystem)
+{
+    auto it = dataWindows_.find(CommandOf(w));
+    if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Refill(unitSystem);
+}
+
+void MainWindow::ShowWindow(DataWindow w)
+{
+    auto it = dataWindows_.find(CommandOf(w));
+    if (it != dataWindows_.end() && it->second) it->second->Open();
+}
+
+void MainWindow::SetCaption(const std::string& caption) { form_.setCaption(caption); }
+
+void MainWindow::EnableProjectTools(bool enable)
+{
+    if (enable)
+        EnableActiveBarTools();
+    else
+        DisableActiveBarTools();
+}
+
+void MainWindow::SetBusyPointer(bool busy)
+{
+    ctx_.screen.setMousePointer(busy ? forms::Pointer::Hourglass : forms::Pointer::Default);
+}
+
+void MainWindow::SetStatusText(const std::string& text) { SetPanelText(2, text); }
+
+void MainWindow::ProcessPendingEvents() { forms::DoEvents(); }
+
+void MainWindow::ShowProgress(const std::string& caption, const std::string& label, float value)
+{
+    progress_.SetTitle(caption);
+    progress_.SetStatus(label);
+    progress_.SetValue(value);
+    progress_.Show();
+    progress_.BringToFront();
+    progress_.Refresh();
+}
+
+void MainWindow::SetProgress(float value)
+{
+    progress_.SetValue(value);
+    progress_.Refresh();
+}
+
+void MainWindow::CloseProgress() { progress_.Close(); }
+
+void MainWindow::ShowRecentFiles(const std::vector<RecentFileTool>& tools)
+{
+    for (const auto& t : tools) {
+        auto* tool = toolbar_.tool(t.name);
+        if (!tool) continue;
+        if (t.visible) tool->setCaption(t.caption);
+        tool->setVisible(t.visible);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Event passer and engine links
+
+void MainWindow::MainSetFocus()
+{
+    if (auto* w = form_.widget()) w->activateWindow();
+}
+
+void MainWindow::StatusZorder(std::int16_t& position)
+{
+    if (position == 0)
+        progress_.BringToFront();
+    else
+        progress_.SendToBack();
+}
+
+void MainWindow::SwitchToThisWindow(bool& windowIsMain, std::int32_t&, std::int32_t&)
+{
+    if (windowIsMain) MainSetFocus();
+}
+
+void MainWindow::ShowWindow(bool& windowIsMain, std::int32_t& nCmdShow, std::int32_t&)
+{
+    if (!windowIsMain) return;
+    switch (nCmdShow) {
+    case 2: case 6: case 7: form_.setWindowState(forms::WindowState::Minimized); break;
+    case 3: form_.setWindowState(forms::WindowState::Maximized); break;
+    case 1: case 9: form_.setWindowState(forms::WindowState::Normal); break;
+    default: break;
+    }
+}
+
+std::string MainWindow::ActiveChildName() const
+{
+    forms::Form* child = form_.ActiveMdiChild();
+    return child ? child->Name() : std::string();
+}
+
+}  // namespace quella

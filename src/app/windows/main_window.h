@@ -1,0 +1,235 @@
+#pragma once
+// The main window: the multiple-document frame with its menus, toolbar and
+// status bar on the toolbar and menu control. It finishes the start-up in its
+// load, turns every tool click into a command, and closes the program in order.
+
+#include "app/settings/ini_file_handler.h"
+#include "app/settings/startup_folders.h"
+#include "app/shell/background.h"
+#include "app/shell/startup.h"
+#include "app/shell/tool_dispatch.h"
+#include "app/windows/progress_window.h"
+#include "app/windows/tip_window.h"
+#include "app/windows/window_links.h"
+#include "components/event_passer.h"
+#include "engine/interfaces.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/forms/form.h"
+#include "platform/toolbar/toolbar.h"
+#include "project/fieldattributes.h"
+#include "project/filecommands.h"
+#include "project/pipelibrary.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QObject;
+class QTimer;
+
+namespace quella {
+
+class SplashWindow;
+
+// Everything the main window works with; the program owns it.
+struct MainWindowContext {
+    forms::Screen& screen;
+    DialogService& dialogs;
+    StartupFolders& folders;
+    INIFileHandler& settings;
+    Project& project;
+    ProgramState& state;
+    ProjectSession& session;
+    ShellGlobals& globals;
+    EventPasserHome& eventHome;
+    PipeLibrary& pipeLibrary;
+    FieldAttributes& fieldAttributes;
+    std::string commandLine;
+    std::string workingFolder;
+    MenuHandlerFactories menuHandlers;
+};
+
+// The program settings file as the file commands see it.
+class IniSettingsStore final : public SettingsStore {
+public:
+    explicit IniSettingsStore(INIFileHandler& ini) : ini_(ini) {}
+    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) override
+    {
+        return ini_.MyGetAppProfileString(section, key, defaultValue);
+    }
+    void PutString(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        ini_.MyWriteAppProfileString(section, key, value);
+    }
+
+private:
+    INIFileHandler& ini_;
+};
+
+// The folder search's questions, over the dialog service.
+class DialogLocateUi final : public FolderLocateUi {
+public:
+    explicit DialogLocateUi(DialogService& dialogs) : dialogs_(dialogs) {}
+    void ShowExclamation(const std::string& title, const std::string& text) override;
+    std::optional<std::filesystem::path> LocateFile(const LocateFileRequest& request) override;
+
+private:
+    DialogService& dialogs_;
+};
+
+inline constexpr const char* kToolbarLayoutFile = "toolbar.lyt";
+
+class MainWindow final : public FileCommandWindows, public EventPasserSink, public MainWindowLink {
+public:
+    explicit MainWindow(MainWindowContext context);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Loads the window (the rest of the start-up) and shows it.
+    void Show();
+    // Closes the program as the close box does; false when the user kept it running.
+    bool Exit();
+    // Runs once the program has ended (the main window unloaded).
+    void SetOnEnded(std::function<void()> f) { onEnded_ = std::move(f); }
+    void SetSplash(SplashWindow* splash) { splash_ = splash; }
+
+    // A data window built by its own part of the program joins here; its tool is enabled from then on.
+    void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
+
+    // The tool-click listener: runs the command of the tool's name.
+    void DispatchTool(const std::string& toolName);
+    // Every window offers its keys here first; true when a shortcut used the key.
+    bool ForwardKeyDownToToolbar(int& keyCode, int& shift);
+    bool ForwardKeyUpToToolbar(int& keyCode, int& shift);
+    std::function<bool(int, int)> KeyOfferer();
+
+    void EnableActiveBarTools();
+    void DisableActiveBarTools();
+    // Whether the command of a tool can run in this build (its window exists).
+    bool CommandAvailable(ToolCommand command) const;
+    bool ToolAvailable(const std::string& toolName) const;
+
+    // Composes the background from the settings and shows it.
+    void DrawBackground(bool actual = true);
+
+    // Window placement in the program settings file, in twips.
+    void RestoreFormPlacement(forms::Form& form, const std::string& section, bool positionOnly);
+    void SaveFormPlacement(forms::Form& form, const std::string& section);
+
+    // Files dropped on the window.
+    void DropFiles(const std::vector<std::string>& paths);
+    // A right click on the empty client area.
+    void ClientAreaRightClick();
+
+    // Status bar panels 1 to 3.
+    std::string PanelText(int panel) const;
+    void SetPanelText(int panel, const std::string& text);
+
+    forms::MdiForm& form() { return form_; }
+    toolbar::ToolbarControl& toolbar() { return toolbar_; }
+    ProgressWindow& Progress() { return progress_; }
+    TipWindow& Tips() { return *tips_; }
+    FileCommands& Files() { return files_; }
+    bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
+    // What DrawBackground last showed: the colour, and whether a picture was composed.
+    QColor BackgroundColor() const;
+    bool BackgroundHasPicture() const { return backgroundHasPicture_; }
+
+    // FileCommandWindows
+    void Show(const UserMessage& message) override;
+    Answer Ask(const UserQuestion& question) override;
+    std::optional<std::string> ChooseFile(const FileChoice& choice) override;
+    RecoveryChoice ChooseRecovery(const std::string& caption) override;
+    void UnloadProjectWindows() override;
+    bool IsWindowOpen(DataWindow window) override;
+    void CommitWindow(DataWindow window) override;
+    void RefillWindow(DataWindow window, int unitSystem) override;
+    void ShowWindow(DataWindow window) override;
+    void SetCaption(const std::string& caption) override;
+    void EnableProjectTools(bool enable) override;
+    void SetBusyPointer(bool busy) override;
+    void SetStatusText(const std::string& text) override;
+    void ProcessPendingEvents() override;
+    void ShowProgress(const std::string& caption, const std::string& label, float value) override;
+    void SetProgress(float value) override;
+    void CloseProgress() override;
+    void RefreshExplorer() override {}
+    void ShowRecentFiles(const std::vector<RecentFileTool>& tools) override;
+
+    // EventPasserSink: the drawing import's progress reaches the progress window.
+    void MainSetFocus() override;
+    void StatusShow() override { progress_.Show(); }
+    void StatusCaption(std::string& text) override { progress_.SetTitle(text); }
+    void StatusLabel(std::string& text) override { progress_.SetStatus(text); }
+    void StatusProgressBar(float& value) override { progress_.SetValue(value); }
+    void StatusCancelVisible(bool& visible) override { progress_.SetCancelVisible(visible); }
+    void StatusZorder(std::int16_t& position) override;
+    void StatusSetFocus() override { progress_.SetFocus(); }
+    void StatusRefresh() override { progress_.Refresh(); }
+    void StatusUnload() override { progress_.Close(); }
+    void SwitchToThisWindow(bool& windowIsMain, std::int32_t& altTab, std::int32_t& hwnd) override;
+    void ShowWindow(bool& windowIsMain, std::int32_t& nCmdShow, std::int32_t& hwnd) override;
+
+    // MainWindowLink (for the engine)
+    std::string ActiveChildName() const override;
+    void SetBusyPointer() override { SetBusyPointer(true); }
+    void SetDefaultPointer() override { SetBusyPointer(false); }
+    void DoEvents() override { ProcessPendingEvents(); }
+
+private:
+    class EventFilter;
+    friend class EventFilter;
+
+    void BuildWindow();
+    void LoadToolbarLayout();
+    void OnLoad();
+    void OnQueryUnload(int& cancel, forms::UnloadMode mode);
+    void OnUnload(int& cancel);
+    void CreateMenuHandlers();
+    void RunStartupOpen();
+    // Runs a command: a failure closes the progress window, puts back the unit
+    // system shown and tells the user, and never leaves the handler.
+    void RunCommand(const char* name, const std::function<void()>& body);
+    void Execute(ToolCommand command);
+    void OpenDataWindow(ToolCommand command);
+    void SetProjectTool(const char* band, const char* tool, bool enabled);
+    void ApplyAvailability();
+    void PrinterSetup();
+    void AlignToolbar(int area);
+    void OpenAssociatedProgram(const std::string& document);
+    void ShowAboutBox();
+    void ShowMessage(const std::string& text, MsgIcon icon, const std::string& title = {});
+    std::string ProgramFolderFile(const char* name) const;
+
+    MainWindowContext ctx_;
+    forms::MdiForm form_;
+    toolbar::ToolbarControl toolbar_;
+    IniSettingsStore store_;
+    FileCommands files_;
+    ProgressWindow progress_;
+    std::unique_ptr<TipWindow> tips_;
+    std::unique_ptr<ToolbarMenuHandler> editMenuHandler_;
+    std::unique_ptr<ToolbarMenuHandler> windowMenuHandler_;
+    std::map<ToolCommand, std::unique_ptr<DataWindowHost>> dataWindows_;
+    std::unique_ptr<PublicFunctions> publicFunctions_;
+    EventPasserRef eventPasser_;
+    std::unique_ptr<EventFilter> filter_;
+    std::vector<QLabel*> panels_;
+    QTimer* autoSaveTimer_ = nullptr;
+    SplashWindow* splash_ = nullptr;
+    std::function<void()> onEnded_;
+    bool forwardingKeyToToolbar_ = false;
+    bool printSetupConfirmed_ = false;
+    bool commandRunning_ = false;
+    bool backgroundHasPicture_ = false;
+    // A bad background setting is reported once, not at every resize.
+    bool backgroundProblemShown_ = false;
+};
+
+}  // namespace quella

@@ -1,0 +1,72 @@
+#include "app/windows/program.h"
+
+#include "app/settings/desktop_locations.h"
+#include "app/settings/provisioning.h"
+#include "app/shell/instance_lock.h"
+#include "app/shell/startup.h"
+#include "app/windows/main_window.h"
+#include "app/windows/splash_window.h"
+#include "platform/dialogs/qt_dialog_service.h"
+#include "platform/forms/screen.h"
+#include "project/paths.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <memory>
+
+namespace quella {
+
+int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QUELLA"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QtDialogService dialogs("QUELLA");
+
+    const ProgramLocations locations(DesktopEnvironment::FromProcess());
+    InstanceLock lock;
+    if (lock.Acquire(locations.ProgramFolder() / kInstanceLockName) == InstanceLock::Result::HeldByOther) {
+        dialogs.msgBox(kAlreadyRunningText, MsgButtons::OK, MsgIcon::Critical);
+        return 0;
+    }
+
+    forms::Screen screen;
+    screen.setMousePointer(forms::Pointer::Hourglass);
+
+    StartupFolders folders(locations);
+    INIFileHandler settings;
+    Project project;
+    ProgramState state;
+    ProjectSession session;
+    ShellGlobals globals;
+    EventPasserHome eventHome;
+    PipeLibrary pipeLibrary;
+    FieldAttributes fieldAttributes;
+    const auto shipped = FindShippedFilesFolder(CurrentExecutablePath(), sourceDataFolder);
+    DialogLocateUi locateUi(dialogs);
+    if (!InitializeGlobalSettings(folders, shipped, locateUi, settings, project, state, session, globals)) {
+        screen.setMousePointer(forms::Pointer::Default);
+        return 1;
+    }
+
+    // The command line is one text: the project to open.
+    std::string commandLine;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) commandLine += (i > 1 ? " " : "") + args[i].toStdString();
+
+    MainWindowContext context{screen,  dialogs,     folders,         settings,
+                              project, state,       session,         globals,
+                              eventHome, pipeLibrary, fieldAttributes, commandLine,
+                              QDir::currentPath().toStdString(), {}};
+    MainWindow mainWindow(std::move(context));
+    mainWindow.SetOnEnded([] { QApplication::quit(); });
+
+    SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
+                        [&mainWindow] { mainWindow.Show(); });
+    mainWindow.SetSplash(&splash);
+    splash.Show();
+    return app.exec();
+}
+
+}  // namespace quella

@@ -1,0 +1,400 @@
+#include "app_fixture.h"
+
+#include "app/windows/menu_layout.h"
+#include "platform/profile/profile_file.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quella {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::Pump;
+using testing::TempFolder;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempFolder root;
+    fs::path Ini() const { return root / "data" / "quella" / "QUELLA.ini"; }
+    fs::path Projects() const { return root / "home" / "Documents" / "Quella Projects"; }
+    // The shipped template, as a project of the user's.
+    fs::path MakeProject(const std::string& name) const
+    {
+        const fs::path p = Projects() / name;
+        fs::copy_file(fs::path(QUELLA_SOURCE_DATA_DIR) / "AUTOLOAD.QLW", p, fs::copy_options::overwrite_existing);
+        return p;
+    }
+};
+
+TEST_F(MainWindowTest, FirstStartShowsTheMainWindowWithItsMenusAndNoProject)
+{
+    ProgramRun run(root);
+    ASSERT_TRUE(run.started);
+    run.main->Show();
+    Pump();
+    EXPECT_TRUE(run.main->form().Visible());
+    EXPECT_EQ(run.main->form().Caption(), "QUELLA");
+    EXPECT_FALSE(run.session.StartingUp);
+    EXPECT_FALSE(run.session.ProjectOpen);
+    EXPECT_EQ(run.Ini("Options", "OpenLastProject"), "0");
+    EXPECT_EQ(run.Ini("Options", "Show Tips at Startup"), "1");
+    EXPECT_TRUE(run.main->Tips().IsOpen());  // the first start shows a tip
+    EXPECT_TRUE(run.dialogs.records().empty()) << "asked " << run.dialogs.last().text;
+
+    QMainWindow* mw = run.main->form().mainWindow();
+    QStringList titles;
+    for (QAction* a : mw->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Project", "&Reports", "&Tools", "&Window", "&Help"}));
+    auto* bar = run.main->toolbar().band(kMainToolbarBand);
+    ASSERT_TRUE(bar && bar->toolBar());
+    EXPECT_TRUE(bar->toolBar()->isVisible());
+
+    auto& tb = run.main->toolbar();
+    EXPECT_TRUE(tb["ToolNew"].Enabled());
+    EXPECT_TRUE(tb["ToolOpen"].Enabled());
+    EXPECT_TRUE(tb["ToolAboutQUELLA"].Enabled());
+    EXPECT_FALSE(tb["ToolSave"].Enabled());   // no project
+    EXPECT_FALSE(tb["ToolClose"].Enabled());
+    EXPECT_FALSE(tb["ToolGPD"].Enabled());    // its window is not part of this build yet
+    EXPECT_FALSE(tb["ToolCut"].Enabled());
+    EXPECT_FALSE(tb["RecentFile1"].Visible());
+
+    if (const char* dir = std::getenv("QUELLA_GRAB_DIR")) {
+        mw->grab().save(QString::fromUtf8(dir) + "/main_offscreen.png");
+        for (const char* band : {"File", "Help", "Tools"}) {
+            QMenu* m = tb.popupBandAt(band, QPoint(0, 0));
+            Pump();
+            m->grab().save(QString::fromUtf8(dir) + "/menu_" + band + ".png");
+            m->hide();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
+{
+    ProgramRun run(root);
+    run.main->Show();
+    Pump();
+    auto& tb = run.main->toolbar();
+    for (const auto& e : ToolDispatchTable()) {
+        auto* tool = tb.tool(e.tool);
+        if (std::string(e.tool) == "ToolNorvaneToolbar" || std::string(e.tool) == "ToolTutorial" ||
+            std::string(e.tool) == "ToolCalculator") {
+            // In the tool collection (or on no band at all), not on a built-in band.
+            if (std::string(e.tool) == "ToolCalculator") {
+                EXPECT_EQ(tool, nullptr);
+            }
+        } else {
+            ASSERT_NE(tool, nullptr) << e.tool;
+        }
+        if (tool && !run.main->CommandAvailable(e.command)) {
+            EXPECT_FALSE(tool->Enabled()) << e.tool << " has no window yet and must be disabled";
+        }
+    }
+
+    // Commands that answer with a message.
+    struct Case {
+        const char* tool;
+        const char* text;
+        const char* title;
+        MsgIcon icon;
+    } cases[] = {
+        {"ToolTutorial", "The Help File Is Not Available Yet", "QUELLA", MsgIcon::None},
+        {"ToolCalculator", "Cannot find Window's Calculator.", "QUELLA", MsgIcon::Exclamation},
+        {"ToolReadme", "An error has occurred in opening the associated program.\r\n\r\nError = 2",
+         "ShellExecute Error", MsgIcon::Information},
+    };
+    for (const auto& c : cases) {
+        run.dialogs.clearRecords();
+        run.main->DispatchTool(c.tool);
+        ASSERT_EQ(run.dialogs.records().size(), 1u) << c.tool;
+        EXPECT_EQ(run.dialogs.last().text, c.text);
+        EXPECT_EQ(run.dialogs.last().title, c.title);
+        EXPECT_EQ(run.dialogs.last().icon, c.icon);
+    }
+    run.dialogs.clearRecords();
+    run.main->DispatchTool("ToolNorvaneToolbar");
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+
+    // Printer set-up: the set-up form of the printer dialog; cancelled leaves it unconfirmed.
+    run.dialogs.clearRecords();
+    run.main->DispatchTool("ToolPrinterSetup");
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().kind, ScriptedDialogService::Kind::Printer);
+    EXPECT_EQ(run.dialogs.last().flags, PrintFlags::PrintSetup);
+    EXPECT_FALSE(run.main->PrintSetupConfirmed());
+    PrintDialogResult ok;
+    ok.accepted = true;
+    run.dialogs.queuePrinter(ok);
+    run.main->DispatchTool("ToolPrinterSetup");
+    EXPECT_TRUE(run.main->PrintSetupConfirmed());
+
+    // Docking the toolbar.
+    QToolBar* bar = tb.band(kMainToolbarBand)->toolBar();
+    run.main->DispatchTool("ToolAlignLeft");
+    EXPECT_EQ(run.main->form().mainWindow()->toolBarArea(bar), Qt::LeftToolBarArea);
+    run.main->DispatchTool("ToolAlignBottom");
+    EXPECT_EQ(run.main->form().mainWindow()->toolBarArea(bar), Qt::BottomToolBarArea);
+    run.main->DispatchTool("ToolAlignTop");
+    EXPECT_EQ(run.main->form().mainWindow()->toolBarArea(bar), Qt::TopToolBarArea);
+
+    // Near misses run nothing.
+    run.dialogs.clearRecords();
+    for (const char* name : {"toolnew", "ToolNew ", "TOOLTUTORIAL", "mnuFile", "ToolsToolbar", "RecentFile1"})
+        run.main->DispatchTool(name);
+    EXPECT_TRUE(run.dialogs.records().empty());
+    EXPECT_FALSE(run.session.ProjectOpen);
+
+    // File New through its shortcut, from whichever window has the key.
+    int key = 'N', shift = 2;
+    EXPECT_TRUE(run.main->ForwardKeyDownToToolbar(key, shift));
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_EQ(run.main->form().Caption(), "Quella - (UNTITLED)");
+    EXPECT_TRUE(tb["ToolSave"].Enabled());
+    EXPECT_TRUE(tb["ToolClose"].Enabled());
+    EXPECT_FALSE(tb["ToolGPD"].Enabled());  // a project is open, but the window is not there yet
+    run.main->DispatchTool("ToolClose");
+    EXPECT_FALSE(run.session.ProjectOpen);
+    EXPECT_FALSE(tb["ToolSave"].Enabled());
+}
+
+TEST_F(MainWindowTest, DroppingTwoFilesIsRefused)
+{
+    ProgramRun run(root);
+    run.main->Show();
+    Pump();
+    run.dialogs.clearRecords();
+    run.main->DropFiles({MakeProject("A.qlw").string(), MakeProject("B.qlw").string()});
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().text, "Only one file may be dropped into QUELLA at a time.");
+    EXPECT_EQ(run.dialogs.last().title, "Too Many Files Dropped");
+    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+    EXPECT_FALSE(run.session.ProjectOpen);
+
+    run.main->DropFiles({(root / "notes.txt").string()});
+    EXPECT_FALSE(run.session.ProjectOpen);
+    run.main->DropFiles({MakeProject("Plant.qlw").string()});
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_EQ(run.session.ProjectFilePath, (Projects() / "Plant.qlw").string());
+}
+
+TEST_F(MainWindowTest, PlacementIsClampedAndAMaximisedWindowReopensMaximised)
+{
+    {
+        ProgramRun first(root);
+        first.main->Show();
+        Pump();
+        first.main->form().setWindowState(forms::WindowState::Maximized);
+        Pump();
+        EXPECT_TRUE(first.main->Exit());
+    }
+    EXPECT_EQ(ProfileFile(Ini()).ReadString("MDIForm", "WindowState", "?"), "2");
+    {
+        ProgramRun second(root);
+        second.main->Show();
+        Pump();
+        EXPECT_EQ(second.main->form().windowState(), forms::WindowState::Maximized);
+        second.main->form().setWindowState(forms::WindowState::Normal);
+        EXPECT_TRUE(second.main->Exit());
+    }
+    ProfileFile(Ini()).Write("MDIForm", "Left", "-5");
+    ProfileFile(Ini()).Write("MDIForm", "Top", "300");
+    ProfileFile(Ini()).Write("MDIForm", "WindowState", "0");
+    {
+        ProgramRun third(root);
+        third.main->Show();
+        Pump();
+        EXPECT_EQ(third.main->form().windowState(), forms::WindowState::Normal);
+        EXPECT_NEAR(third.main->form().Left(), 0, 15);
+        EXPECT_NEAR(third.main->form().Top(), 300, 15);
+    }
+}
+
+TEST_F(MainWindowTest, ExitAsksAboutAChangedProjectAndRemembersIt)
+{
+    const fs::path plant = [&] {
+        ProgramRun setup(root);  // the first start makes the folders
+        return MakeProject("Plant.qlw");
+    }();
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    {
+        ProgramRun run(root, plant.string());
+        run.main->Show();
+        Pump();
+        ASSERT_TRUE(run.session.ProjectOpen);
+        EXPECT_EQ(run.session.ProjectFilePath, plant.string());
+        EXPECT_FALSE(run.main->Tips().IsOpen());
+        run.state.InputsChanged = -1;
+        run.dialogs.clearRecords();
+        run.dialogs.queueMessage(MsgResult::Cancel);
+        EXPECT_FALSE(run.main->Exit());
+        ASSERT_FALSE(run.dialogs.records().empty());
+        EXPECT_EQ(run.dialogs.records()[0].text, "The project file has changed.  Do you wish to save this project?");
+        EXPECT_EQ(run.dialogs.records()[0].title, "Project has changed");
+        EXPECT_TRUE(run.main->form().isLoaded());
+        // The close's settings are written all the same.
+        EXPECT_EQ(run.Ini("GPDForm", "TabOnTop"), "0");
+        EXPECT_EQ(run.Ini("Calculation", "TabOnTop"), "0");
+        EXPECT_NE(run.Ini("MDIForm", "WindowState"), "<missing>");
+
+        run.dialogs.queueMessage(MsgResult::No);
+        EXPECT_TRUE(run.main->Exit());
+        EXPECT_EQ(run.Ini("RecentFiles", "LastOpened"), plant.string());
+        EXPECT_FALSE(fs::exists(Projects() / "Plant.tmp"));
+        EXPECT_TRUE(fs::exists(root / "data" / "quella" / kToolbarLayoutFile));
+    }
+    // OpenLastProject brings it back without a dialog.
+    ProfileFile(Ini()).Write("Options", "OpenLastProject", "1");
+    {
+        ProgramRun run(root);
+        run.main->Show();
+        Pump();
+        EXPECT_TRUE(run.session.ProjectOpen);
+        EXPECT_EQ(run.session.ProjectFilePath, plant.string());
+        EXPECT_TRUE(run.dialogs.records().empty());
+        EXPECT_TRUE(run.main->toolbar()["ToolSave"].Enabled());  // after the saved layout was loaded
+    }
+}
+
+TEST_F(MainWindowTest, OpenLastProjectOneStartsANewProjectWhenNothingElseOpens)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "OpenLastProject", "1");
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProgramRun run(root);
+    run.main->Show();
+    Pump();
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_EQ(run.session.ProjectFilePath, (Projects() / "Untitled.hid").string());
+}
+
+TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneIsReportedOnce)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureOrColorOption", "1");
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperLastCustomColorSelected", "255");
+    ProgramRun run(root);
+    run.main->Show();
+    Pump();
+    EXPECT_EQ(run.main->BackgroundColor(), QColor(255, 0, 0));
+
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureOrColorOption", "2");
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureFilename", (root / "gone.png").string());
+    run.main->DrawBackground(true);
+    EXPECT_FALSE(run.main->BackgroundHasPicture());
+    EXPECT_EQ(run.main->BackgroundColor(), QColor(255, 0, 0));  // keeps the colour it had
+
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    img.save(QString::fromStdString((root / "tile.png").string()));
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureFilename", (root / "tile.png").string());
+    ProfileFile(Ini()).Write("Miscellaneous", "WallPaperCenterTileStretchOrFit", "1");
+    run.main->DrawBackground(true);
+    EXPECT_TRUE(run.main->BackgroundHasPicture());
+
+    run.dialogs.clearRecords();
+    ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureOrColorOption", "3");
+    run.main->DrawBackground(true);
+    run.main->form().mainWindow()->resize(500, 400);
+    Pump();
+    run.main->DrawBackground(true);
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().text, "Bad case.");
+    EXPECT_FALSE(run.main->BackgroundHasPicture());
+}
+
+}  // namespace
+}  // namespace quella
+
+namespace quella {
+namespace {
+
+// A data window of a later part of the program, as the main window sees it.
+class FakeDataWindow final : public DataWindowHost {
+public:
+    FakeDataWindow(std::vector<std::string>& log, ScriptedDialogService& dialogs) : log_(log), dialogs_(dialogs) {}
+    bool IsOpen() const override { return open_; }
+    forms::Form* Form() override { return nullptr; }
+    void Open() override
+    {
+        log_.push_back("open");
+        if (failOpen) {
+            if (progress) progress->SetStatus("half way");
+            if (state) state->UnitSystem = 1;
+            throw std::runtime_error("Error 9");
+        }
+        open_ = true;
+    }
+    void Commit() override
+    {
+        log_.push_back("commit after " + std::to_string(dialogs_.records().size()) + " questions");
+    }
+    bool failOpen = false;
+    ProgressWindow* progress = nullptr;
+    ProgramState* state = nullptr;
+
+private:
+    std::vector<std::string>& log_;
+    ScriptedDialogService& dialogs_;
+    bool open_ = false;
+};
+
+TEST_F(MainWindowTest, DataWindowsCommitBeforeTheExitQuestionAndAFailedCommandCleansUp)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProgramRun run(root);
+    std::vector<std::string> log;
+    auto host = std::make_unique<FakeDataWindow>(log, run.dialogs);
+    FakeDataWindow* fake = host.get();
+    run.main->RegisterDataWindow(ToolCommand::ProjectData, std::move(host));
+    run.main->Show();
+    Pump();
+    auto& tb = run.main->toolbar();
+    EXPECT_FALSE(tb["ToolGPD"].Enabled());  // no project yet
+    run.main->DispatchTool("ToolNew");
+    EXPECT_TRUE(tb["ToolGPD"].Enabled());
+    ASSERT_TRUE(fake->IsOpen());  // File New shows the project data window
+
+    // A command that fails half way: progress window closed, units as shown before, the user told.
+    FakeDataWindow* failing = nullptr;
+    {
+        auto h = std::make_unique<FakeDataWindow>(log, run.dialogs);
+        failing = h.get();
+        failing->failOpen = true;
+        failing->progress = &run.main->Progress();
+        failing->state = &run.state;
+        run.main->RegisterDataWindow(ToolCommand::Calculation, std::move(h));
+    }
+    run.dialogs.clearRecords();
+    run.main->DispatchTool("ToolCalculation");
+    EXPECT_FALSE(run.main->Progress().IsOpen());
+    EXPECT_EQ(run.state.UnitSystem, 0);
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().title, "Program Error");
+    EXPECT_EQ(run.dialogs.last().text.rfind("QUELLA encountered an error while in Sub ", 0), 0u);
+
+    run.dialogs.clearRecords();
+    log.clear();
+    run.state.InputsChanged = -1;
+    run.dialogs.queueMessage(MsgResult::No);
+    EXPECT_TRUE(run.main->Exit());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "commit after 0 questions");
+    EXPECT_EQ(run.Ini("GPDForm", "TabOnTop"), "-1");
+}
+
+}  // namespace
+}  // namespace quella
