@@ -1,9 +1,10 @@
-// Assembly of the nodal system and one linear solve on generated looped grids and
-// trees of about 100, 300 and 1000 pipes.
+// Assembly of the nodal system and one linear solve, and full Demand and Supply
+// solves, on generated looped grids and trees of about 100, 300 and 1000 pipes.
 #include <benchmark/benchmark.h>
 
 #include "engine/assembly.h"
 #include "engine/flowlaws.h"
+#include "engine/solve_network.h"
 #include "engine/solver_steps.h"
 #include "engine/solver_test_network.h"
 
@@ -52,6 +53,56 @@ void AssembleAndSolve(benchmark::State& state, bool grid)
 
 void BM_GridAssembleAndSolve(benchmark::State& state) { AssembleAndSolve(state, true); }
 void BM_TreeAssembleAndSolve(benchmark::State& state) { AssembleAndSolve(state, false); }
+
+// Lines of 8 heads; in the larger systems a design area of 8 lines flows and the
+// closed heads draw a little.
+test::TestNetwork SolveNetworkOf(bool grid, int pipes)
+{
+    const int flowing = pipes > 150 ? 8 : 0;
+    if (grid) return test::MakeGrid(pipes / 11 + (pipes >= 1000 ? 1 : 0), 8, flowing);
+    return test::MakeTree(pipes / 9, 8, flowing);
+}
+
+void FullSolve(benchmark::State& state, bool grid, bool demand)
+{
+    const test::TestNetwork net = SolveNetworkOf(grid, static_cast<int>(state.range(0)));
+    test::SolverFixture f;
+    double iterations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Load(net);
+        auto& cd = f.project.CalculationData;
+        cd.DemandMode = demand ? -1 : 0;
+        cd.SupplyMode = demand ? 0 : -1;
+        cd.MinHMDPressure = demand ? 7.0f : 0.0f;
+        cd.InflowNodes = {f.project.RealFirstInflowNodeNumber, 0, 0};
+        cd.InflowResidualPressure = {demand ? 0.0 : 80.0, 0, 0};
+        cd.UseMaxImbalance = -1;
+        cd.MaxNodePressureImbalance = 0.001;
+        cd.InitialDampingFactor = 5;
+        cd.MinimumDampingFactor = 2;
+        f.state.CalculationError = 0;
+        f.solver.BeginCalculation();
+        f.solver.ProgressStage = 10;
+        state.ResumeTiming();
+        auto c = f.Context();
+        SolveNetwork(c);
+        if (f.state.CalculationError != 0) state.SkipWithError("no solution");
+        iterations = f.solver.SolveIterations;
+    }
+    state.counters["pipes"] = f.project.CalcPipeCount;
+    state.counters["iterations"] = iterations;
+}
+
+void BM_GridSupplySolve(benchmark::State& state) { FullSolve(state, true, false); }
+void BM_TreeSupplySolve(benchmark::State& state) { FullSolve(state, false, false); }
+void BM_GridDemandSolve(benchmark::State& state) { FullSolve(state, true, true); }
+void BM_TreeDemandSolve(benchmark::State& state) { FullSolve(state, false, true); }
+
+BENCHMARK(BM_GridSupplySolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeSupplySolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDemandSolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeDemandSolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_GridAssembleAndSolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TreeAssembleAndSolve)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);

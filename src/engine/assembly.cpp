@@ -280,9 +280,14 @@ void AssembleNodalEquations(SolverContext& c)
     const int nodeCount = p.NodeCount;
     const bool demand = s.settings.SolveMode == DemandMode;
     const bool supply = s.settings.SolveMode == SupplyMode;
-    const int fixedInflow = s.settings.SolverInflowNodes[0] != 0 ? s.settings.SolverInflowNodes[0] : InflowNodeNumber;
+    const auto& inflow = s.settings.SolverInflowNodes;
+    const int fixedInflow = inflow[0] != 0 ? inflow[0] : InflowNodeNumber;
 
-    auto isFixed = [&](int n) { return (demand && n == s.CurrentHMDNode) || (supply && n == fixedInflow); };
+    // In Supply mode every inflow node is a source held at its pressure.
+    auto isFixed = [&](int n) {
+        if (demand) return n == s.CurrentHMDNode;
+        return supply && (n == fixedInflow || (inflow[1] != 0 && n == inflow[1]) || (inflow[2] != 0 && n == inflow[2]));
+    };
 
     s.NodeOrder.assign(static_cast<std::size_t>(std::max(nodeCount, 0)) + 2, 0);
     int unknowns = 0;
@@ -295,10 +300,21 @@ void AssembleNodalEquations(SolverContext& c)
 
     s.DemandColumnOffset = demand ? 1 : 0;
     const int rhs = nodeCount + s.DemandColumnOffset + 1;
-    double t = demand ? s.CurrentHMDFlow : 0.0;
+    // The demand the supply meets starts from the HMD node's outlet and its
+    // non-sprinkler flow (its own rows are no equations and add nothing below).
+    double t = 0.0;
+    if (demand) {
+        t = s.CurrentHMDFlow;
+        for (int i = 1; i <= nodeCount; ++i)
+            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s.CurrentHMDNode) {
+                t += p.NodeTable[static_cast<std::size_t>(i)].NonSprinklerFlow;
+                break;
+            }
+    }
     s.Equations.Reset(nodeCount + s.DemandColumnOffset, rhs);
     EquationStore& eq = s.Equations;
     int rowsDone = 0;  // completed rows; the current row is the next one
+    double inflowOut = 0;
     int searchStart = 1;
 
     for (int i = 1; i <= s.ElementCount; ++i) {
@@ -321,23 +337,46 @@ void AssembleNodalEquations(SolverContext& c)
         }
         if (pos != 0) {
             searchStart = pos;
-            eq.Put(row, pos, eq.Get(row, pos) + g);
+            // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
+            // without it the step overshoots and a line of sprinklers swings
+            // between positive and negative pressures for ever.
+            double slope = 0;
+            if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+            eq.Put(row, pos, eq.Get(row, pos) + g + slope);
         }
         // A neighbour that is no unknown gives no coefficient.
         const int qpos = positions.Find(q);
         if (qpos != 0) eq.Put(row, qpos, -g);
+        if (demand && o == fixedInflow) inflowOut += el[pm::Flow];
         if (demand && i == s.ElementCount) {
-            // The supply row: the flow leaving the inflow node equals the total
-            // outlet and non-sprinkler flow, starting from the HMD node's flow.
-            eq.Put(row, rhs, el[pm::Flow] - t);
+            // The supply row: the flow leaving the inflow node (through all its
+            // pipes) equals the total outlet and non-sprinkler flow, starting
+            // from the HMD node's flow.
+            eq.Put(row, rhs, (o == fixedInflow ? inflowOut : el[pm::Flow]) - t);
             ++rowsDone;
             break;
         }
-        if (demand) t += el[pm::OutletFlow] + el[pm::NonSprinklerFlow];
+        // The inflow node's own non-sprinkler flow is drawn at the supply itself:
+        // it adds to the demand flow there, not to the flow through the pipes.
+        if (demand) t += el[pm::OutletFlow] + (o == fixedInflow ? 0.0 : el[pm::NonSprinklerFlow]);
         eq.Put(row, rhs, eq.Get(row, rhs) + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow]);
         if (s.Row(i + 1)[pm::OwnNode] != o) ++rowsDone;
     }
     s.EquationCount = rowsDone;
+
+    // The supply row sums every outlet, so it depends on every sprinkler's head:
+    // without those slopes the iteration creeps instead of converging.
+    if (demand && rowsDone > 0 && s.ElementCount > 0 && static_cast<int>(s.Row(s.ElementCount)[pm::OwnNode]) == fixedInflow) {
+        for (int i = 1; i <= s.ElementCount; ++i) {
+            const ElementRow& el = s.Row(i);
+            const int o = static_cast<int>(el[pm::OwnNode]);
+            if (el[pm::KFactor] == 0 || !(el[pm::OwnPressure] > 0) || isFixed(o)) continue;
+            const int pos = positions.Find(o);
+            if (pos == 0) continue;
+            const double slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+            eq.Put(rowsDone, pos, eq.Get(rowsDone, pos) - slope);
+        }
+    }
 }
 
 }  // namespace quella

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "engine/solve_network.h"
 #include "project/numbers.h"
 
 namespace quella {
 
 Engine::Engine(Project& project, ProgramState& state, EngineLinks links, std::filesystem::path programFolder)
-    : project_(project), state_(state), links_(links), programFolder_(std::move(programFolder))
+    : project_(project), state_(state), links_(links), programFolder_(std::move(programFolder)),
+      solve_([](SolverContext& c, const std::function<int()>& autoSize) { SolveNetwork(c, autoSize); })
 {
 }
 

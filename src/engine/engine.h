@@ -117,8 +117,9 @@ public:
     // The record stage: one result record per element in flow direction.
     // pumpIndex is the first fire pump of CalcPipes (0 for none).
     void BuildPipeSectionResults(int pumpIndex);
-    // The flow into the pump the boost is evaluated at (0 when none is found).
-    double PumpInflow(int pumpIndex) const;
+    // The flow into the pump the boost is evaluated at; nullopt when the pump
+    // is not on the suction path.
+    std::optional<double> PumpInflow(int pumpIndex) const;
 
     // Flow into the pump at the last boost computed for a further pass.
     double LastPumpInflow() const { return lastPumpInflow_; }

@@ -62,13 +62,17 @@ void ComputeElementFlows(SolverContext& c)
 {
     SolverState& s = c.solver;
     const auto& inflow = s.settings.SolverInflowNodes;
+    const bool supply = s.settings.SolveMode == SupplyMode;
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
         const double other = row[pm::OtherNode];
-        // No flow toward the second or third inflow node, nor toward the first
-        // from a node of higher head.
-        const bool flows = (row[pm::OwnHead] <= row[pm::OtherHead] || other != inflow[0]) &&
-                           !(inflow[1] != 0 && other == inflow[1]) && !(inflow[2] != 0 && other == inflow[2]);
+        const bool towardSecond = (inflow[1] != 0 && other == inflow[1]) || (inflow[2] != 0 && other == inflow[2]);
+        // No flow toward the first inflow node from a node of higher head. In
+        // Supply mode the second and third inflow nodes are sources like the
+        // first; otherwise no flow is computed toward them.
+        const bool higher = row[pm::OwnHead] > row[pm::OtherHead];
+        const bool flows = supply ? !(higher && (other == inflow[0] || towardSecond))
+                                  : (!higher || other != inflow[0]) && !towardSecond;
         if (!flows) {
             row[pm::Flow] = 0;
             row[pm::Derivative] = 0;

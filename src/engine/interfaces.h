@@ -62,6 +62,8 @@ public:
     virtual void SetResultsGridRows(int rows) = 0;
     // Hides the results grid and shows it again.
     virtual void RefreshResultsGrid() = 0;
+    // The button that opens the live iteration window, disabled at the end of a solve.
+    virtual void DisableDisplayingButton() {}
 };
 
 // The project data window.

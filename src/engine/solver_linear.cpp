@@ -113,46 +113,4 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     return LinearSolveOutcome::Solved;
 }
 
-double MeasureFlowImbalance(SolverContext& c)
-{
-    SolverState& s = c.solver;
-    const Project& p = c.project;
-    // Element rows touching each node, in row order.
-    std::unordered_map<int, std::vector<int>> touching;
-    for (int l = 1; l <= s.ElementCount; ++l) {
-        const ElementRow& row = s.Row(l);
-        const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
-        touching[a].push_back(l);
-        if (b != a) touching[b].push_back(l);
-    }
-    double result = 0;
-    std::vector<std::pair<int, int>> counted;
-    for (int i = 1; i <= p.NodeCount; ++i) {
-        const NodeRecord& node = p.NodeTable[static_cast<std::size_t>(i)];
-        double f = 0, outlet = 0;
-        counted.clear();
-        // The inflow node is the source: its own pipes are not summed.
-        if (node.NodeNumber != InflowNodeNumber) {
-            auto it = touching.find(node.NodeNumber);
-            if (it != touching.end())
-                for (int l : it->second) {
-                    const ElementRow& row = s.Row(l);
-                    const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
-                    if (a == node.NodeNumber && std::fabs(row[pm::OutletFlow]) > std::fabs(outlet)) outlet = row[pm::OutletFlow];
-                    if (std::find(counted.begin(), counted.end(), std::make_pair(b, a)) != counted.end()) continue;
-                    counted.emplace_back(a, b);
-                    // Signed flows: two inflows add up and never cancel.
-                    if (a == node.NodeNumber)
-                        f -= row[pm::Flow];
-                    else
-                        f += row[pm::Flow];
-                }
-        }
-        const double d = f - outlet - node.NonSprinklerFlow;
-        result = std::max(result, std::fabs(d));
-        if (std::fabs(d) > 0.01) s.NotConverged = 1;  // gpm, whatever the units shown
-    }
-    return result;
-}
-
 }  // namespace quella

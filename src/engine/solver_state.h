@@ -124,6 +124,23 @@ struct SolverState {
     int PumpBoostApplied = 0;  // -1 once added to the first inflow pressure
     std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
 
+    // Set by the automatic peaking: the HMD node's area group text when it
+    // begins with a group letter, else empty.
+    std::string PeakingGroupText;
+
+    // Figures of the last solve (ComputeFinalImbalances).
+    double TotalSprinklerFlow = 0;     // gpm
+    double TotalNonSprinklerFlow = 0;  // gpm
+    int FlowingSprinklerCount = 0;
+    double LargestVelocity = 0;  // ft/s
+    int LargestVelocityPipe = 0;  // calculation pipe record, 0 for none
+    double LargestVelocityPressure = 0;  // psi
+    int LargestVelocityPressurePipe = 0;
+
+    // Iterations of the current solve over all its iteration runs; the hard
+    // limit counts these, so a solve always ends.
+    std::int32_t SolveIterations = 0;
+
     // A zero pivot restarts the solution at most once per calculation.
     bool SolveRestarted = false;
 
@@ -162,6 +179,26 @@ public:
     virtual void CloseProgress() {}
     virtual void ShowStageText(std::string_view /*text*/) {}    // "finished meeting ..."
     virtual void ShowPercentText(std::string_view /*text*/) {}  // convergence percentage
+    // Lets pending window events run once; the Cancel button sets
+    // ProgramState::CalculationCancelled during it, and the live window may
+    // change the damping divisors and the soft iteration limit.
+    virtual void Yield() {}
+    virtual void ShowProgressValue(double /*stage*/) {}
+    virtual void ShowStatusText(std::string_view /*text*/) {}  // the mode line
+    // The live iteration window: open while iterations are shown live.
+    virtual bool ShowIterationsLive() const { return false; }
+    virtual void ShowLiveSubTitle(std::string_view /*text*/) {}  // HMD node or "-"
+    virtual void ShowLiveIterationLimit(float /*limit*/) {}
+    // "" and then "Sending Data to Displaying Screen": the window draws the
+    // current iteration.
+    virtual void SendLiveCommand(std::string_view /*word*/) {}
+    // Whether the user typed an iteration limit into the live window since it opened.
+    virtual bool LiveLimitTyped() const { return false; }
+    // The calculation window's button that opens the live window.
+    virtual void DisableDisplayingButton() {}
+    // The report's figures at the calculated demand; nothing is read back.
+    virtual void ComputeSupplyPressureAtDemand() {}
+    virtual void PrepareReportResults() {}
 };
 
 // The project's tables and the engine tables the solve reads, with the state it

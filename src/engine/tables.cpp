@@ -201,15 +201,22 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
     };
 
     // B3: the first inflow node is 10000 inside the tables, at one row end only.
-    // Its real number follows the inflow mark of the rows, as the windows set it.
+    // Its real number follows the inflow mark of the rows, as the windows set it,
+    // read from the rows as entered: a build on calculation rows that an earlier
+    // build of the same run already numbered keeps that numbering.
+    bool numbered = false;
+    for (int i = 1; i <= rows && !numbered; ++i)
+        numbered = complete(i) && (NodeValue(pj.CalcPipeRows[i].BegNode) == InflowNodeNumber ||
+                                   NodeValue(pj.CalcPipeRows[i].EndNode) == InflowNodeNumber);
     for (int i = 1; i <= rows; ++i) {
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         if (!complete(i)) continue;
-        if (c.BegIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(c.BegNode); break; }
-        if (c.EndIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(c.EndNode); break; }
+        const PipeDataRow& entered = pj.PipeDataRows[i];
+        if (c.BegIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(entered.BegNode); break; }
+        if (c.EndIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(entered.EndNode); break; }
     }
     const std::int16_t real = pj.RealFirstInflowNodeNumber;
-    if (real != 0) {
+    if (real != 0 && !numbered) {
         for (int k = 1; k <= counted; ++k) {
             CalcPipeRow& c = pj.CalcPipeRows[k];
             if (!complete(k)) continue;

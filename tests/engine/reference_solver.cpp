@@ -146,7 +146,8 @@ ReferenceResult Solve(const TestNetwork& net, int fixedNode, double fixedHead, i
         h = trial;
         f = ft;
     }
-    out.converged = norm <= 1e-8;
+    // Absolute in gpm: round-off keeps large networks above 1e-8.
+    out.converged = norm <= 1e-5;
     for (const TestNode& n : net.nodes) {
         out.head[n.number] = h[index[n.number]];
         out.pressure[n.number] = h[index[n.number]] - elev[index[n.number]];

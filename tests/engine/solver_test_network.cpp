@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "project/numbers.h"
+
 namespace quella::test {
 
 namespace {
@@ -58,6 +60,31 @@ void SolverFixture::Load(const TestNetwork& net)
         row.Length = static_cast<float>(p.length);
         row.TotalEquivLength = static_cast<float>(p.length);
         order.emplace_back(std::min(EngineNumber(p.a, net.inflow), EngineNumber(p.b, net.inflow)), r);
+
+        // The pipe row as entered: real node numbers and K-factor texts.
+        PipeDataRow& data = project.PipeDataRows[static_cast<std::size_t>(r)];
+        data = PipeDataRow{};
+        data.BegNode = std::to_string(p.a);
+        data.EndNode = std::to_string(p.b);
+        data.BegKFactor = a.k != 0 ? DoubleToText(a.k) : std::string();
+        data.EndKFactor = b.k != 0 ? DoubleToText(b.k) : std::string();
+        data.BegElevation = row.BegElevation;
+        data.EndElevation = row.EndElevation;
+        data.BegSprinklerArea = row.BegSprinklerArea;
+        data.EndSprinklerArea = row.EndSprinklerArea;
+        data.BegAreaGroup = a.group;
+        data.EndAreaGroup = b.group;
+        data.BegNonSprinklerFlow = row.BegNonSprinklerFlow;
+        data.EndNonSprinklerFlow = row.EndNonSprinklerFlow;
+        data.Active = -1;
+        data.Material = row.Material;
+        data.MeterLoss = row.MeterLoss;
+        data.Diameter = row.Diameter;
+        data.DiameterGiven = -1;
+        data.Length = row.Length;
+        data.TotalEquivLength = row.TotalEquivLength;
+        data.BegIsInflow = p.a == net.inflow ? 1 : 0;
+        data.EndIsInflow = p.b == net.inflow ? 1 : 0;
     }
     countedPipes = r;
     std::stable_sort(order.begin(), order.end(), [](auto x, auto y) { return x.first < y.first; });
@@ -81,7 +108,7 @@ void SolverFixture::Load(const TestNetwork& net)
     solver.AllocateNodeVectors(project.NodeCount);
 }
 
-TestNetwork MakeGrid(int branches, int perBranch)
+TestNetwork MakeGrid(int branches, int perBranch, int flowingBranches)
 {
     // Node numbering runs along each branch line, so the band of the system stays
     // as wide as one branch line whatever the number of lines.
@@ -92,8 +119,10 @@ TestNetwork MakeGrid(int branches, int perBranch)
     net.nodes.push_back({net.inflow, 0, 0, 0, 0, ""});
     for (int l = 0; l < branches; ++l)
         for (int p = 0; p < stride; ++p) {
-            const bool sprinkler = p > 0 && p < stride - 1;
-            net.nodes.push_back({id(l, p), 10, sprinkler ? 5.6 : 0, 0, sprinkler ? 130.0 : 0.0, ""});
+            const bool sprinkler = p > 0 && p < stride - 1 && (flowingBranches == 0 || l < flowingBranches);
+            // A closed line draws a little at each head (no dead ends without flow).
+            const double draw = !sprinkler && p > 0 && p < stride - 1 ? 0.1 : 0.0;
+            net.nodes.push_back({id(l, p), 10, sprinkler ? 5.6 : 0, draw, sprinkler ? 130.0 : 0.0, ""});
         }
     net.pipes.push_back({net.inflow, id(0, 0), 4.026, 50});
     for (int l = 0; l < branches; ++l) {
@@ -106,7 +135,7 @@ TestNetwork MakeGrid(int branches, int perBranch)
     return net;
 }
 
-TestNetwork MakeTree(int branches, int perBranch)
+TestNetwork MakeTree(int branches, int perBranch, int flowingBranches)
 {
     TestNetwork net;
     const int stride = perBranch + 1;  // cross main node, then the sprinklers
@@ -114,7 +143,11 @@ TestNetwork MakeTree(int branches, int perBranch)
     net.inflow = id(branches, 0) + 100;
     net.nodes.push_back({net.inflow, 0, 0, 0, 0, ""});
     for (int l = 0; l < branches; ++l)
-        for (int p = 0; p < stride; ++p) net.nodes.push_back({id(l, p), 10, p > 0 ? 5.6 : 0, 0, p > 0 ? 130.0 : 0.0, ""});
+        for (int p = 0; p < stride; ++p) {
+            const bool sprinkler = p > 0 && (flowingBranches == 0 || l < flowingBranches);
+            const double draw = !sprinkler && p > 0 ? 0.1 : 0.0;
+            net.nodes.push_back({id(l, p), 10, sprinkler ? 5.6 : 0, draw, sprinkler ? 130.0 : 0.0, ""});
+        }
     net.pipes.push_back({net.inflow, id(0, 0), 4.026, 50});
     for (int l = 0; l < branches; ++l) {
         for (int p = 0; p + 1 < stride; ++p) net.pipes.push_back({id(l, p), id(l, p + 1), 1.049, 10});

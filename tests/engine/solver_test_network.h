@@ -73,8 +73,11 @@ struct SolverFixture {
 
 // A looped sprinkler grid: `branches` branch lines of `perBranch` sprinklers
 // between two cross mains, fed at one corner. About branches x (perBranch + 3) pipes.
-TestNetwork MakeGrid(int branches, int perBranch);
+// Only the sprinklers of the first `flowingBranches` lines are open (all for 0),
+// as only a design area flows in a large system; the heads of the other lines
+// draw 0.1 gpm each.
+TestNetwork MakeGrid(int branches, int perBranch, int flowingBranches = 0);
 // A tree: a cross main with `branches` branch lines of `perBranch` sprinklers each.
-TestNetwork MakeTree(int branches, int perBranch);
+TestNetwork MakeTree(int branches, int perBranch, int flowingBranches = 0);
 
 }  // namespace quella::test

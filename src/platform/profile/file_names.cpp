@@ -19,7 +19,7 @@ std::string ToUpperAscii(std::string_view text)
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
+bool FileNamesEqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -44,7 +44,7 @@ std::filesystem::path FindFileNoCase(const std::filesystem::path& folder, std::s
     fs::directory_iterator it(folder, ec);
     for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (EqualsNoCase(entry, name) && (best.empty() || entry < best))
+        if (FileNamesEqualNoCase(entry, name) && (best.empty() || entry < best))
             best = entry;
     }
     return best.empty() ? exact : folder / best;

@@ -10,7 +10,7 @@ namespace quella {
 // PIPE.DAT, AUTOLOAD.QLW, section and key names) are all ASCII, and folding
 // UTF-8 bytes one by one would corrupt other characters.
 std::string ToUpperAscii(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
+bool FileNamesEqualNoCase(std::string_view a, std::string_view b);
 
 // The file `name` in `folder`, found without regard to case. An entry spelled
 // exactly as asked wins; otherwise the first matching entry in name order

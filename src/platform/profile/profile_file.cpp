@@ -141,7 +141,7 @@ bool FindSection(const std::vector<Line>& lines, std::string_view section, std::
                  std::size_t& end, std::size_t from = 0)
 {
     for (std::size_t i = from; i < lines.size(); ++i) {
-        if (lines[i].kind == LineKind::Header && EqualsNoCase(lines[i].name, section)) {
+        if (lines[i].kind == LineKind::Header && FileNamesEqualNoCase(lines[i].name, section)) {
             begin = i;
             end = i + 1;
             while (end < lines.size() && lines[end].kind != LineKind::Header)
@@ -281,7 +281,7 @@ std::optional<std::string> ProfileFile::Read(std::string_view section, std::stri
     if (!FindSection(lines, Trim(section), begin, end))
         return std::nullopt;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].name, Trim(key)))
+        if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, Trim(key)))
             return lines[i].value;
     }
     return std::nullopt;
@@ -334,7 +334,7 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
         bool replaced = false;
         for (std::size_t i = begin + 1; i < end && !replaced; ++i) {
             Line& line = lines[i];
-            if (line.kind == LineKind::Key && EqualsNoCase(line.name, key)) {
+            if (line.kind == LineKind::Key && FileNamesEqualNoCase(line.name, key)) {
                 if (line.value == newValue)
                     return true;  // nothing to change
                 line.text = line.name + "=" + newValue;
@@ -364,7 +364,7 @@ bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
     const auto key = Trim(keyIn);
     bool removed = false;
     for (std::size_t i = end; i-- > begin + 1;) {
-        if (lines[i].kind == LineKind::Key && EqualsNoCase(lines[i].name, key)) {
+        if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, key)) {
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
             removed = true;
         }

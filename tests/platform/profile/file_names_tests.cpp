@@ -13,9 +13,9 @@ using testing::WriteBytes;
 TEST(FileNames, CaseFoldingTouchesOnlyAsciiLetters)
 {
     EXPECT_EQ(ToUpperAscii("Pump.dat ä"), "PUMP.DAT ä");
-    EXPECT_TRUE(EqualsNoCase("Show Explorer at Startup", "SHOW EXPLORER AT STARTUP"));
-    EXPECT_FALSE(EqualsNoCase("Options", "Option"));
-    EXPECT_FALSE(EqualsNoCase("ä", "Ä"));
+    EXPECT_TRUE(FileNamesEqualNoCase("Show Explorer at Startup", "SHOW EXPLORER AT STARTUP"));
+    EXPECT_FALSE(FileNamesEqualNoCase("Options", "Option"));
+    EXPECT_FALSE(FileNamesEqualNoCase("ä", "Ä"));
 }
 
 TEST(FileNames, FindsAnExistingFileWhateverItsCase)

@@ -1,0 +1,196 @@
+// The fire pump's suction path and the flow that enters the pump.
+#include "engine/pump.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
+
+int PipeLimit(const Project& pj) { return std::min<int>(MaxPipes, static_cast<int>(pj.CalcPipes.size()) - 1); }
+
+const NodeRecord* FindNode(const Project& pj, int number)
+{
+    for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k)
+        if (pj.NodeTable[k].NodeNumber == number) return &pj.NodeTable[k];
+    return nullptr;
+}
+
+}  // namespace
+
+double PumpCurvePressure(const std::array<double, 5>& c, double q)
+{
+    return c[0] + c[1] * q + c[2] * q * q + c[3] * q * q * q + c[4] * q * q * q * q;
+}
+
+void Engine::TracePumpSuctionPath()
+{
+    Project& pj = project_;
+    auto& list = tables_.PumpPathList;
+    if (list.size() < std::size_t(MaxPipes) + 2) list.resize(std::size_t(MaxPipes) + 2, 0);
+    const int limit = PipeLimit(pj);
+    bool hasPump = false;
+    for (int p = 1; p <= limit && !hasPump; ++p) hasPump = pj.CalcPipes[p].Material == MaterialFirePump;
+    if (!hasPump) return;
+    std::fill(list.begin() + 1, list.end(), std::int16_t{0});
+
+    // The inflow node as the calculation pipes write it.
+    std::string inflowText;
+    const int rows = RowLimit(pj);
+    for (int i = 1; i <= rows; ++i) {
+        const CalcPipeRow& c = pj.CalcPipeRows[i];
+        if (Trim(c.BegNode).empty() && Trim(c.EndNode).empty()) continue;  // an inactive row
+        if (c.BegIsInflow == 1) { inflowText = Trim(c.BegNode); break; }
+        if (c.EndIsInflow == 1) { inflowText = Trim(c.EndNode); break; }
+    }
+    int inflow = 0;
+    for (int p = 1; p <= limit && inflow == 0 && !inflowText.empty(); ++p) {
+        const CalcPipeRecord& r = pj.CalcPipes[p];
+        if (BlankTrimmed(r.BegNode) == inflowText)
+            inflow = NodeValue(BlankTrimmed(r.BegNode));
+        else if (BlankTrimmed(r.EndNode) == inflowText)
+            inflow = NodeValue(BlankTrimmed(r.EndNode));
+    }
+
+    std::vector<int> reached{inflow};
+    std::vector<int> frontier;
+    if (inflow != 0) frontier.push_back(inflow);
+    std::vector<FixedText<6>> suction, discharge;
+    bool pumpMet = false, sprinklerUpstream = false;
+    auto contains = [](const std::vector<FixedText<6>>& set, const FixedText<6>& t) {
+        return std::find(set.begin(), set.end(), t) != set.end();
+    };
+
+    while (!frontier.empty()) {
+        const std::size_t levelStart = reached.size();
+        for (int f : frontier) {
+            for (int p = 1; p <= limit; ++p) {
+                const CalcPipeRecord& r = pj.CalcPipes[p];
+                if (BothBlank(r)) break;
+                const int b = NodeValue(BlankTrimmed(r.BegNode)), e = NodeValue(BlankTrimmed(r.EndNode));
+                for (int side = 0; side < 2; ++side) {
+                    if ((side == 0 ? b : e) != f) continue;
+                    const int far = side == 0 ? e : b;
+                    if (std::find(reached.begin(), reached.end(), far) != reached.end()) continue;
+                    const std::size_t R = reached.size();
+                    reached.push_back(far);
+                    if (!pumpMet) {
+                        const std::string tb = BlankTrimmed(r.BegNode), te = BlankTrimmed(r.EndNode);
+                        for (int i = 1; i <= rows && !sprinklerUpstream; ++i) {
+                            const CalcPipeRow& c = pj.CalcPipeRows[i];
+                            if (c.BegNode.empty() && c.EndNode.empty()) continue;
+                            if ((c.BegNode == tb && c.BegKFactor != 0) || (c.EndNode == te && c.EndKFactor != 0))
+                                sprinklerUpstream = true;
+                        }
+                    }
+                    bool onDischargeSide = false;
+                    for (const FixedText<6>& item : discharge) {
+                        if (item == r.BegNode) {
+                            discharge.push_back(r.EndNode);
+                            onDischargeSide = true;
+                            break;
+                        }
+                        if (item == r.EndNode) {
+                            discharge.push_back(r.BegNode);
+                            onDischargeSide = true;
+                            break;
+                        }
+                    }
+                    if (!onDischargeSide && R <= std::size_t(MaxPipes)) list[R] = static_cast<std::int16_t>(p);
+                    if (r.Material == MaterialFirePump) pumpMet = true;
+                    if (discharge.empty() && pumpMet) {
+                        if (!contains(suction, r.BegNode)) discharge.push_back(r.BegNode);
+                        if (!contains(suction, r.EndNode)) discharge.push_back(r.EndNode);
+                    } else if (!pumpMet) {
+                        suction.push_back(r.BegNode);
+                        suction.push_back(r.EndNode);
+                    }
+                }
+            }
+        }
+        frontier.assign(reached.begin() + static_cast<std::ptrdiff_t>(levelStart), reached.end());
+    }
+
+    // Completion: every element that touches no discharge-side node.
+    int last = 0;
+    while (last < MaxPipes && list[last + 1] != 0) ++last;
+    std::vector<int> dischargeValues;
+    for (const FixedText<6>& t : discharge) dischargeValues.push_back(NodeValue(BlankTrimmed(t)));
+    auto isDischarge = [&](int v) {
+        return std::find(dischargeValues.begin(), dischargeValues.end(), v) != dischargeValues.end();
+    };
+    for (int p = 1; p <= limit && last < MaxPipes; ++p) {
+        const CalcPipeRecord& r = pj.CalcPipes[p];
+        if (BothBlank(r)) break;
+        if (isDischarge(NodeValue(BlankTrimmed(r.BegNode))) || isDischarge(NodeValue(BlankTrimmed(r.EndNode)))) continue;
+        const auto listed = std::find(list.begin() + 1, list.begin() + std::min(last + 1, MaxPipes) + 1, p);
+        if (listed != list.begin() + std::min(last + 1, MaxPipes) + 1) continue;
+        list[++last] = static_cast<std::int16_t>(p);
+    }
+
+    if (sprinklerUpstream) {
+        Say("Direct inlet piping upstream of a fire pump is allowed in this version of the program.  However, no "
+            "sprinklers are allowed upstream of a fire pump.  Erroneous results will occur if this is attempted.  "
+            "Please remove all sprinklers upstream of the fire pump.");
+        state_.CalculationError = 1;
+        links_.pipeData.SetFocus();
+    }
+}
+
+std::optional<double> Engine::PumpInflow(int pumpIndex) const
+{
+    const Project& pj = project_;
+    const auto& list = tables_.PumpPathList;
+    if (pumpIndex == 0) return std::nullopt;
+    const int limit = PipeLimit(pj);
+    const CalcPipeRecord& pump = pj.CalcPipes[pumpIndex];
+    auto flowAt = [&](int k) { return k >= 1 && k <= limit ? std::fabs(pj.CalcPipes[k].FlowRate) : 0.0; };
+    std::optional<double> q;
+    for (int i = 1; i <= MaxPipes && i < int(list.size()) && list[i] != 0; ++i) {
+        if (pj.CalcPipes[list[i]].Material != MaterialFirePump) continue;
+        const int before = list[i - 1];
+        if (before != 0) {
+            // The element ahead of the pump; water taken out at the suction node
+            // does not pass through the pump.
+            const CalcPipeRecord& u = pj.CalcPipes[before];
+            double flow = std::fabs(u.FlowRate);
+            const FixedText<6>* shared = nullptr;
+            if (u.BegNode == pump.BegNode || u.BegNode == pump.EndNode)
+                shared = &u.BegNode;
+            else if (u.EndNode == pump.BegNode || u.EndNode == pump.EndNode)
+                shared = &u.EndNode;
+            if (shared)
+                if (const NodeRecord* n = FindNode(pj, NodeValue(BlankTrimmed(*shared)))) flow -= n->NonSprinklerFlow;
+            q = flow;
+        } else {
+            // The pump at the inflow node: all that leaves its discharge node.
+            double flow = i + 1 < int(list.size()) ? flowAt(list[i + 1]) : 0.0;
+            const int b = NodeValue(BlankTrimmed(pump.BegNode)), e = NodeValue(BlankTrimmed(pump.EndNode));
+            if (b == InflowNodeNumber || e == InflowNodeNumber) {
+                const int d = b == InflowNodeNumber ? e : b;
+                flow = 0;
+                for (int k = 1; k <= limit; ++k) {
+                    const CalcPipeRecord& r = pj.CalcPipes[k];
+                    if (BothBlank(r)) break;
+                    if (k == pumpIndex) continue;
+                    if (NodeValue(BlankTrimmed(r.BegNode)) == d || NodeValue(BlankTrimmed(r.EndNode)) == d)
+                        flow += std::fabs(r.FlowRate);
+                }
+            }
+            q = flow;
+        }
+    }
+    return q;
+}
+
+}  // namespace quella

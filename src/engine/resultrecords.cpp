@@ -1,0 +1,235 @@
+// Result records of the pipe sections: one per element, in the direction of the
+// solved flow, grouped by upstream node, with the supply side of a fire pump
+// shown ahead of the pump's boost.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+
+namespace quella {
+
+namespace {
+
+bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
+
+}  // namespace
+
+void Engine::BuildPipeSectionResults(int pumpIndex)
+{
+    Project& pj = project_;
+    CalculationRecord& cd = pj.CalculationData;
+    auto& recs = pj.PipeResults;
+    if (recs.size() < std::size_t(MaxPipes) + 2) recs.resize(std::size_t(MaxPipes) + 2);
+    auto& texts = tables_.ResultMaterialTexts;
+    texts.assign(recs.size(), std::string());
+    // Every slot starts empty, so that no field of an earlier network shows
+    // through a device's record or past the last record.
+    std::fill(recs.begin(), recs.end(), PipeResultRecord{});
+    tables_.PumpBoostUsed = 0;
+    tables_.PumpNodePair = {0, 0, 0};
+
+    const std::int16_t real = pj.RealFirstInflowNodeNumber;
+    auto shown = [real](int v) { return static_cast<std::int16_t>(v == InflowNodeNumber ? real : v); };
+    const int limit = std::min<int>(MaxPipes, static_cast<int>(pj.CalcPipes.size()) - 1);
+    const int count = std::min<int>(pj.CalcPipeCount, limit);
+    const auto& list = tables_.PumpPathList;
+    const double boost = pumpIndex != 0 ? pj.CalcPipes[pumpIndex].DeviceLoss : 0.0;
+
+    // Path positions: elements before the first 0, the pump anywhere in the list.
+    std::vector<int> pathPos(std::size_t(limit) + 1, 0);
+    if (pumpIndex != 0) {
+        int i = 1;
+        for (; i <= MaxPipes && i < int(list.size()) && list[i] != 0; ++i)
+            if (list[i] <= limit && pathPos[list[i]] == 0) pathPos[list[i]] = i;
+        for (int k = 1; k <= MaxPipes && k < int(list.size()); ++k)
+            if (list[k] != 0 && list[k] <= limit && pj.CalcPipes[list[k]].Material == MaterialFirePump &&
+                pathPos[list[k]] == 0)
+                pathPos[list[k]] = k;
+    }
+    auto nodeByNumber = [&](int number) -> const NodeRecord* {
+        for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k)
+            if (pj.NodeTable[k].NodeNumber == number) return &pj.NodeTable[k];
+        return nullptr;
+    };
+    auto valueOf = [](const FixedText<6>& t) { return int(NodeValue(BlankTrimmed(t))); };
+    const NodeRecord empty{};
+    std::vector<int> suctionNodes;
+
+    int r = 1;
+    for (int j = 1; j <= pj.NodeCount && j < int(pj.NodeTable.size()); ++j) {
+        const NodeRecord& node = pj.NodeTable[j];
+        for (int k = 1; k <= count && r <= MaxPipes; ++k) {
+            CalcPipeRecord& e = pj.CalcPipes[k];
+            const int b = valueOf(e.BegNode), en = valueOf(e.EndNode);
+            int from = 0, to = 0;
+            if (b == node.NodeNumber && e.FlowRate >= 0) {
+                from = b;
+                to = en;
+            } else if (en == node.NodeNumber && e.FlowRate < 0) {
+                from = en;
+                to = b;
+            } else {
+                continue;
+            }
+            const NodeRecord& up = node;
+            const NodeRecord* downFound = nodeByNumber(to);
+            const NodeRecord& down = downFound ? *downFound : empty;
+            PipeResultRecord& rec = recs[r];
+            texts[r] = e.MaterialDescription;
+            rec.ResultBegNode = shown(from);
+            rec.ResultEndNode = shown(to);
+            rec.ResultBegElevation = up.Elevation;
+            rec.ResultEndElevation = down.Elevation;
+            rec.ResultBegPressure = up.Pressure;
+            rec.ResultEndPressure = down.Pressure;
+            rec.ResultFlowRate = std::fabs(e.FlowRate);
+            rec.ResultVelocity = std::fabs(e.Velocity);
+            if (rec.ResultBegElevation > rec.ResultEndElevation)
+                rec.ResultElevationPressure = -e.ElevationPressure;
+            else if (rec.ResultBegElevation < rec.ResultEndElevation)
+                rec.ResultElevationPressure = e.ElevationPressure;
+            else
+                rec.ResultElevationPressure = 0;
+            rec.ResultVelocityPressure = e.VelocityPressure;
+            if (IsDeviceMaterial(e.Material)) {
+                rec.ResultDeviceLoss = e.DeviceLoss;
+                rec.ResultKind = 2;
+            } else {
+                rec.ResultBegKFactor = up.KFactor;
+                rec.ResultEndKFactor = down.KFactor;
+                rec.ResultBegSprinklerFlow = up.SprinklerFlow;
+                rec.ResultEndSprinklerFlow = down.SprinklerFlow;
+                rec.ResultNominalDiameter = e.NominalDiameter;
+                rec.ResultInsideDiameter = e.InsideDiameter;
+                rec.ResultCValue = e.CValue;
+                if (rec.ResultCValue == 0 && e.Material >= 1 && e.Material <= LibraryMaterials)
+                    rec.ResultCValue = tables_.MaterialCValues[e.Material];
+                rec.ResultFrictionLossPerFoot = e.FrictionLossPerFoot;
+                rec.ResultStdFittings = e.StdFittings;
+                rec.ResultPipeType = e.PipeType;
+                rec.ResultLength = e.Length;
+                rec.ResultFittingLength = e.TotalLength - e.Length;
+                rec.ResultTotalLength = rec.ResultLength + rec.ResultFittingLength;
+                rec.ResultFrictionLoss = e.FrictionLossPerFoot * e.TotalLength;
+                rec.ResultKind = 1;
+                rec.ResultBegNonSprinklerFlow = up.NonSprinklerFlow;
+                rec.ResultEndNonSprinklerFlow = down.NonSprinklerFlow;
+            }
+
+            const int i = pathPos[k];
+            if (i != 0 && k != pumpIndex && e.Material != MaterialFirePump) {
+                rec.ResultBegPressure -= boost;
+                rec.ResultEndPressure -= boost;
+                tables_.PumpBoostUsed = boost;
+                suctionNodes.push_back(from);
+                suctionNodes.push_back(to);
+            } else if (i != 0 && e.Material == MaterialFirePump) {
+                rec.ResultBegPressure = rec.ResultEndPressure - e.DeviceLoss;
+                const int before = list[i - 1];
+                const int after = i + 1 < int(list.size()) ? list[i + 1] : 0;
+                int neighbour = 0;
+                if (after == 0 && before != 0)
+                    neighbour = before;
+                else if (before == 0)
+                    neighbour = after;
+                int d = 0;
+                bool velocityFound = false;
+                if (b == InflowNodeNumber || en == InflowNodeNumber) {
+                    d = b == InflowNodeNumber ? en : b;
+                    double flow = 0, velocity = 0;
+                    for (int q = 1; q <= limit; ++q) {
+                        const CalcPipeRecord& o = pj.CalcPipes[q];
+                        if (BothBlank(o)) break;
+                        if (q == k || (valueOf(o.BegNode) != d && valueOf(o.EndNode) != d)) continue;
+                        flow += std::fabs(o.FlowRate);
+                        velocity += std::fabs(o.Velocity);
+                    }
+                    rec.ResultFlowRate = flow;
+                    rec.ResultVelocity = velocity;
+                    velocityFound = true;
+                } else if (neighbour != 0 && i > 1) {
+                    const CalcPipeRecord& g = pj.CalcPipes[neighbour];
+                    rec.ResultFlowRate = std::fabs(g.FlowRate);
+                    int shared = 0;
+                    const int gb = shown(valueOf(g.BegNode)), ge = shown(valueOf(g.EndNode));
+                    if (gb == rec.ResultBegNode || gb == rec.ResultEndNode)
+                        shared = valueOf(g.BegNode);
+                    else if (ge == rec.ResultBegNode || ge == rec.ResultEndNode)
+                        shared = valueOf(g.EndNode);
+                    if (shared != 0)
+                        if (const NodeRecord* n = nodeByNumber(shared)) rec.ResultFlowRate -= n->NonSprinklerFlow;
+                } else {
+                    rec.ResultFlowRate = cd.DemandFlow;
+                    for (int q = 1; q <= limit; ++q) {
+                        const CalcPipeRecord& o = pj.CalcPipes[q];
+                        if (valueOf(o.BegNode) == InflowNodeNumber || valueOf(o.EndNode) == InflowNodeNumber) {
+                            rec.ResultFlowRate = std::fabs(o.FlowRate);
+                            break;
+                        }
+                    }
+                }
+                // Without a velocity of its own the pump's record keeps the
+                // solver's velocity in the device.
+                e.FlowRate = rec.ResultFlowRate;
+                if (velocityFound) e.Velocity = rec.ResultVelocity;
+                auto& pair = tables_.PumpNodePair;
+                pair = {0, 0, 0};
+                if (i == 1) {
+                    pair[1] = static_cast<std::int16_t>(d);
+                } else {
+                    const CalcPipeRecord& prev = pj.CalcPipes[before];
+                    if (!(e.BegNode == prev.BegNode) && !(e.BegNode == prev.EndNode)) {
+                        pair[1] = static_cast<std::int16_t>(b);
+                        pair[2] = static_cast<std::int16_t>(en);
+                    } else {
+                        pair[1] = static_cast<std::int16_t>(en);
+                        pair[2] = static_cast<std::int16_t>(b);
+                    }
+                }
+                if (i == 1) suctionNodes.push_back(b == d ? en : b);
+            }
+            ++r;
+        }
+    }
+
+    // The pressure and flow at the system inflow, ahead of any pump.
+    const int records = std::min<int>(cd.UniquePipeSectionCount, r - 1);
+    bool inflowFound = false;
+    for (int q = 1; q <= records; ++q) {
+        const PipeResultRecord& rec = recs[q];
+        if (rec.ResultBegNode == 0 || rec.ResultEndNode == 0) continue;
+        auto isInflow = [real](int v) { return v == InflowNodeNumber || v == real; };
+        if (!isInflow(rec.ResultBegNode) && !isInflow(rec.ResultEndNode)) continue;
+        cd.RequiredResidualPressure = isInflow(rec.ResultBegNode) ? rec.ResultBegPressure : rec.ResultEndPressure;
+        cd.DemandFlow = rec.ResultFlowRate;
+        pj.SystemData.CalculatedResidualPressure = static_cast<float>(cd.RequiredResidualPressure);
+        pj.SystemData.CalculatedFlowRate = static_cast<float>(cd.DemandFlow);
+        inflowFound = true;
+    }
+    if (inflowFound && links_.projectData.IsOpen())
+        links_.projectData.ShowCalculatedDemand(cd.RequiredResidualPressure, cd.DemandFlow);
+
+    if (pumpIndex != 0 && tables_.PumpBoostUsed == 0 && pj.CalcPipes[pumpIndex].DeviceLoss != -4.0)
+        tables_.PumpBoostUsed = pj.CalcPipes[pumpIndex].DeviceLoss;
+
+    // The node table shows the supply side as the records do, so that the pipe
+    // rows, the Solution tab and the report agree.
+    if (pumpIndex != 0 && boost != 0) {
+        std::sort(suctionNodes.begin(), suctionNodes.end());
+        suctionNodes.erase(std::unique(suctionNodes.begin(), suctionNodes.end()), suctionNodes.end());
+        const int dischargeNode = tables_.PumpNodePair[1];
+        for (int number : suctionNodes) {
+            if (number == dischargeNode || number == 0) continue;
+            for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k) {
+                NodeRecord& n = pj.NodeTable[k];
+                if (n.NodeNumber != number) continue;
+                n.Pressure -= boost;
+                n.HeadPressure -= boost;
+            }
+        }
+    }
+}
+
+}  // namespace quella

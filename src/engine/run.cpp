@@ -1,0 +1,369 @@
+// The calculation run: checks, tables, the solve with the fire pump's passes,
+// and the write-back of a completed run into the pipe rows and the windows.
+// A run that fails or is cancelled leaves the project as it found it.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+// Supply-mode passes with a pump on its curve before the run gives up.
+constexpr int MaxPumpPasses = 50;
+
+constexpr const char* OwnProgressTitle = "Calculating...";
+constexpr const char* IdleProgressTitle = "Converting...";
+
+// What the solve shows goes to the progress window and the message boxes.
+class RunSolverHost final : public SolverHost {
+public:
+    RunSolverHost(EngineLinks& links, ProgramState& state) : links_(links), state_(state) {}
+    void ShowMessage(std::string_view text) override
+    {
+        EngineMessage m;
+        m.text = std::string(text);
+        links_.messages.Show(m);
+    }
+    void CloseProgress() override { links_.progress.Close(); }
+    void ShowStageText(std::string_view text) override { links_.progress.SetStageText(std::string(text)); }
+    void ShowPercentText(std::string_view text) override { links_.progress.SetPercentText(std::string(text)); }
+    void Yield() override
+    {
+        links_.main.DoEvents();
+        if (links_.progress.CancelPressed()) state_.CalculationCancelled = 1;
+    }
+    void ShowProgressValue(double stage) override
+    {
+        if (links_.progress.IsOpen()) links_.progress.SetValue(static_cast<float>(stage));
+    }
+    void ShowStatusText(std::string_view text) override
+    {
+        if (links_.progress.IsOpen()) links_.progress.SetStatus(std::string(text));
+    }
+    void DisableDisplayingButton() override { links_.calculation.DisableDisplayingButton(); }
+
+private:
+    EngineLinks& links_;
+    ProgramState& state_;
+};
+
+}  // namespace
+
+// Everything of the project a run may change that the project file stores.
+struct Engine::RunSnapshot {
+    std::vector<PipeDataRow> rows;
+    std::vector<NodeRecord> nodes;
+    std::vector<CalcPipeRecord> pipes;
+    std::vector<PipeResultRecord> results;
+    std::int16_t nodeCount = 0, calcPipeCount = 0, realFirstInflow = 0;
+    std::array<double, 4> finalImbalances{};
+    CalculationRecord calculation;
+    float calculatedResidualPressure = 0, calculatedFlowRate = 0;
+    std::int16_t inputsChanged = 0;
+    std::vector<std::string> materialTexts;
+    std::vector<std::int16_t> pumpPath;
+    double pumpBoostUsed = 0;
+    std::array<std::int16_t, 3> pumpNodePair{};
+};
+
+void Engine::PerformCalculation()
+{
+    if (state_.PumpCurveActive == -1 && finishingDeferred_) {
+        state_.PumpCurveActive = 0;
+        FinishingPass();
+        return;
+    }
+    RunPass();
+}
+
+void Engine::RunPass()
+{
+    Project& pj = project_;
+    RunSnapshot snap;
+    snap.rows = pj.PipeDataRows;
+    snap.nodes = pj.NodeTable;
+    snap.pipes = pj.CalcPipes;
+    snap.results = pj.PipeResults;
+    snap.nodeCount = pj.NodeCount;
+    snap.calcPipeCount = pj.CalcPipeCount;
+    snap.realFirstInflow = pj.RealFirstInflowNodeNumber;
+    snap.finalImbalances = pj.FinalImbalances;
+    snap.calculation = pj.CalculationData;
+    snap.calculatedResidualPressure = pj.SystemData.CalculatedResidualPressure;
+    snap.calculatedFlowRate = pj.SystemData.CalculatedFlowRate;
+    snap.inputsChanged = state_.InputsChanged;
+    snap.materialTexts = tables_.ResultMaterialTexts;
+    snap.pumpPath = tables_.PumpPathList;
+    snap.pumpBoostUsed = tables_.PumpBoostUsed;
+    snap.pumpNodePair = tables_.PumpNodePair;
+
+    links_.main.SetBusyPointer();
+    CopyActivePipeRowsForCalculation();
+    if (CheckCalculationOptions() == 1) return FailRun(snap);
+    state_.CalculationInProgress = -1;
+    runInProgress_ = true;
+    ToUsUnits();
+    links_.calculation.CommitOptions();
+    CheckNetworkTopology();
+    if (state_.CalculationError == 1 || !BuildAndCheckTables()) {
+        BackToDisplayUnits();
+        return FailRun(snap);
+    }
+
+    links_.main.SetDefaultPointer();
+    ProgressWindowLink& progress = links_.progress;
+    progress.Show();
+    progress.SetTitle(OwnProgressTitle);
+    progress.SetStatus("Please Wait ...");
+    SetStage(10);
+    progress.BringToFront();
+    progress.SetLabelsVisible(true);
+    links_.main.DoEvents();
+    BackToDisplayUnits();
+
+    // Supply mode with a pump on its curve solves again with each new boost
+    // until the flow into the pump settles.
+    bool rerun = false;
+    for (int pass = 1;; ++pass) {
+        if (!RunSolve()) return FailRun(snap);
+        const PumpPassOutcome outcome = StoreResultsAndRunPumpPass();
+        if (outcome == PumpPassOutcome::Failed) return FailRun(snap);
+        if (outcome == PumpPassOutcome::Done) break;
+        rerun = true;
+        if (pass >= MaxPumpPasses) {
+            Say("The flow entering the fire pump did not settle within " + std::to_string(MaxPumpPasses) +
+                    " calculation passes.  Please check the pump curve data.",
+                EngineIcon::Exclamation);
+            state_.CalculationError = 1;
+            return FailRun(snap);
+        }
+        if (!BuildAndCheckTables()) return FailRun(snap);
+        SetStage(10);
+    }
+    if (rerun) {
+        // The pump works on its curve again for the next calculation.
+        for (int p = 1; p <= pj.CalcPipeCount && p < int(pj.CalcPipes.size()); ++p)
+            if (pj.CalcPipes[p].Material == MaterialFirePump) {
+                pj.CalcPipes[p].DeviceLoss = -4.0;
+                break;
+            }
+    }
+
+    if (state_.UnitSystem != 0)
+        links_.calculation.SetResultsGridRows(static_cast<std::int16_t>(pj.CalculationData.UniquePipeSectionCount * 4 + 1));
+    if (state_.PumpCurveActive == -1) {
+        finishingDeferred_ = true;
+        return;
+    }
+    FinishingPass();
+}
+
+void Engine::FinishingPass()
+{
+    finishingDeferred_ = false;
+    ProgressWindowLink& progress = links_.progress;
+    if (progress.IsOpen()) {
+        if (progress.Title() == IdleProgressTitle)
+            progress.Close();  // not this run's window
+        else
+            SetStage(90);
+    }
+    links_.main.DoEvents();
+    CopyNodePressuresToPipeRows();
+    links_.pipeData.SendCommand("UpdatePressure");
+    if (state_.AutoSizeRequested == -1) {
+        CopyAutoSizedDiametersToPipeRows();
+        links_.pipeData.SendCommand("UpdateAutoSizedDiameter");
+    }
+    links_.calculation.SetUpResultsGridHeader();
+    ToUsUnits();
+    links_.calculation.FillSolutionTab();
+    state_.AutoSizeRequested = 0;
+    BackToDisplayUnits();
+    state_.CalculationInProgress = 0;
+    project_.TargetMissCount = 0;
+    project_.RequiredHMDPressure = 0;
+    project_.LockedHMDNode = 0;
+    links_.calculation.RefreshResultsGrid();
+    runInProgress_ = false;
+    SetStage(100);
+    if (progress.IsOpen()) progress.SetLabelsVisible(false);
+    links_.main.DoEvents();
+    state_.PumpCurveActive = 0;
+    state_.InputsChanged = 0;
+}
+
+void Engine::FailRun(const RunSnapshot& snap)
+{
+    Project& pj = project_;
+    runInProgress_ = false;
+    state_.CalculationError = 1;
+    links_.main.SetDefaultPointer();
+    // Nothing of a failed run reaches the project.
+    pj.PipeDataRows = snap.rows;
+    pj.NodeTable = snap.nodes;
+    pj.CalcPipes = snap.pipes;
+    pj.PipeResults = snap.results;
+    pj.NodeCount = snap.nodeCount;
+    pj.CalcPipeCount = snap.calcPipeCount;
+    pj.RealFirstInflowNodeNumber = snap.realFirstInflow;
+    pj.FinalImbalances = snap.finalImbalances;
+    CalculationRecord& cd = pj.CalculationData;
+    const CalculationRecord& old = snap.calculation;
+    cd.UniquePipeSectionCount = old.UniquePipeSectionCount;
+    cd.FlowingSprinklers = old.FlowingSprinklers;
+    cd.MaxVelocity = old.MaxVelocity;
+    cd.MaxVelocityPipe = old.MaxVelocityPipe;
+    cd.SprinklerFlow = old.SprinklerFlow;
+    cd.NonSprinklerFlow = old.NonSprinklerFlow;
+    cd.MatrixElementCount = old.MatrixElementCount;
+    cd.HMDNode = old.HMDNode;
+    cd.HMDResidualPressure = old.HMDResidualPressure;
+    cd.HMDFlow = old.HMDFlow;
+    cd.RequiredResidualPressure = old.RequiredResidualPressure;
+    cd.DemandFlow = old.DemandFlow;
+    pj.SystemData.CalculatedResidualPressure = snap.calculatedResidualPressure;
+    pj.SystemData.CalculatedFlowRate = snap.calculatedFlowRate;
+    state_.InputsChanged = snap.inputsChanged;
+    tables_.ResultMaterialTexts = snap.materialTexts;
+    tables_.PumpPathList = snap.pumpPath;
+    tables_.PumpBoostUsed = snap.pumpBoostUsed;
+    tables_.PumpNodePair = snap.pumpNodePair;
+}
+
+void Engine::ToUsUnits()
+{
+    if (state_.UnitSystem != 0) links_.calculation.ShowInUnitGroup(0);
+}
+
+void Engine::BackToDisplayUnits()
+{
+    if (state_.UnitSystem != 0) links_.calculation.ShowInUnitGroup(state_.UnitSystem);
+}
+
+bool Engine::BuildAndCheckTables()
+{
+    const BuildOutcome outcome = BuildNodeAndPipeTables();
+    switch (outcome) {
+    case BuildOutcome::Built:
+        break;
+    case BuildOutcome::BlankRowsBetweenPipes:
+        Say("No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).");
+        state_.CalculationError = 1;
+        links_.pipeData.SetFocus();
+        return false;
+    case BuildOutcome::EqualNodeRow:
+    case BuildOutcome::RowNotTaken: {
+        const int i = rowNotTaken_;
+        const PipeDataRow& row = project_.PipeDataRows[i];
+        const std::string b = Trim(row.BegNode), e = Trim(row.EndNode);
+        Say("Pipe #" + std::to_string(i) + " has the same beginning and ending node, " + b +
+            ", which is not allowed.  Re-enter the nodes in this pipe " + b + "-" + e + ".");
+        state_.CalculationError = 1;
+        links_.pipeData.SetFocus();
+        return false;
+    }
+    case BuildOutcome::NoSprinklerArea:
+        state_.CalculationError = 1;
+        return false;
+    }
+    BuildDevicePairList();
+    if (state_.CalculationError == 1) return false;
+    CheckAndPreparePipeData();
+    if (state_.CalculationError == 1) return false;
+    CheckDeviceNodeElevations();
+    return state_.CalculationError != 1;
+}
+
+bool Engine::CancelRequested()
+{
+    if (links_.progress.CancelPressed()) state_.CalculationCancelled = 1;
+    return state_.CalculationCancelled == 1;
+}
+
+void Engine::SetStage(double stage)
+{
+    solver_.ProgressStage = stage;
+    if (links_.progress.IsOpen()) links_.progress.SetValue(static_cast<float>(stage));
+}
+
+bool Engine::RunSolve()
+{
+    if (CancelRequested()) return false;
+    if (!solve_) {
+        Say("The network solver is not available.", EngineIcon::Exclamation);
+        state_.CalculationError = 1;
+        return false;
+    }
+    BeginSizing();
+    solver_.AllocateNodeVectors(project_.NodeCount);
+    RunSolverHost host(links_, state_);
+    SolverContext context{project_,
+                          state_,
+                          solver_,
+                          host,
+                          std::span<const std::int16_t>(tables_.SortedNodeNumbers),
+                          tables_.CountedPipes,
+                          std::span<std::int16_t>(tables_.MaterialCValues)};
+    solve_(context, [this] { return AutoSizePipes(); });
+    if (CancelRequested()) return false;
+    return state_.CalculationError != 1;
+}
+
+void Engine::CopyNodePressuresToPipeRows()
+{
+    Project& pj = project_;
+    const std::int16_t real = pj.RealFirstInflowNodeNumber;
+    auto pressureOf = [&](double value, float& field) {
+        for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k) {
+            const NodeRecord& n = pj.NodeTable[k];
+            const double number = n.NodeNumber == InflowNodeNumber ? double(real) : double(n.NodeNumber);
+            if (number != value) continue;
+            field = static_cast<float>(n.Pressure);
+            return;
+        }
+    };
+    const int rows = RowLimit(pj);
+    for (int i = 1; i <= rows; ++i) {
+        PipeDataRow& row = pj.PipeDataRows[i];
+        if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
+        pressureOf(TextToDouble(row.BegNode), row.BegPressureEstimate);
+        pressureOf(TextToDouble(row.EndNode), row.EndPressureEstimate);
+    }
+}
+
+void Engine::CopyAutoSizedDiametersToPipeRows()
+{
+    Project& pj = project_;
+    const std::string real = DoubleToText(pj.RealFirstInflowNodeNumber);
+    auto recordText = [&](const FixedText<6>& t) {
+        std::string s = BlankTrimmed(t);
+        return TextToDouble(s) == InflowNodeNumber ? real : s;
+    };
+    const int rows = RowLimit(pj);
+    const int count = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    for (int r = 1; r <= rows; ++r) {
+        PipeDataRow& row = pj.PipeDataRows[r];
+        const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
+        if (!rb.empty() && !re.empty()) {
+            for (int k = 1; k <= count; ++k) {
+                const CalcPipeRecord& rec = pj.CalcPipes[k];
+                const std::string b = recordText(rec.BegNode), e = recordText(rec.EndNode);
+                if (!((rb == b && re == e) || (rb == e && re == b))) continue;
+                // Only a diameter the program chose goes into the row.
+                if (rec.DiameterGiven == 0 && rec.Material >= 1 && rec.Material <= LibraryMaterials)
+                    row.Diameter = static_cast<float>(rec.NominalDiameter);
+                break;
+            }
+        }
+        UpdateRowEquivalentLength(row, tables_.Library, state_.UnitSystem);
+    }
+}
+
+}  // namespace quella

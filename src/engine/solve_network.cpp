@@ -1,0 +1,843 @@
+#include "engine/solve_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assembly.h"
+#include "engine/density_target.h"
+#include "engine/flowlaws.h"
+#include "engine/solver_hmd.h"
+#include "engine/solver_imbalance.h"
+#include "engine/solver_steps.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+constexpr const char* LiveCommandWord = "Sending Data to Displaying Screen";
+// Steps taken without an iteration in between; far more than any sound round
+// needs, so only a control cycle that no longer iterates reaches it.
+constexpr long StepsWithoutIterationLimit = 100000;
+
+enum class Step {
+    PassStart = 2,
+    RoundEntry = 3,
+    IterationStart = 4,
+    IterationLoop = 5,
+    AfterIteration = 6,
+    Devices = 7,
+    RoundReview = 8,
+    Tracking = 9,
+    DemandChecks = 10,
+    TargetCheck = 11,
+    DensityCheck = 12,
+    Rescale = 13,
+    FinishTest = 14,
+    OuterTest = 15,
+    Return,
+};
+
+struct Device {
+    int beg = 0, end = 0;
+    double loss = 0;
+};
+
+class NetworkSolver {
+public:
+    NetworkSolver(SolverContext& c, const std::function<int()>& autoSize)
+        : c_(c), s_(c.solver), set_(c.solver.settings), p_(c.project), st_(c.state), autoSize_(autoSize)
+    {
+    }
+
+    void Run();
+
+private:
+    // One iteration's linear solve; false when the solve must return (failure,
+    // or a restarted solution that has run to its end).
+    bool Solve();
+    bool Cancelled() const { return st_.CalculationCancelled != 0; }
+    bool Yield()
+    {
+        c_.host.Yield();
+        return !Cancelled();
+    }
+    void SetStage(double stage)
+    {
+        s_.ProgressStage = stage;
+        c_.host.ShowProgressValue(stage);
+    }
+    bool Live() const { return c_.host.ShowIterationsLive(); }
+    void LiveSubTitle()
+    {
+        if (Live()) c_.host.ShowLiveSubTitle(set_.SolveMode == SupplyMode ? std::string("-") : std::to_string(s_.CurrentHMDNode));
+    }
+    void LiveLimit()
+    {
+        if (Live()) c_.host.ShowLiveIterationLimit(s_.SoftIterationLimit);
+    }
+    bool Demand() const { return set_.SolveMode == DemandMode; }
+    bool Supply() const { return set_.SolveMode == SupplyMode; }
+    bool Sizing() const { return st_.AutoSizeRequested == -1; }
+    float Density() const { return GetDesignDensity(p_, 0); }
+    float MinHMD() const { return p_.CalculationData.MinHMDPressure; }
+    void Fail(const char* message)
+    {
+        c_.host.ShowMessage(message);
+        st_.CalculationError = 1;
+    }
+    void ResetDamping()
+    {
+        s_.DampingDivisor = static_cast<int>(RoundHalfEven(set_.InitialDamping));
+        s_.MinimumDampingDivisor = static_cast<int>(RoundHalfEven(set_.MinimumDamping));
+    }
+    void SetSoftLimit();
+    // The own heads of the element rows as the last converged iteration run
+    // left them; a finished stage needs a solution that was not moved since.
+    void KeepSolvedHeads();
+    bool HeadsMovedSinceSolve() const;
+    std::vector<Device> Devices() const;
+    bool HasDeviceRows() const;
+    float LowestDeliveredDensity() const;
+
+    Step PassStart();
+    Step RoundEntry();
+    Step IterationStart();
+    Step IterationLoop();
+    Step AfterIteration();
+    Step DeviceStep();
+    Step RoundReview();
+    Step Tracking();
+    Step DemandChecks();
+    Step TargetCheck();
+    Step DensityCheck();
+    Step Rescale();
+    Step FinishTest();
+    Step OuterTest();
+
+    SolverContext& c_;
+    SolverState& s_;
+    SolverSettings& set_;
+    Project& p_;
+    ProgramState& st_;
+    const std::function<int()>& autoSize_;
+    // Set when the linear solve restarted the solution: the nested solve's
+    // results are what the caller keeps.
+    bool ended_ = false;
+
+    bool raisedTargetPass_ = false;
+    bool peakingDone_ = false;
+    bool forceTracking_ = false;
+    bool devicesAdjusted_ = false;
+    double workingTarget_ = 0;
+    double savedHMDPressure_ = 0;
+    double lowestPressure_ = 0;
+    float lowestDensity_ = 0;
+    float previousLowestDensity_ = 0;
+    bool densityStuck_ = false;
+    double raiseFactor_ = 1.0;
+    int sameHMDRuns_ = 0;
+    int runNode_ = 0;
+    int stableRuns_ = 0;
+    double lastShortfall_ = 0;
+    bool shortfallSeen_ = false;
+    bool shortfallRetried_ = false;
+    int stallCount_ = 0;
+    int sizesChanged_ = 0;
+    int switchCount_ = 0;
+    int bisectCount_ = 0;
+    float trialAnchor_ = 0, trialBefore_ = 0, trialLast_ = 0, trialStep_ = 0;
+    int lockCheckNode_ = 0;
+    double previousLargestCorrection_ = 0;
+    double estimatedInflow_ = 0;
+    double sumKRoot7_ = 0;
+    long stepsWithoutIteration_ = 0;
+    std::vector<double> solvedHeads_;
+};
+
+void NetworkSolver::KeepSolvedHeads()
+{
+    solvedHeads_.assign(static_cast<std::size_t>(s_.ElementCount) + 1, 0.0);
+    for (int e = 1; e <= s_.ElementCount; ++e) solvedHeads_[static_cast<std::size_t>(e)] = s_.Row(e)[pm::OwnHead];
+}
+
+bool NetworkSolver::HeadsMovedSinceSolve() const
+{
+    // Lifting a sprinkler by up to 0.01 psi to the target counts as meeting it.
+    if (static_cast<int>(solvedHeads_.size()) != s_.ElementCount + 1) return true;
+    for (int e = 1; e <= s_.ElementCount; ++e)
+        if (std::fabs(solvedHeads_[static_cast<std::size_t>(e)] - s_.PipeMatrix[static_cast<std::size_t>(e)][pm::OwnHead]) > 0.02) return true;
+    return false;
+}
+
+std::vector<Device> NetworkSolver::Devices() const
+{
+    std::vector<Device> out;
+    const int count = std::min<int>(p_.CalcPipeCount, static_cast<int>(p_.CalcPipes.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        const CalcPipeRecord& r = p_.CalcPipes[static_cast<std::size_t>(i)];
+        if (r.Material < MaterialMeter || r.Material > MaterialFirePump) continue;
+        out.push_back({static_cast<int>(NodeTextValue(r.BegNode)), static_cast<int>(NodeTextValue(r.EndNode)),
+                       r.Material == MaterialFirePump ? 0.0 : r.DeviceLoss});
+    }
+    return out;
+}
+
+bool NetworkSolver::HasDeviceRows() const
+{
+    const int rows = std::min<int>(c_.countedPipes, static_cast<int>(p_.PipeDataRows.size()) - 1);
+    for (int r = 1; r <= rows; ++r) {
+        const int m = p_.PipeDataRows[static_cast<std::size_t>(r)].Material;
+        if (m >= MaterialMeter && m <= MaterialFirePump) return true;
+    }
+    return false;
+}
+
+float NetworkSolver::LowestDeliveredDensity() const
+{
+    bool any = false;
+    float lowest = 0;
+    for (int i = 1; i <= p_.NodeCount; ++i) {
+        const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
+        if (!(n.Area > 0 && n.SprinklerFlow > 0)) continue;
+        const float d = static_cast<float>(n.SprinklerFlow / n.Area);
+        if (!any || d < lowest) lowest = d;
+        any = true;
+    }
+    return lowest;
+}
+
+bool NetworkSolver::Solve()
+{
+    switch (SolvePressureCorrections(c_)) {
+    case LinearSolveOutcome::Solved:
+    case LinearSolveOutcome::Failed:
+        return true;
+    case LinearSolveOutcome::Restart:
+        break;
+    }
+    // A zero pivot early in the solve: the whole solution once more from its
+    // start; the interrupted solve then stops quietly.
+    SolveNetwork(c_, autoSize_);
+    ended_ = true;
+    return false;
+}
+
+void NetworkSolver::Run()
+{
+    s_.TrialCount = 0;
+    s_.PressureRaiseCount = 0;
+    s_.SolveIterations = 0;
+    // A solve starts from the same state every time, so that the same data
+    // solved twice give the same results.
+    s_.PreviousAverageCorrection = 0;
+    std::fill(s_.PreviousCorrectionSign.begin(), s_.PreviousCorrectionSign.end(), 0);
+    std::fill(s_.PressureCorrections.begin(), s_.PressureCorrections.end(), 0.0);
+    raiseFactor_ = 1.0;
+
+    Step step = Step::PassStart;
+    while (step != Step::Return && !ended_) {
+        if (step == Step::IterationLoop) {
+            stepsWithoutIteration_ = 0;
+        } else if (++stepsWithoutIteration_ > StepsWithoutIterationLimit) {
+            Fail(MaximumIterationsMessage);
+            return;
+        }
+        switch (step) {
+        case Step::PassStart: step = PassStart(); break;
+        case Step::RoundEntry: step = RoundEntry(); break;
+        case Step::IterationStart: step = IterationStart(); break;
+        case Step::IterationLoop: step = IterationLoop(); break;
+        case Step::AfterIteration: step = AfterIteration(); break;
+        case Step::Devices: step = DeviceStep(); break;
+        case Step::RoundReview: step = RoundReview(); break;
+        case Step::Tracking: step = Tracking(); break;
+        case Step::DemandChecks: step = DemandChecks(); break;
+        case Step::TargetCheck: step = TargetCheck(); break;
+        case Step::DensityCheck: step = DensityCheck(); break;
+        case Step::Rescale: step = Rescale(); break;
+        case Step::FinishTest: step = FinishTest(); break;
+        case Step::OuterTest: step = OuterTest(); break;
+        case Step::Return: break;
+        }
+    }
+}
+
+Step NetworkSolver::PassStart()
+{
+    if (!raisedTargetPass_) {
+        p_.LockedHMDNode = 0;
+        s_.HoldLockedHMD = 0;
+        p_.RequiredHMDPressure = 0;
+    }
+    s_.CurrentHMDNode = 0;
+    peakingDone_ = false;
+    p_.TargetMissCount = 0;
+    s_.TrialPressure = 0.1f;
+    trialStep_ = 0.001f;
+
+    // The inflow of the previous pass, if any, for the pump curve.
+    estimatedInflow_ = 0;
+    for (int e = 1; e <= s_.ElementCount && e < static_cast<int>(s_.PipeMatrix.size()); ++e) {
+        const ElementRow& row = s_.PipeMatrix[static_cast<std::size_t>(e)];
+        if (row[pm::OwnNode] == InflowNodeNumber && row[pm::Flow] > 0) {
+            estimatedInflow_ = row[pm::Flow];
+            break;
+        }
+    }
+
+    BuildPipeMatrix(c_);
+    BuildDeviceMatrix(c_);
+    if (!raisedTargetPass_) PrepareSolverSettings(c_);
+
+    if (Supply() && s_.PumpBoostApplied == 0) {
+        for (int e = 1; e <= s_.ElementCount; ++e)
+            if (s_.Row(e)[pm::KFactor] > 0) sumKRoot7_ += std::sqrt(7.0) * s_.Row(e)[pm::KFactor];
+        if (!(estimatedInflow_ > 0))
+            estimatedInflow_ = p_.CalculationData.DemandFlow > 0 ? p_.CalculationData.DemandFlow : sumKRoot7_;
+        if (st_.PumpCurveActive != 0) {
+            const auto& k = p_.CalculationData.PumpCoefficients;
+            const double q = estimatedInflow_;
+            s_.PumpBoost = static_cast<float>(k[0] + k[1] * q + k[2] * q * q + k[3] * q * q * q + k[4] * q * q * q * q);
+        }
+    }
+
+    NextTrialPressure(c_);
+    if (set_.UseEstimatesFlag == 1 && !raisedTargetPass_) ApplyStartingPressures(c_);
+
+    if (Demand()) {
+        ChooseInitialHMDNode(c_);
+        if (p_.RequiredHMDPressure == 0) RaiseTargetForDesignDensity(c_);
+    }
+    ResetDamping();
+    std::fill(s_.DeviceFlowShare.begin(), s_.DeviceFlowShare.end(), 1.0);
+    SetStage(30);
+    if (!Yield()) return Step::Return;
+    return Step::RoundEntry;
+}
+
+Step NetworkSolver::RoundEntry()
+{
+    // Sizing runs only while pipes are to be sized; without it a round goes
+    // straight into the iteration.
+    if (Sizing()) {
+        sizesChanged_ = 0;
+        if (Demand() && autoSize_) sizesChanged_ = autoSize_();
+        if (sizesChanged_ == 0) {
+            ComputeConductances(c_);
+            ComputeElementFlows(c_);
+            AssembleNodalEquations(c_);
+            if (!Solve()) return Step::Return;
+            ApplyDampedCorrections(c_);
+            ComputeElementFlows(c_);
+            HoldHMDNode(c_);
+            StoreNodeAndPipeResults(c_);
+            return Step::Devices;
+        }
+    }
+    if (sizesChanged_ != 0) UpdatePipeMatrixSizes(c_);
+    ComputeConductances(c_);
+    return Step::IterationStart;
+}
+
+Step NetworkSolver::IterationStart()
+{
+    if (Cancelled()) return Step::Return;
+    if (set_.PeakingActive == 1 && s_.ConvergedStageCount < 1) {
+        s_.TrialPressure = 8.0f;
+        ApplyStartingPressures(c_);
+    }
+    ResetDamping();
+    ComputeConductances(c_);
+    ComputeElementFlows(c_);
+    s_.HardIterationCap = 30001;
+    s_.IterationCount = 0;
+    LiveSubTitle();
+    return Step::IterationLoop;
+}
+
+Step NetworkSolver::IterationLoop()
+{
+    for (;;) {
+        if (Live()) {
+            c_.host.SendLiveCommand("");
+            c_.host.SendLiveCommand(LiveCommandWord);
+        }
+        s_.IterationCount += 1;
+        s_.SolveIterations += 1;
+        // The hard limit counts every iteration of the solve, so that restarts
+        // after the soft limit cannot run on for ever.
+        if (s_.IterationCount > s_.HardIterationCap || s_.SolveIterations > s_.HardIterationCap) {
+            Fail(MaximumIterationsMessage);
+            return Step::Return;
+        }
+        AssembleNodalEquations(c_);
+        if (!Solve()) return Step::Return;
+        ApplyDampedCorrections(c_);
+        if (st_.CalculationError == 1) return Step::Return;
+        ComputeElementFlows(c_);
+        if (s_.NotConverged != 1 && s_.IterationCount >= 3) {
+            KeepSolvedHeads();
+            break;
+        }
+        if (!Yield()) return Step::Return;
+
+        if (s_.LargestCorrection > previousLargestCorrection_)
+            ++stallCount_;
+        else if (s_.LargestCorrection < previousLargestCorrection_)
+            stallCount_ = 0;
+        previousLargestCorrection_ = s_.LargestCorrection;
+        if (stallCount_ == 99) s_.SoftIterationLimit = 200;
+        LiveLimit();
+        if (s_.IterationCount > s_.SoftIterationLimit && s_.ProgressStage <= 50) break;
+    }
+    return Step::AfterIteration;
+}
+
+Step NetworkSolver::AfterIteration()
+{
+    SetStage(50);
+    const std::string pipes = std::to_string(p_.CalcPipeCount), nodes = std::to_string(p_.NodeCount);
+    if (Demand())
+        c_.host.ShowStatusText("Employing Demand Mode with " + pipes + " pipes and " + nodes + " nodes using node " +
+                               std::to_string(s_.CurrentHMDNode) + " as HMD");
+    else
+        c_.host.ShowStatusText("Employing Supply Mode with " + pipes + " pipes and " + nodes + " nodes");
+    if (!Yield()) return Step::Return;
+    StoreNodeAndPipeResults(c_);
+    // The short first run (the Calculate command's limit of 10) only gives the
+    // HMD steps a first picture; from then on runs may go to the normal limit.
+    // Otherwise a Supply round, which never reaches the target check, and a
+    // Demand solve whose HMD node alternates would judge unconverged runs only.
+    SetSoftLimit();
+    devicesAdjusted_ = false;
+    if (s_.HMDMoveCount >= 103) s_.HMDMoveCount = 31;
+    return HasDeviceRows() ? Step::Devices : Step::Tracking;
+}
+
+Step NetworkSolver::DeviceStep()
+{
+    const std::vector<Device> devices = Devices();
+    std::unordered_map<int, double> pressure;
+    for (int i = 1; i <= p_.NodeCount; ++i)
+        pressure.emplace(p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber, p_.NodeTable[static_cast<std::size_t>(i)].Pressure);
+    auto pressureOf = [&](int node) {
+        auto it = pressure.find(node);
+        return it == pressure.end() ? 0.0 : it->second;
+    };
+    double totalFlow = 0;
+    const int count = std::min<int>(p_.CalcPipeCount, static_cast<int>(p_.CalcPipes.size()) - 1);
+    for (int i = 1; i <= count; ++i) totalFlow += std::fabs(p_.CalcPipes[static_cast<std::size_t>(i)].FlowRate);
+
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+        const std::size_t share = d + 1;
+        if (share >= s_.DeviceFlowShare.size()) s_.DeviceFlowShare.resize(share + 1, 1.0);
+        if (std::fabs(s_.DeviceFlowShare[share]) < 0.0001) continue;
+        const Device& dev = devices[d];
+        for (int e = 1; e <= s_.ElementCount; ++e) {
+            ElementRow& row = s_.Row(e);
+            const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
+            if (!((a == dev.beg && b == dev.end) || (a == dev.end && b == dev.beg))) continue;
+            const double L = dev.loss;
+            double r = 0;
+            if (L != 0) {
+                r = std::fabs(pressureOf(dev.beg) - pressureOf(dev.end)) / L;
+            } else if (row[pm::EquivLength] != 0) {
+                // A fire pump is a near-open connection.
+                row[pm::EquivLength] = 0;
+                devicesAdjusted_ = true;
+            }
+            if (L != 0 && std::fabs(r - 1) > 0.1 / std::fabs(L)) {
+                if (row[pm::EquivLength] > 1e307) {
+                    c_.host.ShowMessage(DeviceDivergenceMessage);
+                    c_.host.CloseProgress();
+                    st_.CalculationError = 1;
+                    return Step::Return;
+                }
+                row[pm::EquivLength] = row[pm::EquivLength] / (r == 0 ? 0.00001 : r);
+                devicesAdjusted_ = true;
+            }
+            s_.DeviceFlowShare[share] = totalFlow != 0 ? std::fabs(row[pm::Flow]) / totalFlow : 0.0;
+        }
+    }
+    return Step::RoundReview;
+}
+
+Step NetworkSolver::RoundReview()
+{
+    if (devicesAdjusted_) {
+        if (Sizing() && sizesChanged_ != 0) return Step::RoundEntry;
+        ComputeConductances(c_);
+        return Step::IterationStart;
+    }
+    if (peakingDone_ || (Sizing() && !forceTracking_)) return Step::TargetCheck;
+    return Step::Tracking;
+}
+
+Step NetworkSolver::Tracking()
+{
+    forceTracking_ = false;
+    if (Demand() && p_.LockedHMDNode == 0) {
+        const int prior = s_.PreviousHMDNode;
+        s_.PreviousHMDNode = s_.CurrentHMDNode;
+        HoldHMDNode(c_);
+        if (!raisedTargetPass_) ComputeDensityTargetPressure(c_);
+
+        s_.ConvergedStageCount += 1;
+        const std::string& w = s_.ImbalanceCriterionWord;
+        s_.StageText = "finished meeting " + w + "imbalance criteria";
+        if (s_.ConvergedStageCount % 100 == 0) s_.StageText += ", " + std::to_string(s_.ConvergedStageCount) + "+ iterations";
+        c_.host.ShowStageText(s_.StageText);
+        LiveSubTitle();
+
+        if (s_.CurrentHMDNode != s_.PreviousHMDNode) {
+            s_.PercentText = "0.00%";
+            s_.PercentShown = 0;
+            c_.host.ShowPercentText(s_.PercentText);
+            s_.HMDMoveCount += 1;
+            const int now = s_.CurrentHMDNode;
+            if (now != prior) {
+                if (runNode_ == 0 || runNode_ == now) {
+                    ++sameHMDRuns_;
+                    runNode_ = now;
+                } else {
+                    sameHMDRuns_ = 1;
+                }
+            } else {
+                ++sameHMDRuns_;
+            }
+            if (s_.HMDMoveCount == 31) {
+                s_.HMDMoveCount = 0;
+                NextTrialPressure(c_);
+                HoldHMDNode(c_);
+            }
+            if (sameHMDRuns_ >= 10) {
+                if (s_.CurrentHMDPressure < set_.HMDTargetPressure) {
+                    ++stableRuns_;
+                    s_.SoftIterationLimit = 2000;
+                } else if (s_.NotConverged == 0) {
+                    stableRuns_ = 31000;
+                }
+            }
+            if (stableRuns_ < 4 || sameHMDRuns_ < 10) return Step::IterationStart;
+            if (s_.CurrentHMDPressure < set_.HMDTargetPressure - 1e-6) {
+                NextTrialPressure(c_);
+                sameHMDRuns_ = 1;
+                s_.HMDMoveCount = 1;
+                const double d = set_.HMDTargetPressure - s_.CurrentHMDPressure;
+                const bool smaller = lastShortfall_ == 0 || lastShortfall_ > d;
+                lastShortfall_ = d;
+                if (smaller) return Step::IterationStart;
+            }
+        }
+
+        // The HMD node's first element once more with the flow law.
+        for (int e = 1; e <= s_.ElementCount; ++e) {
+            ElementRow& row = s_.Row(e);
+            if (row[pm::OwnNode] != s_.CurrentHMDNode) continue;
+            const double g = e < static_cast<int>(s_.PipeConductances.size()) ? s_.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
+            const ElementFlow f = FlowFromHeadDifference(g, row[pm::OwnHead] - row[pm::OtherHead]);
+            row[pm::Flow] = f.flow;
+            row[pm::Derivative] = f.derivative;
+            break;
+        }
+        savedHMDPressure_ = s_.CurrentHMDPressure;
+
+        if (!raisedTargetPass_ && Density() != 0) {
+            FindLowestDensity(c_);
+            LockLowestDensityNode(c_);
+            HoldHMDNode(c_);
+            if (p_.RequiredHMDPressure > s_.CurrentHMDPressure) {
+                if (set_.HMDTargetPressure > p_.RequiredHMDPressure) {
+                    p_.LockedHMDNode = 0;
+                    s_.CurrentHMDPressure = savedHMDPressure_;
+                } else if (p_.LockedHMDNode != 0) {
+                    LockHMDNode(c_);
+                    return Step::IterationStart;
+                }
+            }
+        }
+    }
+    return Step::DemandChecks;
+}
+
+Step NetworkSolver::DemandChecks()
+{
+    if (set_.PeakingActive == 1) {
+        if (Supply()) HoldHMDNode(c_);
+        RestrictSprinklersToHMDGroup(c_);
+        if (!peakingDone_) s_.NotConverged = 1;
+        peakingDone_ = true;
+        if (Supply()) s_.CurrentHMDNode = 0;
+    }
+    if (Sizing()) return Step::RoundEntry;
+    if (p_.LockedHMDNode != 0) s_.HoldLockedHMD = -1;
+    if (p_.TargetMissCount == 0) workingTarget_ = set_.HMDTargetPressure;
+    if (Supply()) return Step::FinishTest;
+
+    HoldHMDNode(c_);
+    if (shortfallSeen_ || (p_.LockedHMDNode == 0 && s_.CurrentHMDPressure < workingTarget_ - 1e-6)) {
+        p_.TargetMissCount += 1;
+        shortfallSeen_ = true;
+        if (s_.CurrentHMDPressure < set_.HMDTargetPressure - 1e-6) {
+            sameHMDRuns_ = 1;
+            shortfallRetried_ = false;
+            return Step::IterationStart;
+        }
+        if (shortfallRetried_) {
+            shortfallSeen_ = false;
+            return Step::RoundReview;
+        }
+        shortfallRetried_ = true;
+        sameHMDRuns_ = 1;
+        return Step::IterationStart;
+    }
+    if (p_.LockedHMDNode != 0) {
+        p_.TargetMissCount += 1;
+        if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD()) set_.HMDTargetPressure = p_.RequiredHMDPressure;
+        workingTarget_ = set_.HMDTargetPressure;
+        HoldHMDNode(c_);
+
+        const NodeKFactorTexts texts(c_);
+        const auto k = texts.SprinklerK(s_.CurrentHMDNode);
+        if (!raisedTargetPass_ && Density() != 0) {
+            if (k) {
+                for (int i = 1; i <= p_.NodeCount; ++i)
+                    if (p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s_.CurrentHMDNode) {
+                        p_.RequiredHMDPressure = std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
+                        break;
+                    }
+            }
+            ComputeDensityTargetPressure(c_);
+            if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD()) {
+                set_.HMDTargetPressure = p_.RequiredHMDPressure;
+                workingTarget_ = set_.HMDTargetPressure;
+            }
+        }
+        StoreNodeAndPipeResults(c_);
+        lowestPressure_ = 32767;
+        int lowestNode = 0;
+        for (int i = 1; i <= p_.NodeCount; ++i) {
+            const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
+            if (n.KFactor == 0 || n.Pressure == 0) continue;
+            if (n.Pressure < lowestPressure_) {
+                lowestPressure_ = n.Pressure;
+                lowestNode = n.NodeNumber;
+            }
+        }
+        s_.CurrentHMDPressure = lowestPressure_;
+        if (lowestNode != 0) s_.CurrentHMDNode = lowestNode;
+        if (lowestPressure_ > MinHMD()) set_.HMDTargetPressure = lowestPressure_;
+    }
+    return Step::TargetCheck;
+}
+
+void NetworkSolver::SetSoftLimit()
+{
+    if (!(c_.host.LiveLimitTyped() && s_.IterationLimitSet == -1)) {
+        s_.SoftIterationLimit = 2000;
+        LiveLimit();
+    }
+    s_.IterationLimitSet = -1;
+}
+
+Step NetworkSolver::TargetCheck()
+{
+    if (Sizing() && sizesChanged_ != 0) return Step::RoundEntry;
+    SetSoftLimit();
+    if (Cancelled()) return Step::Return;
+
+    SolverState& s = s_;
+    const bool locked = p_.LockedHMDNode != 0;
+    if (workingTarget_ != 0 || p_.TargetMissCount == 0) {
+        workingTarget_ = set_.HMDTargetPressure;
+        if (peakingDone_) HoldHMDNode(c_);
+        if (!locked && s.CurrentHMDPressure < workingTarget_ - 1e-6) {
+            p_.TargetMissCount += 1;
+            if (peakingDone_) return Step::Tracking;
+            forceTracking_ = true;
+            return Step::RoundReview;
+        }
+        if (locked && s.HoldLockedHMD == -1 && s.CurrentHMDPressure < workingTarget_ - 1e-6 && p_.TargetMissCount < 32767) {
+            if (s.CurrentHMDNode != s.PreviousHMDNode) {
+                if (switchCount_ > 4) {
+                    NextTrialPressure(c_);
+                    LockHMDNode(c_);
+                }
+                sameHMDRuns_ = s.CurrentHMDNode != lockCheckNode_ ? 1 : sameHMDRuns_ + 1;
+                if (sameHMDRuns_ >= 10) {
+                    HoldHMDNode(c_);
+                    ++switchCount_;
+                    if (std::fabs(s.CurrentHMDPressure - set_.HMDTargetPressure) < 0.01) return Step::PassStart;
+                    if (switchCount_ > 4 && bisectCount_ == 0) {
+                        switchCount_ = 0;
+                        NextTrialPressure(c_);
+                        trialBefore_ = trialLast_;
+                        trialLast_ = s.TrialPressure;
+                        return Step::IterationStart;
+                    }
+                    if (switchCount_ > 4 && bisectCount_ > 0) {
+                        switchCount_ = 0;
+                        trialStep_ = trialAnchor_ - s.TrialPressure;
+                        s.TrialPressure = trialAnchor_;
+                        ApplyStartingPressures(c_);
+                        ReestimateNodeHeads(c_);
+                        return Step::IterationStart;
+                    }
+                }
+            }
+            lockCheckNode_ = s.PreviousHMDNode;
+            s.PreviousHMDNode = s.CurrentHMDNode;
+            bool below = false;
+            for (int i = 1; i <= p_.NodeCount && !below; ++i)
+                if (p_.NodeTable[static_cast<std::size_t>(i)].Pressure < workingTarget_) below = true;
+            if (below) {
+                p_.TargetMissCount += 1;
+                s.HoldLockedHMD = 0;
+                p_.LockedHMDNode = 0;
+                if (set_.PeakingActive == 1) return Step::IterationLoop;
+                return peakingDone_ ? Step::Tracking : Step::RoundReview;
+            }
+        }
+        if (p_.LockedHMDNode != 0 && s.HoldLockedHMD == 0) {
+            p_.TargetMissCount += 1;
+            set_.HMDTargetPressure = workingTarget_ = p_.RequiredHMDPressure;
+            HoldHMDNode(c_);
+            if (s.CurrentHMDPressure < workingTarget_ && p_.TargetMissCount < 32767) {
+                p_.TargetMissCount += 1;
+                if (set_.PeakingActive == 1) return Step::IterationLoop;
+                return peakingDone_ ? Step::Tracking : Step::RoundReview;
+            }
+        }
+    }
+
+    if (lowestPressure_ != 0) workingTarget_ = lowestPressure_;
+    if (workingTarget_ < set_.HMDTargetPressure) workingTarget_ = set_.HMDTargetPressure;
+    if (workingTarget_ < savedHMDPressure_) workingTarget_ = savedHMDPressure_;
+    HoldHMDNode(c_);
+    if (s.CurrentHMDPressure < workingTarget_) {
+        p_.TargetMissCount += 1;
+        // Cleared so that the trial step below takes effect, restored after it.
+        const int useEstimates = set_.UseEstimatesFlag;
+        set_.UseEstimatesFlag = 0;
+        if (p_.TargetMissCount >= 41) {
+            raiseFactor_ = 1.01;
+            if (Density() != 0) {
+                set_.UseEstimatesFlag = useEstimates;
+                return Step::DensityCheck;
+            }
+        }
+        NextTrialPressure(c_);
+        set_.UseEstimatesFlag = useEstimates;
+        if (peakingDone_) return Step::Tracking;
+    }
+    return Density() == 0 ? Step::FinishTest : Step::DensityCheck;
+}
+
+Step NetworkSolver::DensityCheck()
+{
+    const float d = Density();
+    lowestDensity_ = LowestDeliveredDensity();
+    const float tol = static_cast<float>(set_.ConvergenceTolerance);
+    if (d - lowestDensity_ > tol && lowestDensity_ != 0) return Step::Rescale;
+    if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD() && MinHMD() != 0) s_.NotConverged = 0;
+    if (p_.CalculationData.ConvergeToFlowImbalance == 1 && s_.NotConverged == 0) s_.LargestFlowImbalance = MeasureFlowImbalance(c_);
+    if (d - lowestDensity_ > 0.0001f) return Step::Rescale;
+    s_.HoldLockedHMD = 0;
+    return Step::FinishTest;
+}
+
+Step NetworkSolver::Rescale()
+{
+    const float d = Density();
+    const float base = MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(p_.RequiredHMDPressure));
+    const float raise = static_cast<float>(raiseFactor_);
+    if (s_.PressureRaiseCount < 100) {
+        if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
+        if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
+        s_.PressureRaiseCount += 1;
+    } else if (lowestDensity_ != 0) {
+        set_.HMDTargetPressure = raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
+    }
+    p_.RequiredHMDPressure = set_.HMDTargetPressure;
+    raiseFactor_ = (d != 0 && (d - lowestDensity_) / d < 0.05f) ? 1.0 : 1.01;
+    raisedTargetPass_ = true;
+    if (peakingDone_) {
+        LockHMDNode(c_);
+        return Step::IterationLoop;
+    }
+    return Step::PassStart;
+}
+
+Step NetworkSolver::FinishTest()
+{
+    const float d = Density();
+    if (Demand() && d - lowestDensity_ > 0.0001f) {
+        raisedTargetPass_ = false;
+        return Step::IterationStart;
+    }
+    if (s_.LargestCorrection > set_.ConvergenceTolerance) {
+        raisedTargetPass_ = false;
+        return Step::IterationStart;
+    }
+    if (s_.NotConverged == 1) return Step::IterationStart;
+    // The HMD steps may have moved the HMD node or its target after the last
+    // iteration run: such a matrix is no solution yet.
+    if (HeadsMovedSinceSolve()) return Step::IterationStart;
+    if (Demand() && trialStep_ >= 0.001f && s_.CurrentHMDPressure > set_.HMDTargetPressure + 0.01) {
+        ++bisectCount_;
+        if (trialAnchor_ == 0) trialStep_ = s_.TrialPressure - trialBefore_;
+        trialAnchor_ = s_.TrialPressure;
+        s_.TrialPressure = s_.TrialPressure - trialStep_ / 2;
+        ApplyStartingPressures(c_);
+        if (s_.TrialCount >= 3) s_.TrialCount -= 1;
+        switchCount_ = 0;
+        return Step::IterationStart;
+    }
+
+    if (Supply()) FindLowestPressureSprinkler(c_);
+    StoreNodeAndPipeResults(c_);
+    lowestDensity_ = FindLowestDensity(c_);
+    const float minHmd = MinHMD();
+    const bool applies = minHmd == 0 || (minHmd > 0 && std::fabs(minHmd - s_.CurrentHMDPressure) > 0.01);
+    if (applies && std::fabs(d - lowestDensity_) > 0.0001f && d > 0 && Demand()) {
+        raisedTargetPass_ = false;
+        if (lowestDensity_ == previousLowestDensity_) densityStuck_ = true;
+        if (d > lowestDensity_) densityStuck_ = false;
+        if (densityStuck_) return Step::Rescale;
+        previousLowestDensity_ = lowestDensity_;
+        return Step::PassStart;
+    }
+    return Step::OuterTest;
+}
+
+Step NetworkSolver::OuterTest()
+{
+    const float d = Density();
+    if (MinHMD() > 0 && d > 0) {
+        if (lowestDensity_ == 9999999.0f) {
+            c_.host.ComputeSupplyPressureAtDemand();
+            c_.host.PrepareReportResults();
+            StoreNodeAndPipeResults(c_);
+            lowestDensity_ = FindLowestDensity(c_);
+        }
+        if (static_cast<float>(s_.CurrentHMDPressure) < MinHMD()) return Step::PassStart;
+    }
+    c_.host.DisableDisplayingButton();
+    HoldHMDNode(c_);
+    ComputeFinalImbalances(c_);
+    return Step::Return;
+}
+
+}  // namespace
+
+void SolveNetwork(SolverContext& c, const std::function<int()>& autoSizePipes)
+{
+    NetworkSolver solver(c, autoSizePipes);
+    solver.Run();
+}
+
+}  // namespace quella

@@ -1,0 +1,287 @@
+#include "engine/solver_hmd.h"
+
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+#include <string_view>
+
+#include "engine/flowlaws.h"
+#include "project/areagroups.h"
+#include "project/numbers.h"
+
+namespace quella {
+
+namespace {
+
+NodeRecord* FindNode(Project& p, int number)
+{
+    for (int i = 1; i <= p.NodeCount; ++i)
+        if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == number) return &p.NodeTable[static_cast<std::size_t>(i)];
+    return nullptr;
+}
+
+// The first element row of the node that carries its outlet (column 3 not 0); 0 for none.
+int OutletRow(const SolverState& s, int node)
+{
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+        if (row[pm::OwnNode] == node && row[pm::KFactor] != 0) return e;
+    }
+    return 0;
+}
+
+// The letters of the groups a group text stands for, upper-cased.
+std::set<char> GroupLetters(std::string text)
+{
+    std::set<char> out;
+    for (int guard = 0; guard < 64; ++guard) {
+        const std::string letter = PopGroupLetter(text);
+        if (letter.empty()) break;
+        out.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0]))));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TrimmedText(std::string_view text)
+{
+    std::size_t b = 0, e = text.size();
+    auto blank = [](char ch) { return ch == ' ' || ch == '\0' || ch == '\t'; };
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+void PutNodeAtPressure(SolverContext& c, int node, double pressure)
+{
+    SolverState& s = c.solver;
+    const NodeRecord* rec = FindNode(c.project, node);
+    const double elevationHead = rec ? ElevationHeadPerFoot * rec->Elevation : 0.0;
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        if (row[pm::OwnNode] == node) {
+            row[pm::OwnPressure] = pressure;
+            row[pm::OwnHead] = row[pm::ElevationHead] + pressure;
+            row[pm::OutletFlow] = s.CurrentHMDFlow;
+        }
+        if (row[pm::OtherNode] == node) row[pm::OtherHead] = elevationHead + pressure;
+    }
+}
+
+void ChooseInitialHMDNode(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    s.CurrentHMDNode = 0;
+    const int n = s.ElementCount;
+    auto own = [&](int e) { return s.Row(e)[pm::OwnNode]; };
+    for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
+        const ElementRow& row = s.Row(k);
+        const bool alone = (k == 1 || own(k - 1) != row[pm::OwnNode]) && own(k + 1) != row[pm::OwnNode];
+        if (alone && row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber) s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
+    }
+    for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
+        const ElementRow& row = s.Row(k);
+        if (row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber) s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
+    }
+    s.PreviousHMDNode = s.CurrentHMDNode;
+    const int r = OutletRow(s, s.CurrentHMDNode);
+    const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
+    const double target = s.settings.HMDTargetPressure;
+    s.CurrentHMDFlow = std::sqrt(std::max(target, 0.0)) * k;
+    PutNodeAtPressure(c, s.CurrentHMDNode, target);
+}
+
+void HoldHMDNode(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    if (s.settings.SolveMode == SupplyMode) {
+        double lowest = 0;
+        bool found = false;
+        for (int i = 1; i <= p.NodeCount; ++i) {
+            const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+            if (n.KFactor == 0) continue;
+            if (!found || n.Pressure < lowest) {
+                lowest = n.Pressure;
+                s.CurrentHMDNode = n.NodeNumber;
+                found = true;
+            }
+        }
+        return;
+    }
+    if (s.settings.SolveMode != DemandMode) return;
+
+    const double target = s.settings.HMDTargetPressure;
+    double b = target;
+    int d = 0;
+    std::vector<std::pair<int, double>> lifted;
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        if (row[pm::KFactor] == 0 || !(row[pm::OwnPressure] < b)) continue;
+        if (b - row[pm::OwnPressure] > 0.01) {
+            d = static_cast<int>(row[pm::OwnNode]);
+            b = row[pm::OwnPressure];
+        } else {
+            // Within 0.01 psi of the target counts as meeting it.
+            row[pm::OwnPressure] = b;
+            row[pm::OwnHead] = b + row[pm::ElevationHead];
+            lifted.emplace_back(static_cast<int>(row[pm::OwnNode]), b);
+        }
+    }
+    // A lifted node keeps one head in all its rows and as its neighbours see it,
+    // or the balances would disagree from then on.
+    for (const auto& [node, pressure] : lifted) {
+        const NodeRecord* rec = FindNode(p, node);
+        const double elevationHead = rec ? ElevationHeadPerFoot * rec->Elevation : 0.0;
+        for (int e = 1; e <= s.ElementCount; ++e) {
+            ElementRow& row = s.Row(e);
+            if (row[pm::OwnNode] == node) {
+                row[pm::OwnPressure] = pressure;
+                row[pm::OwnHead] = row[pm::ElevationHead] + pressure;
+            }
+            if (row[pm::OtherNode] == node) row[pm::OtherHead] = elevationHead + pressure;
+        }
+    }
+    if (d != 0) s.CurrentHMDNode = d;
+    s.CurrentHMDPressure = b;
+
+    double k = 0;
+    if (const NodeRecord* rec = FindNode(p, s.CurrentHMDNode)) k = rec->KFactor;
+    const int r = OutletRow(s, s.CurrentHMDNode);
+    if (r != 0) k = s.Row(r)[pm::KFactor];
+    if (s.HoldLockedHMD != 0) return;
+    // A node without an outlet row is put at the target all the same.
+    const bool consistent =
+        r == 0 || std::fabs(s.Row(r)[pm::OwnHead] - (s.Row(r)[pm::ElevationHead] + s.Row(r)[pm::OwnPressure])) < 0.01;
+    if (consistent) {
+        s.CurrentHMDFlow = std::sqrt(std::max(target, 0.0)) * k;
+        PutNodeAtPressure(c, s.CurrentHMDNode, target);
+    }
+    s.CurrentHMDPressure = target;
+}
+
+void LockHMDNode(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    s.CurrentHMDNode = c.project.LockedHMDNode;
+    const int r = OutletRow(s, s.CurrentHMDNode);
+    const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
+    const double required = c.project.RequiredHMDPressure;
+    s.CurrentHMDFlow = std::sqrt(std::max(required, 0.0)) * k;
+    PutNodeAtPressure(c, s.CurrentHMDNode, required);
+}
+
+float FindLowestDensity(SolverContext& c)
+{
+    Project& p = c.project;
+    float result = 9999999.0f;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        if (!(n.KFactor > 0 && n.SprinklerFlow > 0 && n.Area != 0)) continue;
+        n.Density = n.SprinklerFlow / n.Area;
+        if (static_cast<float>(n.Density) < result) result = static_cast<float>(n.Density);
+    }
+    return result;
+}
+
+void RestrictSprinklersToHMDGroup(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    NodeRecord* hmd = FindNode(p, s.CurrentHMDNode);
+    const std::string g = hmd ? hmd->AreaGroup.str() : std::string();
+    const std::string t = HasGroupLetter(g) ? TrimmedText(g) : std::string();
+    s.PeakingGroupText = t;
+    const std::set<char> peaked = GroupLetters(t);
+    if (peaked.empty()) return;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        const std::string own = TrimmedText(n.AreaGroup.str());
+        n.AreaGroup = own;
+        if (n.KFactor == 0 || own.empty()) continue;
+        // A sprinkler of group "AB" belongs to groups A and B: it keeps flowing
+        // when it belongs to every group the HMD node belongs to.
+        const std::set<char> letters = GroupLetters(own);
+        bool keeps = true;
+        for (char l : peaked)
+            if (!letters.count(l)) keeps = false;
+        if (keeps) continue;
+        n.KFactor = 0;
+        for (int e = 1; e <= s.ElementCount; ++e)
+            if (s.Row(e)[pm::OwnNode] == n.NodeNumber) s.Row(e)[pm::KFactor] = 0;
+    }
+}
+
+void StoreNodeAndPipeResults(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    std::unordered_map<int, int> firstRow;
+    for (int e = s.ElementCount; e >= 1; --e) firstRow[static_cast<int>(s.Row(e)[pm::OwnNode])] = e;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        auto it = firstRow.find(n.NodeNumber);
+        if (it == firstRow.end()) continue;
+        const ElementRow& row = s.Row(it->second);
+        n.HeadPressure = row[pm::OwnHead];
+        n.Pressure = row[pm::OwnPressure];
+        n.SprinklerFlow = n.KFactor > 0 ? row[pm::OutletFlow] : 0.0;
+    }
+    if (s.ElementCount > 0) s.Row(s.ElementCount)[pm::NonSprinklerFlow] = -s.Row(s.ElementCount)[pm::Flow];
+
+    std::map<std::pair<int, int>, int> pairRow;
+    for (int e = s.ElementCount; e >= 1; --e)
+        pairRow[{static_cast<int>(s.Row(e)[pm::OwnNode]), static_cast<int>(s.Row(e)[pm::OtherNode])}] = e;
+    const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count; ++j) {
+        CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(j)];
+        const std::string b = TrimmedText(std::string_view(r.BegNode.bytes().data(), r.BegNode.bytes().size()));
+        const std::string e = TrimmedText(std::string_view(r.EndNode.bytes().data(), r.EndNode.bytes().size()));
+        if (b.empty() || e.empty()) continue;
+        r.BegNode = b;
+        r.EndNode = e;
+        const double bv = NodeTextValue(b), ev = NodeTextValue(e);
+        auto it = pairRow.find({static_cast<int>(bv), static_cast<int>(ev)});
+        if (it == pairRow.end()) continue;
+        r.FlowRate = s.Row(it->second)[pm::Flow];
+        r.Velocity = r.InsideDiameter != 0 ? 0.4085 * r.FlowRate / (r.InsideDiameter * r.InsideDiameter) : 0.0;
+    }
+}
+
+NodeKFactorTexts::NodeKFactorTexts(const SolverContext& c)
+    : defaultK_(c.project.SystemData.DefaultKFactor), decimalChar_(c.state.DecimalChar)
+{
+    const Project& p = c.project;
+    const int rows = std::min<int>(c.countedPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
+    for (int r = 1; r <= rows; ++r) {
+        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        const std::string bt = TrimmedText(row.BegNode), et = TrimmedText(row.EndNode);
+        if (bt.empty() || et.empty()) continue;
+        const double b = TextToDouble(bt, decimalChar_), e = TextToDouble(et, decimalChar_);
+        if (std::floor(b) == b && std::fabs(b) < 1e9) texts_.emplace(static_cast<int>(b), row.BegKFactor.str());
+        if (std::floor(e) == e && std::fabs(e) < 1e9) texts_.emplace(static_cast<int>(e), row.EndKFactor.str());
+    }
+}
+
+bool NodeKFactorTexts::IsSprinklerText(int node) const
+{
+    auto it = texts_.find(node);
+    if (it == texts_.end()) return false;
+    const std::string t = TrimmedText(it->second);
+    return t == "Dflt" || TextToDouble(t, decimalChar_) != 0;
+}
+
+std::optional<double> NodeKFactorTexts::SprinklerK(int node) const
+{
+    if (!IsSprinklerText(node)) return std::nullopt;
+    const std::string t = TrimmedText(texts_.at(node));
+    const double k = t == "Dflt" ? defaultK_ : TextToDouble(t, decimalChar_);
+    if (k == 0) return std::nullopt;
+    return k;
+}
+
+}  // namespace quella
