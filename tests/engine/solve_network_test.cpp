@@ -213,23 +213,23 @@ TEST(SolveNetworkTest, GeneratedTreesAndGridsAgreeWithTheReferenceInSupplyMode)
 
 TEST(SolveNetworkTest, DemandOnAGridAndATreeAgreesWithTheReference)
 {
-  for (const test::TestNetwork& net : {test::MakeGrid(6, 6), test::MakeTree(11, 8), test::MakeTree(33, 8, 8)}) {
-    Solve s(net);
-    s.Options(true, 7);
-    s.Run();
-    ASSERT_EQ(s.f.state.CalculationError, 0);
-    const int hmd = s.f.solver.CurrentHMDNode;
-    EXPECT_NEAR(s.Pressure(hmd), 7.0, 0.0005);
-    // The HMD node is the lowest-pressure sprinkler.
-    for (const test::TestNode& n : net.nodes) {
-        if (n.k != 0) {
-            EXPECT_GE(s.Pressure(n.number), 7.0 - 0.011) << n.number;
+    for (const test::TestNetwork& net : {test::MakeGrid(6, 6), test::MakeTree(11, 8), test::MakeTree(33, 8, 8)}) {
+        Solve s(net);
+        s.Options(true, 7);
+        s.Run();
+        ASSERT_EQ(s.f.state.CalculationError, 0);
+        const int hmd = s.f.solver.CurrentHMDNode;
+        EXPECT_NEAR(s.Pressure(hmd), 7.0, 0.0005);
+        // The HMD node is the lowest-pressure sprinkler.
+        for (const test::TestNode& n : net.nodes) {
+            if (n.k != 0) {
+                EXPECT_GE(s.Pressure(n.number), 7.0 - 0.011) << n.number;
+            }
         }
+        const test::ReferenceResult ref = test::SolveReferenceDemand(net, hmd, 7);
+        ASSERT_TRUE(ref.converged);
+        for (const test::TestNode& n : net.nodes) EXPECT_NEAR(s.Pressure(n.number), ref.pressure.at(n.number), 0.01) << n.number;
     }
-    const test::ReferenceResult ref = test::SolveReferenceDemand(net, hmd, 7);
-    ASSERT_TRUE(ref.converged);
-    for (const test::TestNode& n : net.nodes) EXPECT_NEAR(s.Pressure(n.number), ref.pressure.at(n.number), 0.01) << n.number;
-  }
 }
 
 TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)

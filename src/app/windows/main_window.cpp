@@ -47,6 +47,21 @@ constexpr const char* kLauncherMessage =
     "The Norvane Toolbar gives you quick access to all of Norvane Software's programs for Windows.  "
     "Please contact Norvane Software to find out more about it.";
 
+const std::set<std::string>& EditTools()
+{
+    static const std::set<std::string> tools = {"ToolUndo", "ToolCut", "ToolCopy",
+                                                "ToolPaste", "ToolDelete", "ToolSelectAll"};
+    return tools;
+}
+
+const std::set<std::string>& WindowTools()
+{
+    static const std::set<std::string> tools = {
+        "ToolArrangeIcons", "ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
+        "ToolMinimizeWindow", "ToolRestoreWindow", "ToolMaximizeWindow", "ToolCloseWindow"};
+    return tools;
+}
+
 MsgIcon IconOf(MessageIcon icon)
 {
     switch (icon) {
@@ -251,7 +266,7 @@ bool MainWindow::CommandAvailable(ToolCommand c) const
     case C::WebTrainingServices: case C::WebHomePage:
         return true;
     default:
-        return dataWindows_.count(c) > 0;
+        return dataWindows_.count(c) > 0 || commands_.count(c) > 0;
     }
 }
 
@@ -259,13 +274,8 @@ bool MainWindow::ToolAvailable(const std::string& toolName) const
 {
     if (const auto c = LookupToolCommand(toolName)) return CommandAvailable(*c);
     if (toolName.rfind("RecentFile", 0) == 0) return true;
-    static const std::set<std::string> editTools = {"ToolUndo", "ToolCut", "ToolCopy",
-                                                    "ToolPaste", "ToolDelete", "ToolSelectAll"};
-    static const std::set<std::string> windowTools = {
-        "ToolArrangeIcons", "ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
-        "ToolMinimizeWindow", "ToolRestoreWindow", "ToolMaximizeWindow", "ToolCloseWindow"};
-    if (editTools.count(toolName)) return editMenuHandler_ != nullptr;
-    if (windowTools.count(toolName)) return windowMenuHandler_ != nullptr;
+    if (EditTools().count(toolName)) return editMenuHandler_ != nullptr;
+    if (WindowTools().count(toolName)) return windowMenuHandler_ != nullptr;
     // Menu titles and sub-menus.
     return true;
 }
@@ -276,6 +286,14 @@ void MainWindow::ApplyAvailability()
         if (ToolAvailable(name)) continue;
         if (auto* t = toolbar_.tool(name)) t->setEnabled(false);
     }
+}
+
+void MainWindow::RegisterCommand(ToolCommand command, const char* name, std::function<void()> run)
+{
+    commands_[command] = JoinedCommand{name, std::move(run)};
+    for (const auto& e : ToolDispatchTable())
+        if (e.command == command)
+            if (auto* t = toolbar_.tool(e.tool)) t->setEnabled(true);
 }
 
 void MainWindow::RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host)
@@ -362,6 +380,14 @@ void MainWindow::CreateMenuHandlers()
         } catch (...) {
         }
     }
+    // The tools were disabled while no handler answered them; from here on
+    // each handler keeps its own tools' states.
+    auto enable = [this](const std::set<std::string>& tools) {
+        for (const auto& name : tools)
+            if (auto* t = toolbar_.tool(name)) t->setEnabled(true);
+    };
+    if (editMenuHandler_) enable(EditTools());
+    if (windowMenuHandler_) enable(WindowTools());
 }
 
 void MainWindow::RunStartupOpen()
@@ -522,7 +548,13 @@ void MainWindow::Execute(ToolCommand c)
     case C::WebProgramUpdates: OpenAssociatedProgram(kWebProgramUpdates); return;
     case C::WebTrainingServices: OpenAssociatedProgram(kWebTrainingServices); return;
     case C::WebHomePage: OpenAssociatedProgram(kWebHomePage); return;
-    default: OpenDataWindow(c); return;
+    default:
+        if (auto it = commands_.find(c); it != commands_.end()) {
+            RunCommand(it->second.name, it->second.run);
+            return;
+        }
+        OpenDataWindow(c);
+        return;
     }
 }
 

@@ -101,6 +101,9 @@ public:
 
     // A data window built by its own part of the program joins here; its tool is enabled from then on.
     void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
+    // A command built elsewhere (a dialog) joins here under its tool; `name`
+    // is what an error message calls it. Its tool is enabled from then on.
+    void RegisterCommand(ToolCommand command, const char* name, std::function<void()> run);
 
     // The tool-click listener: runs the command of the tool's name.
     void DispatchTool(const std::string& toolName);
@@ -217,6 +220,11 @@ private:
     std::unique_ptr<ToolbarMenuHandler> editMenuHandler_;
     std::unique_ptr<ToolbarMenuHandler> windowMenuHandler_;
     std::map<ToolCommand, std::unique_ptr<DataWindowHost>> dataWindows_;
+    struct JoinedCommand {
+        const char* name = "";
+        std::function<void()> run;
+    };
+    std::map<ToolCommand, JoinedCommand> commands_;
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;

@@ -4,7 +4,9 @@
 #include "app/settings/provisioning.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
+#include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
@@ -50,6 +52,18 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         return 1;
     }
 
+    // The input colours, from the settings file; the entry fields follow the text-box colour.
+    FieldColors fieldColors;
+    InitDefaultColors(fieldColors);
+    ColorHandler colors(globals.ShowDefaultColors);
+    try {
+        colors.setFieldColors(&fieldColors);
+        colors.SetUp(settings);
+    } catch (...) {
+        // An unreadable colour leaves the defaults.
+    }
+    UnitSwitchFlags unitFlags;
+
     // The command line is one text: the project to open.
     std::string commandLine;
     const QStringList args = QApplication::arguments();
@@ -58,8 +72,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     MainWindowContext context{screen,  dialogs,     folders,         settings,
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
-                              QDir::currentPath().toStdString(), {}};
+                              QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
     MainWindow mainWindow(std::move(context));
+    ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
+                            mainWindow);
+    services.Join();
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,

@@ -1,0 +1,78 @@
+#include "app/windows/service_links.h"
+
+#include "app/services/edit_menu_handler.h"
+#include "app/services/window_menu_handler.h"
+#include "app/windows/main_window.h"
+#include "platform/forms/screen.h"
+
+namespace quella {
+
+MenuHandlerFactories FormMenuHandlers(forms::Screen& screen)
+{
+    MenuHandlerFactories f;
+    f.editMenu = [&screen]() -> std::unique_ptr<ToolbarMenuHandler> {
+        return std::make_unique<CEditMenuHandler>(screen);
+    };
+    f.windowMenu = []() -> std::unique_ptr<ToolbarMenuHandler> { return std::make_unique<CWindowMenuHandler>(); };
+    return f;
+}
+
+ServiceWindows::ServiceWindows(ServiceContext context, MainWindow& main)
+    : ctx_(context), main_(main), picker_(context.dialogs),
+      unitSwitch_(context.settings, context.state, context.project, context.unitFlags)
+{
+}
+
+ServiceWindows::~ServiceWindows() = default;
+
+void ServiceWindows::Join()
+{
+    main_.RegisterCommand(ToolCommand::Options, "mnuToolsOptions_Click", [this] { ShowOptions(); });
+    main_.RegisterCommand(ToolCommand::Units, "mnuToolsUnits_Click", [this] { ShowUnits(); });
+}
+
+void ServiceWindows::ShowOptions()
+{
+    main_.SetBusyPointer(true);
+    if (!options_) {
+        OptionsDialog::Links links;
+        links.mainWindow = &main_.form();
+        links.programFolder = ctx_.globals.ProgramFolder;
+        links.projectOpen = [this] { return ctx_.session.ProjectOpen; };
+        links.recentFileCountChanged = [this](int) { main_.Files().Recent().UpdateRecentFilesOnFileMenu(); };
+        links.refillPipeDataWindow = [this] {
+            if (main_.IsWindowOpen(DataWindow::PipeData)) main_.RefillWindow(DataWindow::PipeData, ctx_.state.UnitSystem);
+        };
+        links.loadedWindows = [this] {
+            std::vector<forms::Container*> windows{&main_.form()};
+            for (forms::Form* child : main_.form().children())
+                if (child && child->isLoaded()) windows.push_back(child);
+            return windows;
+        };
+        links.drawMainBackground = [this] { main_.DrawBackground(true); };
+        links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
+        links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
+        links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
+        options_ = std::make_unique<OptionsDialog>(ctx_.screen, ctx_.dialogs, ctx_.settings, ctx_.colors, picker_,
+                                                   ctx_.state, ctx_.project, std::move(links));
+    }
+    options_->ShowOptionsDialog(&main_.form());
+    main_.SetBusyPointer(false);
+}
+
+void ServiceWindows::ShowUnits()
+{
+    if (!units_) {
+        DataUnitsDialog::Links links;
+        // No data window takes part in the switch yet: only the unit system and the settings change.
+        links.openWindows = [] { return std::vector<UnitSwitchWindow*>{}; };
+        links.activeWindow = []() -> UnitSwitchWindow* { return nullptr; };
+        links.forwardKeyDown = [this](int& keyCode, int& shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
+        links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
+        units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));
+    }
+    units_->ShowDataUnitsDialog(&main_.form());
+    main_.SetBusyPointer(false);
+}
+
+}  // namespace quella
