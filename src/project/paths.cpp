@@ -1,7 +1,7 @@
 #include "project/paths.h"
 
-#include <algorithm>
-#include <cctype>
+#include "project/recordio.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -66,19 +66,7 @@ void KillFileIfExists(std::string_view path)
 
 std::string FindFileNoCase(std::string_view folder, std::string_view name)
 {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    fs::path dir{std::string(folder)};
-    fs::path exact = dir / std::string(name);
-    std::error_code ec;
-    if (fs::exists(exact, ec)) return exact.string();
-    const std::string want = lower(std::string(name));
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == want) return it->path().string();
-    }
-    return exact.string();
+    return FindFileIgnoringCase(fs::path(std::string(folder)), name).string();
 }
 
 }  // namespace quella
