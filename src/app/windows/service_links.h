@@ -7,8 +7,10 @@
 #include "app/services/color_handler.h"
 #include "app/services/data_units_dialog.h"
 #include "app/services/unit_switch.h"
+#include "app/shell/startup.h"
 #include "app/windows/window_links.h"
 #include "components/ui/color_selector.h"
+#include "project/filecommands.h"
 
 #include <memory>
 

@@ -29,7 +29,7 @@ inline void Pump()
 }
 
 struct ProgramRun {
-    explicit ProgramRun(const TempFolder& root, std::string commandLine = {})
+    explicit ProgramRun(const TempFolder& root, std::string commandLine = {}, MenuHandlerFactories handlers = {})
         : folders(ProgramLocations(
               DesktopEnvironment{(root / "home").string(), (root / "config").string(), (root / "data").string()}))
     {
@@ -39,7 +39,7 @@ struct ProgramRun {
                                            globals);
         MainWindowContext ctx{screen,  dialogs, folders,   settings,    project,        state,
                               session, globals, eventHome, pipeLibrary, fieldAttributes, std::move(commandLine),
-                              root.Path().string(), {}};
+                              root.Path().string(), std::move(handlers)};
         main = std::make_unique<MainWindow>(std::move(ctx));
     }
     ~ProgramRun()
