@@ -149,6 +149,13 @@ std::optional<double> ParseLocaleNumber(std::string_view text, std::string_view 
     while (e > b && IsBlank(text[e - 1])) --e;
     std::string_view s = text.substr(b, e - b);
     if (s.empty()) return std::nullopt;
+    // Node numbers are read in the engine's table walks: plain digits take a short road.
+    if (s.size() <= 9) {
+        std::int32_t whole = 0;
+        std::size_t k = 0;
+        while (k < s.size() && IsDigit(s[k])) whole = whole * 10 + (s[k++] - '0');
+        if (k == s.size()) return static_cast<double>(whole);
+    }
     if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) return ParseHex(s.substr(2), 16);
     if (s.size() > 2 && s[0] == '&' && (s[1] == 'O' || s[1] == 'o')) return ParseHex(s.substr(2), 8);
 
