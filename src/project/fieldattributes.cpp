@@ -1,5 +1,7 @@
 #include "project/fieldattributes.h"
 
+#include "project/textcodec.h"
+
 #include <cmath>
 
 #include "project/numbers.h"
@@ -30,26 +32,7 @@ std::string join(const std::vector<std::string>& cs, std::size_t from, std::size
     return out;
 }
 
-std::string charText(int code) {
-    std::string out;
-    const auto c = static_cast<std::uint32_t>(code);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
+std::string charText(int code) { return CodePointToUtf8(static_cast<char32_t>(code)); }
 
 struct Sel {
     std::vector<std::string> cs;

@@ -73,6 +73,13 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c)
 
 }  // namespace
 
+std::string CodePointToUtf8(char32_t c)
+{
+    std::string out;
+    AppendUtf8(out, c);
+    return out;
+}
+
 std::string Utf8ToCp1252(std::string_view utf8)
 {
     std::string out;

@@ -14,6 +14,9 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // the C1 control characters of the same value, so every byte round-trips.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// One code point as UTF-8.
+std::string CodePointToUtf8(char32_t c);
+
 // Number of characters (code points) in a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 

@@ -155,7 +155,9 @@ TEST_F(InputFixture, ChangeCutsTextBeforeTheFirstOffendingCharacter)
         box.setText("");
         box.setText(c.pasted);
         EXPECT_EQ(box.Text(), c.result) << c.pasted;
-        if (c.result != c.pasted) EXPECT_EQ(box.SelStart(), static_cast<int>(c.result.size())) << c.pasted;
+        if (c.result != c.pasted) {
+            EXPECT_EQ(box.SelStart(), static_cast<int>(c.result.size())) << c.pasted;
+        }
     }
 }
 
