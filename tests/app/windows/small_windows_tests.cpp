@@ -162,6 +162,11 @@ TEST(AboutBox, ShowsTheDescriptionAndTheVersionAndOpensWithoutItsPicture)
     EXPECT_EQ(box.VersionLine(), " Version 6.0.12");
     EXPECT_EQ(box.Description(), AboutProgramDescription());
     EXPECT_NE(box.Description().find("(NFPA 13).  QUELLA can handle"), std::string::npos);
+    EXPECT_FALSE(box.ShowsPicture());
+    // The shipped picture of our own.
+    AboutBox shipped(screen, nullptr, std::string(QUELLA_SOURCE_DATA_DIR) + "/QuellaAbout.bmp", "6.0.12", {});
+    shipped.Load();
+    EXPECT_TRUE(shipped.ShowsPicture());
     if (const char* dir = std::getenv("QUELLA_GRAB_DIR")) {
         box.form().widget()->show();
         Pump();
