@@ -11,6 +11,8 @@
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "units/dimso_server.h"
+#include "units/ui/dimso_module.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,6 +65,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         // An unreadable colour leaves the defaults.
     }
     UnitSwitchFlags unitFlags;
+    // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
+    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
+    DimsoModule dimsoModule(*unitsServer, shipped);
 
     // The command line is one text: the project to open.
     std::string commandLine;
