@@ -7,11 +7,14 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "units/dimso_server.h"
+#include "units/ui/dimso_module.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +72,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         // An unreadable colour leaves the defaults.
     }
     UnitSwitchFlags unitFlags;
+    // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
+    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
+    DimsoModule dimsoModule(*unitsServer, shipped);
 
     // The command line is one text: the project to open.
     std::string commandLine;
@@ -79,10 +85,14 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
                               QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                       dimsoModule, unitFlags, colors, projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
