@@ -2,10 +2,12 @@
 
 #include "app/settings/desktop_locations.h"
 #include "app/settings/provisioning.h"
+#include "app/settings/settings_write_reporter.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
@@ -40,8 +42,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     forms::Screen screen;
     screen.setMousePointer(forms::Pointer::Hourglass);
 
+    // A settings file that cannot be written is told once; the program goes on.
+    OnceWriteReporter settingsWrites(
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
     StartupFolders folders(locations);
+    folders.SetWriteReporter(&settingsWrites);
     INIFileHandler settings;
+    settings.SetWriteReporter(&settingsWrites);
     Project project;
     ProgramState state;
     ProjectSession session;
@@ -80,6 +87,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
                               QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
@@ -99,6 +108,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
+    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                       dimsoModule, unitFlags, colors, projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
