@@ -8,9 +8,13 @@
 #include "app/windows/main_window.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
+#include "pipedata/pipedata_host.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "project/projectfile.h"
+#include "units/dimso_server.h"
+#include "units/ui/dimso_module.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +81,36 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+
+    // The units selectors' conversion server and units file, shared by the data windows.
+    auto unitsServer = DimsoServer::Create(shipped);
+    DimsoModule unitsModule(*unitsServer, shipped);
+
+    // The pipe data window, for the program run.
+    pipedata::PipeDataContext pipeContext{screen,      dialogs,         settings,     project, state, unitFlags,
+                                          pipeLibrary, fieldAttributes, &unitsModule, &colors, {}};
+    {
+        auto& l = pipeContext.links;
+        l.host = &mainWindow.form();
+        l.restorePlacement = [&mainWindow](forms::Form& f, const std::string& section, bool positionOnly) {
+            mainWindow.RestoreFormPlacement(f, section, positionOnly);
+        };
+        l.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
+            mainWindow.SaveFormPlacement(f, section);
+        };
+        l.setPanelText = [&mainWindow](int panel, const std::string& text) { mainWindow.SetPanelText(panel, text); };
+        l.popupBand = [&mainWindow](const std::string& band) { mainWindow.toolbar().popupBand(band); };
+        l.keyOfferer = mainWindow.KeyOfferer();
+        l.forwardKeyUp = [&mainWindow](int& key, int& shift) { return mainWindow.ForwardKeyUpToToolbar(key, shift); };
+        l.writeProjectFile = [&project, &state, &session, &mainWindow] {
+            WriteProjectFile(project, state, session.WorkingFilePath, mainWindow);
+        };
+        l.pictureFolder = shipped;
+    }
+    pipedata::PipeDataWindow pipeDataWindow(std::move(pipeContext));
+    // What the engine asks of the pipe data window (the calculation hands it on).
+    pipedata::PipeDataEngineLink pipeDataLink(pipeDataWindow);
+    mainWindow.RegisterDataWindow(ToolCommand::PipeData, std::make_unique<pipedata::PipeDataHost>(pipeDataWindow));
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
