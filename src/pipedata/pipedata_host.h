@@ -4,6 +4,7 @@
 // lives for the program run; these only hand on.
 #include <string>
 
+#include "app/services/unit_switch.h"
 #include "app/windows/window_links.h"
 #include "engine/interfaces.h"
 #include "pipedata/pipedata_window.h"
@@ -43,6 +44,26 @@ public:
     double DiameterFromInch(double inch) const override
     {
         return window_.Units().FromBase(UnitColumn::Diameter, inch);
+    }
+
+private:
+    PipeDataWindow& window_;
+};
+
+// The unit system switch: the window shows the records again in the new
+// system's units, keeping its page; no box text is converted.
+class PipeDataUnitSwitch final : public UnitSwitchWindow {
+public:
+    explicit PipeDataUnitSwitch(PipeDataWindow& window) : window_(window) {}
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::PipeData; }
+    void Commit() override { window_.Commit(); }
+    void ConvertSelectors(int) override {}
+    void Refill() override { window_.Refill(); }
+    void PostCommand(const std::string& word) override { window_.SendCommand(word); }
+    int DisplayRows() const override { return window_.RowsPerPage(); }
+    void TakeFocusAfterUnitSwitch() override
+    {
+        if (window_.IsOpen()) window_.Box(RowBox::BNodeNumber, window_.CurrentRow).SetFocus();
     }
 
 private:

@@ -14,17 +14,7 @@ std::size_t idx(TextField f) { return static_cast<std::size_t>(f); }
 std::size_t idx(NumberField f) { return static_cast<std::size_t>(f); }
 
 // Texts are UTF-8; box positions count characters.
-std::vector<std::string> chars(const std::string& s) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + n > s.size()) n = s.size() - i;
-        out.push_back(s.substr(i, n));
-        i += n;
-    }
-    return out;
-}
+std::vector<std::string> chars(const std::string& s) { return Utf8Chars(s); }
 
 std::string join(const std::vector<std::string>& cs, std::size_t from, std::size_t to) {
     std::string out;

@@ -67,6 +67,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         // An unreadable colour leaves the defaults.
     }
     UnitSwitchFlags unitFlags;
+    // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
+    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
+    DimsoModule dimsoModule(*unitsServer, shipped);
 
     // The command line is one text: the project to open.
     std::string commandLine;
@@ -82,13 +85,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                             mainWindow);
     services.Join();
 
-    // The units selectors' conversion server and units file, shared by the data windows.
-    auto unitsServer = DimsoServer::Create(shipped);
-    DimsoModule unitsModule(*unitsServer, shipped);
-
     // The pipe data window, for the program run.
+    std::unique_ptr<pipedata::PipeDataUnitSwitch> pipeUnitSwitch;
     pipedata::PipeDataContext pipeContext{screen,      dialogs,         settings,     project, state, unitFlags,
-                                          pipeLibrary, fieldAttributes, &unitsModule, &colors, {}};
+                                          pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     {
         auto& l = pipeContext.links;
         l.host = &mainWindow.form();
@@ -106,8 +106,15 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
             WriteProjectFile(project, state, session.WorkingFilePath, mainWindow);
         };
         l.pictureFolder = shipped;
+        l.joinUnitSwitch = [&mainWindow, &pipeUnitSwitch](bool open) {
+            if (open)
+                mainWindow.JoinUnitSwitchList(pipeUnitSwitch.get());
+            else
+                mainWindow.LeaveUnitSwitchList(pipeUnitSwitch.get());
+        };
     }
     pipedata::PipeDataWindow pipeDataWindow(std::move(pipeContext));
+    pipeUnitSwitch = std::make_unique<pipedata::PipeDataUnitSwitch>(pipeDataWindow);
     // What the engine asks of the pipe data window (the calculation hands it on).
     pipedata::PipeDataEngineLink pipeDataLink(pipeDataWindow);
     mainWindow.RegisterDataWindow(ToolCommand::PipeData, std::make_unique<pipedata::PipeDataHost>(pipeDataWindow));
