@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
 #include "project/fittings.h"
+#include "project/dischargewording.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
 #include "units/ui/dimso.h"
@@ -378,19 +379,27 @@ void PipeDataWindow::OnLoad()
     RefillPage();
     viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
-    ApplyDischargeLabels();
+    SetDischargeWording(BlankTrimmed(ctx_.project.SystemData.PrimaryTypeOfDischarge) == "Hose");
     LastFocusedControl = &Box(RowBox::BNodeNumber, CurrentRow);
     UpdateEEPipeDataFormCaption();
     SyncPipeScrollBar();
     ctx_.state.InputsChanged = inputsChanged;
 }
 
-void PipeDataWindow::ApplyDischargeLabels()
+void PipeDataWindow::SetDischargeWording(bool hose)
 {
-    const bool hose = Trim(ctx_.project.SystemData.PrimaryTypeOfDischarge.str()).rfind("Hose", 0) == 0;
-    HeadingLabel(6).setCaption(hose ? "Node" : "Sprk");
-    HeadingLabel(7).setCaption(hose ? "Flow" : "Sprk");
-    HeadingLabel(11).setCaption(hose ? "Fixed" : "NSprk");
+    // Every caption of this window that follows the discharge type, wherever
+    // the tab that holds it put it.
+    for (const DischargeCaption& c : DischargeCaptions()) {
+        if (c.window != DischargeWindow::PipeData) continue;
+        forms::Control* control = form_->findControl(c.control, c.index);
+        for (int tab = 0; tab < tab_->Tabs() && !control; ++tab) control = tab_->page(tab).findControl(c.control, c.index);
+        const char* text = hose ? c.hose : c.sprinkler;
+        if (auto* label = dynamic_cast<forms::Label*>(control))
+            label->setCaption(text);
+        else if (auto* check = dynamic_cast<forms::CheckBox*>(control))
+            check->setCaption(text);
+    }
 }
 
 void PipeDataWindow::OnActivate()
@@ -413,6 +422,7 @@ void PipeDataWindow::OnActivate()
         tab_->SetFocus();
     }
     UpdateEEPipeDataFormCaption();
+    if (ctx_.links.activated) ctx_.links.activated();
     if (ctx_.links.setHelpContext) ctx_.links.setHelpContext(kTabHelp[std::clamp(CurrentTab(), 0, 3)]);
 }
 

@@ -17,6 +17,7 @@
 #include "pipedata/core/row_columns.h"
 #include "pipedata/core/row_mapping.h"
 #include "pipedata/core/row_units.h"
+#include "app/services/project_data_followers.h"
 #include "pipedata/global_edit_host.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/control_array.h"
@@ -105,8 +106,11 @@ struct PipeDataLinks {
     // check runs then), as opposed to a help window, the fire pump window or
     // a message box opened from here.
     std::function<bool()> leftForAnotherWindow;
-    // The list of open unit-switch windows.
+    // The list of open unit-switch windows and the project data window's
+    // followers: joined at the load, left at the unload.
     std::function<void(bool open)> joinUnitSwitch;
+    // The window became the active one.
+    std::function<void()> activated;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
 };
@@ -131,7 +135,7 @@ struct StoreOptions {
     bool fittingsTextInvalid = false;
 };
 
-class PipeDataWindow : public GlobalEditHost {
+class PipeDataWindow : public GlobalEditHost, public ProjectDataFollower {
 public:
     explicit PipeDataWindow(PipeDataContext context);
     ~PipeDataWindow() override;
@@ -265,8 +269,9 @@ public:
     // ---- commit and refill from the main window and the unit switch
     void Commit();
     void Refill();
-    // Hose projects relabel their headings through this (the project data window).
-    void ApplyDischargeLabels();
+    // ---- ProjectDataFollower: the discharge wording and the total area label
+    DischargeWindow FollowerKind() const override { return DischargeWindow::PipeData; }
+    void SetDischargeWording(bool hose) override;
 
     // ---- controls
     forms::ControlArray<forms::TextBox>& Boxes(RowBox b) { return *boxes_[Idx(b)]; }

@@ -77,6 +77,16 @@ std::size_t charPos(const std::vector<std::string>& cs, const std::string& what)
 
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
 
+// The code point of one character as chars() cuts them.
+int codePointOf(const std::string& c) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
+    if (c.size() == 1) return b(0);
+    if (c.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    if (c.size() == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    if (c.size() == 4) return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    return 0;
+}
+
 std::string boundText(float v, const FieldAttribute& a, const std::string& dec) {
     double value = v;
     if (a.Flags & 1) value += 1;
@@ -163,6 +173,23 @@ void InitDefaultColors(FieldColors& c) { c = FieldColors{}; }
 std::string TextAfterKey(const KeyBox& box, int charCode) {
     const Sel x = selection(box);
     return join(x.cs, 0, x.s) + charText(charCode) + join(x.cs, x.s + x.l, x.cs.size());
+}
+
+std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter) {
+    const std::string pasted(text);
+    for (const std::string& c : chars(pasted)) {
+        if (c == "\r") continue;
+        if (c == "\n") break;
+        int key = codePointOf(c);
+        if (key < 32) continue;
+        if (filter) filter(key, box);
+        if (key == 0) return std::nullopt;
+        const Sel x = selection(box);
+        box.text = TextAfterKey(box, key);
+        box.selStart = static_cast<int>(x.s) + 1;
+        box.selLength = 0;
+    }
+    return box;
 }
 
 std::string TextLengthHint(const TextFieldAttribute& a) {

@@ -70,3 +70,22 @@ TEST(PipeDataWindowMailbox, WordsAreExact)
 
 }  // namespace
 }  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+TEST(PipeDataWindowFrame, HoseProjectsRelabelTheHeadings)
+{
+    WindowRun run;
+    run.project.SystemData.PrimaryTypeOfDischarge = "Hose";
+    auto& w = run.Open();
+    EXPECT_EQ(w.HeadingLabel(6).Caption(), "Node");
+    EXPECT_EQ(w.HeadingLabel(7).Caption(), "Flow");
+    EXPECT_EQ(w.HeadingLabel(11).Caption(), "Fixed");
+    w.SetDischargeWording(false);
+    EXPECT_EQ(w.HeadingLabel(6).Caption(), "Sprk");
+    EXPECT_EQ(w.HeadingLabel(11).Caption(), "NSprk");
+}
+
+}  // namespace
+}  // namespace quella::pipedata

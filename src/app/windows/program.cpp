@@ -6,13 +6,13 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/pipe_data_link.h"
+#include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
-#include "pipedata/pipedata_host.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
-#include "project/projectfile.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -80,44 +80,16 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
                               QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
-
-    // The pipe data window, for the program run.
-    std::unique_ptr<pipedata::PipeDataUnitSwitch> pipeUnitSwitch;
-    pipedata::PipeDataContext pipeContext{screen,      dialogs,         settings,     project, state, unitFlags,
-                                          pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
-    {
-        auto& l = pipeContext.links;
-        l.host = &mainWindow.form();
-        l.restorePlacement = [&mainWindow](forms::Form& f, const std::string& section, bool positionOnly) {
-            mainWindow.RestoreFormPlacement(f, section, positionOnly);
-        };
-        l.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
-            mainWindow.SaveFormPlacement(f, section);
-        };
-        l.setPanelText = [&mainWindow](int panel, const std::string& text) { mainWindow.SetPanelText(panel, text); };
-        l.popupBand = [&mainWindow](const std::string& band) { mainWindow.toolbar().popupBand(band); };
-        l.keyOfferer = mainWindow.KeyOfferer();
-        l.forwardKeyUp = [&mainWindow](int& key, int& shift) { return mainWindow.ForwardKeyUpToToolbar(key, shift); };
-        l.writeProjectFile = [&project, &state, &session, &mainWindow] {
-            WriteProjectFile(project, state, session.WorkingFilePath, mainWindow);
-        };
-        l.pictureFolder = shipped;
-        l.joinUnitSwitch = [&mainWindow, &pipeUnitSwitch](bool open) {
-            if (open)
-                mainWindow.JoinUnitSwitchList(pipeUnitSwitch.get());
-            else
-                mainWindow.LeaveUnitSwitchList(pipeUnitSwitch.get());
-        };
-    }
-    pipedata::PipeDataWindow pipeDataWindow(std::move(pipeContext));
-    pipeUnitSwitch = std::make_unique<pipedata::PipeDataUnitSwitch>(pipeDataWindow);
-    // What the engine asks of the pipe data window (the calculation hands it on).
-    pipedata::PipeDataEngineLink pipeDataLink(pipeDataWindow);
-    mainWindow.RegisterDataWindow(ToolCommand::PipeData, std::make_unique<pipedata::PipeDataHost>(pipeDataWindow));
+    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                       dimsoModule, unitFlags, colors, projectDataFollowers});
+    JoinPipeDataWindow(mainWindow, {screen, dialogs, settings, project, state, unitFlags, pipeLibrary,
+                                    fieldAttributes, dimsoModule, colors, projectDataFollowers, shipped});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
