@@ -9,7 +9,10 @@ namespace {
 
 class PipeDataJoined final : public DataWindowHost, public PipeDataWindowLink {
 public:
-    PipeDataJoined(MainWindow& main, const PipeDataJoin& join) : main_(main), join_(join) {}
+    PipeDataJoined(MainWindow& main, pipedata::PipeDataContext context, ProjectDataFollowers& followers)
+        : main_(main), context_(std::move(context)), followers_(followers)
+    {
+    }
     ~PipeDataJoined() override
     {
         if (window_) window_->Close();
@@ -56,9 +59,7 @@ public:
 private:
     void Create()
     {
-        pipedata::PipeDataContext ctx{join_.screen,      join_.dialogs,    join_.settings, join_.project,
-                                      join_.state,       join_.unitFlags,  join_.pipeLibrary, join_.attributes,
-                                      &join_.units,      &join_.colors,    {}};
+        pipedata::PipeDataContext ctx = context_;
         auto& l = ctx.links;
         l.host = &main_.form();
         l.restorePlacement = [this](forms::Form& f, const std::string& section, bool positionOnly) {
@@ -70,14 +71,13 @@ private:
         l.keyOfferer = main_.KeyOfferer();
         l.forwardKeyUp = [this](int& key, int& shift) { return main_.ForwardKeyUpToToolbar(key, shift); };
         l.writeProjectFile = [this] { main_.Files().WriteWorkingCopy(); };
-        l.pictureFolder = join_.pictureFolder;
         l.joinUnitSwitch = [this](bool open) {
             if (open) {
                 main_.JoinUnitSwitchList(unitSwitch_.get());
-                join_.followers.Join(*window_);
+                followers_.Join(*window_);
             } else {
                 main_.LeaveUnitSwitchList(unitSwitch_.get());
-                join_.followers.Leave(*window_);
+                followers_.Leave(*window_);
             }
         };
         l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
@@ -86,16 +86,18 @@ private:
     }
 
     MainWindow& main_;
-    PipeDataJoin join_;
+    pipedata::PipeDataContext context_;
+    ProjectDataFollowers& followers_;
     std::unique_ptr<pipedata::PipeDataUnitSwitch> unitSwitch_;
     std::unique_ptr<pipedata::PipeDataWindow> window_;
 };
 
 }  // namespace
 
-PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, const PipeDataJoin& join)
+PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,
+                                       ProjectDataFollowers& followers)
 {
-    auto host = std::make_unique<PipeDataJoined>(main, join);
+    auto host = std::make_unique<PipeDataJoined>(main, std::move(context), followers);
     PipeDataJoined& ref = *host;
     main.RegisterDataWindow(ToolCommand::PipeData, std::move(host));
     return ref;

@@ -88,8 +88,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     services.Join();
     JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
                                        dimsoModule, unitFlags, colors, projectDataFollowers});
-    JoinPipeDataWindow(mainWindow, {screen, dialogs, settings, project, state, unitFlags, pipeLibrary,
-                                    fieldAttributes, dimsoModule, colors, projectDataFollowers, shipped});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
+                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
+    pipeData.links.pictureFolder = shipped;
+    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
