@@ -7,6 +7,7 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/pipe_data_link.h"
 #include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
@@ -104,12 +105,21 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pumpLinks.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     pumpLinks.activated = [&mainWindow](UnitSwitchWindow* w) { mainWindow.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = &colors;
+    PumpRowsViewFunctions pumpRows([&mainWindow] { return mainWindow.IsWindowOpen(DataWindow::PipeData); },
+                                   [&mainWindow, &state] { mainWindow.RefillWindow(DataWindow::PipeData, state.UnitSystem); });
+    pumpLinks.pipeRows = &pumpRows;
     FirePumpWindow firePump({screen, dialogs, project, state, unitFlags, dimsoModule, fieldAttributes,
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
     JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
                                        dimsoModule, unitFlags, colors, projectDataFollowers});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
+                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
+    pipeData.links.pictureFolder = shipped;
+    pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
+    pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
+    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
