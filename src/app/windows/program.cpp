@@ -2,6 +2,7 @@
 
 #include "app/settings/desktop_locations.h"
 #include "app/settings/provisioning.h"
+#include "app/settings/settings_write_reporter.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
@@ -39,8 +40,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     forms::Screen screen;
     screen.setMousePointer(forms::Pointer::Hourglass);
 
+    // A settings file that cannot be written is told once; the program goes on.
+    OnceWriteReporter settingsWrites(
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
     StartupFolders folders(locations);
+    folders.SetWriteReporter(&settingsWrites);
     INIFileHandler settings;
+    settings.SetWriteReporter(&settingsWrites);
     Project project;
     ProgramState state;
     ProjectSession session;
