@@ -5,12 +5,15 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "units/dimso_server.h"
+#include "units/ui/dimso_module.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +80,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+    // The units of measure the data windows' selectors share.
+    const auto unitServer = DimsoServer::Create(shipped);
+    DimsoModule units(*unitServer, globals.ProgramFolder);
+    JoinCalculationWindow({mainWindow, services, dialogs, project, state, session, unitFlags, fieldAttributes,
+                           fieldColors, colors, units, globals.ProgramFolder});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
