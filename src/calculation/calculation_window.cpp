@@ -70,11 +70,12 @@ QPixmap HelpPixmap(bool enabled)
     return p;
 }
 
-// Rounded away from zero at the given decimals (inward for a minimum).
+// Rounded to the given decimals, up where rounding would fall below (inward for a minimum).
 double RoundUpToDecimals(double v, int decimals)
 {
-    const double scale = std::pow(10.0, decimals);
-    return std::ceil(v * scale - 1e-9) / scale;
+    double r = RoundToDecimals(v, decimals);
+    if (r < v && v - r > std::abs(v) * 1e-6) r += std::pow(10.0, -decimals);
+    return r;
 }
 
 MsgIcon IconOf(EngineIcon i)
@@ -187,7 +188,7 @@ T& CalculationWindow::Add(Args&&... args)
 {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    controls_.push_back(std::move(c));
+    controls_.items.push_back(std::move(c));
     return ref;
 }
 
@@ -239,14 +240,14 @@ void CalculationWindow::Build()
     forms::Form& f = *form_;
     f.setCaption("Calculation");
     f.setKeyPreview(true);
-    f.setClientSize(10200, 7440);
+    f.setClientSize(11595, 7440);
 
     viewPortBox_ = &Add<forms::PictureBox>(f, "View_Port");
     viewPortBox_->setBorderStyle(0);
-    viewPortBox_->Move(0, 0, 10200, 7440);
+    viewPortBox_->Move(0, 0, 11595, 7440);
     view_ = &Add<forms::PictureBox>(*viewPortBox_, "View");
     view_->setBorderStyle(0);
-    view_->Move(0, 0, 10200, 7440);
+    view_->Move(0, 0, 11595, 7440);
     auto& hBar = Add<forms::ScrollBar>(f, "View_Hscr", forms::ScrollBar::Orientation::Horizontal);
     auto& vBar = Add<forms::ScrollBar>(f, "View_Vscr", forms::ScrollBar::Orientation::Vertical);
     auto& corner = Add<forms::PictureBox>(f, "View_Corner");
@@ -254,7 +255,7 @@ void CalculationWindow::Build()
     viewPort_ = std::make_unique<formhelpers::ViewPortForm>(f, *viewPortBox_, *view_, hBar, vBar, corner);
 
     tabs_ = &Add<forms::TabControl>(*view_, "SSTab1");
-    tabs_->Move(120, 120, 9960, 6600);
+    tabs_->Move(120, 120, 11360, 6600);
     tabs_->AddTab("Calculation");
     tabs_->AddTab("Pipe Sizing/Constraints");
     tabs_->AddTab("Solution");
@@ -286,8 +287,14 @@ void CalculationWindow::Build()
                        calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar));
         };
     for (const calc::HelpPicture& h : calc::HelpPictures()) {
+        // The pictures of the mode's and the criterion's boxes follow the options; the others are always on.
+        const std::string name = h.picture;
+        const bool follows = name == "cmdMinHMDResPress" || name == "cmdMinDesiredDensity" ||
+                             name == "cmdInflowResidualPressure1" || name == "cmdMaxNodePressImbalance" ||
+                             name == "cmdAverageNodalPressure";
         for (int index = h.array ? 0 : -1; index <= (h.array ? 10 : -1); ++index) {
             forms::PictureBox& pic = HelpPicture(h.picture, index);
+            if (!follows) SetHelpPictureEnabled(pic, true);
             pic.Click += [this, &h, &pic, index] {
                 if (pic.Enabled()) OnHelpClick(h, index);
             };
@@ -337,9 +344,9 @@ void CalculationWindow::Build()
 
 void CalculationWindow::BuildCalculationTab(forms::Container& page)
 {
-    AddLabel(page, "Label1", "Calculation Comment:", 240, 300, 1900);
+    AddLabel(page, "Label1", "Calculation Comment:", 240, 300, 2300);
     comment_ = &Add<forms::TextBox>(page, "txtCalculationComment");
-    comment_->Move(2200, 260, 7400, 315);
+    comment_->Move(2600, 260, 8300, 315);
     comment_->GotFocus += [this] {
         formhelpers::HighlightFocusedField(*comment_, ctx_.fieldColors, ctx_.screen);
         ClearHints();
@@ -361,31 +368,31 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
 
     auto& mode = Add<forms::Frame>(page, "Frame4");
     mode.setCaption("Calculation Mode");
-    mode.Move(240, 720, 9460, 1860);
+    mode.Move(240, 720, 10860, 1860);
     optDemand_ = &Add<forms::OptionButton>(mode, "optDemandMode");
     optDemand_->setCaption("Demand");
     optDemand_->Move(240, 340, 1100, 300);
     optSupply_ = &Add<forms::OptionButton>(mode, "optSupplyMode");
     optSupply_->setCaption("Supply");
     optSupply_->Move(240, 740, 1100, 300);
-    AddHelp(mode, "cmdCalculationMode", -1, 1340, 340);
-    AddLabel(mode, "Label2", "Minimum Residual Pressure At HMD Sprinkler Node", 1800, 370, 4300);
-    boxes_[field::MinHMDPressure] = &AddBox(mode, "txtMinPressureAtHMDNode", -1, 6150, 330, 1250);
+    AddHelp(mode, "cmdCalculationMode", -1, 1500, 360);
+    AddLabel(mode, "Label2", "Minimum Residual Pressure At HMD Sprinkler Node", 1900, 370, 4950);
+    boxes_[field::MinHMDPressure] = &AddBox(mode, "txtMinPressureAtHMDNode", -1, 6950, 330, 1250);
     selectors_[int(OptionSelector::MinPressureAtHMDNode)] =
-        &AddSelector(mode, "dimsoMinPressureAtHMDNode", "Pressure_Drop", "psi", 7450, 330, 1300);
-    AddHelp(mode, "cmdMinHMDResPress", -1, 8850, 370);
-    AddLabel(mode, "Label3", "Minimum Desired Density", 1800, 770, 4300);
-    boxes_[field::MinimumDesiredDensity] = &AddBox(mode, "txtMinimumDesiredDensity", -1, 6150, 730, 1250);
+        &AddSelector(mode, "dimsoMinPressureAtHMDNode", "Pressure_Drop", "psi", 8250, 330, 1200);
+    AddHelp(mode, "cmdMinHMDResPress", -1, 9550, 370);
+    AddLabel(mode, "Label3", "Minimum Desired Density", 1900, 770, 4950);
+    boxes_[field::MinimumDesiredDensity] = &AddBox(mode, "txtMinimumDesiredDensity", -1, 6950, 730, 1250);
     selectors_[int(OptionSelector::MinimumDesiredDensity)] =
-        &AddSelector(mode, "dimsoMinimumDesiredDensity", "Flow_Density", "gpm/ft²", 7450, 730, 1300);
-    AddHelp(mode, "cmdMinDesiredDensity", -1, 8850, 770);
-    AddLabel(mode, "Label4", "Residual Pressure At Inflow Node Number", 1800, 1170, 3300);
-    AddLabel(mode, "lblSystemInflowNodeNumber", "", 5150, 1170, 900);
-    boxes_[field::InflowResidualPressure1] = &AddBox(mode, "txtInflowResidualPressure1", -1, 6150, 1130, 1250);
+        &AddSelector(mode, "dimsoMinimumDesiredDensity", "Flow_Density", "gpm/ft²", 8250, 730, 1200);
+    AddHelp(mode, "cmdMinDesiredDensity", -1, 9550, 770);
+    AddLabel(mode, "Label4", "Residual Pressure At Inflow Node Number", 1900, 1170, 4000);
+    AddLabel(mode, "lblSystemInflowNodeNumber", "", 5950, 1170, 900);
+    boxes_[field::InflowResidualPressure1] = &AddBox(mode, "txtInflowResidualPressure1", -1, 6950, 1130, 1250);
     selectors_[int(OptionSelector::InflowResidualPressure1)] =
-        &AddSelector(mode, "dimsoInflowResidualPressure1", "Pressure_Drop", "psi", 7450, 1130, 1300);
-    AddHelp(mode, "cmdInflowResidualPressure1", -1, 8850, 1170);
-    auto& required = AddLabel(mode, "lblRequired", "Required", 1800, 1500, 1500);
+        &AddSelector(mode, "dimsoInflowResidualPressure1", "Pressure_Drop", "psi", 8250, 1130, 1200);
+    AddHelp(mode, "cmdInflowResidualPressure1", -1, 9550, 1170);
+    auto& required = AddLabel(mode, "lblRequired", "Required", 1900, 1500, 1500);
     required.setForeColor(forms::rgb(192, 0, 0));
     required.setVisible(false);
     // The second and third inflow nodes: kept in the record, never shown.
@@ -403,40 +410,40 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
 
     auto& imbalance = Add<forms::Frame>(page, "Frame1");
     imbalance.setCaption("Imbalance");
-    imbalance.Move(240, 2700, 5900, 1700);
+    imbalance.Move(240, 2700, 6600, 1700);
     optMaximum_ = &Add<forms::OptionButton>(imbalance, "optMaximumNodalPressure");
     optMaximum_->setCaption("Maximum Nodal Pressure");
-    optMaximum_->Move(200, 340, 2500, 300);
-    boxes_[field::MaximumImbalance] = &AddBox(imbalance, "txtMaximumNodePressureImbalance", -1, 2750, 330, 1350);
+    optMaximum_->Move(200, 340, 3000, 300);
+    boxes_[field::MaximumImbalance] = &AddBox(imbalance, "txtMaximumNodePressureImbalance", -1, 3250, 330, 1350);
     selectors_[int(OptionSelector::MaximumNodePressureImbalance)] =
-        &AddSelector(imbalance, "dimsoMaximumNodePressureImbalance", "Pressure_Drop", "psi", 4150, 330, 1100);
-    AddHelp(imbalance, "cmdMaxNodePressImbalance", -1, 5350, 370);
+        &AddSelector(imbalance, "dimsoMaximumNodePressureImbalance", "Pressure_Drop", "psi", 4650, 330, 1100);
+    AddHelp(imbalance, "cmdMaxNodePressImbalance", -1, 5850, 370);
     optAverage_ = &Add<forms::OptionButton>(imbalance, "optAverageNodalPressure");
     optAverage_->setCaption("Average Nodal Pressure");
-    optAverage_->Move(200, 740, 2500, 300);
-    boxes_[field::AverageImbalance] = &AddBox(imbalance, "txtAverageNodalPressure", -1, 2750, 730, 1350);
+    optAverage_->Move(200, 740, 3000, 300);
+    boxes_[field::AverageImbalance] = &AddBox(imbalance, "txtAverageNodalPressure", -1, 3250, 730, 1350);
     selectors_[int(OptionSelector::AverageNodalPressure)] =
-        &AddSelector(imbalance, "dimsoAverageNodalPressure", "Pressure_Drop", "psi", 4150, 730, 1100);
-    AddHelp(imbalance, "cmdAverageNodalPressure", -1, 5350, 770);
+        &AddSelector(imbalance, "dimsoAverageNodalPressure", "Pressure_Drop", "psi", 4650, 730, 1100);
+    AddHelp(imbalance, "cmdAverageNodalPressure", -1, 5850, 770);
     auto& converge = Add<forms::CheckBox>(imbalance, "chkConvFlowImbalance");
     converge.setCaption("Converge to 0.01 flow imbalance (may slow calculations)");
-    converge.Move(200, 1180, 5000, 300);
-    AddHelp(imbalance, "cmdImbalance", -1, 5350, 1200);
+    converge.Move(200, 1180, 5700, 300);
+    AddHelp(imbalance, "cmdImbalance", -1, 6200, 1200);
 
     auto& damping = Add<forms::Frame>(page, "Frame3");
     damping.setCaption("Oscillation Damping Factor");
-    damping.Move(6260, 2700, 3440, 1700);
-    AddLabel(damping, "Label5", "Initial Damping Factor:", 160, 380, 1900);
-    boxes_[field::InitialDampingFactor] = &AddBox(damping, "txtInitialOscillationDampingFactor", -1, 2100, 340, 800);
-    AddHelp(damping, "cmdInitialDampingFactor", -1, 3000, 380);
-    AddLabel(damping, "Label6", "Minimum Damping Factor:", 160, 780, 1900);
-    boxes_[field::MinimumDampingFactor] = &AddBox(damping, "txtMinimumOscillationDampingFactor", -1, 2100, 740, 800);
-    AddHelp(damping, "cmdMinDampingFactor", -1, 3000, 780);
-    AddHelp(damping, "cmdOscillationDampingFactor", -1, 3000, 1200);
+    damping.Move(6960, 2700, 4140, 1700);
+    AddLabel(damping, "Label5", "Initial Damping Factor:", 160, 380, 2600);
+    boxes_[field::InitialDampingFactor] = &AddBox(damping, "txtInitialOscillationDampingFactor", -1, 2800, 340, 800);
+    AddHelp(damping, "cmdInitialDampingFactor", -1, 3700, 380);
+    AddLabel(damping, "Label6", "Minimum Damping Factor:", 160, 780, 2600);
+    boxes_[field::MinimumDampingFactor] = &AddBox(damping, "txtMinimumOscillationDampingFactor", -1, 2800, 740, 800);
+    AddHelp(damping, "cmdMinDampingFactor", -1, 3700, 780);
+    AddHelp(damping, "cmdOscillationDampingFactor", -1, 3700, 1200);
 
     auto& options = Add<forms::Frame>(page, "Frame7");
     options.setCaption("Options");
-    options.Move(240, 4520, 9460, 1300);
+    options.Move(240, 4520, 10860, 1300);
     auto& peaking = Add<forms::CheckBox>(options, "chkUseAutomaticPeakingCalculation");
     peaking.setCaption("Use Automatic Peaking Calculation");
     peaking.Move(200, 340, 4200, 300);
@@ -446,7 +453,7 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
     auto& oscillation = Add<forms::CheckBox>(options, "chkOscillationEstimate");
     oscillation.setCaption("Update Estimates In Case of Oscillation");
     oscillation.Move(4600, 340, 4200, 300);
-    AddHelp(options, "cmdOptions", -1, 8850, 740);
+    AddHelp(options, "cmdOptions", -1, 10300, 740);
 
     optDemand_->Click += [this] { OnDemandClick(); };
     optSupply_->Click += [this] { OnSupplyClick(); };
@@ -473,21 +480,21 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
 {
     auto& limits = Add<forms::Frame>(page, "Frame6");
     limits.setCaption("Pipe Sizing/Constraints");
-    limits.Move(240, 240, 9460, 1620);
+    limits.Move(240, 240, 10860, 1620);
     limits.MouseDown += [](int, int, double, double) {};
-    AddLabel(limits, "Label10", "Maximum Allowable Water Velocity", 200, 380, 4500);
-    boxes_[field::MaximumVelocity] = &AddBox(limits, "txtSizingMaximumAllowableWaterVelocity", -1, 4800, 340, 1250);
+    AddLabel(limits, "Label10", "Maximum Allowable Water Velocity", 200, 380, 5400);
+    boxes_[field::MaximumVelocity] = &AddBox(limits, "txtSizingMaximumAllowableWaterVelocity", -1, 5700, 340, 1250);
     selectors_[int(OptionSelector::SizingMaximumAllowableWaterVelocity)] =
-        &AddSelector(limits, "dimsoSizingMaximumAllowableWaterVelocity", "Velocity", "ft/sec", 6100, 340, 1300);
-    AddHelp(limits, "cmdSizingMaxAllowVel", -1, 7500, 380);
-    AddLabel(limits, "Label11", "Maximum Allowable Frictional Loss Per 100' of Pipe", 200, 780, 4500);
-    boxes_[field::MaximumFrictionLoss] = &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 4800, 740, 1250);
+        &AddSelector(limits, "dimsoSizingMaximumAllowableWaterVelocity", "Velocity", "ft/sec", 7000, 340, 1200);
+    AddHelp(limits, "cmdSizingMaxAllowVel", -1, 8300, 380);
+    AddLabel(limits, "Label11", "Maximum Allowable Frictional Loss Per 100' of Pipe", 200, 780, 5400);
+    boxes_[field::MaximumFrictionLoss] = &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 5700, 740, 1250);
     selectors_[int(OptionSelector::SizingMiximumAllowableFrictionalLoss)] =
-        &AddSelector(limits, "dimsoSizingMiximumAllowableFrictionalLoss", "Pressure_Drop", "psi", 6100, 740, 1300);
-    AddHelp(limits, "cmdSizingMaxAllowFrictionalLoss", -1, 7500, 780);
+        &AddSelector(limits, "dimsoSizingMiximumAllowableFrictionalLoss", "Pressure_Drop", "psi", 7000, 740, 1200);
+    AddHelp(limits, "cmdSizingMaxAllowFrictionalLoss", -1, 8300, 780);
     auto& friction = Add<forms::CheckBox>(limits, "chkFrictLoss");
     friction.setCaption("Show warning in reports for non-autosized pipes exceeding friction loss");
-    friction.Move(200, 1180, 8000, 300);
+    friction.Move(200, 1180, 9000, 300);
     friction.Click += [this, &friction] {
         options_.warnFrictionLoss = friction.Value() == 1 ? 1 : 0;
         ctx_.project.CalculationData.WarnNonAutosizedFrictionLoss = static_cast<std::int16_t>(options_.warnFrictionLoss);
@@ -496,30 +503,30 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
 
     auto& groups = Add<forms::Frame>(page, "Frame5");
     groups.setCaption("Pipe Sizing Constraint For Type Group");
-    groups.Move(240, 1980, 9460, 2940);
-    AddHelp(groups, "cmdPipeSizingConstraintForTypeGroup", -1, 9100, 0);
+    groups.Move(240, 1980, 10860, 2940);
+    AddHelp(groups, "cmdPipeSizingConstraintForTypeGroup", -1, 10400, 300);
     for (int block = 0; block < 3; ++block) {
-        const double x0 = 160 + block * 3080;
-        AddLabel(groups, "lblGroupHeading" + std::to_string(block), "Type Group", x0, 300, 950);
-        AddLabel(groups, "lblDiameters" + std::to_string(block), "Diameters", x0 + 1000, 300, 1900).setAlignment(
+        const double x0 = 200 + block * 3500;
+        AddLabel(groups, "lblGroupHeading" + std::to_string(block), "Type Group", x0, 300, 1100);
+        AddLabel(groups, "lblDiameters" + std::to_string(block), "Diameters", x0 + 1100, 300, 1900).setAlignment(
             forms::Alignment::Center);
-        AddLabel(groups, "lblMin" + std::to_string(block), "Min", x0 + 1000, 560, 800).setAlignment(forms::Alignment::Center);
-        AddLabel(groups, "lblMax" + std::to_string(block), "Max", x0 + 2080, 560, 800).setAlignment(forms::Alignment::Center);
+        AddLabel(groups, "lblMin" + std::to_string(block), "Min", x0 + 1100, 560, 800).setAlignment(forms::Alignment::Center);
+        AddLabel(groups, "lblMax" + std::to_string(block), "Max", x0 + 2180, 560, 800).setAlignment(forms::Alignment::Center);
     }
     for (int g = 0; g <= 10; ++g) {
         const int block = g <= 3 ? 0 : g <= 7 ? 1 : 2;
         const int row = block == 0 ? g : block == 1 ? g - 4 : g - 8;
-        const double x0 = 160 + block * 3080, y = 860 + row * 400;
-        AddLabel(groups, "lblTypeGroup", g == 0 ? "Ungroup" : std::to_string(g), x0, y + 40, 950).setAlignment(
+        const double x0 = 200 + block * 3500, y = 860 + row * 400;
+        AddLabel(groups, "lblTypeGroup", g == 0 ? "Ungroup" : std::to_string(g), x0, y + 40, 1050).setAlignment(
             forms::Alignment::Center);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMin(g))] = &AddBox(groups, "txtSizingTypeGroupMin", g, x0 + 1000, y, 800);
-        AddHelp(groups, "cmdSizingTypeGroupMin", g, x0 + 1810, y + 40);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] = &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2080, y, 800);
-        AddHelp(groups, "cmdSizingTypeGroupMax", g, x0 + 2890, y + 40);
+        boxes_[static_cast<std::size_t>(field::TypeGroupMin(g))] = &AddBox(groups, "txtSizingTypeGroupMin", g, x0 + 1100, y, 800);
+        AddHelp(groups, "cmdSizingTypeGroupMin", g, x0 + 1910, y + 40);
+        boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] = &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2180, y, 800);
+        AddHelp(groups, "cmdSizingTypeGroupMax", g, x0 + 2990, y + 40);
     }
     selectors_[int(OptionSelector::Diameter)] =
-        &AddSelector(groups, "dimsoDiameter", "Fine_Length", "inch", 7400, 2100, 1300);
-    AddLabel(groups, "lblDiameterUnits", "Diameter units:", 6100, 2140, 1250);
+        &AddSelector(groups, "dimsoDiameter", "Fine_Length", "inch", 8700, 2100, 1200);
+    AddLabel(groups, "lblDiameterUnits", "Diameter units:", 7200, 2140, 1450);
     auto& noIncrease = Add<forms::CheckBox>(groups, "chkDoNotIncrSize");
     noIncrease.setCaption("Do not allow autosized pipes to increase diameter downstream");
     noIncrease.Move(160, 2520, 7000, 300);
@@ -529,14 +536,14 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
         ctx_.state.InputsChanged = -1;
     };
 
-    auto& autosizing = AddLabel(page, "lblAutosizing", "", 240, 5000, 9460, 1200);
+    auto& autosizing = AddLabel(page, "lblAutosizing", "", 240, 5000, 10860, 1300);
     autosizing.setWordWrap(true);
 }
 
 void CalculationWindow::BuildSolutionTab(forms::Container& page)
 {
     grid_ = &Add<forms::Grid>(page, "MSFlexGridResults");
-    grid_->Move(120, 120, 9700, 3300);
+    grid_->Move(120, 120, 11100, 3300);
     grid_->setCols(10);
     grid_->setRows(2);
     grid_->setFixedRows(1);
@@ -551,33 +558,33 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
         {result::MaximumFlowVelocity, "Label40", "Maximum Flow Velocity", 120, 3560},
         {result::SprinklerFlow, "Label45", "Sprinkler Flow", 120, 4360},
         {result::NonSprinklerFlow, "Label44", "Non - Sprinkler Flow", 120, 4760},
-        {result::HMDActualResidualPressure, "Label42", "HMD Actual Residual Pressure", 5000, 3960},
-        {result::HMDActualGPM, "Label43", "HMD Actual Flow Rate", 5000, 4360},
+        {result::HMDActualResidualPressure, "Label42", "HMD Actual Residual Pressure", 5400, 3960},
+        {result::HMDActualGPM, "Label43", "HMD Actual Flow Rate", 5400, 4360},
         {result::MinReqdResidPressAtSysInflowNode, "lblMinReqdResidPressAtSysInflowNodeLabel",
-         "Demand Resid Press At Sys Inflow Node", 5000, 4760},
+         "Demand Resid Press At Sys Inflow Node", 5400, 4760},
         {result::DemandFlowAtSystemInflowNode, "lblDemandFlowAtSystemInflowNodeLabel",
-         "Demand Flow At System Inflow Node", 5000, 5360},
+         "Demand Flow At System Inflow Node", 5400, 5360},
     };
     for (const Row& r : rows) {
         const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r.result)];
         const bool right = r.left > 1000;
-        auto& label = AddLabel(page, r.label, r.caption, r.left, r.top + 30, right ? 2600 : 2800, right ? 520 : 255);
+        auto& label = AddLabel(page, r.label, r.caption, r.left, r.top + 30, right ? 2900 : 2800, r.result >= result::MinReqdResidPressAtSysInflowNode ? 540 : 255);
         label.setWordWrap(true);
-        auto& box = AddBox(page, d.box, -1, r.left + (right ? 2650 : 2850), r.top, 1150);
+        auto& box = AddBox(page, d.box, -1, r.left + (right ? 2950 : 2850), r.top, 1150);
         box.setLocked(true);
         box.setTabStop(false);
         box.setBackColor(forms::rgb(255, 255, 225));
         results_[static_cast<std::size_t>(r.result)] = &box;
         resultSelectors_[static_cast<std::size_t>(r.result)] =
-            &AddSelector(page, d.selector, d.quantity, d.baseUnit, r.left + (right ? 3850 : 4050), r.top, 900);
+            &AddSelector(page, d.selector, d.quantity, d.baseUnit, r.left + (right ? 4150 : 4050), r.top, 900);
     }
     AddLabel(page, "lblMaximumFlowVelocityIdx", "", 120, 3920, 4800);
-    AddLabel(page, "Label17", "Number Of Flowing Sprinklers:", 120, 5190, 2800);
-    AddLabel(page, "lblNumberOfFlowingSprinklers", "", 2970, 5190, 1000).setAlignment(forms::Alignment::Right);
-    AddLabel(page, "Label46", "Number Of Unique Pipe Sections:", 120, 5590, 2800);
-    AddLabel(page, "lblNumberOfUniquePipeSections", "", 2970, 5590, 1000).setAlignment(forms::Alignment::Right);
-    AddLabel(page, "Label47", "HMD Sprinkler Node Number:", 5000, 3590, 2600);
-    AddLabel(page, "lblHMDSprinklerNodeNumber", "", 7650, 3590, 1150).setAlignment(forms::Alignment::Right);
+    AddLabel(page, "Label17", "Number Of Flowing Sprinklers:", 120, 5190, 3100);
+    AddLabel(page, "lblNumberOfFlowingSprinklers", "", 3220, 5190, 780).setAlignment(forms::Alignment::Right);
+    AddLabel(page, "Label46", "Number Of Unique Pipe Sections:", 120, 5590, 3100);
+    AddLabel(page, "lblNumberOfUniquePipeSections", "", 3220, 5590, 780).setAlignment(forms::Alignment::Right);
+    AddLabel(page, "Label47", "HMD Sprinkler Node Number:", 5400, 3590, 2900);
+    AddLabel(page, "lblHMDSprinklerNodeNumber", "", 8350, 3590, 1150).setAlignment(forms::Alignment::Right);
 
     for (const GridSelector& g : kGridSelectors) gridSelectors_.push_back(&AddSelector(page, g.name, g.quantity, g.unit, 120, 6000, 900));
 }
@@ -601,8 +608,21 @@ bool CalculationWindow::IsOpen() const { return form_ && form_->isLoaded(); }
 
 void CalculationWindow::Open()
 {
-    if (!IsOpen()) form_->load();
+    const bool fresh = !IsOpen();
+    if (fresh) form_->load();
     form_->ShowAsMdiChild(ctx_.mdiHost);
+    // Sizes and places only once the window sits in the main window's area.
+    if (fresh && IsOpen()) PlaceWindow();
+}
+
+void CalculationWindow::PlaceWindow()
+{
+    form_->setClientSize(view_->Width(), view_->Height() + 30);
+    formhelpers::CenterFormOverOwner(*form_, &ctx_.mdiHost, ctx_.screen);
+    if (ctx_.restorePlacement) ctx_.restorePlacement(*form_, "Calculation", true);
+    // The main window's area lays the new child out first; the view port then measures it.
+    forms::DoEvents();
+    viewPort_->SetUpViewPort();
 }
 
 void CalculationWindow::Close()
@@ -653,11 +673,7 @@ void CalculationWindow::OnLoad()
         LabelNamed("Label47").setCaption("HMD Sprinkler Node Number:");
     }
 
-    form_->setClientSize(view_->Width(), view_->Height() + 30);
     for (std::size_t i = 0; i < gridSelectors_.size(); ++i) gridSelectors_[i]->setLeft(kGridSelectors[i].parkedLeft);
-    formhelpers::CenterFormOverOwner(*form_, &ctx_.mdiHost, ctx_.screen);
-    if (ctx_.restorePlacement) ctx_.restorePlacement(*form_, "Calculation", true);
-    viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
     // The colours painted every box alike: the modes grey their boxes again.
     ApplyModeStates();
@@ -1079,7 +1095,7 @@ void CalculationWindow::OnKeyDown(int& keyCode, int& shift)
     const int index = box->Name() == "txtSizingTypeGroupMin" || box->Name() == "txtSizingTypeGroupMax" ? box->Index() : -1;
     const auto target = calc::NavigationTarget(s, {box->Name(), index}, direction);
     if (!target) return;
-    if (forms::Control* c = form_->findControl(target->name, target->index)) c->SetFocus();
+    if (forms::Control* c = Find(target->name, target->index)) c->SetFocus();
     keyCode = 0;
 }
 
@@ -1151,7 +1167,7 @@ void CalculationWindow::TakeHelpValue()
         f = field::TypeGroupMax(helpTypeGroupIndex_);
     else if (helpTopicKey_ == "GPDMinDesiredDensity")
         f = field::MinimumDesiredDensity;
-    if (f >= 0 && helpTypeGroupIndex_ >= 0 && helpTypeGroupIndex_ <= 10) {
+    if (f >= 0 && !value.empty() && helpTypeGroupIndex_ >= 0 && helpTypeGroupIndex_ <= 10) {
         forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
         helpValuePending_ = true;
         box.setText(value);
@@ -1305,23 +1321,30 @@ void CalculationWindow::Refill()
 // ---------------------------------------------------------------------------
 // Controls by name
 
+forms::Control* CalculationWindow::Find(const std::string& name, int index) const
+{
+    for (const auto& c : controls_.items)
+        if (c->Name() == name && c->Index() == index) return c.get();
+    return nullptr;
+}
+
 forms::CheckBox& CalculationWindow::Check(const std::string& name) const
 {
-    auto* c = dynamic_cast<forms::CheckBox*>(form_->findControl(name));
+    auto* c = dynamic_cast<forms::CheckBox*>(Find(name));
     if (!c) throw std::logic_error("no check box " + name);
     return *c;
 }
 
 forms::Label& CalculationWindow::LabelNamed(const std::string& name) const
 {
-    auto* c = dynamic_cast<forms::Label*>(form_->findControl(name));
+    auto* c = dynamic_cast<forms::Label*>(Find(name));
     if (!c) throw std::logic_error("no label " + name);
     return *c;
 }
 
 forms::PictureBox& CalculationWindow::HelpPicture(const std::string& name, int index) const
 {
-    auto* c = dynamic_cast<forms::PictureBox*>(form_->findControl(name, index));
+    auto* c = dynamic_cast<forms::PictureBox*>(Find(name, index));
     if (!c) throw std::logic_error("no help picture " + name);
     return *c;
 }

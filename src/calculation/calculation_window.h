@@ -79,6 +79,8 @@ public:
     forms::OptionButton& SupplyOption() const { return *optSupply_; }
     forms::OptionButton& MaximumOption() const { return *optMaximum_; }
     forms::OptionButton& AverageOption() const { return *optAverage_; }
+    // A control of the window by name (and index in its array).
+    forms::Control* Find(const std::string& name, int index = -1) const;
     forms::CheckBox& Check(const std::string& name) const;
     forms::Label& LabelNamed(const std::string& name) const;
     forms::PictureBox& HelpPicture(const std::string& name, int index = -1) const;
@@ -137,6 +139,7 @@ private:
 
     // Events.
     void OnLoad();
+    void PlaceWindow();
     void OnActivate();
     void OnDeactivate();
     void OnQueryUnload();
@@ -177,7 +180,16 @@ private:
 
     CalculationWindowContext ctx_;
     std::unique_ptr<forms::Form> form_;
-    std::vector<std::unique_ptr<forms::Control>> controls_;
+    // Controls in creation order; destroyed in reverse, children before their containers.
+    struct ControlStore {
+        std::vector<std::unique_ptr<forms::Control>> items;
+        ~ControlStore() { clear(); }
+        void clear()
+        {
+            while (!items.empty()) items.pop_back();
+        }
+    };
+    ControlStore controls_;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<PipeDataForward> pipeData_;
