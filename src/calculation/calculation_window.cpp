@@ -175,6 +175,7 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
 CalculationWindow::~CalculationWindow()
 {
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
+    if (ctx_.followers) ctx_.followers->Leave(*this);
     viewPort_.reset();
     controls_.clear();
     form_.reset();
@@ -659,19 +660,7 @@ void CalculationWindow::OnLoad()
     MyData_GetToSignifDigits();
     UpdateFrictionLossCaption();
 
-    if (Trim(pj.SystemData.PrimaryTypeOfDischarge.str()) == "Hose") {
-        LabelNamed("Label2").setCaption("Minimum Residual Pressure At HMD Hose Node");
-        LabelNamed("Label17").setCaption("Number Of Flowing Hoses:");
-        LabelNamed("Label45").setCaption("Hose Flow");
-        LabelNamed("Label44").setCaption("Fixed Flow");
-        LabelNamed("Label47").setCaption("HMD Hose Node Number:");
-    } else {
-        LabelNamed("Label2").setCaption("Minimum Residual Pressure At HMD Sprinkler Node");
-        LabelNamed("Label17").setCaption("Number Of Flowing Sprinklers:");
-        LabelNamed("Label45").setCaption("Sprinkler Flow");
-        LabelNamed("Label44").setCaption("Non - Sprinkler Flow");
-        LabelNamed("Label47").setCaption("HMD Sprinkler Node Number:");
-    }
+    SetDischargeWording(Trim(pj.SystemData.PrimaryTypeOfDischarge.str()) == "Hose");
 
     for (std::size_t i = 0; i < gridSelectors_.size(); ++i) gridSelectors_[i]->setLeft(kGridSelectors[i].parkedLeft);
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
@@ -679,6 +668,7 @@ void CalculationWindow::OnLoad()
     ApplyModeStates();
     ApplyImbalanceStates(options_.useMaximumImbalance);
     if (ctx_.joinUnitSwitch) ctx_.joinUnitSwitch(this, form_.get());
+    if (ctx_.followers) ctx_.followers->Join(*this);
 
     loading_ = false;
     ctx_.state.InputsChanged = inputsChanged;
@@ -687,6 +677,7 @@ void CalculationWindow::OnLoad()
 
 void CalculationWindow::OnActivate()
 {
+    if (ctx_.activated) ctx_.activated(this);
     ApplyModeStates();
     if (!ctx_.progress.IsOpen()) cmdDisplaying_->setEnabled(false);
     ShowSystemInflowNodeNumber();
@@ -713,6 +704,22 @@ void CalculationWindow::OnUnload()
     if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     unloading_ = false;
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
+    if (ctx_.followers) ctx_.followers->Leave(*this);
+}
+
+void CalculationWindow::SetDischargeWording(bool hose)
+{
+    for (const DischargeCaption& c : DischargeCaptions())
+        if (c.window == DischargeWindow::Calculation)
+            if (auto* label = dynamic_cast<forms::Label*>(Find(c.control, c.index)))
+                label->setCaption(hose ? c.hose : c.sprinkler);
+}
+
+void CalculationWindow::ShowMinimumDesiredDensity(float density)
+{
+    // The project data window's commit: the value, written without taking it up as an edit.
+    options_.values[field::MinimumDesiredDensity] = density;
+    if (IsOpen()) RenderBox(field::MinimumDesiredDensity);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,7 +38,8 @@ namespace quella {
 
 class CalculationWindow final : public CalculationWindowLink,
                                 public calc::CalculateCommandWindow,
-                                public UnitSwitchWindow {
+                                public UnitSwitchWindow,
+                                public ProjectDataFollower {
 public:
     explicit CalculationWindow(CalculationWindowContext context);
     ~CalculationWindow() override;
@@ -116,6 +117,11 @@ public:
     void PostCommand(const std::string& word) override { Command(word); }
     void PutToFullSignifDigits() override { MyData_PutToFullSignifDigits(); }
     void GetToSignifDigits() override { MyData_GetToSignifDigits(); }
+
+    // ProjectDataFollower
+    DischargeWindow FollowerKind() const override { return DischargeWindow::Calculation; }
+    void SetDischargeWording(bool hose) override;
+    void ShowMinimumDesiredDensity(float gpmPerSquareFoot) override;
 
 private:
     class Messages;

@@ -1,7 +1,6 @@
 #include "app/windows/calculation_join.h"
 
 #include "app/windows/main_window.h"
-#include "app/windows/service_links.h"
 #include "calculation/calculation_host.h"
 
 namespace quella {
@@ -9,8 +8,7 @@ namespace quella {
 void JoinCalculationWindow(const CalculationJoin& j)
 {
     MainWindow& main = j.main;
-    ServiceWindows& services = j.services;
-    auto make = [j, &main, &services]() {
+    auto make = [j, &main]() {
         CalculationWindowContext c{main.form().screen(), main.form(),     j.dialogs,     j.project,
                                    j.state,              j.session,       j.unitFlags,   j.fieldAttributes,
                                    j.fieldColors,        j.units,         j.programFolder, main,
@@ -28,8 +26,12 @@ void JoinCalculationWindow(const CalculationJoin& j)
         c.lockInput = [&main](bool locked) {
             if (QWidget* w = main.form().widget()) w->setEnabled(!locked);
         };
-        c.joinUnitSwitch = [&services](UnitSwitchWindow* w, forms::Form* f) { services.JoinUnitSwitch(w, f); };
-        c.leaveUnitSwitch = [&services](UnitSwitchWindow* w) { services.LeaveUnitSwitch(w); };
+        c.joinUnitSwitch = [&main](UnitSwitchWindow* w, forms::Form*) { main.JoinUnitSwitchList(w); };
+        c.leaveUnitSwitch = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+        c.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
+        ProjectDataWindowLink* projectData = &j.projectData;
+        c.projectDataWindow = [projectData] { return projectData; };
+        c.followers = &j.followers;
         return c;
     };
     main.RegisterDataWindow(ToolCommand::Calculation, std::make_unique<CalculationWindowHost>(make));

@@ -14,12 +14,12 @@
 namespace quella {
 
 class MainWindow;
-class ServiceWindows;
 class DialogService;
+class ProjectDataFollowers;
+class ProjectDataWindowLink;
 
 struct CalculationJoin {
     MainWindow& main;
-    ServiceWindows& services;
     DialogService& dialogs;
     Project& project;
     ProgramState& state;
@@ -30,6 +30,8 @@ struct CalculationJoin {
     ColorHandler& colors;
     DimsoModule& units;
     std::filesystem::path programFolder;
+    ProjectDataWindowLink& projectData;
+    ProjectDataFollowers& followers;
 };
 
 void JoinCalculationWindow(const CalculationJoin& join);

@@ -1,5 +1,7 @@
 #include "app/windows/main_window.h"
 
+#include <algorithm>
+
 #include "app/shell/placement.h"
 #include "app/shell/startup_open.h"
 #include "app/windows/about_box.h"
@@ -308,6 +310,21 @@ void MainWindow::RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWin
     else if (form_.isLoaded())
         DisableActiveBarTools();
 }
+
+void MainWindow::JoinUnitSwitchList(UnitSwitchWindow* window)
+{
+    if (window && std::find(unitSwitchWindows_.begin(), unitSwitchWindows_.end(), window) == unitSwitchWindows_.end())
+        unitSwitchWindows_.push_back(window);
+}
+
+void MainWindow::LeaveUnitSwitchList(UnitSwitchWindow* window)
+{
+    unitSwitchWindows_.erase(std::remove(unitSwitchWindows_.begin(), unitSwitchWindows_.end(), window),
+                             unitSwitchWindows_.end());
+    if (activeUnitSwitchWindow_ == window) activeUnitSwitchWindow_ = nullptr;
+}
+
+void MainWindow::SetActiveUnitSwitchWindow(UnitSwitchWindow* window) { activeUnitSwitchWindow_ = window; }
 
 // ---------------------------------------------------------------------------
 // Load

@@ -35,6 +35,7 @@ class QTimer;
 namespace quella {
 
 class SplashWindow;
+class UnitSwitchWindow;
 
 // Everything the main window works with; the program owns it.
 struct MainWindowContext {
@@ -104,6 +105,15 @@ public:
     // A command built elsewhere (a dialog) joins here under its tool; `name`
     // is what an error message calls it. Its tool is enabled from then on.
     void RegisterCommand(ToolCommand command, const char* name, std::function<void()> run);
+
+    // The open data windows the units dialog converts, in the order they opened:
+    // a window joins when it opens and leaves when it closes. The last one
+    // activated is what the dialog gives the focus back to.
+    void JoinUnitSwitchList(UnitSwitchWindow* window);
+    void LeaveUnitSwitchList(UnitSwitchWindow* window);
+    void SetActiveUnitSwitchWindow(UnitSwitchWindow* window);
+    const std::vector<UnitSwitchWindow*>& OpenUnitSwitchWindows() const { return unitSwitchWindows_; }
+    UnitSwitchWindow* ActiveUnitSwitchWindow() const { return activeUnitSwitchWindow_; }
 
     // The tool-click listener: runs the command of the tool's name.
     void DispatchTool(const std::string& toolName);
@@ -225,6 +235,8 @@ private:
         std::function<void()> run;
     };
     std::map<ToolCommand, JoinedCommand> commands_;
+    std::vector<UnitSwitchWindow*> unitSwitchWindows_;
+    UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;

@@ -7,6 +7,7 @@
 #include "app/services/color_handler.h"
 #include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
+#include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
@@ -66,6 +67,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         // An unreadable colour leaves the defaults.
     }
     UnitSwitchFlags unitFlags;
+    // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
+    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
+    DimsoModule dimsoModule(*unitsServer, shipped);
 
     // The command line is one text: the project to open.
     std::string commandLine;
@@ -76,15 +80,17 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
                               QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
-    // The units of measure the data windows' selectors share.
-    const auto unitServer = DimsoServer::Create(shipped);
-    DimsoModule units(*unitServer, globals.ProgramFolder);
-    JoinCalculationWindow({mainWindow, services, dialogs, project, state, session, unitFlags, fieldAttributes,
-                           fieldColors, colors, units, globals.ProgramFolder});
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                           dimsoModule, unitFlags, colors, projectDataFollowers});
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,

@@ -31,17 +31,6 @@ void ServiceWindows::Join()
     main_.RegisterCommand(ToolCommand::Units, "mnuToolsUnits_Click", [this] { ShowUnits(); });
 }
 
-void ServiceWindows::JoinUnitSwitch(UnitSwitchWindow* window, forms::Form* form)
-{
-    LeaveUnitSwitch(window);
-    unitWindows_.emplace_back(window, form);
-}
-
-void ServiceWindows::LeaveUnitSwitch(UnitSwitchWindow* window)
-{
-    std::erase_if(unitWindows_, [window](const auto& e) { return e.first == window; });
-}
-
 void ServiceWindows::ShowOptions()
 {
     main_.SetBusyPointer(true);
@@ -75,17 +64,8 @@ void ServiceWindows::ShowUnits()
 {
     if (!units_) {
         DataUnitsDialog::Links links;
-        links.openWindows = [this] {
-            std::vector<UnitSwitchWindow*> open;
-            for (const auto& [window, form] : unitWindows_) open.push_back(window);
-            return open;
-        };
-        links.activeWindow = [this]() -> UnitSwitchWindow* {
-            forms::Form* active = main_.form().ActiveMdiChild();
-            for (const auto& [window, form] : unitWindows_)
-                if (form && form == active) return window;
-            return nullptr;
-        };
+        links.openWindows = [this] { return main_.OpenUnitSwitchWindows(); };
+        links.activeWindow = [this] { return main_.ActiveUnitSwitchWindow(); };
         links.forwardKeyDown = [this](int& keyCode, int& shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));

@@ -13,8 +13,6 @@
 #include "project/filecommands.h"
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace quella {
 
@@ -47,9 +45,6 @@ public:
 
     void ShowOptions();
     void ShowUnits();
-    // The open data windows the units dialog converts, in the order they opened.
-    void JoinUnitSwitch(UnitSwitchWindow* window, forms::Form* form);
-    void LeaveUnitSwitch(UnitSwitchWindow* window);
     // The dialogs once first opened, else nullptr.
     OptionsDialog* Options() { return options_.get(); }
     DataUnitsDialog* Units() { return units_.get(); }
@@ -61,7 +56,6 @@ private:
     UnitSystemSwitch unitSwitch_;
     std::unique_ptr<OptionsDialog> options_;
     std::unique_ptr<DataUnitsDialog> units_;
-    std::vector<std::pair<UnitSwitchWindow*, forms::Form*>> unitWindows_;
 };
 
 }  // namespace quella

@@ -120,5 +120,41 @@ TEST(ServiceLinks, OptionsAndUnitsToolsOpenTheirDialogs)
     EXPECT_TRUE(j.run.dialogs.records().empty()) << "asked " << j.run.dialogs.last().text;
 }
 
+// A data window in the units dialog's list only while it has joined.
+class CountingUnitWindow final : public UnitSwitchWindow {
+public:
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::FirePump; }
+    void Commit() override { ++commits; }
+    void ConvertSelectors(int group) override { groups.push_back(group); }
+    void Refill() override {}
+    int commits = 0;
+    std::vector<int> groups;
+};
+
+TEST(ServiceLinks, UnitsDialogConvertsTheWindowsThatJoinedTheList)
+{
+    TempFolder root;
+    JoinedRun j(root);
+    CountingUnitWindow joined, left;
+    j.run.main->JoinUnitSwitchList(&joined);
+    j.run.main->JoinUnitSwitchList(&left);
+    j.run.main->JoinUnitSwitchList(&joined);  // once only
+    j.run.main->SetActiveUnitSwitchWindow(&left);
+    j.run.main->LeaveUnitSwitchList(&left);
+    EXPECT_EQ(j.run.main->OpenUnitSwitchWindows(), std::vector<UnitSwitchWindow*>{&joined});
+    EXPECT_EQ(j.run.main->ActiveUnitSwitchWindow(), nullptr);
+
+    j.run.main->toolbar().clickTool("ToolUnits");
+    Pump();
+    auto& units = *j.services->Units();
+    units.OptSI().setValue(true);
+    units.CmdOK().doClick();
+    Pump();
+    EXPECT_EQ(joined.commits, 1);
+    EXPECT_EQ(joined.groups, std::vector<int>{1});
+    EXPECT_EQ(left.commits, 0);
+    EXPECT_TRUE(left.groups.empty());
+}
+
 }  // namespace
 }  // namespace quella
