@@ -79,6 +79,12 @@ FileResult ReadLibraryBytes(const std::filesystem::path& programFolder, std::str
         r.message = "The pipe library file " + path.string() + " was not found.";
         return r;
     }
+    // A folder, a FIFO or a file larger than the 50 records is refused unread.
+    FileResult fits = CheckFileToRead(path, PipeLibraryRecordLength * PipeLibraryMaterials);
+    if (!fits.ok) {
+        fits.message = "The pipe library file cannot be used: " + fits.message;
+        return fits;
+    }
     return ReadWholeFile(path, bytes, PipeLibraryRecordLength * PipeLibraryMaterials);
 }
 

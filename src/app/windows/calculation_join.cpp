@@ -31,6 +31,8 @@ void JoinCalculationWindow(const CalculationJoin& j)
         c.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
         ProjectDataWindowLink* projectData = &j.projectData;
         c.projectDataWindow = [projectData] { return projectData; };
+        PipeDataWindowLink* pipeData = &j.pipeData;
+        c.pipeDataWindow = [pipeData] { return pipeData; };
         c.followers = &j.followers;
         return c;
     };

@@ -17,6 +17,7 @@ class MainWindow;
 class DialogService;
 class ProjectDataFollowers;
 class ProjectDataWindowLink;
+class PipeDataWindowLink;
 
 struct CalculationJoin {
     MainWindow& main;
@@ -31,6 +32,7 @@ struct CalculationJoin {
     DimsoModule& units;
     std::filesystem::path programFolder;
     ProjectDataWindowLink& projectData;
+    PipeDataWindowLink& pipeData;
     ProjectDataFollowers& followers;
 };
 

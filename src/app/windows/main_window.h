@@ -53,6 +53,9 @@ struct MainWindowContext {
     std::string commandLine;
     std::string workingFolder;
     MenuHandlerFactories menuHandlers;
+    // Hands an address (https:, mailto:, file:) to the desktop; false when no
+    // program took it. Empty: the desktop services.
+    std::function<bool(const std::string& url)> openAddress = {};
 };
 
 // The program settings file as the file commands see it.
@@ -150,6 +153,8 @@ public:
     TipWindow& Tips() { return *tips_; }
     FileCommands& Files() { return files_; }
     bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
+    // What File > Print Setup last confirmed (printer, paper, orientation, copies).
+    const PrintDialogResult& PrintSetup() const { return printSetup_; }
     // What DrawBackground last showed: the colour, and whether a picture was composed.
     QColor BackgroundColor() const;
     bool BackgroundHasPicture() const { return backgroundHasPicture_; }
@@ -215,6 +220,8 @@ private:
     void ApplyAvailability();
     void PrinterSetup();
     void AlignToolbar(int area);
+    // Opens a web or mail address, or a document of the install folder, with
+    // the desktop's program for it; says so when there is none.
     void OpenAssociatedProgram(const std::string& document);
     void ShowAboutBox();
     void ShowMessage(const std::string& text, MsgIcon icon, const std::string& title = {});
@@ -246,10 +253,12 @@ private:
     std::function<void()> onEnded_;
     bool forwardingKeyToToolbar_ = false;
     bool printSetupConfirmed_ = false;
+    PrintDialogResult printSetup_;
     bool commandRunning_ = false;
     bool backgroundHasPicture_ = false;
-    // A bad background setting is reported once, not at every resize.
-    bool backgroundProblemShown_ = false;
+    // Messages of the start-up open, shown once the window is up.
+    bool deferMessages_ = false;
+    std::vector<UserMessage> deferredMessages_;
 };
 
 }  // namespace quella

@@ -2,11 +2,13 @@
 
 #include "app/settings/desktop_locations.h"
 #include "app/settings/provisioning.h"
+#include "app/settings/settings_write_reporter.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
+#include "app/windows/pipe_data_link.h"
 #include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
@@ -40,8 +42,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     forms::Screen screen;
     screen.setMousePointer(forms::Pointer::Hourglass);
 
+    // A settings file that cannot be written is told once; the program goes on.
+    OnceWriteReporter settingsWrites(
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
     StartupFolders folders(locations);
+    folders.SetWriteReporter(&settingsWrites);
     INIFileHandler settings;
+    settings.SetWriteReporter(&settingsWrites);
     Project project;
     ProgramState state;
     ProjectSession session;
@@ -89,8 +96,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
                                            dimsoModule, unitFlags, colors, projectDataFollowers});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
+                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
+    pipeData.links.pictureFolder = shipped;
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
-                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, projectDataFollowers});
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,

@@ -53,6 +53,8 @@ void ServiceWindows::ShowOptions()
         links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
+        links.toolbarTips = [this] { return main_.toolbar().ShowToolTips(); };
+        links.setToolbarTips = [this](bool on) { main_.toolbar().setShowToolTips(on); };
         options_ = std::make_unique<OptionsDialog>(ctx_.screen, ctx_.dialogs, ctx_.settings, ctx_.colors, picker_,
                                                    ctx_.state, ctx_.project, std::move(links));
     }
