@@ -6,6 +6,7 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
@@ -93,12 +94,16 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                             mainWindow);
     services.Join();
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
-    JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
     JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
-    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
