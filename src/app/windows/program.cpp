@@ -11,6 +11,7 @@
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
+#include "updater/handoff_ui.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
 #include "units/dimso_server.h"
@@ -93,6 +94,18 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     services.Join();
     JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
                                        dimsoModule, unitFlags, colors, projectDataFollowers});
+    // The update check is the update manager's: the program only hands it over.
+    updater::ProgramUpdateCheck updateCheck(
+        screen, &mainWindow.form(),
+        {[&locations] {
+             return updater::UpdateHandOffPlaces{
+                 updater::GetUpdateCommonFolder(locations.WinIniFile(), locations.UserSettingsFile()),
+                 updater::UpdateManagerBeside(CurrentExecutablePath())};
+         },
+         {},
+         {}});
+    mainWindow.RegisterCommand(ToolCommand::CheckForUpdate, "tbCheckForUpdate_Click", [&] { updateCheck.Run(false); });
+    mainWindow.SetStartupUpdateCheck([&] { updateCheck.Run(true); });
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
