@@ -7,6 +7,7 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/main_window.h"
+#include "app/windows/pipe_data_link.h"
 #include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/splash_window.h"
@@ -94,6 +95,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     services.Join();
     JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
                                        dimsoModule, unitFlags, colors, projectDataFollowers});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
+                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
+    pipeData.links.pictureFolder = shipped;
+    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     // The update check is the update manager's: the program only hands it over.
     updater::ProgramUpdateCheck updateCheck(
         screen, &mainWindow.form(),
