@@ -6,13 +6,14 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
+#include "app/windows/update_link.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
-#include "updater/handoff_ui.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
 #include "units/dimso_server.h"
@@ -93,25 +94,18 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
-    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
-                                       dimsoModule, unitFlags, colors, projectDataFollowers});
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                           dimsoModule, unitFlags, colors, projectDataFollowers});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
-    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
-    // The update check is the update manager's: the program only hands it over.
-    updater::ProgramUpdateCheck updateCheck(
-        screen, &mainWindow.form(),
-        {[&locations] {
-             return updater::UpdateHandOffPlaces{
-                 updater::GetUpdateCommonFolder(locations.WinIniFile(), locations.UserSettingsFile()),
-                 updater::UpdateManagerBeside(CurrentExecutablePath())};
-         },
-         {},
-         {}});
-    mainWindow.RegisterCommand(ToolCommand::CheckForUpdate, "tbCheckForUpdate_Click", [&] { updateCheck.Run(false); });
-    mainWindow.SetStartupUpdateCheck([&] { updateCheck.Run(true); });
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
+    const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });
