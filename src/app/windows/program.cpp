@@ -11,6 +11,7 @@
 #include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
 #include "app/windows/service_links.h"
+#include "app/windows/update_link.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
@@ -105,6 +106,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
+    const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });
