@@ -6,6 +6,7 @@
 #include "formhelpers/viewport_form.h"
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/network_rules.h"
+#include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
@@ -192,12 +193,12 @@ void PipeDataWindow::BuildRowControls()
     for (const Heading& h : kHeadings) {
         forms::Label& l = lblColHeadings_->add(h.index);
         l.setCaption(h.caption);
-        l.Move(h.left, h.lower ? 380 : 150, 800, 220);
+        l.Move(h.left, h.lower ? 505 : 295, 800, 210);
         l.setVisible(true);
     }
     lblDefaultKFactor_ = static_cast<forms::Label*>(
         owned_.emplace_back(std::make_unique<forms::Label>(frame, "lblDefaultKFactor")).get());
-    lblDefaultKFactor_->Move(2895, 380, 800, 220);
+    lblDefaultKFactor_->Move(2895, 505, 860, 210);
     lblDefaultKFactor_->setCaption("Dflt=");
 
     if (ctx_.units) {
@@ -206,10 +207,10 @@ void PipeDataWindow::BuildRowControls()
             auto d = std::make_unique<Dimso>(frame, ColumnInfo(c).selector, *ctx_.units);
             d->setDimsoName(ColumnInfo(c).quantity);
             d->setDimsoUnits(ColumnInfo(c).baseUnit);
-            // Between the two heading lines of the column, right of the heading.
-            const bool lower = c == UnitColumn::Length || c == UnitColumn::NonStdFitLength ||
-                               c == UnitColumn::MeterLoss;
-            d->Move(kSelectorLeft[i] + 330, lower ? 380 : 150, 400, 220);
+            // Above the headings of its column; the length shares the
+            // diameter's column and stands to its right.
+            const bool second = c == UnitColumn::Length;
+            d->Move(kSelectorLeft[i] + (second ? 420 : 0), 60, 420, 210);
             d->setVisible(true);
             selectors_[i] = d.get();
             owned_.push_back(std::move(d));
@@ -249,7 +250,7 @@ void PipeDataWindow::BuildRowControls()
     picEMarkInflow_->at(1).setVisible(true);
     cmdActiveHelp_ = static_cast<forms::ImageButton*>(
         owned_.emplace_back(std::make_unique<forms::ImageButton>(frame, "cmdActiveHelp")).get());
-    cmdActiveHelp_->Move(10000, 380, 630, 220);
+    cmdActiveHelp_->Move(10000, 505, 630, 210);
     cmdActiveHelp_->setCaption("?");
     cmdActiveHelp_->setEnabled(false);
 
@@ -506,14 +507,8 @@ void PipeDataWindow::FillRow(int row, int pipe)
     s.decimalChar = ctx_.state.DecimalChar;
     s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
     s.fittingsEquivLength = 0;
-    if (record.Material >= 1 && record.Material <= 50) {
-        // The equivalent length the record's fittings give, from the library.
-        const float keep = record.TotalEquivLength;
-        UpdatePipeEquivalentLength(ctx_.project, pipe, ctx_.pipeLibrary, ctx_.state);
-        s.fittingsEquivLength =
-            static_cast<double>(record.TotalEquivLength) - record.Length - record.NonStdFittingLength;
-        record.TotalEquivLength = keep;
-    }
+    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
+                                          MakeStandardFittingsText(record));
     FillResult r = FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
     if (r.inflowNodeNumber != 0) ctx_.project.RealFirstInflowNodeNumber = r.inflowNodeNumber;
     if (r.pipeRow) record.TotalEquivLength = r.totalEquivLength;

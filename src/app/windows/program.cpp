@@ -6,10 +6,12 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
+#include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
-#include "app/windows/project_data_link.h"
 #include "app/windows/service_links.h"
+#include "app/windows/update_link.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
@@ -112,15 +114,21 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
-    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
-                                       dimsoModule, unitFlags, colors, projectDataFollowers});
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
+    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
-    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
+    const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });
