@@ -145,12 +145,17 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
             }
         }
         CurrentRow = t.scroll < 0 ? row + 1 : row - 1;
+        auto navigating = KeyNavigating.Hold();
         Box(box, CurrentRow).SetFocus();
     }
     if (t.action != NavigationAction::Move) return;
     const int oldRow = CurrentRow;
     forms::TextBox& target = Box(t.box, t.row);
-    target.SetFocus();
+    {
+        // The move selects the row itself, below: the box's own focus handler does not.
+        auto navigating = KeyNavigating.Hold();
+        target.SetFocus();
+    }
     CurrentRow = t.row;
     CurrentNodeSide = NodeSideOfBox(t.box) == 2 ? 2 : 1;
     LastFocusedControl = &target;
