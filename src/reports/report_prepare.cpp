@@ -41,7 +41,7 @@ void PrepareReportProject(Project& copy, const ProgramState& state, const Report
         }
     }
     CopyActivePipeRowsForCalculation(copy);
-    if (state.InputsChanged == 0 && copy.NodeCount > 0) return;
+    if (state.InputsChanged == 0 && (copy.NodeCount > 0 || copy.CalcPipeCount > 0)) return;
 
     // Rebuilt from the rows as they are now; what the last solution found for a
     // node or a pipe that is still there stays.
@@ -142,17 +142,20 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
         if (r.Material >= 1 && r.Material <= 50 && library) r.MaterialDescription = Trim(library->Materials[r.Material].Description);
     }
     auto shown = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
+    // The last calculation pipe of a library material between two nodes, either way round.
+    std::map<std::pair<double, double>, int> byNodes;
+    for (int j = 1; j <= p.CalcPipeCount; ++j) {
+        const CalcPipeRecord& r = p.CalcPipes[j];
+        if (r.BegNode.bytes()[0] == '\0' || PrintedText(r.BegNode).empty() || PrintedText(r.EndNode).empty()) continue;
+        if (r.Material >= 51) continue;
+        const double b = shown(NodeTextValue(r.BegNode)), e = shown(NodeTextValue(r.EndNode));
+        byNodes[{std::min(b, e), std::max(b, e)}] = j;
+    }
     for (int i = 1; i <= p.CalcPipeCount && i < static_cast<int>(p.PipeResults.size()); ++i) {
         const PipeResultRecord& res = p.PipeResults[i];
-        for (int j = 1; j <= p.CalcPipeCount; ++j) {
-            const CalcPipeRecord& r = p.CalcPipes[j];
-            const std::string beg = PrintedText(r.BegNode);
-            if (beg.empty() || beg[0] == '\0' || PrintedText(r.EndNode).empty()) continue;
-            const double b = shown(NodeTextValue(r.BegNode)), e = shown(NodeTextValue(r.EndNode));
-            const bool match = (b == res.ResultBegNode && e == res.ResultEndNode) ||
-                               (b == res.ResultEndNode && e == res.ResultBegNode);
-            if (match && r.Material < 51) ctx.ResultMaterialDescriptions[i] = r.MaterialDescription;
-        }
+        const double b = res.ResultBegNode, e = res.ResultEndNode;
+        auto it = byNodes.find({std::min(b, e), std::max(b, e)});
+        if (it != byNodes.end()) ctx.ResultMaterialDescriptions[i] = p.CalcPipes[it->second].MaterialDescription;
     }
 }
 

@@ -1,6 +1,7 @@
 // The input tables: nodes, pipes and the fire pump's curve.
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "platform/profile/file_names.h"
 #include "engine/solver_state.h"
@@ -82,48 +83,38 @@ void ComposePipeInputSection(ReportContext& ctx)
     // orientation) and its own result's C.
     bool autosized = false;
     const int rows = std::min<int>(MaxPipes, static_cast<int>(p.CalcPipeRows.size()) - 1);
+    auto key = [](double a, double b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    // The first calculation record and the first result between two nodes, either way round.
+    std::map<std::pair<double, double>, int> records, results;
+    for (int i = p.CalcPipeCount; i >= 1; --i)
+        records[key(NodeTextValue(p.CalcPipes[i].BegNode), NodeTextValue(p.CalcPipes[i].EndNode))] = i;
+    for (int i = std::min<int>(p.CalcPipeCount, static_cast<int>(p.PipeResults.size()) - 1); i >= 1; --i)
+        results[key(p.PipeResults[i].ResultBegNode, p.PipeResults[i].ResultEndNode)] = i;
     if (p.CalcPipeCount > 0) {
         for (int k = 1; k <= rows; ++k) {
             const CalcPipeRow& row = p.CalcPipeRows[k];
             const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
             if (rb.empty() || re.empty() || row.Active == 0) continue;
             const double b = NodeTextValue(rb), e = NodeTextValue(re);
-            int j = 0;
-            for (int i = 1; i <= p.CalcPipeCount; ++i) {
-                const CalcPipeRecord& r = p.CalcPipes[i];
-                const double jb = NodeTextValue(r.BegNode), je = NodeTextValue(r.EndNode);
-                if ((jb == b && je == e) || (jb == e && je == b)) {
-                    j = i;
-                    break;
-                }
-            }
-            if (j == 0) continue;
+            const auto found = records.find(key(b, e));
+            if (found == records.end()) continue;
+            const int j = found->second;
             const CalcPipeRecord& r = p.CalcPipes[j];
             const CalcPipeRecord& v = ctx.Si() ? ctx.ReportCalcPipes[j] : r;
             const int m = r.Material;
             std::string text = ";" + shownNode(rb) + "|" + shownNode(re) + "|";
             if (m >= 1 && m <= 50) {
                 std::string description;
-                if (ctx.Library) {
-                    description = ctx.Library->Materials[m].Description;
-                    while (!description.empty() && description.back() == '\0') description.pop_back();
-                    description = Trim(description);
-                }
+                if (ctx.Library) description = PrintedText(ctx.Library->Materials[m].Description);
                 const bool sized = r.DiameterGiven == 0;
                 if (sized) autosized = true;
                 const char* len = sized ? "##0.0" : "##0.00";
                 // The C of this pipe's own result (the library's for a sized pipe).
                 double cValue = r.CValue;
-                for (int i = 1; i <= p.CalcPipeCount && i < static_cast<int>(p.PipeResults.size()); ++i) {
-                    const PipeResultRecord& res = p.PipeResults[i];
-                    const double shownB = b == InflowNodeNumber ? p.RealFirstInflowNodeNumber : b;
-                    const double shownE = e == InflowNodeNumber ? p.RealFirstInflowNodeNumber : e;
-                    if ((res.ResultBegNode == shownB && res.ResultEndNode == shownE) ||
-                        (res.ResultBegNode == shownE && res.ResultEndNode == shownB)) {
-                        if (res.ResultCValue != 0) cValue = res.ResultCValue;
-                        break;
-                    }
-                }
+                const double shownB = b == InflowNodeNumber ? p.RealFirstInflowNodeNumber : b;
+                const double shownE = e == InflowNodeNumber ? p.RealFirstInflowNodeNumber : e;
+                if (auto res = results.find(key(shownB, shownE)); res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
+                    cValue = p.PipeResults[res->second].ResultCValue;
                 text += description + "|" + ctx.Fmt(v.NominalDiameter, "##0.000") + (sized ? "*" : "") + "|" +
                         ctx.Fmt(r.PipeType, "##0") + "|" + Trim(r.StdFittings) + "|" + ctx.Fmt(v.Length, len) + "|" +
                         ctx.Fmt(v.FittingLength, len) + "|" + ctx.Fmt(v.TotalLength, len) + "|" +

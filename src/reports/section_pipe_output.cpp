@@ -1,3 +1,5 @@
+#include <map>
+
 #include "engine/solver_state.h"
 #include "project/numbers.h"
 #include "reports/report_frame.h"
@@ -22,11 +24,12 @@ void ComposePipeOutputSection(ReportContext& ctx)
     const char* materialLayout = ">+740|^+3210|>+1070|>+1100|>+1070|>+1070|>+1070|>+1070";
     const char* warningLayout = "+340|<+10000";
 
+    // The last node record of a number counts; none gives 0.
+    std::map<int, double> nonSprinklerFlows;
+    for (int i = 1; i <= p.NodeCount; ++i) nonSprinklerFlows[p.NodeTable[i].NodeNumber] = p.NodeTable[i].NonSprinklerFlow;
     auto nonSprinkler = [&](int node) {
-        double flow = 0;
-        for (int i = 1; i <= p.NodeCount; ++i)
-            if (p.NodeTable[i].NodeNumber == node) flow = p.NodeTable[i].NonSprinklerFlow;
-        return flow;
+        auto it = nonSprinklerFlows.find(node);
+        return it == nonSprinklerFlows.end() ? 0.0 : it->second;
     };
     const float vmax = static_cast<float>(si ? ctx.ReportCalculationData.MaxAllowableWaterVelocity
                                              : p.CalculationData.MaxAllowableWaterVelocity);

@@ -81,13 +81,14 @@ bool MakeCalculatedReportProject(Project& p, ProgramState& state, const std::fil
 }
 
 Composed ComposeForTest(const Project& project, const ProgramState& state, const ReportOptions& options,
-                        const ReportSession& session, const ReportUnits* units)
+                        const ReportSession& session, const ReportUnits* units, ReportHost* givenHost)
 {
-    static const pagecanvas::FixedTextMetrics metrics;
+    static const pagecanvas::FixedTextMetrics metrics(0.4);
     static const IdentityReportUnits identity;
     QuietReportHost host;
     Composed out;
-    out.doc = ComposeReport(project, state, session, options, pagecanvas::PageSetup::Letter(), host, metrics,
+    out.doc = ComposeReport(project, state, session, options, pagecanvas::PageSetup::Letter(),
+                            givenHost ? *givenHost : host, metrics,
                             units ? *units : identity);
     for (int i = 1; i <= out.doc.PageCount(); ++i) out.text += out.doc.PageText(i) + "\f\n";
     out.warnings = host.warnings;

@@ -36,7 +36,8 @@ struct Composed {
 
 // Composes with the fixed-width metrics, US identity units and a quiet host.
 Composed ComposeForTest(const Project& project, const ProgramState& state, const ReportOptions& options,
-                        const ReportSession& session, const ReportUnits* units = nullptr);
+                        const ReportSession& session, const ReportUnits* units = nullptr,
+                        ReportHost* host = nullptr);
 
 // Options with only the given section switched on (a member pointer of ReportOptions).
 ReportOptions OnlySection(std::int16_t ReportOptions::*key);

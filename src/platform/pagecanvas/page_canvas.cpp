@@ -283,9 +283,19 @@ void PageCanvas::AddTable(std::string_view format, std::string_view header, std:
         row.cells.resize(cols.size());  // extra cells are ignored, missing ones empty
         std::vector<std::vector<std::string>> lines(cols.size());
         std::size_t maxLines = 1;
+        // Padding per cell: a single word a little wider than the padded cell
+        // (a long number) takes some of its padding rather than breaking.
+        std::vector<double> cellPad(cols.size(), pad);
         for (std::size_t c = 0; c < cols.size(); ++c) {
             if (row.cells[c].empty()) continue;
-            lines[c] = WrapText(font, row.cells[c], cols[c].width - 2 * pad);
+            const double inner = cols[c].width - 2 * pad;
+            const double w = metrics_.TextWidth(font, row.cells[c]);
+            if (w > inner && w <= cols[c].width && row.cells[c].find(' ') == std::string::npos) {
+                lines[c] = {row.cells[c]};
+                cellPad[c] = (cols[c].width - w) / 2;
+            } else {
+                lines[c] = WrapText(font, row.cells[c], inner);
+            }
             maxLines = std::max(maxLines, lines[c].size());
         }
         const double height = static_cast<double>(maxLines) * lh + 2 * RowPadding;
@@ -316,8 +326,8 @@ void PageCanvas::AddTable(std::string_view format, std::string_view header, std:
                 const std::string& text = lines[c][li];
                 if (text.empty()) continue;
                 const double w = metrics_.TextWidth(font, text);
-                double x = colX[c] + pad;
-                if (cols[c].align == CellAlign::Right) x = colX[c + 1] - pad - w;
+                double x = colX[c] + cellPad[c];
+                if (cols[c].align == CellAlign::Right) x = colX[c + 1] - cellPad[c] - w;
                 else if (cols[c].align == CellAlign::Centre) x = colX[c] + (cols[c].width - w) / 2;
                 page.items.emplace_back(
                     TextItem{x, top + RowPadding + static_cast<double>(li) * lh + ascent, text, font, settings.textColor});

@@ -59,21 +59,42 @@ QFont PageFonts::Font(const FontSpec& spec) const
     return f;
 }
 
-const QFontMetricsF& QtTextMetrics::Metrics(const FontSpec& font) const
+QtTextMetrics::Face& QtTextMetrics::FaceOf(const FontSpec& font) const
 {
     auto key = std::make_tuple(font.name, font.size, font.bold, font.italic);
     auto it = cache_.find(key);
-    if (it == cache_.end()) it = cache_.emplace(key, std::make_unique<QFontMetricsF>(fonts_.Font(font))).first;
+    if (it == cache_.end()) it = cache_.emplace(key, std::make_unique<Face>(fonts_.Font(font))).first;
     return *it->second;
 }
 
 double QtTextMetrics::TextWidth(const FontSpec& font, std::string_view text) const
 {
-    return Metrics(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    Face& face = FaceOf(font);
+    double width = 0;
+    auto advance = [&](char32_t c) { return face.metrics.horizontalAdvance(QString::fromUcs4(&c, 1)); };
+    bool ascii = true;
+    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        for (const char c : text) {
+            double& a = face.latin[static_cast<unsigned char>(c)];
+            if (a < 0) a = advance(static_cast<char32_t>(c));
+            width += a;
+        }
+        return width;
+    }
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const char32_t c : s.toUcs4()) {
+        auto it = face.advances.find(c);
+        if (it == face.advances.end()) {
+            it = face.advances.emplace(c, advance(c)).first;
+        }
+        width += it->second;
+    }
+    return width;
 }
 
-double QtTextMetrics::LineHeight(const FontSpec& font) const { return Metrics(font).height(); }
+double QtTextMetrics::LineHeight(const FontSpec& font) const { return FaceOf(font).metrics.height(); }
 
-double QtTextMetrics::Ascent(const FontSpec& font) const { return Metrics(font).ascent(); }
+double QtTextMetrics::Ascent(const FontSpec& font) const { return FaceOf(font).metrics.ascent(); }
 
 }  // namespace quella::pagecanvas

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -36,10 +37,18 @@ public:
     double Ascent(const FontSpec& font) const override;
 
 private:
-    const QFontMetricsF& Metrics(const FontSpec& font) const;
+    // One font's metrics with the advances of the characters met so far.
+    struct Face {
+        explicit Face(const QFont& font) : metrics(font) { latin.fill(-1); }
+        QFontMetricsF metrics;
+        std::array<double, 256> latin;  // -1: not measured yet
+        std::map<char32_t, double> advances;
+    };
+    Face& FaceOf(const FontSpec& font) const;
     const PageFonts& fonts_;
-    // Metrics per font, made on first use.
-    mutable std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<QFontMetricsF>> cache_;
+    // Per font, made on first use. Text is measured as the sum of its
+    // characters' advances: kerning is off, so this is the shaped width.
+    mutable std::map<std::tuple<std::string, double, bool, bool>, std::unique_ptr<Face>> cache_;
 };
 
 }  // namespace quella::pagecanvas
