@@ -194,12 +194,12 @@ void PipeDataWindow::BuildRowControls()
     for (const Heading& h : kHeadings) {
         forms::Label& l = lblColHeadings_->add(h.index);
         l.setCaption(h.caption);
-        l.Move(h.left, h.lower ? 380 : 150, 800, 220);
+        l.Move(h.left, h.lower ? 505 : 295, 800, 210);
         l.setVisible(true);
     }
     lblDefaultKFactor_ = static_cast<forms::Label*>(
         owned_.emplace_back(std::make_unique<forms::Label>(frame, "lblDefaultKFactor")).get());
-    lblDefaultKFactor_->Move(2895, 380, 800, 220);
+    lblDefaultKFactor_->Move(2895, 505, 860, 210);
     lblDefaultKFactor_->setCaption("Dflt=");
 
     if (ctx_.units) {
@@ -208,10 +208,10 @@ void PipeDataWindow::BuildRowControls()
             auto d = std::make_unique<Dimso>(frame, ColumnInfo(c).selector, *ctx_.units);
             d->setDimsoName(ColumnInfo(c).quantity);
             d->setDimsoUnits(ColumnInfo(c).baseUnit);
-            // Between the two heading lines of the column, right of the heading.
-            const bool lower = c == UnitColumn::Length || c == UnitColumn::NonStdFitLength ||
-                               c == UnitColumn::MeterLoss;
-            d->Move(kSelectorLeft[i] + 330, lower ? 380 : 150, 400, 220);
+            // Above the headings of its column; the length shares the
+            // diameter's column and stands to its right.
+            const bool second = c == UnitColumn::Length;
+            d->Move(kSelectorLeft[i] + (second ? 420 : 0), 60, 420, 210);
             d->setVisible(true);
             selectors_[i] = d.get();
             owned_.push_back(std::move(d));
@@ -251,7 +251,7 @@ void PipeDataWindow::BuildRowControls()
     picEMarkInflow_->at(1).setVisible(true);
     cmdActiveHelp_ = static_cast<forms::ImageButton*>(
         owned_.emplace_back(std::make_unique<forms::ImageButton>(frame, "cmdActiveHelp")).get());
-    cmdActiveHelp_->Move(10000, 380, 630, 220);
+    cmdActiveHelp_->Move(10000, 505, 630, 210);
     cmdActiveHelp_->setCaption("?");
     cmdActiveHelp_->setEnabled(false);
 
