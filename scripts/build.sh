@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Configures (once) and builds into ./build; later runs only rebuild what changed.
+# QUELLA_BUILD_TARGETS names the targets to build (all of them when unset).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELLA_BUILD_DIR:-$here/build}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for t in ${QUELLA_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" "${targets[@]}" --parallel "$(nproc)"

@@ -52,7 +52,7 @@ public:
     const EngineTables& tables() const { return tables_; }
 
     // Calculation pipe rows (the windows may call the free function directly).
-    void CopyActivePipeRowsForCalculation() { quella::CopyActivePipeRowsForCalculation(project_); }
+    void CopyActivePipeRowsForCalculation() { quella::CopyActivePipeRowsForCalculation(project_, state_.DecimalChar); }
 
     // Node table and calculation pipes from the calculation rows.
     BuildOutcome BuildNodeAndPipeTables();

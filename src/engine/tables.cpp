@@ -6,25 +6,24 @@
 #include "engine/engine.h"
 #include "engine/tables_internal.h"
 #include "project/numbers.h"
+#include "project/pipetotals.h"
 
 namespace quella {
 
 namespace {
 
-float KFactorValue(const FixedText<6>& text, float defaultK)
+// A stored K-factor text holds the locale's decimal character.
+float KFactorValue(const FixedText<6>& text, float defaultK, std::string_view decimalChar)
 {
-    const std::string t = BlankTrimmed(text);
-    if (t == "Dflt") return defaultK;
-    if (t == "Inact" || t == "None") return 0.0f;
-    return static_cast<float>(TextToDouble(t));
+    return static_cast<float>(KFactorTextValue(BlankTrimmed(text), defaultK, decimalChar));
 }
 
-void CopyRow(const PipeDataRow& p, CalcPipeRow& c, float defaultK)
+void CopyRow(const PipeDataRow& p, CalcPipeRow& c, float defaultK, std::string_view decimalChar)
 {
     c.BegNode = p.BegNode;
     c.EndNode = p.EndNode;
-    c.BegKFactor = KFactorValue(p.BegKFactor, defaultK);
-    c.EndKFactor = KFactorValue(p.EndKFactor, defaultK);
+    c.BegKFactor = KFactorValue(p.BegKFactor, defaultK, decimalChar);
+    c.EndKFactor = KFactorValue(p.EndKFactor, defaultK, decimalChar);
     c.BegElevation = p.BegElevation;
     c.EndElevation = p.EndElevation;
     c.BegPressureEstimate = p.BegPressureEstimate;
@@ -97,14 +96,14 @@ RowNodeNumbers ReadRowNodeNumbers(const Project& p, int rows)
     return out;
 }
 
-void CopyActivePipeRowsForCalculation(Project& project)
+void CopyActivePipeRowsForCalculation(Project& project, std::string_view decimalChar)
 {
     const int n = RowLimit(project);
     for (int i = 1; i <= n; ++i) {
         const PipeDataRow& p = project.PipeDataRows[i];
         CalcPipeRow& c = project.CalcPipeRows[i];
         if (p.Active == -1) {
-            CopyRow(p, c, project.SystemData.DefaultKFactor);
+            CopyRow(p, c, project.SystemData.DefaultKFactor, decimalChar);
         } else {
             // An inactive row keeps its place; its other fields are never read.
             c.BegNode.clear();

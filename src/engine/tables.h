@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "project/records.h"
@@ -95,7 +96,8 @@ struct EngineTables {
 
 // Copies the pipe rows into CalcPipeRows position by position: active rows with
 // their K-factor texts turned into numbers, inactive rows with empty node texts.
-void CopyActivePipeRowsForCalculation(Project& project);
+// K-factor texts are read with decimalChar, the one they were stored with.
+void CopyActivePipeRowsForCalculation(Project& project, std::string_view decimalChar = ".");
 
 // A pipe row with a node number after a row without any.
 bool HasBlankRowsBetweenPipes(const Project& project);

@@ -14,17 +14,7 @@ std::size_t idx(TextField f) { return static_cast<std::size_t>(f); }
 std::size_t idx(NumberField f) { return static_cast<std::size_t>(f); }
 
 // Texts are UTF-8; box positions count characters.
-std::vector<std::string> chars(const std::string& s) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-        if (i + n > s.size()) n = s.size() - i;
-        out.push_back(s.substr(i, n));
-        i += n;
-    }
-    return out;
-}
+std::vector<std::string> chars(const std::string& s) { return Utf8Chars(s); }
 
 std::string join(const std::vector<std::string>& cs, std::size_t from, std::size_t to) {
     std::string out;
@@ -86,6 +76,16 @@ std::size_t charPos(const std::vector<std::string>& cs, const std::string& what)
 }
 
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
+
+// The code point of one character as chars() cuts them.
+int codePointOf(const std::string& c) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
+    if (c.size() == 1) return b(0);
+    if (c.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    if (c.size() == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    if (c.size() == 4) return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    return 0;
+}
 
 std::string boundText(float v, const FieldAttribute& a, const std::string& dec) {
     double value = v;
@@ -173,6 +173,23 @@ void InitDefaultColors(FieldColors& c) { c = FieldColors{}; }
 std::string TextAfterKey(const KeyBox& box, int charCode) {
     const Sel x = selection(box);
     return join(x.cs, 0, x.s) + charText(charCode) + join(x.cs, x.s + x.l, x.cs.size());
+}
+
+std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter) {
+    const std::string pasted(text);
+    for (const std::string& c : chars(pasted)) {
+        if (c == "\r") continue;
+        if (c == "\n") break;
+        int key = codePointOf(c);
+        if (key < 32) continue;
+        if (filter) filter(key, box);
+        if (key == 0) return std::nullopt;
+        const Sel x = selection(box);
+        box.text = TextAfterKey(box, key);
+        box.selStart = static_cast<int>(x.s) + 1;
+        box.selLength = 0;
+    }
+    return box;
 }
 
 std::string TextLengthHint(const TextFieldAttribute& a) {

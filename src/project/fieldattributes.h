@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,6 +141,13 @@ struct KeyBox {
 
 // The text the box would hold after the character: the selection replaced by it.
 std::string TextAfterKey(const KeyBox& box, int charCode);
+
+// Paste is all or nothing: the pasted text is typed into a copy of the box,
+// character by character through the field's key filter (which may replace a
+// character, as the decimal character); the box as it would read after it, or
+// nullopt when the filter refused any character. Line breaks end a single-line paste.
+using KeyFilter = std::function<void(int& key, const KeyBox& box)>;
+std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter);
 
 // The texts shown in the status bar range panel ("Range: " + ...).
 std::string TextLengthHint(const TextFieldAttribute& a);                             // "Range: Up to 40 characters"

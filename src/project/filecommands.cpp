@@ -223,6 +223,14 @@ bool FileCommands::IsUntitledPath(std::string_view path) const
     return Upper(GetFileNamePart(Trim(path))) == Upper(UntitledProjectName);
 }
 
+std::string FileCommands::ProjectPathSetting()
+{
+    const std::string stored = Trim(settings_.GetString("Paths", "ProjectPath", ""));
+    std::error_code ec;
+    if (stored.empty() || !fs::is_directory(stored, ec)) return session_.ProjectFolder;
+    return stored;
+}
+
 std::string FileCommands::UntitledPath(const char* name) const
 {
     return FindFileNoCase(session_.ProjectFolder, name);
@@ -308,6 +316,21 @@ FileCommands::PromptResult FileCommands::SavePrompt(bool deferDiscard)
 void FileCommands::DoFileNew()
 {
     BusyScope busy(windows_);
+    // The template is read whole before anything changes: a damaged one must
+    // neither close the open project nor put a part of itself into the new one.
+    bool templateRefused = false;
+    std::string templateReason;
+    std::optional<Candidate> templateRead = ReadTemplate(templateRefused, templateReason);
+    const bool keepOpenProject = templateRefused && !session_.StartingUp && session_.ProjectOpen;
+    if (templateRefused) {
+        const std::string templatePath = FindFileNoCase(session_.ProjectFolder, TemplateProjectName);
+        windows_.Show({std::string("The template project ") + TemplateProjectName + " (" + templatePath +
+                           ") cannot be used: " + templateReason +
+                           (keepOpenProject ? "  No new project was started."
+                                            : "  The new project starts from the default values."),
+                       ProjectFileErrorTitle, MessageIcon::Exclamation});
+        if (keepOpenProject) return;
+    }
     windows_.UnloadProjectWindows();
     if (!session_.StartingUp && session_.ProjectOpen) {
         SavePrompt(false);
@@ -323,7 +346,7 @@ void FileCommands::DoFileNew()
     session_.ProjectFilePath = UntitledPath(UntitledProjectName);
     MakeFileExtensions();
     session_.ProjectReloaded = true;
-    NewProjectFromTemplate();
+    NewProjectFromTemplate(std::move(templateRead));
     state_.InputsChanged = 0;
     WriteWorkingCopy();
     untitledBaseline_.clear();
@@ -343,26 +366,42 @@ void FileCommands::ShowDataWindows()
     if (settings_.GetInteger("Calculation", "TabOnTop", 0) != 0) windows_.ShowWindow(DataWindow::Calculation);
 }
 
-void FileCommands::NewProjectFromTemplate()
+std::optional<FileCommands::Candidate> FileCommands::ReadTemplate(bool& refused, std::string& reason)
 {
-    SetNewProjectDefaults(project_, state_);
+    refused = false;
     const std::string templatePath = FindFileNoCase(session_.ProjectFolder, TemplateProjectName);
     if (settings_.GetInteger("Options", "NewProjectsCopyAutoload", 0) == 0 || !FileExists(templatePath) ||
-        session_.ImportingDrawingData) {
-        SetNewProjectDefaults(project_, state_);
-        return;
+        session_.ImportingDrawingData)
+        return std::nullopt;
+    Candidate c;
+    c.state = state_;
+    c.state.LoadingTemplate = 0;
+    SetNewProjectDefaults(c.project, c.state);
+    c.state.LoadingTemplate = -1;
+    CollectingMessageSink quiet;
+    if (!ReadProjectFile(c.project, c.state, templatePath, quiet, templatePath)) {
+        refused = true;
+        reason = quiet.messages.empty() ? std::string("it cannot be read.") : quiet.messages.front().text;
+        const std::string tail = ProjectNotOpenedText;
+        if (reason.size() >= tail.size() && reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0)
+            reason.erase(reason.size() - tail.size());
+        return std::nullopt;
     }
+    return c;
+}
+
+void FileCommands::NewProjectFromTemplate(std::optional<Candidate> templateRead)
+{
+    SetNewProjectDefaults(project_, state_);
+    if (!templateRead) return;
+    // The template gives the records; its rows and counts are cleared again.
+    project_ = std::move(templateRead->project);
+    state_.UnitSystem = templateRead->state.UnitSystem;
     struct TemplateScope {
         ProgramState& s;
         explicit TemplateScope(ProgramState& st) : s(st) { s.LoadingTemplate = -1; }
         ~TemplateScope() { s.LoadingTemplate = 0; }
     } loading(state_);
-
-    ReadProjectHeaderRecords(project_, templatePath);
-    // A damaged template shows the reader's message; the new project then keeps
-    // the defaults and whatever records the template gave.
-    if (CopyFileSafely(templatePath, session_.WorkingFilePath))
-        ReadProjectFile(project_, state_, session_.WorkingFilePath, windows_);
     SetNewProjectDefaults(project_, state_);
 }
 
@@ -469,6 +508,7 @@ bool FileCommands::DoFileSaveAs()
         CopyFileSafely(session_.ProjectFilePath, session_.WorkingFilePath);
         KillFileIfExists(oldWorking);
     }
+    settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
     UpdateMainWindowCaption();
     MarkSaved();
     return true;
@@ -509,14 +549,18 @@ void FileCommands::DoFileClose()
 // ---------------------------------------------------------------------------
 // File Open
 
-std::optional<FileCommands::Candidate> FileCommands::ReadCandidate(const std::string& path)
+std::optional<FileCommands::Candidate> FileCommands::ReadCandidate(const std::string& path,
+                                                                  const std::string& shownName)
 {
     Candidate c;
     c.state = state_;
     c.state.LoadingTemplate = 0;
     SetNewProjectDefaults(c.project, c.state);
     CollectingMessageSink quiet;  // the command reports a failed read in its own words
-    if (!ReadProjectFile(c.project, c.state, path, quiet)) return std::nullopt;
+    if (!ReadProjectFile(c.project, c.state, path, quiet, shownName)) {
+        lastOpenFailure_ = quiet.messages.empty() ? std::string() : quiet.messages.front().text;
+        return std::nullopt;
+    }
     return c;
 }
 
@@ -553,10 +597,22 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
 {
     const std::string working = WorkingCopyPathOf(path);
     const bool ownWorkingCopy = session_.ProjectOpen && working == session_.WorkingFilePath;
+    lastOpenFailure_.clear();
+    // A folder, a FIFO, a device or a file larger than any project is refused
+    // before anything is copied or read.
+    const FileResult fits =
+        CheckFileToRead(path, static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength);
+    if (!fits) {
+        lastOpenFailure_ = fits.message;
+        return OpenResult::Failed;
+    }
     if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
 
-    if (!CopyFileSafely(path, working)) return OpenResult::Failed;
-    auto candidate = ReadCandidate(working);
+    if (const FileResult copied = CopyFileSafely(path, working); !copied) {
+        lastOpenFailure_ = copied.message;
+        return OpenResult::Failed;
+    }
+    auto candidate = ReadCandidate(working, path);
     if (!candidate) {
         // Leave no working copy behind for a file that did not open, and give the
         // open project back the working copy that was just overwritten.
@@ -587,7 +643,10 @@ void FileCommands::DoFileOpen()
         // make the save prompt.
         session_.mvProjectFileName.clear();
         if (OpenChosenFile(handed, false) == OpenResult::Failed) {
-            windows_.Show({OpenFailedDirectMessage, OpenErrorTitle, MessageIcon::Information});
+            // Named without a dialog (start-up, explorer, a drop): the message says which file and why.
+            std::string text = std::string(OpenFailedDirectMessage) + "\n\n" + handed;
+            if (!lastOpenFailure_.empty()) text += "\n" + lastOpenFailure_;
+            windows_.Show({text, OpenErrorTitle, MessageIcon::Information});
             if (!session_.ProjectOpen) DoFileNew();
         }
         return;
@@ -619,7 +678,7 @@ void FileCommands::DoFileOpen()
         c.title = "Open";
         c.filter = "QUELLA File (*.QLW)|*.qlw;*.QLW";
         c.fileName = "*.QLW";
-        c.initialDir = session_.ProjectFolder;
+        c.initialDir = ProjectPathSetting();
         c.hideReadOnly = true;
         const auto picked = windows_.ChooseFile(c);
         if (!picked) {
@@ -720,7 +779,11 @@ bool FileCommands::ExitProgram()
         return false;
     }
     settings_.PutString("RecentFiles", "LastOpened", session_.ProjectFilePath);
-    settings_.PutString("Paths", "ProjectPath", session_.ProjectFolder);
+    // The folder the user last saved in stays; only a missing one is replaced.
+    const std::string storedFolder = Trim(settings_.GetString("Paths", "ProjectPath", ""));
+    std::error_code ec;
+    if (storedFolder.empty() || !fs::is_directory(storedFolder, ec))
+        settings_.PutString("Paths", "ProjectPath", session_.ProjectFolder);
     KillTempFile();
     KillFileIfExists(UntitledPath(UntitledProjectName));
     KillFileIfExists(UntitledPath(UntitledWorkingName));

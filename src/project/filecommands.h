@@ -218,7 +218,12 @@ private:
     bool DoFileSaveAs();
     void DoFileClose();
     void DoFileOpen();
-    void NewProjectFromTemplate();
+    struct Candidate;
+    // The template AUTOLOAD.QLW read whole into a fresh project, when new
+    // projects copy it; nullopt when they do not or it is missing. A template
+    // that is refused sets `refused` and shows nothing yet.
+    std::optional<Candidate> ReadTemplate(bool& refused, std::string& reason);
+    void NewProjectFromTemplate(std::optional<Candidate> templateRead);
     void ShowDataWindows();
     // Save: every open data window stores its fields and shows them again.
     void CommitForSave();
@@ -229,6 +234,8 @@ private:
     void MarkSaved();
     // The working copy differs from the saved project file.
     bool ProjectChangedOnDisk();
+    // The folder of [Paths] ProjectPath when it exists, else the projects folder.
+    std::string ProjectPathSetting();
     // A fixed file name of the projects folder, found without regard to case.
     std::string UntitledPath(const char* name) const;
     bool IsUntitledPath(std::string_view path) const;
@@ -242,7 +249,8 @@ private:
         Project project;
         ProgramState state;
     };
-    std::optional<Candidate> ReadCandidate(const std::string& path);
+    // shownName names the file in the reason kept in lastOpenFailure_.
+    std::optional<Candidate> ReadCandidate(const std::string& path, const std::string& shownName = {});
     // Makes the candidate the open project. The previous project's working copy
     // is deleted unless it is the new one or may hold edits nobody was asked about.
     void Adopt(Candidate&& candidate, const std::string& projectFile);
@@ -270,6 +278,8 @@ private:
     std::string untitledBaseline_;
     // InputsChanged as the project was read or last saved.
     std::int16_t inputsBaseline_ = 0;
+    // Why the last open of a file failed, in the reader's words.
+    std::string lastOpenFailure_;
 };
 
 }  // namespace quella

@@ -56,8 +56,8 @@ std::string MakeStandardFittingsText(const FittingCountArray& counts)
 
 std::string MakeStandardFittingsText(const PipeDataRow& row) { return MakeStandardFittingsText(row.FittingCounts); }
 
-void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts, std::int16_t& trailingNumber,
-                               ProgramState& state, MessageSink& messages)
+bool ParseStandardFittingsText(std::string_view text, FittingCountArray& counts, std::int16_t& trailingNumber,
+                               MessageSink& messages)
 {
     counts.fill(0);
     std::array<bool, FittingKinds> exceeded{};
@@ -71,7 +71,7 @@ void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts,
         const bool last = p == len;
         if (last && IsDigitChar(ch) && !wholeNumeric) {
             trailingNumber = -1;
-            return;
+            return false;
         }
 
         char letter = 0;
@@ -81,8 +81,7 @@ void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts,
             if (last) {
                 // The whole text is a number ("7", or "2E3" in scientific form).
                 ShowNoFittingType(messages, std::string_view(&text[p - 1], 1));
-                state.CalculationError = 1;
-                return;
+                return true;
             }
             quantity = ch - '0';
             std::size_t i = 1;
@@ -92,8 +91,7 @@ void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts,
                 quantity = TextToDouble(s, ".");
                 if (p + i >= len) {
                     ShowNoFittingType(messages, s);
-                    state.CalculationError = 1;
-                    return;
+                    return true;
                 }
             }
             letter = text[p + i - 1];
@@ -105,7 +103,7 @@ void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts,
         const int k = FittingIndex(letter);
         if (k >= 0) {
             if (counts[k] + quantity > MaxFittingCount) {
-                if (exceeded[k]) return;
+                if (exceeded[k]) return false;
                 ShowTooMany(messages, k);
                 counts[k] = MaxFittingCount;
                 exceeded[k] = true;
@@ -115,6 +113,13 @@ void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts,
         }
         p += step;
     }
+    return false;
+}
+
+void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts, std::int16_t& trailingNumber,
+                               ProgramState& state, MessageSink& messages)
+{
+    if (ParseStandardFittingsText(text, counts, trailingNumber, messages)) state.CalculationError = 1;
 }
 
 int FilterFittingLetterKey(int key)
@@ -150,6 +155,35 @@ void FilterFittingsKeyPress(int& key, const FittingsBoxState& box, ProgramState&
     if (key != 0) state.InputsChanged = -1;
 }
 
+double FittingsTextEquivalentLength(std::string_view text, const PipeDiameterEntry& entry)
+{
+    double total = 0;
+    double count = 1;
+    bool previousDigit = false;
+    for (const char c : text) {
+        if (IsDigitChar(c)) {
+            count = previousDigit ? count * 10 + (c - '0') : (c - '0');
+            previousDigit = true;
+            continue;
+        }
+        // Only the capital letters name fittings here.
+        for (int k = 0; k < FittingKinds; ++k)
+            if (FittingLetters[k] == c) total += count * entry.FittingEquivLength[k];
+        count = 1;
+        previousDigit = false;
+    }
+    return total;
+}
+
+const PipeDiameterEntry* FindLibraryDiameter(const PipeLibrary& library, int material, float diameter)
+{
+    if (!PipeLibrary::IsMaterial(material)) return nullptr;
+    const PipeMaterialRecord& record = library[material];
+    for (int s = 1; s <= PipeLibraryDiameterSlots; ++s)
+        if (record.Diameters[s].NominalDiameter == diameter) return &record.Diameters[s];
+    return nullptr;
+}
+
 void UpdatePipeEquivalentLength(Project& project, int index, const PipeLibrary& library, const ProgramState& state)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= project.PipeDataRows.size()) return;
@@ -162,33 +196,9 @@ void UpdatePipeEquivalentLength(Project& project, int index, const PipeLibrary& 
             d = row.Diameter;
         else if (state.UnitSystem == 1)
             d = TextToDouble(FormatNumber(row.Diameter, "###,##0.0#", "."), ".");
-
         // Library diameters are Singles, so the match is made in single precision.
-        const PipeMaterialRecord& material = library[row.Material];
-        int slot = 0;
-        for (int s = 1; s <= PipeLibraryDiameterSlots; ++s) {
-            if (material.Diameters[s].NominalDiameter == static_cast<float>(d)) {
-                slot = s;
-                break;
-            }
-        }
-        if (slot > 0) {
-            const PipeDiameterEntry& entry = material.Diameters[slot];
-            const std::string text = Trim(MakeStandardFittingsText(row));
-            double m = 1;
-            bool previousDigit = false;
-            for (char c : text) {
-                if (IsDigitChar(c)) {
-                    m = previousDigit ? m * 10 + (c - '0') : (c - '0');
-                    previousDigit = true;
-                    continue;
-                }
-                const int k = FittingIndex(c);
-                if (k >= 0) fittings += m * entry.FittingEquivLength[k];
-                m = 1;
-                previousDigit = false;
-            }
-        }
+        if (const PipeDiameterEntry* entry = FindLibraryDiameter(library, row.Material, static_cast<float>(d)))
+            fittings = FittingsTextEquivalentLength(Trim(MakeStandardFittingsText(row)), *entry);
     }
     const double total = static_cast<double>(row.Length) + fittings + static_cast<double>(row.NonStdFittingLength);
     row.TotalEquivLength = static_cast<float>(TextToDouble(FormatNumber(total, "##0.0##", "."), "."));

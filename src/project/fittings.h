@@ -41,6 +41,11 @@ std::string MakeStandardFittingsText(const PipeDataRow& row);
 void ParseStandardFittingsText(std::string_view text, FittingCountArray& counts, std::int16_t& trailingNumber,
                                ProgramState& state, MessageSink& messages);
 
+// The same parse, leaving CalculationError alone: returns true when a count had
+// no letter after it (the "No Fitting Type Entered" case).
+bool ParseStandardFittingsText(std::string_view text, FittingCountArray& counts, std::int16_t& trailingNumber,
+                               MessageSink& messages);
+
 // The key itself when its character, upper-cased, is a fitting letter or a
 // digit; else 0.
 int FilterFittingLetterKey(int key);
@@ -56,6 +61,18 @@ struct FittingsBoxState {
 // letters pass, up to 10 characters; everything else becomes 0. An accepted key
 // other than backspace sets state.InputsChanged to -1.
 void FilterFittingsKeyPress(int& key, const FittingsBoxState& box, ProgramState& state);
+
+// The equivalent length, ft, of a fittings text for one library diameter: a
+// run of digits is the count of the fitting letter after it ("12E" is twelve 90°
+// elbows), a letter alone counts once, and any other character (a lower-case
+// letter, a blank, an unknown letter) adds nothing and sets the count back to 1.
+// Reads the whole text, however long.
+double FittingsTextEquivalentLength(std::string_view text, const PipeDiameterEntry& entry);
+
+// The first of the material's diameter slots whose nominal diameter equals the
+// diameter exactly, in single precision; null for no such slot or a material
+// outside 1..50. The nearest diameter does not count.
+const PipeDiameterEntry* FindLibraryDiameter(const PipeLibrary& library, int material, float diameter);
 
 // Recomputes TotalEquivLength of project.PipeDataRows[index]: the length, plus
 // each fitting's count times its equivalent length for the row's material and

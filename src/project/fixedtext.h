@@ -51,4 +51,15 @@ private:
     std::array<char, N> bytes_{};
 };
 
+// A fixed text without surrounding blanks; a cleared text (code 0) is empty.
+template <std::size_t N>
+std::string BlankTrimmed(const FixedText<N>& text)
+{
+    std::string s = text.trimmed();
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+    return s.substr(b, e - b);
+}
+
 }  // namespace quella

@@ -525,7 +525,10 @@ void FileCommands::ConvertOlderProject()
 
         BusyScope busy(windows_);
         std::string bytes;
-        FileResult read = ReadWholeFile(Trim(*chosen), bytes);
+        // The largest older project (1000 pipes, 1000 nodes) is about 160 KB;
+        // anything past 1 MB, a folder or a FIFO is refused unread.
+        FileResult read = CheckFileToRead(Trim(*chosen), 1024u * 1024u);
+        if (read) read = ReadWholeFile(Trim(*chosen), bytes);
         Candidate candidate;
         candidate.state = state_;
         candidate.state.LoadingTemplate = 0;

@@ -1,5 +1,7 @@
 #include "project/pipelibrary.h"
 
+#include "project/filecommands.h"
+
 #include <algorithm>
 
 namespace quella {
@@ -79,6 +81,12 @@ FileResult ReadLibraryBytes(const std::filesystem::path& programFolder, std::str
         r.message = "The pipe library file " + path.string() + " was not found.";
         return r;
     }
+    // A folder, a FIFO or a file larger than the 50 records is refused unread.
+    FileResult fits = CheckFileToRead(path, PipeLibraryRecordLength * PipeLibraryMaterials);
+    if (!fits.ok) {
+        fits.message = "The pipe library file cannot be used: " + fits.message;
+        return fits;
+    }
     return ReadWholeFile(path, bytes, PipeLibraryRecordLength * PipeLibraryMaterials);
 }
 
@@ -122,7 +130,9 @@ FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesyste
         const std::string rec = EncodePipeMaterialRecord(library[m]);
         image.replace(static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength, rec.size(), rec);
     }
-    return WriteIntoFile(path, image);
+    // The whole image replaces the file at once (temporary file, flush, rename),
+    // so a failure or a crash never leaves a damaged library.
+    return WriteFileSafely(path, image);
 }
 
 }  // namespace quella

@@ -1,8 +1,10 @@
 #include "project/pipetotals.h"
 
+#include "project/nodekey.h"
 #include "project/numbers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quella {
 
@@ -19,6 +21,39 @@ std::int16_t GetTotalNumOfPipes(Project& project)
     }
     project.PipeCount = highest;
     return highest;
+}
+
+double KFactorTextValue(std::string_view text, float defaultKFactor, std::string_view decimalChar)
+{
+    // A cleared record field holds code 0 characters; they count as blanks.
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\0')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\0')) --e;
+    const std::string_view t = text.substr(b, e - b);
+    if (t == "Dflt") return defaultKFactor;
+    if (t == "None" || t == "Inact") return 0;
+    return TextToDouble(t, decimalChar);
+}
+
+double TotalSprinklerArea(const Project& project, std::string_view decimalChar)
+{
+    const auto& rows = project.PipeDataRows;
+    const int last = std::min<int>(MaxPipes, static_cast<int>(rows.size()) - 1);
+    const float defaultK = project.SystemData.DefaultKFactor;
+    std::unordered_set<std::string> seen;
+    double total = 0;
+    for (int slot = 1; slot <= last; ++slot) {
+        const PipeDataRow& row = rows[slot];
+        if (row.Active != -1 || !IsUsedPipe(row)) continue;
+        for (int side = 1; side <= 2; ++side) {
+            if (!seen.insert(NodeKey(NodeTextOfSide(row, side))).second) continue;
+            const std::string k = side == 1 ? row.BegKFactor.str() : row.EndKFactor.str();
+            if (KFactorTextValue(k, defaultK, decimalChar) == 0) continue;
+            const float area = side == 1 ? row.BegSprinklerArea : row.EndSprinklerArea;
+            total += area != 0 ? area : project.SystemData.MaximumAreaPerSprinkler;
+        }
+    }
+    return total;
 }
 
 }  // namespace quella

@@ -3,6 +3,7 @@
 #include "project/records.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quella {
 
@@ -10,5 +11,15 @@ namespace quella {
 // are both non-empty; 0 when there is none. Also stores it in project.PipeCount.
 // Touches no window, so it works whether or not the pipe data window is open.
 std::int16_t GetTotalNumOfPipes(Project& project);
+
+// The network's total sprinkler area, ft²: every distinct node of the active
+// pipes counts once, with the sprinkler area of its first active pipe end in
+// slot order, when that end's K-factor is not 0 ("Dflt" stands for the
+// project's default K-factor, "None" and "Inact" for 0). An area of 0 counts as
+// SystemData.MaximumAreaPerSprinkler. K-factor texts are read with decimalChar.
+double TotalSprinklerArea(const Project& project, std::string_view decimalChar);
+
+// The number a K-factor text of a pipe end stands for.
+double KFactorTextValue(std::string_view text, float defaultKFactor, std::string_view decimalChar);
 
 }  // namespace quella

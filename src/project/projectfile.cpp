@@ -603,14 +603,16 @@ private:
 
 FileResult ReadImage(const std::filesystem::path& path, std::string& bytes)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        FileResult r;
-        r.errorNumber = 53;
-        r.message = "The project file \"" + path.string() + "\" was not found.";
+    const std::size_t cap = static_cast<std::size_t>(ProjectFileMaxRecords) * ProjectRecordLength;
+    FileResult r = CheckFileToRead(path, cap);
+    if (!r.ok) {
+        if (r.errorNumber == 53)
+            r.message = "The project file \"" + path.string() + "\" was not found.";
+        else
+            r.message = "The project file \"" + path.string() + "\" cannot be opened: " + r.message;
         return r;
     }
-    FileResult r = ReadWholeFile(path, bytes, static_cast<std::size_t>(ProjectFileMaxRecords) * ProjectRecordLength);
+    r = ReadWholeFile(path, bytes, cap);
     if (!r.ok) r.message = "The project file \"" + path.string() + "\" could not be read.";
     return r;
 }
@@ -618,13 +620,13 @@ FileResult ReadImage(const std::filesystem::path& path, std::string& bytes)
 std::string DamagedMessage(const std::string& fileName, const std::string& why)
 {
     return "The file \"" + fileName + "\" is damaged or is not a project file: " + why +
-           ".  The project was not opened.";
+           "." + ProjectNotOpenedText;
 }
 
 }  // namespace
 
 FileResult ReadProjectFile(Project& project, ProgramState& state, const std::filesystem::path& workingFilePath,
-                           MessageSink& messages)
+                           MessageSink& messages, const std::string& shownName)
 {
     std::string bytes;
     FileResult r = ReadImage(workingFilePath, bytes);
@@ -632,7 +634,8 @@ FileResult ReadProjectFile(Project& project, ProgramState& state, const std::fil
         messages.Show({r.message, ProjectFileErrorTitle, MessageIcon::Exclamation});
         return r;
     }
-    return ReadProjectFileBytes(project, state, bytes, FileName(workingFilePath), messages);
+    return ReadProjectFileBytes(project, state, bytes, shownName.empty() ? FileName(workingFilePath) : shownName,
+                                messages);
 }
 
 FileResult ReadProjectFileBytes(Project& project, ProgramState& state, std::string_view bytes,
@@ -708,9 +711,7 @@ bool HasProjectFileChanged(const std::filesystem::path& workingFilePath, const s
     if (Trim(projectFilePath.string()).empty()) return false;
     const std::size_t cap = static_cast<std::size_t>(ProjectFileMaxRecords) * ProjectRecordLength;
     std::string a, b;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(workingFilePath, ec) || !std::filesystem::is_regular_file(projectFilePath, ec))
-        return true;
+    if (!CheckFileToRead(workingFilePath, cap).ok || !CheckFileToRead(projectFilePath, cap).ok) return true;
     if (!ReadWholeFile(workingFilePath, a, cap).ok || !ReadWholeFile(projectFilePath, b, cap).ok) return true;
 
     // Only the first 640 bytes of a record are compared: the largest record ends there.

@@ -69,8 +69,12 @@ struct ProjectFileVersion {
 // rows, tables, counts, UnitSystem and InputsChanged are those of the file (with
 // state.LoadingTemplate set, results, nodes and calculation pipes are skipped),
 // and the K-factor texts of the rows use state.DecimalChar.
+// shownName, when given, names the file in the message instead of the working copy.
 FileResult ReadProjectFile(Project& project, ProgramState& state, const std::filesystem::path& workingFilePath,
-                           MessageSink& messages);
+                           MessageSink& messages, const std::string& shownName = {});
+
+// The last sentence of the message for a damaged file.
+inline constexpr const char* ProjectNotOpenedText = "  The project was not opened.";
 
 // The same from the bytes of a file already in memory; fileName only names the
 // file in the message.

@@ -77,6 +77,8 @@ bool AutoSaveClock::Tick(SettingsStore& settings, bool canWrite)
         const auto v = ToInteger(RoundHalfEven(Val(text)));
         n = v ? *v : 5;
     }
+    // 0 or less would save at every tick, more than 999 is out of the box's range.
+    if (n < 1 || n > 999) n = 5;
     if (tickCount_ < n - 1) {
         ++tickCount_;
         return false;

@@ -8,6 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "project/textcodec.h"
 
 namespace quella {
@@ -148,15 +152,55 @@ FileResult Failure(int errnoValue, const std::filesystem::path& path, const char
 
 }  // namespace
 
+FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
+        if (r.errorNumber == 76) r.errorNumber = 53;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + " is too large (" + std::to_string(st.st_size) +
+                    " bytes) for what it should hold (at most " + std::to_string(maxBytes) + " bytes).";
+        return r;
+    }
+    return FileResult{true, 0, {}};
+}
+
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
 {
     bytes.clear();
     errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
+    // Opened without waiting, so a FIFO cannot hold the program; only a regular
+    // file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
         if (r.errorNumber == 76) r.errorNumber = 53;  // the folder may exist; the file does not
         return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FilePtr f(::fdopen(fd, "rb"));
+    if (!f) {
+        ::close(fd);
+        return Failure(errno ? errno : EIO, path, "Cannot open");
     }
     char buf[65536];
     while (bytes.size() < maxBytes) {

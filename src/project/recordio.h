@@ -101,8 +101,15 @@ int FileErrorNumber(int errnoValue);
 // file wins ("Pipe.Dat" for "PIPE.DAT"); otherwise folder/name as spelled.
 std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
+// Whether the path names a regular file (links followed) of at most maxBytes.
+// A folder, a FIFO, a device or a link to one is refused at once without being
+// opened, and so is a file longer than the format it should hold can be; the
+// message says which, naming the path.
+FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
 // The whole file, or as much of it as maxBytes allows. False with errorNumber
-// set when it cannot be opened or read.
+// set when it cannot be opened or read, or is not a regular file (nothing ever
+// waits on a FIFO or reads a device).
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 

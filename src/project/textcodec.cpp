@@ -119,6 +119,19 @@ std::size_t Utf8Length(std::string_view utf8)
     return n;
 }
 
+std::vector<std::string> Utf8Chars(std::string_view utf8)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        std::size_t len = DecodeUtf8(utf8, i, c);
+        if (len == 0) len = 1;
+        out.emplace_back(utf8.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
 std::string Utf8Left(std::string_view utf8, std::size_t n)
 {
     std::size_t i = 0;

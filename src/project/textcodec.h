@@ -3,6 +3,7 @@
 // Windows-1252, one byte a character.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quella {
 
@@ -19,6 +20,10 @@ std::string CodePointToUtf8(char32_t c);
 
 // Number of characters (code points) in a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
+
+// The characters of a UTF-8 text, each as its own UTF-8 text; an invalid byte
+// stands alone.
+std::vector<std::string> Utf8Chars(std::string_view utf8);
 
 // The first n characters of a UTF-8 text.
 std::string Utf8Left(std::string_view utf8, std::size_t n);

@@ -183,6 +183,11 @@ int CDimsoData::LoadFile(std::string_view fileName) {
     std::optional<fs::path> found = FindExistingFile(fs::path(std::string(fileName)));
     if (!found && !fileName.empty()) found = FindExistingFile(Server()->PathInServerFolder(fileName));
     if (!found) return 1;
+    // A units file is a few kilobytes of text; a huge file is not one and is not read.
+    constexpr std::uintmax_t kMaxUnitsFileBytes = 4u * 1024u * 1024u;
+    std::error_code sizeEc;
+    const std::uintmax_t size = fs::file_size(*found, sizeEc);
+    if (sizeEc || size > kMaxUnitsFileBytes) return 1;
     std::ifstream in(*found, std::ios::binary);
     if (!in) return 1;
     filePath_ = AsciiUpper(found->string());

@@ -20,6 +20,14 @@ TEST_F(TablesTest, KFactorTextsBecomeNumbers)
     for (const Case& c : cases) EXPECT_FLOAT_EQ(project.CalcPipeRows[i++].BegKFactor, c.k) << c.text;
 }
 
+TEST_F(TablesTest, KFactorTextsAreReadWithTheLocalesDecimalCharacter)
+{
+    Row(1, "1", "2").BegKFactor = "5,6";
+    state.DecimalChar = ",";
+    engine.CopyActivePipeRowsForCalculation();
+    EXPECT_FLOAT_EQ(project.CalcPipeRows[1].BegKFactor, 5.6f);
+}
+
 TEST_F(TablesTest, InactiveRowKeepsItsPlaceWithEmptyNodes)
 {
     ThreePipeLine();

@@ -94,6 +94,17 @@ TEST(FittingsParse, TrailingFlagIsNeverCleared)
     EXPECT_EQ(trailing, -1);
 }
 
+TEST(FittingsParse, SaysWhenACountLacksItsLetterWithoutTheCalculationFlag)
+{
+    QuietMessageSink quiet;
+    Counts counts{};
+    std::int16_t trailing = 0;
+    EXPECT_TRUE(ParseStandardFittingsText("12", counts, trailing, quiet));
+    EXPECT_TRUE(ParseStandardFittingsText("E12", counts, trailing, quiet));
+    EXPECT_FALSE(ParseStandardFittingsText("2E3TL", counts, trailing, quiet));
+    EXPECT_EQ(counts, (Counts{0, 2, 1, 3, 0, 0, 0}));
+}
+
 TEST(FittingsText, IsMadeInFixedLetterOrder)
 {
     EXPECT_EQ(MakeStandardFittingsText(Counts{0, 2, 1, 3, 0, 0, 0}), "2EL3T");

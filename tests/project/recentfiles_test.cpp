@@ -79,7 +79,8 @@ TEST(AutoSaveClockTest, IntervalCountsTicksOfOneMinute)
     const Case cases[] = {
         {"1", "5", {false, false, false, false, true, false}},
         {"1", "1", {true, true, true, true, true, true}},
-        {"1", "0", {true, true, true, true, true, true}},
+        {"1", "0", {false, false, false, false, true, false}},  // no interval: the default
+        {"1", "1000", {false, false, false, false, true, false}},
         {"1", "2", {false, true, false, true, false, true}},
         {"1", "abc", {false, false, false, false, true, false}},
         {"-1", "1", {false, false, false, false, false, false}},

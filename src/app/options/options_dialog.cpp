@@ -153,6 +153,7 @@ void OptionsDialog::BuildControls()
     chkAutoSave_ = check("chkAutoSave", "Auto Save every", 240, 1515, 2280);
     txtAutoSave_ = keep(c, std::make_unique<forms::TextBox>(*fraOptions_, "txtAutoSave"));
     txtAutoSave_->Move(2580, 1470, 540, 315);
+    txtAutoSave_->setMaxLength(3);
     auto* lblAutoSave = keep(c, std::make_unique<forms::Label>(*fraOptions_, "lblAutoSave"));
     lblAutoSave->setCaption("Minutes.");
     lblAutoSave->Move(3210, 1530, 1200, 255);
@@ -314,7 +315,11 @@ void OptionsDialog::BuildControls()
         if (links_.setToolbarTips) links_.setToolbarTips(chkToolbarTips_->Value() != 0);
     };
     chkAutoSave_->Click += [this] { txtAutoSave_->setEnabled(chkAutoSave_->Value() != 0); };
-    txtAutoSave_->LostFocus += [this] { formhelpers::FormatIntegerTextBox(*txtAutoSave_, state_.DecimalChar); };
+    // Whole minutes, 1 to 999: only digits go in, and anything else becomes the default.
+    txtAutoSave_->KeyPress += [](int& ch) {
+        if (ch != 8 && (ch < '0' || ch > '9')) ch = 0;
+    };
+    txtAutoSave_->LostFocus += [this] { txtAutoSave_->setText(AutoSaveMinutesText(txtAutoSave_->Text())); };
     cmbMru_->Click += [this] { RecentFilesPicked(); };
     cmbMru_->Change += [this] { RecentFilesChanged(); };
     cmbMru_->LostFocus += [this] {
@@ -374,6 +379,14 @@ void OptionsDialog::BuildControls()
     };
 }
 
+std::string AutoSaveMinutesText(const std::string& text)
+{
+    const std::string t = Trim(text);
+    const bool digits = !t.empty() && t.size() <= 3 && t.find_first_not_of("0123456789") == std::string::npos;
+    const int minutes = digits ? std::stoi(t) : 0;
+    return minutes >= 1 && minutes <= 999 ? std::to_string(minutes) : OptionDefaultValue("AutoSaveInterval");
+}
+
 int OptionsDialog::ReadInt(const char* key)
 {
     return settings_.MyGetAppProfileInteger(kOptions, key, static_cast<std::int16_t>(Val(OptionDefaultValue(key))));
@@ -398,7 +411,8 @@ void OptionsDialog::OnLoad()
     chkAutoLoad_->setValue(ReadInt("NewProjectsCopyAutoload") != 0 ? 1 : 0);
     chkToolbarTips_->setValue(links_.toolbarTips && links_.toolbarTips() ? 1 : 0);
     chkAutoSave_->setValue(ReadInt("AutoSave") != 0 ? 1 : 0);
-    txtAutoSave_->setText(settings_.MyGetAppProfileString(kOptions, "AutoSaveInterval", OptionDefaultValue("AutoSaveInterval")));
+    txtAutoSave_->setText(AutoSaveMinutesText(
+        settings_.MyGetAppProfileString(kOptions, "AutoSaveInterval", OptionDefaultValue("AutoSaveInterval"))));
     txtAutoSave_->setEnabled(chkAutoSave_->Value() != 0);
 
     if (ReadInt("Double-clicking in Explorer") != 0)
@@ -506,7 +520,7 @@ void OptionsDialog::WriteOptionsToIni()
     WriteFlag("OpenLastProject", chkOpenLast_->Value() != 0);
     WriteFlag("NewProjectsCopyAutoload", chkAutoLoad_->Value() != 0);
     WriteFlag("AutoSave", chkAutoSave_->Value() != 0);
-    settings_.MyWriteAppProfileString(kOptions, "AutoSaveInterval", txtAutoSave_->Text());
+    settings_.MyWriteAppProfileString(kOptions, "AutoSaveInterval", AutoSaveMinutesText(txtAutoSave_->Text()));
     const QString pipes = QString::fromStdString(cboPipes_->Text()).left(2);
     settings_.MyWriteAppProfileString(kOptions, "NumOfPipesToDisplay", pipes.toStdString());
     if (optExpand_->Value())

@@ -26,6 +26,8 @@ namespace quella {
 
 // The default of an [Options] key as the first-start table has it; empty for a key it lacks.
 std::string OptionDefaultValue(const std::string& key);
+// The Auto Save minutes as the box shows and stores them: 1 to 999, else the default.
+std::string AutoSaveMinutesText(const std::string& text);
 
 class OptionsDialog {
 public:

@@ -20,10 +20,11 @@ DataUnitsDialog::DataUnitsDialog(forms::Screen& screen, DialogService& dialogs, 
     frame->Move(180, 180, 1815, 1335);
     auto us = std::make_unique<forms::OptionButton>(*frame, "OptUS");
     us->setCaption("&US (IP)");
-    us->Move(180, 180, 975, 255);  // (360, 360) on the form
+    // Below the frame's caption, which takes more room here than the layout allows for.
+    us->Move(180, 300, 975, 255);
     auto si = std::make_unique<forms::OptionButton>(*frame, "OptSI");
     si->setCaption("&SI");
-    si->Move(180, 600, 975, 255);  // (360, 780) on the form
+    si->Move(180, 720, 975, 255);
     auto ok = std::make_unique<forms::CommandButton>(form_, "cmdOK");
     ok->setCaption("OK");
     ok->setDefault(true);

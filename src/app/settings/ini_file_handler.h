@@ -32,12 +32,16 @@ public:
     bool MyWriteAppProfileString(std::string_view argSection, std::string_view argEntry,
                                  std::string_view argValue);
 
+    // Writes that fail are told to the reporter (the program says so once).
+    void SetWriteReporter(ProfileWriteReporter* reporter) { reporter_ = reporter; }
+
 protected:
     ProfileAccessorBase() = default;
     ~ProfileAccessorBase() = default;
 
-    ProfileFile File() const { return ProfileFile(fileName_); }
+    ProfileFile File() const { return ProfileFile(fileName_, reporter_); }
     std::string fileName_;
+    ProfileWriteReporter* reporter_ = nullptr;
 };
 
 // The accessor of the program's settings file QUELLA.ini. The program owns one

@@ -131,7 +131,16 @@ ProvisionReport ProvisionFolders(StartupFolders& folders, const fs::path& shippe
     if (!shippedFolder.empty())
         CopyMissingFiles(shippedFolder, programFolder, report);
 
-    if (folders.ReadProgramIniString("Paths", "ProjectPath", "").empty()) {
+    const std::string recordedProjects = folders.ReadProgramIniString("Paths", "ProjectPath", "");
+    const fs::path defaultProjects = where.DefaultProjectsFolder();
+    if (!recordedProjects.empty() && !defaultProjects.empty() && !FolderExists(recordedProjects) &&
+        FolderText(recordedProjects) == FolderText(defaultProjects)) {
+        // The default projects folder was deleted: made again, as the first start does.
+        if (CreateFolder(defaultProjects, report)) {
+            CopyShippedFile(shippedFolder, kProjectTemplateName, defaultProjects, report);
+            report.projectsFolderCreated = true;
+        }
+    } else if (recordedProjects.empty()) {
         const fs::path projects = where.DefaultProjectsFolder();
         if (!projects.empty() && CreateFolder(projects, report)) {
             CopyShippedFile(shippedFolder, kProjectTemplateName, projects, report);
@@ -164,7 +173,14 @@ std::optional<EstablishedFolders> EstablishFolders(StartupFolders& folders, cons
     result.provision = ProvisionFolders(folders, shippedFolder);
     folders.SaveProgramDirectory();
     result.programFolder = folders.ProgramFolder();
-    auto project = folders.GetProjectDirectory(ui);
+    // A projects folder the user cannot locate does not end the program: the
+    // default one is made (with the template) and used instead.
+    auto project = folders.GetProjectDirectory(ui, [&]() -> std::optional<fs::path> {
+        const fs::path projects = folders.Locations().DefaultProjectsFolder();
+        if (projects.empty() || !CreateFolder(projects, result.provision)) return std::nullopt;
+        CopyShippedFile(shippedFolder, kProjectTemplateName, projects, result.provision);
+        return fs::path(FolderText(projects));
+    });
     if (!project)
         return std::nullopt;
     result.projectFolder = *project;

@@ -115,7 +115,7 @@ std::int32_t StartupFolders::ReadProgramIniLong(std::string_view section, std::s
 bool StartupFolders::WriteProgramIniString(std::string_view section, std::string_view key,
                                            std::string_view value)
 {
-    return ProfileFile(ProgramIniFile()).Write(section, key, value);
+    return ProfileFile(ProgramIniFile(), reporter_).Write(section, key, value);
 }
 
 fs::path StartupFolders::GetWindowsDirectoryPath() const
@@ -131,7 +131,7 @@ std::string StartupFolders::ReadProfileString(std::string_view section, std::str
 
 UserSettings StartupFolders::PerUserSettings() const
 {
-    return UserSettings(locations_.UserSettingsFile());
+    return UserSettings(locations_.UserSettingsFile(), reporter_);
 }
 
 void StartupFolders::SaveCommonDirectory(const fs::path& folder)
@@ -139,7 +139,7 @@ void StartupFolders::SaveCommonDirectory(const fs::path& folder)
     if (folder.empty())
         return;
     const std::string text = FolderText(folder);
-    ProfileFile(locations_.WinIniFile()).Write(kMakerSection, kCommonDirectoryKey, text);
+    ProfileFile(locations_.WinIniFile(), reporter_).Write(kMakerSection, kCommonDirectoryKey, text);
     PerUserSettings().SaveSetting(kMakerSection, kUserFoldersSection, kCommonDirectoryKey, text);
 }
 
@@ -148,7 +148,7 @@ void StartupFolders::SaveProgramDirectory()
     if (programFolder_.empty())
         return;
     const std::string text = FolderText(programFolder_);
-    ProfileFile(locations_.WinIniFile()).Write(kMakerSection, kQuellaDirectoryKey, text);
+    ProfileFile(locations_.WinIniFile(), reporter_).Write(kMakerSection, kQuellaDirectoryKey, text);
     PerUserSettings().SaveSetting(kMakerSection, kUserFoldersSection, kQuellaDirectoryKey, text);
 }
 
@@ -160,6 +160,10 @@ std::optional<fs::path> StartupFolders::GetCommonDirectory(FolderLocateUi& ui)
         folder = PerUserSettings().GetSetting(kMakerSection, kUserFoldersSection, kCommonDirectoryKey, "");
     if (!folder.empty() && FolderExists(folder))
         return fs::path(FolderText(folder));
+    // Nothing recorded anywhere although provisioning records it: the settings
+    // files cannot be read; the default folder, when it is there, serves.
+    if (folder.empty() && FolderExists(locations_.DefaultCommonFolder()))
+        return fs::path(FolderText(locations_.DefaultCommonFolder()));
 
     ui.ShowExclamation(folder_texts::kDirectoryNotFoundTitle, folder_texts::kCommonNotFound);
     const auto located = MarkedFolder(AskForFile(ui, {"Locate NORVANE.HLP in the Norvane Common Directory",
@@ -173,17 +177,36 @@ std::optional<fs::path> StartupFolders::GetCommonDirectory(FolderLocateUi& ui)
     return located;
 }
 
-std::optional<fs::path> StartupFolders::GetProjectDirectory(FolderLocateUi& ui)
+std::optional<fs::path> StartupFolders::GetProjectDirectory(
+    FolderLocateUi& ui, const std::function<std::optional<fs::path>()>& fallback)
 {
     const std::string folder = ReadProgramIniString("Paths", "ProjectPath", "");
     if (!folder.empty() && FolderExists(folder))
         return fs::path(FolderText(folder));
+    // Nothing recorded although provisioning records it: the settings file
+    // cannot be read, and asking would not help.
+    if (folder.empty() && fallback) {
+        if (auto made = fallback()) {
+            WriteProgramIniString("Paths", "ProjectPath", made->string());
+            return made;
+        }
+    }
 
     ui.ShowExclamation(folder_texts::kDirectoryNotFoundTitle, folder_texts::kProjectsNotFound);
-    const auto located =
-        MarkedFolder(AskForFile(ui, {"Locate AUTOLOAD.QLW in the Norvane Quella Projects Directory",
-                                     kProjectTemplateName, ".QLW", "Data File (*.QLW)|*.QLW", 1}),
-                     kProjectTemplateName);
+    LocateFileRequest request{"Locate AUTOLOAD.QLW in the Norvane Quella Projects Directory", kProjectTemplateName,
+                              ".QLW", "Data File (*.QLW)|*.QLW", 1, {}};
+    // Start where the projects folder normally is (or its parent), not in
+    // whatever folder the program was started from.
+    for (fs::path start = locations_.DefaultProjectsFolder(); !start.empty() && start.has_relative_path();
+         start = start.parent_path()) {
+        if (FolderExists(start)) {
+            request.initialDir = FolderText(start);
+            break;
+        }
+    }
+    auto located = MarkedFolder(AskForFile(ui, request), kProjectTemplateName);
+    if (!located && fallback)
+        located = fallback();
     if (!located) {
         ui.ShowExclamation(folder_texts::kFileNotFoundTitle, folder_texts::kProjectsGiveUp);
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct LocateFileRequest {
     std::string defaultExt;
     std::string filter;  // "Description (*.EXT)|*.EXT"
     int filterIndex = 1;
+    std::string initialDir;  // where the dialog starts; "" leaves it to the dialog
 };
 
 // What the folder search may ask of the user; the main window implements it,
@@ -64,6 +66,9 @@ public:
     explicit StartupFolders(ProgramLocations locations);
 
     const ProgramLocations& Locations() const { return locations_; }
+    // Failed writes of QUELLA.ini, WIN.INI and the per-user settings are told here.
+    void SetWriteReporter(ProfileWriteReporter* reporter) { reporter_ = reporter; }
+    ProfileWriteReporter* WriteReporter() const { return reporter_; }
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
 
     // The program settings file once start-up has named it; until then the
@@ -102,12 +107,17 @@ public:
     // folder's marker file. nullopt when that failed: the user has been told and
     // the program must end.
     std::optional<std::filesystem::path> GetCommonDirectory(FolderLocateUi& ui);
-    std::optional<std::filesystem::path> GetProjectDirectory(FolderLocateUi& ui);
+    // For the projects folder the dialog starts in the default projects folder;
+    // when the user locates nothing, `fallback` (when given) may still supply a
+    // folder, which is then recorded and used without the closing message.
+    std::optional<std::filesystem::path> GetProjectDirectory(
+        FolderLocateUi& ui, const std::function<std::optional<std::filesystem::path>()>& fallback = {});
 
 private:
     ProgramLocations locations_;
     std::filesystem::path programFolder_;
     std::filesystem::path iniFilePath_;
+    ProfileWriteReporter* reporter_ = nullptr;
 };
 
 // The folder's text as stored: no trailing separator (the root stays "/").

@@ -8,6 +8,7 @@
 #include "app/settings/startup_folders.h"
 #include "project/filecommands.h"
 #include "project/records.h"
+#include "reports/report_options.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,36 +16,6 @@
 
 namespace quella {
 
-// The report options read once at start-up; the report windows use them.
-struct ReportOptionSettings {
-    std::int32_t lblMainHeader = 0x00C0E0FF;
-    std::int32_t lblMainHeaderText = 0;
-    std::string MainHeaderFont = "Arial";
-    std::int16_t MainHeaderFontSize = 16;
-    bool MainHeaderFontBold = true;
-    bool MainHeaderFontItalic = false;
-    std::int32_t lblSecondaryHeader = 0x00C0FFFF;
-    std::int32_t lblSecondaryHeaderText = 0;
-    std::string SecondaryHeaderFont = "Arial";
-    std::int16_t SecondaryHeaderFontSize = 14;
-    bool SecondaryHeaderFontBold = true;
-    bool SecondaryHeaderFontItalic = false;
-    std::int32_t lblBody = static_cast<std::int32_t>(0x80000005u);  // the window background colour
-    std::int32_t lblBodyText = 0;
-    std::string BodyFont = "Arial";
-    std::int16_t BodyFontSize = 10;
-    bool BodyFontBold = false;
-    bool BodyFontItalic = false;
-    std::int16_t chkPageNumbers = 1;
-    std::int16_t chkDate = 1;
-    std::int16_t chkFilename = 1;
-    std::int16_t txtStartingPageNo = 1;
-    std::int16_t txtEndingPageNo = 0;
-    std::int16_t txtLineSpacing = 100;
-    std::int16_t chkColorGraphs = 1;
-};
-
-ReportOptionSettings ReadReportOptionSettings(const ProfileAccessorBase& settings);
 
 // What the program keeps from its start-up, passed by reference to the windows.
 struct ShellGlobals {
@@ -55,7 +26,8 @@ struct ShellGlobals {
     std::string VersionText;
     std::filesystem::path ShippedFolder;  // the install folder of the shipped files
     bool ShowDefaultColors = true;
-    ReportOptionSettings ReportOptions;
+    // The report options as start-up read them; the report windows read them anew.
+    ::quella::ReportOptions ReportOptions;
     std::string LogoFileName = "qlrlogo.wmf";
     // Whether this start created the settings file (and so wrote the defaults).
     bool FirstStart = false;

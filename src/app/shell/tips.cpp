@@ -16,6 +16,10 @@ bool TipList::LoadTips(const std::filesystem::path& path)
 {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+    // A tips file is a page of text; a huge file is not one and is not read.
+    constexpr std::uintmax_t kMaxTipsFileBytes = 1024u * 1024u;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxTipsFileBytes) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string line;

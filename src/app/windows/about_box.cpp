@@ -84,6 +84,7 @@ AboutBox::AboutBox(forms::Screen& screen, forms::Form* owner, std::string pictur
         reader.setDecideFormatFromContent(true);
         const QImage img = pictureFile_.empty() ? QImage() : reader.read();
         if (!img.isNull()) picLogoPic_->setPicture(QPixmap::fromImage(img));
+        showsPicture_ = !img.isNull();
         form_.setCaption("About QUELLA");
         lblVersionLabel_->setCaption(" Version " + versionText_);
     };

@@ -33,6 +33,7 @@ public:
     forms::Form& form() { return form_; }
     std::string VersionLine() const { return lblVersionLabel_->Caption(); }
     std::string Description() const { return lblDescription_->Caption(); }
+    bool ShowsPicture() const { return showsPicture_; }
 
 private:
     forms::Screen& screen_;
@@ -44,6 +45,7 @@ private:
     forms::Label* lblVersionLabel_;
     forms::PictureBox* picLogoPic_;
     forms::CommandButton* cmdOK_;
+    bool showsPicture_ = false;
     std::vector<std::unique_ptr<forms::Control>> controls_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/windows/main_window.h"
 
+#include <algorithm>
+
 #include "app/shell/placement.h"
 #include "app/shell/startup_open.h"
 #include "app/windows/about_box.h"
@@ -117,6 +119,7 @@ std::optional<std::filesystem::path> DialogLocateUi::LocateFile(const LocateFile
     r.defaultExt = request.defaultExt;
     r.filter = request.filter;
     r.filterIndex = request.filterIndex;
+    r.initialDir = request.initialDir;
     const auto result = dialogs_.showOpen(r);
     if (!result.accepted || result.fileName.empty()) return std::nullopt;
     return std::filesystem::path(result.fileName);
@@ -309,6 +312,21 @@ void MainWindow::RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWin
         DisableActiveBarTools();
 }
 
+void MainWindow::JoinUnitSwitchList(UnitSwitchWindow* window)
+{
+    if (window && std::find(unitSwitchWindows_.begin(), unitSwitchWindows_.end(), window) == unitSwitchWindows_.end())
+        unitSwitchWindows_.push_back(window);
+}
+
+void MainWindow::LeaveUnitSwitchList(UnitSwitchWindow* window)
+{
+    unitSwitchWindows_.erase(std::remove(unitSwitchWindows_.begin(), unitSwitchWindows_.end(), window),
+                             unitSwitchWindows_.end());
+    if (activeUnitSwitchWindow_ == window) activeUnitSwitchWindow_ = nullptr;
+}
+
+void MainWindow::SetActiveUnitSwitchWindow(UnitSwitchWindow* window) { activeUnitSwitchWindow_ = window; }
+
 // ---------------------------------------------------------------------------
 // Load
 
@@ -337,11 +355,26 @@ void MainWindow::OnLoad()
         (void)r;
     });
     step([&] { InitFieldAttributes(ctx_.fieldAttributes); });
+    deferMessages_ = true;
     step([&] { RunStartupOpen(); });
     step([&] { forms::DoEvents(); });
     step([&] { DrawBackground(true); });
     step([&] {
         if (splash_) splash_->Unload();
+    });
+    deferMessages_ = false;
+    step([&] {
+        if (deferredMessages_.empty()) return;
+        QTimer::singleShot(0, form_.widget(), [this] {
+            auto messages = std::move(deferredMessages_);
+            deferredMessages_.clear();
+            for (const auto& m : messages) Show(m);
+        });
+    });
+    step([&] {
+        if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Explorer at Startup", 0) == 1 &&
+            dataWindows_.count(ToolCommand::ProjectExplorer))
+            OpenDataWindow(ToolCommand::ProjectExplorer);
     });
     step([&] {
         // Shown once the main window is up, so the tip stands in front of it.
@@ -350,6 +383,9 @@ void MainWindow::OnLoad()
     });
     ctx_.globals.StartingUp = false;
     ctx_.session.StartingUp = false;
+    step([&] {
+        if (startupUpdateCheck_) startupUpdateCheck_();
+    });
     step([&] {
         publicFunctions_ = std::make_unique<PublicFunctions>(ctx_.eventHome);
         eventPasser_ = publicFunctions_->CommonEventPasser();
@@ -538,7 +574,7 @@ void MainWindow::Execute(ToolCommand c)
     case C::AlignBottom: AlignToolbar(2); return;
     case C::AlignLeft: AlignToolbar(4); return;
     case C::AlignRight: AlignToolbar(8); return;
-    case C::Readme: OpenAssociatedProgram((ctx_.globals.ShippedFolder / "README.doc").string()); return;
+    case C::Readme: OpenAssociatedProgram(FindFileNoCase(ctx_.globals.ShippedFolder.string(), "README.txt")); return;
     case C::Tutorial: ShowMessage("The Help File Is Not Available Yet", MsgIcon::None); return;
     case C::TipOfTheDay: tips_->Show(); return;
     case C::SupportMail: OpenAssociatedProgram(SupportMailLink()); return;
@@ -619,10 +655,19 @@ void MainWindow::PrinterSetup()
 {
     printSetupConfirmed_ = false;
     PrintDialogRequest r;
+    r.title = "Print Setup";
     r.flags = PrintFlags::PrintSetup;
+    // The form opens with what was chosen last.
+    r.printerName = printSetup_.printerName;
+    r.paperName = printSetup_.paperName;
+    r.copies = printSetup_.copies;
+    r.orientation = printSetup_.orientation;
     r.owner = form_.widget();
     const auto result = ctx_.dialogs.showPrinter(r);
-    if (result.accepted) printSetupConfirmed_ = true;
+    if (result.accepted) {
+        printSetupConfirmed_ = true;
+        printSetup_ = result;
+    }
     SetBusyPointer(false);
 }
 
@@ -641,7 +686,7 @@ void MainWindow::AlignToolbar(int area)
 void MainWindow::OpenAssociatedProgram(const std::string& document)
 {
     QUrl url;
-    int failure = 0;
+    bool found = true;
     if (document.rfind("http://", 0) == 0 || document.rfind("https://", 0) == 0 ||
         document.rfind("mailto:", 0) == 0) {
         url = QUrl(QString::fromStdString(document));
@@ -651,17 +696,19 @@ void MainWindow::OpenAssociatedProgram(const std::string& document)
         std::error_code ec;
         const auto folder = std::filesystem::weakly_canonical(ctx_.globals.ShippedFolder, ec);
         const auto file = std::filesystem::weakly_canonical(p, ec);
-        const bool inside = !folder.empty() && file.parent_path() == folder;
-        if (!inside || !std::filesystem::is_regular_file(file, ec))
-            failure = 2;  // the shell's "file not found"
-        else
-            url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        found = !folder.empty() && file.parent_path() == folder && std::filesystem::is_regular_file(file, ec);
+        if (found) url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
     }
-    if (!failure && !QDesktopServices::openUrl(url)) failure = 31;  // no program is associated
-    if (failure)
-        ShowMessage("An error has occurred in opening the associated program.\r\n\r\nError = " +
-                        std::to_string(failure),
-                    MsgIcon::Information, "ShellExecute Error");
+    const std::string address = url.isEmpty() ? document : url.toString().toStdString();
+    bool opened = false;
+    if (found) {
+        try {
+            opened = ctx_.openAddress ? ctx_.openAddress(address) : QDesktopServices::openUrl(url);
+        } catch (...) {
+            opened = false;
+        }
+    }
+    if (!opened) ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
 }
 
 void MainWindow::ShowAboutBox()
@@ -747,13 +794,8 @@ void MainWindow::DrawBackground(bool actual)
     const QColor workspace = toQColor(kAppWorkspaceColor, palette).value_or(palette.color(QPalette::Dark));
     try {
         BackgroundSettings b = ReadBackgroundSettings(ctx_.settings);
-        if (b.mode < 0 || b.mode > 2) {
-            if (!backgroundProblemShown_) {
-                backgroundProblemShown_ = true;
-                ShowMessage("Bad case.", MsgIcon::None);
-            }
-            b.mode = 0;  // the plain background, without asking again at every resize
-        }
+        // A setting the program does not know gives the plain background, silently.
+        if (b.mode < 0 || b.mode > 2) b.mode = 0;
         backgroundHasPicture_ = false;
         if (b.mode == 0 || b.mode == 1) {
             const QColor c = b.mode == 0 ? workspace : toQColor(b.customColor, palette).value_or(workspace);
@@ -773,10 +815,8 @@ void MainWindow::DrawBackground(bool actual)
                 QImage canvas(size, QImage::Format_RGB32);
                 canvas.fill(surround);
                 if (!layout.supported) {
-                    if (!backgroundProblemShown_) {
-                        backgroundProblemShown_ = true;
-                        ShowMessage("not supported yet.", MsgIcon::None);
-                    }
+                    // A placement the program does not know: the plain background.
+                    canvas.fill(workspace);
                 } else {
                     QPainter painter(&canvas);
                     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -796,7 +836,16 @@ void MainWindow::DrawBackground(bool actual)
 // ---------------------------------------------------------------------------
 // FileCommandWindows
 
-void MainWindow::Show(const UserMessage& m) { ShowMessage(m.text, IconOf(m.icon), m.title); }
+void MainWindow::Show(const UserMessage& m)
+{
+    // During the load the splash still stands and the window is not up yet:
+    // the message waits until the window is shown.
+    if (deferMessages_) {
+        deferredMessages_.push_back(m);
+        return;
+    }
+    ShowMessage(m.text, IconOf(m.icon), m.title);
+}
 
 Answer MainWindow::Ask(const UserQuestion& q)
 {

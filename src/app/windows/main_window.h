@@ -35,6 +35,7 @@ class QTimer;
 namespace quella {
 
 class SplashWindow;
+class UnitSwitchWindow;
 
 // Everything the main window works with; the program owns it.
 struct MainWindowContext {
@@ -52,6 +53,9 @@ struct MainWindowContext {
     std::string commandLine;
     std::string workingFolder;
     MenuHandlerFactories menuHandlers;
+    // Hands an address (https:, mailto:, file:) to the desktop; false when no
+    // program took it. Empty: the desktop services.
+    std::function<bool(const std::string& url)> openAddress = {};
 };
 
 // The program settings file as the file commands see it.
@@ -98,12 +102,23 @@ public:
     // Runs once the program has ended (the main window unloaded).
     void SetOnEnded(std::function<void()> f) { onEnded_ = std::move(f); }
     void SetSplash(SplashWindow* splash) { splash_ = splash; }
+    // The update-check hand-off at start-up, run once near the end of the load.
+    void SetStartupUpdateCheck(std::function<void()> run) { startupUpdateCheck_ = std::move(run); }
 
     // A data window built by its own part of the program joins here; its tool is enabled from then on.
     void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
     // A command built elsewhere (a dialog) joins here under its tool; `name`
     // is what an error message calls it. Its tool is enabled from then on.
     void RegisterCommand(ToolCommand command, const char* name, std::function<void()> run);
+
+    // The open data windows the units dialog converts, in the order they opened:
+    // a window joins when it opens and leaves when it closes. The last one
+    // activated is what the dialog gives the focus back to.
+    void JoinUnitSwitchList(UnitSwitchWindow* window);
+    void LeaveUnitSwitchList(UnitSwitchWindow* window);
+    void SetActiveUnitSwitchWindow(UnitSwitchWindow* window);
+    const std::vector<UnitSwitchWindow*>& OpenUnitSwitchWindows() const { return unitSwitchWindows_; }
+    UnitSwitchWindow* ActiveUnitSwitchWindow() const { return activeUnitSwitchWindow_; }
 
     // The tool-click listener: runs the command of the tool's name.
     void DispatchTool(const std::string& toolName);
@@ -140,6 +155,8 @@ public:
     TipWindow& Tips() { return *tips_; }
     FileCommands& Files() { return files_; }
     bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
+    // What File > Print Setup last confirmed (printer, paper, orientation, copies).
+    const PrintDialogResult& PrintSetup() const { return printSetup_; }
     // What DrawBackground last showed: the colour, and whether a picture was composed.
     QColor BackgroundColor() const;
     bool BackgroundHasPicture() const { return backgroundHasPicture_; }
@@ -205,6 +222,8 @@ private:
     void ApplyAvailability();
     void PrinterSetup();
     void AlignToolbar(int area);
+    // Opens a web or mail address, or a document of the install folder, with
+    // the desktop's program for it; says so when there is none.
     void OpenAssociatedProgram(const std::string& document);
     void ShowAboutBox();
     void ShowMessage(const std::string& text, MsgIcon icon, const std::string& title = {});
@@ -225,6 +244,8 @@ private:
         std::function<void()> run;
     };
     std::map<ToolCommand, JoinedCommand> commands_;
+    std::vector<UnitSwitchWindow*> unitSwitchWindows_;
+    UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
@@ -232,12 +253,15 @@ private:
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
     std::function<void()> onEnded_;
+    std::function<void()> startupUpdateCheck_;
     bool forwardingKeyToToolbar_ = false;
     bool printSetupConfirmed_ = false;
+    PrintDialogResult printSetup_;
     bool commandRunning_ = false;
     bool backgroundHasPicture_ = false;
-    // A bad background setting is reported once, not at every resize.
-    bool backgroundProblemShown_ = false;
+    // Messages of the start-up open, shown once the window is up.
+    bool deferMessages_ = false;
+    std::vector<UserMessage> deferredMessages_;
 };
 
 }  // namespace quella

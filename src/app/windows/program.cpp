@@ -2,15 +2,22 @@
 
 #include "app/settings/desktop_locations.h"
 #include "app/settings/provisioning.h"
+#include "app/settings/settings_write_reporter.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
+#include "app/windows/data_window_joins.h"
+#include "app/windows/pipe_data_link.h"
 #include "app/windows/service_links.h"
+#include "app/windows/update_link.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "units/dimso_server.h"
+#include "units/ui/dimso_module.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,8 +43,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     forms::Screen screen;
     screen.setMousePointer(forms::Pointer::Hourglass);
 
+    // A settings file that cannot be written is told once; the program goes on.
+    OnceWriteReporter settingsWrites(
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
     StartupFolders folders(locations);
+    folders.SetWriteReporter(&settingsWrites);
     INIFileHandler settings;
+    settings.SetWriteReporter(&settingsWrites);
     Project project;
     ProgramState state;
     ProjectSession session;
@@ -63,6 +75,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         // An unreadable colour leaves the defaults.
     }
     UnitSwitchFlags unitFlags;
+    // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
+    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
+    DimsoModule dimsoModule(*unitsServer, shipped);
 
     // The command line is one text: the project to open.
     std::string commandLine;
@@ -73,11 +88,25 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                               project, state,       session,         globals,
                               eventHome, pipeLibrary, fieldAttributes, commandLine,
                               QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
+    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
+                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
+    pipeData.links.pictureFolder = shipped;
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
+    const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });

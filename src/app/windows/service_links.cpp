@@ -53,6 +53,8 @@ void ServiceWindows::ShowOptions()
         links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
+        links.toolbarTips = [this] { return main_.toolbar().ShowToolTips(); };
+        links.setToolbarTips = [this](bool on) { main_.toolbar().setShowToolTips(on); };
         options_ = std::make_unique<OptionsDialog>(ctx_.screen, ctx_.dialogs, ctx_.settings, ctx_.colors, picker_,
                                                    ctx_.state, ctx_.project, std::move(links));
     }
@@ -64,9 +66,8 @@ void ServiceWindows::ShowUnits()
 {
     if (!units_) {
         DataUnitsDialog::Links links;
-        // No data window takes part in the switch yet: only the unit system and the settings change.
-        links.openWindows = [] { return std::vector<UnitSwitchWindow*>{}; };
-        links.activeWindow = []() -> UnitSwitchWindow* { return nullptr; };
+        links.openWindows = [this] { return main_.OpenUnitSwitchWindows(); };
+        links.activeWindow = [this] { return main_.ActiveUnitSwitchWindow(); };
         links.forwardKeyDown = [this](int& keyCode, int& shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));

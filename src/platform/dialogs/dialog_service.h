@@ -180,13 +180,16 @@ struct PrintDialogRequest {
     int maxPage = 0;
     PageOrientation orientation = PageOrientation::Portrait;
     bool printerDefault = true;
-    std::int32_t flags = 0;  // PrintFlags::PrintSetup shows the set-up form
+    std::int32_t flags = 0;  // PrintFlags::PrintSetup shows the set-up form ("Print Setup")
+    std::string printerName;  // preselected printer; "" the default one
+    std::string paperName;    // preselected paper ("Letter", "A4", ...); "" the printer's default
     QWidget* owner = nullptr;
 };
 
 struct PrintDialogResult {
     bool accepted = false;
     std::string printerName;
+    std::string paperName;
     int copies = 1;
     int fromPage = 0;
     int toPage = 0;

@@ -11,6 +11,16 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStringList>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPageSize>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace quella {
 namespace {
@@ -105,14 +115,18 @@ QString toQtNameFilters(const std::string& filter) {
     const QStringList parts = q(filter).split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
+        QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString desc = parts[i];
-        // A description that already shows its patterns in brackets would show them twice.
-        if (desc.contains(QLatin1Char('(')))
-            out << desc + QStringLiteral(" [") + patterns + QStringLiteral("]");
-        else
-            out << desc + QStringLiteral(" (") + patterns + QStringLiteral(")");
+        // Qt takes the patterns from the last bracket group at the end of each
+        // filter; a description that shows patterns of its own ("QUELLA File
+        // (*.QLW)") loses them, so the list shows exactly the patterns it uses.
+        QString desc = parts[i].trimmed();
+        if (desc.endsWith(QLatin1Char(')'))) {
+            const int open = desc.lastIndexOf(QLatin1Char('('));
+            if (open >= 0) desc = desc.left(open).trimmed();
+        }
+        if (desc.isEmpty()) desc = patterns;
+        out << desc + QStringLiteral(" (") + patterns + QStringLiteral(")");
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -179,7 +193,95 @@ FontDialogResult QtDialogService::showFont(const FontDialogRequest& request) {
     return out;
 }
 
+namespace {
+
+// The papers the set-up form offers, in the order shown.
+const std::vector<QPageSize::PageSizeId>& SetupPapers() {
+    static const std::vector<QPageSize::PageSizeId> papers = {
+        QPageSize::Letter, QPageSize::Legal, QPageSize::Tabloid, QPageSize::Ledger, QPageSize::Executive,
+        QPageSize::A3,     QPageSize::A4,    QPageSize::A5,      QPageSize::B4,     QPageSize::B5};
+    return papers;
+}
+
+// File > Print Setup: printer, paper, orientation and copies, nothing printed.
+PrintDialogResult RunPrintSetup(const PrintDialogRequest& r) {
+    QDialog dlg(r.owner);
+    dlg.setObjectName(QStringLiteral("PrintSetup"));
+    dlg.setWindowTitle(r.title.empty() ? QStringLiteral("Print Setup") : q(r.title));
+    dlg.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(&dlg);
+
+    auto* printerBox = new QGroupBox(QStringLiteral("Printer"), &dlg);
+    auto* printerForm = new QFormLayout(printerBox);
+    auto* printer = new QComboBox(printerBox);
+    printer->setObjectName(QStringLiteral("cboPrinter"));
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    for (const QString& n : names) printer->addItem(n == defaultName ? n + QStringLiteral(" (default)") : n, n);
+    if (names.isEmpty()) {
+        printer->addItem(QStringLiteral("No printer is set up"), QString());
+        printer->setEnabled(false);
+    }
+    const int wanted = printer->findData(r.printerName.empty() ? defaultName : q(r.printerName));
+    if (wanted >= 0) printer->setCurrentIndex(wanted);
+    printerForm->addRow(QStringLiteral("&Name:"), printer);
+    layout->addWidget(printerBox);
+
+    auto* row = new QHBoxLayout;
+    auto* paperBox = new QGroupBox(QStringLiteral("Paper"), &dlg);
+    auto* paperForm = new QFormLayout(paperBox);
+    auto* paper = new QComboBox(paperBox);
+    paper->setObjectName(QStringLiteral("cboPaper"));
+    for (QPageSize::PageSizeId id : SetupPapers()) paper->addItem(QPageSize::name(id), QPageSize::key(id));
+    QString paperWanted = q(r.paperName);
+    if (paperWanted.isEmpty()) paperWanted = QPageSize::key(QPageSize::Letter);
+    int paperIndex = paper->findData(paperWanted);
+    if (paperIndex < 0) paperIndex = paper->findText(paperWanted);
+    if (paperIndex >= 0) paper->setCurrentIndex(paperIndex);
+    paperForm->addRow(QStringLiteral("Si&ze:"), paper);
+    auto* copies = new QSpinBox(paperBox);
+    copies->setObjectName(QStringLiteral("spnCopies"));
+    copies->setRange(1, 999);
+    copies->setValue(r.copies > 0 ? r.copies : 1);
+    paperForm->addRow(QStringLiteral("&Copies:"), copies);
+    row->addWidget(paperBox);
+
+    auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), &dlg);
+    auto* orientationLayout = new QVBoxLayout(orientationBox);
+    auto* portrait = new QRadioButton(QStringLiteral("P&ortrait"), orientationBox);
+    portrait->setObjectName(QStringLiteral("optPortrait"));
+    auto* landscape = new QRadioButton(QStringLiteral("&Landscape"), orientationBox);
+    landscape->setObjectName(QStringLiteral("optLandscape"));
+    (r.orientation == PageOrientation::Landscape ? landscape : portrait)->setChecked(true);
+    orientationLayout->addWidget(portrait);
+    orientationLayout->addWidget(landscape);
+    row->addWidget(orientationBox);
+    layout->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    PrintDialogResult out;
+    out.printerName = r.printerName;
+    out.paperName = r.paperName;
+    out.copies = r.copies;
+    out.orientation = r.orientation;
+    out.flags = r.flags;
+    if (dlg.exec() != QDialog::Accepted) return out;
+    out.accepted = true;
+    out.printerName = s(printer->currentData().toString());
+    out.paperName = s(paper->currentData().toString());
+    out.copies = copies->value();
+    out.orientation = landscape->isChecked() ? PageOrientation::Landscape : PageOrientation::Portrait;
+    return out;
+}
+
+}  // namespace
+
 PrintDialogResult QtDialogService::showPrinter(const PrintDialogRequest& request) {
+    if (request.flags & PrintFlags::PrintSetup) return RunPrintSetup(request);
     QPrinter printer;
     printer.setCopyCount(request.copies > 0 ? request.copies : 1);
     printer.setPageOrientation(request.orientation == PageOrientation::Landscape ? QPageLayout::Landscape

@@ -47,6 +47,7 @@ MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request) {
     rec.icon = request.icon;
     rec.defaultButton = request.defaultButton;
     records_.push_back(rec);
+    if (onMessage) onMessage(rec);
     if (messages_.empty()) return firstButtonOf(request.buttons);
     MsgResult r = messages_.front();
     messages_.pop_front();

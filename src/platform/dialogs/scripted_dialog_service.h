@@ -5,6 +5,7 @@
 // so an unscripted box never blocks a test.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ public:
     void clearRecords() { records_.clear(); }
     // True when every queued answer was used.
     bool allAnswersUsed() const;
+    // Runs as each message box is shown, so a test can see what stands at that moment.
+    std::function<void(const Record&)> onMessage;
 
     MsgResult showMessage(const MessageBoxRequest& request) override;
     InputBoxResult showInput(const InputBoxRequest& request) override;

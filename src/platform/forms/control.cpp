@@ -411,6 +411,13 @@ bool Control::filterEvent(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(e);
+        // A press a child control did not take travels on to its container;
+        // the click belongs to the child alone (a label on a frame).
+        if (w) {
+            QWidget* under = w->childAt(me->position().toPoint());
+            Control* owner = under ? controlOf(under) : nullptr;
+            if (owner && owner != this) return false;
+        }
         QPointF pos = me->position();
         if (w && widget_ && w != widget_) pos = w->mapTo(widget_, pos.toPoint());
         const double x = pos.x() * twipsPerPixelX(), y = pos.y() * twipsPerPixelY();

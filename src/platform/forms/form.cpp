@@ -343,9 +343,16 @@ void Form::setBorderStyle(BorderStyle b) {
     Qt::WindowFlags f = Qt::Window;
     switch (b) {
     case BorderStyle::None: f |= Qt::FramelessWindowHint; break;
-    case BorderStyle::FixedDialog: f = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    // Without CustomizeWindowHint the window manager adds minimise and
+    // maximise buttons of its own: a dialog has its close button only.
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog:
+        f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
     case BorderStyle::FixedToolWindow:
-    case BorderStyle::SizableToolWindow: f = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint; break;
+    case BorderStyle::SizableToolWindow:
+        f = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+        break;
     default: break;
     }
     const bool vis = widget_->isVisible();

@@ -192,6 +192,12 @@ void TextBox::typeChar(int charCode) {
 }
 
 void TextBox::paste(const std::string& text) {
+    if (pasteHook_) {
+        if (locked_) return;
+        if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
+            replaceText(QString::fromStdString(r->text), r->caret);
+        return;
+    }
     const QString q = QString::fromStdString(text);
     for (const char32_t c : q.toUcs4()) {
         if (c == '\r') continue;

@@ -6,6 +6,8 @@
 // Shift+Insert, the context menu) feeds each character through KeyPress the
 // same way; dropping text and input methods are off.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/forms/control.h"
@@ -50,6 +52,17 @@ public:
     void typeChar(int charCode);
     void paste(const std::string& text);
 
+    // Paste is all or nothing: with a hook set, every paste (keys, context menu,
+    // Edit > Paste) asks it with the box's text, selection and the pasted text;
+    // an answer goes in as one edit, no answer leaves the box as it was.
+    struct PasteResult {
+        std::string text;
+        int caret = 0;
+    };
+    using PasteHook = std::function<std::optional<PasteResult>(const std::string& text, int selStart, int selLength,
+                                                               const std::string& pasted)>;
+    void setPasteHook(PasteHook hook) { pasteHook_ = std::move(hook); }
+
 protected:
     bool applyChar(int charCode, QKeyEvent& original) override;
     bool applyNonCharKey(int keyCode, int shift, QKeyEvent& original) override;
@@ -74,6 +87,7 @@ private:
     int maxLength_ = 0;
     int settingText_ = 0;
     Alignment alignment_ = Alignment::Left;
+    PasteHook pasteHook_;
 };
 
 }  // namespace quella::forms

@@ -7,8 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -20,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr std::uintmax_t kMaxProfileBytes = 16u * 1024u * 1024u;
 
 std::string_view Trim(std::string_view s)
 {
@@ -121,17 +122,40 @@ Line MakeLine(std::string text)
     return line;
 }
 
-// The file's bytes; nullopt when it cannot be read (missing or unreadable).
+// The file's bytes; nullopt when it cannot be read: missing, unreadable, not
+// a regular file (a folder, a FIFO, a device) or larger than any settings file
+// should be. Never throws and never waits.
 std::optional<std::string> ReadWholeFile(const fs::path& path)
 {
     if (path.empty())
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxProfileBytes) {
+        ::close(fd);
         return std::nullopt;
+    }
+    std::string content;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        content.append(buf, static_cast<std::size_t>(n));
+        if (content.size() > kMaxProfileBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
     return content;
 }
 
@@ -268,7 +292,21 @@ bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
     return ok;
 }
 
-ProfileFile::ProfileFile(fs::path path) : path_(std::move(path)) {}
+ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter) : path_(std::move(path)), reporter_(reporter) {}
+
+bool ProfileFile::Store(const std::string& bytes) const
+{
+    if (WriteFileAtomically(path_, bytes))
+        return true;
+    ReportWriteFailure();
+    return false;
+}
+
+void ProfileFile::ReportWriteFailure() const
+{
+    if (reporter_ && !path_.empty())
+        reporter_->WriteFailed(path_);
+}
 
 std::optional<std::string> ProfileFile::Read(std::string_view section, std::string_view key) const
 {
@@ -321,8 +359,10 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
     const std::string newValue(Trim(value));
 
     const auto content = ReadForUpdate(path_);
-    if (!content)
+    if (!content) {
+        ReportWriteFailure();
         return false;
+    }
     auto lines = SplitLines(*content);
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -348,7 +388,7 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
             InsertLines(lines, EndOfSectionContent(lines, begin, end), std::move(added));
         }
     }
-    return WriteFileAtomically(path_, JoinLines(lines));
+    return Store(JoinLines(lines));
 }
 
 bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
@@ -369,7 +409,7 @@ bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
             removed = true;
         }
     }
-    return removed ? WriteFileAtomically(path_, JoinLines(lines)) : true;
+    return removed ? Store(JoinLines(lines)) : true;
 }
 
 bool ProfileFile::DeleteSection(std::string_view sectionIn)
@@ -388,7 +428,7 @@ bool ProfileFile::DeleteSection(std::string_view sectionIn)
                     lines.begin() + static_cast<std::ptrdiff_t>(end));
         removed = true;
     }
-    return removed ? WriteFileAtomically(path_, JoinLines(lines)) : true;
+    return removed ? Store(JoinLines(lines)) : true;
 }
 
 bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std::string>& entries)
@@ -406,8 +446,10 @@ bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std
     }
 
     const auto content = ReadForUpdate(path_);
-    if (!content)
+    if (!content) {
+        ReportWriteFailure();
         return false;
+    }
     auto lines = SplitLines(*content);
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -420,7 +462,7 @@ bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std
                     lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
         InsertLines(lines, begin + 1, std::move(body));
     }
-    return WriteFileAtomically(path_, JoinLines(lines));
+    return Store(JoinLines(lines));
 }
 
 }  // namespace quella

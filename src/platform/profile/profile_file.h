@@ -8,6 +8,15 @@
 
 namespace quella {
 
+// Told when a settings file could not be written (a folder in its place, no
+// permission, a full disk), so the program can say so; the write itself has
+// changed nothing.
+class ProfileWriteReporter {
+public:
+    virtual ~ProfileWriteReporter() = default;
+    virtual void WriteFailed(const std::filesystem::path& file) = 0;
+};
+
 // One profile (INI) file on disk, read and written the way the program's
 // settings code expects of private profile files:
 // - "[Section]" lines and "key=value" lines; section and key names match
@@ -23,7 +32,9 @@ namespace quella {
 // half-written file. A write that cannot be made changes nothing and returns false.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path);
+    // A file that cannot be read (missing, not a regular file, unreadable)
+    // reads as empty; a write that cannot be made is told to the reporter.
+    explicit ProfileFile(std::filesystem::path path, ProfileWriteReporter* reporter = nullptr);
 
     const std::filesystem::path& Path() const { return path_; }
 
@@ -55,7 +66,11 @@ public:
     bool WriteSection(std::string_view section, const std::vector<std::string>& entries);
 
 private:
+    bool Store(const std::string& bytes) const;
+    void ReportWriteFailure() const;
+
     std::filesystem::path path_;
+    ProfileWriteReporter* reporter_ = nullptr;
 };
 
 // Writes `bytes` to `target` through a temporary file in the same folder that

@@ -2,7 +2,10 @@
 
 namespace quella {
 
-UserSettings::UserSettings(std::filesystem::path file) : file_(std::move(file)) {}
+UserSettings::UserSettings(std::filesystem::path file, ProfileWriteReporter* reporter)
+    : file_(std::move(file), reporter)
+{
+}
 
 std::string UserSettings::SectionName(std::string_view application, std::string_view section)
 {

@@ -13,7 +13,7 @@ namespace quella {
 // section, named "<application>/<section>" (e.g. "[Norvane Software/Program Folders]").
 class UserSettings {
 public:
-    explicit UserSettings(std::filesystem::path file);
+    explicit UserSettings(std::filesystem::path file, ProfileWriteReporter* reporter = nullptr);
 
     const std::filesystem::path& Path() const { return file_.Path(); }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QToolBar>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -230,7 +232,22 @@ void Band::clear() {
 
 // ---- ToolbarControl --------------------------------------------------------
 
-ToolbarControl::ToolbarControl() : actionOwner_(std::make_unique<QObject>()) {}
+namespace {
+// Swallows the tool bars' tip requests while the bar's switch is off.
+class ToolTipFilter final : public QObject {
+public:
+    explicit ToolTipFilter(const bool& show) : show_(show) {}
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip && !show_; }
+
+private:
+    const bool& show_;
+};
+}  // namespace
+
+ToolbarControl::ToolbarControl()
+    : actionOwner_(std::make_unique<QObject>()), tipFilter_(std::make_unique<ToolTipFilter>(showToolTips_))
+{
+}
 
 ToolbarControl::~ToolbarControl() {
     for (auto& [n, b] : bands_) {
@@ -290,6 +307,7 @@ void ToolbarControl::rebuildBand(Band& b) {
         if (!b.toolBar_) {
             b.toolBar_ = new QToolBar(q(b.caption_));
             b.toolBar_->setObjectName(q(b.name_));
+            b.toolBar_->installEventFilter(tipFilter_.get());
         }
         if (window_ && b.toolBar_->parentWidget() != window_) window_->addToolBar(b.toolBar_);
         b.toolBar_->setWindowTitle(q(b.caption_));
@@ -390,6 +408,7 @@ QMenu* ToolbarControl::popupBandAt(const std::string& name, const QPoint& screen
 std::string ToolbarControl::layoutText() const {
     std::ostringstream out;
     out << kHeader << "\n";
+    out << "option\ttooltips\t" << (showToolTips_ ? 1 : 0) << "\n";
     for (const auto& n : toolOrder_) {
         const Tool& t = *tools_.at(n);
         out << "tool\t" << escape(t.name_) << '\t' << escape(t.caption_) << '\t' << escape(t.shortcut_) << '\t'
@@ -433,6 +452,15 @@ bool ToolbarControl::saveLayout(const std::string& path, std::string* error) con
 }
 
 bool ToolbarControl::loadLayout(const std::string& path, std::string* error) {
+    // Only a regular file of a layout's size is read: never a FIFO, a device or a folder.
+    constexpr std::uintmax_t kMaxLayoutBytes = 1024u * 1024u;
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(path, ec) : 0;
+    if (!regular || ec || size > kMaxLayoutBytes) {
+        if (error) *error = "The toolbar layout file " + path + " is not a layout file.";
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         if (error) *error = "The toolbar layout file " + path + " cannot be read.";
@@ -470,6 +498,7 @@ bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error
     std::string line;
     int lineNo = 0;
     bool headerSeen = false;
+    bool tipsIn = showToolTips_;
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -499,6 +528,10 @@ bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error
             for (const auto& o : bandsIn)
                 if (o.name == b.name) return fail(lineNo, "band named twice");
             bandsIn.push_back(b);
+        } else if (f[0] == "option") {
+            // Layouts written before a switch existed simply lack its line.
+            if (f.size() != 3 || f[1] != "tooltips" || !flag(f[2], tipsIn))
+                return fail(lineNo, "unknown option");
         } else if (f[0] == "item") {
             if (f.size() != 4) return fail(lineNo, "an item needs 3 fields");
             auto owner = std::find_if(bandsIn.begin(), bandsIn.end(), [&](const BandRec& b) { return b.name == f[1]; });
@@ -524,6 +557,7 @@ bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error
     if (!headerSeen) return fail(0, "the file is empty");
 
     // Everything checked: apply. Tools of the program that the file does not name stay.
+    showToolTips_ = tipsIn;
     building_ = true;
     for (const auto& t : toolsIn) {
         Tool* tool = this->tool(t.name);

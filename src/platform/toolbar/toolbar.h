@@ -153,6 +153,10 @@ public:
     std::string layoutText() const;
     bool applyLayoutText(const std::string& text, std::string* error = nullptr);
 
+    // The bar's tool-tip switch: off, pointing at a tool shows no tip. Kept in the layout file.
+    bool ShowToolTips() const { return showToolTips_; }
+    void setShowToolTips(bool on) { showToolTips_ = on; }
+
 private:
     friend class Tool;
     friend class Band;
@@ -167,7 +171,9 @@ private:
     std::vector<Listener> listeners_;
     QPointer<QMainWindow> window_;
     std::unique_ptr<QObject> actionOwner_;
+    std::unique_ptr<QObject> tipFilter_;
     bool building_ = false;
+    bool showToolTips_ = true;
 };
 
 // "Ctrl+Shift+S" as a key code and shift state (1 Shift, 2 Ctrl, 4 Alt).

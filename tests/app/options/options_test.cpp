@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <sstream>
+
+#include <QApplication>
+#include <QMouseEvent>
 #include "app/shell/background.h"
 #include "app/shell/options_defaults.h"
 #include "platform/dialogs/scripted_dialog_service.h"
@@ -139,14 +142,27 @@ TEST_F(OptionsFixture, CloseBoxStoresGeneralOptionsButNotColoursOrBackground)
     EXPECT_EQ(f.text().find("[Miscellaneous]"), std::string::npos);
 }
 
-TEST_F(OptionsFixture, MinutesBoxBecomesAWholeNumber)
+TEST_F(OptionsFixture, MinutesBoxTakesWholeMinutesFromOneTo999)
 {
     dialog.Load();
-    for (const char* t : {"-3", "abc"}) {
-        dialog.TxtAutoSave().setText(t);
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"-3", "5"}, Case{"abc", "5"}, Case{"0", "5"}, Case{"", "5"}, Case{"12", "12"},
+                          Case{"999", "999"}}) {
+        dialog.TxtAutoSave().setText(c.text);
         dialog.TxtAutoSave().LostFocus();
-        EXPECT_EQ(dialog.TxtAutoSave().Text(), "0") << t;
+        EXPECT_EQ(dialog.TxtAutoSave().Text(), c.shown) << c.text;
     }
+    // Typed keys: digits only, three at most.
+    int key = 'x';
+    dialog.TxtAutoSave().KeyPress(key);
+    EXPECT_EQ(key, 0);
+    key = '7';
+    dialog.TxtAutoSave().KeyPress(key);
+    EXPECT_EQ(key, '7');
+    EXPECT_EQ(dialog.TxtAutoSave().MaxLength(), 3);
 }
 
 TEST_F(OptionsFixture, DefaultColoursOnOkAreAppliedAndStored)
@@ -272,6 +288,59 @@ TEST_F(OptionsFixture, PutCommandWritesTheGeneralOptions)
     dialog.Command("Put");
     EXPECT_EQ(get("Options", "OpenLastProject"), "0");
     EXPECT_EQ(dialog.ChkOpenLastProject().Caption(), "Start a new project upon opening program");
+}
+
+// A mouse click where the user sees it: delivered to the widget under the
+// point, and passed on to its parents when that widget does not take it.
+void ClickOn(QWidget& target)
+{
+    QWidget* window = target.window();
+    const QPoint at = target.mapTo(window, target.rect().center());
+    QWidget* hit = window->childAt(at);
+    ASSERT_NE(hit, nullptr);
+    const QPointF local = hit->mapFrom(window, at);
+    const QPointF global = window->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(hit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(hit, &release);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(OptionsFixture, EachColourSampleRecoloursOnlyItsOwnItem)
+{
+    dialog.Load();
+    dialog.form().widget()->show();
+    dialog.TabOptions().setTab(1);
+    QApplication::processEvents();
+    struct Sample {
+        const char* item;
+        forms::Control* clicked;  // what lies under the pointer
+        forms::Control* shows;    // what takes the colour
+    };
+    const Sample samples[] = {
+        {"Frame Title", &dialog.FraColor(), &dialog.FraColor()},
+        {"Label Text", &dialog.LblLabelText(), &dialog.LblLabelText()},
+        {"Normal Text", &dialog.TxtColor(), &dialog.TxtColor1()},
+        {"CheckBox Text", &dialog.ChkColor(), &dialog.ChkColor1()},
+        {"Option Text", &dialog.OptColor(), &dialog.OptColor1()},
+        {"Help Text", &dialog.LblHelpCaptionText(), &dialog.LblHelpCaption()},
+    };
+    int colour = 0x000010;
+    for (const Sample& s : samples) {
+        std::vector<int> before;
+        for (const Sample& o : samples) before.push_back(o.shows->ForeColor());
+        ClickOn(*s.clicked->widget());
+        colour += 0x101010;
+        int picked = colour;
+        emit dialog.CpkText().ColorSelected(picked);
+        for (std::size_t i = 0; i < std::size(samples); ++i) {
+            if (&samples[i] == &s)
+                EXPECT_EQ(samples[i].shows->ForeColor(), colour) << s.item;
+            else
+                EXPECT_EQ(samples[i].shows->ForeColor(), before[i]) << s.item << " changed " << samples[i].item;
+        }
+    }
 }
 
 }  // namespace

@@ -76,30 +76,80 @@ TEST_F(FirstStartTest, CreatesTheFoldersCopiesTheShippedFilesAndAsksNothing)
     EXPECT_FALSE(second->provision.commonFolderCreated);
 }
 
-TEST_F(FirstStartTest, AProjectsFolderRemovedLaterLeadsToTheLocateMessage)
+TEST_F(FirstStartTest, TheDefaultProjectsFolderRemovedLaterIsMadeAgainWithTheTemplate)
 {
     ScriptedLocateUi first;
     ASSERT_TRUE(Start(first).has_value());
     fs::remove_all(ProjectsFolder());
 
-    ScriptedLocateUi ui;  // the user cancels the dialog
-    EXPECT_EQ(Start(ui), std::nullopt);
-    ASSERT_EQ(ui.messages.size(), 2u);
+    ScriptedLocateUi ui;
+    const auto started = Start(ui);
+    ASSERT_TRUE(started.has_value());
+    EXPECT_TRUE(ui.AskedNothing());
+    EXPECT_EQ(started->projectFolder, ProjectsFolder());
+    EXPECT_TRUE(started->provision.projectsFolderCreated);
+    EXPECT_EQ(ReadBytes(ProjectsFolder() / "AUTOLOAD.QLW"), ReadBytes(kShipped / "AUTOLOAD.QLW"));
+}
+
+TEST_F(FirstStartTest, AnotherProjectsFolderThatHasGoneIsLocatedOrReplacedByTheDefault)
+{
+    ScriptedLocateUi first;
+    ASSERT_TRUE(Start(first).has_value());
+    const fs::path elsewhere = root / "home" / "Jobs";
+    fs::create_directories(elsewhere);
+    {
+        StartupFolders folders{ProgramLocations(env)};
+        ASSERT_TRUE(folders.WriteProgramIniString("Paths", "ProjectPath", elsewhere.string()));
+    }
+    fs::remove_all(elsewhere);
+
+    // Cancelled: the program goes on with the default folder, which it records.
+    ScriptedLocateUi ui;
+    const auto started = Start(ui);
+    ASSERT_TRUE(started.has_value());
+    ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].title, "Directory Not Found");
     EXPECT_EQ(ui.messages[0].text, folder_texts::kProjectsNotFound);
     ASSERT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(ui.dialogs[0].fileName, "AUTOLOAD.QLW");
-    EXPECT_EQ(ui.messages[1].title, "File Not Found");
-    EXPECT_FALSE(fs::exists(ProjectsFolder()));  // not silently made again
+    EXPECT_EQ(ui.dialogs[0].initialDir, ProjectsFolder().string());
+    EXPECT_EQ(started->projectFolder, ProjectsFolder());
+    EXPECT_TRUE(fs::is_regular_file(ProjectsFolder() / "AUTOLOAD.QLW"));
+    EXPECT_FALSE(fs::exists(elsewhere));
+    StartupFolders folders{ProgramLocations(env)};
+    EXPECT_EQ(folders.ReadProgramIniString("Paths", "ProjectPath", ""), ProjectsFolder().string());
 
     // Locating the template in another folder makes that the projects folder.
     const fs::path moved = root / "home" / "Moved";
     WriteBytes(moved / "AUTOLOAD.QLW", "template");
+    ASSERT_TRUE(folders.WriteProgramIniString("Paths", "ProjectPath", elsewhere.string()));
     ScriptedLocateUi locating;
     locating.answers.push_back(moved / "AUTOLOAD.QLW");
-    const auto started = Start(locating);
-    ASSERT_TRUE(started.has_value());
-    EXPECT_EQ(started->projectFolder, moved);
+    const auto again = Start(locating);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->projectFolder, moved);
+}
+
+TEST_F(FirstStartTest, SettingsFilesThatAreFoldersGiveDefaultsAndEveryFailedWriteIsTold)
+{
+    // WIN.INI, the per-user settings and QUELLA.ini are folders: nothing can be
+    // read or written, and nothing throws.
+    fs::create_directories(WinIni());
+    fs::create_directories(UserSettingsFile());
+    fs::create_directories(ProgramFolder() / "QUELLA.ini");
+    struct Recorder : ProfileWriteReporter {
+        std::vector<fs::path> failed;
+        void WriteFailed(const fs::path& file) override { failed.push_back(file); }
+    } recorder;
+    StartupFolders folders{ProgramLocations(env)};
+    folders.SetWriteReporter(&recorder);
+    ScriptedLocateUi ui;
+    std::optional<EstablishedFolders> started;
+    EXPECT_NO_THROW(started = EstablishFolders(folders, kShipped, ui));
+    EXPECT_FALSE(recorder.failed.empty());
+    for (const fs::path& f : recorder.failed)
+        EXPECT_TRUE(f == WinIni() || f == UserSettingsFile() || f == ProgramFolder() / "QUELLA.ini") << f;
+    EXPECT_EQ(folders.ReadProgramIniString("Paths", "ProjectPath", "default"), "default");
 }
 
 TEST_F(FirstStartTest, ACommonFolderRemovedLaterLeadsToTheLocateMessage)

@@ -114,17 +114,17 @@ TEST(ReportOptions, MissingKeysGiveTheDefaultsAndStoredOnesAreRead)
                "lblMainHeader=255\ntxtEndingPageNo=7\n");
     INIFileHandler ini;
     ini.SetAppProfileFileName((root / "q.ini").string());
-    const auto r = ReadReportOptionSettings(ini);
+    const auto r = ReadReportOptions(ini);
     EXPECT_EQ(r.MainHeaderFont, "Courier New");
     EXPECT_EQ(r.BodyFontSize, 12);
     EXPECT_TRUE(r.BodyFontBold);
-    EXPECT_EQ(r.lblMainHeader, 255);
-    EXPECT_EQ(r.txtEndingPageNo, 7);
+    EXPECT_EQ(r.MainHeaderColor, 255);
+    EXPECT_EQ(r.EndingPageNumber, 7);
     EXPECT_EQ(r.SecondaryHeaderFontSize, 14);
     EXPECT_TRUE(r.SecondaryHeaderFontBold);
-    EXPECT_EQ(r.lblBody, static_cast<std::int32_t>(0x80000005u));
-    EXPECT_EQ(r.lblSecondaryHeader, 0x00C0FFFF);
-    EXPECT_EQ(r.txtLineSpacing, 100);
+    EXPECT_EQ(r.BodyColor, static_cast<std::int32_t>(0x80000005u));
+    EXPECT_EQ(r.SecondaryHeaderColor, 0x00C0FFFF);
+    EXPECT_EQ(r.LineSpacing, 100);
     EXPECT_EQ(r.chkColorGraphs, 1);
 }
 

@@ -39,7 +39,11 @@ struct ProgramRun {
                                            globals);
         MainWindowContext ctx{screen,  dialogs, folders,   settings,    project,        state,
                               session, globals, eventHome, pipeLibrary, fieldAttributes, std::move(commandLine),
-                              root.Path().string(), std::move(handlers)};
+                              root.Path().string(), std::move(handlers),
+                              [this](const std::string& url) {
+                                  opened.push_back(url);
+                                  return desktopOpens;
+                              }};
         main = std::make_unique<MainWindow>(std::move(ctx));
     }
     ~ProgramRun()
@@ -64,6 +68,9 @@ struct ProgramRun {
     PipeLibrary pipeLibrary;
     FieldAttributes fieldAttributes;
     bool started = false;
+    // What the help commands handed to the desktop, and whether it took them.
+    std::vector<std::string> opened;
+    bool desktopOpens = true;
     std::unique_ptr<MainWindow> main;
 };
 

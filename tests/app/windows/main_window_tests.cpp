@@ -8,10 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quella {
 namespace {
@@ -110,8 +112,6 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
     } cases[] = {
         {"ToolTutorial", "The Help File Is Not Available Yet", "QUELLA", MsgIcon::None},
         {"ToolCalculator", "Cannot find Window's Calculator.", "QUELLA", MsgIcon::Exclamation},
-        {"ToolReadme", "An error has occurred in opening the associated program.\r\n\r\nError = 2",
-         "ShellExecute Error", MsgIcon::Information},
     };
     for (const auto& c : cases) {
         run.dialogs.clearRecords();
@@ -121,6 +121,41 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
         EXPECT_EQ(run.dialogs.last().title, c.title);
         EXPECT_EQ(run.dialogs.last().icon, c.icon);
     }
+    // The help entries go to the desktop: our README, the support mailbox, the web pages.
+    const std::string readme =
+        QUrl::fromLocalFile(QString::fromStdString(
+                                fs::weakly_canonical(fs::path(QUELLA_SOURCE_DATA_DIR) / "README.txt").string()))
+            .toString()
+            .toStdString();
+    struct Address {
+        const char* tool;
+        std::string url;
+    };
+    const Address addresses[] = {
+        {"ToolReadme", readme},
+        {"ToolSendMailToTechSupport", "mailto:support@norvanesoftware.example?subject=QUELLA 6.00.300 Technical Support"},
+        {"ToolNorvaneHomePage", "https://www.norvanesoftware.example/"},
+    };
+    for (const auto& a : addresses) {
+        for (bool opens : {true, false}) {
+            run.dialogs.clearRecords();
+            run.opened.clear();
+            run.desktopOpens = opens;
+            run.main->DispatchTool(a.tool);
+            ASSERT_EQ(run.opened.size(), 1u) << a.tool;
+            EXPECT_EQ(QUrl(QString::fromStdString(run.opened[0])), QUrl(QString::fromStdString(a.url))) << a.tool;
+            if (opens) {
+                EXPECT_TRUE(run.dialogs.records().empty()) << a.tool;
+            } else {
+                ASSERT_EQ(run.dialogs.records().size(), 1u) << a.tool;
+                EXPECT_EQ(run.dialogs.last().text, "No program is set up to open " + run.opened[0] + ".");
+                EXPECT_EQ(run.dialogs.last().title, "QUELLA");
+                EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+            }
+        }
+    }
+    run.desktopOpens = true;
+
     run.dialogs.clearRecords();
     run.main->DispatchTool("ToolNorvaneToolbar");
     ASSERT_EQ(run.dialogs.records().size(), 1u);
@@ -132,12 +167,19 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
     ASSERT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_EQ(run.dialogs.last().kind, ScriptedDialogService::Kind::Printer);
     EXPECT_EQ(run.dialogs.last().flags, PrintFlags::PrintSetup);
+    EXPECT_EQ(run.dialogs.last().title, "Print Setup");
     EXPECT_FALSE(run.main->PrintSetupConfirmed());
     PrintDialogResult ok;
     ok.accepted = true;
+    ok.paperName = "A4";
+    ok.orientation = PageOrientation::Landscape;
+    ok.copies = 2;
     run.dialogs.queuePrinter(ok);
     run.main->DispatchTool("ToolPrinterSetup");
     EXPECT_TRUE(run.main->PrintSetupConfirmed());
+    EXPECT_EQ(run.main->PrintSetup().paperName, "A4");
+    EXPECT_EQ(run.main->PrintSetup().orientation, PageOrientation::Landscape);
+    EXPECT_EQ(run.main->PrintSetup().copies, 2);
 
     // Docking the toolbar.
     QToolBar* bar = tb.band(kMainToolbarBand)->toolBar();
@@ -279,7 +321,7 @@ TEST_F(MainWindowTest, OpenLastProjectOneStartsANewProjectWhenNothingElseOpens)
     EXPECT_EQ(run.session.ProjectFilePath, (Projects() / "Untitled.hid").string());
 }
 
-TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneIsReportedOnce)
+TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneFallsBackSilently)
 {
     { ProgramRun setup(root); }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
@@ -310,9 +352,49 @@ TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneIsReportedOnce)
     run.main->form().mainWindow()->resize(500, 400);
     Pump();
     run.main->DrawBackground(true);
-    ASSERT_EQ(run.dialogs.records().size(), 1u);
-    EXPECT_EQ(run.dialogs.last().text, "Bad case.");
+    // A setting the program does not know: the plain background, and no message.
+    EXPECT_TRUE(run.dialogs.records().empty());
     EXPECT_FALSE(run.main->BackgroundHasPicture());
+}
+
+// What a new user meets at start-up: a project named on the command line that
+// will not open is reported over the main window, naming the file and why; a
+// deleted projects folder is made again and the named project still opens.
+TEST_F(MainWindowTest, StartUpOpenErrorsComeOverTheWindowAndAGoneProjectsFolderComesBack)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    const fs::path damaged = root / "damaged.qlw";
+    {
+        std::ofstream(damaged, std::ios::binary) << std::string(5000, 'x');
+    }
+    {
+        ProgramRun run(root, damaged.string());
+        bool windowUp = false;
+        run.dialogs.onMessage = [&](const ScriptedDialogService::Record&) {
+            windowUp = run.main->form().Visible();
+        };
+        run.main->Show();
+        Pump();
+        ASSERT_EQ(run.dialogs.records().size(), 1u);
+        EXPECT_TRUE(windowUp);
+        EXPECT_EQ(run.dialogs.last().title, "Project File Open Error");
+        EXPECT_NE(run.dialogs.last().text.find(damaged.string()), std::string::npos);
+        EXPECT_NE(run.dialogs.last().text.find("damaged"), std::string::npos);
+        run.dialogs.onMessage = nullptr;
+    }
+
+    fs::remove_all(Projects());
+    const fs::path job = root / "job.qlw";
+    fs::copy_file(fs::path(QUELLA_SOURCE_DATA_DIR) / "AUTOLOAD.QLW", job);
+    ProgramRun run(root, job.string());
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(fs::is_regular_file(Projects() / "AUTOLOAD.QLW"));
+    run.main->Show();
+    Pump();
+    EXPECT_TRUE(run.dialogs.records().empty()) << run.dialogs.last().text;
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_EQ(run.session.ProjectFilePath, job.string());
 }
 
 }  // namespace

@@ -120,5 +120,76 @@ TEST(ServiceLinks, OptionsAndUnitsToolsOpenTheirDialogs)
     EXPECT_TRUE(j.run.dialogs.records().empty()) << "asked " << j.run.dialogs.last().text;
 }
 
+// The tool-tip switch of Options reaches the toolbar and survives a restart;
+// the Auto Save minutes keep what was chosen, and a 0 typed there is no interval.
+TEST(ServiceLinks, ToolbarTipsAndAutoSaveMinutesKeepWhatWasChosen)
+{
+    TempFolder root;
+    {
+        JoinedRun j(root);
+        EXPECT_TRUE(j.run.main->toolbar().ShowToolTips());
+        j.run.main->DispatchTool("ToolOptions");
+        Pump();
+        OptionsDialog* options = j.services->Options();
+        ASSERT_NE(options, nullptr);
+        options->ChkToolbarTips().setValue(0);
+        options->ChkAutoSave().setValue(1);
+        options->TxtAutoSave().setText("12");
+        options->CmdOK().doClick();
+        Pump();
+        EXPECT_FALSE(j.run.main->toolbar().ShowToolTips());
+        j.run.main->DispatchTool("ToolOptions");
+        Pump();
+        EXPECT_EQ(options->ChkToolbarTips().Value(), 0);
+        EXPECT_EQ(options->TxtAutoSave().Text(), "12");
+        options->TxtAutoSave().setText("0");
+        options->CmdOK().doClick();
+        Pump();
+        EXPECT_EQ(j.run.Ini("Options", "AutoSaveInterval"), "5");
+        EXPECT_TRUE(j.run.main->Exit());
+    }
+    JoinedRun again(root);
+    EXPECT_FALSE(again.run.main->toolbar().ShowToolTips());
+    EXPECT_EQ(AutoSaveMinutesText("1000"), "5");
+    EXPECT_EQ(AutoSaveMinutesText("999"), "999");
+    EXPECT_EQ(AutoSaveMinutesText("7a"), "5");
+}
+
+// A data window in the units dialog's list only while it has joined.
+class CountingUnitWindow final : public UnitSwitchWindow {
+public:
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::FirePump; }
+    void Commit() override { ++commits; }
+    void ConvertSelectors(int group) override { groups.push_back(group); }
+    void Refill() override {}
+    int commits = 0;
+    std::vector<int> groups;
+};
+
+TEST(ServiceLinks, UnitsDialogConvertsTheWindowsThatJoinedTheList)
+{
+    TempFolder root;
+    JoinedRun j(root);
+    CountingUnitWindow joined, left;
+    j.run.main->JoinUnitSwitchList(&joined);
+    j.run.main->JoinUnitSwitchList(&left);
+    j.run.main->JoinUnitSwitchList(&joined);  // once only
+    j.run.main->SetActiveUnitSwitchWindow(&left);
+    j.run.main->LeaveUnitSwitchList(&left);
+    EXPECT_EQ(j.run.main->OpenUnitSwitchWindows(), std::vector<UnitSwitchWindow*>{&joined});
+    EXPECT_EQ(j.run.main->ActiveUnitSwitchWindow(), nullptr);
+
+    j.run.main->toolbar().clickTool("ToolUnits");
+    Pump();
+    auto& units = *j.services->Units();
+    units.OptSI().setValue(true);
+    units.CmdOK().doClick();
+    Pump();
+    EXPECT_EQ(joined.commits, 1);
+    EXPECT_EQ(joined.groups, std::vector<int>{1});
+    EXPECT_EQ(left.commits, 0);
+    EXPECT_TRUE(left.groups.empty());
+}
+
 }  // namespace
 }  // namespace quella

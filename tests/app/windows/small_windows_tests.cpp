@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <QSizeGrip>
+#include <QStatusBar>
+
 #include <gtest/gtest.h>
 
 namespace quella {
@@ -162,6 +165,18 @@ TEST(AboutBox, ShowsTheDescriptionAndTheVersionAndOpensWithoutItsPicture)
     EXPECT_EQ(box.VersionLine(), " Version 6.0.12");
     EXPECT_EQ(box.Description(), AboutProgramDescription());
     EXPECT_NE(box.Description().find("(NFPA 13).  QUELLA can handle"), std::string::npos);
+    EXPECT_FALSE(box.ShowsPicture());
+    // A dialog: its close button only, and no status strip or size grip.
+    const Qt::WindowFlags flags = box.form().widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(box.form().widget()->findChildren<QStatusBar*>().isEmpty());
+    EXPECT_TRUE(box.form().widget()->findChildren<QSizeGrip*>().isEmpty());
+    // The shipped picture of our own.
+    AboutBox shipped(screen, nullptr, std::string(QUELLA_SOURCE_DATA_DIR) + "/QuellaAbout.bmp", "6.0.12", {});
+    shipped.Load();
+    EXPECT_TRUE(shipped.ShowsPicture());
     if (const char* dir = std::getenv("QUELLA_GRAB_DIR")) {
         box.form().widget()->show();
         Pump();

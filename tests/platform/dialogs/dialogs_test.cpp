@@ -4,6 +4,17 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QListView>
+#include <QElapsedTimer>
+
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <set>
 
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/dialogs/scripted_dialog_service.h"
@@ -52,7 +63,8 @@ TEST(ScriptedDialogs, FileDialogsCancelAsANormalResult) {
 
 TEST(QtDialogs, FiltersAndMessageBoxButtons) {
     EXPECT_EQ(toQtNameFilters("Pictures|*.BMP;*.WMF|All Files (*.*)|*.*").toStdString(),
-              "Pictures (*.BMP *.WMF);;All Files (*.*) [*.*]");
+              "Pictures (*.BMP *.WMF);;All Files (*.*)");
+    EXPECT_EQ(toQtNameFilters("QUELLA File (*.QLW)|*.qlw;*.QLW").toStdString(), "QUELLA File (*.qlw *.QLW)");
     EXPECT_TRUE(toQtNameFilters("").isEmpty());
     testing::qtApp();
     QtDialogService d("QUELLA");
@@ -65,6 +77,117 @@ TEST(QtDialogs, FiltersAndMessageBoxButtons) {
             }
     });
     EXPECT_EQ(d.msgBox("Save?", MsgButtons::YesNoCancel, MsgIcon::Question), MsgResult::No);
+}
+
+// The names the open dialog lists in its folder once the folder has loaded.
+std::set<std::string> ListedNames(QFileDialog& dlg)
+{
+    auto* view = dlg.findChild<QListView*>(QStringLiteral("listView"));
+    std::set<std::string> names;
+    if (!view || !view->model()) return names;
+    QElapsedTimer clock;
+    clock.start();
+    // The folder is read on a thread of its own: wait for the rows to come and settle.
+    int rows = -1;
+    int stableFor = 0;
+    while (clock.elapsed() < 3000 && stableFor < 20) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int now = view->model()->rowCount(view->rootIndex());
+        stableFor = (now == rows && now > 0) ? stableFor + 1 : 0;
+        rows = now;
+    }
+    for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+        names.insert(view->model()->index(i, 0, view->rootIndex()).data().toString().toStdString());
+    return names;
+}
+
+struct ListingCase {
+    const char* filter;
+    std::set<std::string> listed;
+};
+
+// The program's own filters, shown in a real dialog: the projects are listed,
+// nothing else, and Qt finds nothing to complain about in the patterns.
+TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter) {
+    testing::qtApp();
+    const auto folder = std::filesystem::temp_directory_path() / ("quella-filter-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.qlw", "B.QLW", "c.txt"}) std::ofstream(folder / name) << "x";
+
+    static QStringList warnings;
+    warnings.clear();
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings << m;
+    });
+    const ListingCase cases[] = {
+        {"QUELLA File (*.QLW)|*.qlw;*.QLW", {"a.qlw", "B.QLW"}},
+        // The dialog matches names without regard to case, as the program's file lookups do.
+        {"QUELLA File (*.qlw)|*.qlw", {"a.qlw", "B.QLW"}},
+        {"Data File (*.QLW)|*.QLW", {"a.qlw", "B.QLW"}},
+    };
+    for (const auto& c : cases) {
+        for (bool save : {false, true}) {
+            QtDialogService d("QUELLA");
+            FileDialogRequest r;
+            r.title = "Open";
+            r.filter = c.filter;
+            r.initialDir = folder.string();
+            std::set<std::string> listed;
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
+                        seen = true;
+                        listed = ListedNames(*dlg);
+                        dlg->reject();
+                    }
+            });
+            const auto result = save ? d.showSave(r) : d.showOpen(r);
+            EXPECT_FALSE(result.accepted);
+            EXPECT_TRUE(seen);
+            EXPECT_EQ(listed, c.listed) << c.filter << (save ? " (save)" : " (open)");
+        }
+    }
+    qInstallMessageHandler(previous);
+    for (const QString& w : warnings) EXPECT_FALSE(w.contains(QStringLiteral("QRegularExpression"))) << w.toStdString();
+    std::filesystem::remove_all(folder);
+}
+
+// File > Print Setup is a set-up form of its own, not the print dialog.
+TEST(QtDialogs, PrintSetupOffersPrinterPaperOrientationAndCopies) {
+    testing::qtApp();
+    QtDialogService d("QUELLA");
+    PrintDialogRequest r;
+    r.title = "Print Setup";
+    r.flags = PrintFlags::PrintSetup;
+    r.copies = 2;
+    r.paperName = "A4";
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible()) {
+                seen = true;
+                EXPECT_EQ(dlg->windowTitle().toStdString(), "Print Setup");
+                EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMinimizeButtonHint);
+                EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
+                auto* paper = dlg->findChild<QComboBox*>(QStringLiteral("cboPaper"));
+                auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("spnCopies"));
+                auto* landscape = dlg->findChild<QRadioButton*>(QStringLiteral("optLandscape"));
+                ASSERT_TRUE(paper && copies && landscape && dlg->findChild<QComboBox*>(QStringLiteral("cboPrinter")));
+                EXPECT_EQ(paper->currentData().toString().toStdString(), "A4");
+                EXPECT_EQ(copies->value(), 2);
+                paper->setCurrentIndex(paper->findData(QStringLiteral("Legal")));
+                copies->setValue(3);
+                landscape->setChecked(true);
+                dlg->accept();
+            }
+    });
+    const PrintDialogResult result = d.showPrinter(r);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(result.paperName, "Legal");
+    EXPECT_EQ(result.copies, 3);
+    EXPECT_EQ(result.orientation, PageOrientation::Landscape);
 }
 
 }  // namespace

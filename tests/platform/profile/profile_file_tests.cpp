@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -233,6 +236,36 @@ TEST_F(ProfileFileTest, WritingThroughALinkKeepsTheLink)
     ASSERT_TRUE(ini.Write("A", "x", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
+}
+
+// A settings file that is a folder or a FIFO reads as empty at once, never
+// throws, and every write that cannot be made is told to the reporter.
+TEST_F(ProfileFileTest, FoldersAndFifosReadAsEmptyAndFailedWritesAreTold)
+{
+    struct Recorder : ProfileWriteReporter {
+        std::vector<std::filesystem::path> failed;
+        void WriteFailed(const std::filesystem::path& file) override { failed.push_back(file); }
+    };
+    std::filesystem::create_directories(dir / "folder.ini");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    for (const char* name : {"folder.ini", "fifo.ini"}) {
+        Recorder recorder;
+        ProfileFile file(dir / name, &recorder);
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<std::string> value;
+        EXPECT_NO_THROW(value = file.Read("Options", "AutoSave")) << name;
+        EXPECT_EQ(value, std::nullopt) << name;
+        EXPECT_EQ(file.ReadString("Options", "AutoSave", "1"), "1") << name;
+        EXPECT_FALSE(file.Write("Options", "AutoSave", "0")) << name;
+        EXPECT_FALSE(file.WriteSection("Options", {"AutoSave=0"})) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        EXPECT_EQ(recorder.failed, (std::vector<std::filesystem::path>{dir / name, dir / name})) << name;
+    }
+    // A refused name is the caller's mistake, not the file's: nothing is told.
+    Recorder recorder;
+    ProfileFile good(dir / "good.ini", &recorder);
+    EXPECT_FALSE(good.Write("Options", "a=b", "0"));
+    EXPECT_TRUE(recorder.failed.empty());
 }
 
 }  // namespace

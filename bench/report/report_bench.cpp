@@ -1,0 +1,79 @@
+// Composing the report of the engine benchmarks' calculated 1000-pipe tree with
+// the real font metrics. The page model holds display lists, no pixels.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "engine/engine.h"
+#include "engine/headless_run.h"
+#include "platform/pagecanvas/qt/page_fonts.h"
+#include "reports/compose_report.h"
+
+namespace {
+
+using namespace quella;
+using namespace quella::testing;
+
+struct Calculated {
+    std::filesystem::path folder;
+    Project project;
+    ProgramState state;
+    ReportSession session;
+    Calculated()
+    {
+        folder = std::filesystem::temp_directory_path() / ("quella-report-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        WriteTestLibrary(folder);
+        MakeTreeProject(project, 37, 26, false);
+        HeadlessLinks links;
+        Engine engine(project, state, links.links(), folder);
+        RunCalculateCommand(engine, state, links.progress);
+        session.ProjectFilePath = (folder / "tree1000.qlw").string();
+        session.ProgramFolder = folder;
+        session.CalculatedThisSession = true;
+        session.InflowSupplyPressure = engine.solver().settings.SolverInflowPressures[0];
+    }
+    ~Calculated()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "quella_report_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+void ComposeTree1000(benchmark::State& st)
+{
+    App();
+    static Calculated c;
+    pagecanvas::PageFonts fonts;
+    pagecanvas::QtTextMetrics metrics(fonts);
+    IdentityReportUnits units;
+    QuietReportHost host;
+    int pages = 0;
+    for (auto _ : st) {
+        const pagecanvas::Document doc = ComposeReport(c.project, c.state, c.session, ReportOptions{},
+                                                       pagecanvas::PageSetup::Letter(), host, metrics, units);
+        pages = doc.PageCount();
+        benchmark::DoNotOptimize(pages);
+    }
+    st.counters["pages"] = pages;
+    st.counters["pipes"] = c.project.CalcPipeCount;
+    if (c.state.CalculationError != 0) st.SkipWithError("the calculation failed");
+}
+BENCHMARK(ComposeTree1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "app/windows/pipe_data_link.h"
+
+#include "app/windows/main_window.h"
+#include "pipedata/pipedata_unit_switch.h"
+
+namespace quella {
+
+namespace {
+
+class PipeDataJoined final : public DataWindowHost, public PipeDataWindowLink {
+public:
+    PipeDataJoined(MainWindow& main, pipedata::PipeDataContext context, ProjectDataFollowers& followers)
+        : main_(main), context_(std::move(context)), followers_(followers)
+    {
+    }
+    ~PipeDataJoined() override
+    {
+        if (window_) window_->Close();
+    }
+
+    bool IsOpen() const override { return window_ && window_->IsOpen(); }
+    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
+    void Open() override
+    {
+        if (!window_) Create();
+        window_->Open();
+    }
+    void Commit() override
+    {
+        if (IsOpen()) window_->Commit();
+    }
+    void Refill(int) override
+    {
+        if (IsOpen()) window_->Refill();
+    }
+
+    // PipeDataWindowLink: the words reach the window only while it is open.
+    void SetFocus() override
+    {
+        if (IsOpen()) window_->Open();
+    }
+    void FocusFirstBeginNode() override
+    {
+        if (IsOpen()) window_->Box(pipedata::RowBox::BNodeNumber, 1).SetFocus();
+    }
+    void SendCommand(const std::string& word) override
+    {
+        if (IsOpen()) window_->SendCommand(word);
+    }
+    std::string DiameterUnitText() const override
+    {
+        return window_ ? window_->Units().Shown(pipedata::UnitColumn::Diameter) : "inch";
+    }
+    double DiameterFromInch(double inch) const override
+    {
+        return window_ ? window_->Units().FromBase(pipedata::UnitColumn::Diameter, inch) : inch;
+    }
+
+private:
+    void Create()
+    {
+        pipedata::PipeDataContext ctx = context_;
+        auto& l = ctx.links;
+        l.host = &main_.form();
+        l.restorePlacement = [this](forms::Form& f, const std::string& section, bool positionOnly) {
+            main_.RestoreFormPlacement(f, section, positionOnly);
+        };
+        l.savePlacement = [this](forms::Form& f, const std::string& section) { main_.SaveFormPlacement(f, section); };
+        l.setPanelText = [this](int panel, const std::string& text) { main_.SetPanelText(panel, text); };
+        l.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
+        l.keyOfferer = main_.KeyOfferer();
+        l.forwardKeyUp = [this](int& key, int& shift) { return main_.ForwardKeyUpToToolbar(key, shift); };
+        l.writeProjectFile = [this] { main_.Files().WriteWorkingCopy(); };
+        l.joinUnitSwitch = [this](bool open) {
+            if (open) {
+                main_.JoinUnitSwitchList(unitSwitch_.get());
+                followers_.Join(*window_);
+            } else {
+                main_.LeaveUnitSwitchList(unitSwitch_.get());
+                followers_.Leave(*window_);
+            }
+        };
+        l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
+        window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
+        unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
+    }
+
+    MainWindow& main_;
+    pipedata::PipeDataContext context_;
+    ProjectDataFollowers& followers_;
+    std::unique_ptr<pipedata::PipeDataUnitSwitch> unitSwitch_;
+    std::unique_ptr<pipedata::PipeDataWindow> window_;
+};
+
+}  // namespace
+
+PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,
+                                       ProjectDataFollowers& followers)
+{
+    auto host = std::make_unique<PipeDataJoined>(main, std::move(context), followers);
+    PipeDataJoined& ref = *host;
+    main.RegisterDataWindow(ToolCommand::PipeData, std::move(host));
+    return ref;
+}
+
+}  // namespace quella

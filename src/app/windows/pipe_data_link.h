@@ -1,0 +1,21 @@
+#pragma once
+// Joins the pipe data window (frmEEPipeData) to the main window: created the
+// first time its tool opens it, then kept for the program run; the file
+// commands commit and refill it, the units dialog switches it, the project
+// data window relabels it, and the engine reaches it through the link returned.
+
+#include "app/services/project_data_followers.h"
+#include "engine/interfaces.h"
+#include "pipedata/pipedata_window.h"
+
+namespace quella {
+
+class MainWindow;
+
+
+// The engine's view of the window; valid while the main window lives. The
+// context's links to the main window are filled in here.
+PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,
+                                       ProjectDataFollowers& followers);
+
+}  // namespace quella

@@ -1,0 +1,298 @@
+#include "pipedata/core/row_mapping.h"
+
+#include <initializer_list>
+
+#include "project/fittings.h"
+#include "project/messagesink.h"
+#include "project/numbers.h"
+
+namespace quella::pipedata {
+
+namespace {
+
+// A K-factor text with a second decimal character after the first: the
+// second one goes, the pieces are joined.
+std::string RepairKText(std::string t, std::string_view dc)
+{
+    const auto first = t.find(dc);
+    if (first == std::string::npos) return t;
+    const auto second = t.find(dc, first + dc.size());
+    if (second != std::string::npos) t.erase(second, dc.size());
+    return t;
+}
+
+}  // namespace
+
+std::int16_t MaterialOfText(std::string_view text, std::string_view decimalChar)
+{
+    const std::string t = Trim(text);
+    if (t == "M") return MaterialMeter;
+    if (t == "B") return MaterialBackflowPreventer;
+    if (t == "A" || t == "S") return MaterialNamedDevice;
+    if (t == "P") return MaterialFirePump;
+    return ToInteger(RoundHalfEven(TextToDouble(t, decimalChar))).value_or(0);
+}
+
+std::string MaterialText(std::int16_t material)
+{
+    switch (material) {
+    case MaterialMeter: return "M";
+    case MaterialBackflowPreventer: return "B";
+    case MaterialNamedDevice: return "A";
+    case MaterialFirePump: return "P";
+    default: return std::to_string(material);
+    }
+}
+
+bool IsDeviceLetter(std::string_view text)
+{
+    const std::string t = Trim(text);
+    return t == "M" || t == "B" || t == "A" || t == "S" || t == "P";
+}
+
+FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int16_t realFirstInflow)
+{
+    FillResult r;
+    RowView& v = r.view;
+    const std::string_view dc = s.decimalChar;
+    const bool si = s.si;
+    const bool paging = s.mode == FillMode::Paging;
+    auto fmt = [&](double x, std::string_view pic) { return FormatNumber(x, pic, dc); };
+    auto conv = [&](UnitColumn c, double x) { return s.units.FromBase(c, x); };
+
+    // Inflow marks first, then the node numbers.
+    const std::string beg = Trim(pipe.BegNode);
+    const std::string end = Trim(pipe.EndNode);
+    std::int16_t inflow = realFirstInflow;
+    v.begMarked = pipe.BegIsInflow == 1;
+    v.endMarked = pipe.EndIsInflow == 1;
+    if (v.begMarked && !beg.empty() && IsNumeric(beg, dc))
+        inflow = ToInteger(RoundHalfEven(TextToDouble(beg, dc))).value_or(inflow);
+    if (v.endMarked && !end.empty() && IsNumeric(end, dc))
+        inflow = ToInteger(RoundHalfEven(TextToDouble(end, dc))).value_or(inflow);
+    if (v.begMarked || v.endMarked) r.inflowNodeNumber = inflow;
+    // A marked end shows the inflow node's number.
+    auto nodeText = [&](bool marked, const std::string& node) {
+        return marked && inflow != 0 ? std::to_string(inflow) : node;
+    };
+    v[RowBox::BNodeNumber] = nodeText(v.begMarked, beg);
+    v[RowBox::ENodeNumber] = nodeText(v.endMarked, end);
+
+    // K-factors.
+    auto kText = [&](const FixedText<6>& field) -> std::string {
+        const std::string t = BlankTrimmed(field);
+        if (t == "Dflt") {
+            if (si) return fmt(conv(UnitColumn::KFactor, s.defaultKFactor), "0.0#");
+            return fmt(s.defaultKFactor, paging ? "##0.0#" : "##0.0##");
+        }
+        if (t == "None" || t == "Inact") return "0.0";
+        const double value = TextToDouble(Trim(RepairKText(t, dc)), dc);
+        if (si) return fmt(conv(UnitColumn::KFactor, value), "0.0#");
+        return fmt(value, "##0.0#");
+    };
+    v[RowBox::KFactBNode] = kText(pipe.BegKFactor);
+    v[RowBox::KFactENode] = kText(pipe.EndKFactor);
+
+    // Node values of both ends.
+    const char* elevPic = si && !paging ? "##0.0##" : "##0.0";
+    v[RowBox::BElevation] = fmt(conv(UnitColumn::Elevation, pipe.BegElevation), elevPic);
+    v[RowBox::EElevation] = fmt(conv(UnitColumn::Elevation, pipe.EndElevation), elevPic);
+    const char* estPic = si ? "0.0#" : "##0.0#";
+    v[RowBox::BPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.BegPressureEstimate), estPic);
+    v[RowBox::EPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.EndPressureEstimate), estPic);
+    v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), elevPic);
+    v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), elevPic);
+    const char* flowPic = si ? "0.0" : "##0.0";
+    v[RowBox::BNonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.BegNonSprinklerFlow), flowPic);
+    v[RowBox::ENonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.EndNonSprinklerFlow), flowPic);
+    v[RowBox::BSprinklerGroup] = BlankTrimmed(pipe.BegAreaGroup);
+    v[RowBox::ESprinklerGroup] = BlankTrimmed(pipe.EndAreaGroup);
+
+    // Status and the diameter's colour.
+    const bool active = pipe.BegNode.empty() || pipe.EndNode.empty() || pipe.Active != 0;
+    v.status = active ? "Active" : "Inact";
+    v.statusColor = active ? ColorGreen : ColorRed;
+    v.diameterBackColor =
+        !beg.empty() && !end.empty() && pipe.DiameterGiven == 0 && pipe.Material < MaterialMeter ? ColorRed : ColorWhite;
+
+    // Material and the pipe fields.
+    v[RowBox::PipeMaterial] = MaterialText(pipe.Material);
+    r.pipeRow = pipe.Material < MaterialMeter || pipe.Material > MaterialFirePump;
+    if (!r.pipeRow) {
+        v.meterLossEnabled = true;
+        if (pipe.MeterLoss == -4.0f)
+            v[RowBox::MeterLoss] = "Curve";
+        else
+            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), si && !paging ? "##0.0##" : "##0.0");
+        // The pipe boxes of a device hold nothing but the zeros the pictures leave.
+        if (paging) {
+            v[RowBox::NonStandardFitLength] = "0.0";
+            v[RowBox::EquivLength] = "0.0";
+        } else if (si) {
+            v[RowBox::NonStandardFitLength] = "0.0";
+        }
+        r.totalEquivLength = pipe.TotalEquivLength;
+        return r;
+    }
+    v.meterLossEnabled = false;
+    if (pipe.Diameter == -4.0f)
+        v[RowBox::PipeDiameter] = fmt(0, "##0.0##");
+    else if (si)
+        v[RowBox::PipeDiameter] = fmt(conv(UnitColumn::Diameter, pipe.Diameter), "#,##0.0##");
+    else
+        v[RowBox::PipeDiameter] = fmt(pipe.Diameter, "##0.0##");
+    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), si ? "0.0#" : "##0.0#");
+    v[RowBox::StandardFittings] = Trim(MakeStandardFittingsText(pipe));
+    v[RowBox::NonStandardFitLength] =
+        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength), si ? "#,##0.0##" : "##0.0");
+    r.totalEquivLength =
+        static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
+    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), si && !paging ? "##0.0##" : "##0.0");
+    v[RowBox::PipeType] = std::to_string(pipe.PipeType);
+
+    // A node whose numeric K-factor is the default one shows no non-sprinkler flow.
+    auto zeroFlowAtDefaultK = [&](const FixedText<6>& k, RowBox flow) {
+        const std::string t = BlankTrimmed(k);
+        if (s.defaultKFactor != 0 && IsNumeric(t, dc) &&
+            static_cast<float>(TextToDouble(t, dc)) == s.defaultKFactor)
+            v[flow] = "0.0";
+    };
+    zeroFlowAtDefaultK(pipe.BegKFactor, RowBox::BNonSprinklerFlow);
+    zeroFlowAtDefaultK(pipe.EndKFactor, RowBox::ENonSprinklerFlow);
+    return r;
+}
+
+std::string KFactorStoreText(std::string_view text, const StoreSettings& s)
+{
+    const std::string t = Trim(text);
+    if (!IsNumeric(t, s.decimalChar)) return "0";
+    const double value = s.units.ToBase(UnitColumn::KFactor, TextToDouble(t, s.decimalChar));
+    std::string out = DoubleToText(value, s.decimalChar);
+    if (out.size() > 6) out.resize(6);
+    return out;
+}
+
+StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& s,
+                         PipeDataRow& pipe, ProgramState& state, MessageSink& messages)
+{
+    StoreResult result;
+    const std::string_view dc = s.decimalChar;
+    auto differs = [&](RowBox b) { return shown[b] != loaded[b]; };
+    // Columns without a changing flag store the whole row.
+    const bool wholeRow = column == RowColumn::WholeRow || column == RowColumn::ENodeNumber ||
+                          column == RowColumn::Status || column == RowColumn::EquivLength;
+    auto edited = [&](RowBox b) { return column == ColumnOf(b); };
+    // A gated field: written while its own column (or one of its companions) is
+    // edited, or in a whole-row store, and then only when its box changed.
+    auto gated = [&](RowBox b, std::initializer_list<RowColumn> gates) {
+        bool open = wholeRow || edited(b);
+        for (RowColumn g : gates) open = open || column == g;
+        return open && (differs(b) || edited(b));
+    };
+    auto touched = [&](RowBox b) { return differs(b) || edited(b); };
+    auto number = [&](RowBox b) { return TextToDouble(Trim(shown[b]), dc); };
+    auto single = [&](UnitColumn c, RowBox b) { return static_cast<float>(s.units.ToBase(c, number(b))); };
+    auto nodeText = [&](RowBox b) {
+        const std::string t = Trim(shown[b]);
+        return IsNumeric(t, dc) ? DoubleToText(TextToDouble(t, dc), dc) : t;
+    };
+
+    pipe.BegNode = nodeText(RowBox::BNodeNumber);
+    pipe.EndNode = nodeText(RowBox::ENodeNumber);
+    if (gated(RowBox::KFactBNode, {})) pipe.BegKFactor = KFactorStoreText(shown[RowBox::KFactBNode], s);
+    if (gated(RowBox::KFactENode, {})) pipe.EndKFactor = KFactorStoreText(shown[RowBox::KFactENode], s);
+    if (gated(RowBox::BElevation, {})) pipe.BegElevation = single(UnitColumn::Elevation, RowBox::BElevation);
+    if (gated(RowBox::EElevation, {})) pipe.EndElevation = single(UnitColumn::Elevation, RowBox::EElevation);
+    if (gated(RowBox::BPressEstimate, {}))
+        pipe.BegPressureEstimate = single(UnitColumn::PressEstimate, RowBox::BPressEstimate);
+    if (gated(RowBox::EPressEstimate, {}))
+        pipe.EndPressureEstimate = single(UnitColumn::PressEstimate, RowBox::EPressEstimate);
+    if (gated(RowBox::BSprinklerArea, {}))
+        pipe.BegSprinklerArea = single(UnitColumn::SprinklerArea, RowBox::BSprinklerArea);
+    if (gated(RowBox::ESprinklerArea, {}))
+        pipe.EndSprinklerArea = single(UnitColumn::SprinklerArea, RowBox::ESprinklerArea);
+    auto upper = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return t;
+    };
+    if (gated(RowBox::BSprinklerGroup, {})) pipe.BegAreaGroup = upper(Trim(shown[RowBox::BSprinklerGroup]));
+    if (gated(RowBox::ESprinklerGroup, {})) pipe.EndAreaGroup = upper(Trim(shown[RowBox::ESprinklerGroup]));
+    if (gated(RowBox::BNonSprinklerFlow, {RowColumn::KFactBNode}))
+        pipe.BegNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::BNonSprinklerFlow);
+    if (gated(RowBox::ENonSprinklerFlow, {RowColumn::KFactENode}))
+        pipe.EndNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::ENonSprinklerFlow);
+    if (column == RowColumn::Status || shown.status != loaded.status)
+        pipe.Active = Trim(shown.status) == "Active" ? -1 : 0;
+
+    // Material, then the loss that depends on it.
+    const std::string materialText = Trim(shown[RowBox::PipeMaterial]);
+    const bool materialTouched = touched(RowBox::PipeMaterial);
+    if (materialTouched) pipe.Material = MaterialOfText(materialText, dc);
+    std::string lossText = Trim(shown[RowBox::MeterLoss]);
+    if ((materialText == "M" || materialText == "B" || materialText == "A" || materialText == "S") &&
+        lossText == "Curve") {
+        result.emptyLoss = true;
+        lossText.clear();
+    }
+    const bool lossTouched = materialTouched || touched(RowBox::MeterLoss) || result.emptyLoss;
+    if (lossText == "Curve") {
+        if (lossTouched) {
+            pipe.MeterLoss = -4.0f;
+            result.curveWritten = true;
+        }
+    } else if (lossText.empty()) {
+        if (lossTouched) pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
+    } else if (gated(RowBox::MeterLoss, {RowColumn::ENonSprinklerFlow})) {
+        pipe.MeterLoss = single(UnitColumn::MeterLoss, RowBox::MeterLoss);
+    }
+
+    // Diameter: given when typed or picked, sized when emptied or zero.
+    const bool diameterTouched = touched(RowBox::PipeDiameter) || s.diameterFromHelp;
+    if (diameterTouched) {
+        const double d = number(RowBox::PipeDiameter);
+        if (d == 0) {
+            pipe.Diameter = 0;
+            pipe.DiameterGiven = 0;
+        } else {
+            pipe.Diameter = static_cast<float>(s.units.ToBase(UnitColumn::Diameter, d));
+            pipe.DiameterGiven = -1;
+        }
+    }
+    const bool lengthWritten = gated(RowBox::PipeLength, {RowColumn::ESprinklerArea, RowColumn::MeterLoss});
+    if (lengthWritten) pipe.Length = single(UnitColumn::Length, RowBox::PipeLength);
+
+    // Standard fittings.
+    const bool fittingsTouched = touched(RowBox::StandardFittings) || (s.fittingsTextInvalid && materialTouched);
+    if (s.fittingsTextInvalid) {
+        if (fittingsTouched) pipe.StdFittings = shown[RowBox::StandardFittings];
+    } else if (fittingsTouched) {
+        FittingCountArray counts{};
+        std::int16_t trailing = 0;
+        const std::string typed = Trim(shown[RowBox::StandardFittings]);
+        ParseStandardFittingsText(typed, counts, trailing, state, messages);
+        pipe.FittingCounts = counts;
+        if (trailing == -1) {
+            pipe.StdFittings = shown[RowBox::StandardFittings];
+        } else {
+            result.fittingsText = Trim(MakeStandardFittingsText(pipe));
+            result.rewriteFittings = result.fittingsText != shown[RowBox::StandardFittings];
+            pipe.StdFittings = result.fittingsText;
+        }
+    }
+
+    const bool nonStdTouched = touched(RowBox::NonStandardFitLength);
+    if (nonStdTouched) {
+        const double ft = s.units.ToBase(UnitColumn::NonStdFitLength, number(RowBox::NonStandardFitLength));
+        pipe.NonStdFittingLengthWhole = ToInteger(RoundHalfEven(ft)).value_or(pipe.NonStdFittingLengthWhole);
+        pipe.NonStdFittingLength = static_cast<float>(ft);
+    }
+    if (lengthWritten || fittingsTouched || nonStdTouched || materialTouched || diameterTouched)
+        pipe.TotalEquivLength = static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength +
+                                                   pipe.NonStdFittingLength);
+    if (touched(RowBox::PipeType))
+        pipe.PipeType = ToInteger(RoundHalfEven(number(RowBox::PipeType))).value_or(pipe.PipeType);
+    return result;
+}
+
+}  // namespace quella::pipedata

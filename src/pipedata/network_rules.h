@@ -1,0 +1,61 @@
+#pragma once
+// The network rules of the pipe data window: node data shared by every pipe end
+// of a node, unique node pairs, the sort, the fittings' equivalent length, the
+// values the help windows hand back and the calculated results in the rows.
+// The window owns one and calls it; the rules reach the rows through the
+// window's public members. State of their own lives behind `state_`.
+#include <memory>
+#include <string>
+
+#include "project/records.h"
+
+namespace quella::forms {
+class TextBox;
+}
+
+namespace quella::pipedata {
+
+class PipeDataWindow;
+
+class NetworkRules {
+public:
+    explicit NetworkRules(PipeDataWindow& window);
+    ~NetworkRules();
+    NetworkRules(const NetworkRules&) = delete;
+    NetworkRules& operator=(const NetworkRules&) = delete;
+
+    // Node data of one end of `pipe` (K-factor, elevation, estimate, area, group,
+    // flow): mode 1 takes them from another pipe end of the same node, mode 2
+    // gives them to every other pipe end of that node.
+    void ShareNodeData(PipeDataRow& pipe, int nodeSide, int mode);
+    // ShareNodeData of the current pipe and node side, taking when the take flag
+    // is set, else giving; clears the take flag.
+    void ShareNodeDataOfCurrentPipe();
+    void SetTakeNodeDataFlag(bool take);
+    // The node editor stored node `nodeNumber`: the shown rows follow.
+    void UpdateNodeDataFromNodalEditor(const std::string& nodeNumber);
+
+    // True when row `row`'s node pair is unique among the used records (or a
+    // node box is empty); otherwise tells the user and returns false, storing
+    // nothing. `nodeBox` is the node box the test runs for.
+    bool ValidateUniqueNodePair(int row, forms::TextBox& nodeBox);
+    // Whether the Sort tool can run.
+    bool SortAvailable() const;
+    void SortPipesByNodeNumbers();
+
+    // Equivalent length in ft of the standard fittings that row `row` shows.
+    double FittingLength(int row);
+
+    // The help window's reply "UpdateEEPipeDataFromHelpWindow".
+    void ApplyHelpWindowValue();
+    // The calculation's words "UpdatePressure" and "UpdateAutoSizedDiameter".
+    void ShowCalculatedPressures();
+    void ShowAutoSizedDiameters();
+
+private:
+    PipeDataWindow& window_;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quella::pipedata

@@ -1,0 +1,29 @@
+#pragma once
+// The pipe data window in the unit system switch: it shows the records again in
+// the new system's units, keeping its page; no box text is converted.
+#include <string>
+
+#include "app/services/unit_switch.h"
+#include "pipedata/pipedata_window.h"
+
+namespace quella::pipedata {
+
+class PipeDataUnitSwitch final : public UnitSwitchWindow {
+public:
+    explicit PipeDataUnitSwitch(PipeDataWindow& window) : window_(window) {}
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::PipeData; }
+    void Commit() override { window_.Commit(); }
+    void ConvertSelectors(int) override {}
+    void Refill() override { window_.Refill(); }
+    void PostCommand(const std::string& word) override { window_.SendCommand(word); }
+    int DisplayRows() const override { return window_.RowsPerPage(); }
+    void TakeFocusAfterUnitSwitch() override
+    {
+        if (window_.IsOpen()) window_.Box(RowBox::BNodeNumber, window_.CurrentRow).SetFocus();
+    }
+
+private:
+    PipeDataWindow& window_;
+};
+
+}  // namespace quella::pipedata

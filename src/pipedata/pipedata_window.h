@@ -1,0 +1,359 @@
+#pragma once
+// The pipe data window "Enter/Edit Pipe Data": the page of pipe rows with its
+// scroll bar, the Global Edit tab and the two builder tabs, the window's
+// toolbar and its mailbox. A row r shows pipe CurrentPipeNumber - CurrentRow + r;
+// every value it shows comes from the record through FillRow, every edit goes
+// back through StoreRow at once. The window object lives for the program run:
+// closing it keeps its state.
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipedata/core/navigation.h"
+#include "pipedata/core/row_columns.h"
+#include "pipedata/core/row_mapping.h"
+#include "pipedata/core/row_units.h"
+#include "app/services/project_data_followers.h"
+#include "pipedata/global_edit_host.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/control_array.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picturebox.h"
+#include "platform/forms/textbox.h"
+#include "platform/toolbar/toolbar.h"
+#include "project/fieldattributes.h"
+#include "project/pipelibrary.h"
+#include "project/records.h"
+
+#include <QPixmap>
+
+namespace quella {
+class DialogService;
+class ProfileAccessorBase;
+class ColorHandler;
+class DimsoModule;
+class Dimso;
+struct UnitSwitchFlags;
+namespace formhelpers {
+class ViewPortForm;
+}
+}  // namespace quella
+
+namespace quella::pipedata {
+
+class NetworkRules;
+class CpldDialog;
+
+// A guard flag that scopes nest: set while any Scope of it lives.
+class GuardFlag {
+public:
+    class Scope {
+    public:
+        explicit Scope(GuardFlag& f) : f_(&f) { ++f_->depth_; }
+        Scope(Scope&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope()
+        {
+            if (f_) --f_->depth_;
+        }
+
+    private:
+        GuardFlag* f_;
+    };
+    bool IsSet() const { return depth_ > 0; }
+    explicit operator bool() const { return IsSet(); }
+    [[nodiscard]] Scope Hold() { return Scope(*this); }
+
+private:
+    int depth_ = 0;
+};
+
+// A part of the window built elsewhere (the row field handlers) that the
+// window keeps alive.
+class PipeDataWindowPart {
+public:
+    virtual ~PipeDataWindowPart() = default;
+};
+
+// What the window reaches outside itself; the program fills these in.
+struct PipeDataLinks {
+    // The main window, the window's MDI host (null: a top-level window, as in tests).
+    forms::MdiForm* host = nullptr;
+    std::function<void(forms::Form&, const std::string& section, bool positionOnly)> restorePlacement;
+    std::function<void(forms::Form&, const std::string& section)> savePlacement;
+    // Status bar panels 2 (range) and 3 (units).
+    std::function<void(int panel, const std::string& text)> setPanelText;
+    // The main toolbar's band as a pop-up at the pointer ("Project").
+    std::function<void(const std::string& band)> popupBand;
+    std::function<bool(int keyCode, int shift)> keyOfferer;
+    std::function<bool(int& keyCode, int& shift)> forwardKeyUp;
+    // The project into its working copy.
+    std::function<void()> writeProjectFile;
+    std::function<void()> checkLastDataWindowClosing;
+    std::function<void(int context)> setHelpContext;
+    // The fire pump window (opened for a "P" row).
+    std::function<bool()> firePumpWindowOpen;
+    std::function<void()> focusFirePumpWindow;
+    // The open node editor rebuilds its grid from the records.
+    std::function<void()> refreshNodeEditor;
+    // Whether the activation went to another program window (the no-inflow
+    // check runs then), as opposed to a help window, the fire pump window or
+    // a message box opened from here.
+    std::function<bool()> leftForAnotherWindow;
+    // The list of open unit-switch windows and the project data window's
+    // followers: joined at the load, left at the unload.
+    std::function<void(bool open)> joinUnitSwitch;
+    // The window became the active one.
+    std::function<void()> activated;
+    // Where MarkInflow.bmp is (the shipped data folder).
+    std::filesystem::path pictureFolder;
+};
+
+struct PipeDataContext {
+    forms::Screen& screen;
+    DialogService& dialogs;
+    ProfileAccessorBase& settings;
+    Project& project;
+    ProgramState& state;
+    UnitSwitchFlags& unitFlags;
+    const PipeLibrary& pipeLibrary;
+    const FieldAttributes& fieldAttributes;
+    DimsoModule* units = nullptr;   // null: every column shows its base unit
+    ColorHandler* colors = nullptr;
+    PipeDataLinks links;
+};
+
+// Options of one store.
+struct StoreOptions {
+    // The fittings text is a bare number: the counts keep their values.
+    bool fittingsTextInvalid = false;
+};
+
+class PipeDataWindow : public GlobalEditHost, public ProjectDataFollower {
+public:
+    explicit PipeDataWindow(PipeDataContext context);
+    ~PipeDataWindow() override;
+    PipeDataWindow(const PipeDataWindow&) = delete;
+    PipeDataWindow& operator=(const PipeDataWindow&) = delete;
+
+    // ---- opening and the form
+    forms::Form& form() { return *form_; }
+    bool IsOpen() const;
+    // Loads (first time) and shows the window.
+    void Open();
+    void Close();
+
+    // ---- the seams
+    Project& project() { return ctx_.project; }
+    ProgramState& state() { return ctx_.state; }
+    UnitSwitchFlags& unitFlags() { return ctx_.unitFlags; }
+    DialogService& dialogs() { return ctx_.dialogs; }
+    const PipeLibrary& pipeLibrary() const { return ctx_.pipeLibrary; }
+    const FieldAttributes& fieldAttributes() const { return ctx_.fieldAttributes; }
+    const PipeDataLinks& links() const { return ctx_.links; }
+    PipeRowUnits& Units() { return units_; }
+    const PipeRowUnits& Units() const { return units_; }
+    NetworkRules& Rules() { return *rules_; }
+    void KeepPart(std::unique_ptr<PipeDataWindowPart> part) { parts_.push_back(std::move(part)); }
+
+    // ---- the page
+    int RowsPerPage() const { return rowsPerPage_; }
+    int CurrentPipeNumber = 1;  // 1..MaxPipes, the pipe of the current row
+    int CurrentRow = 1;         // 1..RowsPerPage
+    int CurrentNodeSide = 1;    // 1 beginning, 2 end
+    int PipesDefinedCount = 0;
+    int InflowCheckState = 0;
+    // The number a node box held when it lost the focus (the inflow tools' pick).
+    int LastBegNodeLeft = 0;
+    int LastEndNodeLeft = 0;
+    forms::Control* LastFocusedControl = nullptr;
+    // Set by the Global Edit and builder commands; the next switch to tab 0 reloads.
+    bool GlobalEditChanged = false;
+    bool TreeCreated = false;
+    bool GridCreated = false;
+    bool WindowStarted = false;
+    bool KeepCurrentPipe = false;
+    // The pipe a row shows (may lie outside 1..MaxPipes only for rows past the end).
+    int PipeOfRow(int row) const { return CurrentPipeNumber - CurrentRow + row; }
+
+    // ---- guards (scoped)
+    GuardFlag RowLoading;          // code writes row texts: the Change handlers do nothing
+    GuardFlag RowEventsSuspended;  // the rows move by one: handlers do nothing
+    GuardFlag RowsPaging;          // the page is refilled by paging
+    GuardFlag KeyNavigating;       // a key moves the focus
+    GuardFlag AddingPipe;          // the row given is stored into CurrentPipeNumber
+    GuardFlag FormLoading;
+    GuardFlag Activating;
+    GuardFlag HelpReturnInProgress;
+
+    // ---- rows and records
+    // Row `row` shows pipe `pipe` afresh (every box, colour, mark).
+    void FillRow(int row, int pipe);
+    // Stores row `row` into the pipe it shows (CurrentPipeNumber while
+    // AddingPipe is set). `column` is the column whose change stores.
+    void StoreRow(int row, RowColumn column, StoreOptions options = {});
+    // What the row's boxes show now, and what FillRow last wrote into them.
+    RowView ShownRow(int row) const;
+    const RowView& LoadedRow(int row) const { return loaded_[row]; }
+    // Every shown row again from its record, keeping the page and current pipe.
+    void RefillPage();
+    // Rows 1..RowsPerPage from pipe `firstPipe`.
+    void FillPageFrom(int firstPipe);
+
+    // ---- paging and the inflow node
+    void CreatePipeRows();
+    int GetTotalNumOfPipes();
+    void UpdateEEPipeDataFormCaption();
+    void SyncPipeScrollBar();
+    void ShiftRowContentsUp();
+    void ShiftRowContentsDown();
+    void MoveCurrentPipeByRows(int newRow, int oldRow);
+    void MoveFocusToAdjacentRow(forms::Control& control, const std::string& direction);
+    int GetNodeSideOfControl(const forms::Control& control) const;
+    void BlankPipeRow(int row);
+    void InitializePipeWindowState();
+    static bool IsCPLDOrPump(const std::string& materialText);
+    void WarnIfNoInflowNode();
+    void CheckInflowNodeSinglePipe();
+    void MarkInflowNode();
+    void UnmarkInflowNode();
+    // The scroll bar's change (also what the tests drive).
+    void ScrollBarChanged(int value);
+    // Which end of the current row the inflow tools mean: 1, 2, or 0 for none.
+    int PickInflowEnd() const;
+
+    // ---- help windows
+    void GainFocusFromHelp();
+    int HelpCallerRow = 0;
+    int HelpCallerPipe = 0;
+    forms::Control* HelpCallerControl = nullptr;
+    bool MaterialFromHelp = false;
+    // A diameter was picked in a help window for this row.
+    int DiameterPickRow = 0;
+
+    // ---- the mailbox: exact words, unknown ones do nothing
+    void SendCommand(const std::string& word);
+    const std::string& LastCommand() const { return lastCommand_; }
+
+    // ---- the toolbar
+    toolbar::ToolbarControl& Toolbar() { return toolbar_; }
+    void DispatchTool(const std::string& toolName);
+    void AddPipe();
+    void DeleteCurrentPipe();
+    void ClearAllPipes();
+    void ResetPipeRecord(int pipe);
+    void ShowCpldDialog();
+    // The open node editor rebuilds its grid from the records.
+    void RefreshNodeEditor();
+
+    // ---- keys
+    void OnFormKeyDown(int& keyCode, int shift);
+    void OnFormKeyPress(int& keyAscii);
+
+    // ---- the tabs
+    int CurrentTab() const;
+    void SwitchTab(int tab);
+    void OnTabClick();
+
+    // ---- GlobalEditHost
+    void CommitCurrentRow() override;
+    bool IsLoading() const override { return FormLoading.IsSet(); }
+    void ReloadRows() override;
+
+    // ---- commit and refill from the main window and the unit switch
+    void Commit();
+    void Refill();
+    // ---- ProjectDataFollower: the discharge wording and the total area label
+    DischargeWindow FollowerKind() const override { return DischargeWindow::PipeData; }
+    void SetDischargeWording(bool hose) override;
+
+    // ---- controls
+    forms::ControlArray<forms::TextBox>& Boxes(RowBox b) { return *boxes_[Idx(b)]; }
+    forms::TextBox& Box(RowBox b, int row) { return boxes_[Idx(b)]->at(row); }
+    const forms::TextBox& Box(RowBox b, int row) const { return boxes_[Idx(b)]->at(row); }
+    forms::ControlArray<forms::ImageButton>& Pickers(RowBox b) { return *pickers_[Idx(b)]; }
+    forms::ControlArray<forms::CommandButton>& StatusButtons() { return *cmdActive_; }
+    forms::CommandButton& StatusButton(int row) { return cmdActive_->at(row); }
+    forms::PictureBox& BegMark(int row) { return picBMarkInflow_->at(row); }
+    forms::PictureBox& EndMark(int row) { return picEMarkInflow_->at(row); }
+    forms::ScrollBar& PipeScrollBar() { return *scrPipe_; }
+    forms::TabControl& Tabs() { return *tab_; }
+    forms::Frame& RowFrame() { return *famEEPipeGeneral_; }
+    forms::Container& GlobalEditPage();
+    forms::Container& TreeBuilderPage();
+    forms::Container& GridBuilderPage();
+    forms::Label& HeadingLabel(int index) { return lblColHeadings_->at(index); }
+    forms::Label& DefaultKFactorLabel() { return *lblDefaultKFactor_; }
+    Dimso* ColumnSelector(UnitColumn c) { return selectors_[static_cast<int>(c)]; }
+    // The row box a control is, with its row; false for any other control.
+    bool RowBoxOf(const forms::Control* control, RowBox& box, int& row) const;
+    // The no-inflow mark picture, once loaded (null without the file).
+    const QPixmap* MarkPicture() const { return markPicture_ ? &*markPicture_ : nullptr; }
+
+private:
+    void BuildForm();
+    void BuildRowControls();
+    void BuildToolbar();
+    void OnLoad();
+    void OnActivate();
+    void OnDeactivate();
+    void OnQueryUnload(int& cancel, forms::UnloadMode mode);
+    void OnUnload(int& cancel);
+    void ShowMark(int row, int side, bool on);
+    void ApplyRowView(int row, const RowView& view);
+    void MarkCurveInCalcPipes(const PipeDataRow& pipe);
+    void RunTool(const char* name, const std::function<void()>& body);
+    int ReadRowsPerPage() const;
+    // The shown-unit rule, and the column selectors showing it.
+    void ShowColumnUnits();
+    void InstallInterimHandlers();
+
+    PipeDataContext ctx_;
+    std::unique_ptr<forms::Form> form_;
+    std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
+    toolbar::ToolbarControl toolbar_;
+    PipeRowUnits units_;
+    std::unique_ptr<NetworkRules> rules_;
+    std::vector<std::unique_ptr<PipeDataWindowPart>> parts_;
+    std::unique_ptr<CpldDialog> cpld_;
+
+    // Controls (owned by their containers or by these arrays).
+    forms::PictureBox* viewPortBox_ = nullptr;
+    forms::PictureBox* view_ = nullptr;
+    forms::ScrollBar* viewHscr_ = nullptr;
+    forms::ScrollBar* viewVscr_ = nullptr;
+    forms::PictureBox* viewCorner_ = nullptr;
+    forms::TabControl* tab_ = nullptr;
+    forms::Frame* famEEPipeGeneral_ = nullptr;
+    forms::ScrollBar* scrPipe_ = nullptr;
+    forms::Label* lblDefaultKFactor_ = nullptr;
+    forms::ImageButton* cmdActiveHelp_ = nullptr;
+    std::vector<std::unique_ptr<forms::Control>> owned_;
+    std::array<std::unique_ptr<forms::ControlArray<forms::TextBox>>, RowBoxCount> boxes_;
+    std::array<std::unique_ptr<forms::ControlArray<forms::ImageButton>>, RowBoxCount> pickers_;
+    std::unique_ptr<forms::ControlArray<forms::CommandButton>> cmdActive_;
+    std::unique_ptr<forms::ControlArray<forms::PictureBox>> picBMarkInflow_;
+    std::unique_ptr<forms::ControlArray<forms::PictureBox>> picEMarkInflow_;
+    std::unique_ptr<forms::ControlArray<forms::Label>> lblColHeadings_;
+    std::array<Dimso*, UnitColumnCount> selectors_{};
+
+    int rowsPerPage_ = DefaultRowsPerPage;
+    int rowsCreated_ = 0;
+    std::array<RowView, MaxRowsPerPage + 1> loaded_{};
+    std::array<int, MaxRowsPerPage + 1> begInflowMarked_{};
+    std::array<int, MaxRowsPerPage + 1> endInflowMarked_{};
+    std::optional<QPixmap> markPicture_;
+    bool markPictureTried_ = false;
+    bool scrollGuard_ = false;
+    bool open_ = false;
+    bool toolRunning_ = false;
+    std::string lastCommand_;
+};
+
+}  // namespace quella::pipedata

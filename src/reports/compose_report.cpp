@@ -1,0 +1,107 @@
+#include "reports/compose_report.h"
+
+#include "engine/engine.h"
+#include "project/numbers.h"
+#include "reports/report_frame.h"
+#include "reports/report_prepare.h"
+#include "reports/report_sections.h"
+
+namespace quella {
+
+namespace {
+
+struct SectionRow {
+    std::int16_t ReportOptions::*key;
+    const char* bookmark;
+    void (*compose)(ReportContext&);
+};
+
+}  // namespace
+
+pagecanvas::Document ComposeReport(const Project& project, const ProgramState& state, const ReportSession& session,
+                                   const ReportOptions& options, const pagecanvas::PageSetup& setup,
+                                   ReportHost& host, const pagecanvas::TextMetrics& metrics, const ReportUnits& units)
+{
+    Project copy = project;
+    ProgramState stateCopy = state;
+    // The engine over the report's copy answers nothing and shows nothing.
+    QuietEngineLinks links;
+    Engine engine(copy, stateCopy, links.links(), session.ProgramFolder);
+
+    pagecanvas::PageCanvas canvas(metrics, setup);
+    ReportContext ctx(canvas, copy, stateCopy, options, host, units);
+    ctx.engine = &engine;
+    ctx.ProjectFilePath = session.ProjectFilePath;
+    ctx.ProgramFolder = session.ProgramFolder;
+    ctx.CalculatedThisSession = session.CalculatedThisSession;
+
+    // 1-3: the warning and the words.
+    if (state.InputsChanged != 0) {
+        host.ShowInputsChangedWarning(InputsChangedText, InputsChangedTitle);
+        ctx.InputsChangedNote = InputsChangedNoteText;
+    }
+    const bool hose = PrintedText(copy.SystemData.PrimaryTypeOfDischarge) == "Hose";
+    ctx.DischargeWord = hose ? "Hose" : "Sprinkler";
+    ctx.NonDischargeWord = hose ? "Fixed" : "Non-Sprinkler";
+
+    // The working copy's results and the tables, before the figures.
+    if (state.InputsChanged != 0) host.CommitOpenDataWindows();
+    PrepareReportProject(copy, stateCopy, session, engine);
+
+    // 4: the peak group.
+    if (copy.CalculationData.AutomaticPeaking == 1) {
+        for (int i = 1; i <= copy.NodeCount; ++i)
+            if (copy.NodeTable[i].KFactor > 0) {
+                ctx.CurrentPeakGroup = JoinGroupLetters(copy.NodeTable[i].AreaGroup.str());
+                break;
+            }
+    }
+
+    std::optional<EngineLibrary> library;
+    if (auto file = FindPipeLibraryFile(session.ProgramFolder)) library = ReadEngineLibrary(*file);
+    ctx.Library = library ? &*library : nullptr;
+    PrepareReportFigures(ctx, engine, ctx.Library);
+    ctx.InflowSupplyPressure = session.InflowSupplyPressure.value_or(0);
+
+    // 7, 8: the header font and the display-unit copies.
+    canvas.settings.headerFont = {"Arial", 9.75, false, false};
+    canvas.settings.penColor = 0;
+    ConvertResultsForReport(ctx);
+
+    canvas.onNewPage = [&ctx](int page) { HandleReportNewPage(ctx, page); };
+    canvas.StartDoc();
+
+    static const SectionRow Sections[] = {
+        {&ReportOptions::chkGeneralProjectData, "General Project Data", ComposeGeneralProjectDataSection},
+        {&ReportOptions::chkInputNodeData, "Input Node Data", ComposeNodeInputSection},
+        {&ReportOptions::chkInputPipeData, "Input Pipe Data", ComposePipeInputSection},
+        {&ReportOptions::chkInputPumpData, "Input Pump Curve Data", ComposePumpCurveSection},
+        {&ReportOptions::chkOutputNodeGroup, "Output Node Group", ComposeNodeGroupingsSection},
+        {&ReportOptions::chkOutputPipeData, "Output Pipe Data", ComposePipeOutputSection},
+        {&ReportOptions::chkOutputSprinkler, "Output Sprinkler", ComposeSprinklerOutputSection},
+        {&ReportOptions::chkOutputSummary, "Output Summary", ComposeOutputSummarySection},
+        {&ReportOptions::chkHydraulicGraph, "Hydraulic Graph", ComposeSupplyDemandGraphSection},
+    };
+
+    bool composed = false;
+    if (options.chkTitlePage == 1) {
+        canvas.AddBookmark("Title Page Reports");
+        ComposeTitlePage(ctx);
+        composed = true;
+    }
+    for (const SectionRow& row : Sections) {
+        if (options.*row.key != 1) continue;
+        if (row.compose == ComposeSupplyDemandGraphSection && !SupplyDemandGraphBuilt) continue;
+        if (composed) {
+            ctx.SectionPageBreak = -1;
+            canvas.NewPage();
+        }
+        canvas.AddBookmark(row.bookmark);
+        row.compose(ctx);
+        composed = true;
+    }
+    canvas.EndDoc();
+    return canvas.TakeDocument();
+}
+
+}  // namespace quella

@@ -1,0 +1,254 @@
+#include "reports/report_prepare.h"
+
+#include "reports/report_frame.h"
+
+#include <map>
+#include <set>
+
+#include "engine/engine.h"
+#include "project/messagesink.h"
+#include "engine/solver_state.h"
+#include "project/numbers.h"
+#include "project/projectfile.h"
+
+namespace quella {
+
+namespace {
+
+std::pair<double, double> PipeKey(const CalcPipeRecord& r)
+{
+    return {NodeTextValue(r.BegNode), NodeTextValue(r.EndNode)};
+}
+
+}  // namespace
+
+void PrepareReportProject(Project& copy, const ProgramState& state, const ReportSession& session, Engine& engine)
+{
+    if (!session.CalculatedThisSession && !session.WorkingCopyPath.empty()) {
+        Project scratch;
+        ProgramState scratchState = state;
+        QuietMessageSink sink;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(session.WorkingCopyPath, ec) &&
+            ReadProjectFile(scratch, scratchState, session.WorkingCopyPath, sink)) {
+            copy.NodeTable = std::move(scratch.NodeTable);
+            copy.NodeCount = scratch.NodeCount;
+            copy.CalcPipes = std::move(scratch.CalcPipes);
+            copy.CalcPipeCount = scratch.CalcPipeCount;
+            copy.PipeResults = std::move(scratch.PipeResults);
+            copy.FinalImbalances = scratch.FinalImbalances;
+            copy.RealFirstInflowNodeNumber = scratch.RealFirstInflowNodeNumber;
+        }
+    }
+    CopyActivePipeRowsForCalculation(copy);
+    if (state.InputsChanged == 0 && (copy.NodeCount > 0 || copy.CalcPipeCount > 0)) return;
+
+    // Rebuilt from the rows as they are now; what the last solution found for a
+    // node or a pipe that is still there stays.
+    const std::vector<NodeRecord> oldNodes(copy.NodeTable.begin(),
+                                           copy.NodeTable.begin() + std::min<std::size_t>(copy.NodeTable.size(),
+                                                                                         std::size_t(copy.NodeCount) + 1));
+    const std::vector<CalcPipeRecord> oldPipes(
+        copy.CalcPipes.begin(),
+        copy.CalcPipes.begin() + std::min<std::size_t>(copy.CalcPipes.size(), std::size_t(copy.CalcPipeCount) + 1));
+    if (engine.BuildNodeAndPipeTables() != BuildOutcome::Built) return;
+    std::map<int, const NodeRecord*> nodes;
+    for (std::size_t i = 1; i < oldNodes.size(); ++i) nodes.emplace(oldNodes[i].NodeNumber, &oldNodes[i]);
+    for (int i = 1; i <= copy.NodeCount; ++i) {
+        NodeRecord& n = copy.NodeTable[i];
+        auto it = nodes.find(n.NodeNumber);
+        if (it == nodes.end()) continue;
+        n.Pressure = it->second->Pressure;
+        n.HeadPressure = it->second->HeadPressure;
+        n.SprinklerFlow = it->second->SprinklerFlow;
+        n.FlowImbalance = it->second->FlowImbalance;
+        n.Density = it->second->Density;
+        n.IsSprinkler = it->second->IsSprinkler;
+    }
+    std::map<std::pair<double, double>, const CalcPipeRecord*> pipes;
+    for (std::size_t i = 1; i < oldPipes.size(); ++i) pipes.emplace(PipeKey(oldPipes[i]), &oldPipes[i]);
+    for (int j = 1; j <= copy.CalcPipeCount; ++j) {
+        CalcPipeRecord& r = copy.CalcPipes[j];
+        auto it = pipes.find(PipeKey(r));
+        double sign = 1;
+        if (it == pipes.end()) {
+            it = pipes.find({PipeKey(r).second, PipeKey(r).first});
+            sign = -1;
+        }
+        if (it == pipes.end()) continue;
+        r.FlowRate = sign * it->second->FlowRate;
+        r.Velocity = sign * it->second->Velocity;
+        r.FrictionLossPerFoot = it->second->FrictionLossPerFoot;
+    }
+}
+
+void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrary* library)
+{
+    Project& p = ctx.project;
+    ctx.SupplyPressureAtDemand = ComputeSupplyPressureAtDemand(p.SystemData);
+    ctx.Velocity = ComputeVelocityFigures(p, library);
+    ctx.FlowingSprinklerCount = CountFlowingSprinklers(p);
+    ctx.AllowableImbalance = ConvergenceTolerance(p.CalculationData, 0);
+
+    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
+    int counted = 0;
+    std::set<double> inactive;
+    ctx.PumpDeviceLoss = 0;
+    bool pumpSeen = false;
+    for (int i = 1; i <= rows; ++i) {
+        const PipeDataRow& r = p.PipeDataRows[i];
+        const std::string beg = Trim(r.BegNode), end = Trim(r.EndNode);
+        if (!beg.empty() || !end.empty()) counted = i;
+        if (beg.empty() && end.empty()) continue;
+        if (!beg.empty() && !end.empty() && r.Active == 0) ++ctx.InactivePipeCount;
+        if (PrintedText(r.BegKFactor) == "Inact" && !beg.empty()) inactive.insert(NodeTextValue(beg));
+        if (PrintedText(r.EndKFactor) == "Inact" && !end.empty()) inactive.insert(NodeTextValue(end));
+        if (!pumpSeen && r.Active != 0 && r.Material == MaterialFirePump) {
+            pumpSeen = true;
+            ctx.PumpDeviceLoss = (r.MeterLoss == -4.0f || r.MeterLoss < 0) ? 0 : r.MeterLoss;
+        }
+    }
+    ctx.CountedPipes = counted;
+    ctx.InactiveDischargeCount = static_cast<int>(inactive.size());
+
+    // The pump's path from the inflow and its two ends, as the calculation finds them.
+    engine.TracePumpSuctionPath();
+    ctx.PumpPathPipes.assign(engine.tables().PumpPathList.begin(), engine.tables().PumpPathList.end());
+    ctx.PumpEndNodes = {0, 0, 0};
+    for (int j = 1; j <= p.CalcPipeCount; ++j) {
+        const CalcPipeRecord& r = p.CalcPipes[j];
+        if (r.Material != MaterialFirePump) continue;
+        // Along the path: the node nearer the inflow is the one the path reaches first.
+        const std::int16_t b = static_cast<std::int16_t>(NodeTextValue(r.BegNode));
+        const std::int16_t e = static_cast<std::int16_t>(NodeTextValue(r.EndNode));
+        bool begOnPath = false;
+        for (std::size_t k = 1; k < ctx.PumpPathPipes.size() && ctx.PumpPathPipes[k] != 0; ++k) {
+            const int idx = ctx.PumpPathPipes[k];
+            if (idx == j || idx < 1 || idx > p.CalcPipeCount) continue;
+            const CalcPipeRecord& q = p.CalcPipes[idx];
+            if (NodeTextValue(q.BegNode) == b || NodeTextValue(q.EndNode) == b) begOnPath = true;
+        }
+        const bool begIsInflow = b == InflowNodeNumber;
+        const bool suctionIsBeg = begIsInflow || begOnPath;
+        ctx.PumpEndNodes[1] = suctionIsBeg ? e : b;
+        ctx.PumpEndNodes[2] = suctionIsBeg ? (begIsInflow ? 0 : b) : (e == InflowNodeNumber ? 0 : e);
+        break;
+    }
+
+    // Material texts of the results, from the calculation pipe with the same two nodes.
+    ctx.ResultMaterialDescriptions.assign(p.PipeResults.size(), std::string());
+    for (int j = 1; j <= p.CalcPipeCount; ++j) {
+        CalcPipeRecord& r = p.CalcPipes[j];
+        if (r.Material >= 1 && r.Material <= 50 && library) r.MaterialDescription = Trim(library->Materials[r.Material].Description);
+    }
+    auto shown = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
+    // The last calculation pipe of a library material between two nodes, either way round.
+    std::map<std::pair<double, double>, int> byNodes;
+    for (int j = 1; j <= p.CalcPipeCount; ++j) {
+        const CalcPipeRecord& r = p.CalcPipes[j];
+        if (r.BegNode.bytes()[0] == '\0' || PrintedText(r.BegNode).empty() || PrintedText(r.EndNode).empty()) continue;
+        if (r.Material >= 51) continue;
+        const double b = shown(NodeTextValue(r.BegNode)), e = shown(NodeTextValue(r.EndNode));
+        byNodes[{std::min(b, e), std::max(b, e)}] = j;
+    }
+    for (int i = 1; i <= p.CalcPipeCount && i < static_cast<int>(p.PipeResults.size()); ++i) {
+        const PipeResultRecord& res = p.PipeResults[i];
+        const double b = res.ResultBegNode, e = res.ResultEndNode;
+        auto it = byNodes.find({std::min(b, e), std::max(b, e)});
+        if (it != byNodes.end()) ctx.ResultMaterialDescriptions[i] = p.CalcPipes[it->second].MaterialDescription;
+    }
+}
+
+void ConvertResultsForReport(ReportContext& ctx)
+{
+    const Project& p = ctx.project;
+    auto cv = [&](const char* q, const char* u, double v) { return ctx.ToDisplay(q, u, v); };
+    auto round = [&](double v, int n) { return TextToDouble(ctx.Fmt(v, n == 3 ? "##0.000" : "##0.00"), ctx.DecimalChar()); };
+
+    ctx.ReportCalcPipes.assign(std::size_t(MaxPipes) + 1, CalcPipeRecord{});
+    for (int j = 1; j <= p.CalcPipeCount && j <= MaxPipes; ++j) {
+        const CalcPipeRecord& s = p.CalcPipes[j];
+        CalcPipeRecord& d = ctx.ReportCalcPipes[j];
+        d.NominalDiameter = cv("Fine_Length", "inch", s.NominalDiameter);
+        d.Length = cv("Length", "ft", s.Length);
+        d.FittingLength = cv("Length", "ft", s.FittingLength);
+        d.TotalLength = cv("Length", "ft", s.TotalLength);
+        d.DeviceLoss = cv("Pressure_drop", "psi", s.DeviceLoss);
+        d.FlowRate = cv("Volumetric_Flow", "gpm", s.FlowRate);
+    }
+    ctx.ReportNodeTable.assign(std::size_t(MaxPipes) + 2, NodeRecord{});
+    for (int i = 1; i <= p.NodeCount && i <= MaxPipes + 1; ++i) {
+        const NodeRecord& s = p.NodeTable[i];
+        NodeRecord& d = ctx.ReportNodeTable[i];
+        d.Pressure = cv("Pressure_Drop", "psi", s.Pressure);
+        d.Elevation = cv("Length", "ft", s.Elevation);
+        d.Area = cv("Area", "ft²", s.Area);
+        d.SprinklerFlow = cv("Volumetric_Flow", "gpm", s.SprinklerFlow);
+        d.NonSprinklerFlow = s.NonSprinklerFlow > 0 ? cv("Volumetric_Flow", "gpm", s.NonSprinklerFlow) : 0;
+        d.Density = round(cv("Flow_Density", "gpm/ft²", s.Density), 3);
+        d.KFactor = cv("K_Factor", "K", s.KFactor);
+    }
+    ctx.ReportPipeResults.assign(std::size_t(MaxPipes) + 2, PipeResultRecord{});
+    for (int i = 1; i <= p.CalcPipeCount && i < static_cast<int>(p.PipeResults.size()); ++i) {
+        const PipeResultRecord& s = p.PipeResults[i];
+        PipeResultRecord& d = ctx.ReportPipeResults[i];
+        d.ResultBegElevation = cv("Length", "ft", s.ResultBegElevation);
+        d.ResultEndElevation = cv("Length", "ft", s.ResultEndElevation);
+        d.ResultLength = cv("Length", "ft", s.ResultLength);
+        d.ResultFittingLength = cv("Length", "ft", s.ResultFittingLength);
+        d.ResultTotalLength = cv("Length", "ft", s.ResultTotalLength);
+        d.ResultBegSprinklerFlow = cv("Volumetric_Flow", "gpm", s.ResultBegSprinklerFlow);
+        d.ResultEndSprinklerFlow = cv("Volumetric_Flow", "gpm", s.ResultEndSprinklerFlow);
+        d.ResultBegNonSprinklerFlow = cv("Volumetric_Flow", "gpm", s.ResultBegNonSprinklerFlow);
+        d.ResultEndNonSprinklerFlow = cv("Volumetric_Flow", "gpm", s.ResultEndNonSprinklerFlow);
+        d.ResultFlowRate = cv("Volumetric_Flow", "gpm", s.ResultFlowRate);
+        d.ResultBegPressure = cv("Pressure_drop", "psi", s.ResultBegPressure);
+        d.ResultEndPressure = cv("Pressure_drop", "psi", s.ResultEndPressure);
+        d.ResultFrictionLoss = cv("Pressure_drop", "psi", s.ResultFrictionLoss);
+        d.ResultElevationPressure = cv("Pressure_drop", "psi", s.ResultElevationPressure);
+        d.ResultVelocityPressure = cv("Pressure_drop", "psi", s.ResultVelocityPressure);
+        d.ResultDeviceLoss = cv("Pressure_drop", "psi", s.ResultDeviceLoss);
+        d.ResultNominalDiameter = cv("Fine_Length", "inch", s.ResultNominalDiameter);
+        d.ResultInsideDiameter = cv("Fine_Length", "inch", s.ResultInsideDiameter);
+        d.ResultVelocity = cv("Velocity", "ft/sec", s.ResultVelocity);
+        d.ResultFrictionLossPerFoot = cv("Pressure_Rate", "psi/ft", s.ResultFrictionLossPerFoot);
+        d.ResultBegKFactor = cv("K_Factor", "K", s.ResultBegKFactor);
+        d.ResultEndKFactor = cv("K_Factor", "K", s.ResultEndKFactor);
+    }
+
+    SystemDataRecord& sd = ctx.ReportSystemData;
+    CalculationRecord& cd = ctx.ReportCalculationData;
+    sd = p.SystemData;
+    cd = p.CalculationData;
+    const SystemDataRecord& ss = p.SystemData;
+    const CalculationRecord& cs = p.CalculationData;
+    sd.HydrantElevation = static_cast<float>(cv("Length", "ft", ss.HydrantElevation));
+    cd.MaxAllowableWaterVelocity = cv("Velocity", "ft/sec", cs.MaxAllowableWaterVelocity);
+    sd.MinimumDesiredDensity = static_cast<float>(round(cv("Flow_Density", "gpm/ft²", ss.MinimumDesiredDensity), 3));
+    auto pr = [&](double v) { return round(cv("Pressure_drop", "psi", v), 2); };
+    auto fl = [&](double v) { return round(cv("Volumetric_Flow", "gpm", v), 2); };
+    for (int t = 0; t < 2; ++t) {
+        sd.TestStaticPressure[t] = static_cast<float>(pr(ss.TestStaticPressure[t]));
+        sd.TestResidualPressure[t] = static_cast<float>(pr(ss.TestResidualPressure[t]));
+        sd.TestFlowRate[t] = static_cast<float>(fl(ss.TestFlowRate[t]));
+    }
+    sd.CalculatedResidualPressure = static_cast<float>(pr(ss.CalculatedResidualPressure));
+    cd.HMDResidualPressure = pr(cs.HMDResidualPressure);
+    cd.RequiredResidualPressure = pr(cs.RequiredResidualPressure);
+    cd.MinHMDPressure = static_cast<float>(pr(cs.MinHMDPressure));
+    cd.InflowResidualPressure[0] = pr(cs.InflowResidualPressure[0]);
+    cd.MaxAllowableFrictionLoss = pr(cs.MaxAllowableFrictionLoss);
+    sd.InsideHoseStreamAllowance = static_cast<float>(fl(ss.InsideHoseStreamAllowance));
+    sd.OutsideHoseStreamAllowance = static_cast<float>(fl(ss.OutsideHoseStreamAllowance));
+    sd.InRackSprinklerAllowance = static_cast<float>(fl(ss.InRackSprinklerAllowance));
+    sd.CalculatedFlowRate = static_cast<float>(fl(ss.CalculatedFlowRate));
+    cd.HMDFlow = fl(cs.HMDFlow);
+    cd.SprinklerFlow = fl(cs.SprinklerFlow);
+    cd.NonSprinklerFlow = fl(cs.NonSprinklerFlow);
+    cd.DemandFlow = fl(cs.DemandFlow);
+    sd.AreaOfSprinklerOperation = static_cast<float>(cv("Area", "ft²", ss.AreaOfSprinklerOperation));
+    sd.MaximumAreaPerSprinkler = static_cast<float>(cv("Area", "ft²", ss.MaximumAreaPerSprinkler));
+    sd.DefaultKFactor = static_cast<float>(cv("K_Factor", "K", ss.DefaultKFactor));
+}
+
+}  // namespace quella

@@ -1,0 +1,28 @@
+#pragma once
+// The report's sections, in composing order. Each writes through the context's
+// canvas and follows the common section pattern of the page frame.
+#include "reports/report_context.h"
+
+namespace quella {
+
+void ComposeTitlePage(ReportContext& ctx);
+void ComposeGeneralProjectDataSection(ReportContext& ctx);
+void ComposeNodeInputSection(ReportContext& ctx);
+void ComposePipeInputSection(ReportContext& ctx);
+void ComposePumpCurveSection(ReportContext& ctx);
+void ComposeNodeGroupingsSection(ReportContext& ctx);
+void ComposePipeOutputSection(ReportContext& ctx);
+void ComposeSprinklerOutputSection(ReportContext& ctx);
+void ComposeOutputSummarySection(ReportContext& ctx);
+
+// The report's last section, the supply/demand graph (report_graph.cpp). While
+// SupplyDemandGraphBuilt is false it composes nothing and the driver starts no
+// page for it. It follows the common section pattern with the main title
+// "Fire " + DischargeWord + " Output Data", reads ctx.SupplyPressureAtDemand
+// (psi) and the report's copies, keeps its display-unit results in
+// ctx.GraphSupplyPressureAtDemand and ctx.GraphDemandStartPressure, and may
+// reach the engine's tables through ctx.engine.
+extern const bool SupplyDemandGraphBuilt;
+void ComposeSupplyDemandGraphSection(ReportContext& ctx);
+
+}  // namespace quella

@@ -1,0 +1,209 @@
+// The input tables: nodes, pipes and the fire pump's curve.
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "platform/profile/file_names.h"
+#include "engine/solver_state.h"
+#include "project/numbers.h"
+#include "project/textcodec.h"
+#include "reports/report_frame.h"
+#include "reports/report_sections.h"
+
+namespace quella {
+
+void ComposeNodeInputSection(ReportContext& ctx)
+{
+    const Project& p = ctx.project;
+    auto& c = ctx.canvas;
+    ctx.CurrentTableSection = SectionInputNodeData;
+    OpenSection(ctx, "Fire " + ctx.DischargeWord + " Input Data");
+    SectionTitleBar(ctx, "Node Input Data" + ctx.InputsChangedNote);
+    BeginBody(ctx);
+    const TableHeading heading = NodeInputHeading(ctx);
+    PrintHeading(ctx, heading);
+
+    // Without built tables there are no rows to print.
+    const int count = p.NodeCount;
+    const int inflowReal = p.RealFirstInflowNodeNumber;
+    std::string held;
+    auto rowOf = [&](int i) {
+        const NodeRecord& n = p.NodeTable[i];
+        const NodeRecord& v = ctx.Si() ? ctx.ReportNodeTable[i] : n;
+        const int shown = n.NodeNumber == InflowNodeNumber ? inflowReal : n.NodeNumber;
+        const std::string groups = JoinGroupLetters(n.AreaGroup.str());
+        std::string cells = ctx.Fmt(shown, "##0") + "|";
+        if (n.KFactor > 0) {
+            cells += ctx.DischargeWord + "|" + groups + "|" + ctx.Fmt(v.KFactor, "##0.00") + "|" +
+                     ctx.Fmt(v.Pressure, "##0.00") + "|" + ctx.Fmt(v.Elevation, "##0.00") + "|0" + ctx.DecimalChar() +
+                     "00";
+        } else {
+            cells += (n.NonSprinklerFlow > 0 ? ctx.NonDischargeWord : std::string("No Discharge")) + "|" + groups +
+                     "|N/A|" + ctx.Fmt(v.Pressure, "##0.00") + "|" + ctx.Fmt(v.Elevation, "##0.00") + "|" +
+                     ctx.Fmt(v.NonSprinklerFlow, "##0.00");
+        }
+        return ";" + cells + ";";
+    };
+    auto print = [&](const std::string& row) {
+        c.settings.tableBorder = ctx.ContinuedHeadingDrawn == -1 ? 3 : 1;
+        ctx.ContinuedHeadingDrawn = 0;
+        c.AddTable(heading.format, "", row);
+    };
+    for (int i = 1; i <= count; ++i)
+        if (p.NodeTable[i].NodeNumber == InflowNodeNumber) held = rowOf(i);
+    for (int i = 1; i <= count; ++i) {
+        const NodeRecord& n = p.NodeTable[i];
+        if (n.NodeNumber == InflowNodeNumber) continue;
+        if (!held.empty() && n.NodeNumber > inflowReal) {
+            print(held);
+            held.clear();
+        }
+        print(rowOf(i));
+    }
+    if (!held.empty()) print(held);
+    ctx.CurrentTableSection.clear();
+}
+
+void ComposePipeInputSection(ReportContext& ctx)
+{
+    Project& p = ctx.project;
+    auto& c = ctx.canvas;
+    ctx.CurrentTableSection = SectionInputPipeData;
+    OpenSection(ctx, "Fire " + ctx.DischargeWord + " Input Data");
+    SectionTitleBar(ctx, "Pipe Input Data" + ctx.InputsChangedNote);
+    BeginBody(ctx);
+    const TableHeading heading = PipeInputHeading(ctx);
+    PrintHeading(ctx, heading);
+
+    auto shownNode = [&](const std::string& text) {
+        const double v = NodeTextValue(text);
+        return ctx.Fmt(v == InflowNodeNumber ? p.RealFirstInflowNodeNumber : v, "##0");
+    };
+    // The active rows in order, each with its own calculation record (either
+    // orientation) and its own result's C.
+    bool autosized = false;
+    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.CalcPipeRows.size()) - 1);
+    auto key = [](double a, double b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    // The first calculation record and the first result between two nodes, either way round.
+    std::map<std::pair<double, double>, int> records, results;
+    for (int i = p.CalcPipeCount; i >= 1; --i)
+        records[key(NodeTextValue(p.CalcPipes[i].BegNode), NodeTextValue(p.CalcPipes[i].EndNode))] = i;
+    for (int i = std::min<int>(p.CalcPipeCount, static_cast<int>(p.PipeResults.size()) - 1); i >= 1; --i)
+        results[key(p.PipeResults[i].ResultBegNode, p.PipeResults[i].ResultEndNode)] = i;
+    if (p.CalcPipeCount > 0) {
+        for (int k = 1; k <= rows; ++k) {
+            const CalcPipeRow& row = p.CalcPipeRows[k];
+            const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
+            if (rb.empty() || re.empty() || row.Active == 0) continue;
+            const double b = NodeTextValue(rb), e = NodeTextValue(re);
+            const auto found = records.find(key(b, e));
+            if (found == records.end()) continue;
+            const int j = found->second;
+            const CalcPipeRecord& r = p.CalcPipes[j];
+            const CalcPipeRecord& v = ctx.Si() ? ctx.ReportCalcPipes[j] : r;
+            const int m = r.Material;
+            std::string text = ";" + shownNode(rb) + "|" + shownNode(re) + "|";
+            if (m >= 1 && m <= 50) {
+                std::string description;
+                if (ctx.Library) description = PrintedText(ctx.Library->Materials[m].Description);
+                const bool sized = r.DiameterGiven == 0;
+                if (sized) autosized = true;
+                const char* len = sized ? "##0.0" : "##0.00";
+                // The C of this pipe's own result (the library's for a sized pipe).
+                double cValue = r.CValue;
+                const double shownB = b == InflowNodeNumber ? p.RealFirstInflowNodeNumber : b;
+                const double shownE = e == InflowNodeNumber ? p.RealFirstInflowNodeNumber : e;
+                if (auto res = results.find(key(shownB, shownE)); res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
+                    cValue = p.PipeResults[res->second].ResultCValue;
+                text += description + "|" + ctx.Fmt(v.NominalDiameter, "##0.000") + (sized ? "*" : "") + "|" +
+                        ctx.Fmt(r.PipeType, "##0") + "|" + Trim(r.StdFittings) + "|" + ctx.Fmt(v.Length, len) + "|" +
+                        ctx.Fmt(v.FittingLength, len) + "|" + ctx.Fmt(v.TotalLength, len) + "|" +
+                        ctx.Fmt(cValue, "##0") + ";";
+            } else if (m >= 51 && m <= 54) {
+                const std::string name = m == 51 ? "Meter" : m == 52 ? "Backflo Prev" : m == 53 ? p.CpldName : "Fire Pump";
+                const std::string loss = (m == 54 && r.DeviceLoss == -4.0) ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
+                text += name + "|" + loss + "|" + (m == 54 ? "Pump" : "Loss") + "|||||";
+            } else {
+                text += "|||||||;";
+            }
+            c.settings.tableBorder = ctx.ContinuedHeadingDrawn == -1 ? 3 : 1;
+            ctx.ContinuedHeadingDrawn = 0;
+            c.AddTable(heading.format, "", text);
+        }
+    }
+    if (autosized) c.Paragraph("* Indicates the pipe section was autosized.");
+    ctx.CurrentTableSection.clear();
+}
+
+namespace {
+
+struct PumpRecord {
+    double flow[6]{};
+    double pressure[6]{};
+    std::string name;
+};
+
+// Record `index` (from 1) of the pump database; nullopt past its end or without the file.
+std::optional<PumpRecord> ReadPumpRecord(const std::filesystem::path& folder, int index)
+{
+    if (index < 1) return std::nullopt;
+    const std::filesystem::path file = FindFileNoCase(folder, "Pump.dat");
+    if (file.empty()) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    constexpr std::streamoff RecordLength = 130;
+    in.seekg((index - 1) * RecordLength);
+    char bytes[RecordLength];
+    if (!in.read(bytes, RecordLength)) return std::nullopt;
+    PumpRecord r;
+    std::memcpy(r.flow, bytes, 48);
+    std::memcpy(r.pressure, bytes + 48, 48);
+    std::string name(bytes + 98, 32);
+    for (char& ch : name)
+        if (ch == '\0') ch = ' ';
+    r.name = Cp1252ToUtf8(name);
+    return r;
+}
+
+}  // namespace
+
+void ComposePumpCurveSection(ReportContext& ctx)
+{
+    const Project& p = ctx.project;
+    auto& c = ctx.canvas;
+    OpenSection(ctx, "Fire " + ctx.DischargeWord + " Input Data");
+    SectionTitleBar(ctx, "Pump Curve Input Data" + ctx.InputsChangedNote);
+    c.settings.tableBorder = 0;
+    const int index = p.CalculationData.PumpListIndex;
+    if (index == -1) return;
+    const auto record = ReadPumpRecord(ctx.ProgramFolder, index + 1);
+    if (!record) return;
+    BeginBody(ctx);
+    auto shown = [&](const std::string& text) {
+        const std::string t = Trim(text);
+        return NodeTextValue(t) == InflowNodeNumber ? std::to_string(p.RealFirstInflowNodeNumber) : t;
+    };
+    for (int j = 1; j <= p.CalcPipeCount; ++j) {
+        const CalcPipeRecord& r = p.CalcPipes[j];
+        if (r.Material != MaterialFirePump) continue;
+        c.AddTable("<2000|<8800", "", "Pump Begin Node:|" + shown(r.BegNode.str()));
+        c.AddTable("<2000|<8800", "", "Pump End Node:|" + shown(r.EndNode.str()));
+        break;
+    }
+    c.AddTable("<2000|<8800", "", "Pump Name:|" + record->name);
+    c.Paragraph("");
+    const std::string fu = ctx.Si() ? "L/min" : "gpm", pu = ctx.Si() ? "kPa" : "psi";
+    for (int i = 1; i <= 5; ++i) {
+        double flow = record->flow[i - 1], pressure = record->pressure[i - 1];
+        if (ctx.Si()) {
+            flow = ctx.ToDisplay("Volumetric_Flow", "gpm", flow);
+            pressure = ctx.ToDisplay("Pressure_drop", "psi", pressure);
+        }
+        const std::string n = std::to_string(i);
+        c.AddTable("<2000|<2000|<2000|<4800", "",
+                   "Flow (" + fu + ") " + n + ":|" + (flow > 0 ? ctx.Fmt(flow, "Fixed") : "") + "|Pressure (" + pu +
+                       ") " + n + ":|" + (pressure > 0 ? ctx.Fmt(pressure, "Fixed") : ""));
+    }
+}
+
+}  // namespace quella

@@ -1,0 +1,215 @@
+// The driver, the page frame and the data preparation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/report_figures.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+#include "reports/report_frame.h"
+#include "reports/report_options.h"
+#include "reports/report_test_support.h"
+
+namespace {
+
+using namespace quella;
+using namespace quella::testing;
+
+std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CalculatedReport : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new ReportFolder;
+        project = new Project;
+        state = new ProgramState;
+        ASSERT_TRUE(MakeCalculatedReportProject(*project, *state, folder->path, 6, 10, &inflowPressure));
+        session.ProjectFilePath = (folder->path / "Plant.qlw").string();
+        session.ProgramFolder = folder->path;
+        session.CalculatedThisSession = true;
+        session.InflowSupplyPressure = inflowPressure;
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        delete state;
+        delete folder;
+    }
+    static inline ReportFolder* folder = nullptr;
+    static inline Project* project = nullptr;
+    static inline ProgramState* state = nullptr;
+    static inline double inflowPressure = 0;
+    static inline ReportSession session;
+};
+
+TEST_F(CalculatedReport, SectionsInOrderEachOnItsOwnPage)
+{
+    const Composed r = ComposeForTest(*project, *state, ReportOptions{}, session);
+    const auto& b = r.doc.bookmarks;
+    const std::vector<std::string> titles = {"Title Page Reports", "General Project Data", "Input Node Data",
+                                             "Input Pipe Data",    "Output Node Group",    "Output Pipe Data",
+                                             "Output Sprinkler",   "Output Summary"};
+    ASSERT_EQ(b.size(), titles.size());
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b[i].title, titles[i]);
+        if (i > 0) EXPECT_GT(b[i].page, b[i - 1].page) << titles[i];
+    }
+    EXPECT_EQ(b[0].page, 1);
+    // The title page has no header; the first page of every section has exactly one.
+    EXPECT_EQ(r.doc.PageText(1).find("QUELLA"), std::string::npos);
+    for (std::size_t i = 1; i < b.size(); ++i) {
+        const std::string page = r.doc.PageText(b[i].page);
+        EXPECT_EQ(page.find("QUELLA"), page.rfind("QUELLA")) << titles[i];
+        EXPECT_NE(page.find("Page " + std::to_string(b[i].page)), std::string::npos);
+    }
+}
+
+TEST_F(CalculatedReport, ContinuedPagesRepeatTheHeadings)
+{
+    const Composed r = ComposeForTest(*project, *state, ReportOptions{}, session);
+    ASSERT_GE(r.doc.bookmarks[4].page - r.doc.bookmarks[3].page, 2) << "pipe input spans two pages or more";
+    const std::string second = r.doc.PageText(r.doc.bookmarks[3].page + 1);
+    EXPECT_NE(second.find("Fire Sprinkler Input Data"), std::string::npos);
+    EXPECT_NE(second.find("Pipe Input Data (cont'd)"), std::string::npos);
+    EXPECT_NE(second.find("Pipe Description"), std::string::npos);
+    EXPECT_NE(r.text.find("1.500*"), std::string::npos);
+    const std::string note = "* Indicates the pipe section was autosized.";
+    EXPECT_EQ(r.text.find(note), r.text.rfind(note));
+    EXPECT_NE(r.text.find(note), std::string::npos);
+    // Footer: the file at the left, the date and the fixed clock at the right.
+    EXPECT_EQ(r.doc.pages[1].footer, (folder->path / "Plant").string() + ".qlw||Thursday, January 15, 2026, 9:05 AM");
+}
+
+TEST_F(CalculatedReport, ComposingChangesNothingAndTwiceGivesTheSameDocument)
+{
+    const std::filesystem::path before = folder->path / "before.qlw", after = folder->path / "after.qlw";
+    QuietMessageSink sink;
+    ASSERT_TRUE(WriteProjectFile(*project, *state, before, sink));
+    const Composed a = ComposeForTest(*project, *state, ReportOptions{}, session);
+    const Composed b = ComposeForTest(*project, *state, ReportOptions{}, session);
+    ASSERT_TRUE(WriteProjectFile(*project, *state, after, sink));
+    EXPECT_EQ(ReadBytes(before), ReadBytes(after));
+    EXPECT_EQ(a.doc.ToJson(), b.doc.ToJson());
+}
+
+TEST_F(CalculatedReport, InputsChangedWarnsOnceAndNotesTheTitles)
+{
+    ProgramState changed = *state;
+    changed.InputsChanged = -1;
+    const Composed r = ComposeForTest(*project, changed, ReportOptions{}, session);
+    EXPECT_EQ(r.warnings, 1);
+    EXPECT_NE(r.text.find("General Project Data Report (Inputs may have changed)"), std::string::npos);
+    EXPECT_NE(r.text.find("Pipe Input Data (Inputs may have changed)"), std::string::npos);
+    EXPECT_NE(r.text.find("Fire Sprinkler Output Summary (Inputs may have changed)"), std::string::npos);
+    EXPECT_EQ(ComposeForTest(*project, *state, ReportOptions{}, session).warnings, 0);
+}
+
+TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
+{
+    const std::filesystem::path file = folder->path / "stored.qlw";
+    QuietMessageSink sink;
+    ASSERT_TRUE(WriteProjectFile(*project, *state, file, sink));
+    Project opened;
+    ProgramState openedState;
+    ASSERT_TRUE(ReadProjectFile(opened, openedState, file, sink));
+    // In memory the tables are gone; the working copy still has them.
+    opened.NodeCount = 0;
+    opened.CalcPipeCount = 0;
+    ReportSession stored = session;
+    stored.CalculatedThisSession = false;
+    stored.WorkingCopyPath = file;
+    stored.InflowSupplyPressure.reset();
+    const Composed fromFile = ComposeForTest(opened, openedState, OnlySection(&ReportOptions::chkOutputPipeData), stored);
+    const Composed live = ComposeForTest(*project, *state, OnlySection(&ReportOptions::chkOutputPipeData), session);
+    EXPECT_EQ(fromFile.text, live.text);
+    EXPECT_EQ(opened.NodeCount, 0);
+}
+
+TEST(ReportDriver, EveryKeyOffGivesAnEmptyDocumentAndOnlyTheGraphWaits)
+{
+    Project p;
+    ProgramState s;
+    ReportOptions o = OnlySection(&ReportOptions::chkHydraulicGraph);
+    const Composed r = ComposeForTest(p, s, o, ReportSession{});
+    EXPECT_EQ(r.doc.PageCount(), 1);
+    EXPECT_TRUE(r.doc.bookmarks.empty());
+}
+
+TEST(ReportDriver, GeneralDataWithoutTitlePageStartsOnPageOneWithItsHeader)
+{
+    Project p;
+    ProgramState s;
+    ReportOptions o = OnlySection(&ReportOptions::chkGeneralProjectData);
+    o.chkOutputSummary = 1;
+    const Composed r = ComposeForTest(p, s, o, ReportSession{});
+    ASSERT_EQ(r.doc.bookmarks.size(), 2u);
+    EXPECT_EQ(r.doc.bookmarks[0].page, 1);
+    EXPECT_NE(r.doc.PageText(1).find("QUELLA"), std::string::npos);
+    EXPECT_GT(r.doc.bookmarks[1].page, r.doc.bookmarks[0].page);
+}
+
+TEST(ReportOptionsRead, MissingKeysGiveTheDefaultsAndThePumpSectionIsOff)
+{
+    ReportFolder folder;
+    const auto ini = folder.path / "QUELLA.ini";
+    std::ofstream(ini) << "[ReportOptions]\nchkTitlePage=0\ntxtStartingPageNo=5\nlblMainHeader=255\n";
+    INIFileHandler h;
+    h.SetAppProfileFileName(ini.string());
+    const ReportOptions o = ReadReportOptions(h);
+    EXPECT_EQ(o.chkTitlePage, 0);
+    EXPECT_EQ(o.StartingPageNumber, 5);
+    EXPECT_EQ(o.MainHeaderColor, 255);
+    EXPECT_EQ(o.chkInputPumpData, 0);
+    EXPECT_EQ(o.chkHydraulicGraph, 1);
+    EXPECT_EQ(o.SecondaryHeaderColor, 0xC0FFFF);
+    EXPECT_EQ(o.BodyFontSize, 10);
+}
+
+TEST(ReportFrame, Primitives)
+{
+    EXPECT_EQ(HundredthsToTwips(638), 9187);
+    EXPECT_EQ(TwipsToHundredths(36), 2);
+    struct {
+        const char* in;
+        const char* out;
+    } groups[] = {{"ABC", "A, B, C"}, {"A", "A"}, {"AB3C", "A, B"}, {"", ""}, {"1A", ""}, {"ab", "a, b"}};
+    for (const auto& g : groups) EXPECT_EQ(JoinGroupLetters(g.in), g.out) << g.in;
+    EXPECT_EQ(FileNameFromPath("C:\\Jobs\\Plant.qlw"), "Plant.qlw");
+    EXPECT_EQ(FileNameFromPath("/home/u/Plant.qlw"), "Plant.qlw");
+    EXPECT_EQ(FileNameFromPath("Plant.qlw"), "Plant.qlw");
+    EXPECT_EQ(MediumTimeText({2026, 1, 15, 9, 5}), "9:05 AM");
+    EXPECT_EQ(MediumTimeText({2026, 1, 15, 10, 5}), "10:05 AM");
+    EXPECT_EQ(MediumTimeText({2026, 1, 15, 0, 30}), "12:30 AM");
+    EXPECT_EQ(MediumTimeText({2026, 1, 15, 13, 0}), "1:00 PM");
+    EXPECT_EQ(LongDateText({2026, 12, 15, 9, 5}), "Tuesday, December 15, 2026");
+    EXPECT_EQ(PrintedText(std::string("Name  \0\0\0", 9)), "Name");
+}
+
+TEST(ReportFigures, SupplyPressureAtDemand)
+{
+    SystemDataRecord s;
+    s.TestStaticPressure = {60, 0};
+    s.TestResidualPressure = {40, 0};
+    s.TestFlowRate = {1000, 0};
+    s.CalculatedFlowRate = 500;
+    EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 60 - 20 * std::pow(0.5, 1.85), 1e-9);
+    s.TestStaticPressure[1] = 50, s.TestResidualPressure[1] = 30, s.TestFlowRate[1] = 1000;
+    EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50 - 20 * std::pow(0.5, 1.85), 1e-9);  // the lower wins
+    s.TestFlowRate[0] = 0;  // only test 1 complete
+    EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50 - 20 * std::pow(0.5, 1.85), 1e-9);
+    s.CalculatedFlowRate = 0;
+    EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50, 1e-9);
+    s.TestFlowRate[1] = 0;
+    EXPECT_EQ(ComputeSupplyPressureAtDemand(s), 0);
+}
+
+}  // namespace
