@@ -74,6 +74,8 @@ public:
     virtual void ShowInUnitGroup(int group) = 0;
     // Shows the calculated demand point (psi, gpm) in its two result boxes.
     virtual void ShowCalculatedDemand(double psi, double gpm) = 0;
+    // The calculation window's design density (gpm/ft²), shown in the window's own unit.
+    virtual void ShowMinimumDesiredDensity(double gpmPerSquareFoot) { (void)gpmPerSquareFoot; }
 };
 
 // The main window.

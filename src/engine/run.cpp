@@ -204,6 +204,8 @@ void Engine::FailRun(const RunSnapshot& snap)
     Project& pj = project_;
     runInProgress_ = false;
     state_.CalculationError = 1;
+    // The run is over: the windows' commits read their boxes again.
+    state_.CalculationInProgress = 0;
     links_.main.SetDefaultPointer();
     // Nothing of a failed run reaches the project.
     pj.PipeDataRows = snap.rows;

@@ -3,6 +3,7 @@
 // library and the results are shown by refilling the rows; the sort is off.
 #include "pipedata/network_rules.h"
 
+#include "pipedata/core/row_values.h"
 #include "pipedata/pipedata_window.h"
 #include "project/fittings.h"
 #include "project/numbers.h"
@@ -32,28 +33,13 @@ void NetworkRules::SortPipesByNodeNumbers() {}
 
 double NetworkRules::FittingLength(int row)
 {
-    // The row's material, diameter and fittings through the library's own sum.
+    // The row's material, diameter and fittings as it shows them.
     const std::string dc = window_.state().DecimalChar;
-    const std::int16_t material = MaterialOfText(window_.Box(RowBox::PipeMaterial, row).Text(), dc);
-    if (material < 1 || material > 50) return 0;
-    Project& project = window_.project();
-    PipeDataRow& slot = project.PipeDataRows[MaxPipes + 1];
-    const PipeDataRow keep = slot;
-    slot = PipeDataRow{};
-    slot.Material = material;
-    slot.Diameter = static_cast<float>(window_.Units().ToBase(
-        UnitColumn::Diameter, TextToDouble(Trim(window_.Box(RowBox::PipeDiameter, row).Text()), dc)));
-    FittingCountArray counts{};
-    std::int16_t trailing = 0;
-    ProgramState quietState = window_.state();
-    QuietMessageSink quiet;
-    ParseStandardFittingsText(Trim(window_.Box(RowBox::StandardFittings, row).Text()), counts, trailing, quietState,
-                              quiet);
-    slot.FittingCounts = counts;
-    UpdatePipeEquivalentLength(project, MaxPipes + 1, window_.pipeLibrary(), window_.state());
-    const double length = slot.TotalEquivLength;
-    slot = keep;
-    return length;
+    const double inch = window_.Units().ToBase(
+        UnitColumn::Diameter, TextToDouble(Trim(window_.Box(RowBox::PipeDiameter, row).Text()), dc));
+    return pipedata::FittingLength(window_.pipeLibrary(), window_.Box(RowBox::PipeMaterial, row).Text(),
+                                   window_.state().UnitSystem != 0 ? DiameterForLibraryMatch(inch) : inch,
+                                   Trim(window_.Box(RowBox::StandardFittings, row).Text()));
 }
 
 void NetworkRules::ApplyHelpWindowValue() {}

@@ -57,7 +57,12 @@ void PipeDataWindow::DispatchTool(const std::string& toolName)
                 const RowBox f = end == 1 ? RowBox::BNonSprinklerFlow : RowBox::ENonSprinklerFlow;
                 const RowColumn kc = ColumnOf(k), fc = ColumnOf(f);
                 const std::string dc = ctx_.state.DecimalChar;
-                if (TextToDouble(Trim(Box(k, CurrentRow).Text()), dc) != 0) {
+                // What the box stands for: a shown default K is still the word "Dflt".
+                const PipeDataRow& record = ctx_.project.PipeDataRows[CurrentPipeNumber];
+                std::string kText = Box(k, CurrentRow).Text();
+                if (kText == loaded_[CurrentRow][k])
+                    kText = BlankTrimmed(end == 1 ? record.BegKFactor : record.EndKFactor);
+                if (TextToDouble(Trim(kText), dc) != 0) {
                     ctx_.dialogs.msgBox("Inflow Node can not be a Sprinkler Node. Specify a zero K-Factor for this "
                                         "node if you want this node to be the inflow node or choose another node as "
                                         "the inflow node.",

@@ -144,13 +144,20 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
                 FillRow(rowsPerPage_, CurrentPipeNumber + 1);
             }
         }
+        // The focus follows its pipe into the next row.
+        const int pipe = CurrentPipeNumber;
         CurrentRow = t.scroll < 0 ? row + 1 : row - 1;
         Box(box, CurrentRow).SetFocus();
+        CurrentPipeNumber = pipe;
     }
     if (t.action != NavigationAction::Move) return;
+    // The focus events of the boxes may select the row themselves; the move
+    // counts from the row and pipe it started with.
     const int oldRow = CurrentRow;
+    const int oldPipe = CurrentPipeNumber;
     forms::TextBox& target = Box(t.box, t.row);
     target.SetFocus();
+    CurrentPipeNumber = oldPipe;
     CurrentRow = t.row;
     CurrentNodeSide = NodeSideOfBox(t.box) == 2 ? 2 : 1;
     LastFocusedControl = &target;

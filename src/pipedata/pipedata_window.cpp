@@ -6,6 +6,7 @@
 #include "formhelpers/viewport_form.h"
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/network_rules.h"
+#include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
@@ -506,14 +507,8 @@ void PipeDataWindow::FillRow(int row, int pipe)
     s.decimalChar = ctx_.state.DecimalChar;
     s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
     s.fittingsEquivLength = 0;
-    if (record.Material >= 1 && record.Material <= 50) {
-        // The equivalent length the record's fittings give, from the library.
-        const float keep = record.TotalEquivLength;
-        UpdatePipeEquivalentLength(ctx_.project, pipe, ctx_.pipeLibrary, ctx_.state);
-        s.fittingsEquivLength =
-            static_cast<double>(record.TotalEquivLength) - record.Length - record.NonStdFittingLength;
-        record.TotalEquivLength = keep;
-    }
+    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
+                                          MakeStandardFittingsText(record));
     FillResult r = FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
     if (r.inflowNodeNumber != 0) ctx_.project.RealFirstInflowNodeNumber = r.inflowNodeNumber;
     if (r.pipeRow) record.TotalEquivLength = r.totalEquivLength;

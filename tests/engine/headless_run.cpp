@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calculation/core/calculate_command.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 
@@ -11,12 +12,10 @@ namespace quella::testing {
 
 void RunCalculateCommand(Engine& engine, ProgramState& state, ProgressWindowLink& progress)
 {
-    state.CalculationCancelled = 0;
-    state.CalculationError = 0;
-    engine.solver().BeginCalculation();
-    engine.PerformCalculation();
-    if (state.PumpCurveActive == -1) engine.PerformCalculation();
-    progress.Close();
+    QuietMainWindow main;
+    QuietMessages messages;
+    calc::CalculateCommandWindow window;
+    calc::RunCalculation({engine, state, progress, main, messages, window});
 }
 
 HeadlessResult CalculateStoredProject(const std::filesystem::path& projectFile,

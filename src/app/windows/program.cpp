@@ -6,6 +6,7 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "app/windows/project_data_link.h"
@@ -92,12 +93,16 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
-    JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
-                                       dimsoModule, unitFlags, colors, projectDataFollowers});
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
+                                           dimsoModule, unitFlags, colors, projectDataFollowers});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
-    JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
+                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
+                           projectDataFollowers});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,

@@ -25,6 +25,7 @@ constexpr int Right = 39;
 constexpr int Down = 40;
 constexpr int Insert = 45;
 constexpr int Delete = 46;
+constexpr int Apps = 93;  // the context-menu key
 constexpr int F1 = 112;
 }  // namespace Key
 

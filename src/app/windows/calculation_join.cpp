@@ -1,0 +1,42 @@
+#include "app/windows/calculation_join.h"
+
+#include "app/windows/main_window.h"
+#include "calculation/calculation_host.h"
+
+namespace quella {
+
+void JoinCalculationWindow(const CalculationJoin& j)
+{
+    MainWindow& main = j.main;
+    auto make = [j, &main]() {
+        CalculationWindowContext c{main.form().screen(), main.form(),     j.dialogs,     j.project,
+                                   j.state,              j.session,       j.unitFlags,   j.fieldAttributes,
+                                   j.fieldColors,        j.units,         j.programFolder, main,
+                                   main.Progress()};
+        c.colors = &j.colors;
+        c.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
+        c.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
+        c.popupBand = [&main](const std::string& band) { main.toolbar().popupBand(band); };
+        c.setStatusPanel = [&main](int panel, const std::string& text) { main.SetPanelText(panel, text); };
+        c.restorePlacement = [&main](forms::Form& f, const std::string& section, bool positionOnly) {
+            main.RestoreFormPlacement(f, section, positionOnly);
+        };
+        c.savePlacement = [&main](forms::Form& f, const std::string& section) { main.SaveFormPlacement(f, section); };
+        c.writeProjectFile = [&main] { main.Files().WriteWorkingCopy(); };
+        c.lockInput = [&main](bool locked) {
+            if (QWidget* w = main.form().widget()) w->setEnabled(!locked);
+        };
+        c.joinUnitSwitch = [&main](UnitSwitchWindow* w, forms::Form*) { main.JoinUnitSwitchList(w); };
+        c.leaveUnitSwitch = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+        c.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
+        ProjectDataWindowLink* projectData = &j.projectData;
+        c.projectDataWindow = [projectData] { return projectData; };
+        PipeDataWindowLink* pipeData = &j.pipeData;
+        c.pipeDataWindow = [pipeData] { return pipeData; };
+        c.followers = &j.followers;
+        return c;
+    };
+    main.RegisterDataWindow(ToolCommand::Calculation, std::make_unique<CalculationWindowHost>(make));
+}
+
+}  // namespace quella

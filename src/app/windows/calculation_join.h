@@ -1,0 +1,41 @@
+#pragma once
+// Joins the calculation window to the main window: its tool, the file
+// commands' commit and refill, the units dialog's list and the engine's links.
+
+#include <filesystem>
+#include <memory>
+
+#include "app/services/color_handler.h"
+#include "app/services/unit_switch.h"
+#include "project/fieldattributes.h"
+#include "project/filecommands.h"
+#include "units/ui/dimso_module.h"
+
+namespace quella {
+
+class MainWindow;
+class DialogService;
+class ProjectDataFollowers;
+class ProjectDataWindowLink;
+class PipeDataWindowLink;
+
+struct CalculationJoin {
+    MainWindow& main;
+    DialogService& dialogs;
+    Project& project;
+    ProgramState& state;
+    ProjectSession& session;
+    UnitSwitchFlags& unitFlags;
+    const FieldAttributes& fieldAttributes;
+    const FieldColors& fieldColors;
+    ColorHandler& colors;
+    DimsoModule& units;
+    std::filesystem::path programFolder;
+    ProjectDataWindowLink& projectData;
+    PipeDataWindowLink& pipeData;
+    ProjectDataFollowers& followers;
+};
+
+void JoinCalculationWindow(const CalculationJoin& join);
+
+}  // namespace quella

@@ -1,0 +1,34 @@
+#pragma once
+// The calculation window as the main window opens it: created at its first
+// opening and kept for the rest of the program, so its own state outlives a
+// closing, as a window's state does.
+#include <functional>
+#include <memory>
+
+#include "app/windows/window_links.h"
+#include "calculation/calculation_context.h"
+
+namespace quella {
+
+class CalculationWindow;
+
+class CalculationWindowHost final : public DataWindowHost {
+public:
+    explicit CalculationWindowHost(std::function<CalculationWindowContext()> makeContext);
+    ~CalculationWindowHost() override;
+
+    bool IsOpen() const override;
+    forms::Form* Form() override;
+    void Open() override;
+    void Commit() override;
+    void Refill(int unitSystem) override;
+
+    CalculationWindow& Window();
+    CalculationWindow* Existing() { return window_.get(); }
+
+private:
+    std::function<CalculationWindowContext()> makeContext_;
+    std::unique_ptr<CalculationWindow> window_;
+};
+
+}  // namespace quella

@@ -1,0 +1,138 @@
+#include "platform/forms/grid.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "platform/forms/twips.h"
+
+namespace quella::forms {
+
+namespace {
+
+Qt::Alignment QtAlignment(int a)
+{
+    switch (a) {
+    case 1: return Qt::AlignLeft | Qt::AlignVCenter;
+    case 4: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case 7: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+int GridAlignment(Qt::Alignment q)
+{
+    if (q & Qt::AlignRight) return 7;
+    if (q & Qt::AlignHCenter) return 4;
+    return 1;
+}
+
+}  // namespace
+
+Grid::Grid(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
+    table_ = new QTableWidget(parent.clientWidget());
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setWordWrap(true);
+    table_->setRowCount(2);
+    table_->setColumnCount(2);
+    attach(table_);
+    refreshFixedRow(0);
+}
+
+int Grid::Rows() const { return table_->rowCount(); }
+int Grid::Cols() const { return table_->columnCount(); }
+
+void Grid::setRows(int rows)
+{
+    const int old = table_->rowCount();
+    table_->setRowCount(std::max(0, rows));
+    for (int r = old; r < rows && r < fixedRows_; ++r) refreshFixedRow(r);
+}
+
+void Grid::setCols(int cols)
+{
+    table_->setColumnCount(std::max(0, cols));
+    for (int r = 0; r < fixedRows_ && r < Rows(); ++r) refreshFixedRow(r);
+}
+
+void Grid::setFixedRows(int rows)
+{
+    fixedRows_ = std::max(0, rows);
+    for (int r = 0; r < fixedRows_ && r < Rows(); ++r) refreshFixedRow(r);
+}
+
+void Grid::refreshFixedRow(int row)
+{
+    if (row < 0 || row >= Rows()) return;
+    for (int c = 0; c < Cols(); ++c) {
+        QTableWidgetItem* item = table_->item(row, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            table_->setItem(row, c, item);
+        }
+        item->setBackground(table_->palette().button());
+        QFont f = item->font();
+        f.setBold(true);
+        item->setFont(f);
+    }
+}
+
+std::string Grid::TextMatrix(int row, int col) const
+{
+    const QTableWidgetItem* item = table_->item(row, col);
+    return item ? item->text().toStdString() : std::string();
+}
+
+void Grid::setTextMatrix(int row, int col, const std::string& text)
+{
+    if (row < 0 || col < 0 || row >= Rows() || col >= Cols()) return;
+    QTableWidgetItem* item = table_->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table_->setItem(row, col, item);
+    }
+    item->setText(QString::fromStdString(text));
+}
+
+void Grid::Clear()
+{
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < Cols(); ++c)
+            if (QTableWidgetItem* item = table_->item(r, c)) item->setText(QString());
+}
+
+double Grid::ColWidth(int col) const { return twipsFromPixelsX(table_->columnWidth(col)); }
+void Grid::setColWidth(int col, double twips) { table_->setColumnWidth(col, pixelsFromTwipsX(twips)); }
+double Grid::RowHeight(int row) const { return twipsFromPixelsY(table_->rowHeight(row)); }
+void Grid::setRowHeight(int row, double twips) { table_->setRowHeight(row, pixelsFromTwipsY(twips)); }
+
+int Grid::CellAlignment(int row, int col) const
+{
+    const QTableWidgetItem* item = table_->item(row, col);
+    return item ? GridAlignment(Qt::Alignment(item->textAlignment())) : 1;
+}
+
+void Grid::setCellAlignment(int row, int col, int alignment)
+{
+    if (row < 0 || col < 0 || row >= Rows() || col >= Cols()) return;
+    QTableWidgetItem* item = table_->item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table_->setItem(row, col, item);
+    }
+    item->setTextAlignment(QtAlignment(alignment));
+}
+
+void Grid::setColAlignment(int col, int alignment)
+{
+    for (int r = 0; r < Rows(); ++r) setCellAlignment(r, col, alignment);
+}
+
+void Grid::setRedraw(bool on) { table_->setUpdatesEnabled(on); }
+
+}  // namespace quella::forms

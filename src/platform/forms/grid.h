@@ -1,0 +1,51 @@
+#pragma once
+// A grid of text cells for showing a model: rows and columns numbered from 0,
+// fixed rows at the top drawn as headings. The grid only shows what it is told;
+// nothing is read back from its cells, and the user cannot edit them.
+
+#include <string>
+
+#include "platform/forms/control.h"
+
+class QTableWidget;
+
+namespace quella::forms {
+
+class Grid : public Control {
+public:
+    Grid(Container& parent, std::string name, int index = -1);
+    ControlKind kind() const override { return ControlKind::Other; }
+
+    int Rows() const;
+    void setRows(int rows);
+    int Cols() const;
+    void setCols(int cols);
+    int FixedRows() const { return fixedRows_; }
+    void setFixedRows(int rows);
+
+    std::string TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const std::string& text);
+    // Empties every cell, the sizes stay.
+    void Clear();
+
+    double ColWidth(int col) const;
+    void setColWidth(int col, double twips);
+    double RowHeight(int row) const;
+    void setRowHeight(int row, double twips);
+    // Cell alignments as the grids number them: 1 left centre, 4 centre centre,
+    // 7 right centre (others left).
+    int CellAlignment(int row, int col) const;
+    void setCellAlignment(int row, int col, int alignment);
+    // Every cell of a column, the fixed rows included.
+    void setColAlignment(int col, int alignment);
+
+    // Whether the grid is drawn (a hide-and-show forces a full repaint).
+    void setRedraw(bool on);
+
+private:
+    void refreshFixedRow(int row);
+    QTableWidget* table_;
+    int fixedRows_ = 1;
+};
+
+}  // namespace quella::forms

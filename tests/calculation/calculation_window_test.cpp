@@ -1,0 +1,490 @@
+// The calculation window on real widgets: what it shows after loading, the
+// field handlers as a user types, the four-node network calculated through the
+// Calculate button, and the mailbox.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+#include "app/windows/progress_window.h"
+#include "calculation/calculation_window.h"
+#include "platform/dialogs/scripted_dialog_service.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/qt_test_app.h"
+#include "platform/profile/temp_folder.h"
+#include "project/messagesink.h"
+#include "project/numbers.h"
+#include "project/projectfile.h"
+
+namespace quella::testing {
+namespace {
+
+namespace field = calc::field;
+namespace result = calc::result;
+
+// The main window as the engine and the command see it; DoEvents runs a hook.
+class TestMain final : public MainWindowLink {
+public:
+    std::string ActiveChildName() const override { return "frmCalculation"; }
+    void SetBusyPointer() override {}
+    void SetDefaultPointer() override { ++defaultPointers; }
+    void DoEvents() override
+    {
+        ++doEvents;
+        if (onDoEvents) {
+            auto hook = std::move(onDoEvents);
+            onDoEvents = nullptr;
+            hook();
+        }
+        QApplication::processEvents();
+    }
+    std::function<void()> onDoEvents;
+    int doEvents = 0;
+    int defaultPointers = 0;
+};
+
+// The four-node network: a 2 in riser from the inflow node 1 to node 2, and
+// two 1 in branches to the sprinklers 3 and 4 (K 5.6), material 4.
+void MakeFourNodeProject(Project& p)
+{
+    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
+    p.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
+    p.SystemData.DefaultKFactor = 5.6f;
+    p.SystemData.DefaultPipeMaterial = 4;
+    auto row = [&](int i, const char* b, const char* e, float diameter, float length, float begElevation,
+                   const char* endK) -> PipeDataRow& {
+        PipeDataRow& r = p.PipeDataRows[i];
+        r.BegNode = b;
+        r.EndNode = e;
+        r.BegKFactor = "None";
+        r.EndKFactor = endK;
+        r.BegElevation = begElevation;
+        r.EndElevation = 10;
+        r.Active = -1;
+        r.Material = 4;
+        r.Diameter = diameter;
+        r.DiameterGiven = -1;
+        r.Length = length;
+        return r;
+    };
+    row(1, "1", "2", 2, 20, 0, "None").BegIsInflow = 1;
+    row(2, "2", "3", 1, 10, 10, "5.6");
+    row(3, "2", "4", 1, 15, 10, "5.6");
+    p.PipeCount = 3;
+    CalculationRecord& cd = p.CalculationData;
+    cd.DemandMode = -1;
+    cd.MinHMDPressure = 7;
+    cd.UseMaxImbalance = -1;
+    cd.MaxNodePressureImbalance = 0.0005;
+    cd.InitialDampingFactor = 5;
+    cd.MinimumDampingFactor = 2;
+}
+
+class CalculationWindowTest : public ::testing::Test {
+protected:
+    CalculationWindowTest()
+    {
+        qtApp();
+        InitFieldAttributes(attributes);
+        InitDefaultColors(colors);
+        host.Show();
+    }
+    ~CalculationWindowTest() override
+    {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    void Open()
+    {
+        CalculationWindowContext c{screen,  host,    dialogs, project, state, session, flags, attributes, colors,
+                                   units,   QUELLA_SOURCE_DATA_DIR, main, progress};
+        c.setStatusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
+        c.popupBand = [this](const std::string& band) { popups.push_back(band); };
+        c.requestHelp = requestHelp;
+        window = std::make_unique<CalculationWindow>(std::move(c));
+        window->Open();
+        QApplication::processEvents();
+    }
+
+    // The four-node network saved as a project file and read back as File Open does.
+    std::filesystem::path SaveAndReadFourNodes(const TempFolder& folder)
+    {
+        const auto file = folder.Path() / "FOURNODE.qlw";
+        Project stored;
+        ProgramState storedState;
+        MakeFourNodeProject(stored);
+        QuietMessageSink sink;
+        EXPECT_TRUE(WriteProjectFile(stored, storedState, file, sink));
+        EXPECT_TRUE(ReadProjectFile(project, state, file, sink));
+        return file;
+    }
+
+    forms::TextBox& Box(int f) { return window->Box(f); }
+    // Selects the box's text and types over it, as the user does.
+    void TypeInto(int f, const char* keys)
+    {
+        forms::TextBox& box = Box(f);
+        box.SetFocus();
+        box.setSelStart(0);
+        box.setSelLength(static_cast<int>(box.Text().size()));
+        QTest::keyClicks(box.widget(), keys);
+    }
+    double Member(int f) const { return calc::MemberValue(project.CalculationData, f); }
+    std::string Panel(int n) { return panels[n]; }
+
+    struct AppFirst {
+        AppFirst() { qtApp(); }
+    } appFirst;
+    forms::Screen screen;
+    forms::MdiForm host{screen, "frmMDI"};
+    ScriptedDialogService dialogs;
+    Project project;
+    ProgramState state;
+    ProjectSession session;
+    UnitSwitchFlags flags;
+    FieldAttributes attributes;
+    FieldColors colors;
+    std::shared_ptr<DimsoServer> server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
+    DimsoModule units{*server};
+    TestMain main;
+    ProgressWindow progress{screen, state, {}};
+    std::function<void(const calc::CalculationHelpRequest&)> requestHelp;
+    std::map<int, std::string> panels;
+    std::vector<std::string> popups;
+    std::unique_ptr<CalculationWindow> window;
+};
+
+TEST_F(CalculationWindowTest, OpeningShowsTheRecordInTheUnitsShownAndChangesNothing)
+{
+    MakeFourNodeProject(project);
+    project.CalculationData.MinDesiredDensity = 0.15f;
+    project.CalculationData.MaxDiameterForTypeGroup[3] = 2.067;
+    state.InputsChanged = 0;
+    Open();
+    EXPECT_EQ(window->form().Caption(), "Calculation");
+    EXPECT_EQ(state.InputsChanged, 0);
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "7");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0.0005");
+    EXPECT_EQ(Box(field::AverageImbalance).Text(), "");
+    EXPECT_EQ(Box(field::TypeGroupMax(3)).Text(), "2.07");
+    EXPECT_EQ(window->LabelNamed("lblSystemInflowNodeNumber").Caption(), "1");
+    EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 100' of Pipe");
+    EXPECT_FALSE(window->LabelNamed("lblRequired").Visible());
+    EXPECT_FALSE(Box(field::InflowResidualPressure1).Enabled());
+    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   ft        ");
+    // Every help picture shows disabled until the field help exists.
+    EXPECT_FALSE(window->HelpPicture("cmdMinHMDResPress").Enabled());
+    window->Close();
+
+    // In SI the boxes show SI values; an unsaved project stays unsaved.
+    state.UnitSystem = 1;
+    state.InputsChanged = -1;
+    window.reset();
+    Open();
+    EXPECT_EQ(state.InputsChanged, -1);
+    EXPECT_EQ(window->Selector(calc::OptionSelector::MinPressureAtHMDNode).DimsoUnits(), "kPa");
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "48.26");
+    EXPECT_EQ(Box(field::TypeGroupMax(3)).Text(), "52.5");
+    EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 30.48 m of Pipe");
+    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   m        ");
+    EXPECT_EQ(project.CalculationData.MinHMDPressure, 7.0f);
+}
+
+TEST_F(CalculationWindowTest, TheFourNodeNetworkCalculatesThroughTheButton)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    Open();
+    std::string title, status;
+    bool displayEnabled = false;
+    main.onDoEvents = [&] {
+        title = progress.Title();
+        status = progress.StatusText();
+        displayEnabled = window->DisplayButton().Enabled();
+    };
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated) << (dialogs.records().empty() ? "" : dialogs.last().text);
+    EXPECT_EQ(title, "Calculating...");
+    EXPECT_EQ(status, "Please Wait ...");
+    EXPECT_FALSE(progress.IsOpen());
+    EXPECT_EQ(window->Tabs().Tab(), 2);
+    EXPECT_TRUE(session.CalculatedThisSession);
+    EXPECT_EQ(state.CalculationInProgress, 0);
+    EXPECT_EQ(window->ResultBox(result::HMDActualResidualPressure).Text(), "7.000");
+    EXPECT_NEAR(TextToDouble(window->ResultBox(result::MinReqdResidPressAtSysInflowNode).Text()), 12.65, 0.01);
+    EXPECT_NEAR(TextToDouble(window->ResultBox(result::DemandFlowAtSystemInflowNode).Text()), 29.99, 0.01);
+    EXPECT_EQ(window->LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").Caption(),
+              "Demand Resid Press At Sys Inflow Node:");
+    EXPECT_EQ(window->LabelNamed("lblHMDSprinklerNodeNumber").Caption(), "4");
+    EXPECT_EQ(window->LabelNamed("lblNumberOfFlowingSprinklers").Caption(), "2");
+    EXPECT_EQ(state.InputsChanged, 0);
+    EXPECT_TRUE(displayEnabled);
+}
+
+TEST_F(CalculationWindowTest, CancelInTheFirstYieldEndsTheRunAndKeepsTheFile)
+{
+    TempFolder folder;
+    const auto file = SaveAndReadFourNodes(folder);
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    Open();
+    window->ShowTab(1);
+    main.onDoEvents = [&] { progress.ClickCancel(); };
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Cancelled);
+    EXPECT_EQ(state.CalculationError, 1);
+    EXPECT_EQ(window->Tabs().Tab(), 1);
+    EXPECT_FALSE(session.CalculatedThisSession);
+    EXPECT_FALSE(progress.IsOpen());
+    EXPECT_EQ(state.CalculationInProgress, 0);
+    EXPECT_EQ(project.CalculationData.HMDResidualPressure, 0);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(CalculationWindowTest, RefusedRunsSayWhyAndBringTheirTab)
+{
+    MakeFourNodeProject(project);
+    project.PipeDataRows[5] = project.PipeDataRows[3];  // row 4 blank between pipes
+    project.PipeDataRows[5].EndNode = "5";
+    project.PipeCount = 5;
+    Open();
+    bool progressSeen = false;
+    main.onDoEvents = [&] { progressSeen = true; };
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::BlankRows);
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.last().text, calc::BlankRowsText);
+    EXPECT_EQ(dialogs.last().title, "QUELLA");
+    EXPECT_FALSE(progressSeen);
+    EXPECT_FALSE(progress.IsOpen());
+
+    // Supply without a residual pressure: the engine's own check.
+    project.PipeDataRows[5] = PipeDataRow{};
+    project.PipeCount = 3;
+    window->SupplyOption().setValue(true);
+    window->ShowTab(2);
+    dialogs.clearRecords();
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Failed);
+    ASSERT_FALSE(dialogs.records().empty());
+    EXPECT_EQ(dialogs.records()[0].text,
+              "You must specify positive Residual Pressure for Inflow Node 1 to perform Supply Mode calculation.");
+    EXPECT_EQ(dialogs.records()[0].title, "Input Data Error");
+    EXPECT_EQ(window->Tabs().Tab(), 0);
+    EXPECT_EQ(state.CalculationInProgress, 0);
+}
+
+TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
+{
+    MakeFourNodeProject(project);
+    project.CalculationData.UseMaxImbalance = 0;
+    project.CalculationData.UseAverageImbalance = -1;
+    project.CalculationData.AverageNodePressureImbalance = 0.5;
+    Open();
+
+    // Every key stores the text's value; the box keeps the text and the caret.
+    forms::TextBox& average = Box(field::AverageImbalance);
+    average.SetFocus();
+    average.setSelStart(0);
+    average.setSelLength(3);
+    std::vector<double> stored;
+    for (const char* key : {"0", ".", "0", "0", "1"}) {
+        QTest::keyClicks(average.widget(), key);
+        stored.push_back(Member(field::AverageImbalance));
+    }
+    EXPECT_EQ(stored, (std::vector<double>{0, 0, 0, 0, 0.001}));
+    EXPECT_EQ(average.Text(), "0.001");
+    EXPECT_EQ(average.SelStart(), 5);
+    EXPECT_EQ(state.InputsChanged, -1);
+
+    // Deleting the point of 0.5 would leave 5, above the maximum 1.
+    TypeInto(field::AverageImbalance, "0.5");
+    average.setSelStart(1);
+    QTest::keyClick(average.widget(), Qt::Key_Delete);
+    average.setSelStart(2);
+    QTest::keyClick(average.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(average.Text(), "0.5");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.5);
+    // Only the regional decimal character.
+    TypeInto(field::AverageImbalance, "0,");
+    EXPECT_EQ(average.Text(), "0");
+
+    // Left empty: the minimum with the message.
+    TypeInto(field::AverageImbalance, "1");
+    QTest::keyClick(average.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(Member(field::AverageImbalance), 0);
+    dialogs.clearRecords();
+    Box(field::MaximumVelocity).SetFocus();
+    QApplication::processEvents();
+    average.LostFocus();
+    ASSERT_FALSE(dialogs.records().empty());
+    EXPECT_EQ(dialogs.last().text, "Value is too low.  Entry has been set to minimum allowed value.");
+    EXPECT_EQ(average.Text(), "1E-07");
+    EXPECT_FLOAT_EQ(static_cast<float>(Member(field::AverageImbalance)), 1e-7f);
+
+    // 150 is above the damping maximum; 40 above the density maximum.
+    TypeInto(field::InitialDampingFactor, "150");
+    EXPECT_EQ(Box(field::InitialDampingFactor).Text(), "15");
+    EXPECT_EQ(project.CalculationData.InitialDampingFactor, 15);
+    TypeInto(field::MinimumDesiredDensity, "40");
+    EXPECT_EQ(Box(field::MinimumDesiredDensity).Text(), "4");
+    EXPECT_FLOAT_EQ(project.CalculationData.MinDesiredDensity, 4);
+    // The comment takes 50 characters.
+    window->CommentBox().SetFocus();
+    QTest::keyClicks(window->CommentBox().widget(), QString(51, 'x'));
+    EXPECT_EQ(window->CommentBox().Text(), std::string(50, 'x'));
+
+    // Supply greys the Demand boxes and shows "Required".
+    window->SupplyOption().setValue(true);
+    EXPECT_FALSE(Box(field::MinHMDPressure).Enabled());
+    EXPECT_FALSE(Box(field::MinimumDesiredDensity).Enabled());
+    EXPECT_EQ(Box(field::MinHMDPressure).BackColor(), 0xC0C0C0);
+    EXPECT_TRUE(Box(field::InflowResidualPressure1).Enabled());
+    EXPECT_TRUE(window->LabelNamed("lblRequired").Visible());
+    // The sizing check box stores at its click.
+    window->Check("chkDoNotIncrSize").setValue(1);
+    EXPECT_EQ(project.CalculationData.NoDiameterIncreaseDownstream, 1);
+}
+
+TEST_F(CalculationWindowTest, SIValuesAreStoredConvertedAndPickedUnitsStay)
+{
+    MakeFourNodeProject(project);
+    project.CalculationData.UseMaxImbalance = 0;
+    project.CalculationData.UseAverageImbalance = -1;
+    project.CalculationData.MinDiameterForTypeGroup[0] = 1;
+    state.UnitSystem = 1;
+    Open();
+    TypeInto(field::AverageImbalance, "0.0003");
+    EXPECT_NEAR(Member(field::AverageImbalance), 4.351e-05, 5e-9);
+    EXPECT_EQ(Box(field::AverageImbalance).Text(), "0.0003");
+
+    // A unit the user picks on the diameter selector stays through every edit.
+    Dimso& diameter = window->Selector(calc::OptionSelector::Diameter);
+    diameter.setDimsoUnits("ft");
+    EXPECT_EQ(project.CalculationUnitNames[int(calc::OptionSelector::Diameter)], "ft");
+    EXPECT_EQ(Box(field::TypeGroupMin(0)).Text(), "0.08");
+    TypeInto(field::MinHMDPressure, "60");
+    TypeInto(field::TypeGroupMax(2), "0.25");
+    EXPECT_EQ(diameter.DimsoUnits(), "ft");
+    EXPECT_EQ(Box(field::TypeGroupMin(0)).Text(), "0.08");
+    EXPECT_NEAR(project.CalculationData.MaxDiameterForTypeGroup[2], 3, 1e-5);
+    EXPECT_NEAR(project.CalculationData.MinHMDPressure, 8.702, 0.001);
+    // The range hint is in the unit shown.
+    Box(field::MinHMDPressure).SetFocus();
+    Box(field::MinHMDPressure).GotFocus();
+    EXPECT_EQ(Panel(3), "Units: kPa");
+}
+
+TEST_F(CalculationWindowTest, EnterAndArrowsMoveAlongTheSizingMap)
+{
+    MakeFourNodeProject(project);
+    Open();
+    window->ShowTab(1);
+    window->form().widget()->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    const Case cases[] = {
+        {field::TypeGroupMax(3), Qt::Key_Return, field::TypeGroupMin(4)},
+        {field::TypeGroupMax(10), Qt::Key_Right, field::TypeGroupMin(2)},
+        {field::TypeGroupMin(0), Qt::Key_Left, field::TypeGroupMax(8)},
+    };
+    for (const Case& c : cases) {
+        forms::TextBox& from = Box(c.from);
+        from.SetFocus();
+        QApplication::processEvents();
+        if (c.key == Qt::Key_Right) {
+            from.setSelStart(0);
+            from.setSelLength(static_cast<int>(from.Text().size()));
+        }
+        if (c.key == Qt::Key_Left) from.setSelStart(0);
+        QTest::keyClick(from.widget(), c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(window->form().ActiveControl(), &Box(c.to)) << calc::Field(c.from).box << calc::Field(c.from).index;
+    }
+}
+
+TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
+{
+    MakeFourNodeProject(project);
+    std::vector<calc::CalculationHelpRequest> asked;
+    requestHelp = [&](const calc::CalculationHelpRequest& r) { asked.push_back(r); };
+    state.UnitSystem = 1;
+    Open();
+    window->Command("updatlabel");
+    window->Command("");
+    EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 30.48 m of Pipe");
+    state.UnitSystem = 0;
+    window->Command("updatlabel");
+    EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 30.48 m of Pipe");
+    window->Command("Updatlabel");
+    EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 100' of Pipe");
+    window->ConvertSelectors(0);
+
+    // A value from the list help of group 7's maximum lands there only.
+    state.InputsChanged = 0;
+    forms::PictureBox& max7 = window->HelpPicture("cmdSizingTypeGroupMax", 7);
+    ASSERT_TRUE(max7.Enabled());
+    max7.Click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].topicKey, "CalculationDataMaxPipeSizingConstraintForTypeGroup");
+    EXPECT_EQ(asked[0].typeGroup, 7);
+    EXPECT_EQ(asked[0].anchorBox, "txtSizingTypeGroupMax");
+    window->SetHelpPickedValue(" 4 ");
+    window->Command("UpdateCalculationDataFromHelpWindow");
+    EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
+    EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
+    EXPECT_EQ(project.CalculationData.MinDiameterForTypeGroup[7], 0);
+    EXPECT_EQ(Box(field::TypeGroupMin(7)).Text(), "0");
+    EXPECT_EQ(state.InputsChanged, -1);
+    // A second word without a new value changes nothing.
+    window->Command("UpdateCalculationDataFromHelpWindow");
+    EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
+    EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
+}
+
+TEST_F(CalculationWindowTest, TheTabStripPopsUpTheProjectMenu)
+{
+    MakeFourNodeProject(project);
+    Open();
+    int key = forms::Key::Apps;
+    window->Tabs().KeyDown(key, 0);
+    window->Tabs().MouseDown(2, 0, 10, 10);
+    window->Tabs().MouseDown(1, 0, 10, 10);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Project", "Project"}));
+}
+
+// With QUELLA_SCREENSHOT_DIR set, pictures of the three tabs after a calculation.
+TEST_F(CalculationWindowTest, Screenshots)
+{
+    const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "QUELLA_SCREENSHOT_DIR not set";
+    MakeFourNodeProject(project);
+    state.UnitSystem = std::getenv("QUELLA_SCREENSHOT_SI") ? 1 : 0;
+    host.widget()->resize(1000, 820);
+    Open();
+    window->ClickCalculate();
+    for (int t = 0; t < 3; ++t) {
+        window->ShowTab(t);
+        QApplication::processEvents();
+        const QPixmap picture = host.widget()->grab();
+        EXPECT_TRUE(picture.save(QString("%1/calculation-tab%2.png").arg(dir).arg(t), "PNG"))
+            << picture.width() << "x" << picture.height();
+    }
+}
+
+}  // namespace
+}  // namespace quella::testing
