@@ -4,6 +4,7 @@
 #include "app/services/unit_switch.h"
 #include "app/settings/ini_file_handler.h"
 #include "formhelpers/viewport_form.h"
+#include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
@@ -263,6 +264,11 @@ void PipeDataWindow::BuildRowControls()
     scrPipe_->setMax(MaxPipes);
     scrPipe_->setSmallChange(1);
     scrPipe_->Change += [this] { ScrollBarChanged(scrPipe_->Value()); };
+    // While the thumb is dragged the caption names the pipe it points at.
+    scrPipe_->Scroll += [this] {
+        form_->setCaption("Enter/Edit Pipe Data: Pipe " + std::to_string(scrPipe_->Value()) + " of " +
+                          std::to_string(MaxPipes));
+    };
     rowsCreated_ = 1;
 }
 
@@ -324,7 +330,7 @@ void PipeDataWindow::CreatePipeRows()
     const double lastBottom = kLowerTop + (rowsPerPage_ - 1) * kRowPitch + kBoxHeight;
     scrPipe_->Move(10680, kUpperTop, 255, lastBottom - kUpperTop);
     const double viewHeight = std::max(6345.0, lastBottom + 330 + 600);
-    view_->setHeight(viewHeight + 45);
+    view_->setHeight(viewHeight);
     tab_->setHeight(viewHeight);
     famEEPipeGeneral_->setHeight(viewHeight - 330 - 100);
     scrPipe_->setVisible(true);
@@ -603,6 +609,7 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
     s.decimalChar = ctx_.state.DecimalChar;
     s.fittingsTextInvalid = options.fittingsTextInvalid;
     s.diameterFromHelp = DiameterPickRow == row;
+    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
     s.fittingsEquivLength = rules_->FittingLength(row);
     DiameterPickRow = 0;
     HelpCallerRow = HelpCallerPipe = 0;
@@ -680,7 +687,10 @@ void PipeDataWindow::UpdateEEPipeDataFormCaption()
     form_->setCaption("Enter/Edit Pipe Data: Pipe " + std::to_string(CurrentPipeNumber) + " of " +
                       std::to_string(MaxPipes) + "   " + std::to_string(PipesDefinedCount) + " Pipes Defined");
     const double k = units_.FromBase(UnitColumn::KFactor, ctx_.project.SystemData.DefaultKFactor);
-    lblDefaultKFactor_->setCaption("Dflt=" + FormatNumber(k, k > 10 ? "##0.0" : "##0.0#", ctx_.state.DecimalChar));
+    // Above 10 one decimal, read back as a number: 80.63 shows 80.6 and 80.04 shows 80.
+    const double shownK = k > 10 ? TextToDouble(FormatNumber(k, "##0.0", "."), ".") : k;
+    // The default is a Single: its own digits, not those of its widening.
+    lblDefaultKFactor_->setCaption("Dflt=" + SingleToText(static_cast<float>(shownK), ctx_.state.DecimalChar));
     for (int p = 1; p <= MaxPipes; ++p) {
         const auto& row = ctx_.project.PipeDataRows[p];
         if (row.BegIsInflow == 1 || row.EndIsInflow == 1) {
@@ -837,17 +847,8 @@ void PipeDataWindow::CheckInflowNodeSinglePipe()
     const int end = PickInflowEnd();
     if (end == 0) return;
     const RowBox nodeBox = end == 1 ? RowBox::BNodeNumber : RowBox::ENodeNumber;
-    const double node = TextToDouble(Trim(Box(nodeBox, CurrentRow).Text()), ctx_.state.DecimalChar);
-    int count = 0;
-    for (int p = 1; p <= MaxPipes; ++p) {
-        const auto& row = ctx_.project.PipeDataRows[p];
-        if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
-        if (row.Active != -1) continue;
-        if (TextToDouble(row.BegNode, ctx_.state.DecimalChar) == node ||
-            TextToDouble(row.EndNode, ctx_.state.DecimalChar) == node)
-            ++count;
-    }
-    if (count >= 2) {
+    // Every used record counts, behind a blank one too; nodes by the one node identity.
+    if (CountActivePipesAtNode(ctx_.project, Box(nodeBox, CurrentRow).Text()) >= 2) {
         ctx_.dialogs.msgBox("Inflow node should only have one pipe section connected to it.", MsgButtons::OK,
                             MsgIcon::Exclamation);
         Box(nodeBox, CurrentRow).SetFocus();
@@ -859,6 +860,8 @@ void PipeDataWindow::CheckInflowNodeSinglePipe()
 void PipeDataWindow::MarkInflowNode()
 {
     const int end = PickInflowEnd();
+    // With no end meant the mark stays where it is.
+    if (end == 0) return;
     for (int p = 1; p <= MaxPipes; ++p) {
         ctx_.project.PipeDataRows[p].BegIsInflow = 0;
         ctx_.project.PipeDataRows[p].EndIsInflow = 0;
@@ -867,11 +870,6 @@ void PipeDataWindow::MarkInflowNode()
         ShowMark(r, 1, false);
         ShowMark(r, 2, false);
         loaded_[r].begMarked = loaded_[r].endMarked = false;
-    }
-    if (end == 0) {
-        ctx_.project.RealFirstInflowNodeNumber = 0;
-        ctx_.project.CalculationData.InflowNodes[0] = 0;
-        return;
     }
     PipeDataRow& pipe = ctx_.project.PipeDataRows[CurrentPipeNumber];
     (end == 1 ? pipe.BegIsInflow : pipe.EndIsInflow) = 1;

@@ -35,6 +35,7 @@
 
 namespace quella {
 class DialogService;
+class HelpService;
 class ProfileAccessorBase;
 class ColorHandler;
 class DimsoModule;
@@ -113,6 +114,8 @@ struct PipeDataLinks {
     std::function<void(bool open)> joinUnitSwitch;
     // The window became the active one.
     std::function<void()> activated;
+    // Field help; null until the help windows exist (the pickers show disabled).
+    HelpService* help = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
 };

@@ -1,5 +1,7 @@
 #include "pipedata/core/row_mapping.h"
 
+#include "pipedata/core/row_rules.h"
+
 #include <initializer_list>
 
 #include "project/fittings.h"
@@ -204,11 +206,9 @@ std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std:
 std::string KFactorStoreText(std::string_view text, const StoreSettings& s)
 {
     const std::string t = Trim(text);
-    if (!IsNumeric(t, s.decimalChar)) return "0";
-    const double value = s.units.ToBase(UnitColumn::KFactor, TextToDouble(t, s.decimalChar));
-    std::string out = DoubleToText(value, s.decimalChar);
-    if (out.size() > 6) out.resize(6);
-    return out;
+    const double value =
+        IsNumeric(t, s.decimalChar) ? s.units.ToBase(UnitColumn::KFactor, TextToDouble(t, s.decimalChar)) : 0;
+    return KFactorTextForBox(t, value, s.defaultKFactor, s.decimalChar);
 }
 
 StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& s,

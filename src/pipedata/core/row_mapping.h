@@ -69,6 +69,8 @@ struct StoreSettings {
     bool diameterFromHelp = false;
     // Equivalent length (ft) of the row's fittings as the row now reads.
     double fittingsEquivLength = 0;
+    // What "Dflt" in a K-factor box stands for.
+    float defaultKFactor = 0;
 };
 
 struct StoreResult {
@@ -88,8 +90,8 @@ struct StoreResult {
 StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& settings,
                          PipeDataRow& pipe, ProgramState& state, MessageSink& messages);
 
-// K-factor texts as the store writes them: the converted number, cut to 6
-// characters; a text that is no number gives "0".
+// K-factor texts as the store writes them: the converted number rounded to 6
+// characters; "Dflt" the default K-factor's own text; any other text "0".
 std::string KFactorStoreText(std::string_view text, const StoreSettings& settings);
 
 }  // namespace quella::pipedata
