@@ -120,9 +120,9 @@ TEST(RowUnits, HintsFollowTheFocusedColumn)
     w.ColumnSelector(UnitColumn::Elevation)->ConvertUnits("m");
     EXPECT_EQ(panels[2], "Range: -998.7 to 998.7");
     EXPECT_EQ(panels[3], "Units: m");
-    panels.clear();
     w.Box(RowBox::KFactBNode, 4).SetFocus();
     Pump();
+    panels.clear();
     w.ColumnSelector(UnitColumn::Elevation)->ConvertUnits("ft");
     EXPECT_TRUE(panels.empty());
 }
