@@ -7,6 +7,7 @@
 #include "pipedata/row_fields.h"
 
 #include <QTimer>
+#include <QWidget>
 #include <array>
 #include <memory>
 
@@ -82,6 +83,7 @@ private:
     void onStatusClick(int row);
 
     void selectRow(int row, int side);
+    void linkTabOrder(int row);
     void showHints(RowBox b, int row);
     void clearHints();
     void setPanel(int panel, const std::string& text);
@@ -516,8 +518,14 @@ void RowFields::onPicker(RowBox b, int row)
     r.side = SideOf(b);
     // The diameter list needs a library material; a device row has none to offer.
     if (b == RowBox::PipeDiameter && !Trim(r.materialText).empty() && !IsNumeric(Trim(r.materialText), dec())) return;
-    // The equivalent length is shown only: the focus comes back to the type below it.
-    w_.HelpCallerControl = b == RowBox::EquivLength ? &w_.Box(RowBox::PipeType, row) : &box;
+    // The box being left runs its leaving rules before the help window exists.
+    w_.StatusButton(row).SetFocus();
+    // The equivalent length is shown only: the focus comes back to the type below
+    // it; the loss of a pipe row (a number as material) to the material.
+    forms::TextBox* back = &box;
+    if (b == RowBox::EquivLength) back = &w_.Box(RowBox::PipeType, row);
+    if (b == RowBox::MeterLoss && IsNumeric(Trim(r.materialText), dec())) back = &w_.Box(RowBox::PipeMaterial, row);
+    w_.HelpCallerControl = back;
     w_.HelpCallerRow = row;
     w_.HelpCallerPipe = r.pipe;
     if (b == RowBox::MeterLoss && Trim(r.materialText) == "P") {
@@ -561,7 +569,30 @@ void RowFields::Connect()
     }
     w_.StatusButtons().onElement([this](forms::CommandButton& button, int row) {
         button.Click += [this, row] { onStatusClick(row); };
+        // A row's boxes exist before its status button: Tab goes along the
+        // beginning line, then the end line, the status button and the next row.
+        linkTabOrder(row);
     });
+}
+
+void RowFields::linkTabOrder(int row)
+{
+    static constexpr RowBox order[] = {
+        RowBox::BNodeNumber,       RowBox::PipeMaterial,      RowBox::PipeDiameter,      RowBox::KFactBNode,
+        RowBox::BElevation,        RowBox::BPressEstimate,    RowBox::BSprinklerArea,    RowBox::BSprinklerGroup,
+        RowBox::BNonSprinklerFlow, RowBox::StandardFittings,  RowBox::ENodeNumber,       RowBox::MeterLoss,
+        RowBox::PipeLength,        RowBox::KFactENode,        RowBox::EElevation,        RowBox::EPressEstimate,
+        RowBox::ESprinklerArea,    RowBox::ESprinklerGroup,   RowBox::ENonSprinklerFlow, RowBox::NonStandardFitLength,
+        RowBox::PipeType};
+    if (!w_.Boxes(RowBox::BNodeNumber).exists(row)) return;
+    w_.Box(RowBox::EquivLength, row).setTabStop(false);
+    QWidget* previous = row > 1 && w_.StatusButtons().exists(row - 1) ? w_.StatusButton(row - 1).widget() : nullptr;
+    auto link = [&previous](QWidget* next) {
+        if (previous && next) QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (RowBox b : order) link(w_.Box(b, row).widget());
+    link(w_.StatusButton(row).widget());
 }
 
 }  // namespace

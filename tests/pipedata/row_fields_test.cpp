@@ -339,6 +339,23 @@ TEST(RowFieldsPickers, APickerMakesItsRowCurrentAndAsksForItsKey)
     EXPECT_EQ(w.Box(RowBox::PipeDiameter, 2).Text(), "2");
     EXPECT_FLOAT_EQ(run.Pipe(11).Diameter, 2);
     EXPECT_EQ(run.Pipe(11).DiameterGiven, -1);
+
+    // A K-factor word from the list is stored as its number on every end of the node.
+    w.Pickers(RowBox::KFactENode).at(1).doClick();
+    const HelpRequest k = run.help.requests.back();
+    k.reply->ApplyHelpValue(k, "Dflt");
+    EXPECT_EQ(w.Box(RowBox::KFactENode, 1).Text(), "Dflt");
+    EXPECT_EQ(run.Pipe(10).EndKFactor.trimmed(), "5.6");
+    EXPECT_EQ(run.Pipe(11).BegKFactor.trimmed(), "5.6");
+
+    // A second fire pump picked from the list is refused.
+    run.Pipe(17).Material = MaterialFirePump;
+    w.Pickers(RowBox::PipeMaterial).at(3).doClick();
+    const HelpRequest m = run.help.requests.back();
+    m.reply->ApplyHelpValue(m, "P");
+    EXPECT_EQ(run.Messages().back(), "Only one pump is allowed in the current version of the program.");
+    EXPECT_EQ(w.Box(RowBox::PipeMaterial, 3).Text(), "1");
+    EXPECT_EQ(run.Pipe(12).Material, 1);
 }
 
 }  // namespace
@@ -346,6 +363,28 @@ TEST(RowFieldsPickers, APickerMakesItsRowCurrentAndAsksForItsKey)
 
 namespace quella::pipedata {
 namespace {
+
+TEST(RowFieldsFocus, TabGoesAlongTheBeginningLineTheEndLineTheStatusAndTheNextRow)
+{
+    FieldsRun run;
+    run.AddPipes(3);
+    auto& w = run.OpenWindow();
+    auto& first = run.Focus(RowBox::BNodeNumber, 1);
+    QTest::keyClick(first.widget(), Qt::Key_Tab);
+    EXPECT_TRUE(w.Box(RowBox::PipeMaterial, 1).hasFocus());
+    auto& flow = run.Focus(RowBox::BNonSprinklerFlow, 1);
+    QTest::keyClick(flow.widget(), Qt::Key_Tab);
+    EXPECT_TRUE(w.Box(RowBox::StandardFittings, 1).hasFocus());
+    QTest::keyClick(w.Box(RowBox::StandardFittings, 1).widget(), Qt::Key_Tab);
+    EXPECT_TRUE(w.Box(RowBox::ENodeNumber, 1).hasFocus());
+    auto& type = run.Focus(RowBox::PipeType, 1);
+    QTest::keyClick(type.widget(), Qt::Key_Tab);
+    EXPECT_TRUE(w.StatusButton(1).hasFocus());
+    QTest::keyClick(w.StatusButton(1).widget(), Qt::Key_Tab);
+    EXPECT_TRUE(w.Box(RowBox::BNodeNumber, 2).hasFocus());
+    EXPECT_EQ(w.CurrentRow, 2);
+    EXPECT_EQ(w.CurrentPipeNumber, 2);
+}
 
 TEST(RowFieldsFocus, KeyMovesKeepThePageWhereItIs)
 {
