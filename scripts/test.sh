@@ -6,5 +6,7 @@ bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh"
 build="${QUELLA_BUILD_DIR:-$here/build}"
 export QT_QPA_PLATFORM=offscreen
+# Tests never reach the network: the update manager then reads only files and the loopback.
+export QUELLA_OFFLINE_TESTS=1
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

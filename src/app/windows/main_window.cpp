@@ -372,12 +372,20 @@ void MainWindow::OnLoad()
         });
     });
     step([&] {
+        if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Explorer at Startup", 0) == 1 &&
+            dataWindows_.count(ToolCommand::ProjectExplorer))
+            OpenDataWindow(ToolCommand::ProjectExplorer);
+    });
+    step([&] {
         // Shown once the main window is up, so the tip stands in front of it.
         if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Tips at Startup", 1) == 1)
             QTimer::singleShot(0, form_.widget(), [this] { tips_->Show(); });
     });
     ctx_.globals.StartingUp = false;
     ctx_.session.StartingUp = false;
+    step([&] {
+        if (startupUpdateCheck_) startupUpdateCheck_();
+    });
     step([&] {
         publicFunctions_ = std::make_unique<PublicFunctions>(ctx_.eventHome);
         eventPasser_ = publicFunctions_->CommonEventPasser();
@@ -661,6 +669,17 @@ void MainWindow::PrinterSetup()
         printSetup_ = result;
     }
     SetBusyPointer(false);
+}
+
+std::optional<PrintDialogResult> MainWindow::RunPrintSetup()
+{
+    const PrintDialogResult kept = printSetup_;
+    PrinterSetup();
+    if (!printSetupConfirmed_) {
+        printSetup_ = kept;
+        return std::nullopt;
+    }
+    return printSetup_;
 }
 
 void MainWindow::AlignToolbar(int area)

@@ -102,6 +102,8 @@ public:
     // Runs once the program has ended (the main window unloaded).
     void SetOnEnded(std::function<void()> f) { onEnded_ = std::move(f); }
     void SetSplash(SplashWindow* splash) { splash_ = splash; }
+    // The update-check hand-off at start-up, run once near the end of the load.
+    void SetStartupUpdateCheck(std::function<void()> run) { startupUpdateCheck_ = std::move(run); }
 
     // A data window built by its own part of the program joins here; its tool is enabled from then on.
     void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
@@ -155,6 +157,9 @@ public:
     bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
     // What File > Print Setup last confirmed (printer, paper, orientation, copies).
     const PrintDialogResult& PrintSetup() const { return printSetup_; }
+    // File > Print Setup as the report windows run it before printing: what the
+    // user confirmed, nullopt when cancelled (the last confirmed choice stays).
+    std::optional<PrintDialogResult> RunPrintSetup();
     // What DrawBackground last showed: the colour, and whether a picture was composed.
     QColor BackgroundColor() const;
     bool BackgroundHasPicture() const { return backgroundHasPicture_; }
@@ -251,6 +256,7 @@ private:
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
     std::function<void()> onEnded_;
+    std::function<void()> startupUpdateCheck_;
     bool forwardingKeyToToolbar_ = false;
     bool printSetupConfirmed_ = false;
     PrintDialogResult printSetup_;

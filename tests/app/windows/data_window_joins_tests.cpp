@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/services/control_walk.h"
-#include "app/windows/project_data_link.h"
+#include "app/windows/data_window_joins.h"
 #include "app/windows/service_links.h"
 #include "units/dimso_server.h"
 
@@ -27,8 +27,7 @@ struct GpdRun {
                                                                    flags},
                                                     *run.main);
         services->Join();
-        link = &JoinProjectDataWindow(*run.main, {run.screen, run.dialogs, run.project, run.state, run.session,
-                                                 run.fieldAttributes, fieldColors, units, flags, colors, followers});
+        link = &JoinProjectDataWindow(*run.main, {Base(), run.project, run.session, flags, followers});
         run.main->Show();
         Pump();
     }
@@ -37,6 +36,7 @@ struct GpdRun {
         services.reset();
         Pump();
     }
+    DataWindowJoin Base() { return {run.screen, run.dialogs, run.state, run.fieldAttributes, fieldColors, units, colors}; }
     forms::Form* Child(const std::string& name)
     {
         for (forms::Form* f : run.main->form().children())
@@ -105,6 +105,26 @@ TEST(ProjectDataLink, FileNewShowsTheWindowAndTheUnitsDialogConvertsIt)
 
     gpd->unload();
     EXPECT_TRUE(g.run.main->OpenUnitSwitchWindows().empty());
+}
+
+TEST(PipeLibraryLink, TheToolOpensTheLibraryOnTheProgramFoldersFile)
+{
+    TempFolder root;
+    GpdRun g(root);
+    JoinPipeLibraryWindow(*g.run.main, {g.Base(), g.run.pipeLibrary, g.run.globals.ProgramFolder});
+    EXPECT_TRUE(g.run.main->ToolAvailable("ToolPipeDB"));
+    g.run.main->Files().FileNew();
+    Pump();
+    g.run.main->toolbar().clickTool("ToolPipeDB");
+    Pump();
+    forms::Form* lib = g.Child("frmEEPipeLibrary");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(lib->isLoaded());
+    bool listed = false;
+    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) listed |= w->UnitKind() == UnitWindowKind::PipeLibrary;
+    EXPECT_TRUE(listed);
+    lib->unload();
+    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
 }
 
 }  // namespace

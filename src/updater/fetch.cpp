@@ -1,0 +1,66 @@
+#include "updater/fetch.h"
+
+#include "project/recordio.h"
+#include "updater/update_manager.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quella::updater {
+
+namespace {
+// An update-information file is a few lines; more is not one.
+constexpr std::size_t kMaxInformationBytes = 1024 * 1024;
+}  // namespace
+
+bool OfflineTestsFromEnvironment()
+{
+    const char* v = std::getenv("QUELLA_OFFLINE_TESTS");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+std::optional<std::string> FetchUpdateInformation(const std::string& url, bool offlineTests, int timeoutMs)
+{
+    if (!SourceAllowed(url, offlineTests)) return std::nullopt;
+    const QUrl u(QString::fromStdString(url));
+    if (!u.isValid()) return std::nullopt;
+    if (u.isLocalFile()) {
+        const std::string path = u.toLocalFile().toStdString();
+        if (!CheckFileToRead(path, kMaxInformationBytes)) return std::nullopt;
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes, kMaxInformationBytes)) return std::nullopt;
+        return bytes;
+    }
+    QNetworkAccessManager network;
+    QNetworkRequest request(u);
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A second guard: the loop ends even if the transfer timeout never fires.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    guard.start(timeoutMs + 1000);
+    if (!reply->isFinished()) loop.exec();
+    std::optional<std::string> out;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A redirect to a non-loopback place is not followed while testing offline.
+    if (reply->error() == QNetworkReply::NoError && (status == 0 || status == 200) &&
+        SourceAllowed(reply->url().toString().toStdString(), offlineTests)) {
+        const QByteArray body = reply->read(static_cast<qint64>(kMaxInformationBytes));
+        out = body.toStdString();
+    }
+    reply->deleteLater();
+    return out;
+}
+
+}  // namespace quella::updater

@@ -1,0 +1,179 @@
+#include "updater/update_manager.h"
+
+#include "platform/profile/profile_file.h"
+#include "project/records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace quella::updater {
+
+namespace {
+std::string Upper(std::string_view s)
+{
+    std::string t(s);
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+}
+std::string_view TrimBlanks(std::string_view s)
+{
+    const auto a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string_view::npos) return {};
+    const auto b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+}  // namespace
+
+UpdaterCommand ParseUpdaterCommand(const std::vector<std::string>& args)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
+    const std::string upper = Upper(joined);
+    UpdaterCommand c;
+    for (int i = 0; i < ProgramKeyCount(KeyTable::UpdateManager); ++i) {
+        const std::string key = GetProgramKey(i, KeyTable::UpdateManager);
+        if (upper.find(Upper(key)) != std::string::npos) {
+            c.programIndex = i;
+            c.key = key;
+            break;
+        }
+    }
+    c.startup = upper.find("STARTUP") != std::string::npos;
+    c.databases = joined.find("Manufacturer Databases") != std::string::npos;
+    return c;
+}
+
+std::string InstalledVersion(std::string_view key) { return key == QuellaProgramKey ? std::string(VersionText) : ""; }
+
+int CompareVersions(std::string_view a, std::string_view b)
+{
+    auto parts = [](std::string_view v) {
+        std::vector<long> out;
+        std::string s(TrimBlanks(v));
+        std::istringstream in(s);
+        for (std::string p; std::getline(in, p, '.');) {
+            long n = 0;
+            for (char ch : p) {
+                if (!std::isdigit(static_cast<unsigned char>(ch))) break;
+                n = std::min(n * 10 + (ch - '0'), 1000000000L);
+            }
+            out.push_back(n);
+        }
+        return out;
+    };
+    const auto pa = parts(a), pb = parts(b);
+    for (std::size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const long x = i < pa.size() ? pa[i] : 0, y = i < pb.size() ? pb[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText, std::string_view key)
+{
+    std::istringstream in{std::string(iniText)};
+    bool inSection = false;
+    UpdateInformation info;
+    bool found = false;
+    for (std::string raw; std::getline(in, raw);) {
+        const std::string_view line = TrimBlanks(raw);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            const std::string name(TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            if (inSection) break;  // the first section of that name holds
+            inSection = Upper(name) == Upper(key);
+            found = found || inSection;
+            continue;
+        }
+        if (!inSection) continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string name = Upper(TrimBlanks(line.substr(0, eq)));
+        const std::string value(TrimBlanks(line.substr(eq + 1)));
+        if (name == "VERSION") info.version = value;
+        if (name == "PAGE") info.page = value;
+    }
+    if (!found || info.version.empty()) return std::nullopt;
+    return info;
+}
+
+std::vector<int> ListedPrograms(const std::filesystem::path& ini)
+{
+    std::vector<int> out;
+    ProfileFile file(ini);
+    for (int i = 0; i < ProgramKeyCount(KeyTable::UpdateManager); ++i) {
+        const std::string key = GetProgramKey(i, KeyTable::UpdateManager);
+        if (key == "Manufacturer Databases" || key == UpdateManagerSection) continue;
+        if (file.ReadSection(key)) out.push_back(i);
+    }
+    return out;
+}
+
+std::string StartupColumnText(const std::filesystem::path& ini, std::string_view key)
+{
+    if (!GetUpdateIniBoolean(ini, key, "CanCallCheckUpOnStartup", false)) return "-";
+    switch (GetUpdateIniLong(ini, key, "CheckForUpdateOnStartupOption", 0)) {
+    case 0: return "Ask";
+    case 1: return "Yes";
+    default: return "No";
+    }
+}
+
+std::string UpdateSource(const std::filesystem::path& ini)
+{
+    const std::string s(TrimBlanks(GetUpdateIniString(ini, UpdateManagerSection, "UpdateSource", "")));
+    return s.empty() ? std::string(DefaultUpdateSource) : s;
+}
+
+bool SourceAllowed(std::string_view url, bool offlineTests)
+{
+    const std::string u = Upper(url);
+    if (u.rfind("FILE:", 0) == 0) return true;
+    const bool web = u.rfind("HTTP://", 0) == 0 || u.rfind("HTTPS://", 0) == 0;
+    if (!web) return false;
+    if (!offlineTests) return true;
+    // The host part: after "//", up to the port, path or end; [::1] in brackets.
+    std::string rest = u.substr(u.find("//") + 2);
+    const auto at = rest.find('@');
+    if (at != std::string::npos && at < rest.find('/')) rest = rest.substr(at + 1);
+    std::string host;
+    if (!rest.empty() && rest.front() == '[') {
+        host = rest.substr(0, rest.find(']') + 1);
+    } else {
+        host = rest.substr(0, rest.find_first_of(":/?#"));
+    }
+    if (host == "LOCALHOST" || host == "[::1]") return true;
+    // 127.0.0.0/8, written as four plain numbers.
+    if (host.rfind("127.", 0) != 0) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return dots == 3;
+}
+
+CheckOutcome JudgeUpdate(std::string_view key, const std::optional<std::string>& informationText)
+{
+    CheckOutcome o;
+    o.installed = InstalledVersion(key);
+    if (!informationText) return o;  // Unreachable
+    const auto info = ParseUpdateInformation(*informationText, key);
+    if (!info || o.installed.empty()) {
+        o.kind = CheckOutcome::Kind::NoInformation;
+        return o;
+    }
+    o.offered = *info;
+    o.kind = CompareVersions(info->version, o.installed) > 0 ? CheckOutcome::Kind::Newer : CheckOutcome::Kind::UpToDate;
+    return o;
+}
+
+std::string AvailableText(std::string_view key, const CheckOutcome& outcome)
+{
+    return "Version " + outcome.offered.version + " of " + std::string(key) + " is available (installed: " +
+           outcome.installed + ").";
+}
+
+}  // namespace quella::updater

@@ -1,0 +1,272 @@
+#include "updater/fetch.h"
+#include "updater/handoff_ui.h"
+#include "updater/update_dialogs.h"
+#include "updater/update_manager_app.h"
+
+#include "platform/forms/qt_test_app.h"
+#include "platform/forms/screen.h"
+#include "platform/profile/profile_file.h"
+#include "platform/profile/temp_folder.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTreeWidget>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+namespace quella::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(UpdateDialogs, OptionsDialogShowsAndWritesTheOptions)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    TempFolder root;
+    const fs::path ini = root / "NorvaneUpd.ini";
+    struct Case {
+        const char* file;
+        int selected;
+        bool askEnabled;
+        bool notifyEnabled;
+    };
+    const Case cases[] = {
+        {"[Quella 6]\nCanAskAboutUpdating=1 'True\n", 0, true, false},
+        {"[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartupOption=1\n", 1, true, true},
+        // Never asked by the program: the first choice is not offered.
+        {"[Quella 6]\nCheckForUpdateOnStartupOption=0\nCheckForUpdateOnStartup=0 'False\n", 2, false, false},
+        {"[Quella 6]\nCheckForUpdateOnStartupOption=0\n", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(ini, c.file);
+        UpdateOptionsDialog d(screen, nullptr, ini, "Quella 6");
+        d.Load();
+        EXPECT_EQ(d.form().Caption(), "Quella 6 - Update Options");
+        EXPECT_EQ(d.LblInstructions().Caption(), "Each time I start Quella 6...");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(d.OptStartup(i).Value(), i == c.selected) << c.file << " " << i;
+        EXPECT_EQ(d.OptStartup(0).Enabled(), c.askEnabled) << c.file;
+        EXPECT_EQ(d.ChkHVACNotify().Enabled(), c.notifyEnabled) << c.file;
+    }
+
+    // Cancel writes nothing; OK writes the choice and the check box even while it is disabled.
+    WriteBytes(ini, "[Quella 6]\nCanAskAboutUpdating=1 'True\n");
+    {
+        UpdateOptionsDialog d(screen, nullptr, ini, "Quella 6");
+        d.Load();
+        d.OptStartup(2).setValue(true);
+        d.CmdCancel().doClick();
+    }
+    EXPECT_EQ(ReadBytes(ini), "[Quella 6]\nCanAskAboutUpdating=1 'True\n");
+    {
+        UpdateOptionsDialog d(screen, nullptr, ini, "Quella 6");
+        d.Load();
+        d.OptStartup(1).setValue(true);
+        d.ChkHVACNotify().setValue(1);
+        d.OptStartup(0).setValue(true);
+        EXPECT_FALSE(d.ChkHVACNotify().Enabled());
+        d.CmdOK().doClick();
+    }
+    EXPECT_EQ(GetUpdateIniLong(ini, "Quella 6", "CheckForUpdateOnStartupOption", -1), 0);
+    EXPECT_TRUE(GetUpdateIniBoolean(ini, "Quella 6", "NotifyOfHVACEquipmentUpdateOnStartup", false));
+
+    // The update manager's own variant keeps the check box enabled.
+    UpdateOptionsDialog own(screen, nullptr, ini, "Quella 6", KeyTable::UpdateManager);
+    own.Load();
+    own.OptStartup(2).setValue(true);
+    EXPECT_TRUE(own.ChkHVACNotify().Enabled());
+    EXPECT_EQ(own.ChkHVACNotify().Caption(),
+              "Check for HVAC equipment and picture updates automatically, behind the scenes");
+}
+
+TEST(UpdateDialogs, AskDialogYesStartsTheManagerAndOptionsKeepsItOpen)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    int yes = 0, options = 0;
+    UpdateAskDialog d(screen, nullptr, "Quella 6",
+                      {[&] { ++yes; }, [&](forms::Form&) { ++options; }});
+    d.Load();
+    EXPECT_EQ(d.form().Caption(), "Check for Update");
+    EXPECT_EQ(d.LblInstructions().Caption(), "Would you like to see if an update is available for Quella 6?");
+    EXPECT_EQ(d.CmdYes().Caption(), "&Yes");
+    EXPECT_EQ(d.CmdNo().Caption(), "&No");
+    EXPECT_EQ(d.CmdOptions().Caption(), "&Options...");
+    d.CmdOptions().doClick();
+    EXPECT_EQ(options, 1);
+    EXPECT_EQ(yes, 0);
+    d.CmdYes().doClick();
+    EXPECT_EQ(yes, 1);
+}
+
+// The main program's hand-off never waits for the update manager, however
+// its check goes.
+TEST(UpdateHandOff, TheProgramGoesOnAtOnceWhateverTheManagerDoes)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    TempFolder root;
+    const fs::path common = root / "common";
+    fs::create_directories(common);
+    WriteBytes(common / "NorvaneUpd.ini",
+               "[Quella 6]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=http://127.0.0.1:9/x\n");
+    std::vector<std::string> asked;
+    ProgramUpdateCheck check(screen, nullptr,
+                             {[&] { return UpdateHandOffPlaces{common.string() + "/", QUELLA_NORVANEUPD}; },
+                              {},
+                              [&](const std::string& key, int) { asked.push_back(key); }});
+    const auto start = Clock::now();
+    check.Run(true);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(asked.empty());
+    ProfileFile(common / "NorvaneUpd.ini").Write("Quella 6", "CheckForUpdateOnStartupOption", "0");
+    check.Run(true);
+    EXPECT_EQ(asked, std::vector<std::string>{"Quella 6"});
+}
+
+// A small HTTP server on the loopback address that answers every request with one body.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::string body) : body_(std::move(body))
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                              std::to_string(body_.size()) + "\r\n\r\n" + body_;
+                    s->write(reply.data(), static_cast<qint64>(reply.size()));
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + "/norvaneupd.ini"; }
+
+private:
+    std::string body_;
+    QTcpServer server_;
+};
+
+// A loopback port that nobody listens on.
+std::string ClosedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return "http://127.0.0.1:" + std::to_string(port) + "/norvaneupd.ini";
+}
+
+TEST(UpdateManager, SilentCheckShowsOnlyANewerVersion)
+{
+    testing::qtApp();
+    TempFolder root;
+    const fs::path ini = root / "NorvaneUpd.ini";
+    LoopbackServer newer("[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n");
+    const UpdaterCommand cmd = ParseUpdaterCommand({"Quella", "6", "STARTUP"});
+    std::vector<std::string> shown;
+    UpdateManagerLinks links;
+    links.ini = ini;
+    links.fetch = [](const std::string& url) { return FetchUpdateInformation(url, true, UpdateTransferTimeoutMs); };
+    links.showAvailable = [&](const std::string& text, const std::string&) { shown.push_back(text); };
+
+    struct Case {
+        const char* option;
+        std::string source;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"1", newer.Url(), true},
+        {"2", newer.Url(), false},
+        {"0", newer.Url(), false},
+        {"1", ClosedPortUrl(), false},
+        // Not the loopback: refused at once while testing.
+        {"1", "https://www.norvanesoftware.example/updates/norvaneupd.ini", false},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(ini, std::string("[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartupOption=") +
+                            c.option + "\n[Update Manager 1]\nUpdateSource=" + c.source + "\n");
+        shown.clear();
+        const auto start = Clock::now();
+        EXPECT_EQ(RunSilentCheck(cmd, links), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.source;
+        EXPECT_EQ(shown.size(), c.shows ? 1u : 0u) << c.option << " " << c.source;
+        if (c.shows) {
+            EXPECT_EQ(shown[0], "Version 6.0.310 of Quella 6 is available (installed: 6.0.300).");
+        }
+    }
+}
+
+TEST(UpdateManager, MainWindowListsTheProgramsAndReportsAnUnreachableServer)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    TempFolder root;
+    const fs::path ini = root / "NorvaneUpd.ini";
+    WriteBytes(ini, "[Duct Designer 4]\nCheckForUpdateOnStartupOption=1\n"
+                    "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\nCheckForUpdateOnStartupOption=2\n"
+                    "[Update Manager 1]\nUpdateSource=" + ClosedPortUrl() + "\n");
+    UpdateManagerLinks links;
+    links.ini = ini;
+    links.fetch = [](const std::string& url) { return FetchUpdateInformation(url, true, UpdateTransferTimeoutMs); };
+    UpdateManagerWindow w(screen, links, ParseUpdaterCommand({"Quella", "6"}));
+    ASSERT_EQ(w.List()->topLevelItemCount(), 2);
+    EXPECT_EQ(w.List()->topLevelItem(0)->text(0).toStdString(), "Duct Designer 4");
+    EXPECT_EQ(w.List()->topLevelItem(0)->text(2).toStdString(), "-");
+    EXPECT_EQ(w.List()->topLevelItem(1)->text(2).toStdString(), "No");
+    EXPECT_EQ(w.List()->topLevelItem(1)->text(1).toStdString(), "6.0.300");
+    EXPECT_EQ(w.SelectedKey(), "Quella 6");
+    const auto start = Clock::now();
+    w.CheckNowButton()->click();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(w.StatusText(), "The update server could not be reached.");
+    EXPECT_TRUE(w.CheckNowButton()->isEnabled());
+}
+
+// The program itself, as the main program starts it.
+TEST(UpdateManager, StartupRunWritesItsCallAndEndsQuietly)
+{
+    testing::qtApp();
+    TempFolder root;
+    const fs::path config = root / "config", data = root / "data", common = root / "common";
+    fs::create_directories(common);
+    WriteBytes(config / "norvane" / "WIN.INI", "[Norvane Software]\nCommonDirectory=" + common.string() + "\n");
+    WriteBytes(root / "info.ini", "[Quella 6]\nVersion=6.0.300\nPage=https://www.norvanesoftware.example/quella\n");
+    struct Case {
+        std::string source;
+    };
+    for (const Case& c : {Case{"file://" + (root / "info.ini").string()}, Case{ClosedPortUrl()}}) {
+        WriteBytes(common / "NorvaneUpd.ini", "[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartupOption=1\n"
+                                              "[Update Manager 1]\nUpdateSource=" + c.source + "\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString((root / "home").string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QUELLA_OFFLINE_TESTS", "1");
+        p.setProcessEnvironment(env);
+        const auto start = Clock::now();
+        p.start(QUELLA_NORVANEUPD, {"Quella", "6", "STARTUP"});
+        ASSERT_TRUE(p.waitForFinished(10000)) << c.source;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.source;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << c.source;
+        EXPECT_EQ(ProfileFile(common / "NorvaneUpd.ini").ReadString("Quella 6", "CanCallCheckUpOnStartup", ""),
+                  "1 'True");
+    }
+}
+
+}  // namespace
+}  // namespace quella::updater
