@@ -346,18 +346,7 @@ void PipeLibraryWindow::WireBox(LibBox& b)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void PipeLibraryWindow::Open()
-{
-    const bool fresh = !form_.isLoaded();
-    ShowDataWindow(form_, ctx_.mdiHost);
-    if (!fresh || !form_.isLoaded()) return;
-    // Placed and sized only once it sits in the main window's area, which lays
-    // a new child out first.
-    form_.setClientSize(vp_.view->Width() + 10, vp_.view->Height() + 10);
-    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(form_);
-    forms::DoEvents();
-    if (viewPort_) viewPort_->SetUpViewPort();
-}
+void PipeLibraryWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
 
 void PipeLibraryWindow::OnLoad()
 {

@@ -480,18 +480,7 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void ProjectDataWindow::Open()
-{
-    const bool fresh = !form_.isLoaded();
-    ShowDataWindow(form_, ctx_.mdiHost);
-    if (!fresh || !form_.isLoaded()) return;
-    // Placed and sized only once it sits in the main window's area, which lays
-    // a new child out first.
-    form_.setClientSize(vp_.view->Width() + 10, vp_.view->Height() + 10);
-    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(form_);
-    forms::DoEvents();
-    if (viewPort_) viewPort_->SetUpViewPort();
-}
+void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
 
 void ProjectDataWindow::OnLoad()
 {
