@@ -331,9 +331,7 @@ void CalculationWindow::Build()
     f.KeyUp += [this](int& key, int shift) {
         if (ctx_.forwardKeyUp) ctx_.forwardKeyUp(key, shift);
     };
-    f.Resize += [this] {
-        if (viewPort_) viewPort_->ResizeViewPortForm();
-    };
+    // The view port follows the window's resize by itself (formhelpers/viewport_form.h).
     f.MouseDown += [this](int button, int, double, double) {
         if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.popupBand) ctx_.popupBand("Project");
     };
@@ -725,6 +723,18 @@ void CalculationWindow::OnUnload()
     if (ctx_.followers) ctx_.followers->Leave(*this);
 }
 
+void CalculationWindow::Form_Resize()
+{
+    if (viewPort_) viewPort_->ResizeViewPortForm();
+}
+
+void CalculationWindow::ResetToFullSize()
+{
+    if (!IsOpen()) return;
+    viewPort_->SetUpViewPort();
+    Form_Resize();
+}
+
 void CalculationWindow::SetDischargeWording(bool hose)
 {
     for (const DischargeCaption& c : DischargeCaptions())
@@ -948,6 +958,23 @@ void CalculationWindow::OnSelectorChanged(OptionSelector s)
         ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] = selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
     for (int f = 0; f < field::Count; ++f)
         if (calc::Field(f).selector == s && f != editingField_) RenderBox(f);
+    if (loading_) return;
+    // The focused box of this selector shows its range and unit in the new unit.
+    for (int f = 0; f < field::Count; ++f)
+        if (calc::Field(f).selector == s && form_->ActiveControl() == boxes_[static_cast<std::size_t>(f)]) {
+            ShowRangeAndUnitHints(f);
+            break;
+        }
+}
+
+void CalculationWindow::ShowRangeAndUnitHints(int f)
+{
+    if (!ctx_.setStatusPanel) return;
+    const calc::OptionField& d = calc::Field(f);
+    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
+    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
+                               ? std::string("Units: None")
+                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
 }
 
 // ---------------------------------------------------------------------------
@@ -1008,12 +1035,7 @@ void CalculationWindow::OnBoxGotFocus(int f)
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     formhelpers::HighlightFocusedField(box, ctx_.fieldColors, ctx_.screen);
     ClearHints();
-    if (!ctx_.setStatusPanel) return;
-    const calc::OptionField& d = calc::Field(f);
-    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
-    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
-                               ? std::string("Units: None")
-                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
+    ShowRangeAndUnitHints(f);
 }
 
 void CalculationWindow::OnBoxKeyDown(int f, int& keyCode, int)

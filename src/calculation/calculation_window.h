@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/window_links.h"
 #include "calculation/calculation_context.h"
 #include "calculation/control_store.h"
 #include "app/services/unit_switch.h"
@@ -42,7 +43,8 @@ namespace quella {
 class CalculationWindow final : public CalculationWindowLink,
                                 public calc::CalculateCommandWindow,
                                 public UnitSwitchWindow,
-                                public ProjectDataFollower {
+                                public ProjectDataFollower,
+                                public FullSizeWindow {
 public:
     explicit CalculationWindow(CalculationWindowContext context);
     ~CalculationWindow() override;
@@ -123,6 +125,10 @@ public:
     void PutToFullSignifDigits() override { MyData_PutToFullSignifDigits(); }
     void GetToSignifDigits() override { MyData_GetToSignifDigits(); }
 
+    // FullSizeWindow: the view port at full size, then the window's resize.
+    void ResetToFullSize() override;
+    void Form_Resize();
+
     // ProjectDataFollower
     DischargeWindow FollowerKind() const override { return DischargeWindow::Calculation; }
     void SetDischargeWording(bool hose) override;
@@ -190,6 +196,7 @@ private:
     void SetHelpPictureEnabled(forms::PictureBox& picture, bool enabled);
     FieldAttribute ShownRange(int f) const;
     void ClearHints();
+    void ShowRangeAndUnitHints(int f);
     void StoreValue(int f, double baseValue);
     calc::CalculateCommandLinks CommandLinks();
     void TakeHelpValue();

@@ -43,13 +43,13 @@ void IterationDisplayWindow::Build()
     forms::Form& f = *form_;
     f.setCaption("Displaying");
     f.setKeyPreview(true);
-    f.setClientSize(5175, 4635);
+    f.setClientSize(5700, 4635);
     auto& port = Add<forms::PictureBox>(f, "View_Port");
     port.setBorderStyle(0);
-    port.Move(0, 0, 5175, 4635);
+    port.Move(0, 0, 5700, 4635);
     view_ = &Add<forms::PictureBox>(port, "View");
     view_->setBorderStyle(0);
-    view_->Move(0, 0, 5175, 4635);
+    view_->Move(0, 0, 5700, 4635);
     auto& hBar = Add<forms::ScrollBar>(f, "View_Hscr", forms::ScrollBar::Orientation::Horizontal);
     auto& vBar = Add<forms::ScrollBar>(f, "View_Vscr", forms::ScrollBar::Orientation::Vertical);
     auto& corner = Add<forms::PictureBox>(f, "View_Corner");
@@ -64,11 +64,11 @@ void IterationDisplayWindow::Build()
         if (bold) x.setFontBold(true);
         return x;
     };
-    title_ = &label("lblTitle", "", 180, 180, 4755, 375, true);
+    title_ = &label("lblTitle", "", 180, 120, 5300, 420, true);
     title_->setWordWrap(true);
-    label("Label1", "Using Node ", 360, 600, 1095, 195, true);
-    subTitle_ = &label("lblSubTitle", "", 1500, 600, 615, 195, true);
-    label("Label2", "as HMD", 2160, 600, 735, 195, true);
+    label("Label1", "Using Node ", 180, 600, 1200, 240, true);
+    subTitle_ = &label("lblSubTitle", "", 1400, 600, 615, 240, true);
+    label("Label2", "as HMD", 2040, 600, 900, 240, true);
     auto box = [&](const char* name, double top) -> forms::TextBox& {
         auto& b = Add<forms::TextBox>(*view_, name);
         b.Move(3240, top, 600, 285);
@@ -76,16 +76,16 @@ void IterationDisplayWindow::Build()
         return b;
     };
     initial_ = &box("txtInitDampFact", 470);
-    label("Label3", "Init Damp Fact", 3900, 500, 1200, 195, false);
+    label("Label3", "Init Damp Fact", 3900, 500, 1700, 240, false);
     minimum_ = &box("txtMinDampFactor", 770);
-    label("Label4", "Min Damp Fact", 3900, 800, 1200, 195, false);
+    label("Label4", "Min Damp Fact", 3900, 800, 1700, 240, false);
     limit_ = &box("txtMaxIterations", 1055);
-    label("Label5", "Max Iterations", 3900, 1085, 1200, 195, false);
+    label("Label5", "Max Iterations", 3900, 1085, 1700, 240, false);
     for (int c = 0; c < 5; ++c)
         for (int r = 0; r <= 11; ++r) {
             auto& cell = Add<forms::Label>(*view_, kColumns[c], r);
             const double top = r == 0 ? 1425 : 1920 + 240 * (r - 1);
-            cell.Move(120 + 960 * c, top, 975, r == 0 ? 510 : 255);
+            cell.Move(120 + 1080 * c, top, 1095, r == 0 ? 510 : 255);
             cell.setBorder(true);
             cell.setAlignment(r == 0 ? forms::Alignment::Center : forms::Alignment::Right);
             if (r == 0) cell.setWordWrap(true);
@@ -178,7 +178,9 @@ void IterationDisplayWindow::OnLoad()
     SetBoxText(*limit_, SingleToText(s ? s->SoftIterationLimit : 10.0f, dc));
     SetBoxText(*initial_, initial != 0 ? DoubleToText(initial, dc)
                                        : DoubleToText(ctx_.project.CalculationData.InitialDampingFactor, dc));
-    SetBoxText(*minimum_, DoubleToText(s ? s->settings.MinimumDamping : ctx_.project.CalculationData.MinimumDampingFactor, dc));
+    const double minimum = s ? s->settings.MinimumDamping : 0;
+    SetBoxText(*minimum_, minimum != 0 ? DoubleToText(minimum, dc)
+                                       : DoubleToText(ctx_.project.CalculationData.MinimumDampingFactor, dc));
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
 }
 

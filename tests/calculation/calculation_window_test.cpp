@@ -633,6 +633,62 @@ TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
     EXPECT_EQ(progressFocused, 1);
 }
 
+TEST_F(CalculationWindowTest, ACommaLocaleKeepsTheValuesThroughSavesAndUnitPicks)
+{
+    MakeFourNodeProject(project);
+    state.DecimalChar = ",";
+    project.CalculationData.MaxVelocity = 12.345;
+    Open();
+    EXPECT_EQ(window->ResultBox(result::MaximumFlowVelocity).Text(), "12,345");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0005");
+    // A save commits and refills; a unit picked and picked back converts values, not texts.
+    session.SavingProject = true;
+    window->MyData_Put();
+    window->Refill();
+    session.SavingProject = false;
+    Dimso& imbalance = window->Selector(calc::OptionSelector::MaximumNodePressureImbalance);
+    imbalance.setDimsoUnits("kPa");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0034474");
+    imbalance.setDimsoUnits("psi");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0005");
+    window->MyData_Put();
+    EXPECT_EQ(project.CalculationData.MaxNodePressureImbalance, 0.0005);
+    EXPECT_EQ(project.CalculationData.MaxVelocity, 12.345);
+    EXPECT_EQ(window->ResultBox(result::MaximumFlowVelocity).Text(), "12,345");
+    // With its box focused, a unit change shows the range in the new unit.
+    Box(field::MaximumImbalance).SetFocus();
+    QApplication::processEvents();
+    imbalance.setDimsoUnits("kPa");
+    EXPECT_EQ(Panel(3), "Units: kPa");
+}
+
+TEST_F(CalculationWindowTest, ASmallWindowScrollsAndTheBackgroundOpensTheProjectMenu)
+{
+    MakeFourNodeProject(project);
+    Open();
+    auto* hBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Hscr"));
+    auto* vBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Vscr"));
+    auto* view = dynamic_cast<forms::PictureBox*>(window->Find("View"));
+    auto* port = dynamic_cast<forms::PictureBox*>(window->Find("View_Port"));
+    ASSERT_TRUE(hBar && vBar && view && port);
+    EXPECT_FALSE(hBar->Visible());
+    EXPECT_FALSE(vBar->Visible());
+    window->form().Move(window->form().Left(), window->form().Top(), 6000, 4000);
+    QApplication::processEvents();
+    EXPECT_TRUE(hBar->Visible());
+    EXPECT_TRUE(vBar->Visible());
+    EXPECT_NEAR(hBar->Max(), view->Width() - port->Width(), 20);
+    EXPECT_NEAR(vBar->Max(), view->Height() - port->Height(), 20);
+    window->ResetToFullSize();
+    QApplication::processEvents();
+    EXPECT_FALSE(hBar->Visible());
+    EXPECT_FALSE(vBar->Visible());
+    view->MouseDown(2, 0, 100, 100);
+    view->MouseDown(1, 0, 100, 100);
+    Box(field::MinHMDPressure).MouseDown(2, 0, 10, 10);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Project"}));
+}
+
 // With QUELLA_SCREENSHOT_DIR set, pictures of the three tabs after a calculation.
 TEST_F(CalculationWindowTest, Screenshots)
 {
@@ -642,7 +698,12 @@ TEST_F(CalculationWindowTest, Screenshots)
     state.UnitSystem = std::getenv("QUELLA_SCREENSHOT_SI") ? 1 : 0;
     host.widget()->resize(1000, 820);
     Open();
+    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    main.everyDoEvents = [&](int n) {
+        if (n == 6) host.widget()->grab().save(QString("%1/calculation-live.png").arg(dir), "PNG");
+    };
     window->ClickCalculate();
+    main.everyDoEvents = nullptr;
     for (int t = 0; t < 3; ++t) {
         window->ShowTab(t);
         QApplication::processEvents();
