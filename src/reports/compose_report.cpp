@@ -62,6 +62,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     ctx.Library = library ? &*library : nullptr;
     PrepareReportFigures(ctx, engine, ctx.Library);
     ctx.InflowSupplyPressure = session.InflowSupplyPressure.value_or(0);
+    ctx.InflowSupplyPressureKnown = session.CalculatedThisSession && session.InflowSupplyPressure.has_value();
 
     // 7, 8: the header font and the display-unit copies.
     canvas.settings.headerFont = {"Arial", 9.75, false, false};

@@ -45,6 +45,7 @@ ReportOptions ReadReportOptions(const ProfileAccessorBase& s)
     r.chkHydraulicGraph = s.MyGetAppProfileInteger(sec, "chkHydraulicGraph", d.chkHydraulicGraph);
     r.chkInputPipeFittingData = s.MyGetAppProfileInteger(sec, "chkInputPipeFittingData", d.chkInputPipeFittingData);
     r.chkColorGraphs = s.MyGetAppProfileInteger(sec, "chkColorGraphs", d.chkColorGraphs);
+    r.chkAutoRefresh = s.MyGetAppProfileInteger(sec, "chkAutoRefresh", d.chkAutoRefresh);
     r.chkPrintLogo = s.MyGetAppProfileInteger(sec, "chkPrintLogo", d.chkPrintLogo);
     r.txtTitlePageLogo = s.MyGetAppProfileString(sec, "txtTitlePageLogo", d.txtTitlePageLogo);
     return r;

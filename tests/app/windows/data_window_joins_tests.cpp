@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
 namespace quella {
 namespace {
 
@@ -125,6 +130,30 @@ TEST(PipeLibraryLink, TheToolOpensTheLibraryOnTheProgramFoldersFile)
     EXPECT_TRUE(listed);
     lib->unload();
     for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
+}
+
+// Pictures of the main window with the data windows open, to look at (run by hand
+// with --gtest_also_run_disabled_tests; QUELLA_SHOT_DIR names the folder).
+TEST(ProjectDataLink, DISABLED_ShowForScreenshot)
+{
+    TempFolder root;
+    GpdRun g(root);
+    JoinPipeLibraryWindow(*g.run.main, {g.Base(), g.run.pipeLibrary, g.run.globals.ProgramFolder});
+    const char* dir = std::getenv("QUELLA_SHOT_DIR");
+    const std::string out = dir ? dir : "/tmp";
+    g.run.main->form().Move(0, 0, 16000, 12000);
+    g.run.main->Files().FileNew();
+    Pump();
+    for (int si : {0, 1}) {
+        g.run.state.UnitSystem = static_cast<std::int16_t>(si);
+        g.run.main->RefillWindow(DataWindow::ProjectData, si);
+        g.run.main->toolbar().clickTool("ToolGPD");
+        Pump();
+        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_gpd_" + std::to_string(si) + ".png"));
+        g.run.main->toolbar().clickTool("ToolPipeDB");
+        Pump();
+        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_lib_" + std::to_string(si) + ".png"));
+    }
 }
 
 }  // namespace
