@@ -52,6 +52,8 @@ struct CalculationWindowContext {
     std::function<void()> writeProjectFile = {};
     // Only the progress window takes input while set.
     std::function<void(bool)> lockInput = {};
+    // The progress window takes the focus (the live display closing during a run).
+    std::function<void()> focusProgress = {};
     // The field help; without it the help pictures show disabled.
     std::function<void(const calc::CalculationHelpRequest&)> requestHelp = {};
     // The window joins the units dialog's list while it is open.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "calculation/core/navigation.h"
+#include "calculation/core/results_grid.h"
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
@@ -170,12 +171,32 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
 {
     form_ = std::make_unique<forms::Form>(ctx_.screen, "frmCalculation");
     Build();
+    IterationDisplayContext live{ctx_.screen, ctx_.mdiHost,       ctx_.state, ctx_.project,
+                                 ctx_.fieldAttributes, ctx_.fieldColors, ctx_.main,  ctx_.colors};
+    live.solver = [this]() -> SolverState* { return engine_ ? &engine_->solver() : nullptr; };
+    live.demand = [this] { return optDemand_->Value(); };
+    live.supply = [this] { return optSupply_->Value(); };
+    live.setCalculationDamping = [this](int f, double v) {
+        // Shown in this window as the live display took it; its record is already set.
+        options_.values[static_cast<std::size_t>(f)] = v;
+        if (IsOpen()) RenderBox(f);
+    };
+    live.forwardKeyDown = ctx_.forwardKeyDown;
+    live.forwardKeyUp = ctx_.forwardKeyUp;
+    live.restorePlacement = ctx_.restorePlacement;
+    live.savePlacement = ctx_.savePlacement;
+    live.focusProgress = [this] {
+        if (ctx_.progress.IsOpen() && ctx_.focusProgress) ctx_.focusProgress();
+    };
+    live.setStatusPanel = ctx_.setStatusPanel;
+    live_ = std::make_unique<IterationDisplayWindow>(std::move(live));
 }
 
 CalculationWindow::~CalculationWindow()
 {
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
     if (ctx_.followers) ctx_.followers->Leave(*this);
+    live_.reset();
     viewPort_.reset();
     controls_.clear();
     form_.reset();
@@ -183,15 +204,6 @@ CalculationWindow::~CalculationWindow()
 
 // ---------------------------------------------------------------------------
 // Layout
-
-template <class T, class... Args>
-T& CalculationWindow::Add(Args&&... args)
-{
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T& ref = *c;
-    controls_.items.push_back(std::move(c));
-    return ref;
-}
 
 forms::Label& CalculationWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double l, double t, double w, double h)
@@ -287,6 +299,10 @@ void CalculationWindow::Build()
             SetBoxText(*results_[static_cast<std::size_t>(r)],
                        calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar));
         };
+    for (Dimso* g : gridSelectors_)
+        g->AfterChange += [this](const std::string&, bool) {
+            if (gridBatch_ == 0) RenderGrid();
+        };
     for (const calc::HelpPicture& h : calc::HelpPictures()) {
         // The pictures of the mode's and the criterion's boxes follow the options; the others are always on.
         const std::string name = h.picture;
@@ -341,6 +357,7 @@ void CalculationWindow::Build()
     };
 
     cmdCalculation_->Click += [this] { ClickCalculate(); };
+    cmdDisplaying_->Click += [this] { live_->Open(); };
 }
 
 void CalculationWindow::BuildCalculationTab(forms::Container& page)
@@ -640,7 +657,7 @@ void CalculationWindow::OnLoad()
 
     // One engine per opened project; the window closes whenever the project changes.
     engine_ = std::make_unique<Engine>(
-        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress},
+        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
 
     for (int i = 0; i < int(OptionSelector::Count); ++i) selectors_[static_cast<std::size_t>(i)]->setDecimalPlaces("4");
@@ -699,6 +716,7 @@ void CalculationWindow::OnQueryUnload()
 
 void CalculationWindow::OnUnload()
 {
+    live_->Close();
     unloading_ = true;
     MyData_Put();
     if (ctx_.writeProjectFile) ctx_.writeProjectFile();
@@ -902,14 +920,17 @@ void CalculationWindow::ApplyUnitGroup(int group)
     {
         ScopedFlag refreshing(ctx_.unitFlags.UnitsRefreshing);
         Refreshing guard(*this);
+        ++gridBatch_;
         for (Dimso* s : selectors_) s->ConvertGroup(group);
         for (Dimso* s : resultSelectors_) s->ConvertGroup(group);
         for (Dimso* s : gridSelectors_) s->ConvertGroup(group);
         ApplyPickedUnits();
+        --gridBatch_;
     }
     RenderOptions();
     RenderResults(false);
     SetUpResultsGridHeader();
+    RenderGrid();
 }
 
 void CalculationWindow::ApplyPickedUnits()
@@ -1272,19 +1293,46 @@ void CalculationWindow::SetUpResultsGridHeader()
         g.setColAlignment(c, 7);
     }
     g.setRowHeight(0, 850);
-    const std::string blanks(8, ' ');
-    const std::string elevationUnit = gridSelectors_.empty() ? std::string("ft") : gridSelectors_[0]->DimsoUnits();
-    const std::string headers[10] = {"BEG-Node END-Node" + blanks,
-                                     "Nodal K-Factor (K)" + blanks,
-                                     "Elevation   " + elevationUnit + blanks,
-                                     "Sprinkler Flow (gpm)" + blanks,
-                                     "Residual pressure (psi)",
-                                     "Nom-Dia Inside-Dia C-VAL",
-                                     "Q(gpm) Velocity(fps)" + blanks,
-                                     "Fri.-Loss/ft Fittings Type-Group",
-                                     "Nom.-Len Fitting-Len Total-Len",
-                                     "PF-psi PE-psi PV-psi"};
-    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headers[c]);
+    const auto headings = calc::ResultGridHeadings(GridUnitsShown());
+    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headings[static_cast<std::size_t>(c)]);
+}
+
+calc::GridUnits CalculationWindow::GridUnitsShown() const
+{
+    // The units the grid's values are stored in, selector by selector.
+    static const char* const stored[] = {"ft", "gpm", "psi", "inch", "ft/sec", "psi", "K"};
+    calc::GridUnits u;
+    for (std::size_t k = 0; k < gridSelectors_.size() && k < u.columns.size(); ++k) {
+        Dimso* sel = gridSelectors_[k];
+        const std::string base = stored[k];
+        u.columns[k].unit = sel->DimsoUnits();
+        u.columns[k].converted = sel->HasUnitData() && sel->DimsoUnits() != base;
+        u.columns[k].fromBase = [sel, base](double v) { return sel->ConvertFrom(base, v); };
+    }
+    u.unitSystem = ctx_.state.UnitSystem;
+    // The device loss in the pipe rows' meter-loss unit; no window is opened for it.
+    const std::string meterLoss = ctx_.project.PipeRowUnitNames[8];
+    u.deviceLossUnit = meterLoss.empty() ? std::string("kPa") : meterLoss;
+    Dimso* pressure = resultSelectors_[result::HMDActualResidualPressure];
+    const std::string unit = u.deviceLossUnit;
+    u.deviceLossFromPsi = [pressure, unit](double psi) {
+        return pressure->ConvertValue("Pressure_Drop", "psi", unit, psi);
+    };
+    return u;
+}
+
+void CalculationWindow::RenderGrid()
+{
+    const calc::GridCells cells = calc::ResultGridCells(ctx_.project, GridUnitsShown(), ctx_.state.DecimalChar);
+    forms::Grid& g = *grid_;
+    g.setRedraw(false);
+    g.setRows(static_cast<int>(cells.size()));
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < 10; ++c) {
+            g.setTextMatrix(static_cast<int>(r), c, cells[r][static_cast<std::size_t>(c)]);
+            if (r > 0) g.setCellAlignment(static_cast<int>(r), c, 7);
+        }
+    g.setRedraw(true);
 }
 
 void CalculationWindow::FillSolutionTab()
@@ -1301,11 +1349,14 @@ void CalculationWindow::FillSolutionTab()
     LabelNamed("lblNumberOfFlowingSprinklers").setCaption(std::to_string(cd.FlowingSprinklers));
     LabelNamed("lblNumberOfUniquePipeSections").setCaption(std::to_string(cd.UniquePipeSectionCount));
     LabelNamed("lblHMDSprinklerNodeNumber").setCaption(std::to_string(cd.HMDNode));
+    const std::string caption = calc::MaximumVelocityCaption(ctx_.project);
+    if (!caption.empty()) LabelNamed("lblMaximumFlowVelocityIdx").setCaption(caption);
+    RenderGrid();
 }
 
 void CalculationWindow::SetResultsGridRows(int rows)
 {
-    if (rows >= 2) grid_->setRows(rows);
+    if (rows >= 1) grid_->setRows(rows);
 }
 
 void CalculationWindow::RefreshResultsGrid()
@@ -1330,9 +1381,7 @@ void CalculationWindow::Refill()
 
 forms::Control* CalculationWindow::Find(const std::string& name, int index) const
 {
-    for (const auto& c : controls_.items)
-        if (c->Name() == name && c->Index() == index) return c.get();
-    return nullptr;
+    return controls_.Find(name, index);
 }
 
 forms::CheckBox& CalculationWindow::Check(const std::string& name) const

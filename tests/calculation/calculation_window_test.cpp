@@ -25,6 +25,7 @@
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
+#include "engine/headless_run.h"
 
 namespace quella::testing {
 namespace {
@@ -46,9 +47,11 @@ public:
             onDoEvents = nullptr;
             hook();
         }
+        if (everyDoEvents) everyDoEvents(doEvents);
         QApplication::processEvents();
     }
     std::function<void()> onDoEvents;
+    std::function<void(int)> everyDoEvents;
     int doEvents = 0;
     int defaultPointers = 0;
 };
@@ -108,10 +111,12 @@ protected:
     void Open()
     {
         CalculationWindowContext c{screen,  host,    dialogs, project, state, session, flags, attributes, colors,
-                                   units,   QUELLA_SOURCE_DATA_DIR, main, progress};
+                                   units,   programFolder, main, progress};
         c.setStatusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
         c.popupBand = [this](const std::string& band) { popups.push_back(band); };
         c.requestHelp = requestHelp;
+        c.savePlacement = [this](forms::Form&, const std::string& section) { placementsSaved.push_back(section); };
+        c.focusProgress = [this] { ++progressFocused; };
         window = std::make_unique<CalculationWindow>(std::move(c));
         window->Open();
         QApplication::processEvents();
@@ -162,6 +167,9 @@ protected:
     std::function<void(const calc::CalculationHelpRequest&)> requestHelp;
     std::map<int, std::string> panels;
     std::vector<std::string> popups;
+    std::filesystem::path programFolder = QUELLA_SOURCE_DATA_DIR;
+    std::vector<std::string> placementsSaved;
+    int progressFocused = 0;
     std::unique_ptr<CalculationWindow> window;
 };
 
@@ -197,7 +205,7 @@ TEST_F(CalculationWindowTest, OpeningShowsTheRecordInTheUnitsShownAndChangesNoth
     EXPECT_EQ(Box(field::MinHMDPressure).Text(), "48.26");
     EXPECT_EQ(Box(field::TypeGroupMax(3)).Text(), "52.5");
     EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 30.48 m of Pipe");
-    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   m        ");
+    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   (m)");
     EXPECT_EQ(project.CalculationData.MinHMDPressure, 7.0f);
 }
 
@@ -229,6 +237,63 @@ TEST_F(CalculationWindowTest, TheFourNodeNetworkCalculatesThroughTheButton)
     EXPECT_EQ(window->LabelNamed("lblNumberOfFlowingSprinklers").Caption(), "2");
     EXPECT_EQ(state.InputsChanged, 0);
     EXPECT_TRUE(displayEnabled);
+}
+
+TEST_F(CalculationWindowTest, TheGridShowsTheSectionsInTheUnitsShown)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    state.UnitSystem = 1;
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    forms::Grid& g = window->ResultsGrid();
+    EXPECT_EQ(g.Rows(), 13);
+    EXPECT_EQ(g.TextMatrix(0, 2), "Elevation   (m)");
+    EXPECT_EQ(g.TextMatrix(0, 4), "Residual pressure (kPa)");
+    EXPECT_EQ(g.TextMatrix(0, 5), "Nom-Dia Inside-Dia   (mm)       C-VAL");
+    EXPECT_EQ(g.TextMatrix(0, 6), "Q (L/min) Velocity (m/sec)");
+    EXPECT_EQ(g.TextMatrix(0, 9), "Fric. Loss Elev. Loss Velo. Loss (kPa)");
+    EXPECT_EQ(g.TextMatrix(1, 0), "1");
+    EXPECT_EQ(g.TextMatrix(1, 2), "0.00");
+    EXPECT_EQ(g.TextMatrix(2, 2), "3.05");
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(g.TextMatrix(4, c), "");
+    EXPECT_FALSE(window->LabelNamed("lblMaximumFlowVelocityIdx").Caption().empty());
+
+    // Back to US: the fill's formats and headings, from the same stored results.
+    window->ConvertSelectors(0);
+    EXPECT_EQ(g.TextMatrix(0, 2), "Elevation   ft        ");
+    EXPECT_EQ(g.TextMatrix(2, 2), "10.00");
+}
+
+TEST_F(CalculationWindowTest, UnitSwitchesNeverChangeTheSavedProject)
+{
+    TempFolder folder;
+    const auto file = SaveAndReadFourNodes(folder);
+    project.CalculationData.InflowResidualPressure[0] = 1500;
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    QuietMessageSink sink;
+    auto save = [&] {
+        window->MyData_Put();
+        EXPECT_TRUE(WriteProjectFile(project, state, file, sink));
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = save();
+    const CalculationRecord before = project.CalculationData;
+    TempFolder iniFolder;
+    INIFileHandler ini;
+    ini.SetAppProfileFileName((iniFolder.Path() / "QUELLA.ini").string());
+    UnitSystemSwitch unitSwitch(ini, state, project, flags);
+    for (int i = 0; i < 10; ++i) {
+        unitSwitch.Apply(true, true, {window.get()});
+        unitSwitch.Apply(true, false, {window.get()});
+    }
+    EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 1500);
+    EXPECT_EQ(project.CalculationData.MaxNodePressureImbalance, before.MaxNodePressureImbalance);
+    EXPECT_EQ(project.CalculationData.HMDResidualPressure, before.HMDResidualPressure);
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "7");
+    EXPECT_EQ(save(), first);
 }
 
 TEST_F(CalculationWindowTest, CancelInTheFirstYieldEndsTheRunAndKeepsTheFile)
@@ -465,6 +530,107 @@ TEST_F(CalculationWindowTest, TheTabStripPopsUpTheProjectMenu)
     window->Tabs().MouseDown(2, 0, 10, 10);
     window->Tabs().MouseDown(1, 0, 10, 10);
     EXPECT_EQ(popups, (std::vector<std::string>{"Project", "Project"}));
+}
+
+TEST_F(CalculationWindowTest, TheLiveDisplayFollowsTheRunAndItsBoxesReachTheSolver)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    Open();
+    IterationDisplayWindow& live = window->LiveDisplay();
+    std::string title, subTitle, firstRow;
+    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    main.everyDoEvents = [&](int) {
+        if (!live.IsOpen()) return;
+        title = live.Title();
+        subTitle = live.SubTitle();
+        if (!live.Cell(1, 0).empty()) firstRow = live.Cell(1, 0);
+    };
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+        << (dialogs.records().empty() ? "" : dialogs.last().text);
+    EXPECT_EQ(title, "Employing Demand Mode With 3 Pipes and 4 Nodes");
+    EXPECT_EQ(subTitle, "4");
+    EXPECT_EQ(firstRow, "1");
+    EXPECT_FALSE(live.IsOpen());  // closed with the run
+    EXPECT_EQ(placementsSaved, (std::vector<std::string>{"Displaying"}));
+    EXPECT_EQ(window->ResultBox(result::HMDActualResidualPressure).Text(), "7.000");
+
+    // Supply shows "-" for the HMD node.
+    main.everyDoEvents = nullptr;
+    window->Close();
+    project.CalculationData.InflowResidualPressure[0] = 50;
+    project.CalculationData.DemandMode = 0;
+    project.CalculationData.SupplyMode = -1;
+    window.reset();
+    Open();
+    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    main.everyDoEvents = [&](int) {
+        if (window->LiveDisplay().IsOpen()) subTitle = window->LiveDisplay().SubTitle();
+    };
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    EXPECT_EQ(subTitle, "-");
+
+    // An emptied minimum damping box gives 2 in the box, the record and this window.
+    main.everyDoEvents = nullptr;
+    window->LiveDisplay().Open();
+    forms::TextBox& minimum = window->LiveDisplay().MinimumDampingBox();
+    minimum.SetFocus();
+    minimum.setSelStart(0);
+    minimum.setSelLength(static_cast<int>(minimum.Text().size()));
+    QTest::keyClick(minimum.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(minimum.Text(), "2");
+    EXPECT_EQ(project.CalculationData.MinimumDampingFactor, 2);
+    EXPECT_EQ(Box(field::MinimumDampingFactor).Text(), "2");
+    // Typing the initial factor writes this window's box and the record at every key.
+    forms::TextBox& initial = window->LiveDisplay().InitialDampingBox();
+    initial.SetFocus();
+    initial.setSelStart(0);
+    initial.setSelLength(static_cast<int>(initial.Text().size()));
+    QTest::keyClicks(initial.widget(), "8");
+    EXPECT_EQ(project.CalculationData.InitialDampingFactor, 8);
+    EXPECT_EQ(Box(field::InitialDampingFactor).Text(), "8");
+    EXPECT_FALSE(window->LiveDisplay().LimitTyped());
+    window->LiveDisplay().Close();
+    EXPECT_EQ(progressFocused, 0);  // no progress window was open
+}
+
+TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
+{
+    TempFolder library;
+    WriteTestLibrary(library.Path());
+    programFolder = library.Path();
+    auto calculate = [&](bool withDisplay, bool closeMidRun) {
+        Project fresh;
+        project = fresh;
+        MakeTreeProject(project, 37, 26, false);
+        state = ProgramState{};
+        window.reset();
+        Open();
+        int opened = 0;
+        main.onDoEvents = nullptr;
+        main.doEvents = 0;
+        main.everyDoEvents = [&](int n) {
+            if (withDisplay && n == 1) window->DisplayButton().Click();
+            if (window->LiveDisplay().IsOpen()) ++opened;
+            if (closeMidRun && n == 40 && window->LiveDisplay().IsOpen()) window->LiveDisplay().Close();
+        };
+        EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+            << (dialogs.records().empty() ? "" : dialogs.last().text);
+        main.everyDoEvents = nullptr;
+        EXPECT_EQ(opened > 0, withDisplay);
+        return std::vector<PipeResultRecord>(project.PipeResults.begin(),
+                                             project.PipeResults.begin() + project.CalculationData.UniquePipeSectionCount + 1);
+    };
+    const auto closed = calculate(false, false);
+    ASSERT_GT(closed.size(), 900u);
+    const auto open = calculate(true, false);
+    EXPECT_EQ(CompareResults(closed, open), "");
+    placementsSaved.clear();
+    progressFocused = 0;
+    const auto closedMidRun = calculate(true, true);
+    EXPECT_EQ(CompareResults(closed, closedMidRun), "");
+    EXPECT_EQ(placementsSaved, (std::vector<std::string>{"Displaying"}));
+    EXPECT_EQ(progressFocused, 1);
 }
 
 // With QUELLA_SCREENSHOT_DIR set, pictures of the three tabs after a calculation.
