@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/services/color_handler.h"
+#include "app/services/help_service.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
-#include "calculation/core/help_buttons.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
@@ -55,7 +55,7 @@ struct CalculationWindowContext {
     // The progress window takes the focus (the live display closing during a run).
     std::function<void()> focusProgress = {};
     // The field help; without it the help pictures show disabled.
-    std::function<void(const calc::CalculationHelpRequest&)> requestHelp = {};
+    HelpService* help = nullptr;
     // The window joins the units dialog's list while it is open.
     std::function<void(UnitSwitchWindow*, forms::Form*)> joinUnitSwitch = {};
     std::function<void(UnitSwitchWindow*)> leaveUnitSwitch = {};

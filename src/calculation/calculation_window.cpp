@@ -831,7 +831,7 @@ void CalculationWindow::SetBoxLook(forms::TextBox& box, bool enabled)
 void CalculationWindow::SetHelpPictureEnabled(forms::PictureBox& picture, bool enabled)
 {
     // The pictures work only with the field help; until then they show disabled.
-    const bool on = enabled && static_cast<bool>(ctx_.requestHelp);
+    const bool on = enabled && ctx_.help != nullptr;
     picture.setEnabled(on);
     picture.setPicture(HelpPixmap(on));
 }
@@ -1199,7 +1199,8 @@ void CalculationWindow::Command(const std::string& word)
         MyData_Put();
         if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     } else if (word == "UpdateCalculationDataFromHelpWindow") {
-        TakeHelpValue();
+        TakeHelpValue(helpTopicKey_, helpTypeGroupIndex_, helpPickedValue_);
+        helpPickedValue_.clear();
     } else if (word == "Calculate") {
         CalculateWord();
     } else if (word == "Updatlabel") {
@@ -1207,38 +1208,62 @@ void CalculationWindow::Command(const std::string& word)
     }
 }
 
-void CalculationWindow::TakeHelpValue()
+void CalculationWindow::TakeHelpValue(const std::string& key, int typeGroup, const std::string& picked)
 {
-    const std::string value = Trim(helpPickedValue_);
+    const std::string value = Trim(picked);
     int f = -1;
-    if (helpTopicKey_ == "CalculationDataMinPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMin(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMax(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "GPDMinDesiredDensity")
+    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMin(typeGroup);
+    else if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMax(typeGroup);
+    else if (key == "GPDMinDesiredDensity")
         f = field::MinimumDesiredDensity;
-    if (f >= 0 && !value.empty() && helpTypeGroupIndex_ >= 0 && helpTypeGroupIndex_ <= 10) {
-        forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
-        helpValuePending_ = true;
-        box.setText(value);
-        helpValuePending_ = false;
-        if (f == field::MinimumDesiredDensity) box.SetFocus();
-    }
-    helpPickedValue_.clear();
+    const bool group = f != field::MinimumDesiredDensity;
+    if (f < 0 || value.empty() || (group && (typeGroup < 0 || typeGroup > 10))) return;
+    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
+    helpValuePending_ = true;
+    box.setText(value);
+    helpValuePending_ = false;
+    if (f == field::MinimumDesiredDensity) box.SetFocus();
+}
+
+void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::string& value)
+{
+    if (IsOpen()) TakeHelpValue(request.key, request.typeGroup, value);
+}
+
+void CalculationWindow::HelpClosed(const HelpRequest& request)
+{
+    if (!IsOpen()) return;
+    if (forms::Control* c = Find(request.boxName, request.boxIndex)) c->SetFocus();
 }
 
 void CalculationWindow::OnHelpClick(const calc::HelpPicture& picture, int index)
 {
-    if (!ctx_.requestHelp) return;
+    if (!ctx_.help) return;
     formhelpers::SetBusyPointer(ctx_.screen);
-    calc::CalculationHelpRequest r;
-    r.topicKey = picture.topicKey;
-    r.listWindow = picture.listWindow;
-    r.anchorBox = *picture.anchor ? picture.anchor : picture.picture;
-    if (std::string(picture.picture) == "cmdMinDesiredDensity") densityHelpForCalculation_ = r.densityForCalculation = true;
+    HelpRequest r;
+    r.key = picture.topicKey;
+    r.reply = this;
+    r.boxName = *picture.anchor ? picture.anchor : picture.picture;
+    r.boxIndex = picture.array ? index : -1;
+    r.typeGroup = picture.array ? index : 0;
+    // The density topic's value comes back to this window, not to the project data window.
+    r.density = std::string(picture.picture) == "cmdMinDesiredDensity";
+    if (forms::Control* anchor = Find(r.boxName, r.boxIndex)) {
+        if (auto* box = dynamic_cast<forms::TextBox*>(anchor)) r.text = box->Text();
+        if (QWidget* w = anchor->widget()) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            r.anchorLeft = at.x();
+            r.anchorTop = at.y();
+            r.anchorWidth = w->width();
+            r.anchorHeight = w->height();
+        }
+    }
     helpTopicKey_ = picture.topicKey;
-    if (picture.array) helpTypeGroupIndex_ = r.typeGroup = index;
-    ctx_.requestHelp(r);
+    if (picture.array) helpTypeGroupIndex_ = index;
+    densityHelpForCalculation_ = r.density;
+    ctx_.help->Request(r);
     formhelpers::SetDefaultPointer(ctx_.screen);
 }
 

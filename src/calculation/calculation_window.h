@@ -20,6 +20,7 @@
 #include "app/services/unit_switch.h"
 #include "calculation/core/calculate_command.h"
 #include "calculation/core/help_buttons.h"
+#include "calculation/core/help_buttons.h"
 #include "calculation/core/options_exchange.h"
 #include "calculation/core/results_grid.h"
 #include "calculation/iteration_display.h"
@@ -44,7 +45,8 @@ class CalculationWindow final : public CalculationWindowLink,
                                 public calc::CalculateCommandWindow,
                                 public UnitSwitchWindow,
                                 public ProjectDataFollower,
-                                public FullSizeWindow {
+                                public FullSizeWindow,
+                                public HelpReply {
 public:
     explicit CalculationWindow(CalculationWindowContext context);
     ~CalculationWindow() override;
@@ -125,6 +127,10 @@ public:
     void PutToFullSignifDigits() override { MyData_PutToFullSignifDigits(); }
     void GetToSignifDigits() override { MyData_GetToSignifDigits(); }
 
+    // HelpReply: the value picked goes into the box it was asked for.
+    void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
+    void HelpClosed(const HelpRequest& request) override;
+
     // FullSizeWindow: the view port at full size, then the window's resize.
     void ResetToFullSize() override;
     void Form_Resize();
@@ -199,7 +205,7 @@ private:
     void ShowRangeAndUnitHints(int f);
     void StoreValue(int f, double baseValue);
     calc::CalculateCommandLinks CommandLinks();
-    void TakeHelpValue();
+    void TakeHelpValue(const std::string& key, int typeGroup, const std::string& value);
 
     CalculationWindowContext ctx_;
     std::unique_ptr<forms::Form> form_;

@@ -114,7 +114,7 @@ protected:
                                    units,   programFolder, main, progress};
         c.setStatusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
         c.popupBand = [this](const std::string& band) { popups.push_back(band); };
-        c.requestHelp = requestHelp;
+        c.help = help;
         c.savePlacement = [this](forms::Form&, const std::string& section) { placementsSaved.push_back(section); };
         c.focusProgress = [this] { ++progressFocused; };
         window = std::make_unique<CalculationWindow>(std::move(c));
@@ -164,7 +164,7 @@ protected:
     DimsoModule units{*server};
     TestMain main;
     ProgressWindow progress{screen, state, {}};
-    std::function<void(const calc::CalculationHelpRequest&)> requestHelp;
+    HelpService* help = nullptr;
     std::map<int, std::string> panels;
     std::vector<std::string> popups;
     std::filesystem::path programFolder = QUELLA_SOURCE_DATA_DIR;
@@ -237,6 +237,15 @@ TEST_F(CalculationWindowTest, TheFourNodeNetworkCalculatesThroughTheButton)
     EXPECT_EQ(window->LabelNamed("lblNumberOfFlowingSprinklers").Caption(), "2");
     EXPECT_EQ(state.InputsChanged, 0);
     EXPECT_TRUE(displayEnabled);
+    // The result boxes only show: a paste or a deletion changes neither box nor record.
+    forms::TextBox& hmd = window->ResultBox(result::HMDActualResidualPressure);
+    hmd.paste("5");
+    hmd.setSelStart(0);
+    hmd.setSelLength(5);
+    QTest::keyClick(hmd.widget(), Qt::Key_Delete);
+    EXPECT_EQ(hmd.Text(), "7.000");
+    window->MyData_Put();
+    EXPECT_NEAR(project.CalculationData.HMDResidualPressure, 7.0, 0.0005);
 }
 
 TEST_F(CalculationWindowTest, TheGridShowsTheSectionsInTheUnitsShown)
@@ -485,8 +494,12 @@ TEST_F(CalculationWindowTest, EnterAndArrowsMoveAlongTheSizingMap)
 TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
 {
     MakeFourNodeProject(project);
-    std::vector<calc::CalculationHelpRequest> asked;
-    requestHelp = [&](const calc::CalculationHelpRequest& r) { asked.push_back(r); };
+    struct RecordingHelp final : HelpService {
+        void Request(const HelpRequest& r) override { asked.push_back(r); }
+        std::vector<HelpRequest> asked;
+    } service;
+    help = &service;
+    auto& asked = service.asked;
     state.UnitSystem = 1;
     Open();
     window->Command("updatlabel");
@@ -505,9 +518,10 @@ TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
     ASSERT_TRUE(max7.Enabled());
     max7.Click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].topicKey, "CalculationDataMaxPipeSizingConstraintForTypeGroup");
+    EXPECT_EQ(asked[0].key, "CalculationDataMaxPipeSizingConstraintForTypeGroup");
     EXPECT_EQ(asked[0].typeGroup, 7);
-    EXPECT_EQ(asked[0].anchorBox, "txtSizingTypeGroupMax");
+    EXPECT_EQ(asked[0].boxName, "txtSizingTypeGroupMax");
+    EXPECT_EQ(asked[0].reply, window.get());
     window->SetHelpPickedValue(" 4 ");
     window->Command("UpdateCalculationDataFromHelpWindow");
     EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
@@ -518,6 +532,13 @@ TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
     // A second word without a new value changes nothing.
     window->Command("UpdateCalculationDataFromHelpWindow");
     EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
+    EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
+    // The reply carries its request: a value for group 2's minimum lands there.
+    HelpRequest group2 = asked[0];
+    group2.key = "CalculationDataMinPipeSizingConstraintForTypeGroup";
+    group2.typeGroup = 2;
+    window->ApplyHelpValue(group2, "1.5");
+    EXPECT_EQ(project.CalculationData.MinDiameterForTypeGroup[2], 1.5);
     EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
 }
 
