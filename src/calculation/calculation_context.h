@@ -15,6 +15,8 @@
 #include "project/filecommands.h"
 #include "units/ui/dimso_module.h"
 
+class QWidget;
+
 namespace quella {
 
 namespace forms {
@@ -50,8 +52,9 @@ struct CalculationWindowContext {
     std::function<void(forms::Form&, const std::string&, bool)> restorePlacement = {};
     std::function<void(forms::Form&, const std::string&)> savePlacement = {};
     std::function<void()> writeProjectFile = {};
-    // Only the progress window takes input while set.
-    std::function<void(bool)> lockInput = {};
+    // The progress window's top-level widget while it is open: it keeps taking
+    // input during a run, when every other window but the live display waits.
+    std::function<QWidget*()> progressWidget = {};
     // The progress window takes the focus (the live display closing during a run).
     std::function<void()> focusProgress = {};
     // The field help; without it the help pictures show disabled.

@@ -954,7 +954,9 @@ void CalculationWindow::ApplyPickedUnits()
 void CalculationWindow::OnSelectorChanged(OptionSelector s)
 {
     const UnitSwitchFlags& flags = ctx_.unitFlags;
-    if (!loading_ && (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
+    // The window's own group switches record nothing, so a picked unit outlives them.
+    if (!loading_ && gridBatch_ == 0 &&
+        (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
         ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] = selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
     for (int f = 0; f < field::Count; ++f)
         if (calc::Field(f).selector == s && f != editingField_) RenderBox(f);
@@ -1305,7 +1307,19 @@ void CalculationWindow::RestoreDisplayUnits()
 
 void CalculationWindow::LockInput(bool locked)
 {
-    if (ctx_.lockInput) ctx_.lockInput(locked);
+    if (!locked) {
+        inputGate_.reset();
+        return;
+    }
+    auto within = [](const QWidget* root, const QWidget* w) { return root && (root == w || root->isAncestorOf(w)); };
+    inputGate_ = std::make_unique<RunInputGate>([this, within](const QWidget* w) {
+        QWidget* progress = ctx_.progressWidget ? ctx_.progressWidget() : nullptr;
+        QWidget* live = live_->IsOpen() ? live_->form().widget() : nullptr;
+        // The live display's frame in the main window's area is its sub-window.
+        QWidget* liveFrame = live ? live->parentWidget() : nullptr;
+        return within(progress, w) || within(liveFrame ? liveFrame : live, w) ||
+               within(cmdDisplaying_->widget(), w) || (w->isWindow() && w->windowType() == Qt::Popup);
+    });
 }
 
 // ---------------------------------------------------------------------------

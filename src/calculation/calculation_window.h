@@ -24,6 +24,7 @@
 #include "calculation/core/options_exchange.h"
 #include "calculation/core/results_grid.h"
 #include "calculation/iteration_display.h"
+#include "calculation/run_input_gate.h"
 #include "engine/engine.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -216,6 +217,7 @@ private:
     std::unique_ptr<ProjectDataForward> projectData_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<IterationDisplayWindow> live_;
+    std::unique_ptr<RunInputGate> inputGate_;
 
     forms::PictureBox* viewPortBox_ = nullptr;
     forms::PictureBox* view_ = nullptr;

@@ -299,6 +299,14 @@ TEST_F(CalculationWindowTest, UnitSwitchesNeverChangeTheSavedProject)
         unitSwitch.Apply(true, false, {window.get()});
     }
     EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 1500);
+    // A unit picked before the switches is still shown after them.
+    window->Selector(calc::OptionSelector::MinPressureAtHMDNode).setDimsoUnits("bar");
+    unitSwitch.Apply(true, true, {window.get()});
+    unitSwitch.Apply(true, false, {window.get()});
+    EXPECT_EQ(window->Selector(calc::OptionSelector::MinPressureAtHMDNode).DimsoUnits(), "bar");
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "0.48");
+    EXPECT_EQ(window->Selector(calc::OptionSelector::AverageNodalPressure).DimsoUnits(), "psi");
+    window->Selector(calc::OptionSelector::MinPressureAtHMDNode).setDimsoUnits("psi");
     EXPECT_EQ(project.CalculationData.MaxNodePressureImbalance, before.MaxNodePressureImbalance);
     EXPECT_EQ(project.CalculationData.HMDResidualPressure, before.HMDResidualPressure);
     EXPECT_EQ(Box(field::MinHMDPressure).Text(), "7");
@@ -560,7 +568,13 @@ TEST_F(CalculationWindowTest, TheLiveDisplayFollowsTheRunAndItsBoxesReachTheSolv
     Open();
     IterationDisplayWindow& live = window->LiveDisplay();
     std::string title, subTitle, firstRow;
-    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    std::string typedDuringRun;
+    main.onDoEvents = [&] {
+        // Only the live display and its button take input during the run.
+        QTest::keyClicks(Box(field::MinHMDPressure).widget(), "9");
+        typedDuringRun = Box(field::MinHMDPressure).Text();
+        QTest::mouseClick(window->DisplayButton().widget(), Qt::LeftButton);
+    };
     main.everyDoEvents = [&](int) {
         if (!live.IsOpen()) return;
         title = live.Title();
@@ -569,6 +583,7 @@ TEST_F(CalculationWindowTest, TheLiveDisplayFollowsTheRunAndItsBoxesReachTheSolv
     };
     ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
         << (dialogs.records().empty() ? "" : dialogs.last().text);
+    EXPECT_EQ(typedDuringRun, "7");
     EXPECT_EQ(title, "Employing Demand Mode With 3 Pipes and 4 Nodes");
     EXPECT_EQ(subTitle, "4");
     EXPECT_EQ(firstRow, "1");

@@ -24,8 +24,9 @@ void JoinCalculationWindow(const CalculationJoin& j)
         };
         c.savePlacement = [&main](forms::Form& f, const std::string& section) { main.SaveFormPlacement(f, section); };
         c.writeProjectFile = [&main] { main.Files().WriteWorkingCopy(); };
-        c.lockInput = [&main](bool locked) {
-            if (QWidget* w = main.form().widget()) w->setEnabled(!locked);
+        c.progressWidget = [&main]() -> QWidget* {
+            forms::Form* f = main.Progress().form();
+            return f && main.Progress().IsOpen() ? f->widget() : nullptr;
         };
         c.joinUnitSwitch = [&main](UnitSwitchWindow* w, forms::Form*) { main.JoinUnitSwitchList(w); };
         c.leaveUnitSwitch = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
