@@ -324,10 +324,8 @@ void CalculationWindow::Build()
     f.QueryUnload += [this](int&, forms::UnloadMode) { OnQueryUnload(); };
     f.Unload += [this](int&) { OnUnload(); };
     f.KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
-    f.KeyPress += [this](int&) {
-        refreshing_ = 0;
-        keyTyped_ = true;
-    };
+    // Every key typed in the window is the user's; the next box change takes it up.
+    f.KeyPress += [this](int&) { keyTyped_ = true; };
     f.KeyUp += [this](int& key, int shift) {
         if (ctx_.forwardKeyUp) ctx_.forwardKeyUp(key, shift);
     };

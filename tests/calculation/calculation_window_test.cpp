@@ -730,6 +730,14 @@ TEST_F(CalculationWindowTest, Screenshots)
 {
     const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "QUELLA_SCREENSHOT_DIR not set";
+    {
+        // The network as a project file, to open in the program.
+        Project stored;
+        ProgramState storedState;
+        MakeFourNodeProject(stored);
+        QuietMessageSink sink;
+        WriteProjectFile(stored, storedState, std::filesystem::path(dir) / "FOURNODE.qlw", sink);
+    }
     MakeFourNodeProject(project);
     state.UnitSystem = std::getenv("QUELLA_SCREENSHOT_SI") ? 1 : 0;
     host.widget()->resize(1000, 820);
