@@ -17,14 +17,6 @@ namespace {
 using namespace quella;
 using namespace quella::testing;
 
-std::string ReadBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class CalculatedReport : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -97,7 +89,7 @@ TEST_F(CalculatedReport, ComposingChangesNothingAndTwiceGivesTheSameDocument)
     const Composed a = ComposeForTest(*project, *state, ReportOptions{}, session);
     const Composed b = ComposeForTest(*project, *state, ReportOptions{}, session);
     ASSERT_TRUE(WriteProjectFile(*project, *state, after, sink));
-    EXPECT_EQ(ReadBytes(before), ReadBytes(after));
+    EXPECT_EQ(ReadText(before), ReadText(after));
     EXPECT_EQ(a.doc.ToJson(), b.doc.ToJson());
 }
 

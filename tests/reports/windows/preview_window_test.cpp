@@ -14,6 +14,7 @@
 #include "platform/forms/screen.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_test_support.h"
+#include "reports/windows/report_window_fixture.h"
 #include "reports/windows/preview_window.h"
 #include "units/dimso_server.h"
 
@@ -22,50 +23,13 @@ namespace {
 using namespace quella;
 using namespace quella::testing;
 
-int PdfPageCount(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray b = f.readAll();
-    return b.count("/Type /Page\n") + b.count("/Type /Page\r") + b.count("/Type /Page ") + b.count("/Type /Page/") +
-           b.count("/Type /Page>");
-}
-
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public ReportWindowFixture {
 protected:
-    void SetUp() override
-    {
-        qtApp();
-        ASSERT_TRUE(MakeCalculatedReportProject(project, state, folder.path, 6, 10));
-        ini.SetAppProfileFileName((folder.path / "QUELLA.ini").string());
-        session.ProjectFilePath = (folder.path / "Plant.qlw").string();
-        session.CalculatedThisSession = true;
-    }
-    void Options(const std::string& lines)
-    {
-        std::ofstream(folder.path / "QUELLA.ini") << "[ReportOptions]\n" << lines;
-    }
+    void SetUp() override { MakeProject(6, 10); }
     ReportWindowsContext Context()
     {
-        ReportWindowsContext c{screen,  dialogs, ini,
-                               project, state,   session,
-                               DimsoServer::Create(QUELLA_SOURCE_DATA_DIR),
-                               std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT",
-                               folder.path, {}};
-        c.links.printSetup = [this]() -> std::optional<PrintDialogResult> {
-            PrintDialogRequest r;
-            r.flags = PrintFlags::PrintSetup;
-            const PrintDialogResult result = dialogs.showPrinter(r);
-            if (!result.accepted) return std::nullopt;
-            return result;
-        };
-        c.links.makePrinter = [this](const PrintDialogResult&) {
-            ++printersMade;
-            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(QString::fromStdString((folder.path / "print.pdf").string()));
-            return p;
-        };
+        ReportWindowsContext c = ReportWindowFixture::Context(DimsoServer::Create(QUELLA_SOURCE_DATA_DIR),
+                                                              std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT");
         c.links.calculate = [this] {
             ++calculations;
             HeadlessLinks links;
@@ -74,15 +38,6 @@ protected:
         };
         return c;
     }
-
-    ReportFolder folder;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    forms::Screen screen;
-    ScriptedDialogService dialogs{"QUELLA"};
-    INIFileHandler ini;
-    int printersMade = 0;
     int calculations = 0;
 };
 
@@ -179,7 +134,7 @@ TEST_F(PreviewTest, FilePrintPrintsTheRangeWithTheCopiesAndACancelPrintsNothing)
     two.copies = 2;
     dialogs.queuePrinter(two);
     ASSERT_TRUE(PrintReportCommand(service));
-    const QString pdf = QString::fromStdString((folder.path / "print.pdf").string());
+    const QString pdf = QString::fromStdString(PrintedPdf().string());
     EXPECT_EQ(PdfPageCount(pdf), 8);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
