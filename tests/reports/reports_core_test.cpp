@@ -105,6 +105,30 @@ TEST_F(CalculatedReport, InputsChangedWarnsOnceAndNotesTheTitles)
     EXPECT_EQ(ComposeForTest(*project, *state, ReportOptions{}, session).warnings, 0);
 }
 
+TEST_F(CalculatedReport, OpenDataWindowsCommitBeforeTheReportTakesItsCopy)
+{
+    struct CommittingHost final : QuietReportHost {
+        Project* project = nullptr;
+        int commits = 0;
+        void CommitOpenDataWindows() override
+        {
+            ++commits;
+            project->ProjectHeader.Title = "Committed Title";
+        }
+    };
+    Project edited = *project;
+    ProgramState changed = *state;
+    changed.InputsChanged = -1;
+    CommittingHost host;
+    host.project = &edited;
+    const Composed r = ComposeForTest(edited, changed, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    EXPECT_EQ(host.commits, 1);
+    EXPECT_NE(r.text.find("COMMITTED TITLE"), std::string::npos);
+    // Without changed inputs nothing is committed.
+    const Composed quiet = ComposeForTest(edited, *state, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    EXPECT_EQ(host.commits, 1);
+}
+
 TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
 {
     const std::filesystem::path file = folder->path / "stored.qlw";

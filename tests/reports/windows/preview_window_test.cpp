@@ -1,7 +1,9 @@
 // The print preview window and File > Print on a calculated fixture, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPrinter>
 
@@ -85,6 +87,31 @@ TEST_F(PreviewTest, StartingPageThreeIsShownAsOneAndPreviousStopsThere)
     EXPECT_EQ(w.PageBoxText(), "2");
     EXPECT_EQ(w.PageBoxList().front(), "1");
     EXPECT_EQ(static_cast<int>(w.PageBoxList().size()), w.Document()->PageCount() - 2);
+}
+
+TEST_F(PreviewTest, PageKeysPageAndOtherKeysAreCleared)
+{
+    ReportWindowsContext ctx = Context();
+    int offered = 0;
+    ctx.links.forwardKeyDown = [&](int&, int&) {
+        ++offered;
+        return false;
+    };
+    ReportService service(ctx);
+    PreviewWindow w(service);
+    w.Open();
+    auto send = [&](int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&w.view(), &press);
+    };
+    send(Qt::Key_PageDown);
+    EXPECT_EQ(w.ShownPage(), 2);
+    send(Qt::Key_Down);
+    send(Qt::Key_A, "a");
+    EXPECT_EQ(w.ShownPage(), 2);
+    send(Qt::Key_PageUp);
+    EXPECT_EQ(w.ShownPage(), 1);
+    EXPECT_EQ(offered, 4);  // every key is offered to the main toolbar first
 }
 
 TEST_F(PreviewTest, AOnePageReportDisablesPreviousAndNext)
