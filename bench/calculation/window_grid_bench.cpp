@@ -5,9 +5,7 @@
 #include <QApplication>
 
 #include "calculation/calculation_window.h"
-#include "platform/dialogs/scripted_dialog_service.h"
-#include "platform/forms/screen.h"
-#include "units/dimso_server.h"
+#include "calculation/window_parts.h"
 
 namespace quella {
 namespace {
@@ -22,22 +20,8 @@ public:
 
 void BM_FillSolutionTab1000(benchmark::State& st)
 {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-    forms::Screen screen;
-    forms::MdiForm host(screen, "frmMDI");
-    ScriptedDialogService dialogs;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    UnitSwitchFlags flags;
-    FieldAttributes attributes;
-    InitFieldAttributes(attributes);
-    FieldColors colors;
-    auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    DimsoModule units(*server);
+    testing::CalculationWindowParts w;
+    Project& project = w.project;
     QuietMain main;
     QuietProgressWindow progress;
     project.CalculationData.UniquePipeSectionCount = 1000;
@@ -48,8 +32,8 @@ void BM_FillSolutionTab1000(benchmark::State& st)
         r.ResultKind = 1;
         r.ResultBegPressure = 10 + i * 0.01;
     }
-    CalculationWindow window({screen, host, dialogs, project, state, session, flags, attributes, colors, units,
-                              QUELLA_SOURCE_DATA_DIR, main, progress});
+    CalculationWindow window({w.screen, w.host, w.dialogs, w.project, w.state, w.session, w.flags, w.attributes,
+                              w.colors, w.units, QUELLA_SOURCE_DATA_DIR, main, progress});
     window.Open();
     int group = 0;
     for (auto _ : st) {

@@ -20,7 +20,7 @@
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
-#include "platform/forms/qt_test_app.h"
+#include "calculation/window_parts.h"
 #include "platform/profile/temp_folder.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
@@ -93,15 +93,9 @@ void MakeFourNodeProject(Project& p)
     cd.MinimumDampingFactor = 2;
 }
 
-class CalculationWindowTest : public ::testing::Test {
+class CalculationWindowTest : public ::testing::Test, public CalculationWindowParts {
 protected:
-    CalculationWindowTest()
-    {
-        qtApp();
-        InitFieldAttributes(attributes);
-        InitDefaultColors(colors);
-        host.Show();
-    }
+    CalculationWindowTest() { host.Show(); }
     ~CalculationWindowTest() override
     {
         window.reset();
@@ -148,20 +142,6 @@ protected:
     double Member(int f) const { return calc::MemberValue(project.CalculationData, f); }
     std::string Panel(int n) { return panels[n]; }
 
-    struct AppFirst {
-        AppFirst() { qtApp(); }
-    } appFirst;
-    forms::Screen screen;
-    forms::MdiForm host{screen, "frmMDI"};
-    ScriptedDialogService dialogs;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    UnitSwitchFlags flags;
-    FieldAttributes attributes;
-    FieldColors colors;
-    std::shared_ptr<DimsoServer> server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    DimsoModule units{*server};
     TestMain main;
     ProgressWindow progress{screen, state, {}};
     HelpService* help = nullptr;
