@@ -77,6 +77,16 @@ TEST(ReportOptionsStore, PageValuesAreCheckedAndTheBoxesCorrected)
     }
 }
 
+TEST(ReportOptionsStore, PageValuesAreCheckedWhenRead)
+{
+    Store s;
+    std::ofstream(s.folder.path / "QUELLA.ini") << "[ReportOptions]\ntxtStartingPageNo=0\ntxtEndingPageNo=40000\ntxtLineSpacing=\n";
+    const ReportOptions o = ReadReportOptions(s.ini);
+    EXPECT_EQ(o.StartingPageNumber, 1);
+    EXPECT_EQ(o.EndingPageNumber, 0);
+    EXPECT_EQ(o.LineSpacing, 100);  // an empty value reads as 0
+}
+
 TEST(ReportOptionsStore, SizesRoundHalfToEvenAndShowDefaultColours)
 {
     Store s;
