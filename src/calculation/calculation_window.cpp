@@ -376,6 +376,14 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
         formhelpers::RestoreFieldColors(*comment_, ctx_.fieldColors);
         ClearHints();
     };
+    comment_->setPasteHook([this](const std::string& text, int start, int length, const std::string& pasted)
+                               -> std::optional<forms::TextBox::PasteResult> {
+        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
+            FilterTextKeyPress(key, kb, ctx_.fieldAttributes[TextField::CalculationComment]);
+        });
+        if (!r) return std::nullopt;
+        return forms::TextBox::PasteResult{r->text, r->selStart};
+    });
     comment_->Change += [this] {
         if (refreshing_ == 0) options_.comment = comment_->Text();
     };
@@ -613,6 +621,22 @@ void CalculationWindow::HookField(int f)
     box.KeyDown += [this, f](int& key, int shift) { OnBoxKeyDown(f, key, shift); };
     box.KeyPress += [this, f](int& key) { OnBoxKeyPress(f, key); };
     box.LostFocus += [this, f] { OnBoxLostFocus(f); };
+    // A paste goes in whole, as one edit, only when every character passes the key filter.
+    box.setPasteHook([this, f](const std::string& text, int start, int length, const std::string& pasted)
+                         -> std::optional<forms::TextBox::PasteResult> {
+        const calc::OptionField& d = calc::Field(f);
+        const FieldAttribute range = ShownRange(f);
+        const std::string& dc = ctx_.state.DecimalChar;
+        const bool separatorTest = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
+        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
+            if (separatorTest && ((key == ',' && dc == ".") || (key == '.' && dc == ","))) key = 0;
+            if (key) FilterNumericKeyPress(key, kb, range, dc);
+        });
+        if (!r) return std::nullopt;
+        keyTyped_ = true;
+        ctx_.state.InputsChanged = -1;
+        return forms::TextBox::PasteResult{r->text, r->selStart};
+    });
 }
 
 // ---------------------------------------------------------------------------

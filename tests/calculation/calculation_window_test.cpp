@@ -381,6 +381,19 @@ TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
     TypeInto(field::AverageImbalance, "0,");
     EXPECT_EQ(average.Text(), "0");
 
+    // A paste goes in whole or not at all.
+    TypeInto(field::AverageImbalance, "0.2");
+    average.setSelStart(0);
+    average.setSelLength(3);
+    average.paste("0.75");
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
+    average.setSelStart(0);
+    average.setSelLength(4);
+    average.paste("7.5");  // above the maximum 1
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
+
     // Left empty: the minimum with the message.
     TypeInto(field::AverageImbalance, "1");
     QTest::keyClick(average.widget(), Qt::Key_Backspace);
