@@ -125,6 +125,15 @@ void IterationDisplayWindow::HookBox(forms::TextBox& box, NumberField attribute)
     box.KeyPress += [this, &box, attribute](int& key) {
         formhelpers::FilterNumericKeyPress(key, box, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
     };
+    box.setPasteHook([this, attribute](const std::string& text, int start, int length, const std::string& pasted)
+                         -> std::optional<forms::TextBox::PasteResult> {
+        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
+            FilterNumericKeyPress(key, kb, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
+        });
+        if (!r) return std::nullopt;
+        keyTyped_ = true;
+        return forms::TextBox::PasteResult{r->text, r->selStart};
+    });
     box.LostFocus += [this, &box] {
         formhelpers::RestoreFieldColors(box, ctx_.fieldColors);
         if (ctx_.setStatusPanel) {

@@ -20,7 +20,7 @@
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
-#include "platform/forms/qt_test_app.h"
+#include "calculation/window_parts.h"
 #include "platform/profile/temp_folder.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
@@ -93,15 +93,9 @@ void MakeFourNodeProject(Project& p)
     cd.MinimumDampingFactor = 2;
 }
 
-class CalculationWindowTest : public ::testing::Test {
+class CalculationWindowTest : public ::testing::Test, public CalculationWindowParts {
 protected:
-    CalculationWindowTest()
-    {
-        qtApp();
-        InitFieldAttributes(attributes);
-        InitDefaultColors(colors);
-        host.Show();
-    }
+    CalculationWindowTest() { host.Show(); }
     ~CalculationWindowTest() override
     {
         window.reset();
@@ -148,20 +142,6 @@ protected:
     double Member(int f) const { return calc::MemberValue(project.CalculationData, f); }
     std::string Panel(int n) { return panels[n]; }
 
-    struct AppFirst {
-        AppFirst() { qtApp(); }
-    } appFirst;
-    forms::Screen screen;
-    forms::MdiForm host{screen, "frmMDI"};
-    ScriptedDialogService dialogs;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    UnitSwitchFlags flags;
-    FieldAttributes attributes;
-    FieldColors colors;
-    std::shared_ptr<DimsoServer> server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    DimsoModule units{*server};
     TestMain main;
     ProgressWindow progress{screen, state, {}};
     HelpService* help = nullptr;
@@ -400,6 +380,19 @@ TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
     // Only the regional decimal character.
     TypeInto(field::AverageImbalance, "0,");
     EXPECT_EQ(average.Text(), "0");
+
+    // A paste goes in whole or not at all.
+    TypeInto(field::AverageImbalance, "0.2");
+    average.setSelStart(0);
+    average.setSelLength(3);
+    average.paste("0.75");
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
+    average.setSelStart(0);
+    average.setSelLength(4);
+    average.paste("7.5");  // above the maximum 1
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
 
     // Left empty: the minimum with the message.
     TypeInto(field::AverageImbalance, "1");
@@ -730,6 +723,14 @@ TEST_F(CalculationWindowTest, Screenshots)
 {
     const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "QUELLA_SCREENSHOT_DIR not set";
+    {
+        // The network as a project file, to open in the program.
+        Project stored;
+        ProgramState storedState;
+        MakeFourNodeProject(stored);
+        QuietMessageSink sink;
+        WriteProjectFile(stored, storedState, std::filesystem::path(dir) / "FOURNODE.qlw", sink);
+    }
     MakeFourNodeProject(project);
     state.UnitSystem = std::getenv("QUELLA_SCREENSHOT_SI") ? 1 : 0;
     host.widget()->resize(1000, 820);
