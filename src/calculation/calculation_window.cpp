@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "calculation/core/navigation.h"
+#include "calculation/core/results_grid.h"
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
@@ -170,12 +171,32 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
 {
     form_ = std::make_unique<forms::Form>(ctx_.screen, "frmCalculation");
     Build();
+    IterationDisplayContext live{ctx_.screen, ctx_.mdiHost,       ctx_.state, ctx_.project,
+                                 ctx_.fieldAttributes, ctx_.fieldColors, ctx_.main,  ctx_.colors};
+    live.solver = [this]() -> SolverState* { return engine_ ? &engine_->solver() : nullptr; };
+    live.demand = [this] { return optDemand_->Value(); };
+    live.supply = [this] { return optSupply_->Value(); };
+    live.setCalculationDamping = [this](int f, double v) {
+        // Shown in this window as the live display took it; its record is already set.
+        options_.values[static_cast<std::size_t>(f)] = v;
+        if (IsOpen()) RenderBox(f);
+    };
+    live.forwardKeyDown = ctx_.forwardKeyDown;
+    live.forwardKeyUp = ctx_.forwardKeyUp;
+    live.restorePlacement = ctx_.restorePlacement;
+    live.savePlacement = ctx_.savePlacement;
+    live.focusProgress = [this] {
+        if (ctx_.progress.IsOpen() && ctx_.focusProgress) ctx_.focusProgress();
+    };
+    live.setStatusPanel = ctx_.setStatusPanel;
+    live_ = std::make_unique<IterationDisplayWindow>(std::move(live));
 }
 
 CalculationWindow::~CalculationWindow()
 {
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
     if (ctx_.followers) ctx_.followers->Leave(*this);
+    live_.reset();
     viewPort_.reset();
     controls_.clear();
     form_.reset();
@@ -183,15 +204,6 @@ CalculationWindow::~CalculationWindow()
 
 // ---------------------------------------------------------------------------
 // Layout
-
-template <class T, class... Args>
-T& CalculationWindow::Add(Args&&... args)
-{
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T& ref = *c;
-    controls_.items.push_back(std::move(c));
-    return ref;
-}
 
 forms::Label& CalculationWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double l, double t, double w, double h)
@@ -287,6 +299,10 @@ void CalculationWindow::Build()
             SetBoxText(*results_[static_cast<std::size_t>(r)],
                        calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar));
         };
+    for (Dimso* g : gridSelectors_)
+        g->AfterChange += [this](const std::string&, bool) {
+            if (gridBatch_ == 0) RenderGrid();
+        };
     for (const calc::HelpPicture& h : calc::HelpPictures()) {
         // The pictures of the mode's and the criterion's boxes follow the options; the others are always on.
         const std::string name = h.picture;
@@ -308,16 +324,12 @@ void CalculationWindow::Build()
     f.QueryUnload += [this](int&, forms::UnloadMode) { OnQueryUnload(); };
     f.Unload += [this](int&) { OnUnload(); };
     f.KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
-    f.KeyPress += [this](int&) {
-        refreshing_ = 0;
-        keyTyped_ = true;
-    };
+    // Every key typed in the window is the user's; the next box change takes it up.
+    f.KeyPress += [this](int&) { keyTyped_ = true; };
     f.KeyUp += [this](int& key, int shift) {
         if (ctx_.forwardKeyUp) ctx_.forwardKeyUp(key, shift);
     };
-    f.Resize += [this] {
-        if (viewPort_) viewPort_->ResizeViewPortForm();
-    };
+    // The view port follows the window's resize by itself (formhelpers/viewport_form.h).
     f.MouseDown += [this](int button, int, double, double) {
         if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.popupBand) ctx_.popupBand("Project");
     };
@@ -341,6 +353,7 @@ void CalculationWindow::Build()
     };
 
     cmdCalculation_->Click += [this] { ClickCalculate(); };
+    cmdDisplaying_->Click += [this] { live_->Open(); };
 }
 
 void CalculationWindow::BuildCalculationTab(forms::Container& page)
@@ -363,6 +376,14 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
         formhelpers::RestoreFieldColors(*comment_, ctx_.fieldColors);
         ClearHints();
     };
+    comment_->setPasteHook([this](const std::string& text, int start, int length, const std::string& pasted)
+                               -> std::optional<forms::TextBox::PasteResult> {
+        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
+            FilterTextKeyPress(key, kb, ctx_.fieldAttributes[TextField::CalculationComment]);
+        });
+        if (!r) return std::nullopt;
+        return forms::TextBox::PasteResult{r->text, r->selStart};
+    });
     comment_->Change += [this] {
         if (refreshing_ == 0) options_.comment = comment_->Text();
     };
@@ -600,6 +621,22 @@ void CalculationWindow::HookField(int f)
     box.KeyDown += [this, f](int& key, int shift) { OnBoxKeyDown(f, key, shift); };
     box.KeyPress += [this, f](int& key) { OnBoxKeyPress(f, key); };
     box.LostFocus += [this, f] { OnBoxLostFocus(f); };
+    // A paste goes in whole, as one edit, only when every character passes the key filter.
+    box.setPasteHook([this, f](const std::string& text, int start, int length, const std::string& pasted)
+                         -> std::optional<forms::TextBox::PasteResult> {
+        const calc::OptionField& d = calc::Field(f);
+        const FieldAttribute range = ShownRange(f);
+        const std::string& dc = ctx_.state.DecimalChar;
+        const bool separatorTest = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
+        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
+            if (separatorTest && ((key == ',' && dc == ".") || (key == '.' && dc == ","))) key = 0;
+            if (key) FilterNumericKeyPress(key, kb, range, dc);
+        });
+        if (!r) return std::nullopt;
+        keyTyped_ = true;
+        ctx_.state.InputsChanged = -1;
+        return forms::TextBox::PasteResult{r->text, r->selStart};
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -640,7 +677,7 @@ void CalculationWindow::OnLoad()
 
     // One engine per opened project; the window closes whenever the project changes.
     engine_ = std::make_unique<Engine>(
-        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress},
+        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
 
     for (int i = 0; i < int(OptionSelector::Count); ++i) selectors_[static_cast<std::size_t>(i)]->setDecimalPlaces("4");
@@ -699,12 +736,25 @@ void CalculationWindow::OnQueryUnload()
 
 void CalculationWindow::OnUnload()
 {
+    live_->Close();
     unloading_ = true;
     MyData_Put();
     if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     unloading_ = false;
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
     if (ctx_.followers) ctx_.followers->Leave(*this);
+}
+
+void CalculationWindow::Form_Resize()
+{
+    if (viewPort_) viewPort_->ResizeViewPortForm();
+}
+
+void CalculationWindow::ResetToFullSize()
+{
+    if (!IsOpen()) return;
+    viewPort_->SetUpViewPort();
+    Form_Resize();
 }
 
 void CalculationWindow::SetDischargeWording(bool hose)
@@ -803,7 +853,7 @@ void CalculationWindow::SetBoxLook(forms::TextBox& box, bool enabled)
 void CalculationWindow::SetHelpPictureEnabled(forms::PictureBox& picture, bool enabled)
 {
     // The pictures work only with the field help; until then they show disabled.
-    const bool on = enabled && static_cast<bool>(ctx_.requestHelp);
+    const bool on = enabled && ctx_.help != nullptr;
     picture.setEnabled(on);
     picture.setPicture(HelpPixmap(on));
 }
@@ -902,14 +952,17 @@ void CalculationWindow::ApplyUnitGroup(int group)
     {
         ScopedFlag refreshing(ctx_.unitFlags.UnitsRefreshing);
         Refreshing guard(*this);
+        ++gridBatch_;
         for (Dimso* s : selectors_) s->ConvertGroup(group);
         for (Dimso* s : resultSelectors_) s->ConvertGroup(group);
         for (Dimso* s : gridSelectors_) s->ConvertGroup(group);
         ApplyPickedUnits();
+        --gridBatch_;
     }
     RenderOptions();
     RenderResults(false);
     SetUpResultsGridHeader();
+    RenderGrid();
 }
 
 void CalculationWindow::ApplyPickedUnits()
@@ -923,10 +976,29 @@ void CalculationWindow::ApplyPickedUnits()
 void CalculationWindow::OnSelectorChanged(OptionSelector s)
 {
     const UnitSwitchFlags& flags = ctx_.unitFlags;
-    if (!loading_ && (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
+    // The window's own group switches record nothing, so a picked unit outlives them.
+    if (!loading_ && gridBatch_ == 0 &&
+        (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
         ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] = selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
     for (int f = 0; f < field::Count; ++f)
         if (calc::Field(f).selector == s && f != editingField_) RenderBox(f);
+    if (loading_) return;
+    // The focused box of this selector shows its range and unit in the new unit.
+    for (int f = 0; f < field::Count; ++f)
+        if (calc::Field(f).selector == s && form_->ActiveControl() == boxes_[static_cast<std::size_t>(f)]) {
+            ShowRangeAndUnitHints(f);
+            break;
+        }
+}
+
+void CalculationWindow::ShowRangeAndUnitHints(int f)
+{
+    if (!ctx_.setStatusPanel) return;
+    const calc::OptionField& d = calc::Field(f);
+    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
+    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
+                               ? std::string("Units: None")
+                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
 }
 
 // ---------------------------------------------------------------------------
@@ -987,12 +1059,7 @@ void CalculationWindow::OnBoxGotFocus(int f)
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     formhelpers::HighlightFocusedField(box, ctx_.fieldColors, ctx_.screen);
     ClearHints();
-    if (!ctx_.setStatusPanel) return;
-    const calc::OptionField& d = calc::Field(f);
-    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
-    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
-                               ? std::string("Units: None")
-                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
+    ShowRangeAndUnitHints(f);
 }
 
 void CalculationWindow::OnBoxKeyDown(int f, int& keyCode, int)
@@ -1156,7 +1223,8 @@ void CalculationWindow::Command(const std::string& word)
         MyData_Put();
         if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     } else if (word == "UpdateCalculationDataFromHelpWindow") {
-        TakeHelpValue();
+        TakeHelpValue(helpTopicKey_, helpTypeGroupIndex_, helpPickedValue_);
+        helpPickedValue_.clear();
     } else if (word == "Calculate") {
         CalculateWord();
     } else if (word == "Updatlabel") {
@@ -1164,38 +1232,62 @@ void CalculationWindow::Command(const std::string& word)
     }
 }
 
-void CalculationWindow::TakeHelpValue()
+void CalculationWindow::TakeHelpValue(const std::string& key, int typeGroup, const std::string& picked)
 {
-    const std::string value = Trim(helpPickedValue_);
+    const std::string value = Trim(picked);
     int f = -1;
-    if (helpTopicKey_ == "CalculationDataMinPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMin(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMax(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "GPDMinDesiredDensity")
+    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMin(typeGroup);
+    else if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMax(typeGroup);
+    else if (key == "GPDMinDesiredDensity")
         f = field::MinimumDesiredDensity;
-    if (f >= 0 && !value.empty() && helpTypeGroupIndex_ >= 0 && helpTypeGroupIndex_ <= 10) {
-        forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
-        helpValuePending_ = true;
-        box.setText(value);
-        helpValuePending_ = false;
-        if (f == field::MinimumDesiredDensity) box.SetFocus();
-    }
-    helpPickedValue_.clear();
+    const bool group = f != field::MinimumDesiredDensity;
+    if (f < 0 || value.empty() || (group && (typeGroup < 0 || typeGroup > 10))) return;
+    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
+    helpValuePending_ = true;
+    box.setText(value);
+    helpValuePending_ = false;
+    if (f == field::MinimumDesiredDensity) box.SetFocus();
+}
+
+void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::string& value)
+{
+    if (IsOpen()) TakeHelpValue(request.key, request.typeGroup, value);
+}
+
+void CalculationWindow::HelpClosed(const HelpRequest& request)
+{
+    if (!IsOpen()) return;
+    if (forms::Control* c = Find(request.boxName, request.boxIndex)) c->SetFocus();
 }
 
 void CalculationWindow::OnHelpClick(const calc::HelpPicture& picture, int index)
 {
-    if (!ctx_.requestHelp) return;
+    if (!ctx_.help) return;
     formhelpers::SetBusyPointer(ctx_.screen);
-    calc::CalculationHelpRequest r;
-    r.topicKey = picture.topicKey;
-    r.listWindow = picture.listWindow;
-    r.anchorBox = *picture.anchor ? picture.anchor : picture.picture;
-    if (std::string(picture.picture) == "cmdMinDesiredDensity") densityHelpForCalculation_ = r.densityForCalculation = true;
+    HelpRequest r;
+    r.key = picture.topicKey;
+    r.reply = this;
+    r.boxName = *picture.anchor ? picture.anchor : picture.picture;
+    r.boxIndex = picture.array ? index : -1;
+    r.typeGroup = picture.array ? index : 0;
+    // The density topic's value comes back to this window, not to the project data window.
+    r.density = std::string(picture.picture) == "cmdMinDesiredDensity";
+    if (forms::Control* anchor = Find(r.boxName, r.boxIndex)) {
+        if (auto* box = dynamic_cast<forms::TextBox*>(anchor)) r.text = box->Text();
+        if (QWidget* w = anchor->widget()) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            r.anchorLeft = at.x();
+            r.anchorTop = at.y();
+            r.anchorWidth = w->width();
+            r.anchorHeight = w->height();
+        }
+    }
     helpTopicKey_ = picture.topicKey;
-    if (picture.array) helpTypeGroupIndex_ = r.typeGroup = index;
-    ctx_.requestHelp(r);
+    if (picture.array) helpTypeGroupIndex_ = index;
+    densityHelpForCalculation_ = r.density;
+    ctx_.help->Request(r);
     formhelpers::SetDefaultPointer(ctx_.screen);
 }
 
@@ -1237,7 +1329,19 @@ void CalculationWindow::RestoreDisplayUnits()
 
 void CalculationWindow::LockInput(bool locked)
 {
-    if (ctx_.lockInput) ctx_.lockInput(locked);
+    if (!locked) {
+        inputGate_.reset();
+        return;
+    }
+    auto within = [](const QWidget* root, const QWidget* w) { return root && (root == w || root->isAncestorOf(w)); };
+    inputGate_ = std::make_unique<RunInputGate>([this, within](const QWidget* w) {
+        QWidget* progress = ctx_.progressWidget ? ctx_.progressWidget() : nullptr;
+        QWidget* live = live_->IsOpen() ? live_->form().widget() : nullptr;
+        // The live display's frame in the main window's area is its sub-window.
+        QWidget* liveFrame = live ? live->parentWidget() : nullptr;
+        return within(progress, w) || within(liveFrame ? liveFrame : live, w) ||
+               within(cmdDisplaying_->widget(), w) || (w->isWindow() && w->windowType() == Qt::Popup);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1272,19 +1376,46 @@ void CalculationWindow::SetUpResultsGridHeader()
         g.setColAlignment(c, 7);
     }
     g.setRowHeight(0, 850);
-    const std::string blanks(8, ' ');
-    const std::string elevationUnit = gridSelectors_.empty() ? std::string("ft") : gridSelectors_[0]->DimsoUnits();
-    const std::string headers[10] = {"BEG-Node END-Node" + blanks,
-                                     "Nodal K-Factor (K)" + blanks,
-                                     "Elevation   " + elevationUnit + blanks,
-                                     "Sprinkler Flow (gpm)" + blanks,
-                                     "Residual pressure (psi)",
-                                     "Nom-Dia Inside-Dia C-VAL",
-                                     "Q(gpm) Velocity(fps)" + blanks,
-                                     "Fri.-Loss/ft Fittings Type-Group",
-                                     "Nom.-Len Fitting-Len Total-Len",
-                                     "PF-psi PE-psi PV-psi"};
-    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headers[c]);
+    const auto headings = calc::ResultGridHeadings(GridUnitsShown());
+    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headings[static_cast<std::size_t>(c)]);
+}
+
+calc::GridUnits CalculationWindow::GridUnitsShown() const
+{
+    // The units the grid's values are stored in, selector by selector.
+    static const char* const stored[] = {"ft", "gpm", "psi", "inch", "ft/sec", "psi", "K"};
+    calc::GridUnits u;
+    for (std::size_t k = 0; k < gridSelectors_.size() && k < u.columns.size(); ++k) {
+        Dimso* sel = gridSelectors_[k];
+        const std::string base = stored[k];
+        u.columns[k].unit = sel->DimsoUnits();
+        u.columns[k].converted = sel->HasUnitData() && sel->DimsoUnits() != base;
+        u.columns[k].fromBase = [sel, base](double v) { return sel->ConvertFrom(base, v); };
+    }
+    u.unitSystem = ctx_.state.UnitSystem;
+    // The device loss in the pipe rows' meter-loss unit; no window is opened for it.
+    const std::string meterLoss = ctx_.project.PipeRowUnitNames[8];
+    u.deviceLossUnit = meterLoss.empty() ? std::string("kPa") : meterLoss;
+    Dimso* pressure = resultSelectors_[result::HMDActualResidualPressure];
+    const std::string unit = u.deviceLossUnit;
+    u.deviceLossFromPsi = [pressure, unit](double psi) {
+        return pressure->ConvertValue("Pressure_Drop", "psi", unit, psi);
+    };
+    return u;
+}
+
+void CalculationWindow::RenderGrid()
+{
+    const calc::GridCells cells = calc::ResultGridCells(ctx_.project, GridUnitsShown(), ctx_.state.DecimalChar);
+    forms::Grid& g = *grid_;
+    g.setRedraw(false);
+    g.setRows(static_cast<int>(cells.size()));
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < 10; ++c) {
+            g.setTextMatrix(static_cast<int>(r), c, cells[r][static_cast<std::size_t>(c)]);
+            if (r > 0) g.setCellAlignment(static_cast<int>(r), c, 7);
+        }
+    g.setRedraw(true);
 }
 
 void CalculationWindow::FillSolutionTab()
@@ -1301,11 +1432,14 @@ void CalculationWindow::FillSolutionTab()
     LabelNamed("lblNumberOfFlowingSprinklers").setCaption(std::to_string(cd.FlowingSprinklers));
     LabelNamed("lblNumberOfUniquePipeSections").setCaption(std::to_string(cd.UniquePipeSectionCount));
     LabelNamed("lblHMDSprinklerNodeNumber").setCaption(std::to_string(cd.HMDNode));
+    const std::string caption = calc::MaximumVelocityCaption(ctx_.project);
+    if (!caption.empty()) LabelNamed("lblMaximumFlowVelocityIdx").setCaption(caption);
+    RenderGrid();
 }
 
 void CalculationWindow::SetResultsGridRows(int rows)
 {
-    if (rows >= 2) grid_->setRows(rows);
+    if (rows >= 1) grid_->setRows(rows);
 }
 
 void CalculationWindow::RefreshResultsGrid()
@@ -1330,9 +1464,7 @@ void CalculationWindow::Refill()
 
 forms::Control* CalculationWindow::Find(const std::string& name, int index) const
 {
-    for (const auto& c : controls_.items)
-        if (c->Name() == name && c->Index() == index) return c.get();
-    return nullptr;
+    return controls_.Find(name, index);
 }
 
 forms::CheckBox& CalculationWindow::Check(const std::string& name) const

@@ -93,14 +93,14 @@ forms::Label& PipeLibraryWindow::AddLabel(forms::Container& on, const std::strin
 void PipeLibraryWindow::Build()
 {
     vp_ = formhelpers::AddViewPortControls(owned_, form_);
-    vp_.port->Move(60, 60, 9700, 3500);
-    vp_.view->Move(0, 0, 9650, 3450);
+    vp_.port->Move(0, 0, 9700, 3500);
+    vp_.view->Move(0, 0, 9600, 3450);  // whole pixels, so the port fits it exactly
     vp_.view->MouseDown += [this](int button, int, double, double) {
         if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.links.popupProjectMenu)
             ctx_.links.popupProjectMenu();
     };
     frame_ = &owned_.Add<forms::Frame>(*vp_.view, "famPipeLibrary");
-    frame_->Move(60, 420, 9550, 2980);
+    frame_->Move(60, 420, 9480, 2980);
     forms::Container& f = *frame_;
 
     AddLabel(f, "lblPipeDescription", "Pipe Description:", 120, 330, 1500);
@@ -346,7 +346,7 @@ void PipeLibraryWindow::WireBox(LibBox& b)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void PipeLibraryWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost); }
+void PipeLibraryWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
 
 void PipeLibraryWindow::OnLoad()
 {
@@ -354,7 +354,6 @@ void PipeLibraryWindow::OnLoad()
     adding_ = false;
     typeUndefined_ = false;
     recordChanged_ = false;
-    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(form_);
     // The window edits its own copy, read from the file as it stands now.
     work_ = ctx_.shared;
     if (ctx_.links.readLibrary) {

@@ -9,6 +9,7 @@
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
+#include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
 #include "project/fittings.h"
@@ -94,6 +95,7 @@ PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context
     if (ctx_.units) units_ = PipeRowUnits(ctx_.units->DefaultData());
     rules_ = std::make_unique<NetworkRules>(*this);
     BuildForm();
+    unitsView_ = std::make_unique<RowUnitsView>(*this);
     RowFieldHandlers::Install(*this);
 }
 
@@ -101,6 +103,7 @@ PipeDataWindow::~PipeDataWindow()
 {
     parts_.clear();
     cpld_.reset();
+    unitsView_.reset();
     if (form_ && form_->isLoaded()) form_->unload();
     // Controls before their containers: the arrays on the frame, then the
     // single controls from the last made to the first.
@@ -499,6 +502,19 @@ void PipeDataWindow::ShowMark(int row, int side, bool on)
     if (markPicture_) pic.setPicture(*markPicture_);
 }
 
+FillResult PipeDataWindow::ViewOfPipe(int pipe) const
+{
+    const PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+    FillSettings s{units_};
+    s.si = ctx_.state.UnitSystem != 0;
+    s.mode = RowsPaging ? FillMode::Paging : FillMode::Normal;
+    s.decimalChar = ctx_.state.DecimalChar;
+    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
+    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
+                                          MakeStandardFittingsText(record));
+    return FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
+}
+
 void PipeDataWindow::FillRow(int row, int pipe)
 {
     if (row < 1 || row > rowsPerPage_) return;
@@ -506,19 +522,63 @@ void PipeDataWindow::FillRow(int row, int pipe)
         BlankPipeRow(row);
         return;
     }
+    // In US every column shows its base unit after a fill: a unit picked for
+    // the page lasts until the page is drawn anew.
+    if (ctx_.state.UnitSystem == 0) {
+        bool allBase = true;
+        for (int i = 0; i < UnitColumnCount; ++i) allBase = allBase && units_.ShowsBase(static_cast<UnitColumn>(i));
+        if (!allBase) {
+            ShowColumnUnits();
+            for (int r = 1; r <= rowsPerPage_; ++r)
+                if (r != row && PipeOfRow(r) >= 1 && PipeOfRow(r) <= MaxPipes) {
+                    FillResult other = ViewOfPipe(PipeOfRow(r));
+                    ApplyRowView(r, other.view);
+                }
+        }
+    }
     PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
-    FillSettings s{units_};
-    s.si = ctx_.state.UnitSystem != 0;
-    s.mode = RowsPaging ? FillMode::Paging : FillMode::Normal;
-    s.decimalChar = ctx_.state.DecimalChar;
-    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
-    s.fittingsEquivLength = 0;
-    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
-                                          MakeStandardFittingsText(record));
-    FillResult r = FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
+    FillResult r = ViewOfPipe(pipe);
     if (r.inflowNodeNumber != 0) ctx_.project.RealFirstInflowNodeNumber = r.inflowNodeNumber;
     if (r.pipeRow) record.TotalEquivLength = r.totalEquivLength;
     ApplyRowView(row, r.view);
+}
+
+void PipeDataWindow::RedrawColumn(UnitColumn c)
+{
+    auto guard = RowLoading.Hold();
+    for (int r = 1; r <= rowsPerPage_; ++r) {
+        const int pipe = PipeOfRow(r);
+        if (pipe < 1 || pipe > MaxPipes) continue;
+        const FillResult view = ViewOfPipe(pipe);
+        for (int b = 0; b < RowBoxCount; ++b) {
+            UnitColumn bc;
+            if (!UnitColumnOfBox(static_cast<RowBox>(b), bc) || bc != c) continue;
+            boxes_[b]->at(r).setText(view.view.text[b]);
+            loaded_[r].text[b] = view.view.text[b];
+        }
+    }
+}
+
+void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
+{
+    auto guard = RowLoading.Hold();
+    for (int r = 1; r <= rowsPerPage_; ++r) {
+        const int pipe = PipeOfRow(r);
+        if (pipe < 1 || pipe > MaxPipes) continue;
+        const PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+        for (int b = 0; b < RowBoxCount; ++b) {
+            const auto rb = static_cast<RowBox>(b);
+            UnitColumn c;
+            if ((r == row && rb == box) || !UnitColumnOfBox(rb, c)) continue;
+            forms::TextBox& t = boxes_[b]->at(r);
+            if (Trim(t.Text()).empty()) continue;
+            const auto value = RecordValueOfBox(record, rb, ctx_.state.DecimalChar);
+            if (!value || !IsNumeric(Trim(t.Text()), ctx_.state.DecimalChar)) continue;
+            const std::string text = FormatNumber(units_.FromBase(c, *value), "##0.0##", ctx_.state.DecimalChar);
+            t.setText(text);
+            loaded_[r].text[b] = text;
+        }
+    }
 }
 
 RowView PipeDataWindow::ShownRow(int row) const
@@ -577,6 +637,9 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
         loaded_[row][RowBox::StandardFittings] = result.fittingsText;
     }
     if (result.curveWritten) MarkCurveInCalcPipes(record);
+    // A length typed in SI: the page's other numbers are drawn again from the
+    // records, so none shows a value its record does not hold.
+    if (column == RowColumn::PipeLength && s.si) RedrawNumbersExcept(row, RowBox::PipeLength);
 }
 
 void PipeDataWindow::MarkCurveInCalcPipes(const PipeDataRow& pipe)
@@ -942,6 +1005,7 @@ void PipeDataWindow::Refill()
 
 void PipeDataWindow::ShowColumnUnits()
 {
+    auto refreshing = SelectorsRefreshing.Hold();
     units_.ApplyShownUnitRule(ctx_.state.UnitSystem, ctx_.project.PipeRowUnitNames);
     for (int i = 0; i < UnitColumnCount; ++i)
         if (selectors_[i]) selectors_[i]->setDimsoUnits(units_.Shown(static_cast<UnitColumn>(i)));

@@ -480,13 +480,12 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost); }
+void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
 
 void ProjectDataWindow::OnLoad()
 {
     loading_ = true;
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
-    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(form_);
     wasDeactivated_ = false;
     tabMain_->setTab(0);
     ctx_.links.HelpContext(11);

@@ -386,5 +386,68 @@ TEST(PipeLibraryWindowTest, UnitsCommaAndCValue)
     EXPECT_EQ(rig.Box("txtPipeCValue").Text(), "1");
 }
 
+TEST(PipeLibraryWindowTest, ANewTypeGetsItsNameCValueAndFirstDiameter)
+{
+    LibRig rig;
+    rig.UseLibrary(Library124());
+    PipeLibraryWindow& w = rig.Opened();
+    w.ChooseType(5);
+    EXPECT_EQ(w.TypeBox().Text(), "");
+    EXPECT_EQ(w.NominalBox().ListCount(), 0);
+    w.TypeBox().SetFocus();
+    rig.Pump();
+    rig.Type(w.TypeBox(), "Brass");
+    rig.Replace(rig.Box("txtPipeCValue"), "130");
+    w.RunTool("ToolAddNewDiameter");
+    ASSERT_TRUE(w.Adding());
+    rig.Type(w.NominalBox(), "1.5");
+    rig.Replace(rig.Box("txtInnerDia"), "1.4");
+    for (int n = 1; n <= 7; ++n) rig.Replace(rig.Box("txtFitEqLen", n), std::to_string(n));
+    rig.Answer(MsgResult::Yes);
+    w.RunTool("ToolSave");
+    const PipeMaterialRecord& r = rig.shared[5];
+    EXPECT_EQ(r.Description.trimmed(), "Brass");
+    EXPECT_EQ(r.CValue, 130);
+    EXPECT_FLOAT_EQ(r.Diameters[1].NominalDiameter, 1.5f);
+    EXPECT_FLOAT_EQ(r.Diameters[1].InnerDiameter, 1.4f);
+    EXPECT_FLOAT_EQ(r.Diameters[1].FittingEquivLength[6], 7.0f);
+    EXPECT_EQ(r.SlotInUse[1], 1);
+    EXPECT_EQ(w.TypeBox().List(4), "5  Brass");
+    EXPECT_EQ(w.TypeBox().Text(), "5  Brass");
+    // A new diameter of 0 is refused and writes nothing.
+    w.RunTool("ToolAddNewDiameter");
+    rig.Type(w.NominalBox(), "0");
+    const std::string before = rig.File();
+    rig.Answer(MsgResult::Yes);
+    w.RunTool("ToolSave");
+    EXPECT_EQ(rig.dialogs.messageTexts().back(),
+              "A new pipe diameter must be greater than 0.  Please enter this diameter or cancel.");
+    EXPECT_EQ(rig.File(), before);
+    EXPECT_TRUE(w.Adding());
+    rig.Answer(MsgResult::Yes);  // the discard question of Cancel
+    w.RunTool("ToolCancel");
+    EXPECT_FALSE(w.Adding());
+    EXPECT_EQ(w.NominalBox().ListCount(), 1);
+}
+
+TEST(PipeLibraryWindowTest, PickingAnotherTypeAfterAnEditAsks)
+{
+    LibRig rig;
+    rig.UseLibrary(Library124());
+    PipeLibraryWindow& w = rig.Opened();
+    rig.Replace(rig.Box("txtOuterDia"), "1.25");
+    rig.Answer(MsgResult::No);
+    w.ChooseType(1);
+    EXPECT_EQ(rig.dialogs.records().back().title, "Discard changes?");
+    EXPECT_EQ(w.CurrentType(), 2);
+    EXPECT_EQ(rig.Box("txtOuterDia").Text(), "1.25");
+    rig.Answer(MsgResult::Yes);
+    w.ChooseType(1);
+    EXPECT_EQ(w.CurrentType(), 1);
+    EXPECT_EQ(rig.dialogs.messageTexts().back(),
+              "Data for the last specified pipe material has been changed.  Do you really want to discard changes and "
+              "view this new pipe material?");
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -1,5 +1,6 @@
 #include "app/services/data_window_links.h"
 
+#include "formhelpers/viewport_form.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 
@@ -25,16 +26,23 @@ void DataWindowLinks::ShowHints(const std::string& rangeText, const std::string&
     setPanelText(3, unitsText);
 }
 
-void ShowDataWindow(forms::Form& form, forms::MdiForm* host)
+void ShowDataWindow(forms::Form& form, forms::MdiForm* host, const DataWindowLinks& links,
+                    formhelpers::ViewPortForm& viewPort, const forms::Control& view)
 {
     if (form.isLoaded() && form.windowState() == forms::WindowState::Minimized) {
         form.setWindowState(forms::WindowState::Normal);
         return;
     }
+    const bool fresh = !form.isLoaded();
     if (host)
         form.ShowAsMdiChild(*host);
     else
         form.Show();
+    if (!fresh || !form.isLoaded()) return;
+    form.setClientSize(view.Width() + 10, view.Height() + 10);
+    if (links.restorePlacement) links.restorePlacement(form);
+    forms::DoEvents();
+    viewPort.SetUpViewPort();
 }
 
 }  // namespace quella

@@ -10,9 +10,13 @@
 namespace quella {
 
 namespace forms {
+class Control;
 class Form;
 class MdiForm;
 }  // namespace forms
+namespace formhelpers {
+class ViewPortForm;
+}
 
 struct DataWindowLinks {
     std::function<bool(int& keyCode, int& shift)> forwardKeyDown;
@@ -41,7 +45,11 @@ struct DataWindowLinks {
 };
 
 // Shows a data window as its tool does: a minimised one is restored, any other
-// shown (as a child of the main window when there is one) and brought to the front.
-void ShowDataWindow(forms::Form& form, forms::MdiForm* host);
+// shown (as a child of the main window when there is one) and brought to the
+// front. A window that this call loaded is then placed from its settings and
+// sized to its view port, once it sits in the main window's area (which lays a
+// new child out first).
+void ShowDataWindow(forms::Form& form, forms::MdiForm* host, const DataWindowLinks& links,
+                    formhelpers::ViewPortForm& viewPort, const forms::Control& view);
 
 }  // namespace quella

@@ -10,6 +10,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
+#include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/update_link.h"
 #include "app/windows/splash_window.h"
@@ -105,6 +106,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers});
+    JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
+                                   shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
 

@@ -6,6 +6,7 @@
 // so an untouched "Dflt", a shown zero flow at a default-K node or a rounded SI
 // value keeps the record's own value.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ struct FillResult {
 // What row r shows of `pipe`. `realFirstInflow` is the program's inflow node
 // number as it stands (shown for a marked end whose node text is no number).
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& settings, std::int16_t realFirstInflow);
+
+// The record's value of a numeric box in its base unit; nullopt for a box
+// that holds no number of the record (node numbers, groups, material,
+// fittings, type) or a word ("Dflt", "None", "Inact", "Curve").
+std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std::string_view decimalChar);
 
 // The material code of a material text: "M" 51, "B" 52, "A" and "S" 53, "P" 54,
 // else the whole number of the text (0 when it is none).

@@ -1,11 +1,18 @@
 #include "app_fixture.h"
 
 #include "app/services/control_walk.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/service_links.h"
 #include "units/dimso_server.h"
 
 #include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace quella {
 namespace {
@@ -125,6 +132,77 @@ TEST(PipeLibraryLink, TheToolOpensTheLibraryOnTheProgramFoldersFile)
     EXPECT_TRUE(listed);
     lib->unload();
     for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
+}
+
+// Pictures of the main window with the data windows open, to look at (run by hand
+// with --gtest_also_run_disabled_tests; QUELLA_SHOT_DIR names the folder).
+TEST(ProjectDataLink, DISABLED_ShowForScreenshot)
+{
+    TempFolder root;
+    GpdRun g(root);
+    JoinPipeLibraryWindow(*g.run.main, {g.Base(), g.run.pipeLibrary, g.run.globals.ProgramFolder});
+    const char* dir = std::getenv("QUELLA_SHOT_DIR");
+    const std::string out = dir ? dir : "/tmp";
+    g.run.main->form().Move(0, 0, 16000, 12000);
+    g.run.main->Files().FileNew();
+    Pump();
+    for (int si : {0, 1}) {
+        g.run.state.UnitSystem = static_cast<std::int16_t>(si);
+        g.run.main->RefillWindow(DataWindow::ProjectData, si);
+        g.run.main->toolbar().clickTool("ToolGPD");
+        Pump();
+        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_gpd_" + std::to_string(si) + ".png"));
+        g.run.main->toolbar().clickTool("ToolPipeDB");
+        Pump();
+        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_lib_" + std::to_string(si) + ".png"));
+    }
+}
+
+// The calculation window joined the same way: its tool, the file commands and the units dialog.
+TEST(CalculationLink, TheToolOpensTheWindowAndTheFileCommandsAndUnitsReachIt)
+{
+    TempFolder root;
+    GpdRun c(root);
+    QuietPipeDataWindow pipeData;
+    JoinCalculationWindow({*c.run.main, c.run.dialogs, c.run.project, c.run.state, c.run.session, c.flags,
+                           c.run.fieldAttributes, c.fieldColors, c.colors, c.units, c.run.globals.ProgramFolder, *c.link,
+                           pipeData, c.followers});
+    EXPECT_TRUE(c.run.main->ToolAvailable("ToolCalculation"));
+    c.run.main->Files().FileNew();
+    Pump();
+    c.run.project.CalculationData.MinHMDPressure = 7;
+    c.run.state.InputsChanged = 0;
+    c.run.main->DispatchTool("ToolCalculation");
+    Pump();
+    forms::Form* calc = c.Child("frmCalculation");
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->Caption(), "Calculation");
+    EXPECT_TRUE(c.run.main->IsWindowOpen(DataWindow::Calculation));
+    EXPECT_EQ(c.run.state.InputsChanged, 0);
+    const auto& open = c.run.main->OpenUnitSwitchWindows();
+    EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                            [](UnitSwitchWindow* w) { return w->UnitKind() == UnitWindowKind::Calculation; }));
+    forms::TextBox* hmd = nullptr;
+    hmd = BoxOf(*calc, "txtMinPressureAtHMDNode");
+    ASSERT_NE(hmd, nullptr);
+    EXPECT_EQ(hmd->Text(), "7");
+
+    // The units dialog converts the open window; the record stays in psi.
+    c.run.main->toolbar().clickTool("ToolUnits");
+    Pump();
+    c.services->Units()->OptSI().setValue(true);
+    c.services->Units()->CmdOK().doClick();
+    Pump();
+    EXPECT_EQ(hmd->Text(), "48.26");
+    EXPECT_EQ(c.run.project.CalculationData.MinHMDPressure, 7.0f);
+    // The file commands commit it before they write.
+    c.run.main->CommitWindow(DataWindow::Calculation);
+    EXPECT_EQ(c.run.project.CalculationData.MinHMDPressure, 7.0f);
+
+    calc->unload();
+    EXPECT_FALSE(c.run.main->IsWindowOpen(DataWindow::Calculation));
+    EXPECT_TRUE(std::none_of(open.begin(), open.end(),
+                             [](UnitSwitchWindow* w) { return w->UnitKind() == UnitWindowKind::Calculation; }));
 }
 
 }  // namespace
