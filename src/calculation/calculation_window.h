@@ -229,6 +229,7 @@ private:
     std::array<forms::TextBox*, calc::result::Count> results_{};
     std::array<Dimso*, calc::result::Count> resultSelectors_{};
     std::vector<Dimso*> gridSelectors_;
+    std::vector<double> gridParkedLeft_;  // outside the visible area
     forms::OptionButton* optDemand_ = nullptr;
     forms::OptionButton* optSupply_ = nullptr;
     forms::OptionButton* optMaximum_ = nullptr;
