@@ -50,6 +50,21 @@ public:
         if (links_.progress.IsOpen()) links_.progress.SetStatus(std::string(text));
     }
     void DisableDisplayingButton() override { links_.calculation.DisableDisplayingButton(); }
+    // The live window, only while it is open: closing it stops its updates at once.
+    bool ShowIterationsLive() const override { return links_.live && links_.live->IsOpen(); }
+    void ShowLiveSubTitle(std::string_view text) override
+    {
+        if (ShowIterationsLive()) links_.live->ShowSubTitle(std::string(text));
+    }
+    void ShowLiveIterationLimit(float limit) override
+    {
+        if (ShowIterationsLive()) links_.live->ShowIterationLimit(limit);
+    }
+    void SendLiveCommand(std::string_view word) override
+    {
+        if (ShowIterationsLive()) links_.live->Command(std::string(word));
+    }
+    bool LiveLimitTyped() const override { return links_.live && links_.live->LimitTyped(); }
 
 private:
     EngineLinks& links_;

@@ -3,6 +3,7 @@
 // the page, the pipe count, the default K-factor label and the inflow mark.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "pipedata/window_fixture.h"
@@ -75,9 +76,16 @@ TEST(WindowChecksScroll, WithinThePageOffItAndAtTheEnd)
     EXPECT_EQ(w.PipeOfRow(6), 1000);
     EXPECT_EQ(w.CurrentRow, 2);
     EXPECT_TRUE(w.Box(RowBox::BNodeNumber, 2).hasFocus());
-    // Dragging shows the pipe the thumb points at.
-    w.PipeScrollBar().Scroll();
-    EXPECT_EQ(w.form().Caption(), "Enter/Edit Pipe Data: Pipe 996 of 1000");
+    // Dragging shows the pipe the thumb points at; letting go pages there.
+    auto* bar = qobject_cast<QScrollBar*>(w.PipeScrollBar().widget());
+    ASSERT_NE(bar, nullptr);
+    bar->setSliderDown(true);
+    bar->setValue(500);
+    EXPECT_EQ(w.form().Caption(), "Enter/Edit Pipe Data: Pipe 500 of 1000");
+    bar->setSliderDown(false);
+    Pump();
+    EXPECT_EQ(w.PipeOfRow(1), 500);
+    EXPECT_EQ(w.form().Caption(), "Enter/Edit Pipe Data: Pipe 500 of 1000   30 Pipes Defined");
 }
 
 TEST(WindowChecksCaption, HighestUsedSlotAndTheDefaultKFactor)

@@ -13,14 +13,6 @@ namespace {
 using namespace quella;
 using namespace quella::testing;
 
-std::string Read(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Store {
     ReportFolder folder;
     INIFileHandler ini;
@@ -33,7 +25,7 @@ TEST(ReportOptionsStore, KeysInWriteOrderWithTheirFormats)
     ReportOptions fields;
     ReportOptionsForm form = FormFromOptions(ReadReportOptions(s.ini));
     StoreReportOptions(s.ini, form, fields);
-    const std::string text = Read(s.folder.path / "QUELLA.ini");
+    const std::string text = ReadText(s.folder.path / "QUELLA.ini");
     const char* order[] = {"chkTitlePage=1", "chkInputPipeFittingData=1", "chkInputPumpData=0", "chkHydraulicGraph=1",
                            "chkAutoRefresh=1", "chkPrintLogo=1", "txtTitlePageLogo=", "txtStartingPageNo=1",
                            "txtEndingPageNo=0", "txtLineSpacing=100", "lblMainHeaderText=0", "lblMainHeader=12640511",
@@ -85,6 +77,16 @@ TEST(ReportOptionsStore, PageValuesAreCheckedAndTheBoxesCorrected)
     }
 }
 
+TEST(ReportOptionsStore, PageValuesAreCheckedWhenRead)
+{
+    Store s;
+    std::ofstream(s.folder.path / "QUELLA.ini") << "[ReportOptions]\ntxtStartingPageNo=0\ntxtEndingPageNo=40000\ntxtLineSpacing=\n";
+    const ReportOptions o = ReadReportOptions(s.ini);
+    EXPECT_EQ(o.StartingPageNumber, 1);
+    EXPECT_EQ(o.EndingPageNumber, 0);
+    EXPECT_EQ(o.LineSpacing, 100);  // an empty value reads as 0
+}
+
 TEST(ReportOptionsStore, SizesRoundHalfToEvenAndShowDefaultColours)
 {
     Store s;
@@ -97,7 +99,7 @@ TEST(ReportOptionsStore, SizesRoundHalfToEvenAndShowDefaultColours)
     EXPECT_EQ(fields.BodyFontSize, 12);
     form.samples = DefaultStyleSamples();
     StoreReportOptions(s.ini, form, fields);
-    const std::string text = Read(s.folder.path / "QUELLA.ini");
+    const std::string text = ReadText(s.folder.path / "QUELLA.ini");
     EXPECT_NE(text.find("lblMainHeader=14745599"), std::string::npos);
     EXPECT_NE(text.find("lblMainHeaderText=8388608"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include "app/windows/main_window.h"
 #include "reports/windows/preview_window.h"
+#include "reports/windows/report_options_window.h"
 #include "reports/windows/report_service.h"
 
 namespace quella {
@@ -15,6 +16,15 @@ struct ReportWindows {
     ReportWindowsContext ctx;
     ReportService service;
     std::unique_ptr<PreviewWindow> preview;
+    std::unique_ptr<ReportOptionsWindow> options;
+
+    void ShowPreview(bool composeAgain)
+    {
+        const bool wasOpen = preview && preview->IsOpen();
+        if (!preview) preview = std::make_unique<PreviewWindow>(service);
+        preview->Open();
+        if (wasOpen && composeAgain) preview->Recompose(true);
+    }
 };
 
 UnitSwitchWindow* OpenWindowOfKind(MainWindow& main, UnitWindowKind kind)
@@ -52,10 +62,21 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
     l.owner = main.form().widget();
 
     auto windows = std::make_shared<ReportWindows>(std::move(ctx));
-    main.RegisterCommand(ToolCommand::QuickPreview, "mnuFilePrintPreview_Click", [windows] {
-        if (!windows->preview) windows->preview = std::make_unique<PreviewWindow>(windows->service);
-        windows->preview->Open();
+    main.RegisterCommand(ToolCommand::QuickPreview, "mnuFilePrintPreview_Click",
+                         [windows] { windows->ShowPreview(false); });
+    main.RegisterCommand(ToolCommand::ReportOptions, "mnuReportOptions_Click", [windows, &main] {
+        // A closed window is made anew, reading the options again.
+        if (!windows->options || !windows->options->IsOpen()) {
+            ReportOptionsLinks links;
+            links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
+            windows->options = std::make_unique<ReportOptionsWindow>(windows->service, std::move(links));
+        }
+        windows->options->Open(main.form().widget());
     });
+    // Closing the program closes the options window, which stores its options.
+    main.form().Unload += [windows](int& cancel) {
+        if (!cancel && windows->options && windows->options->IsOpen()) windows->options->Close();
+    };
     main.RegisterCommand(ToolCommand::QuickPrint, "mnuFilePrint_Click", [windows] { PrintReportCommand(windows->service); });
 }
 

@@ -32,6 +32,14 @@ public:
     virtual void Refill(int unitSystem) { (void)unitSystem; }
 };
 
+// A window whose view port the Window menu's reset commands bring back to the
+// size that shows all of it.
+class FullSizeWindow {
+public:
+    virtual ~FullSizeWindow() = default;
+    virtual void ResetToFullSize() = 0;
+};
+
 class ToolbarMenuHandler {
 public:
     virtual ~ToolbarMenuHandler() = default;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_paging.h"
@@ -34,22 +35,25 @@ QCursor MagnifierCursor()
     return QCursor(pix, 8, 8);
 }
 
+// Keys on the page: the main toolbar's shortcuts first, then Page Up and Page
+// Down; every other key is cleared (the Zoom and Page boxes keep their typing).
 class PagingKeys final : public QObject {
 public:
-    explicit PagingKeys(PreviewWindow& w) : QObject(nullptr), w_(w) {}
+    PagingKeys(PreviewWindow& w, const ReportWindowLinks& links) : QObject(nullptr), w_(w), links_(links) {}
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
-            w_.PageKey(key == Qt::Key_PageDown);
-            return true;
-        }
-        return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = forms::keyCodeOf(*k), shift = forms::shiftStateOf(*k);
+        if (links_.forwardKeyDown && links_.forwardKeyDown(code, shift)) return true;
+        const int key = k->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) w_.PageKey(key == Qt::Key_PageDown);
+        return true;
     }
 
 private:
     PreviewWindow& w_;
+    const ReportWindowLinks& links_;
 };
 
 }  // namespace
@@ -142,7 +146,7 @@ void PreviewWindow::Build()
         view_->widget()->setCursor(MagnifierCursor());
         pressedButton_ = 0;
     });
-    auto* keys = new PagingKeys(*this);
+    auto* keys = new PagingKeys(*this, service_.context().links);
     keys->setParent(view_);
     view_->installEventFilter(keys);
     view_->widget()->installEventFilter(keys);

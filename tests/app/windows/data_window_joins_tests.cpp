@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "app/services/control_walk.h"
+#include "app/windows/calculation_join.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/service_links.h"
 #include "units/dimso_server.h"
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace quella {
@@ -154,6 +156,53 @@ TEST(ProjectDataLink, DISABLED_ShowForScreenshot)
         Pump();
         g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_lib_" + std::to_string(si) + ".png"));
     }
+}
+
+// The calculation window joined the same way: its tool, the file commands and the units dialog.
+TEST(CalculationLink, TheToolOpensTheWindowAndTheFileCommandsAndUnitsReachIt)
+{
+    TempFolder root;
+    GpdRun c(root);
+    QuietPipeDataWindow pipeData;
+    JoinCalculationWindow({*c.run.main, c.run.dialogs, c.run.project, c.run.state, c.run.session, c.flags,
+                           c.run.fieldAttributes, c.fieldColors, c.colors, c.units, c.run.globals.ProgramFolder, *c.link,
+                           pipeData, c.followers});
+    EXPECT_TRUE(c.run.main->ToolAvailable("ToolCalculation"));
+    c.run.main->Files().FileNew();
+    Pump();
+    c.run.project.CalculationData.MinHMDPressure = 7;
+    c.run.state.InputsChanged = 0;
+    c.run.main->DispatchTool("ToolCalculation");
+    Pump();
+    forms::Form* calc = c.Child("frmCalculation");
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->Caption(), "Calculation");
+    EXPECT_TRUE(c.run.main->IsWindowOpen(DataWindow::Calculation));
+    EXPECT_EQ(c.run.state.InputsChanged, 0);
+    const auto& open = c.run.main->OpenUnitSwitchWindows();
+    EXPECT_TRUE(std::any_of(open.begin(), open.end(),
+                            [](UnitSwitchWindow* w) { return w->UnitKind() == UnitWindowKind::Calculation; }));
+    forms::TextBox* hmd = nullptr;
+    hmd = BoxOf(*calc, "txtMinPressureAtHMDNode");
+    ASSERT_NE(hmd, nullptr);
+    EXPECT_EQ(hmd->Text(), "7");
+
+    // The units dialog converts the open window; the record stays in psi.
+    c.run.main->toolbar().clickTool("ToolUnits");
+    Pump();
+    c.services->Units()->OptSI().setValue(true);
+    c.services->Units()->CmdOK().doClick();
+    Pump();
+    EXPECT_EQ(hmd->Text(), "48.26");
+    EXPECT_EQ(c.run.project.CalculationData.MinHMDPressure, 7.0f);
+    // The file commands commit it before they write.
+    c.run.main->CommitWindow(DataWindow::Calculation);
+    EXPECT_EQ(c.run.project.CalculationData.MinHMDPressure, 7.0f);
+
+    calc->unload();
+    EXPECT_FALSE(c.run.main->IsWindowOpen(DataWindow::Calculation));
+    EXPECT_TRUE(std::none_of(open.begin(), open.end(),
+                             [](UnitSwitchWindow* w) { return w->UnitKind() == UnitWindowKind::Calculation; }));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The print preview window and File > Print on a calculated fixture, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPrinter>
 
@@ -14,6 +16,7 @@
 #include "platform/forms/screen.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_test_support.h"
+#include "reports/windows/report_window_fixture.h"
 #include "reports/windows/preview_window.h"
 #include "units/dimso_server.h"
 
@@ -22,50 +25,13 @@ namespace {
 using namespace quella;
 using namespace quella::testing;
 
-int PdfPageCount(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray b = f.readAll();
-    return b.count("/Type /Page\n") + b.count("/Type /Page\r") + b.count("/Type /Page ") + b.count("/Type /Page/") +
-           b.count("/Type /Page>");
-}
-
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public ReportWindowFixture {
 protected:
-    void SetUp() override
-    {
-        qtApp();
-        ASSERT_TRUE(MakeCalculatedReportProject(project, state, folder.path, 6, 10));
-        ini.SetAppProfileFileName((folder.path / "QUELLA.ini").string());
-        session.ProjectFilePath = (folder.path / "Plant.qlw").string();
-        session.CalculatedThisSession = true;
-    }
-    void Options(const std::string& lines)
-    {
-        std::ofstream(folder.path / "QUELLA.ini") << "[ReportOptions]\n" << lines;
-    }
+    void SetUp() override { MakeProject(6, 10); }
     ReportWindowsContext Context()
     {
-        ReportWindowsContext c{screen,  dialogs, ini,
-                               project, state,   session,
-                               DimsoServer::Create(QUELLA_SOURCE_DATA_DIR),
-                               std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT",
-                               folder.path, {}};
-        c.links.printSetup = [this]() -> std::optional<PrintDialogResult> {
-            PrintDialogRequest r;
-            r.flags = PrintFlags::PrintSetup;
-            const PrintDialogResult result = dialogs.showPrinter(r);
-            if (!result.accepted) return std::nullopt;
-            return result;
-        };
-        c.links.makePrinter = [this](const PrintDialogResult&) {
-            ++printersMade;
-            auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            p->setOutputFormat(QPrinter::PdfFormat);
-            p->setOutputFileName(QString::fromStdString((folder.path / "print.pdf").string()));
-            return p;
-        };
+        ReportWindowsContext c = ReportWindowFixture::Context(DimsoServer::Create(QUELLA_SOURCE_DATA_DIR),
+                                                              std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT");
         c.links.calculate = [this] {
             ++calculations;
             HeadlessLinks links;
@@ -74,15 +40,6 @@ protected:
         };
         return c;
     }
-
-    ReportFolder folder;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    forms::Screen screen;
-    ScriptedDialogService dialogs{"QUELLA"};
-    INIFileHandler ini;
-    int printersMade = 0;
     int calculations = 0;
 };
 
@@ -132,6 +89,31 @@ TEST_F(PreviewTest, StartingPageThreeIsShownAsOneAndPreviousStopsThere)
     EXPECT_EQ(static_cast<int>(w.PageBoxList().size()), w.Document()->PageCount() - 2);
 }
 
+TEST_F(PreviewTest, PageKeysPageAndOtherKeysAreCleared)
+{
+    ReportWindowsContext ctx = Context();
+    int offered = 0;
+    ctx.links.forwardKeyDown = [&](int&, int&) {
+        ++offered;
+        return false;
+    };
+    ReportService service(ctx);
+    PreviewWindow w(service);
+    w.Open();
+    auto send = [&](int key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&w.view(), &press);
+    };
+    send(Qt::Key_PageDown);
+    EXPECT_EQ(w.ShownPage(), 2);
+    send(Qt::Key_Down);
+    send(Qt::Key_A, "a");
+    EXPECT_EQ(w.ShownPage(), 2);
+    send(Qt::Key_PageUp);
+    EXPECT_EQ(w.ShownPage(), 1);
+    EXPECT_EQ(offered, 4);  // every key is offered to the main toolbar first
+}
+
 TEST_F(PreviewTest, AOnePageReportDisablesPreviousAndNext)
 {
     Options("chkTitlePage=1\nchkGeneralProjectData=0\nchkInputNodeData=0\nchkInputPipeData=0\nchkOutputNodeGroup=0\n"
@@ -179,7 +161,7 @@ TEST_F(PreviewTest, FilePrintPrintsTheRangeWithTheCopiesAndACancelPrintsNothing)
     two.copies = 2;
     dialogs.queuePrinter(two);
     ASSERT_TRUE(PrintReportCommand(service));
-    const QString pdf = QString::fromStdString((folder.path / "print.pdf").string());
+    const QString pdf = QString::fromStdString(PrintedPdf().string());
     EXPECT_EQ(PdfPageCount(pdf), 8);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
