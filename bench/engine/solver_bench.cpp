@@ -27,13 +27,7 @@ void Prepare(test::SolverFixture& f, const test::TestNetwork& net)
     cd.InflowResidualPressure = {60, 0, 0};
     cd.UseMaxImbalance = -1;
     cd.MaxNodePressureImbalance = 0.001;
-    auto c = f.Context();
-    PrepareSolverSettings(c);
-    BuildPipeMatrix(c);
-    f.solver.TrialPressure = 0.1f;
-    NextTrialPressure(c);
-    ComputeConductances(c);
-    ComputeElementFlows(c);
+    f.PrepareFirstIteration();
 }
 
 void AssembleAndSolve(benchmark::State& state, bool grid)
@@ -71,12 +65,8 @@ void FullSolve(benchmark::State& state, bool grid, bool demand)
     for (auto _ : state) {
         state.PauseTiming();
         f.Load(net);
+        f.SetMode(demand, demand ? 7 : 80);
         auto& cd = f.project.CalculationData;
-        cd.DemandMode = demand ? -1 : 0;
-        cd.SupplyMode = demand ? 0 : -1;
-        cd.MinHMDPressure = demand ? 7.0f : 0.0f;
-        cd.InflowNodes = {f.project.RealFirstInflowNodeNumber, 0, 0};
-        cd.InflowResidualPressure = {demand ? 0.0 : 80.0, 0, 0};
         cd.UseMaxImbalance = -1;
         cd.MaxNodePressureImbalance = 0.001;
         cd.InitialDampingFactor = 5;

@@ -11,26 +11,6 @@ namespace {
 
 using testing::WindowRun;
 
-void FullNetwork(Project& project)
-{
-    for (int i = 1; i <= MaxPipes; ++i) {
-        auto& p = project.PipeDataRows[i];
-        p.BegNode = std::to_string(i);
-        p.EndNode = std::to_string(i + 1);
-        p.BegKFactor = i % 2 ? "5.6" : "Dflt";
-        p.EndKFactor = "0";
-        p.BegElevation = static_cast<float>(i) * 0.37f;
-        p.BegSprinklerArea = 130;
-        p.Active = -1;
-        p.Material = static_cast<std::int16_t>(i % 20 == 0 ? 51 : 1 + i % 50);
-        p.Diameter = 1.049f;
-        p.DiameterGiven = -1;
-        p.Length = static_cast<float>(i) * 1.25f;
-        p.FittingCounts[1] = 2;
-        p.NonStdFittingLength = 0.5f;
-    }
-}
-
 struct Offscreen {
     Offscreen()
     {
@@ -43,7 +23,7 @@ void BM_OpenOnAThousandPipes(benchmark::State& st)
 {
     Offscreen offscreen;
     WindowRun run(0, 6);
-    FullNetwork(run.project);
+    testing::FillFullNetwork(run.project);
     for (auto _ : st) {
         // The first opening of a program run: the window is made, loaded and shown.
         run.window = std::make_unique<PipeDataWindow>(run.Context());
@@ -61,7 +41,7 @@ void BM_RefillTwelveRowsInSI(benchmark::State& st)
 {
     Offscreen offscreen;
     WindowRun run(1, 12);
-    FullNetwork(run.project);
+    testing::FillFullNetwork(run.project);
     auto& w = run.Open();
     for (auto _ : st) w.RefillPage();
 }
@@ -71,7 +51,7 @@ void BM_OneRowScroll(benchmark::State& st)
 {
     Offscreen offscreen;
     WindowRun run(1, 12);
-    FullNetwork(run.project);
+    testing::FillFullNetwork(run.project);
     auto& w = run.Open();
     w.PipeScrollBar().setValue(100);
     bool down = true;
@@ -93,7 +73,7 @@ void BM_AllRecordsToRowTexts(benchmark::State& st)
 {
     Offscreen offscreen;
     WindowRun run(1, 12);
-    FullNetwork(run.project);
+    testing::FillFullNetwork(run.project);
     PipeRowUnits units(run.module.DefaultData());
     units.ApplyShownUnitRule(1, {});
     FillSettings s{units};

@@ -13,6 +13,8 @@
 #include "engine/headless_run.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 #include "reports/compose_report.h"
+#include "units/dimso.h"
+#include "units/dimso_server.h"
 
 namespace {
 
@@ -55,13 +57,18 @@ QGuiApplication& App()
     return *app;
 }
 
-void ComposeTree1000(benchmark::State& st)
+void ComposeTree1000(benchmark::State& st, bool si)
 {
     App();
     static Calculated c;
     pagecanvas::PageFonts fonts;
     pagecanvas::QtTextMetrics metrics(fonts);
-    IdentityReportUnits units;
+    // In SI through the units server on the shipped units file.
+    const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
+    const auto data =
+        server->NewConnection()->FindDimsoData((std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
+    DimsoReportUnits units(server, data);
+    c.state.UnitSystem = si ? 1 : 0;
     QuietReportHost host;
     int pages = 0;
     for (auto _ : st) {
@@ -74,6 +81,7 @@ void ComposeTree1000(benchmark::State& st)
     st.counters["pipes"] = c.project.CalcPipeCount;
     if (c.state.CalculationError != 0) st.SkipWithError("the calculation failed");
 }
-BENCHMARK(ComposeTree1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ComposeTree1000, US, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ComposeTree1000, SI, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

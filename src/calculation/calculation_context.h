@@ -6,14 +6,16 @@
 #include <string>
 
 #include "app/services/color_handler.h"
+#include "app/services/help_service.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
-#include "calculation/core/help_buttons.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "units/ui/dimso_module.h"
+
+class QWidget;
 
 namespace quella {
 
@@ -50,10 +52,13 @@ struct CalculationWindowContext {
     std::function<void(forms::Form&, const std::string&, bool)> restorePlacement = {};
     std::function<void(forms::Form&, const std::string&)> savePlacement = {};
     std::function<void()> writeProjectFile = {};
-    // Only the progress window takes input while set.
-    std::function<void(bool)> lockInput = {};
+    // The progress window's top-level widget while it is open: it keeps taking
+    // input during a run, when every other window but the live display waits.
+    std::function<QWidget*()> progressWidget = {};
+    // The progress window takes the focus (the live display closing during a run).
+    std::function<void()> focusProgress = {};
     // The field help; without it the help pictures show disabled.
-    std::function<void(const calc::CalculationHelpRequest&)> requestHelp = {};
+    HelpService* help = nullptr;
     // The window joins the units dialog's list while it is open.
     std::function<void(UnitSwitchWindow*, forms::Form*)> joinUnitSwitch = {};
     std::function<void(UnitSwitchWindow*)> leaveUnitSwitch = {};

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "calculation/core/navigation.h"
+#include "calculation/core/results_grid.h"
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
@@ -36,20 +37,6 @@ constexpr const char* AutosizingText =
 constexpr const char* AutosizingNote =
     " Note that the autosizing feature can cause calculation difficulty, use with caution. Optimization of pipe "
     "sizing is generally best performed by manual specification.";
-
-// The results-grid selectors: name, quantity, unit stored with the window, Left when parked.
-struct GridSelector {
-    const char* name;
-    const char* quantity;
-    const char* unit;
-    double parkedLeft;
-};
-constexpr GridSelector kGridSelectors[] = {
-    {"dimsoElevation", "Length", "", 20500},        {"dimsoFlowRate", "Volumetric_Flow", "", 20440},
-    {"dimsoResidualPressure", "Pressure_Drop", "", 20440}, {"dimsoSolDia", "Fine_Length", "inch", 20380},
-    {"dimsoSolVelocity", "Velocity", "ft/sec", 20380}, {"dimsoLoss", "Pressure_Drop", "", 20380},
-    {"dimsoKFactor", "K_Factor", "", 20440},
-};
 
 QPixmap HelpPixmap(bool enabled)
 {
@@ -170,436 +157,35 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
 {
     form_ = std::make_unique<forms::Form>(ctx_.screen, "frmCalculation");
     Build();
+    IterationDisplayContext live{ctx_.screen, ctx_.mdiHost,       ctx_.state, ctx_.project,
+                                 ctx_.fieldAttributes, ctx_.fieldColors, ctx_.main,  ctx_.colors};
+    live.solver = [this]() -> SolverState* { return engine_ ? &engine_->solver() : nullptr; };
+    live.demand = [this] { return optDemand_->Value(); };
+    live.supply = [this] { return optSupply_->Value(); };
+    live.setCalculationDamping = [this](int f, double v) {
+        // Shown in this window as the live display took it; its record is already set.
+        options_.values[static_cast<std::size_t>(f)] = v;
+        if (IsOpen()) RenderBox(f);
+    };
+    live.forwardKeyDown = ctx_.forwardKeyDown;
+    live.forwardKeyUp = ctx_.forwardKeyUp;
+    live.restorePlacement = ctx_.restorePlacement;
+    live.savePlacement = ctx_.savePlacement;
+    live.focusProgress = [this] {
+        if (ctx_.progress.IsOpen() && ctx_.focusProgress) ctx_.focusProgress();
+    };
+    live.setStatusPanel = ctx_.setStatusPanel;
+    live_ = std::make_unique<IterationDisplayWindow>(std::move(live));
 }
 
 CalculationWindow::~CalculationWindow()
 {
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
     if (ctx_.followers) ctx_.followers->Leave(*this);
+    live_.reset();
     viewPort_.reset();
     controls_.clear();
     form_.reset();
-}
-
-// ---------------------------------------------------------------------------
-// Layout
-
-template <class T, class... Args>
-T& CalculationWindow::Add(Args&&... args)
-{
-    auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    T& ref = *c;
-    controls_.items.push_back(std::move(c));
-    return ref;
-}
-
-forms::Label& CalculationWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
-                                          double l, double t, double w, double h)
-{
-    auto& label = Add<forms::Label>(on, name);
-    label.setCaption(caption);
-    label.Move(l, t, w, h);
-    return label;
-}
-
-forms::TextBox& CalculationWindow::AddBox(forms::Container& on, const std::string& name, int index, double l,
-                                          double t, double w)
-{
-    auto& box = Add<forms::TextBox>(on, name, index);
-    box.Move(l, t, w, 315);
-    box.setAlignment(forms::Alignment::Right);
-    return box;
-}
-
-Dimso& CalculationWindow::AddSelector(forms::Container& on, const std::string& name, const std::string& quantity,
-                                      const std::string& unit, double l, double t, double w)
-{
-    auto& s = Add<Dimso>(on, name, ctx_.units);
-    s.setDimsoName(quantity);
-    if (!unit.empty()) s.setDimsoUnits(unit);
-    s.setControlStyle(1);
-    s.setAutoSize(false);
-    s.Move(l, t, w, 315);
-    return s;
-}
-
-forms::PictureBox& CalculationWindow::AddHelp(forms::Container& on, const std::string& name, int index, double l,
-                                              double t)
-{
-    auto& p = Add<forms::PictureBox>(on, name, index);
-    p.setBorderStyle(0);
-    p.Move(l, t, 240, 240);
-    p.setTabStop(false);
-    if (p.widget()) p.widget()->setFocusPolicy(Qt::NoFocus);
-    helpPictures_.push_back(&p);
-    SetHelpPictureEnabled(p, false);
-    return p;
-}
-
-void CalculationWindow::Build()
-{
-    forms::Form& f = *form_;
-    f.setCaption("Calculation");
-    f.setKeyPreview(true);
-    f.setClientSize(11595, 7440);
-
-    viewPortBox_ = &Add<forms::PictureBox>(f, "View_Port");
-    viewPortBox_->setBorderStyle(0);
-    viewPortBox_->Move(0, 0, 11595, 7440);
-    view_ = &Add<forms::PictureBox>(*viewPortBox_, "View");
-    view_->setBorderStyle(0);
-    view_->Move(0, 0, 11595, 7440);
-    auto& hBar = Add<forms::ScrollBar>(f, "View_Hscr", forms::ScrollBar::Orientation::Horizontal);
-    auto& vBar = Add<forms::ScrollBar>(f, "View_Vscr", forms::ScrollBar::Orientation::Vertical);
-    auto& corner = Add<forms::PictureBox>(f, "View_Corner");
-    corner.setBorderStyle(0);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(f, *viewPortBox_, *view_, hBar, vBar, corner);
-
-    tabs_ = &Add<forms::TabControl>(*view_, "SSTab1");
-    tabs_->Move(120, 120, 11360, 6600);
-    tabs_->AddTab("Calculation");
-    tabs_->AddTab("Pipe Sizing/Constraints");
-    tabs_->AddTab("Solution");
-    BuildCalculationTab(tabs_->page(0));
-    BuildSizingTab(tabs_->page(1));
-    BuildSolutionTab(tabs_->page(2));
-
-    cmdCalculation_ = &Add<forms::CommandButton>(*view_, "cmdCalculation");
-    cmdCalculation_->setCaption("Calculate");
-    cmdCalculation_->Move(120, 6870, 1500, 420);
-    cmdDisplaying_ = &Add<forms::CommandButton>(*view_, "cmdDisplaying");
-    cmdDisplaying_->setCaption("Display");
-    cmdDisplaying_->Move(1740, 6870, 1500, 420);
-    cmdDisplaying_->setEnabled(false);
-    auto& mailbox = AddLabel(*view_, "lblCommandDispatcher", "Command Dispatcher", 3400, 6900, 1800);
-    mailbox.setVisible(false);
-
-    for (int i = 0; i < field::Count; ++i) HookField(i);
-    for (int i = 0; i < int(OptionSelector::Count); ++i)
-        selectors_[static_cast<std::size_t>(i)]->AfterChange += [this, i](const std::string&, bool) {
-            OnSelectorChanged(static_cast<OptionSelector>(i));
-        };
-    for (int r = 0; r < result::Count; ++r)
-        resultSelectors_[static_cast<std::size_t>(r)]->AfterChange += [this, r](const std::string&, bool) {
-            const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r)];
-            const double shown = resultSelectors_[static_cast<std::size_t>(r)]->ConvertFrom(
-                d.baseUnit, calc::ResultValue(ctx_.project.CalculationData, r));
-            SetBoxText(*results_[static_cast<std::size_t>(r)],
-                       calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar));
-        };
-    for (const calc::HelpPicture& h : calc::HelpPictures()) {
-        // The pictures of the mode's and the criterion's boxes follow the options; the others are always on.
-        const std::string name = h.picture;
-        const bool follows = name == "cmdMinHMDResPress" || name == "cmdMinDesiredDensity" ||
-                             name == "cmdInflowResidualPressure1" || name == "cmdMaxNodePressImbalance" ||
-                             name == "cmdAverageNodalPressure";
-        for (int index = h.array ? 0 : -1; index <= (h.array ? 10 : -1); ++index) {
-            forms::PictureBox& pic = HelpPicture(h.picture, index);
-            if (!follows) SetHelpPictureEnabled(pic, true);
-            pic.Click += [this, &h, &pic, index] {
-                if (pic.Enabled()) OnHelpClick(h, index);
-            };
-        }
-    }
-
-    f.Load += [this] { OnLoad(); };
-    f.Activate += [this] { OnActivate(); };
-    f.Deactivate += [this] { OnDeactivate(); };
-    f.QueryUnload += [this](int&, forms::UnloadMode) { OnQueryUnload(); };
-    f.Unload += [this](int&) { OnUnload(); };
-    f.KeyDown += [this](int& key, int shift) { OnKeyDown(key, shift); };
-    f.KeyPress += [this](int&) {
-        refreshing_ = 0;
-        keyTyped_ = true;
-    };
-    f.KeyUp += [this](int& key, int shift) {
-        if (ctx_.forwardKeyUp) ctx_.forwardKeyUp(key, shift);
-    };
-    f.Resize += [this] {
-        if (viewPort_) viewPort_->ResizeViewPortForm();
-    };
-    f.MouseDown += [this](int button, int, double, double) {
-        if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.popupBand) ctx_.popupBand("Project");
-    };
-    view_->MouseDown += [this](int button, int, double, double) {
-        if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.popupBand) ctx_.popupBand("Project");
-    };
-
-    tabs_->TabClick += [this](int) {
-        const int t = tabs_->Tab();
-        if (t >= 0 && t <= 2 && ctx_.setHelpContext) ctx_.setHelpContext(22 + t);
-    };
-    tabs_->KeyDown += [this](int& key, int shift) {
-        const bool menuKey = key == forms::Key::Apps || (key == forms::Key::F1 + 9 && shift == forms::ShiftState::Shift);
-        if (menuKey && ctx_.popupBand) {
-            ctx_.popupBand("Project");
-            key = 0;
-        }
-    };
-    tabs_->MouseDown += [this](int button, int, double, double) {
-        if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.popupBand) ctx_.popupBand("Project");
-    };
-
-    cmdCalculation_->Click += [this] { ClickCalculate(); };
-}
-
-void CalculationWindow::BuildCalculationTab(forms::Container& page)
-{
-    AddLabel(page, "Label1", "Calculation Comment:", 240, 300, 2300);
-    comment_ = &Add<forms::TextBox>(page, "txtCalculationComment");
-    comment_->Move(2600, 260, 8300, 315);
-    comment_->GotFocus += [this] {
-        formhelpers::HighlightFocusedField(*comment_, ctx_.fieldColors, ctx_.screen);
-        ClearHints();
-        if (ctx_.setStatusPanel) {
-            ctx_.setStatusPanel(2, TextLengthHint(ctx_.fieldAttributes[TextField::CalculationComment]));
-            ctx_.setStatusPanel(3, "Units: Text");
-        }
-    };
-    comment_->KeyPress += [this](int& key) {
-        formhelpers::FilterTextKeyPress(key, *comment_, ctx_.fieldAttributes[TextField::CalculationComment]);
-    };
-    comment_->LostFocus += [this] {
-        formhelpers::RestoreFieldColors(*comment_, ctx_.fieldColors);
-        ClearHints();
-    };
-    comment_->Change += [this] {
-        if (refreshing_ == 0) options_.comment = comment_->Text();
-    };
-
-    auto& mode = Add<forms::Frame>(page, "Frame4");
-    mode.setCaption("Calculation Mode");
-    mode.Move(240, 720, 10860, 1860);
-    optDemand_ = &Add<forms::OptionButton>(mode, "optDemandMode");
-    optDemand_->setCaption("Demand");
-    optDemand_->Move(240, 340, 1100, 300);
-    optSupply_ = &Add<forms::OptionButton>(mode, "optSupplyMode");
-    optSupply_->setCaption("Supply");
-    optSupply_->Move(240, 740, 1100, 300);
-    AddHelp(mode, "cmdCalculationMode", -1, 1500, 360);
-    AddLabel(mode, "Label2", "Minimum Residual Pressure At HMD Sprinkler Node", 1900, 370, 4950);
-    boxes_[field::MinHMDPressure] = &AddBox(mode, "txtMinPressureAtHMDNode", -1, 6950, 330, 1250);
-    selectors_[int(OptionSelector::MinPressureAtHMDNode)] =
-        &AddSelector(mode, "dimsoMinPressureAtHMDNode", "Pressure_Drop", "psi", 8250, 330, 1200);
-    AddHelp(mode, "cmdMinHMDResPress", -1, 9550, 370);
-    AddLabel(mode, "Label3", "Minimum Desired Density", 1900, 770, 4950);
-    boxes_[field::MinimumDesiredDensity] = &AddBox(mode, "txtMinimumDesiredDensity", -1, 6950, 730, 1250);
-    selectors_[int(OptionSelector::MinimumDesiredDensity)] =
-        &AddSelector(mode, "dimsoMinimumDesiredDensity", "Flow_Density", "gpm/ft²", 8250, 730, 1200);
-    AddHelp(mode, "cmdMinDesiredDensity", -1, 9550, 770);
-    AddLabel(mode, "Label4", "Residual Pressure At Inflow Node Number", 1900, 1170, 4000);
-    AddLabel(mode, "lblSystemInflowNodeNumber", "", 5950, 1170, 900);
-    boxes_[field::InflowResidualPressure1] = &AddBox(mode, "txtInflowResidualPressure1", -1, 6950, 1130, 1250);
-    selectors_[int(OptionSelector::InflowResidualPressure1)] =
-        &AddSelector(mode, "dimsoInflowResidualPressure1", "Pressure_Drop", "psi", 8250, 1130, 1200);
-    AddHelp(mode, "cmdInflowResidualPressure1", -1, 9550, 1170);
-    auto& required = AddLabel(mode, "lblRequired", "Required", 1900, 1500, 1500);
-    required.setForeColor(forms::rgb(192, 0, 0));
-    required.setVisible(false);
-    // The second and third inflow nodes: kept in the record, never shown.
-    for (int k = 2; k <= 3; ++k) {
-        const std::string n = std::to_string(k);
-        auto& box = AddBox(mode, "txtInflowResidualPressure" + n, -1, 6150, 1500, 1250);
-        box.setVisible(false);
-        box.setEnabled(false);
-        boxes_[static_cast<std::size_t>(field::InflowResidualPressure1 + k - 1)] = &box;
-        auto& pic = AddHelp(mode, "cmdInflowResidualPressure" + n, -1, 8850, 1500);
-        pic.setVisible(false);
-        AddLabel(mode, k == 2 ? "lblSecondInflowNodeNumber" : "lblThirdInflowNodeNumber", "", 5150, 1500, 900)
-            .setVisible(false);
-    }
-
-    auto& imbalance = Add<forms::Frame>(page, "Frame1");
-    imbalance.setCaption("Imbalance");
-    imbalance.Move(240, 2700, 6600, 1700);
-    optMaximum_ = &Add<forms::OptionButton>(imbalance, "optMaximumNodalPressure");
-    optMaximum_->setCaption("Maximum Nodal Pressure");
-    optMaximum_->Move(200, 340, 3000, 300);
-    boxes_[field::MaximumImbalance] = &AddBox(imbalance, "txtMaximumNodePressureImbalance", -1, 3250, 330, 1350);
-    selectors_[int(OptionSelector::MaximumNodePressureImbalance)] =
-        &AddSelector(imbalance, "dimsoMaximumNodePressureImbalance", "Pressure_Drop", "psi", 4650, 330, 1100);
-    AddHelp(imbalance, "cmdMaxNodePressImbalance", -1, 5850, 370);
-    optAverage_ = &Add<forms::OptionButton>(imbalance, "optAverageNodalPressure");
-    optAverage_->setCaption("Average Nodal Pressure");
-    optAverage_->Move(200, 740, 3000, 300);
-    boxes_[field::AverageImbalance] = &AddBox(imbalance, "txtAverageNodalPressure", -1, 3250, 730, 1350);
-    selectors_[int(OptionSelector::AverageNodalPressure)] =
-        &AddSelector(imbalance, "dimsoAverageNodalPressure", "Pressure_Drop", "psi", 4650, 730, 1100);
-    AddHelp(imbalance, "cmdAverageNodalPressure", -1, 5850, 770);
-    auto& converge = Add<forms::CheckBox>(imbalance, "chkConvFlowImbalance");
-    converge.setCaption("Converge to 0.01 flow imbalance (may slow calculations)");
-    converge.Move(200, 1180, 5700, 300);
-    AddHelp(imbalance, "cmdImbalance", -1, 6200, 1200);
-
-    auto& damping = Add<forms::Frame>(page, "Frame3");
-    damping.setCaption("Oscillation Damping Factor");
-    damping.Move(6960, 2700, 4140, 1700);
-    AddLabel(damping, "Label5", "Initial Damping Factor:", 160, 380, 2600);
-    boxes_[field::InitialDampingFactor] = &AddBox(damping, "txtInitialOscillationDampingFactor", -1, 2800, 340, 800);
-    AddHelp(damping, "cmdInitialDampingFactor", -1, 3700, 380);
-    AddLabel(damping, "Label6", "Minimum Damping Factor:", 160, 780, 2600);
-    boxes_[field::MinimumDampingFactor] = &AddBox(damping, "txtMinimumOscillationDampingFactor", -1, 2800, 740, 800);
-    AddHelp(damping, "cmdMinDampingFactor", -1, 3700, 780);
-    AddHelp(damping, "cmdOscillationDampingFactor", -1, 3700, 1200);
-
-    auto& options = Add<forms::Frame>(page, "Frame7");
-    options.setCaption("Options");
-    options.Move(240, 4520, 10860, 1300);
-    auto& peaking = Add<forms::CheckBox>(options, "chkUseAutomaticPeakingCalculation");
-    peaking.setCaption("Use Automatic Peaking Calculation");
-    peaking.Move(200, 340, 4200, 300);
-    auto& estimates = Add<forms::CheckBox>(options, "chkUseResidualPressureEstimate");
-    estimates.setCaption("Use Residual Pressure Estimates");
-    estimates.Move(200, 740, 4200, 300);
-    auto& oscillation = Add<forms::CheckBox>(options, "chkOscillationEstimate");
-    oscillation.setCaption("Update Estimates In Case of Oscillation");
-    oscillation.Move(4600, 340, 4200, 300);
-    AddHelp(options, "cmdOptions", -1, 10300, 740);
-
-    optDemand_->Click += [this] { OnDemandClick(); };
-    optSupply_->Click += [this] { OnSupplyClick(); };
-    optMaximum_->Click += [this] { OnMaximumClick(); };
-    optAverage_->Click += [this] { OnAverageClick(); };
-    converge.Click += [this, &converge] {
-        // The solver reads the record during a run, so a click counts at once.
-        options_.convergeFlowImbalance = converge.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.ConvergeToFlowImbalance = static_cast<std::int16_t>(options_.convergeFlowImbalance);
-        ctx_.state.InputsChanged = -1;
-    };
-    peaking.Click += [this, &peaking] {
-        options_.automaticPeaking = peaking.Value() == 1 ? 1 : 0;
-        ctx_.state.InputsChanged = -1;
-    };
-    estimates.Click += [this, &estimates] {
-        options_.residualEstimates = estimates.Value() == 1 ? 1 : 0;
-        ctx_.state.InputsChanged = -1;
-    };
-    oscillation.Click += [this] { ctx_.state.InputsChanged = -1; };
-}
-
-void CalculationWindow::BuildSizingTab(forms::Container& page)
-{
-    auto& limits = Add<forms::Frame>(page, "Frame6");
-    limits.setCaption("Pipe Sizing/Constraints");
-    limits.Move(240, 240, 10860, 1620);
-    limits.MouseDown += [](int, int, double, double) {};
-    AddLabel(limits, "Label10", "Maximum Allowable Water Velocity", 200, 380, 5400);
-    boxes_[field::MaximumVelocity] = &AddBox(limits, "txtSizingMaximumAllowableWaterVelocity", -1, 5700, 340, 1250);
-    selectors_[int(OptionSelector::SizingMaximumAllowableWaterVelocity)] =
-        &AddSelector(limits, "dimsoSizingMaximumAllowableWaterVelocity", "Velocity", "ft/sec", 7000, 340, 1200);
-    AddHelp(limits, "cmdSizingMaxAllowVel", -1, 8300, 380);
-    AddLabel(limits, "Label11", "Maximum Allowable Frictional Loss Per 100' of Pipe", 200, 780, 5400);
-    boxes_[field::MaximumFrictionLoss] = &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 5700, 740, 1250);
-    selectors_[int(OptionSelector::SizingMiximumAllowableFrictionalLoss)] =
-        &AddSelector(limits, "dimsoSizingMiximumAllowableFrictionalLoss", "Pressure_Drop", "psi", 7000, 740, 1200);
-    AddHelp(limits, "cmdSizingMaxAllowFrictionalLoss", -1, 8300, 780);
-    auto& friction = Add<forms::CheckBox>(limits, "chkFrictLoss");
-    friction.setCaption("Show warning in reports for non-autosized pipes exceeding friction loss");
-    friction.Move(200, 1180, 9000, 300);
-    friction.Click += [this, &friction] {
-        options_.warnFrictionLoss = friction.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.WarnNonAutosizedFrictionLoss = static_cast<std::int16_t>(options_.warnFrictionLoss);
-        ctx_.state.InputsChanged = -1;
-    };
-
-    auto& groups = Add<forms::Frame>(page, "Frame5");
-    groups.setCaption("Pipe Sizing Constraint For Type Group");
-    groups.Move(240, 1980, 10860, 2940);
-    AddHelp(groups, "cmdPipeSizingConstraintForTypeGroup", -1, 10400, 300);
-    for (int block = 0; block < 3; ++block) {
-        const double x0 = 200 + block * 3500;
-        AddLabel(groups, "lblGroupHeading" + std::to_string(block), "Type Group", x0, 300, 1100);
-        AddLabel(groups, "lblDiameters" + std::to_string(block), "Diameters", x0 + 1100, 300, 1900).setAlignment(
-            forms::Alignment::Center);
-        AddLabel(groups, "lblMin" + std::to_string(block), "Min", x0 + 1100, 560, 800).setAlignment(forms::Alignment::Center);
-        AddLabel(groups, "lblMax" + std::to_string(block), "Max", x0 + 2180, 560, 800).setAlignment(forms::Alignment::Center);
-    }
-    for (int g = 0; g <= 10; ++g) {
-        const int block = g <= 3 ? 0 : g <= 7 ? 1 : 2;
-        const int row = block == 0 ? g : block == 1 ? g - 4 : g - 8;
-        const double x0 = 200 + block * 3500, y = 860 + row * 400;
-        AddLabel(groups, "lblTypeGroup", g == 0 ? "Ungroup" : std::to_string(g), x0, y + 40, 1050).setAlignment(
-            forms::Alignment::Center);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMin(g))] = &AddBox(groups, "txtSizingTypeGroupMin", g, x0 + 1100, y, 800);
-        AddHelp(groups, "cmdSizingTypeGroupMin", g, x0 + 1910, y + 40);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] = &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2180, y, 800);
-        AddHelp(groups, "cmdSizingTypeGroupMax", g, x0 + 2990, y + 40);
-    }
-    selectors_[int(OptionSelector::Diameter)] =
-        &AddSelector(groups, "dimsoDiameter", "Fine_Length", "inch", 8700, 2100, 1200);
-    AddLabel(groups, "lblDiameterUnits", "Diameter units:", 7200, 2140, 1450);
-    auto& noIncrease = Add<forms::CheckBox>(groups, "chkDoNotIncrSize");
-    noIncrease.setCaption("Do not allow autosized pipes to increase diameter downstream");
-    noIncrease.Move(160, 2520, 7000, 300);
-    noIncrease.Click += [this, &noIncrease] {
-        options_.noDiameterIncrease = noIncrease.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.NoDiameterIncreaseDownstream = static_cast<std::int16_t>(options_.noDiameterIncrease);
-        ctx_.state.InputsChanged = -1;
-    };
-
-    auto& autosizing = AddLabel(page, "lblAutosizing", "", 240, 5000, 10860, 1300);
-    autosizing.setWordWrap(true);
-}
-
-void CalculationWindow::BuildSolutionTab(forms::Container& page)
-{
-    grid_ = &Add<forms::Grid>(page, "MSFlexGridResults");
-    grid_->Move(120, 120, 11100, 3300);
-    grid_->setCols(10);
-    grid_->setRows(2);
-    grid_->setFixedRows(1);
-
-    struct Row {
-        int result;
-        const char* label;
-        const char* caption;
-        double left, top;
-    };
-    const Row rows[] = {
-        {result::MaximumFlowVelocity, "Label40", "Maximum Flow Velocity", 120, 3560},
-        {result::SprinklerFlow, "Label45", "Sprinkler Flow", 120, 4360},
-        {result::NonSprinklerFlow, "Label44", "Non - Sprinkler Flow", 120, 4760},
-        {result::HMDActualResidualPressure, "Label42", "HMD Actual Residual Pressure", 5400, 3960},
-        {result::HMDActualGPM, "Label43", "HMD Actual Flow Rate", 5400, 4360},
-        {result::MinReqdResidPressAtSysInflowNode, "lblMinReqdResidPressAtSysInflowNodeLabel",
-         "Demand Resid Press At Sys Inflow Node", 5400, 4760},
-        {result::DemandFlowAtSystemInflowNode, "lblDemandFlowAtSystemInflowNodeLabel",
-         "Demand Flow At System Inflow Node", 5400, 5360},
-    };
-    for (const Row& r : rows) {
-        const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r.result)];
-        const bool right = r.left > 1000;
-        auto& label = AddLabel(page, r.label, r.caption, r.left, r.top + 30, right ? 2900 : 2800, r.result >= result::MinReqdResidPressAtSysInflowNode ? 540 : 255);
-        label.setWordWrap(true);
-        auto& box = AddBox(page, d.box, -1, r.left + (right ? 2950 : 2850), r.top, 1150);
-        box.setLocked(true);
-        box.setTabStop(false);
-        box.setBackColor(forms::rgb(255, 255, 225));
-        results_[static_cast<std::size_t>(r.result)] = &box;
-        resultSelectors_[static_cast<std::size_t>(r.result)] =
-            &AddSelector(page, d.selector, d.quantity, d.baseUnit, r.left + (right ? 4150 : 4050), r.top, 900);
-    }
-    AddLabel(page, "lblMaximumFlowVelocityIdx", "", 120, 3920, 4800);
-    AddLabel(page, "Label17", "Number Of Flowing Sprinklers:", 120, 5190, 3100);
-    AddLabel(page, "lblNumberOfFlowingSprinklers", "", 3220, 5190, 780).setAlignment(forms::Alignment::Right);
-    AddLabel(page, "Label46", "Number Of Unique Pipe Sections:", 120, 5590, 3100);
-    AddLabel(page, "lblNumberOfUniquePipeSections", "", 3220, 5590, 780).setAlignment(forms::Alignment::Right);
-    AddLabel(page, "Label47", "HMD Sprinkler Node Number:", 5400, 3590, 2900);
-    AddLabel(page, "lblHMDSprinklerNodeNumber", "", 8350, 3590, 1150).setAlignment(forms::Alignment::Right);
-
-    for (const GridSelector& g : kGridSelectors) gridSelectors_.push_back(&AddSelector(page, g.name, g.quantity, g.unit, 120, 6000, 900));
-}
-
-void CalculationWindow::HookField(int f)
-{
-    forms::TextBox& box = *boxes_.at(static_cast<std::size_t>(f));
-    const calc::OptionField& d = calc::Field(f);
-    box.Change += [this, f] { OnBoxChange(f); };
-    if (d.kind == calc::FieldKind::HiddenResidual) return;
-    box.GotFocus += [this, f] { OnBoxGotFocus(f); };
-    box.KeyDown += [this, f](int& key, int shift) { OnBoxKeyDown(f, key, shift); };
-    box.KeyPress += [this, f](int& key) { OnBoxKeyPress(f, key); };
-    box.LostFocus += [this, f] { OnBoxLostFocus(f); };
 }
 
 // ---------------------------------------------------------------------------
@@ -640,7 +226,7 @@ void CalculationWindow::OnLoad()
 
     // One engine per opened project; the window closes whenever the project changes.
     engine_ = std::make_unique<Engine>(
-        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress},
+        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
 
     for (int i = 0; i < int(OptionSelector::Count); ++i) selectors_[static_cast<std::size_t>(i)]->setDecimalPlaces("4");
@@ -662,7 +248,7 @@ void CalculationWindow::OnLoad()
 
     SetDischargeWording(Trim(pj.SystemData.PrimaryTypeOfDischarge.str()) == "Hose");
 
-    for (std::size_t i = 0; i < gridSelectors_.size(); ++i) gridSelectors_[i]->setLeft(kGridSelectors[i].parkedLeft);
+    for (std::size_t i = 0; i < gridSelectors_.size(); ++i) gridSelectors_[i]->setLeft(gridParkedLeft_[i]);
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
     // The colours painted every box alike: the modes grey their boxes again.
     ApplyModeStates();
@@ -699,12 +285,25 @@ void CalculationWindow::OnQueryUnload()
 
 void CalculationWindow::OnUnload()
 {
+    live_->Close();
     unloading_ = true;
     MyData_Put();
     if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     unloading_ = false;
     if (ctx_.leaveUnitSwitch) ctx_.leaveUnitSwitch(this);
     if (ctx_.followers) ctx_.followers->Leave(*this);
+}
+
+void CalculationWindow::Form_Resize()
+{
+    if (viewPort_) viewPort_->ResizeViewPortForm();
+}
+
+void CalculationWindow::ResetToFullSize()
+{
+    if (!IsOpen()) return;
+    viewPort_->SetUpViewPort();
+    Form_Resize();
 }
 
 void CalculationWindow::SetDischargeWording(bool hose)
@@ -803,7 +402,7 @@ void CalculationWindow::SetBoxLook(forms::TextBox& box, bool enabled)
 void CalculationWindow::SetHelpPictureEnabled(forms::PictureBox& picture, bool enabled)
 {
     // The pictures work only with the field help; until then they show disabled.
-    const bool on = enabled && static_cast<bool>(ctx_.requestHelp);
+    const bool on = enabled && ctx_.help != nullptr;
     picture.setEnabled(on);
     picture.setPicture(HelpPixmap(on));
 }
@@ -902,14 +501,17 @@ void CalculationWindow::ApplyUnitGroup(int group)
     {
         ScopedFlag refreshing(ctx_.unitFlags.UnitsRefreshing);
         Refreshing guard(*this);
+        ++gridBatch_;
         for (Dimso* s : selectors_) s->ConvertGroup(group);
         for (Dimso* s : resultSelectors_) s->ConvertGroup(group);
         for (Dimso* s : gridSelectors_) s->ConvertGroup(group);
         ApplyPickedUnits();
+        --gridBatch_;
     }
     RenderOptions();
     RenderResults(false);
     SetUpResultsGridHeader();
+    RenderGrid();
 }
 
 void CalculationWindow::ApplyPickedUnits()
@@ -923,10 +525,29 @@ void CalculationWindow::ApplyPickedUnits()
 void CalculationWindow::OnSelectorChanged(OptionSelector s)
 {
     const UnitSwitchFlags& flags = ctx_.unitFlags;
-    if (!loading_ && (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
+    // The window's own group switches record nothing, so a picked unit outlives them.
+    if (!loading_ && gridBatch_ == 0 &&
+        (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
         ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] = selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
     for (int f = 0; f < field::Count; ++f)
         if (calc::Field(f).selector == s && f != editingField_) RenderBox(f);
+    if (loading_) return;
+    // The focused box of this selector shows its range and unit in the new unit.
+    for (int f = 0; f < field::Count; ++f)
+        if (calc::Field(f).selector == s && form_->ActiveControl() == boxes_[static_cast<std::size_t>(f)]) {
+            ShowRangeAndUnitHints(f);
+            break;
+        }
+}
+
+void CalculationWindow::ShowRangeAndUnitHints(int f)
+{
+    if (!ctx_.setStatusPanel) return;
+    const calc::OptionField& d = calc::Field(f);
+    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
+    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
+                               ? std::string("Units: None")
+                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
 }
 
 // ---------------------------------------------------------------------------
@@ -987,12 +608,7 @@ void CalculationWindow::OnBoxGotFocus(int f)
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     formhelpers::HighlightFocusedField(box, ctx_.fieldColors, ctx_.screen);
     ClearHints();
-    if (!ctx_.setStatusPanel) return;
-    const calc::OptionField& d = calc::Field(f);
-    ctx_.setStatusPanel(2, NumericRangeHint(ShownRange(f), ctx_.state.DecimalChar));
-    ctx_.setStatusPanel(3, d.selector == OptionSelector::None
-                               ? std::string("Units: None")
-                               : "Units: " + selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits());
+    ShowRangeAndUnitHints(f);
 }
 
 void CalculationWindow::OnBoxKeyDown(int f, int& keyCode, int)
@@ -1156,7 +772,8 @@ void CalculationWindow::Command(const std::string& word)
         MyData_Put();
         if (ctx_.writeProjectFile) ctx_.writeProjectFile();
     } else if (word == "UpdateCalculationDataFromHelpWindow") {
-        TakeHelpValue();
+        TakeHelpValue(helpTopicKey_, helpTypeGroupIndex_, helpPickedValue_);
+        helpPickedValue_.clear();
     } else if (word == "Calculate") {
         CalculateWord();
     } else if (word == "Updatlabel") {
@@ -1164,38 +781,62 @@ void CalculationWindow::Command(const std::string& word)
     }
 }
 
-void CalculationWindow::TakeHelpValue()
+void CalculationWindow::TakeHelpValue(const std::string& key, int typeGroup, const std::string& picked)
 {
-    const std::string value = Trim(helpPickedValue_);
+    const std::string value = Trim(picked);
     int f = -1;
-    if (helpTopicKey_ == "CalculationDataMinPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMin(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMax(helpTypeGroupIndex_);
-    else if (helpTopicKey_ == "GPDMinDesiredDensity")
+    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMin(typeGroup);
+    else if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
+        f = field::TypeGroupMax(typeGroup);
+    else if (key == "GPDMinDesiredDensity")
         f = field::MinimumDesiredDensity;
-    if (f >= 0 && !value.empty() && helpTypeGroupIndex_ >= 0 && helpTypeGroupIndex_ <= 10) {
-        forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
-        helpValuePending_ = true;
-        box.setText(value);
-        helpValuePending_ = false;
-        if (f == field::MinimumDesiredDensity) box.SetFocus();
-    }
-    helpPickedValue_.clear();
+    const bool group = f != field::MinimumDesiredDensity;
+    if (f < 0 || value.empty() || (group && (typeGroup < 0 || typeGroup > 10))) return;
+    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
+    helpValuePending_ = true;
+    box.setText(value);
+    helpValuePending_ = false;
+    if (f == field::MinimumDesiredDensity) box.SetFocus();
+}
+
+void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::string& value)
+{
+    if (IsOpen()) TakeHelpValue(request.key, request.typeGroup, value);
+}
+
+void CalculationWindow::HelpClosed(const HelpRequest& request)
+{
+    if (!IsOpen()) return;
+    if (forms::Control* c = Find(request.boxName, request.boxIndex)) c->SetFocus();
 }
 
 void CalculationWindow::OnHelpClick(const calc::HelpPicture& picture, int index)
 {
-    if (!ctx_.requestHelp) return;
+    if (!ctx_.help) return;
     formhelpers::SetBusyPointer(ctx_.screen);
-    calc::CalculationHelpRequest r;
-    r.topicKey = picture.topicKey;
-    r.listWindow = picture.listWindow;
-    r.anchorBox = *picture.anchor ? picture.anchor : picture.picture;
-    if (std::string(picture.picture) == "cmdMinDesiredDensity") densityHelpForCalculation_ = r.densityForCalculation = true;
+    HelpRequest r;
+    r.key = picture.topicKey;
+    r.reply = this;
+    r.boxName = *picture.anchor ? picture.anchor : picture.picture;
+    r.boxIndex = picture.array ? index : -1;
+    r.typeGroup = picture.array ? index : 0;
+    // The density topic's value comes back to this window, not to the project data window.
+    r.density = std::string(picture.picture) == "cmdMinDesiredDensity";
+    if (forms::Control* anchor = Find(r.boxName, r.boxIndex)) {
+        if (auto* box = dynamic_cast<forms::TextBox*>(anchor)) r.text = box->Text();
+        if (QWidget* w = anchor->widget()) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            r.anchorLeft = at.x();
+            r.anchorTop = at.y();
+            r.anchorWidth = w->width();
+            r.anchorHeight = w->height();
+        }
+    }
     helpTopicKey_ = picture.topicKey;
-    if (picture.array) helpTypeGroupIndex_ = r.typeGroup = index;
-    ctx_.requestHelp(r);
+    if (picture.array) helpTypeGroupIndex_ = index;
+    densityHelpForCalculation_ = r.density;
+    ctx_.help->Request(r);
     formhelpers::SetDefaultPointer(ctx_.screen);
 }
 
@@ -1237,7 +878,19 @@ void CalculationWindow::RestoreDisplayUnits()
 
 void CalculationWindow::LockInput(bool locked)
 {
-    if (ctx_.lockInput) ctx_.lockInput(locked);
+    if (!locked) {
+        inputGate_.reset();
+        return;
+    }
+    auto within = [](const QWidget* root, const QWidget* w) { return root && (root == w || root->isAncestorOf(w)); };
+    inputGate_ = std::make_unique<RunInputGate>([this, within](const QWidget* w) {
+        QWidget* progress = ctx_.progressWidget ? ctx_.progressWidget() : nullptr;
+        QWidget* live = live_->IsOpen() ? live_->form().widget() : nullptr;
+        // The live display's frame in the main window's area is its sub-window.
+        QWidget* liveFrame = live ? live->parentWidget() : nullptr;
+        return within(progress, w) || within(liveFrame ? liveFrame : live, w) ||
+               within(cmdDisplaying_->widget(), w) || (w->isWindow() && w->windowType() == Qt::Popup);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -1272,19 +925,46 @@ void CalculationWindow::SetUpResultsGridHeader()
         g.setColAlignment(c, 7);
     }
     g.setRowHeight(0, 850);
-    const std::string blanks(8, ' ');
-    const std::string elevationUnit = gridSelectors_.empty() ? std::string("ft") : gridSelectors_[0]->DimsoUnits();
-    const std::string headers[10] = {"BEG-Node END-Node" + blanks,
-                                     "Nodal K-Factor (K)" + blanks,
-                                     "Elevation   " + elevationUnit + blanks,
-                                     "Sprinkler Flow (gpm)" + blanks,
-                                     "Residual pressure (psi)",
-                                     "Nom-Dia Inside-Dia C-VAL",
-                                     "Q(gpm) Velocity(fps)" + blanks,
-                                     "Fri.-Loss/ft Fittings Type-Group",
-                                     "Nom.-Len Fitting-Len Total-Len",
-                                     "PF-psi PE-psi PV-psi"};
-    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headers[c]);
+    const auto headings = calc::ResultGridHeadings(GridUnitsShown());
+    for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headings[static_cast<std::size_t>(c)]);
+}
+
+calc::GridUnits CalculationWindow::GridUnitsShown() const
+{
+    // The units the grid's values are stored in, selector by selector.
+    static const char* const stored[] = {"ft", "gpm", "psi", "inch", "ft/sec", "psi", "K"};
+    calc::GridUnits u;
+    for (std::size_t k = 0; k < gridSelectors_.size() && k < u.columns.size(); ++k) {
+        Dimso* sel = gridSelectors_[k];
+        const std::string base = stored[k];
+        u.columns[k].unit = sel->DimsoUnits();
+        u.columns[k].converted = sel->HasUnitData() && sel->DimsoUnits() != base;
+        u.columns[k].fromBase = [sel, base](double v) { return sel->ConvertFrom(base, v); };
+    }
+    u.unitSystem = ctx_.state.UnitSystem;
+    // The device loss in the pipe rows' meter-loss unit; no window is opened for it.
+    const std::string meterLoss = ctx_.project.PipeRowUnitNames[8];
+    u.deviceLossUnit = meterLoss.empty() ? std::string("kPa") : meterLoss;
+    Dimso* pressure = resultSelectors_[result::HMDActualResidualPressure];
+    const std::string unit = u.deviceLossUnit;
+    u.deviceLossFromPsi = [pressure, unit](double psi) {
+        return pressure->ConvertValue("Pressure_Drop", "psi", unit, psi);
+    };
+    return u;
+}
+
+void CalculationWindow::RenderGrid()
+{
+    const calc::GridCells cells = calc::ResultGridCells(ctx_.project, GridUnitsShown(), ctx_.state.DecimalChar);
+    forms::Grid& g = *grid_;
+    g.setRedraw(false);
+    g.setRows(static_cast<int>(cells.size()));
+    for (std::size_t r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < 10; ++c) {
+            g.setTextMatrix(static_cast<int>(r), c, cells[r][static_cast<std::size_t>(c)]);
+            if (r > 0) g.setCellAlignment(static_cast<int>(r), c, 7);
+        }
+    g.setRedraw(true);
 }
 
 void CalculationWindow::FillSolutionTab()
@@ -1301,11 +981,14 @@ void CalculationWindow::FillSolutionTab()
     LabelNamed("lblNumberOfFlowingSprinklers").setCaption(std::to_string(cd.FlowingSprinklers));
     LabelNamed("lblNumberOfUniquePipeSections").setCaption(std::to_string(cd.UniquePipeSectionCount));
     LabelNamed("lblHMDSprinklerNodeNumber").setCaption(std::to_string(cd.HMDNode));
+    const std::string caption = calc::MaximumVelocityCaption(ctx_.project);
+    if (!caption.empty()) LabelNamed("lblMaximumFlowVelocityIdx").setCaption(caption);
+    RenderGrid();
 }
 
 void CalculationWindow::SetResultsGridRows(int rows)
 {
-    if (rows >= 2) grid_->setRows(rows);
+    if (rows >= 1) grid_->setRows(rows);
 }
 
 void CalculationWindow::RefreshResultsGrid()
@@ -1330,9 +1013,7 @@ void CalculationWindow::Refill()
 
 forms::Control* CalculationWindow::Find(const std::string& name, int index) const
 {
-    for (const auto& c : controls_.items)
-        if (c->Name() == name && c->Index() == index) return c.get();
-    return nullptr;
+    return controls_.Find(name, index);
 }
 
 forms::CheckBox& CalculationWindow::Check(const std::string& name) const

@@ -14,11 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "app/windows/window_links.h"
 #include "calculation/calculation_context.h"
+#include "calculation/control_store.h"
 #include "app/services/unit_switch.h"
 #include "calculation/core/calculate_command.h"
 #include "calculation/core/help_buttons.h"
+#include "calculation/core/help_buttons.h"
 #include "calculation/core/options_exchange.h"
+#include "calculation/core/results_grid.h"
+#include "calculation/iteration_display.h"
+#include "calculation/run_input_gate.h"
 #include "engine/engine.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -39,7 +45,9 @@ namespace quella {
 class CalculationWindow final : public CalculationWindowLink,
                                 public calc::CalculateCommandWindow,
                                 public UnitSwitchWindow,
-                                public ProjectDataFollower {
+                                public ProjectDataFollower,
+                                public FullSizeWindow,
+                                public HelpReply {
 public:
     explicit CalculationWindow(CalculationWindowContext context);
     ~CalculationWindow() override;
@@ -87,6 +95,7 @@ public:
     forms::PictureBox& HelpPicture(const std::string& name, int index = -1) const;
     forms::CommandButton& CalculateButton() const { return *cmdCalculation_; }
     forms::CommandButton& DisplayButton() const { return *cmdDisplaying_; }
+    IterationDisplayWindow& LiveDisplay() const { return *live_; }
     const calc::CalculationOptions& Options() const { return options_; }
     Engine* engine() { return engine_.get(); }
 
@@ -104,6 +113,7 @@ public:
     // calc::CalculateCommandWindow
     void EnableDisplayingButton() override;
     void ShowSolutionTab() override { ShowTab(2); }
+    void CloseLiveDisplay() override { live_->Close(); }
     void RestoreDisplayUnits() override;
     void LockInput(bool locked) override;
 
@@ -117,6 +127,14 @@ public:
     void PostCommand(const std::string& word) override { Command(word); }
     void PutToFullSignifDigits() override { MyData_PutToFullSignifDigits(); }
     void GetToSignifDigits() override { MyData_GetToSignifDigits(); }
+
+    // HelpReply: the value picked goes into the box it was asked for.
+    void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
+    void HelpClosed(const HelpRequest& request) override;
+
+    // FullSizeWindow: the view port at full size, then the window's resize.
+    void ResetToFullSize() override;
+    void Form_Resize();
 
     // ProjectDataFollower
     DischargeWindow FollowerKind() const override { return DischargeWindow::Calculation; }
@@ -134,7 +152,10 @@ private:
     void BuildSizingTab(forms::Container& page);
     void BuildSolutionTab(forms::Container& page);
     template <class T, class... Args>
-    T& Add(Args&&... args);
+    T& Add(Args&&... args)
+    {
+        return controls_.Add<T>(std::forward<Args>(args)...);
+    }
     forms::Label& AddLabel(forms::Container& on, const std::string& name, const std::string& caption, double l,
                            double t, double w, double h = 255);
     forms::TextBox& AddBox(forms::Container& on, const std::string& name, int index, double l, double t, double w);
@@ -169,6 +190,8 @@ private:
     void RenderBox(int f);
     void RenderOptions(int except = -1);
     void RenderResults(bool afterCalculation);
+    void RenderGrid();
+    calc::GridUnits GridUnitsShown() const;
     void ApplyControlsFromOptions();
     void ApplyModeStates();
     void ApplyImbalanceStates(bool maximum);
@@ -180,27 +203,21 @@ private:
     void SetHelpPictureEnabled(forms::PictureBox& picture, bool enabled);
     FieldAttribute ShownRange(int f) const;
     void ClearHints();
+    void ShowRangeAndUnitHints(int f);
     void StoreValue(int f, double baseValue);
     calc::CalculateCommandLinks CommandLinks();
-    void TakeHelpValue();
+    void TakeHelpValue(const std::string& key, int typeGroup, const std::string& value);
 
     CalculationWindowContext ctx_;
     std::unique_ptr<forms::Form> form_;
-    // Controls in creation order; destroyed in reverse, children before their containers.
-    struct ControlStore {
-        std::vector<std::unique_ptr<forms::Control>> items;
-        ~ControlStore() { clear(); }
-        void clear()
-        {
-            while (!items.empty()) items.pop_back();
-        }
-    };
     ControlStore controls_;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     std::unique_ptr<Messages> messages_;
     std::unique_ptr<PipeDataForward> pipeData_;
     std::unique_ptr<ProjectDataForward> projectData_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<IterationDisplayWindow> live_;
+    std::unique_ptr<RunInputGate> inputGate_;
 
     forms::PictureBox* viewPortBox_ = nullptr;
     forms::PictureBox* view_ = nullptr;
@@ -212,6 +229,7 @@ private:
     std::array<forms::TextBox*, calc::result::Count> results_{};
     std::array<Dimso*, calc::result::Count> resultSelectors_{};
     std::vector<Dimso*> gridSelectors_;
+    std::vector<double> gridParkedLeft_;  // outside the visible area
     forms::OptionButton* optDemand_ = nullptr;
     forms::OptionButton* optSupply_ = nullptr;
     forms::OptionButton* optMaximum_ = nullptr;
@@ -230,6 +248,8 @@ private:
     bool calculating_ = false;
     bool solutionShown_ = false;  // the inflow labels have their mode wording
     int editingField_ = -1;
+    // While the selectors switch together the grid is drawn once at the end.
+    int gridBatch_ = 0;
     // A help window's value is on its way into a box.
     bool helpValuePending_ = false;
     std::string helpTopicKey_;

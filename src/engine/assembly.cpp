@@ -125,15 +125,30 @@ void BuildPipeMatrix(SolverContext& c)
     }
     s.ElementCount = j - 1;
     s.Row(s.ElementCount + 1).fill(0.0);
+    std::map<std::pair<double, double>, int> firstOf;
+    for (int e = 1; e <= s.ElementCount; ++e) firstOf.emplace(std::make_pair(s.Row(e)[pm::OwnNode], s.Row(e)[pm::OtherNode]), e);
+    s.ElementRecordOf = ElementRecords(c);
+    s.ElementTwins.assign(static_cast<std::size_t>(s.ElementCount) + 1, 0);
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        auto it = firstOf.find(std::make_pair(s.Row(e)[pm::OtherNode], s.Row(e)[pm::OwnNode]));
+        if (it != firstOf.end()) s.ElementTwins[static_cast<std::size_t>(e)] = it->second;
+    }
     s.ElementGroupCount = 0;
     for (int i = 1; i <= s.ElementCount; ++i)
         if (s.Row(i)[pm::OwnNode] != s.Row(i + 1)[pm::OwnNode]) ++s.ElementGroupCount;
 }
 
+const std::vector<int>& KnownElementRecords(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    if (static_cast<int>(s.ElementRecordOf.size()) != s.ElementCount + 1) s.ElementRecordOf = ElementRecords(c);
+    return s.ElementRecordOf;
+}
+
 void UpdatePipeMatrixSizes(SolverContext& c)
 {
     SolverState& s = c.solver;
-    const std::vector<int> records = ElementRecords(c);
+    const std::vector<int>& records = KnownElementRecords(c);
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
         if (row[pm::ElementType] >= MaterialMeter) continue;
@@ -317,6 +332,34 @@ void AssembleNodalEquations(SolverContext& c)
     double inflowOut = 0;
     int searchStart = 1;
 
+    // The current row is gathered here and stored when it is complete, in
+    // column order: the same sums in the same order as adding into the store
+    // entry by entry, and an entry for every coefficient that was ever nonzero.
+    struct Cell {
+        int column;
+        double value;
+        bool stored;  // an entry exists: some value written was nonzero
+    };
+    std::vector<Cell> cells;
+    cells.reserve(16);
+    auto cell = [&](int column) -> Cell& {
+        for (Cell& k : cells)
+            if (k.column == column) return k;
+        cells.push_back({column, 0.0, false});
+        return cells.back();
+    };
+    auto set = [&](int column, double value) {
+        Cell& k = cell(column);
+        k.value = value;
+        k.stored = k.stored || value != 0;
+    };
+    auto flush = [&](int row) {
+        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        for (const Cell& k : cells)
+            if (k.stored) eq.PutEntry(row, k.column, k.value);
+        cells.clear();
+    };
+
     for (int i = 1; i <= s.ElementCount; ++i) {
         const ElementRow& el = s.Row(i);
         const int o = static_cast<int>(el[pm::OwnNode]);
@@ -342,26 +385,31 @@ void AssembleNodalEquations(SolverContext& c)
             // between positive and negative pressures for ever.
             double slope = 0;
             if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
-            eq.Put(row, pos, eq.Get(row, pos) + g + slope);
+            set(pos, cell(pos).value + g + slope);
         }
         // A neighbour that is no unknown gives no coefficient.
         const int qpos = positions.Find(q);
-        if (qpos != 0) eq.Put(row, qpos, -g);
+        if (qpos != 0) set(qpos, -g);
         if (demand && o == fixedInflow) inflowOut += el[pm::Flow];
         if (demand && i == s.ElementCount) {
             // The supply row: the flow leaving the inflow node (through all its
             // pipes) equals the total outlet and non-sprinkler flow, starting
             // from the HMD node's flow.
-            eq.Put(row, rhs, (o == fixedInflow ? inflowOut : el[pm::Flow]) - t);
+            set(rhs, (o == fixedInflow ? inflowOut : el[pm::Flow]) - t);
+            flush(row);
             ++rowsDone;
             break;
         }
         // The inflow node's own non-sprinkler flow is drawn at the supply itself:
         // it adds to the demand flow there, not to the flow through the pipes.
         if (demand) t += el[pm::OutletFlow] + (o == fixedInflow ? 0.0 : el[pm::NonSprinklerFlow]);
-        eq.Put(row, rhs, eq.Get(row, rhs) + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow]);
-        if (s.Row(i + 1)[pm::OwnNode] != o) ++rowsDone;
+        set(rhs, cell(rhs).value + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow]);
+        if (s.Row(i + 1)[pm::OwnNode] != o) {
+            flush(row);
+            ++rowsDone;
+        }
     }
+    if (!cells.empty()) flush(rowsDone + 1);
     s.EquationCount = rowsDone;
 
     // The supply row sums every outlet, so it depends on every sprinkler's head:

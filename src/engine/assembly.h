@@ -25,6 +25,9 @@ void AssembleNodalEquations(SolverContext& c);
 // two nodes in either order (the first such record); an element without one keeps
 // the record of the element before it, 0 for the first.
 std::vector<int> ElementRecords(const SolverContext& c);
+// The same as the matrix build last found it (the records' node texts do not
+// change during a solve).
+const std::vector<int>& KnownElementRecords(SolverContext& c);
 
 // The first position (1..NodeCount) of each node number in NodeOrder.
 class NodePositions {

@@ -1,7 +1,10 @@
 // Network topology: one network, reachable from the inflow node, without
 // duplicated or looped-back pipes.
 #include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/tables_internal.h"
@@ -31,27 +34,46 @@ void Engine::CheckNetworkTopology()
         const PipeDataRow& r = pj.PipeDataRows[i];
         return Blank(r.BegNode) && Blank(r.EndNode);
     };
+    // Two rows are the same section when their node values are the same pair in
+    // either order (equal texts give equal values). The first row with such a
+    // partner is reported, with its first partner.
+    int scanEnd = rows;  // rows the partners are taken from: up to the first blank row
+    for (int j = 1; j <= rows; ++j)
+        if (dataBlank(j)) {
+            scanEnd = j - 1;
+            break;
+        }
+    auto sectionKey = [&](int i) {
+        const PipeDataRow& r = pj.PipeDataRows[i];
+        const double b = TextToDouble(r.BegNode), e = TextToDouble(r.EndNode);
+        return std::make_pair(std::min(b, e), std::max(b, e));
+    };
+    std::map<std::pair<double, double>, std::vector<int>> sections;
+    for (int j = 1; j <= scanEnd; ++j) {
+        const PipeDataRow& b = pj.PipeDataRows[j];
+        if (Blank(b.BegNode) || Blank(b.EndNode)) continue;
+        sections[sectionKey(j)].push_back(j);
+    }
     for (int i = 1; i <= rows; ++i) {
         if (i < rows && dataBlank(i) && dataBlank(i + 1) && dataBlank(i + 2)) break;
         const PipeDataRow& a = pj.PipeDataRows[i];
         if (Blank(a.BegNode) || Blank(a.EndNode)) continue;
-        const double ab = TextToDouble(a.BegNode), ae = TextToDouble(a.EndNode);
-        for (int j = 1; j <= rows; ++j) {
-            if (dataBlank(j)) break;
-            const PipeDataRow& b = pj.PipeDataRows[j];
-            if (j == i || Blank(b.BegNode) || Blank(b.EndNode)) continue;
-            const double bb = TextToDouble(b.BegNode), be = TextToDouble(b.EndNode);
-            const bool dup = (a.BegNode == b.BegNode && a.EndNode == b.EndNode) ||
-                             (a.BegNode == b.EndNode && a.EndNode == b.BegNode) || (ab == bb && ae == be) ||
-                             (ab == be && ae == bb);
-            if (!dup) continue;
-            const bool zero = b.BegNode.find('0') != std::string::npos || b.EndNode.find('0') != std::string::npos;
-            fail(std::string(zero ? "There is an actual or value-duplicated pipe section "
-                                  : "There is a duplicated pipe section ") +
-                 b.BegNode + " - " + b.EndNode);
-            links_.pipeData.FocusFirstBeginNode();
-            return;
-        }
+        auto it = sections.find(sectionKey(i));
+        if (it == sections.end()) continue;
+        int partner = 0;
+        for (int j : it->second)
+            if (j != i) {
+                partner = j;
+                break;
+            }
+        if (partner == 0) continue;
+        const PipeDataRow& b = pj.PipeDataRows[partner];
+        const bool zero = b.BegNode.find('0') != std::string::npos || b.EndNode.find('0') != std::string::npos;
+        fail(std::string(zero ? "There is an actual or value-duplicated pipe section "
+                              : "There is a duplicated pipe section ") +
+             b.BegNode + " - " + b.EndNode);
+        links_.pipeData.FocusFirstBeginNode();
+        return;
     }
 
     // 2. Node 0.
@@ -98,42 +120,46 @@ void Engine::CheckNetworkTopology()
         }
     }
 
-    // 6. Reachability from the inflow node, sweep by sweep.
+    // 6. Reachability from the inflow node. Each row's node texts are read once.
+    const RowNodeNumbers numbers = ReadRowNodeNumbers(pj, rows);
+    auto begOf = [&](int i) { return numbers.beg[static_cast<std::size_t>(i)]; };
+    auto endOf = [&](int i) { return numbers.end[static_cast<std::size_t>(i)]; };
     std::int16_t inflow = 0;
     for (int i = 1; i <= rows; ++i) {
         if (!complete(i)) continue;
         const CalcPipeRow& c = pj.CalcPipeRows[i];
-        if (c.BegIsInflow == 1) { inflow = NodeValue(c.BegNode); break; }
-        if (c.EndIsInflow == 1) { inflow = NodeValue(c.EndNode); break; }
+        if (c.BegIsInflow == 1) { inflow = begOf(i); break; }
+        if (c.EndIsInflow == 1) { inflow = endOf(i); break; }
     }
-    std::vector<std::int16_t> reachedList{inflow};
+    std::map<std::int16_t, std::vector<std::int16_t>> around;
+    for (int i = 1; i <= rows; ++i) {
+        if (!complete(i)) continue;
+        around[begOf(i)].push_back(endOf(i));
+        around[endOf(i)].push_back(begOf(i));
+    }
+    std::size_t reachedCount = 1;
     std::set<std::int16_t> reached{inflow};
     std::vector<std::int16_t> frontier{inflow};
     while (!frontier.empty()) {
-        std::vector<std::int16_t> next;
-        for (std::int16_t x : frontier) {
-            for (int i = 1; i <= rows; ++i) {
-                if (!complete(i)) continue;
-                const CalcPipeRow& c = pj.CalcPipeRows[i];
-                const std::int16_t b = NodeValue(c.BegNode), e = NodeValue(c.EndNode);
-                for (std::int16_t y : {b == x ? e : std::int16_t(0), e == x ? b : std::int16_t(0)}) {
-                    if (y == 0 || !reached.insert(y).second) continue;
-                    reachedList.push_back(y);
-                    next.push_back(y);
-                }
-            }
+        const std::int16_t x = frontier.back();
+        frontier.pop_back();
+        auto it = around.find(x);
+        if (it == around.end()) continue;
+        for (std::int16_t y : it->second) {
+            if (y == 0 || !reached.insert(y).second) continue;
+            ++reachedCount;
+            frontier.push_back(y);
         }
-        frontier = std::move(next);
     }
     const int counted = std::min(tables_.CountedPipes, rows);
     std::vector<std::int16_t> nodeList;
+    std::set<std::int16_t> listed;
     for (int i = 1; i <= counted; ++i) {
         if (!complete(i)) continue;
-        const CalcPipeRow& c = pj.CalcPipeRows[i];
-        for (std::int16_t v : {NodeValue(c.BegNode), NodeValue(c.EndNode)})
-            if (std::find(nodeList.begin(), nodeList.end(), v) == nodeList.end()) nodeList.push_back(v);
+        for (std::int16_t v : {begOf(i), endOf(i)})
+            if (listed.insert(v).second) nodeList.push_back(v);
     }
-    tables_.NodesEqualPipes = static_cast<int>(reachedList.size()) == completeRows ? -1 : 0;
+    tables_.NodesEqualPipes = static_cast<int>(reachedCount) == completeRows ? -1 : 0;
     const bool connected =
         std::all_of(nodeList.begin(), nodeList.end(), [&](std::int16_t n) { return reached.count(n) != 0; });
     if (connected) return;
@@ -165,15 +191,14 @@ void Engine::CheckNetworkTopology()
             int occurrences = 0;
             for (int i = 1; i <= counted; ++i) {
                 if (!complete(i)) continue;
-                const CalcPipeRow& c = pj.CalcPipeRows[i];
-                occurrences += (NodeValue(c.BegNode) == n) + (NodeValue(c.EndNode) == n);
+                occurrences += (begOf(i) == n) + (endOf(i) == n);
             }
             if (occurrences != 1) continue;
             for (int i = 1; i <= counted; ++i) {
                 const CalcPipeRow& c = pj.CalcPipeRows[i];
                 if (c.Active != -1 || !complete(i)) continue;
-                const bool atBegin = NodeValue(c.BegNode) == n;
-                if (!atBegin && NodeValue(c.EndNode) != n) continue;
+                const bool atBegin = begOf(i) == n;
+                if (!atBegin && endOf(i) != n) continue;
                 const float k = atBegin ? c.BegKFactor : c.EndKFactor;
                 const float flow = atBegin ? c.BegNonSprinklerFlow : c.EndNonSprinklerFlow;
                 const bool inflowEnd = atBegin ? c.BegIsInflow == 1 : c.EndIsInflow == 1;
@@ -193,8 +218,7 @@ void Engine::CheckNetworkTopology()
     } else {
         for (int i = 1; i <= counted && named == 0; ++i) {
             if (!complete(i)) continue;
-            const CalcPipeRow& c = pj.CalcPipeRows[i];
-            for (std::int16_t v : {NodeValue(c.BegNode), NodeValue(c.EndNode)})
+            for (std::int16_t v : {begOf(i), endOf(i)})
                 if (named == 0 && !reached.count(v)) named = v;
         }
     }

@@ -147,6 +147,9 @@ private:
     // Node number as the user knows it (10000 is the first inflow node).
     std::string ShownNode(double value) const;
     void LoadLibraryForBuild();
+    // The calculation pipes' node numbers in the tables, as the build reads them;
+    // read from the records' texts when these tables were not built here.
+    void EnsureCalcPipeNumbers();
 
     Project& project_;
     ProgramState& state_;

@@ -1,6 +1,9 @@
 #include "engine/flowlaws.h"
 
 #include <cmath>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "engine/assembly.h"
 
@@ -15,17 +18,22 @@ double HazenWilliamsConductance(double c, double d, double length, bool zeroLeng
 
 ElementFlow FlowFromHeadDifference(double g, double dP)
 {
+    return FlowFromHeadDifference(g, std::pow(std::fabs(g), FlowExponent), dP);
+}
+
+ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
+{
     if (dP == 0) dP = EqualHeadDifference;
     const double s = dP >= 0 ? 1.0 : -1.0;
     const double a = std::fabs(dP);
     ElementFlow out;
     if (g >= 0) {
         out.flow = s * std::pow(a * g, FlowExponent);
-        out.derivative = FlowExponent * std::pow(g, FlowExponent) / std::pow(a, 1.0 - FlowExponent);
+        out.derivative = FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
     } else {
         const double ag = std::fabs(g);
         out.flow = -s * std::pow(a * ag, FlowExponent);
-        out.derivative = -FlowExponent * std::pow(ag, FlowExponent) / std::pow(a, 1.0 - FlowExponent);
+        out.derivative = -FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
     }
     return out;
 }
@@ -35,7 +43,7 @@ void ComputeConductances(SolverContext& c)
     SolverState& s = c.solver;
     const int n = s.ElementCount;
     s.PipeConductances.assign(static_cast<std::size_t>(n < 0 ? 0 : n) + 2, 0.0);
-    const std::vector<int> records = ElementRecords(c);
+    const std::vector<int>& records = KnownElementRecords(c);
     auto cValue = [&](int material) -> double {
         if (material < 0 || material >= static_cast<int>(c.materialCValues.size())) return 0;
         return c.materialCValues[static_cast<std::size_t>(material)];
@@ -63,6 +71,7 @@ void ComputeElementFlows(SolverContext& c)
     SolverState& s = c.solver;
     const auto& inflow = s.settings.SolverInflowNodes;
     const bool supply = s.settings.SolveMode == SupplyMode;
+    std::vector<char> computed(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, 0);
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
         const double other = row[pm::OtherNode];
@@ -74,12 +83,33 @@ void ComputeElementFlows(SolverContext& c)
         const bool flows = supply ? !(higher && (other == inflow[0] || towardSecond))
                                   : (!higher || other != inflow[0]) && !towardSecond;
         if (!flows) {
+            computed[static_cast<std::size_t>(e)] = 0;
             row[pm::Flow] = 0;
             row[pm::Derivative] = 0;
             continue;
         }
         const double g = e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
-        const ElementFlow f = FlowFromHeadDifference(g, row[pm::OwnHead] - row[pm::OtherHead]);
+        const double dP = row[pm::OwnHead] - row[pm::OtherHead];
+        ElementFlow f;
+        // The row of the pipe's other end has the same law with the head
+        // difference reversed: its flow is this one turned round.
+        const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
+        const bool twinDone = twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
+                              s.Row(twin)[pm::OwnNode] == other && s.Row(twin)[pm::OtherNode] == row[pm::OwnNode] &&
+                              s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
+                              s.Row(twin)[pm::OwnHead] - s.Row(twin)[pm::OtherHead] == -dP;
+        if (twinDone) {
+            f.flow = -s.Row(twin)[pm::Flow];
+            f.derivative = s.Row(twin)[pm::Derivative];
+        } else {
+            // g^0.5405 stays while g does: worked out once per conductance.
+            if (static_cast<std::size_t>(e) >= s.ConductancePowers.size())
+                s.ConductancePowers.resize(static_cast<std::size_t>(e) + 1, {std::numeric_limits<double>::quiet_NaN(), 0.0});
+            auto& power = s.ConductancePowers[static_cast<std::size_t>(e)];
+            if (power.first != g) power = {g, std::pow(std::fabs(g), FlowExponent)};
+            f = FlowFromHeadDifference(g, power.second, dP);
+        }
+        computed[static_cast<std::size_t>(e)] = 1;
         row[pm::Flow] = f.flow;
         row[pm::Derivative] = f.derivative;
         row[pm::OwnPressure] = row[pm::OwnHead] - row[pm::ElevationHead];

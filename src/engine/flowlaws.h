@@ -21,6 +21,8 @@ struct ElementFlow {
 };
 // Flow and derivative for conductance g and head difference dP (own - other).
 ElementFlow FlowFromHeadDifference(double g, double dP);
+// The same with |g|^FlowExponent worked out already (it stays while g does).
+ElementFlow FlowFromHeadDifference(double g, double gPower, double dP);
 
 // Every element row's conductance from its material's C, its diameter and length.
 void ComputeConductances(SolverContext& c);

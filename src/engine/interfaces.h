@@ -112,6 +112,20 @@ public:
     virtual void SetPercentText(const std::string&) {}
 };
 
+// The live iteration window the user may open during a run; it reads the
+// iteration figures from the engine's SolverState itself.
+class LiveIterationWindowLink {
+public:
+    virtual ~LiveIterationWindowLink() = default;
+    virtual bool IsOpen() const = 0;
+    virtual void ShowSubTitle(const std::string& text) = 0;  // the HMD node, or "-"
+    virtual void ShowIterationLimit(float limit) = 0;
+    // "" and then "Sending Data to Displaying Screen": the window shows the iteration.
+    virtual void Command(const std::string& word) = 0;
+    // The user typed an iteration limit since the window opened.
+    virtual bool LimitTyped() const = 0;
+};
+
 // Everything the engine reaches outside itself.
 struct EngineLinks {
     EngineMessages& messages;
@@ -120,6 +134,8 @@ struct EngineLinks {
     ProjectDataWindowLink& projectData;
     MainWindowLink& main;
     ProgressWindowLink& progress;
+    // None: no live window (headless runs).
+    LiveIterationWindowLink* live = nullptr;
 };
 
 // Headless stand-ins: messages answer with their default button, windows do nothing.

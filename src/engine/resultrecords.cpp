@@ -3,6 +3,7 @@
 // shown ahead of the pump's boost.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -48,31 +49,43 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                 pathPos[list[k]] == 0)
                 pathPos[list[k]] = k;
     }
+    // The node numbers as the table build read them; nodes by number.
+    EnsureCalcPipeNumbers();
+    const auto& begNumbers = tables_.CalcPipeBegNumbers;
+    const auto& endNumbers = tables_.CalcPipeEndNumbers;
+    auto numberAt = [&](const std::vector<std::int16_t>& v, int q) { return q < int(v.size()) ? int(v[std::size_t(q)]) : 0; };
+    const int nodes = std::min<int>(pj.NodeCount, int(pj.NodeTable.size()) - 1);
+    std::unordered_map<int, int> nodeIndex;
+    for (int k = nodes; k >= 1; --k) nodeIndex[pj.NodeTable[k].NodeNumber] = k;
     auto nodeByNumber = [&](int number) -> const NodeRecord* {
-        for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k)
-            if (pj.NodeTable[k].NodeNumber == number) return &pj.NodeTable[k];
-        return nullptr;
+        auto it = nodeIndex.find(number);
+        return it == nodeIndex.end() ? nullptr : &pj.NodeTable[std::size_t(it->second)];
     };
-    auto valueOf = [](const FixedText<6>& t) { return int(NodeValue(BlankTrimmed(t))); };
+    auto valueOf = [&](const CalcPipeRecord& o, bool begin) {
+        const int q = int(&o - pj.CalcPipes.data());
+        return numberAt(begin ? begNumbers : endNumbers, q);
+    };
     const NodeRecord empty{};
     std::vector<int> suctionNodes;
 
+    // Each element is recorded at its upstream node, the nodes in table order and
+    // the elements of a node in their own order.
+    std::unordered_map<int, std::vector<int>> leaving;
+    for (int k = 1; k <= count; ++k) {
+        const CalcPipeRecord& e = pj.CalcPipes[k];
+        leaving[e.FlowRate >= 0 ? numberAt(begNumbers, k) : numberAt(endNumbers, k)].push_back(k);
+    }
     int r = 1;
-    for (int j = 1; j <= pj.NodeCount && j < int(pj.NodeTable.size()); ++j) {
+    for (int j = 1; j <= nodes; ++j) {
         const NodeRecord& node = pj.NodeTable[j];
-        for (int k = 1; k <= count && r <= MaxPipes; ++k) {
+        auto own = leaving.find(node.NodeNumber);
+        if (own == leaving.end()) continue;
+        for (const int k : own->second) {
+            if (r > MaxPipes) break;
             CalcPipeRecord& e = pj.CalcPipes[k];
-            const int b = valueOf(e.BegNode), en = valueOf(e.EndNode);
-            int from = 0, to = 0;
-            if (b == node.NodeNumber && e.FlowRate >= 0) {
-                from = b;
-                to = en;
-            } else if (en == node.NodeNumber && e.FlowRate < 0) {
-                from = en;
-                to = b;
-            } else {
-                continue;
-            }
+            const int b = numberAt(begNumbers, k), en = numberAt(endNumbers, k);
+            const int from = e.FlowRate >= 0 ? b : en;
+            const int to = e.FlowRate >= 0 ? en : b;
             const NodeRecord& up = node;
             const NodeRecord* downFound = nodeByNumber(to);
             const NodeRecord& down = downFound ? *downFound : empty;
@@ -142,7 +155,7 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                     for (int q = 1; q <= limit; ++q) {
                         const CalcPipeRecord& o = pj.CalcPipes[q];
                         if (BothBlank(o)) break;
-                        if (q == k || (valueOf(o.BegNode) != d && valueOf(o.EndNode) != d)) continue;
+                        if (q == k || (valueOf(o, true) != d && valueOf(o, false) != d)) continue;
                         flow += std::fabs(o.FlowRate);
                         velocity += std::fabs(o.Velocity);
                     }
@@ -153,18 +166,18 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                     const CalcPipeRecord& g = pj.CalcPipes[neighbour];
                     rec.ResultFlowRate = std::fabs(g.FlowRate);
                     int shared = 0;
-                    const int gb = shown(valueOf(g.BegNode)), ge = shown(valueOf(g.EndNode));
+                    const int gb = shown(valueOf(g, true)), ge = shown(valueOf(g, false));
                     if (gb == rec.ResultBegNode || gb == rec.ResultEndNode)
-                        shared = valueOf(g.BegNode);
+                        shared = valueOf(g, true);
                     else if (ge == rec.ResultBegNode || ge == rec.ResultEndNode)
-                        shared = valueOf(g.EndNode);
+                        shared = valueOf(g, false);
                     if (shared != 0)
                         if (const NodeRecord* n = nodeByNumber(shared)) rec.ResultFlowRate -= n->NonSprinklerFlow;
                 } else {
                     rec.ResultFlowRate = cd.DemandFlow;
                     for (int q = 1; q <= limit; ++q) {
                         const CalcPipeRecord& o = pj.CalcPipes[q];
-                        if (valueOf(o.BegNode) == InflowNodeNumber || valueOf(o.EndNode) == InflowNodeNumber) {
+                        if (valueOf(o, true) == InflowNodeNumber || valueOf(o, false) == InflowNodeNumber) {
                             rec.ResultFlowRate = std::fabs(o.FlowRate);
                             break;
                         }

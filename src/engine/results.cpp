@@ -1,6 +1,9 @@
 // Pipe result records: the inflow section in its place, every record the way
 // its pipe row was entered.
+#include <algorithm>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/tables_internal.h"
@@ -52,6 +55,12 @@ void Engine::ArrangePipeResults()
     // Turn every record the way its row was entered.
     const int rows = RowLimit(project_);
     const int used = std::min<int>(MaxPipes, static_cast<int>(recs.size()) - 1);
+    std::map<std::pair<int, int>, std::vector<int>> byEnds;  // records by their two nodes, lower first
+    for (int r = 1; r <= used; ++r) {
+        const PipeResultRecord& rec = recs[r];
+        if (rec.ResultBegNode == 0) continue;
+        byEnds[std::minmax<int>(rec.ResultBegNode, rec.ResultEndNode)].push_back(r);
+    }
     for (int j = 1; j <= rows; ++j) {
         const CalcPipeRow& c = project_.CalcPipeRows[j];
         if (c.BegNode.empty()) continue;
@@ -59,9 +68,10 @@ void Engine::ArrangePipeResults()
         if (a == InflowNodeNumber) a = real;
         if (b == InflowNodeNumber) b = real;
         if (a == b) continue;
-        for (int r = 1; r <= used; ++r) {
+        auto it = byEnds.find(std::minmax<int>(a, b));
+        if (it == byEnds.end()) continue;
+        for (int r : it->second) {
             PipeResultRecord& rec = recs[r];
-            if (rec.ResultBegNode == 0) continue;
             if (rec.ResultBegNode == b && rec.ResultEndNode == a) ExchangeEnds(rec);
         }
     }

@@ -1,7 +1,10 @@
 // The calculation run: checks, tables, the solve with the fire pump's passes,
 // and the write-back of a completed run into the pipe rows and the windows.
 // A run that fails or is cancelled leaves the project as it found it.
+#include <map>
 #include <span>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,21 @@ public:
         if (links_.progress.IsOpen()) links_.progress.SetStatus(std::string(text));
     }
     void DisableDisplayingButton() override { links_.calculation.DisableDisplayingButton(); }
+    // The live window, only while it is open: closing it stops its updates at once.
+    bool ShowIterationsLive() const override { return links_.live && links_.live->IsOpen(); }
+    void ShowLiveSubTitle(std::string_view text) override
+    {
+        if (ShowIterationsLive()) links_.live->ShowSubTitle(std::string(text));
+    }
+    void ShowLiveIterationLimit(float limit) override
+    {
+        if (ShowIterationsLive()) links_.live->ShowIterationLimit(limit);
+    }
+    void SendLiveCommand(std::string_view word) override
+    {
+        if (ShowIterationsLive()) links_.live->Command(std::string(word));
+    }
+    bool LiveLimitTyped() const override { return links_.live && links_.live->LimitTyped(); }
 
 private:
     EngineLinks& links_;
@@ -322,14 +340,15 @@ void Engine::CopyNodePressuresToPipeRows()
 {
     Project& pj = project_;
     const std::int16_t real = pj.RealFirstInflowNodeNumber;
+    // The first node of each number, the inflow node under its real number.
+    std::unordered_map<double, const NodeRecord*> byNumber;
+    for (int k = std::min<int>(pj.NodeCount, int(pj.NodeTable.size()) - 1); k >= 1; --k) {
+        const NodeRecord& n = pj.NodeTable[k];
+        byNumber[n.NodeNumber == InflowNodeNumber ? double(real) : double(n.NodeNumber)] = &n;
+    }
     auto pressureOf = [&](double value, float& field) {
-        for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k) {
-            const NodeRecord& n = pj.NodeTable[k];
-            const double number = n.NodeNumber == InflowNodeNumber ? double(real) : double(n.NodeNumber);
-            if (number != value) continue;
-            field = static_cast<float>(n.Pressure);
-            return;
-        }
+        auto it = byNumber.find(value);
+        if (it != byNumber.end()) field = static_cast<float>(it->second->Pressure);
     };
     const int rows = RowLimit(pj);
     for (int i = 1; i <= rows; ++i) {
@@ -350,18 +369,23 @@ void Engine::CopyAutoSizedDiametersToPipeRows()
     };
     const int rows = RowLimit(pj);
     const int count = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    // The first record of each pair of node texts, in either order.
+    std::map<std::pair<std::string, std::string>, int> records;
+    for (int k = count; k >= 1; --k) {
+        const CalcPipeRecord& rec = pj.CalcPipes[k];
+        const std::string b = recordText(rec.BegNode), e = recordText(rec.EndNode);
+        records[std::minmax(b, e)] = k;
+    }
     for (int r = 1; r <= rows; ++r) {
         PipeDataRow& row = pj.PipeDataRows[r];
         const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
         if (!rb.empty() && !re.empty()) {
-            for (int k = 1; k <= count; ++k) {
-                const CalcPipeRecord& rec = pj.CalcPipes[k];
-                const std::string b = recordText(rec.BegNode), e = recordText(rec.EndNode);
-                if (!((rb == b && re == e) || (rb == e && re == b))) continue;
+            auto it = records.find(std::minmax(rb, re));
+            if (it != records.end()) {
+                const CalcPipeRecord& rec = pj.CalcPipes[it->second];
                 // Only a diameter the program chose goes into the row.
                 if (rec.DiameterGiven == 0 && rec.Material >= 1 && rec.Material <= LibraryMaterials)
                     row.Diameter = static_cast<float>(rec.NominalDiameter);
-                break;
             }
         }
         UpdateRowEquivalentLength(row, tables_.Library, state_.UnitSystem);

@@ -28,6 +28,12 @@ int GroupOf(const CalcPipeRecord& r) { return r.PipeType >= 1 && r.PipeType <= 1
 
 bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
 
+// The least flow each calculation pipe must carry: the open sprinklers that only
+// it feeds, each at least at the minimum HMD pressure (every sprinkler of a
+// Demand solve runs at least there). A pipe on a loop has another way round,
+// so its least flow is 0. Index 0 unused.
+std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure);
+
 class Sizer {
 public:
     Sizer(Project& project, const EngineTables& tables, const SolverSettings& settings)
@@ -84,6 +90,34 @@ private:
         return n > 0 ? ListAt(m, n) : 0.0;
     }
 
+    // A pipe's first size: the first size from the minimum on that carries the
+    // pipe's least flow within the limits. A smaller one would fail the limit
+    // test in every round, so starting there only saves rounds that could not
+    // end (the smallest size of a large system needs an inflow pressure no
+    // solve reaches). None passing: the largest size up to the maximum.
+    double FirstPassingSize(const CalcPipeRecord& r, int m, double minimum, double maximum)
+    {
+        double size = FirstSize(m, minimum);
+        const double q = LeastFlow(r);
+        if (q <= 0) return size;
+        for (double next = size; next != 0; next = NextSize(m, next)) {
+            if (maximum != 0 && next > maximum) break;
+            size = next;
+            if (!OverLimitAt(m, size, q)) break;
+        }
+        return size;
+    }
+
+    double LeastFlow(const CalcPipeRecord& r)
+    {
+        if (!leastFlowsKnown_) {
+            leastFlows_ = LeastPipeFlows(pj_, pj_.CalculationData.MinHMDPressure);
+            leastFlowsKnown_ = true;
+        }
+        const std::size_t p = static_cast<std::size_t>(&r - pj_.CalcPipes.data());
+        return p < leastFlows_.size() ? leastFlows_[p] : 0.0;
+    }
+
     // The next larger size after the current one; 0 for none. A size that is not
     // in the list (copied from another material) moves to the smallest listed
     // size above it.
@@ -113,11 +147,12 @@ private:
 
     // The limit test at the pipe's solved flow: velocity in the test diameter,
     // and the Hazen-Williams friction loss per 100 ft of equivalent length.
-    bool OverLimit(const CalcPipeRecord& r, int m) const
+    bool OverLimit(const CalcPipeRecord& r, int m) const { return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate)); }
+
+    bool OverLimitAt(int m, double size, double q) const
     {
-        const double q = std::fabs(r.FlowRate);
-        const EngineLibraryDiameter* e = Entry(m, r.NominalDiameter);
-        const double d = e ? double(e->InnerDiameter) : r.NominalDiameter;
+        const EngineLibraryDiameter* e = Entry(m, size);
+        const double d = e ? double(e->InnerDiameter) : size;
         const double c = m >= 1 && m <= LibraryMaterials ? double(tables_.MaterialCValues[m]) : 0.0;
         double v = 0, f = 0;
         if (d > 0 && q > 0) {
@@ -142,7 +177,7 @@ private:
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r) || GroupOf(r) != 0) continue;
             if (r.NominalDiameter == 0) {
-                SetSize(r, r.Material, FirstSize(r.Material, minimum));
+                SetSize(r, r.Material, FirstPassingSize(r, r.Material, minimum, maximum));
                 status_ = 1;
                 continue;
             }
@@ -162,10 +197,19 @@ private:
             if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0) reference = p;
         }
         if (reference == 0) {
+            // The group is sized together: it starts where its most loaded pipe
+            // can start.
+            double start = settings_.TypeGroupMinDiameter[g];
+            for (int p = 1; p <= count_; ++p) {
+                const CalcPipeRecord& r = pj_.CalcPipes[p];
+                if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
+                start = std::max(start, FirstPassingSize(r, r.Material, settings_.TypeGroupMinDiameter[g],
+                                                         settings_.TypeGroupMaxDiameter[g]));
+            }
             for (int p = 1; p <= count_; ++p) {
                 CalcPipeRecord& r = pj_.CalcPipes[p];
                 if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
-                SetSize(r, r.Material, FirstSize(r.Material, settings_.TypeGroupMinDiameter[g]));
+                SetSize(r, r.Material, FirstSize(r.Material, start));
                 status_ = 1;
             }
             return;
@@ -201,6 +245,8 @@ private:
     const SolverSettings& settings_;
     int count_ = 0;
     int status_ = 0;
+    bool leastFlowsKnown_ = false;
+    std::vector<double> leastFlows_;
 };
 
 // The node values of each calculation pipe, for the walks of the downstream rule.
@@ -231,6 +277,79 @@ struct PipeEnds {
 };
 
 float AsSingle(double v) { return static_cast<float>(v); }
+
+std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure)
+{
+    const PipeEnds ends(pj);
+    const int n = ends.count;
+    std::vector<double> least(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0);
+    if (n == 0 || !(minimumPressure > 0)) return least;
+
+    // Nodes as dense indices, each with its open sprinklers' least flow.
+    std::unordered_map<int, int> index;
+    std::vector<double> outlet;
+    auto indexOf = [&](int node) {
+        auto [it, added] = index.emplace(node, static_cast<int>(outlet.size()));
+        if (added) outlet.push_back(0.0);
+        return it->second;
+    };
+    std::vector<std::vector<std::pair<int, int>>> links;  // (neighbour, pipe)
+    for (int p = 1; p <= n; ++p) {
+        const int a = indexOf(ends.beg[p]), b = indexOf(ends.end[p]);
+        if (static_cast<int>(links.size()) < static_cast<int>(outlet.size())) links.resize(outlet.size());
+        if (a == b) continue;
+        links[static_cast<std::size_t>(a)].push_back({b, p});
+        links[static_cast<std::size_t>(b)].push_back({a, p});
+    }
+    links.resize(outlet.size());
+    const double root = std::sqrt(minimumPressure);
+    for (int i = 1; i <= pj.NodeCount && i < static_cast<int>(pj.NodeTable.size()); ++i) {
+        const NodeRecord& node = pj.NodeTable[static_cast<std::size_t>(i)];
+        auto it = index.find(node.NodeNumber);
+        if (it != index.end() && node.KFactor > 0) outlet[static_cast<std::size_t>(it->second)] += node.KFactor * root;
+    }
+    auto start = index.find(InflowNodeNumber);
+    if (start == index.end()) return least;
+
+    // Depth first from the inflow node: a pipe whose far side reaches no node
+    // above it (a bridge) alone feeds that side's sprinklers.
+    const std::size_t count = outlet.size();
+    std::vector<int> order(count, -1), low(count, 0);
+    std::vector<double> below(count, 0.0);
+    struct Frame {
+        int node, viaPipe;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{start->second, 0, 0}};
+    int clock = 0;
+    order[static_cast<std::size_t>(start->second)] = low[static_cast<std::size_t>(start->second)] = clock++;
+    below[static_cast<std::size_t>(start->second)] = outlet[static_cast<std::size_t>(start->second)];
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const std::size_t u = static_cast<std::size_t>(f.node);
+        if (f.next < links[u].size()) {
+            const auto [w, pipe] = links[u][f.next++];
+            if (pipe == f.viaPipe) continue;
+            const std::size_t v = static_cast<std::size_t>(w);
+            if (order[v] < 0) {
+                order[v] = low[v] = clock++;
+                below[v] = outlet[v];
+                stack.push_back({w, pipe, 0});
+            } else {
+                low[u] = std::min(low[u], order[v]);
+            }
+            continue;
+        }
+        const Frame done = f;
+        stack.pop_back();
+        if (stack.empty()) break;
+        const std::size_t parent = static_cast<std::size_t>(stack.back().node);
+        low[parent] = std::min(low[parent], low[u]);
+        below[parent] += below[u];
+        if (low[u] > order[parent]) least[static_cast<std::size_t>(done.viaPipe)] = below[u];
+    }
+    return least;
+}
 
 }  // namespace
 

@@ -37,7 +37,10 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     s.LargestCorrection = 0;
     if (static_cast<int>(s.PressureCorrections.size()) < n + 2) s.PressureCorrections.resize(static_cast<std::size_t>(n) + 2, 0.0);
 
-    switch (s.Equations.Solve(n, s.PressureCorrections)) {
+    // In Demand mode the last row balances the supply against every outlet; it
+    // stays last so that it fills nothing but itself.
+    const int keepLast = s.DemandColumnOffset == 1 ? 1 : 0;
+    switch (s.Equations.SolveInFillReducingOrder(n, s.PressureCorrections, keepLast)) {
     case EliminationResult::Solved:
         break;
     case EliminationResult::ZeroPivot:

@@ -56,6 +56,23 @@ void ApplyStartingPressures(SolverContext& c)
     };
 
     if (s.UseEstimatesFlag != 1) {
+        // A node starting above every supply's head would be cut off from the
+        // supplies (no flow runs back into one), so that a network where no
+        // head is within reach would keep its starting pressures: in Supply
+        // mode no node starts above the highest supply head.
+        float start = trial;
+        if (supply) {
+            bool any = false;
+            double highest = 0;
+            for (int place = 0; place < 3; ++place) {
+                const int node = s.SolverInflowNodes[static_cast<std::size_t>(place)];
+                if (node == 0) continue;
+                const double h = inflowHead(node, place);
+                if (!any || h > highest) highest = h;
+                any = true;
+            }
+            if (any && highest < trial) start = static_cast<float>(highest);
+        }
         for (int i = 1; i <= nodeCount; ++i) {
             NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
             const int place = supply ? InflowPlace(s, n.NodeNumber) : -1;
@@ -63,7 +80,7 @@ void ApplyStartingPressures(SolverContext& c)
                 n.HeadPressure = trial;
                 n.Pressure = trial;
             } else {
-                n.HeadPressure = place >= 0 ? inflowHead(n.NodeNumber, place) : trial;
+                n.HeadPressure = place >= 0 ? inflowHead(n.NodeNumber, place) : start;
             }
         }
         for (int e = 1; e <= st.ElementCount; ++e) {
@@ -74,12 +91,12 @@ void ApplyStartingPressures(SolverContext& c)
             }
             const int own = InflowPlace(s, row[pm::OwnNode]);
             if (own < 0) {
-                row[pm::OwnHead] = row[pm::OwnPressure] = trial;
+                row[pm::OwnHead] = row[pm::OwnPressure] = start;
             } else {
                 row[pm::OwnHead] = inflowHead(row[pm::OwnNode], own);
             }
             const int other = InflowPlace(s, row[pm::OtherNode]);
-            row[pm::OtherHead] = other < 0 ? trial : inflowHead(row[pm::OtherNode], other);
+            row[pm::OtherHead] = other < 0 ? start : inflowHead(row[pm::OtherNode], other);
         }
         return;
     }

@@ -45,13 +45,6 @@ bool SolverState::SetLiveMinimumDampingDivisor(double value)
     return true;
 }
 
-ElementRow& SolverState::Row(int e)
-{
-    if (e < 0) e = 0;
-    if (static_cast<std::size_t>(e) >= PipeMatrix.size()) PipeMatrix.resize(static_cast<std::size_t>(e) + 1, ElementRow{});
-    return PipeMatrix[static_cast<std::size_t>(e)];
-}
-
 double NodeTextValue(std::string_view text)
 {
     std::size_t b = 0;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/sparse_system.h"
@@ -78,6 +79,14 @@ struct SolverState {
     // Element rows 1..ElementCount are in use; the matrix grows as needed.
     std::vector<ElementRow> PipeMatrix;
     std::vector<double> PipeConductances;  // gpm^1.85 per psi, per element row
+    // Per element row, its calculation pipe record (ElementRecords), as the
+    // matrix build found it.
+    std::vector<int> ElementRecordOf;
+    // Per element row, the row of the same pipe seen from its other end (0 for
+    // none), set by the matrix build; the flow law checks it before use.
+    std::vector<int> ElementTwins;
+    // Per element row, the conductance last used by the flow law and its power.
+    std::vector<std::pair<double, double>> ConductancePowers;
     int ElementCount = 0;
     int ElementGroupCount = 0;  // node groups among the element rows
     int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
@@ -166,7 +175,12 @@ struct SolverState {
     bool SetLiveMinimumDampingDivisor(double value);
 
     // Element row e, growing the matrix when needed.
-    ElementRow& Row(int e);
+    ElementRow& Row(int e)
+    {
+        if (e < 0) e = 0;
+        if (static_cast<std::size_t>(e) >= PipeMatrix.size()) PipeMatrix.resize(static_cast<std::size_t>(e) + 1, ElementRow{});
+        return PipeMatrix[static_cast<std::size_t>(e)];
+    }
 };
 
 // What the solve asks of the windows: the progress window, message boxes and the

@@ -8,6 +8,7 @@ EquationStore::EquationStore()
 {
     entries_.push_back(EquationEntry{});
     heads_.assign(1, 0);
+    hints_.assign(1, 0);
 }
 
 void EquationStore::Reset(int rowCount, int rhsColumn)
@@ -16,12 +17,20 @@ void EquationStore::Reset(int rowCount, int rhsColumn)
     entries_.resize(1);
     entries_[0] = EquationEntry{};
     heads_.assign(static_cast<std::size_t>(rowCount) + 1, 0);
+    hints_.assign(heads_.size(), 0);
     rhsColumn_ = rhsColumn;
 }
 
 void EquationStore::EnsureRow(int row)
 {
     if (row >= static_cast<int>(heads_.size())) heads_.resize(static_cast<std::size_t>(row) + 1, 0);
+    if (hints_.size() < heads_.size()) hints_.resize(heads_.size(), 0);
+}
+
+std::int32_t EquationStore::HintFor(int row) const
+{
+    if (hints_.size() < heads_.size()) hints_.resize(heads_.size(), 0);
+    return hints_[static_cast<std::size_t>(row)];
 }
 
 std::int32_t EquationStore::NewEntry(int column, double value, std::int32_t next)
@@ -34,8 +43,15 @@ double EquationStore::Get(int row, int column) const
 {
     if (row < 0 || row >= static_cast<int>(heads_.size())) return 0;
     std::int32_t e = heads_[static_cast<std::size_t>(row)];
+    // Rows are mostly visited in ascending column order: start from the entry
+    // last visited in the row when it lies at or before the column.
+    const std::int32_t h = HintFor(row);
+    if (h != 0 && entries_[h].Column <= column) e = h;
     while (e != 0 && entries_[e].Column < column) e = entries_[e].NextEntry;
-    if (e != 0 && entries_[e].Column == column) return entries_[e].Value;
+    if (e != 0 && entries_[e].Column == column) {
+        hints_[static_cast<std::size_t>(row)] = e;
+        return entries_[e].Value;
+    }
     return 0;
 }
 
@@ -44,27 +60,39 @@ void EquationStore::Put(int row, int column, double value)
     if (row < 0) return;
     EnsureRow(row);
     std::int32_t& head = heads_[static_cast<std::size_t>(row)];
+    std::int32_t& hint = hints_[static_cast<std::size_t>(row)];
     if (head == 0) {
-        if (value != 0) head = NewEntry(column, value, 0);
+        if (value != 0) hint = head = NewEntry(column, value, 0);
         return;
     }
     if (column < entries_[head].Column) {
-        if (value != 0) head = NewEntry(column, value, head);
+        if (value != 0) hint = head = NewEntry(column, value, head);
         return;
     }
     std::int32_t prev = 0;
     std::int32_t e = head;
+    if (hint != 0 && entries_[hint].Column <= column) e = hint;
     while (e != 0 && entries_[e].Column < column) {
         prev = e;
         e = entries_[e].NextEntry;
     }
     if (e != 0 && entries_[e].Column == column) {
         entries_[e].Value = value;
+        hint = e;
         return;
     }
     if (value == 0) return;
     const std::int32_t added = NewEntry(column, value, e);
     entries_[prev].NextEntry = added;  // prev is set: the head's column is below column
+    hint = added;
+}
+
+void EquationStore::PutEntry(int row, int column, double value)
+{
+    if (row < 0) return;
+    if (value != 0) return Put(row, column, value);
+    Put(row, column, 1.0);  // creates the entry where it belongs
+    Put(row, column, 0.0);
 }
 
 std::vector<EquationEntry> EquationStore::RowEntries(int row) const
@@ -82,6 +110,8 @@ EliminationResult EquationStore::Solve(int n, std::vector<double>& x)
     EnsureRow(n);
     if (static_cast<int>(x.size()) <= n) x.resize(static_cast<std::size_t>(n) + 1, 0.0);
     entries_.reserve(entries_.size() * 3 + 16);
+    // The elimination relinks the rows: no hint stays valid.
+    hints_.assign(heads_.size(), 0);
 
     // Bucket every row by the column of its first entry. Each elimination step k
     // changes exactly the rows below k whose first entry is in column k: every
@@ -180,6 +210,88 @@ EliminationResult EquationStore::Solve(int n, std::vector<double>& x)
         x[j] = (b - s) / d;
         if (!std::isfinite(x[j])) return EliminationResult::OutOfRange;
     }
+    return EliminationResult::Solved;
+}
+
+EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<double>& x, int keepLast)
+{
+    if (n <= 0) return Solve(n, x);
+    EnsureRow(n);
+
+    // The pattern of the unknowns' columns; a column that is neither an unknown
+    // nor the right-hand side is left to the natural order.
+    patternStart_.assign(1, 0);
+    patternColumns_.clear();
+    for (int r = 1; r <= n; ++r) {
+        for (std::int32_t e = heads_[static_cast<std::size_t>(r)]; e != 0; e = entries_[e].NextEntry) {
+            const int c = entries_[e].Column;
+            if (c == rhsColumn_) continue;
+            if (c < 1 || c > n) return Solve(n, x);
+            patternColumns_.push_back(c - 1);
+        }
+        patternStart_.push_back(static_cast<std::int32_t>(patternColumns_.size()));
+    }
+    if (!planBuilt_ || plan_.Size() != n || plan_.KeptLast() != keepLast || plan_.RowStart() != patternStart_ ||
+        plan_.Columns() != patternColumns_) {
+        plan_.Build(n, patternStart_, patternColumns_, keepLast);
+        planBuilt_ = true;
+        ++plansBuilt_;
+    }
+
+    const std::vector<int>& newOf = plan_.NewOf();
+    const std::vector<int>& oldAt = plan_.OldAt();
+    const std::vector<std::int32_t>& upperStart = plan_.UpperStart();
+    const std::vector<int>& upper = plan_.Upper();
+    const std::vector<std::int32_t>& lowerStart = plan_.LowerStart();
+    const std::vector<int>& lower = plan_.Lower();
+    const std::size_t size = static_cast<std::size_t>(n);
+    work_.assign(size, 0.0);
+    upperValues_.resize(upper.size());
+    pivots_.resize(size);
+    forward_.resize(size);
+    solution_.resize(size);
+
+    // Row by row in the new order: the row's entries less the multiples of the
+    // rows above it that its lower factor names, in ascending order.
+    for (std::size_t k = 0; k < size; ++k) {
+        double b = 0;
+        for (std::int32_t e = heads_[static_cast<std::size_t>(oldAt[k]) + 1]; e != 0; e = entries_[e].NextEntry) {
+            const int c = entries_[e].Column;
+            if (c == rhsColumn_)
+                b = entries_[e].Value;
+            else
+                work_[static_cast<std::size_t>(newOf[static_cast<std::size_t>(c) - 1])] = entries_[e].Value;
+        }
+        for (std::int32_t l = lowerStart[k]; l < lowerStart[k + 1]; ++l) {
+            const std::size_t j = static_cast<std::size_t>(lower[static_cast<std::size_t>(l)]);
+            const double m = work_[j] / pivots_[j];
+            work_[j] = 0;
+            if (!std::isfinite(m)) return Solve(n, x);
+            if (m == 0) continue;
+            b -= m * forward_[j];
+            for (std::int32_t u = upperStart[j]; u < upperStart[j + 1]; ++u)
+                work_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])] -= m * upperValues_[static_cast<std::size_t>(u)];
+        }
+        const double d = work_[k];
+        work_[k] = 0;
+        if (d == 0 || !std::isfinite(d)) return Solve(n, x);
+        for (std::int32_t u = upperStart[k]; u < upperStart[k + 1]; ++u) {
+            const std::size_t j = static_cast<std::size_t>(upper[static_cast<std::size_t>(u)]);
+            upperValues_[static_cast<std::size_t>(u)] = work_[j];
+            work_[j] = 0;
+        }
+        pivots_[k] = d;
+        forward_[k] = b;
+    }
+    for (std::size_t k = size; k-- > 0;) {
+        double s = forward_[k];
+        for (std::int32_t u = upperStart[k]; u < upperStart[k + 1]; ++u)
+            s -= upperValues_[static_cast<std::size_t>(u)] * solution_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])];
+        solution_[k] = s / pivots_[k];
+        if (!std::isfinite(solution_[k])) return Solve(n, x);
+    }
+    if (static_cast<int>(x.size()) <= n) x.resize(size + 1, 0.0);
+    for (std::size_t k = 0; k < size; ++k) x[static_cast<std::size_t>(oldAt[k]) + 1] = solution_[k];
     return EliminationResult::Solved;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/elimination_order.h"
+
 namespace quella {
 
 struct EquationEntry {
@@ -33,6 +35,8 @@ public:
     // Stores a coefficient. A value of 0 creates no entry; an existing entry takes
     // any value, 0 included.
     void Put(int row, int column, double value);
+    // Stores a coefficient, creating the entry even for a value of 0.
+    void PutEntry(int row, int column, double value);
 
     int RhsColumn() const { return rhsColumn_; }
     int RowCount() const { return static_cast<int>(heads_.size()) - 1; }
@@ -47,18 +51,43 @@ public:
     // substitution the rows not yet solved keep their values in x.
     EliminationResult Solve(int n, std::vector<double>& x);
 
+    // The same system solved in a fill-reducing order, leaving the store as it
+    // is. The order and the factors' structure are kept from the last call while
+    // the pattern of rows 1..n stays the same, so only the numbers are worked
+    // each time. Unknowns n-keepLast+1..n are eliminated last. On a zero pivot or
+    // a value out of range this gives Solve's answer, so that such systems are
+    // reported exactly as the natural order reports them.
+    EliminationResult SolveInFillReducingOrder(int n, std::vector<double>& x, int keepLast);
+    // The plan the last ordered solve used (for tests and the benchmarks).
+    const EliminationPlan& Plan() const { return plan_; }
+    // How many plans the ordered solve has worked out since the store was made.
+    long PlansBuilt() const { return plansBuilt_; }
+
 private:
     std::int32_t NewEntry(int column, double value, std::int32_t next);
     void EnsureRow(int row);
+    std::int32_t HintFor(int row) const;
 
     // Entry 0 is never handed out and stays {0, 0, 0}.
     std::vector<EquationEntry> entries_;
     std::vector<std::int32_t> heads_;  // per row, its first entry; 0 = empty
+    // Per row, the entry last found or stored: a walk in ascending columns
+    // goes on from there instead of from the head.
+    mutable std::vector<std::int32_t> hints_;
     int rhsColumn_ = 1;
     // Rows grouped by the column of their first entry, so that each elimination
     // step visits only the rows it changes.
     std::vector<std::int32_t> bucketHead_;
     std::vector<std::int32_t> bucketNext_;
+
+    // The ordered solve: its plan, the pattern read from the rows, and the
+    // numbers of the factors.
+    EliminationPlan plan_;
+    bool planBuilt_ = false;
+    long plansBuilt_ = 0;
+    std::vector<std::int32_t> patternStart_;
+    std::vector<int> patternColumns_;
+    std::vector<double> work_, upperValues_, pivots_, forward_, solution_;
 };
 
 }  // namespace quella

@@ -51,8 +51,18 @@ void CopyRow(const PipeDataRow& p, CalcPipeRow& c, float defaultK, std::string_v
     c.AbsHandle = p.AbsHandle;
 }
 
-// The normal form of a node text: the text of its value ("7" for "07").
-std::string NormalNodeText(const std::string& text) { return DoubleToText(TextToDouble(text)); }
+// The normal form of a node text: the text of its value ("7" for "07"). A text
+// of plain digits is its digits without leading zeros.
+std::string NormalNodeText(const std::string& text)
+{
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (digits) {
+        const std::size_t first = text.find_first_not_of('0');
+        return first == std::string::npos ? std::string("0") : text.substr(first);
+    }
+    return DoubleToText(TextToDouble(text));
+}
 
 }  // namespace
 
@@ -68,6 +78,22 @@ std::int16_t NodeValue(const std::string& text)
     const double v = RoundHalfEven(TextToDouble(text));
     if (v < -32768 || v > 32767) return 0;
     return static_cast<std::int16_t>(v);
+}
+
+RowNodeNumbers ReadRowNodeNumbers(const Project& p, int rows)
+{
+    RowNodeNumbers out;
+    const std::size_t n = static_cast<std::size_t>(std::max(rows, 0)) + 1;
+    out.beg.assign(n, 0);
+    out.end.assign(n, 0);
+    out.complete.assign(n, 0);
+    for (int i = 1; i <= rows; ++i) {
+        const CalcPipeRow& c = p.CalcPipeRows[static_cast<std::size_t>(i)];
+        if (!c.BegNode.empty()) out.beg[static_cast<std::size_t>(i)] = NodeValue(c.BegNode);
+        if (!c.EndNode.empty()) out.end[static_cast<std::size_t>(i)] = NodeValue(c.EndNode);
+        out.complete[static_cast<std::size_t>(i)] = !c.BegNode.empty() && !c.EndNode.empty();
+    }
+    return out;
 }
 
 void CopyActivePipeRowsForCalculation(Project& project, std::string_view decimalChar)
@@ -140,6 +166,21 @@ void Engine::LoadLibraryForBuild()
     tables_.Library = EngineLibrary{};
     if (auto file = FindPipeLibraryFile(programFolder_))
         if (auto lib = ReadEngineLibrary(*file)) tables_.Library = *lib;
+}
+
+void Engine::EnsureCalcPipeNumbers()
+{
+    auto& beg = tables_.CalcPipeBegNumbers;
+    auto& end = tables_.CalcPipeEndNumbers;
+    const std::size_t size = project_.CalcPipes.size();
+    if (beg.size() == size && end.size() == size) return;
+    beg.assign(size, 0);
+    end.assign(size, 0);
+    const int count = std::min<int>(project_.CalcPipeCount, static_cast<int>(size) - 1);
+    for (int p = 1; p <= count; ++p) {
+        beg[std::size_t(p)] = NodeValue(BlankTrimmed(project_.CalcPipes[std::size_t(p)].BegNode));
+        end[std::size_t(p)] = NodeValue(BlankTrimmed(project_.CalcPipes[std::size_t(p)].EndNode));
+    }
 }
 
 BuildOutcome Engine::BuildNodeAndPipeTables()
@@ -224,17 +265,18 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
         }
     }
 
+    // The node texts are final from here on: each is read once.
+    const RowNodeNumbers numbers = ReadRowNodeNumbers(pj, rows);
+
     // B4 to B6: the distinct nodes in ascending order (the inflow node, 10000, last).
     std::vector<std::int16_t> nodes;
     for (int i = 1; i <= rows; ++i) {
         const CalcPipeRow& c = pj.CalcPipeRows[i];
-        for (const std::string* t : {&c.BegNode, &c.EndNode}) {
-            if (t->empty()) continue;
-            const std::int16_t v = NodeValue(*t);
-            if (std::find(nodes.begin(), nodes.end(), v) == nodes.end()) nodes.push_back(v);
-        }
+        if (!c.BegNode.empty()) nodes.push_back(numbers.beg[std::size_t(i)]);
+        if (!c.EndNode.empty()) nodes.push_back(numbers.end[std::size_t(i)]);
     }
     std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
     const int nodeCount = static_cast<int>(nodes.size());
     tables_.SortedNodeNumbers.assign(std::size_t(nodeCount) + 1, 0);
     std::copy(nodes.begin(), nodes.end(), tables_.SortedNodeNumbers.begin() + 1);
@@ -249,25 +291,39 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
     // B7, B8: one record per active pipe section, from its lower to its higher node.
     tables_.CalcPipeSourceRows.assign(pj.CalcPipes.size(), 0);
     std::vector<char> taken(std::size_t(rows) + 1, 0);
+    // Each record is made at its lower node: the rows in the order of their
+    // lower node, rows of the same node in row order.
+    std::vector<std::pair<std::int16_t, int>> byLowerNode;
+    for (int i = 1; i <= counted; ++i) {
+        const CalcPipeRow& c = pj.CalcPipeRows[i];
+        if (c.Active != -1 || !complete(i)) continue;
+        const std::int16_t bv = numbers.beg[std::size_t(i)], ev = numbers.end[std::size_t(i)];
+        if (bv == ev) continue;
+        const std::int16_t lower = std::min(bv, ev);
+        if (lower == InflowNodeNumber) continue;
+        byLowerNode.emplace_back(lower, i);
+    }
+    std::stable_sort(byLowerNode.begin(), byLowerNode.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    tables_.CalcPipeBegNumbers.assign(pj.CalcPipes.size(), 0);
+    tables_.CalcPipeEndNumbers.assign(pj.CalcPipes.size(), 0);
     int j = 1;
-    for (int k = 1; k <= nodeCount; ++k) {
-        const std::int16_t N = tables_.SortedNodeNumbers[k];
-        if (N == InflowNodeNumber) continue;
-        for (int i = 1; i <= counted; ++i) {
+    for (const auto& [lower, i] : byLowerNode) {
+        if (j > MaxPipes) break;
+        {
             CalcPipeRow& c = pj.CalcPipeRows[i];
-            if (c.Active != -1 || !complete(i) || j > MaxPipes) continue;
-            const std::int16_t bv = NodeValue(c.BegNode);
-            const std::int16_t ev = NodeValue(c.EndNode);
+            const std::int16_t bv = numbers.beg[std::size_t(i)];
+            const std::int16_t ev = numbers.end[std::size_t(i)];
             CalcPipeRecord& rec = pj.CalcPipes[j];
-            if (bv == N && bv < ev) {
+            if (bv < ev) {
                 rec.BegNode = c.BegNode;
                 rec.EndNode = c.EndNode;
-            } else if (ev == N && bv > ev) {
+            } else {
                 rec.BegNode = c.EndNode;
                 rec.EndNode = c.BegNode;
-            } else {
-                continue;
             }
+            tables_.CalcPipeBegNumbers[std::size_t(j)] = std::min(bv, ev);
+            tables_.CalcPipeEndNumbers[std::size_t(j)] = std::max(bv, ev);
             // B8
             rec.Length = c.Length;
             UpdateRowEquivalentLength(pj.PipeDataRows[i], tables_.Library, state_.UnitSystem);
@@ -324,14 +380,19 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
 
     // A shared design area is divided among the sprinkler nodes of the network,
     // so that the tables never depend on an earlier solution.
+    // The first active row that touches each node, and at which end.
+    std::map<std::int16_t, std::pair<int, bool>> firstRow;
+    for (int i = 1; i <= counted; ++i) {
+        const CalcPipeRow& c = pj.CalcPipeRows[i];
+        if (c.Active != -1 || !complete(i)) continue;
+        firstRow.emplace(numbers.beg[std::size_t(i)], std::make_pair(i, true));
+        firstRow.emplace(numbers.end[std::size_t(i)], std::make_pair(i, false));
+    }
     auto firstRowOf = [&](std::int16_t N, bool& atBegin) -> int {
-        for (int i = 1; i <= counted; ++i) {
-            const CalcPipeRow& c = pj.CalcPipeRows[i];
-            if (c.Active != -1 || !complete(i)) continue;
-            if (NodeValue(c.BegNode) == N) { atBegin = true; return i; }
-            if (NodeValue(c.EndNode) == N) { atBegin = false; return i; }
-        }
-        return 0;
+        auto it = firstRow.find(N);
+        if (it == firstRow.end()) return 0;
+        atBegin = it->second.second;
+        return it->second.first;
     };
     int sprinklerNodes = 0;
     for (int k = 1; k <= nodeCount; ++k) {

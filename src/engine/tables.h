@@ -76,6 +76,10 @@ struct EngineTables {
     std::filesystem::path PipeLibraryPath;
     EngineLibrary Library;  // the library as last read
 
+    // Node numbers of each calculation pipe record's ends (1..CalcPipeCount), read
+    // from its texts by the table build; 10000 is the first inflow node.
+    std::vector<std::int16_t> CalcPipeBegNumbers, CalcPipeEndNumbers;
+
     // Material description of each PipeResults record.
     std::vector<std::string> ResultMaterialTexts;
 

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the engine's source files; not for the windows.
+#include <vector>
+
 #include "engine/tables.h"
 
 namespace quella {
@@ -11,5 +13,13 @@ int RowLimit(const Project& project);
 // length, the fittings' equivalent lengths at the row's diameter, and the
 // non-standard fitting length, to three decimals.
 void UpdateRowEquivalentLength(PipeDataRow& row, const EngineLibrary& library, int unitSystem);
+
+// The node numbers of the calculation rows 1..rows, each text read once (a text
+// that is no node number reads 0). A row is complete when neither text is empty.
+struct RowNodeNumbers {
+    std::vector<std::int16_t> beg, end;
+    std::vector<char> complete;
+};
+RowNodeNumbers ReadRowNodeNumbers(const Project& project, int rows);
 
 }  // namespace quella

@@ -1,51 +1,184 @@
-// Stand-ins of the network rules until they are built: nothing is shared,
-// every node pair counts as unique, the fittings' length comes from the pipe
-// library and the results are shown by refilling the rows; the sort is off.
+// The network rules of the pipe data window over the records: the rules
+// themselves are in core/ (node sharing, pairs, sort, fittings, results); this
+// file applies them to the window's rows.
 #include "pipedata/network_rules.h"
 
+#include "pipedata/core/network_rules_core.h"
+#include "pipedata/core/node_sharing.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/pipedata_window.h"
-#include "project/fittings.h"
+#include "platform/dialogs/dialog_service.h"
+#include "project/nodekey.h"
 #include "project/numbers.h"
+#include "project/textcodec.h"
 
 namespace quella::pipedata {
 
 struct NetworkRules::State {
-    bool takeNodeData = false;
+    bool takeNodeData = true;
+    HelpReturn help;
 };
 
 NetworkRules::NetworkRules(PipeDataWindow& window) : window_(window), state_(std::make_unique<State>()) {}
 NetworkRules::~NetworkRules() = default;
 
-void NetworkRules::ShareNodeData(PipeDataRow&, int, int) {}
+namespace {
 
-void NetworkRules::ShareNodeDataOfCurrentPipe() { state_->takeNodeData = false; }
+// The slot a record reference stands in; 0 for a record outside the network.
+int SlotOf(Project& project, const PipeDataRow& pipe)
+{
+    auto& rows = project.PipeDataRows;
+    if (rows.empty() || &pipe < &rows.front() || &pipe > &rows.back()) return 0;
+    const auto slot = static_cast<int>(&pipe - &rows.front());
+    return slot >= 1 && slot <= MaxPipes ? slot : 0;
+}
+
+// Every shown row that carries the node again from its record, but the rows
+// in `keep` (the row being typed in keeps its texts and caret).
+void RefreshRowsOfNode(PipeDataWindow& w, const std::string& node, int keepRow)
+{
+    const int top = w.PipeOfRow(1);
+    for (const RowEnd& end : ShownEndsOfNode(w.project(), node, top, w.RowsPerPage()))
+        if (end.row != keepRow) w.FillRow(end.row, w.PipeOfRow(end.row));
+}
+
+}  // namespace
+
+void NetworkRules::ShareNodeData(PipeDataRow& pipe, int nodeSide, int mode)
+{
+    Project& project = window_.project();
+    const int slot = SlotOf(project, pipe);
+    const int side = nodeSide == 1 ? 1 : 2;
+    if (slot == 0) return;
+    const std::string node = NodeTextOfSide(pipe, side);
+    if (NodeKey(node).empty()) return;
+    // The row that shows the pipe, 0 when it is off the page.
+    const int shownRow = slot - window_.PipeOfRow(1) + 1;
+    const bool onPage = shownRow >= 1 && shownRow <= window_.RowsPerPage();
+    if (mode == 1) {
+        if (TakeNodeData(project, slot, side) != 0 && onPage) window_.FillRow(shownRow, slot);
+        return;
+    }
+    GiveNodeData(project, slot, side);
+    RefreshRowsOfNode(window_, node, onPage ? shownRow : 0);
+}
+
+void NetworkRules::ShareNodeDataOfCurrentPipe()
+{
+    const int pipe = window_.CurrentPipeNumber;
+    if (pipe >= 1 && pipe <= MaxPipes)
+        ShareNodeData(window_.project().PipeDataRows[pipe], window_.CurrentNodeSide, state_->takeNodeData ? 1 : 2);
+    state_->takeNodeData = false;
+}
 
 void NetworkRules::SetTakeNodeDataFlag(bool take) { state_->takeNodeData = take; }
 
-void NetworkRules::UpdateNodeDataFromNodalEditor(const std::string&) { window_.RefillPage(); }
+void NetworkRules::UpdateNodeDataFromNodalEditor(const std::string& nodeNumber)
+{
+    RefreshRowsOfNode(window_, nodeNumber, 0);
+}
 
-bool NetworkRules::ValidateUniqueNodePair(int, forms::TextBox&) { return true; }
+bool NetworkRules::ValidateUniqueNodePair(int row, forms::TextBox& nodeBox)
+{
+    const std::string beg = window_.Box(RowBox::BNodeNumber, row).Text();
+    const std::string end = window_.Box(RowBox::ENodeNumber, row).Text();
+    if (FindPipeWithSamePair(window_.project(), beg, end, window_.PipeOfRow(row)) == 0) return true;
+    window_.dialogs().msgBox(DuplicatePairMessage, MsgButtons::OK);
+    // The text stays for the user to mend, selected, in the node box that has the focus.
+    forms::TextBox* box = &nodeBox;
+    RowBox focused;
+    int focusedRow = 0;
+    if (window_.RowBoxOf(window_.form().ActiveControl(), focused, focusedRow) && focusedRow == row &&
+        (focused == RowBox::BNodeNumber || focused == RowBox::ENodeNumber))
+        box = &window_.Box(focused, row);
+    box->setSelStart(0);
+    box->setSelLength(static_cast<int>(Utf8Length(box->Text())));
+    return false;
+}
 
-bool NetworkRules::SortAvailable() const { return false; }
+bool NetworkRules::SortAvailable() const { return true; }
 
-void NetworkRules::SortPipesByNodeNumbers() {}
+void NetworkRules::SortPipesByNodeNumbers()
+{
+    quella::pipedata::SortPipesByNodeNumbers(window_.project());
+    window_.GetTotalNumOfPipes();
+    window_.ReloadRows();
+}
 
 double NetworkRules::FittingLength(int row)
 {
-    // The row's material, diameter and fittings as it shows them.
-    const std::string dc = window_.state().DecimalChar;
-    const double inch = window_.Units().ToBase(
-        UnitColumn::Diameter, TextToDouble(Trim(window_.Box(RowBox::PipeDiameter, row).Text()), dc));
-    return pipedata::FittingLength(window_.pipeLibrary(), window_.Box(RowBox::PipeMaterial, row).Text(),
-                                   window_.state().UnitSystem != 0 ? DiameterForLibraryMatch(inch) : inch,
-                                   Trim(window_.Box(RowBox::StandardFittings, row).Text()));
+    const std::string& dc = window_.state().DecimalChar;
+    const std::string material = window_.Box(RowBox::PipeMaterial, row).Text();
+    const std::string shown = Trim(window_.Box(RowBox::PipeDiameter, row).Text());
+    double inch = window_.Units().ToBase(UnitColumn::Diameter, TextToDouble(shown, dc));
+    // A diameter shown in another unit is matched on two decimals of its inch value.
+    if (!window_.Units().ShowsBase(UnitColumn::Diameter)) inch = DiameterForLibraryMatch(inch);
+    return quella::pipedata::FittingLength(window_.pipeLibrary(), material, inch,
+                                           window_.Box(RowBox::StandardFittings, row).Text());
 }
 
-void NetworkRules::ApplyHelpWindowValue() {}
+void NetworkRules::SetHelpReturn(HelpReturn help) { state_->help = std::move(help); }
 
-void NetworkRules::ShowCalculatedPressures() { window_.RefillPage(); }
+void NetworkRules::ApplyHelpWindowValue()
+{
+    HelpReturn help = std::move(state_->help);
+    state_->help = HelpReturn{};
+    const HelpValueRule* rule = FindHelpValueRule(help.key);
+    // Only the row boxes belong to this window's rows; the tabs take their own keys.
+    if (!rule || rule->target != HelpTarget::RowBox) return;
+    const std::string value = Trim(help.value);
+    int row = help.row;
+    if (help.pipe != 0) row = help.pipe - window_.PipeOfRow(1) + 1;
+    if (row < 1 || row > window_.RowsPerPage()) return;
+    RowBox box;
+    if (!BoxOfName(rule->box, box)) return;
+    forms::TextBox& target = window_.Box(box, row);
+    if (rule->onePumpRule) {
+        window_.MaterialFromHelp = true;
+        if (value == "P" && target.Text() != "P" &&
+            FindOtherFirePump(window_.project(), window_.PipeOfRow(row)) != 0) {
+            window_.dialogs().msgBox(OnePumpMessage, MsgButtons::OK);
+            return;
+        }
+    }
+    if (rule->whiteBackground) {
+        target.setBackColor(ColorWhite);
+        window_.DiameterPickRow = row;
+    }
+    target.setText(value);
+    if (rule->focusWhenEnabled && target.Enabled() && target.Visible()) target.SetFocus();
+}
 
-void NetworkRules::ShowAutoSizedDiameters() { window_.RefillPage(); }
+void NetworkRules::ShowCalculatedPressures()
+{
+    PipeDataWindow& w = window_;
+    const std::string& dc = w.state().DecimalChar;
+    auto toShown = [&w](double psi) { return w.Units().FromBase(UnitColumn::PressEstimate, psi); };
+    auto guard = w.RowLoading.Hold();
+    for (int row = 1; row <= w.RowsPerPage(); ++row) {
+        const struct {
+            RowBox node, pressure;
+        } ends[] = {{RowBox::BNodeNumber, RowBox::BPressEstimate}, {RowBox::ENodeNumber, RowBox::EPressEstimate}};
+        for (const auto& e : ends)
+            if (auto psi = SolvedPressureOfNode(w.project(), w.Box(e.node, row).Text()))
+                w.Box(e.pressure, row).setText(ResultPressureText(*psi, toShown, dc));
+    }
+    w.RefreshNodeEditor();
+}
+
+void NetworkRules::ShowAutoSizedDiameters()
+{
+    PipeDataWindow& w = window_;
+    auto toShown = [&w](double inch) { return w.Units().FromBase(UnitColumn::Diameter, inch); };
+    auto guard = w.RowLoading.Hold();
+    for (int row = 1; row <= w.RowsPerPage(); ++row) {
+        const auto d = ResultDiameterForRow(w.project(), w.Box(RowBox::BNodeNumber, row).Text(),
+                                            w.Box(RowBox::ENodeNumber, row).Text(), toShown, w.state().DecimalChar);
+        if (!d) continue;
+        forms::TextBox& box = w.Box(RowBox::PipeDiameter, row);
+        box.setText(d->text);
+        box.setBackColor(d->sized ? ColorRed : ColorWhite);
+    }
+}
 
 }  // namespace quella::pipedata

@@ -46,6 +46,16 @@ public:
     // Equivalent length in ft of the standard fittings that row `row` shows.
     double FittingLength(int row);
 
+    // What a help list hands back before "UpdateEEPipeDataFromHelpWindow": the
+    // topic key, the picked value, and the row and pipe it was asked for.
+    struct HelpReturn {
+        std::string key;
+        std::string value;
+        int row = 0;
+        int pipe = 0;
+    };
+    void SetHelpReturn(HelpReturn help);
+
     // The help window's reply "UpdateEEPipeDataFromHelpWindow".
     void ApplyHelpWindowValue();
     // The calculation's words "UpdatePressure" and "UpdateAutoSizedDiameter".

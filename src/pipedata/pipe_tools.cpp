@@ -1,5 +1,6 @@
 // The pipe data window's toolbar: add, delete, sort and clear pipes, mark and
 // unmark the inflow node, and the named device's dialog.
+#include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/pipedata_window.h"
@@ -97,24 +98,7 @@ void PipeDataWindow::DispatchTool(const std::string& toolName)
 void PipeDataWindow::ResetPipeRecord(int pipe)
 {
     if (pipe < 0 || pipe > MaxPipes + 1) return;
-    // The window's row and the engine's copy take the same empty values. Deleted
-    // slots become blank rows as in a new project, with no estimate or
-    // fittings text behind.
-    auto blank = [this](auto& record) {
-        std::remove_reference_t<decltype(record)> fresh;
-        fresh.BegAreaGroup.blank();
-        fresh.EndAreaGroup.blank();
-        fresh.AbsHandle.blank();
-        fresh.Active = -1;
-        fresh.Material = ctx_.project.SystemData.DefaultPipeMaterial;
-        return fresh;
-    };
-    PipeDataRow& p = ctx_.project.PipeDataRows[static_cast<std::size_t>(pipe)];
-    p = blank(p);
-    p.BegKFactor = "0";
-    p.EndKFactor = "0";
-    CalcPipeRow& c = ctx_.project.CalcPipeRows[static_cast<std::size_t>(pipe)];
-    c = blank(c);
+    pipedata::ResetPipeRecord(ctx_.project, pipe);
 }
 
 void PipeDataWindow::AddPipe()

@@ -4,10 +4,12 @@
 #include "app/services/unit_switch.h"
 #include "app/settings/ini_file_handler.h"
 #include "formhelpers/viewport_form.h"
+#include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
+#include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
 #include "project/fittings.h"
@@ -93,6 +95,7 @@ PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context
     if (ctx_.units) units_ = PipeRowUnits(ctx_.units->DefaultData());
     rules_ = std::make_unique<NetworkRules>(*this);
     BuildForm();
+    unitsView_ = std::make_unique<RowUnitsView>(*this);
     RowFieldHandlers::Install(*this);
 }
 
@@ -100,6 +103,7 @@ PipeDataWindow::~PipeDataWindow()
 {
     parts_.clear();
     cpld_.reset();
+    unitsView_.reset();
     if (form_ && form_->isLoaded()) form_->unload();
     // Controls before their containers: the arrays on the frame, then the
     // single controls from the last made to the first.
@@ -260,6 +264,11 @@ void PipeDataWindow::BuildRowControls()
     scrPipe_->setMax(MaxPipes);
     scrPipe_->setSmallChange(1);
     scrPipe_->Change += [this] { ScrollBarChanged(scrPipe_->Value()); };
+    // While the thumb is dragged the caption names the pipe it points at.
+    scrPipe_->Scroll += [this] {
+        form_->setCaption("Enter/Edit Pipe Data: Pipe " + std::to_string(scrPipe_->Value()) + " of " +
+                          std::to_string(MaxPipes));
+    };
     rowsCreated_ = 1;
 }
 
@@ -321,7 +330,7 @@ void PipeDataWindow::CreatePipeRows()
     const double lastBottom = kLowerTop + (rowsPerPage_ - 1) * kRowPitch + kBoxHeight;
     scrPipe_->Move(10680, kUpperTop, 255, lastBottom - kUpperTop);
     const double viewHeight = std::max(6345.0, lastBottom + 330 + 600);
-    view_->setHeight(viewHeight + 45);
+    view_->setHeight(viewHeight);
     tab_->setHeight(viewHeight);
     famEEPipeGeneral_->setHeight(viewHeight - 330 - 100);
     scrPipe_->setVisible(true);
@@ -493,6 +502,19 @@ void PipeDataWindow::ShowMark(int row, int side, bool on)
     if (markPicture_) pic.setPicture(*markPicture_);
 }
 
+FillResult PipeDataWindow::ViewOfPipe(int pipe) const
+{
+    const PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+    FillSettings s{units_};
+    s.si = ctx_.state.UnitSystem != 0;
+    s.mode = RowsPaging ? FillMode::Paging : FillMode::Normal;
+    s.decimalChar = ctx_.state.DecimalChar;
+    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
+    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
+                                          MakeStandardFittingsText(record));
+    return FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
+}
+
 void PipeDataWindow::FillRow(int row, int pipe)
 {
     if (row < 1 || row > rowsPerPage_) return;
@@ -500,19 +522,63 @@ void PipeDataWindow::FillRow(int row, int pipe)
         BlankPipeRow(row);
         return;
     }
+    // In US every column shows its base unit after a fill: a unit picked for
+    // the page lasts until the page is drawn anew.
+    if (ctx_.state.UnitSystem == 0) {
+        bool allBase = true;
+        for (int i = 0; i < UnitColumnCount; ++i) allBase = allBase && units_.ShowsBase(static_cast<UnitColumn>(i));
+        if (!allBase) {
+            ShowColumnUnits();
+            for (int r = 1; r <= rowsPerPage_; ++r)
+                if (r != row && PipeOfRow(r) >= 1 && PipeOfRow(r) <= MaxPipes) {
+                    FillResult other = ViewOfPipe(PipeOfRow(r));
+                    ApplyRowView(r, other.view);
+                }
+        }
+    }
     PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
-    FillSettings s{units_};
-    s.si = ctx_.state.UnitSystem != 0;
-    s.mode = RowsPaging ? FillMode::Paging : FillMode::Normal;
-    s.decimalChar = ctx_.state.DecimalChar;
-    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
-    s.fittingsEquivLength = 0;
-    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
-                                          MakeStandardFittingsText(record));
-    FillResult r = FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);
+    FillResult r = ViewOfPipe(pipe);
     if (r.inflowNodeNumber != 0) ctx_.project.RealFirstInflowNodeNumber = r.inflowNodeNumber;
     if (r.pipeRow) record.TotalEquivLength = r.totalEquivLength;
     ApplyRowView(row, r.view);
+}
+
+void PipeDataWindow::RedrawColumn(UnitColumn c)
+{
+    auto guard = RowLoading.Hold();
+    for (int r = 1; r <= rowsPerPage_; ++r) {
+        const int pipe = PipeOfRow(r);
+        if (pipe < 1 || pipe > MaxPipes) continue;
+        const FillResult view = ViewOfPipe(pipe);
+        for (int b = 0; b < RowBoxCount; ++b) {
+            UnitColumn bc;
+            if (!UnitColumnOfBox(static_cast<RowBox>(b), bc) || bc != c) continue;
+            boxes_[b]->at(r).setText(view.view.text[b]);
+            loaded_[r].text[b] = view.view.text[b];
+        }
+    }
+}
+
+void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
+{
+    auto guard = RowLoading.Hold();
+    for (int r = 1; r <= rowsPerPage_; ++r) {
+        const int pipe = PipeOfRow(r);
+        if (pipe < 1 || pipe > MaxPipes) continue;
+        const PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+        for (int b = 0; b < RowBoxCount; ++b) {
+            const auto rb = static_cast<RowBox>(b);
+            UnitColumn c;
+            if ((r == row && rb == box) || !UnitColumnOfBox(rb, c)) continue;
+            forms::TextBox& t = boxes_[b]->at(r);
+            if (Trim(t.Text()).empty()) continue;
+            const auto value = RecordValueOfBox(record, rb, ctx_.state.DecimalChar);
+            if (!value || !IsNumeric(Trim(t.Text()), ctx_.state.DecimalChar)) continue;
+            const std::string text = FormatNumber(units_.FromBase(c, *value), "##0.0##", ctx_.state.DecimalChar);
+            t.setText(text);
+            loaded_[r].text[b] = text;
+        }
+    }
 }
 
 RowView PipeDataWindow::ShownRow(int row) const
@@ -543,6 +609,7 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
     s.decimalChar = ctx_.state.DecimalChar;
     s.fittingsTextInvalid = options.fittingsTextInvalid;
     s.diameterFromHelp = DiameterPickRow == row;
+    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
     s.fittingsEquivLength = rules_->FittingLength(row);
     DiameterPickRow = 0;
     HelpCallerRow = HelpCallerPipe = 0;
@@ -570,6 +637,9 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
         loaded_[row][RowBox::StandardFittings] = result.fittingsText;
     }
     if (result.curveWritten) MarkCurveInCalcPipes(record);
+    // A length typed in SI: the page's other numbers are drawn again from the
+    // records, so none shows a value its record does not hold.
+    if (column == RowColumn::PipeLength && s.si) RedrawNumbersExcept(row, RowBox::PipeLength);
 }
 
 void PipeDataWindow::MarkCurveInCalcPipes(const PipeDataRow& pipe)
@@ -617,7 +687,10 @@ void PipeDataWindow::UpdateEEPipeDataFormCaption()
     form_->setCaption("Enter/Edit Pipe Data: Pipe " + std::to_string(CurrentPipeNumber) + " of " +
                       std::to_string(MaxPipes) + "   " + std::to_string(PipesDefinedCount) + " Pipes Defined");
     const double k = units_.FromBase(UnitColumn::KFactor, ctx_.project.SystemData.DefaultKFactor);
-    lblDefaultKFactor_->setCaption("Dflt=" + FormatNumber(k, k > 10 ? "##0.0" : "##0.0#", ctx_.state.DecimalChar));
+    // Above 10 one decimal, read back as a number: 80.63 shows 80.6 and 80.04 shows 80.
+    const double shownK = k > 10 ? TextToDouble(FormatNumber(k, "##0.0", "."), ".") : k;
+    // The default is a Single: its own digits, not those of its widening.
+    lblDefaultKFactor_->setCaption("Dflt=" + SingleToText(static_cast<float>(shownK), ctx_.state.DecimalChar));
     for (int p = 1; p <= MaxPipes; ++p) {
         const auto& row = ctx_.project.PipeDataRows[p];
         if (row.BegIsInflow == 1 || row.EndIsInflow == 1) {
@@ -774,17 +847,8 @@ void PipeDataWindow::CheckInflowNodeSinglePipe()
     const int end = PickInflowEnd();
     if (end == 0) return;
     const RowBox nodeBox = end == 1 ? RowBox::BNodeNumber : RowBox::ENodeNumber;
-    const double node = TextToDouble(Trim(Box(nodeBox, CurrentRow).Text()), ctx_.state.DecimalChar);
-    int count = 0;
-    for (int p = 1; p <= MaxPipes; ++p) {
-        const auto& row = ctx_.project.PipeDataRows[p];
-        if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
-        if (row.Active != -1) continue;
-        if (TextToDouble(row.BegNode, ctx_.state.DecimalChar) == node ||
-            TextToDouble(row.EndNode, ctx_.state.DecimalChar) == node)
-            ++count;
-    }
-    if (count >= 2) {
+    // Every used record counts, behind a blank one too; nodes by the one node identity.
+    if (CountActivePipesAtNode(ctx_.project, Box(nodeBox, CurrentRow).Text()) >= 2) {
         ctx_.dialogs.msgBox("Inflow node should only have one pipe section connected to it.", MsgButtons::OK,
                             MsgIcon::Exclamation);
         Box(nodeBox, CurrentRow).SetFocus();
@@ -796,6 +860,8 @@ void PipeDataWindow::CheckInflowNodeSinglePipe()
 void PipeDataWindow::MarkInflowNode()
 {
     const int end = PickInflowEnd();
+    // With no end meant the mark stays where it is.
+    if (end == 0) return;
     for (int p = 1; p <= MaxPipes; ++p) {
         ctx_.project.PipeDataRows[p].BegIsInflow = 0;
         ctx_.project.PipeDataRows[p].EndIsInflow = 0;
@@ -804,11 +870,6 @@ void PipeDataWindow::MarkInflowNode()
         ShowMark(r, 1, false);
         ShowMark(r, 2, false);
         loaded_[r].begMarked = loaded_[r].endMarked = false;
-    }
-    if (end == 0) {
-        ctx_.project.RealFirstInflowNodeNumber = 0;
-        ctx_.project.CalculationData.InflowNodes[0] = 0;
-        return;
     }
     PipeDataRow& pipe = ctx_.project.PipeDataRows[CurrentPipeNumber];
     (end == 1 ? pipe.BegIsInflow : pipe.EndIsInflow) = 1;
@@ -944,6 +1005,7 @@ void PipeDataWindow::Refill()
 
 void PipeDataWindow::ShowColumnUnits()
 {
+    auto refreshing = SelectorsRefreshing.Hold();
     units_.ApplyShownUnitRule(ctx_.state.UnitSystem, ctx_.project.PipeRowUnitNames);
     for (int i = 0; i < UnitColumnCount; ++i)
         if (selectors_[i]) selectors_[i]->setDimsoUnits(units_.Shown(static_cast<UnitColumn>(i)));

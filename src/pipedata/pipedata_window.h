@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
 #include "pipedata/core/row_columns.h"
 #include "pipedata/core/row_mapping.h"
@@ -34,6 +35,7 @@
 
 namespace quella {
 class DialogService;
+class HelpService;
 class ProfileAccessorBase;
 class ColorHandler;
 class DimsoModule;
@@ -48,6 +50,7 @@ namespace quella::pipedata {
 
 class NetworkRules;
 class CpldDialog;
+class RowUnitsView;
 
 // A guard flag that scopes nest: set while any Scope of it lives.
 class GuardFlag {
@@ -111,6 +114,8 @@ struct PipeDataLinks {
     std::function<void(bool open)> joinUnitSwitch;
     // The window became the active one.
     std::function<void()> activated;
+    // Field help; null until the help windows exist (the pickers show disabled).
+    HelpService* help = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
 };
@@ -191,6 +196,7 @@ public:
     GuardFlag FormLoading;
     GuardFlag Activating;
     GuardFlag HelpReturnInProgress;
+    GuardFlag SelectorsRefreshing;  // the program sets the column units: nothing is remembered
 
     // ---- rows and records
     // Row `row` shows pipe `pipe` afresh (every box, colour, mark).
@@ -205,6 +211,17 @@ public:
     void RefillPage();
     // Rows 1..RowsPerPage from pipe `firstPipe`.
     void FillPageFrom(int firstPipe);
+    // The boxes of one unit column in every shown row again from the records,
+    // in the loader's pictures.
+    void RedrawColumn(UnitColumn c);
+    // Every numeric box of the page but one from its record, "##0.0##" in its
+    // column's unit; words and empty boxes stay (after a length edit in SI).
+    void RedrawNumbersExcept(int row, RowBox box);
+    // What the loader shows of a pipe now.
+    FillResult ViewOfPipe(int pipe) const;
+    RowUnitsView& UnitsView() { return *unitsView_; }
+    // The builder tabs' remembered units, for the program run.
+    BuilderUnitNames& BuilderUnits() { return builderUnits_; }
 
     // ---- paging and the inflow node
     void CreatePipeRows();
@@ -319,9 +336,11 @@ private:
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     toolbar::ToolbarControl toolbar_;
     PipeRowUnits units_;
+    BuilderUnitNames builderUnits_;
     std::unique_ptr<NetworkRules> rules_;
     std::vector<std::unique_ptr<PipeDataWindowPart>> parts_;
     std::unique_ptr<CpldDialog> cpld_;
+    std::unique_ptr<RowUnitsView> unitsView_;
 
     // Controls (owned by their containers or by these arrays).
     forms::PictureBox* viewPortBox_ = nullptr;

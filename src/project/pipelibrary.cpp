@@ -1,5 +1,7 @@
 #include "project/pipelibrary.h"
 
+#include "project/filecommands.h"
+
 #include <algorithm>
 
 namespace quella {
@@ -128,7 +130,9 @@ FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesyste
         const std::string rec = EncodePipeMaterialRecord(library[m]);
         image.replace(static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength, rec.size(), rec);
     }
-    return WriteIntoFile(path, image);
+    // The whole image replaces the file at once (temporary file, flush, rename),
+    // so a failure or a crash never leaves a damaged library.
+    return WriteFileSafely(path, image);
 }
 
 }  // namespace quella

@@ -55,9 +55,7 @@ ProjectDataWindow::ProjectDataWindow(ProjectDataContext context)
     form_.QueryUnload += [this](int&, forms::UnloadMode) { OnQueryUnload(); };
     form_.KeyDown += [this](int& keyCode, int shift) { OnKeyDown(keyCode, shift); };
     form_.KeyPress += [this](int& charCode) { OnKeyPress(charCode); };
-    form_.KeyUp += [this](int& keyCode, int shift) {
-        if (ctx_.links.forwardKeyUp) ctx_.links.forwardKeyUp(keyCode, shift);
-    };
+    form_.KeyUp += [this](int& keyCode, int shift) { ctx_.links.OfferKeyUp(keyCode, shift); };
     form_.Resize += [this] {
         if (viewPort_) viewPort_->ResizeViewPortForm();
     };
@@ -66,24 +64,14 @@ ProjectDataWindow::ProjectDataWindow(ProjectDataContext context)
 ProjectDataWindow::~ProjectDataWindow()
 {
     if (ctx_.links.leaveUnitSwitchList) ctx_.links.leaveUnitSwitchList(this);
-    // Controls before the containers they sit on.
     viewPort_.reset();
-    while (!owned_.empty()) owned_.pop_back();
-}
-
-template <class T, class... A>
-static T& Own(std::vector<std::unique_ptr<forms::Control>>& owned, A&&... args)
-{
-    auto p = std::make_unique<T>(std::forward<A>(args)...);
-    T& ref = *p;
-    owned.push_back(std::move(p));
-    return ref;
+    owned_.Clear();
 }
 
 forms::TextBox& ProjectDataWindow::AddText(forms::Container& on, const std::string& name, int index, double left,
                                            double top, double width, double height, bool multiLine)
 {
-    auto& b = Own<forms::TextBox>(owned_, on, name, index, multiLine);
+    auto& b = owned_.Add<forms::TextBox>(on, name, index, multiLine);
     b.Move(left, top, width, height);
     boxes_[{name, index}] = &b;
     return b;
@@ -92,7 +80,7 @@ forms::TextBox& ProjectDataWindow::AddText(forms::Container& on, const std::stri
 forms::Label& ProjectDataWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double left, double top, double width, double height)
 {
-    auto& l = Own<forms::Label>(owned_, on, name);
+    auto& l = owned_.Add<forms::Label>(on, name);
     l.setCaption(caption);
     l.Move(left, top, width, height);
     labels_[name] = &l;
@@ -102,7 +90,7 @@ forms::Label& ProjectDataWindow::AddLabel(forms::Container& on, const std::strin
 Dimso& ProjectDataWindow::AddSelector(forms::Container& on, int selector, double left, double top)
 {
     const GpdSelector& s = GpdSelectors()[static_cast<std::size_t>(selector)];
-    auto& d = Own<Dimso>(owned_, on, s.name, ctx_.units);
+    auto& d = owned_.Add<Dimso>(on, s.name, ctx_.units);
     d.setDimsoName(s.quantity);
     d.setDimsoUnits(s.baseUnit);
     d.setDecimalPlaces(std::to_string(s.decimals));
@@ -114,7 +102,7 @@ Dimso& ProjectDataWindow::AddSelector(forms::Container& on, int selector, double
 
 void ProjectDataWindow::AddHelpButton(forms::Container& on, const std::string& name, double left, double top)
 {
-    auto& b = Own<forms::ImageButton>(owned_, on, name);
+    auto& b = owned_.Add<forms::ImageButton>(on, name);
     b.setCaption("?");
     b.Move(left, top, 285, 285);
     // The field help windows are not built yet: the buttons show disabled.
@@ -125,15 +113,14 @@ void ProjectDataWindow::AddHelpButton(forms::Container& on, const std::string& n
 void ProjectDataWindow::Build()
 {
     selectors_.assign(GpdSelectorCount, nullptr);
-    port_ = &Own<forms::PictureBox>(owned_, form_, "View_Port");
-    port_->Move(60, 60, 8925, 5925);
-    view_ = &Own<forms::PictureBox>(owned_, *port_, "View");
-    view_->Move(90, 90, 8715, 5835);
-    view_->MouseDown += [this](int button, int, double, double) {
+    vp_ = formhelpers::AddViewPortControls(owned_, form_);
+    vp_.port->Move(60, 60, 8925, 5925);
+    vp_.view->Move(90, 90, 8715, 5835);
+    vp_.view->MouseDown += [this](int button, int, double, double) {
         if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.links.popupProjectMenu)
             ctx_.links.popupProjectMenu();
     };
-    tabMain_ = &Own<forms::TabControl>(owned_, *view_, "tabMain");
+    tabMain_ = &owned_.Add<forms::TabControl>(*vp_.view, "tabMain");
     tabMain_->Move(60, 45, 8505, 5595);
     for (const GpdPage& p : GpdPages()) tabMain_->AddTab(p.caption);
     tabMain_->TabClick += [this](int) { OnTabClick(); };
@@ -141,14 +128,9 @@ void ProjectDataWindow::Build()
         if (button == static_cast<int>(forms::MouseButton::Right) && ctx_.links.popupProjectMenu)
             ctx_.links.popupProjectMenu();
     };
-    hBar_ = &Own<forms::ScrollBar>(owned_, form_, "View_Hscr", forms::ScrollBar::Orientation::Horizontal);
-    hBar_->Move(9150, 90, 852, 240);
-    hBar_->setSmallChange(100);
-    vBar_ = &Own<forms::ScrollBar>(owned_, form_, "View_Vscr", forms::ScrollBar::Orientation::Vertical);
-    vBar_->Move(9990, 90, 240, 852);
-    vBar_->setSmallChange(100);
-    corner_ = &Own<forms::PictureBox>(owned_, form_, "View_Corner");
-    corner_->Move(9630, 630, 255, 255);
+    vp_.hBar->Move(9150, 90, 852, 240);
+    vp_.vBar->Move(9990, 90, 240, 852);
+    vp_.corner->Move(9630, 630, 255, 255);
 
     BuildPage0to3();
     BuildPage4();
@@ -163,8 +145,8 @@ void ProjectDataWindow::Build()
         if (auto* b = Box(f.box)) WireText(*b, f);
 
     // The layout is measured for a small font.
-    for (const auto& c : owned_) c->setFontSize(8);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *port_, *view_, *hBar_, *vBar_, *corner_);
+    for (const auto& c : owned_.all()) c->setFontSize(8);
+    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     form_.setClientSize(9050, 6045);
 }
 
@@ -227,7 +209,7 @@ void ProjectDataWindow::BuildPage0to3()
         AddLabel(page, pl.commentLabel, "Comment:", pl.labelLeft, pl.commentTop - kTabRow + 30, 1950);
         AddText(page, pl.commentBox, -1, pl.boxLeft, pl.commentTop - kTabRow, 4968, 1212, true);
         const GpdCheckField& c = GpdCheckFields()[static_cast<std::size_t>(p)];
-        auto& chk = Own<forms::CheckBox>(owned_, page, c.box);
+        auto& chk = owned_.Add<forms::CheckBox>(page, c.box);
         chk.setCaption(c.caption);
         chk.Move(pl.boxLeft, pl.checkTop - kTabRow, 4968, 300);
         checks_[c.box] = &chk;
@@ -296,7 +278,7 @@ void ProjectDataWindow::BuildPage4()
     AddText(page, "txtSystemComment", -1, 180, top(4885) + 20, 3795, 300, true);
     {
         const GpdCheckField& c = GpdCheckFields()[4];
-        auto& chk = Own<forms::CheckBox>(owned_, page, c.box);
+        auto& chk = owned_.Add<forms::CheckBox>(page, c.box);
         chk.setCaption(c.caption);
         chk.Move(180, top(5200) + 40, 3795, 270);
         checks_[c.box] = &chk;
@@ -396,7 +378,7 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
     }
     box.GotFocus += [this, &nb] {
         formhelpers::HighlightFocusedField(*nb.box, ctx_.colors, ctx_.screen);
-        ClearHints();
+        ctx_.links.ClearHints();
         ShowNumberHints(nb);
     };
     box.LostFocus += [this, &nb] { LeaveNumber(nb); };
@@ -438,7 +420,7 @@ void ProjectDataWindow::WireText(forms::TextBox& box, const GpdTextField& f)
     const TextFieldAttribute attr = ctx_.attributes[f.attribute];
     box.GotFocus += [this, &box, attr] {
         formhelpers::HighlightFocusedField(box, ctx_.colors, ctx_.screen);
-        ClearHints();
+        ctx_.links.ClearHints();
         if (ctx_.links.setPanelText) {
             ctx_.links.setPanelText(2, TextLengthHint(attr));
             ctx_.links.setPanelText(3, "Units: Text");
@@ -446,7 +428,7 @@ void ProjectDataWindow::WireText(forms::TextBox& box, const GpdTextField& f)
     };
     box.LostFocus += [this, &box] {
         formhelpers::RestoreFieldColors(box, ctx_.colors);
-        ClearHints();
+        ctx_.links.ClearHints();
     };
     if (f.marksInputs)
         box.KeyDown += [this](int& keyCode, int) {
@@ -466,7 +448,7 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
     const bool discharge = box.Name() == "txtPrimDisch";
     box.GotFocus += [this, &box, discharge] {
         formhelpers::HighlightFocusedField(box, ctx_.colors, ctx_.screen);
-        ClearHints();
+        ctx_.links.ClearHints();
         if (!ctx_.links.setPanelText) return;
         if (discharge) {
             ctx_.links.setPanelText(3, "Units: Text");
@@ -477,7 +459,7 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
     };
     box.LostFocus += [this, &box] {
         formhelpers::RestoreFieldColors(box, ctx_.colors);
-        ClearHints();
+        ctx_.links.ClearHints();
     };
     if (discharge) {
         box.Change += [this] { OnDischargeChanged(); };
@@ -498,26 +480,15 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void ProjectDataWindow::Open()
-{
-    if (form_.isLoaded() && form_.windowState() == forms::WindowState::Minimized) {
-        form_.setWindowState(forms::WindowState::Normal);
-        return;
-    }
-    if (ctx_.mdiHost)
-        form_.ShowAsMdiChild(*ctx_.mdiHost);
-    else
-        form_.Show();
-}
+void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
 
 void ProjectDataWindow::OnLoad()
 {
     loading_ = true;
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
-    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(form_);
     wasDeactivated_ = false;
     tabMain_->setTab(0);
-    if (ctx_.links.setHelpContext) ctx_.links.setHelpContext(11);
+    ctx_.links.HelpContext(11);
     {
         // The window's own unit changes are no choice of the user's.
         ++refreshing_;
@@ -544,7 +515,7 @@ void ProjectDataWindow::OnActivate()
 {
     if (ctx_.links.setActiveUnitSwitchWindow) ctx_.links.setActiveUnitSwitchWindow(this);
     if (!wasDeactivated_) tabMain_->setTab(0);
-    if (ctx_.links.setHelpContext) ctx_.links.setHelpContext(GpdHelpContext(tabMain_->Tab()));
+    ctx_.links.HelpContext(GpdHelpContext(tabMain_->Tab()));
 }
 
 void ProjectDataWindow::OnDeactivate()
@@ -663,7 +634,7 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
 {
     const GpdNumberField& f = *nb.field;
     formhelpers::RestoreFieldColors(*nb.box, ctx_.colors);
-    ClearHints();
+    ctx_.links.ClearHints();
     if (!f.raiseToMinimum) return;
     const FieldAttribute shown = ShownRange(f);
     const double min = ShownLimit(f, shown.Min, true);
@@ -741,13 +712,6 @@ void ProjectDataWindow::TakeFocusAfterUnitSwitch()
 
 // ---------------------------------------------------------------------------
 // Hints
-
-void ProjectDataWindow::ClearHints()
-{
-    if (!ctx_.links.setPanelText) return;
-    ctx_.links.setPanelText(2, "Range: ");
-    ctx_.links.setPanelText(3, "Units: ");
-}
 
 void ProjectDataWindow::ShowNumberHints(const NumberBox& nb)
 {
@@ -831,13 +795,7 @@ void ProjectDataWindow::StoreCalculatedKFactor(double k)
 
 void ProjectDataWindow::OnKeyDown(int& keyCode, int& shift)
 {
-    if (!(keyCode == 86 && shift == forms::ShiftState::Ctrl) && ctx_.links.forwardKeyDown) {
-        int k = keyCode, s = shift;
-        if (ctx_.links.forwardKeyDown(k, s)) {
-            keyCode = 0;
-            shift = 0;
-        }
-    }
+    ctx_.links.OfferKeyDown(keyCode, shift);
     if (!IsFocusMoveKey(keyCode, shift)) return;
     forms::Control* active = form_.ActiveControl();
     if (!active || active->kind() != forms::ControlKind::TextBox) return;
@@ -874,7 +832,7 @@ void ProjectDataWindow::OnTabClick()
     const int tab = tabMain_->Tab();
     if (tab < 0 || tab > 4) return;
     FocusField(GpdPages()[static_cast<std::size_t>(tab)].firstField);
-    if (ctx_.links.setHelpContext) ctx_.links.setHelpContext(GpdPages()[static_cast<std::size_t>(tab)].helpContext);
+    ctx_.links.HelpContext(GpdPages()[static_cast<std::size_t>(tab)].helpContext);
 }
 
 void ProjectDataWindow::FocusField(const std::string& name, int index)

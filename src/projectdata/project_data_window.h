@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/services/color_handler.h"
+#include "app/services/data_window_links.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
 #include "engine/interfaces.h"
+#include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -34,19 +36,8 @@
 namespace quella {
 
 // What the window reaches of the main window; a missing function does nothing.
-struct ProjectDataLinks {
-    std::function<bool(int& keyCode, int& shift)> forwardKeyDown;
-    std::function<bool(int& keyCode, int& shift)> forwardKeyUp;
-    std::function<void()> popupProjectMenu;
-    std::function<void(int context)> setHelpContext;
-    std::function<void(int panel, const std::string& text)> setPanelText;
-    std::function<void(forms::Form&)> restorePlacement;  // position only
-    std::function<void(forms::Form&)> savePlacement;
+struct ProjectDataLinks : DataWindowLinks {
     std::function<void()> writeWorkingCopy;
-    // The main window's list of open unit-switch windows.
-    std::function<void(UnitSwitchWindow*)> joinUnitSwitchList;
-    std::function<void(UnitSwitchWindow*)> leaveUnitSwitchList;
-    std::function<void(UnitSwitchWindow*)> setActiveUnitSwitchWindow;
 };
 
 struct ProjectDataContext {
@@ -151,7 +142,6 @@ private:
     double ToBase(const GpdNumberField& f, double shown) const;
     FieldAttribute ShownRange(const GpdNumberField& f) const;
     void ShowNumberHints(const NumberBox& nb);
-    void ClearHints();
     void SetText(forms::TextBox& box, const std::string& text);  // without it counting as an edit
     void SetDischargeWording(bool hose);
     void OnDischargeChanged();
@@ -162,12 +152,8 @@ private:
 
     ProjectDataContext ctx_;
     forms::Form form_;
-    std::vector<std::unique_ptr<forms::Control>> owned_;
-    forms::PictureBox* port_ = nullptr;
-    forms::PictureBox* view_ = nullptr;
-    forms::PictureBox* corner_ = nullptr;
-    forms::ScrollBar* hBar_ = nullptr;
-    forms::ScrollBar* vBar_ = nullptr;
+    formhelpers::OwnedControls owned_;
+    formhelpers::ViewPortControls vp_;
     forms::TabControl* tabMain_ = nullptr;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     std::map<std::pair<std::string, int>, forms::TextBox*> boxes_;

@@ -22,6 +22,12 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
                                    const ReportOptions& options, const pagecanvas::PageSetup& setup,
                                    ReportHost& host, const pagecanvas::TextMetrics& metrics, const ReportUnits& units)
 {
+    // 2: the warning; then the open data windows go back into the project
+    // before the report takes its copy.
+    if (state.InputsChanged != 0) {
+        host.ShowInputsChangedWarning(InputsChangedText, InputsChangedTitle);
+        host.CommitOpenDataWindows();
+    }
     Project copy = project;
     ProgramState stateCopy = state;
     // The engine over the report's copy answers nothing and shows nothing.
@@ -35,17 +41,13 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     ctx.ProgramFolder = session.ProgramFolder;
     ctx.CalculatedThisSession = session.CalculatedThisSession;
 
-    // 1-3: the warning and the words.
-    if (state.InputsChanged != 0) {
-        host.ShowInputsChangedWarning(InputsChangedText, InputsChangedTitle);
-        ctx.InputsChangedNote = InputsChangedNoteText;
-    }
+    // 1-3: the note and the words.
+    if (state.InputsChanged != 0) ctx.InputsChangedNote = InputsChangedNoteText;
     const bool hose = PrintedText(copy.SystemData.PrimaryTypeOfDischarge) == "Hose";
     ctx.DischargeWord = hose ? "Hose" : "Sprinkler";
     ctx.NonDischargeWord = hose ? "Fixed" : "Non-Sprinkler";
 
     // The working copy's results and the tables, before the figures.
-    if (state.InputsChanged != 0) host.CommitOpenDataWindows();
     PrepareReportProject(copy, stateCopy, session, engine);
 
     // 4: the peak group.
@@ -62,6 +64,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     ctx.Library = library ? &*library : nullptr;
     PrepareReportFigures(ctx, engine, ctx.Library);
     ctx.InflowSupplyPressure = session.InflowSupplyPressure.value_or(0);
+    ctx.InflowSupplyPressureKnown = session.CalculatedThisSession && session.InflowSupplyPressure.has_value();
 
     // 7, 8: the header font and the display-unit copies.
     canvas.settings.headerFont = {"Arial", 9.75, false, false};

@@ -53,6 +53,7 @@ struct ReportContext {
     std::filesystem::path ProgramFolder;  // Pump.dat
     bool CalculatedThisSession = false;
     double InflowSupplyPressure = 0;  // psi; the last solve's, when calculated this session
+    bool InflowSupplyPressureKnown = false;
 
     // The page frame's state.
     std::string CurrentTableSection;

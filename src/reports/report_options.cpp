@@ -1,5 +1,7 @@
 #include "reports/report_options.h"
 
+#include "reports/report_paging.h"
+
 namespace quella {
 
 ReportOptions ReadReportOptions(const ProfileAccessorBase& s)
@@ -29,9 +31,13 @@ ReportOptions ReadReportOptions(const ProfileAccessorBase& s)
     r.PrintPageNumbers = s.MyGetAppProfileInteger(sec, "chkPageNumbers", d.PrintPageNumbers);
     r.PrintDate = s.MyGetAppProfileInteger(sec, "chkDate", d.PrintDate);
     r.PrintFileName = s.MyGetAppProfileInteger(sec, "chkFilename", d.PrintFileName);
-    r.StartingPageNumber = s.MyGetAppProfileInteger(sec, "txtStartingPageNo", d.StartingPageNumber);
-    r.EndingPageNumber = s.MyGetAppProfileInteger(sec, "txtEndingPageNo", d.EndingPageNumber);
-    r.LineSpacing = s.MyGetAppProfileInteger(sec, "txtLineSpacing", d.LineSpacing);
+    // The page values are checked as they are read, as when they are stored.
+    r.StartingPageNumber = static_cast<std::int16_t>(
+        CheckedStartingPage(s.MyGetAppProfileInteger(sec, "txtStartingPageNo", d.StartingPageNumber)));
+    r.EndingPageNumber = static_cast<std::int16_t>(
+        CheckedEndingPage(s.MyGetAppProfileInteger(sec, "txtEndingPageNo", d.EndingPageNumber)));
+    r.LineSpacing =
+        static_cast<std::int16_t>(CheckedLineSpacing(s.MyGetAppProfileInteger(sec, "txtLineSpacing", d.LineSpacing)));
 
     r.chkTitlePage = s.MyGetAppProfileInteger(sec, "chkTitlePage", d.chkTitlePage);
     r.chkGeneralProjectData = s.MyGetAppProfileInteger(sec, "chkGeneralProjectData", d.chkGeneralProjectData);
@@ -45,6 +51,7 @@ ReportOptions ReadReportOptions(const ProfileAccessorBase& s)
     r.chkHydraulicGraph = s.MyGetAppProfileInteger(sec, "chkHydraulicGraph", d.chkHydraulicGraph);
     r.chkInputPipeFittingData = s.MyGetAppProfileInteger(sec, "chkInputPipeFittingData", d.chkInputPipeFittingData);
     r.chkColorGraphs = s.MyGetAppProfileInteger(sec, "chkColorGraphs", d.chkColorGraphs);
+    r.chkAutoRefresh = s.MyGetAppProfileInteger(sec, "chkAutoRefresh", d.chkAutoRefresh);
     r.chkPrintLogo = s.MyGetAppProfileInteger(sec, "chkPrintLogo", d.chkPrintLogo);
     r.txtTitlePageLogo = s.MyGetAppProfileString(sec, "txtTitlePageLogo", d.txtTitlePageLogo);
     return r;

@@ -50,6 +50,7 @@ struct ReportOptions {
     std::int16_t chkHydraulicGraph = 1;
     std::int16_t chkInputPipeFittingData = 1;  // kept by the options window, not read by the report
     std::int16_t chkColorGraphs = 1;
+    std::int16_t chkAutoRefresh = 1;  // the options window recomposes its preview by itself
 
     // The title page logo.
     std::int16_t chkPrintLogo = 1;

@@ -209,7 +209,8 @@ void ComposeOutputSummarySection(ReportContext& ctx)
 
     if (si) volume = ctx.units.ConvertValue("Volume", "gal", "L", volume);
     // The inflow pressure: the last solve's less the pump's constant boost, else as entered.
-    double inflow = ctx.CalculatedThisSession ? ctx.InflowSupplyPressure - ctx.PumpDeviceLoss : cd.InflowResidualPressure[0];
+    double inflow =
+        ctx.InflowSupplyPressureKnown ? ctx.InflowSupplyPressure - ctx.PumpDeviceLoss : cd.InflowResidualPressure[0];
     if (si) {
         totalDemand = ctx.ToDisplay("Volumetric_Flow", "gpm", totalDemand);
         inflow = ctx.ToDisplay("Pressure_drop", "psi", inflow);

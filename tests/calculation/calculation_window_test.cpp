@@ -20,11 +20,12 @@
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
-#include "platform/forms/qt_test_app.h"
+#include "calculation/window_parts.h"
 #include "platform/profile/temp_folder.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
+#include "engine/headless_run.h"
 
 namespace quella::testing {
 namespace {
@@ -46,9 +47,11 @@ public:
             onDoEvents = nullptr;
             hook();
         }
+        if (everyDoEvents) everyDoEvents(doEvents);
         QApplication::processEvents();
     }
     std::function<void()> onDoEvents;
+    std::function<void(int)> everyDoEvents;
     int doEvents = 0;
     int defaultPointers = 0;
 };
@@ -90,15 +93,9 @@ void MakeFourNodeProject(Project& p)
     cd.MinimumDampingFactor = 2;
 }
 
-class CalculationWindowTest : public ::testing::Test {
+class CalculationWindowTest : public ::testing::Test, public CalculationWindowParts {
 protected:
-    CalculationWindowTest()
-    {
-        qtApp();
-        InitFieldAttributes(attributes);
-        InitDefaultColors(colors);
-        host.Show();
-    }
+    CalculationWindowTest() { host.Show(); }
     ~CalculationWindowTest() override
     {
         window.reset();
@@ -108,10 +105,12 @@ protected:
     void Open()
     {
         CalculationWindowContext c{screen,  host,    dialogs, project, state, session, flags, attributes, colors,
-                                   units,   QUELLA_SOURCE_DATA_DIR, main, progress};
+                                   units,   programFolder, main, progress};
         c.setStatusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
         c.popupBand = [this](const std::string& band) { popups.push_back(band); };
-        c.requestHelp = requestHelp;
+        c.help = help;
+        c.savePlacement = [this](forms::Form&, const std::string& section) { placementsSaved.push_back(section); };
+        c.focusProgress = [this] { ++progressFocused; };
         window = std::make_unique<CalculationWindow>(std::move(c));
         window->Open();
         QApplication::processEvents();
@@ -143,25 +142,14 @@ protected:
     double Member(int f) const { return calc::MemberValue(project.CalculationData, f); }
     std::string Panel(int n) { return panels[n]; }
 
-    struct AppFirst {
-        AppFirst() { qtApp(); }
-    } appFirst;
-    forms::Screen screen;
-    forms::MdiForm host{screen, "frmMDI"};
-    ScriptedDialogService dialogs;
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    UnitSwitchFlags flags;
-    FieldAttributes attributes;
-    FieldColors colors;
-    std::shared_ptr<DimsoServer> server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    DimsoModule units{*server};
     TestMain main;
     ProgressWindow progress{screen, state, {}};
-    std::function<void(const calc::CalculationHelpRequest&)> requestHelp;
+    HelpService* help = nullptr;
     std::map<int, std::string> panels;
     std::vector<std::string> popups;
+    std::filesystem::path programFolder = QUELLA_SOURCE_DATA_DIR;
+    std::vector<std::string> placementsSaved;
+    int progressFocused = 0;
     std::unique_ptr<CalculationWindow> window;
 };
 
@@ -197,7 +185,7 @@ TEST_F(CalculationWindowTest, OpeningShowsTheRecordInTheUnitsShownAndChangesNoth
     EXPECT_EQ(Box(field::MinHMDPressure).Text(), "48.26");
     EXPECT_EQ(Box(field::TypeGroupMax(3)).Text(), "52.5");
     EXPECT_EQ(window->LabelNamed("Label11").Caption(), "Maximum Allowable Frictional Loss Per 30.48 m of Pipe");
-    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   m        ");
+    EXPECT_EQ(window->ResultsGrid().TextMatrix(0, 2), "Elevation   (m)");
     EXPECT_EQ(project.CalculationData.MinHMDPressure, 7.0f);
 }
 
@@ -229,6 +217,80 @@ TEST_F(CalculationWindowTest, TheFourNodeNetworkCalculatesThroughTheButton)
     EXPECT_EQ(window->LabelNamed("lblNumberOfFlowingSprinklers").Caption(), "2");
     EXPECT_EQ(state.InputsChanged, 0);
     EXPECT_TRUE(displayEnabled);
+    // The result boxes only show: a paste or a deletion changes neither box nor record.
+    forms::TextBox& hmd = window->ResultBox(result::HMDActualResidualPressure);
+    hmd.paste("5");
+    hmd.setSelStart(0);
+    hmd.setSelLength(5);
+    QTest::keyClick(hmd.widget(), Qt::Key_Delete);
+    EXPECT_EQ(hmd.Text(), "7.000");
+    window->MyData_Put();
+    EXPECT_NEAR(project.CalculationData.HMDResidualPressure, 7.0, 0.0005);
+}
+
+TEST_F(CalculationWindowTest, TheGridShowsTheSectionsInTheUnitsShown)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    state.UnitSystem = 1;
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    forms::Grid& g = window->ResultsGrid();
+    EXPECT_EQ(g.Rows(), 13);
+    EXPECT_EQ(g.TextMatrix(0, 2), "Elevation   (m)");
+    EXPECT_EQ(g.TextMatrix(0, 4), "Residual pressure (kPa)");
+    EXPECT_EQ(g.TextMatrix(0, 5), "Nom-Dia Inside-Dia   (mm)       C-VAL");
+    EXPECT_EQ(g.TextMatrix(0, 6), "Q (L/min) Velocity (m/sec)");
+    EXPECT_EQ(g.TextMatrix(0, 9), "Fric. Loss Elev. Loss Velo. Loss (kPa)");
+    EXPECT_EQ(g.TextMatrix(1, 0), "1");
+    EXPECT_EQ(g.TextMatrix(1, 2), "0.00");
+    EXPECT_EQ(g.TextMatrix(2, 2), "3.05");
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(g.TextMatrix(4, c), "");
+    EXPECT_FALSE(window->LabelNamed("lblMaximumFlowVelocityIdx").Caption().empty());
+
+    // Back to US: the fill's formats and headings, from the same stored results.
+    window->ConvertSelectors(0);
+    EXPECT_EQ(g.TextMatrix(0, 2), "Elevation   ft        ");
+    EXPECT_EQ(g.TextMatrix(2, 2), "10.00");
+}
+
+TEST_F(CalculationWindowTest, UnitSwitchesNeverChangeTheSavedProject)
+{
+    TempFolder folder;
+    const auto file = SaveAndReadFourNodes(folder);
+    project.CalculationData.InflowResidualPressure[0] = 1500;
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    QuietMessageSink sink;
+    auto save = [&] {
+        window->MyData_Put();
+        EXPECT_TRUE(WriteProjectFile(project, state, file, sink));
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string first = save();
+    const CalculationRecord before = project.CalculationData;
+    TempFolder iniFolder;
+    INIFileHandler ini;
+    ini.SetAppProfileFileName((iniFolder.Path() / "QUELLA.ini").string());
+    UnitSystemSwitch unitSwitch(ini, state, project, flags);
+    for (int i = 0; i < 10; ++i) {
+        unitSwitch.Apply(true, true, {window.get()});
+        unitSwitch.Apply(true, false, {window.get()});
+    }
+    EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 1500);
+    // A unit picked before the switches is still shown after them.
+    window->Selector(calc::OptionSelector::MinPressureAtHMDNode).setDimsoUnits("bar");
+    unitSwitch.Apply(true, true, {window.get()});
+    unitSwitch.Apply(true, false, {window.get()});
+    EXPECT_EQ(window->Selector(calc::OptionSelector::MinPressureAtHMDNode).DimsoUnits(), "bar");
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "0.48");
+    EXPECT_EQ(window->Selector(calc::OptionSelector::AverageNodalPressure).DimsoUnits(), "psi");
+    window->Selector(calc::OptionSelector::MinPressureAtHMDNode).setDimsoUnits("psi");
+    EXPECT_EQ(project.CalculationData.MaxNodePressureImbalance, before.MaxNodePressureImbalance);
+    EXPECT_EQ(project.CalculationData.HMDResidualPressure, before.HMDResidualPressure);
+    EXPECT_EQ(Box(field::MinHMDPressure).Text(), "7");
+    EXPECT_EQ(save(), first);
 }
 
 TEST_F(CalculationWindowTest, CancelInTheFirstYieldEndsTheRunAndKeepsTheFile)
@@ -318,6 +380,19 @@ TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
     // Only the regional decimal character.
     TypeInto(field::AverageImbalance, "0,");
     EXPECT_EQ(average.Text(), "0");
+
+    // A paste goes in whole or not at all.
+    TypeInto(field::AverageImbalance, "0.2");
+    average.setSelStart(0);
+    average.setSelLength(3);
+    average.paste("0.75");
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
+    average.setSelStart(0);
+    average.setSelLength(4);
+    average.paste("7.5");  // above the maximum 1
+    EXPECT_EQ(average.Text(), "0.75");
+    EXPECT_EQ(Member(field::AverageImbalance), 0.75);
 
     // Left empty: the minimum with the message.
     TypeInto(field::AverageImbalance, "1");
@@ -420,8 +495,12 @@ TEST_F(CalculationWindowTest, EnterAndArrowsMoveAlongTheSizingMap)
 TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
 {
     MakeFourNodeProject(project);
-    std::vector<calc::CalculationHelpRequest> asked;
-    requestHelp = [&](const calc::CalculationHelpRequest& r) { asked.push_back(r); };
+    struct RecordingHelp final : HelpService {
+        void Request(const HelpRequest& r) override { asked.push_back(r); }
+        std::vector<HelpRequest> asked;
+    } service;
+    help = &service;
+    auto& asked = service.asked;
     state.UnitSystem = 1;
     Open();
     window->Command("updatlabel");
@@ -440,9 +519,10 @@ TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
     ASSERT_TRUE(max7.Enabled());
     max7.Click();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].topicKey, "CalculationDataMaxPipeSizingConstraintForTypeGroup");
+    EXPECT_EQ(asked[0].key, "CalculationDataMaxPipeSizingConstraintForTypeGroup");
     EXPECT_EQ(asked[0].typeGroup, 7);
-    EXPECT_EQ(asked[0].anchorBox, "txtSizingTypeGroupMax");
+    EXPECT_EQ(asked[0].boxName, "txtSizingTypeGroupMax");
+    EXPECT_EQ(asked[0].reply, window.get());
     window->SetHelpPickedValue(" 4 ");
     window->Command("UpdateCalculationDataFromHelpWindow");
     EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
@@ -453,6 +533,13 @@ TEST_F(CalculationWindowTest, TheMailboxAndAHelpValue)
     // A second word without a new value changes nothing.
     window->Command("UpdateCalculationDataFromHelpWindow");
     EXPECT_EQ(Box(field::TypeGroupMax(7)).Text(), "4");
+    EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
+    // The reply carries its request: a value for group 2's minimum lands there.
+    HelpRequest group2 = asked[0];
+    group2.key = "CalculationDataMinPipeSizingConstraintForTypeGroup";
+    group2.typeGroup = 2;
+    window->ApplyHelpValue(group2, "1.5");
+    EXPECT_EQ(project.CalculationData.MinDiameterForTypeGroup[2], 1.5);
     EXPECT_EQ(project.CalculationData.MaxDiameterForTypeGroup[7], 4);
 }
 
@@ -467,16 +554,193 @@ TEST_F(CalculationWindowTest, TheTabStripPopsUpTheProjectMenu)
     EXPECT_EQ(popups, (std::vector<std::string>{"Project", "Project"}));
 }
 
+TEST_F(CalculationWindowTest, TheLiveDisplayFollowsTheRunAndItsBoxesReachTheSolver)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    Open();
+    IterationDisplayWindow& live = window->LiveDisplay();
+    std::string title, subTitle, firstRow;
+    std::string typedDuringRun;
+    main.onDoEvents = [&] {
+        // Only the live display and its button take input during the run.
+        QTest::keyClicks(Box(field::MinHMDPressure).widget(), "9");
+        typedDuringRun = Box(field::MinHMDPressure).Text();
+        QTest::mouseClick(window->DisplayButton().widget(), Qt::LeftButton);
+    };
+    main.everyDoEvents = [&](int) {
+        if (!live.IsOpen()) return;
+        title = live.Title();
+        subTitle = live.SubTitle();
+        if (!live.Cell(1, 0).empty()) firstRow = live.Cell(1, 0);
+    };
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+        << (dialogs.records().empty() ? "" : dialogs.last().text);
+    EXPECT_EQ(typedDuringRun, "7");
+    EXPECT_EQ(title, "Employing Demand Mode With 3 Pipes and 4 Nodes");
+    EXPECT_EQ(subTitle, "4");
+    EXPECT_EQ(firstRow, "1");
+    EXPECT_FALSE(live.IsOpen());  // closed with the run
+    EXPECT_EQ(placementsSaved, (std::vector<std::string>{"Displaying"}));
+    EXPECT_EQ(window->ResultBox(result::HMDActualResidualPressure).Text(), "7.000");
+
+    // Supply shows "-" for the HMD node.
+    main.everyDoEvents = nullptr;
+    window->Close();
+    project.CalculationData.InflowResidualPressure[0] = 50;
+    project.CalculationData.DemandMode = 0;
+    project.CalculationData.SupplyMode = -1;
+    window.reset();
+    Open();
+    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    main.everyDoEvents = [&](int) {
+        if (window->LiveDisplay().IsOpen()) subTitle = window->LiveDisplay().SubTitle();
+    };
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    EXPECT_EQ(subTitle, "-");
+
+    // An emptied minimum damping box gives 2 in the box, the record and this window.
+    main.everyDoEvents = nullptr;
+    window->LiveDisplay().Open();
+    forms::TextBox& minimum = window->LiveDisplay().MinimumDampingBox();
+    minimum.SetFocus();
+    minimum.setSelStart(0);
+    minimum.setSelLength(static_cast<int>(minimum.Text().size()));
+    QTest::keyClick(minimum.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(minimum.Text(), "2");
+    EXPECT_EQ(project.CalculationData.MinimumDampingFactor, 2);
+    EXPECT_EQ(Box(field::MinimumDampingFactor).Text(), "2");
+    // Typing the initial factor writes this window's box and the record at every key.
+    forms::TextBox& initial = window->LiveDisplay().InitialDampingBox();
+    initial.SetFocus();
+    initial.setSelStart(0);
+    initial.setSelLength(static_cast<int>(initial.Text().size()));
+    QTest::keyClicks(initial.widget(), "8");
+    EXPECT_EQ(project.CalculationData.InitialDampingFactor, 8);
+    EXPECT_EQ(Box(field::InitialDampingFactor).Text(), "8");
+    EXPECT_FALSE(window->LiveDisplay().LimitTyped());
+    window->LiveDisplay().Close();
+    EXPECT_EQ(progressFocused, 0);  // no progress window was open
+}
+
+TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
+{
+    TempFolder library;
+    WriteTestLibrary(library.Path());
+    programFolder = library.Path();
+    auto calculate = [&](bool withDisplay, bool closeMidRun) {
+        Project fresh;
+        project = fresh;
+        MakeTreeProject(project, 37, 26, false);
+        state = ProgramState{};
+        window.reset();
+        Open();
+        int opened = 0;
+        main.onDoEvents = nullptr;
+        main.doEvents = 0;
+        main.everyDoEvents = [&](int n) {
+            if (withDisplay && n == 1) window->DisplayButton().Click();
+            if (window->LiveDisplay().IsOpen()) ++opened;
+            if (closeMidRun && n == 40 && window->LiveDisplay().IsOpen()) window->LiveDisplay().Close();
+        };
+        EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+            << (dialogs.records().empty() ? "" : dialogs.last().text);
+        main.everyDoEvents = nullptr;
+        EXPECT_EQ(opened > 0, withDisplay);
+        return std::vector<PipeResultRecord>(project.PipeResults.begin(),
+                                             project.PipeResults.begin() + project.CalculationData.UniquePipeSectionCount + 1);
+    };
+    const auto closed = calculate(false, false);
+    ASSERT_GT(closed.size(), 900u);
+    const auto open = calculate(true, false);
+    EXPECT_EQ(CompareResults(closed, open), "");
+    placementsSaved.clear();
+    progressFocused = 0;
+    const auto closedMidRun = calculate(true, true);
+    EXPECT_EQ(CompareResults(closed, closedMidRun), "");
+    EXPECT_EQ(placementsSaved, (std::vector<std::string>{"Displaying"}));
+    EXPECT_EQ(progressFocused, 1);
+}
+
+TEST_F(CalculationWindowTest, ACommaLocaleKeepsTheValuesThroughSavesAndUnitPicks)
+{
+    MakeFourNodeProject(project);
+    state.DecimalChar = ",";
+    project.CalculationData.MaxVelocity = 12.345;
+    Open();
+    EXPECT_EQ(window->ResultBox(result::MaximumFlowVelocity).Text(), "12,345");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0005");
+    // A save commits and refills; a unit picked and picked back converts values, not texts.
+    session.SavingProject = true;
+    window->MyData_Put();
+    window->Refill();
+    session.SavingProject = false;
+    Dimso& imbalance = window->Selector(calc::OptionSelector::MaximumNodePressureImbalance);
+    imbalance.setDimsoUnits("kPa");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0034474");
+    imbalance.setDimsoUnits("psi");
+    EXPECT_EQ(Box(field::MaximumImbalance).Text(), "0,0005");
+    window->MyData_Put();
+    EXPECT_EQ(project.CalculationData.MaxNodePressureImbalance, 0.0005);
+    EXPECT_EQ(project.CalculationData.MaxVelocity, 12.345);
+    EXPECT_EQ(window->ResultBox(result::MaximumFlowVelocity).Text(), "12,345");
+    // With its box focused, a unit change shows the range in the new unit.
+    Box(field::MaximumImbalance).SetFocus();
+    QApplication::processEvents();
+    imbalance.setDimsoUnits("kPa");
+    EXPECT_EQ(Panel(3), "Units: kPa");
+}
+
+TEST_F(CalculationWindowTest, ASmallWindowScrollsAndTheBackgroundOpensTheProjectMenu)
+{
+    MakeFourNodeProject(project);
+    Open();
+    auto* hBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Hscr"));
+    auto* vBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Vscr"));
+    auto* view = dynamic_cast<forms::PictureBox*>(window->Find("View"));
+    auto* port = dynamic_cast<forms::PictureBox*>(window->Find("View_Port"));
+    ASSERT_TRUE(hBar && vBar && view && port);
+    EXPECT_FALSE(hBar->Visible());
+    EXPECT_FALSE(vBar->Visible());
+    window->form().Move(window->form().Left(), window->form().Top(), 6000, 4000);
+    QApplication::processEvents();
+    EXPECT_TRUE(hBar->Visible());
+    EXPECT_TRUE(vBar->Visible());
+    EXPECT_NEAR(hBar->Max(), view->Width() - port->Width(), 20);
+    EXPECT_NEAR(vBar->Max(), view->Height() - port->Height(), 20);
+    window->ResetToFullSize();
+    QApplication::processEvents();
+    EXPECT_FALSE(hBar->Visible());
+    EXPECT_FALSE(vBar->Visible());
+    view->MouseDown(2, 0, 100, 100);
+    view->MouseDown(1, 0, 100, 100);
+    Box(field::MinHMDPressure).MouseDown(2, 0, 10, 10);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Project"}));
+}
+
 // With QUELLA_SCREENSHOT_DIR set, pictures of the three tabs after a calculation.
 TEST_F(CalculationWindowTest, Screenshots)
 {
     const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "QUELLA_SCREENSHOT_DIR not set";
+    {
+        // The network as a project file, to open in the program.
+        Project stored;
+        ProgramState storedState;
+        MakeFourNodeProject(stored);
+        QuietMessageSink sink;
+        WriteProjectFile(stored, storedState, std::filesystem::path(dir) / "FOURNODE.qlw", sink);
+    }
     MakeFourNodeProject(project);
     state.UnitSystem = std::getenv("QUELLA_SCREENSHOT_SI") ? 1 : 0;
     host.widget()->resize(1000, 820);
     Open();
+    main.onDoEvents = [&] { window->DisplayButton().Click(); };
+    main.everyDoEvents = [&](int n) {
+        if (n == 6) host.widget()->grab().save(QString("%1/calculation-live.png").arg(dir), "PNG");
+    };
     window->ClickCalculate();
+    main.everyDoEvents = nullptr;
     for (int t = 0; t < 3; ++t) {
         window->ShowTab(t);
         QApplication::processEvents();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/assembly.h"
+#include "engine/flowlaws.h"
+#include "engine/solver_steps.h"
 #include "project/numbers.h"
 
 namespace quella::test {
@@ -106,6 +109,27 @@ void SolverFixture::Load(const TestNetwork& net)
     }
     project.CalcPipeCount = static_cast<std::int16_t>(j);
     solver.AllocateNodeVectors(project.NodeCount);
+}
+
+void SolverFixture::SetMode(bool demand, double pressure)
+{
+    auto& cd = project.CalculationData;
+    cd.DemandMode = demand ? -1 : 0;
+    cd.SupplyMode = demand ? 0 : -1;
+    cd.MinHMDPressure = demand ? static_cast<float>(pressure) : 0.0f;
+    cd.InflowNodes = {project.RealFirstInflowNodeNumber, 0, 0};
+    cd.InflowResidualPressure = {demand ? 0.0 : pressure, 0, 0};
+}
+
+void SolverFixture::PrepareFirstIteration()
+{
+    auto c = Context();
+    PrepareSolverSettings(c);
+    BuildPipeMatrix(c);
+    solver.TrialPressure = 0.1f;
+    NextTrialPressure(c);
+    ComputeConductances(c);
+    ComputeElementFlows(c);
 }
 
 TestNetwork MakeGrid(int branches, int perBranch, int flowingBranches)

@@ -69,6 +69,12 @@ struct SolverFixture {
 
     // Writes the network into the tables; settings are left to the test.
     void Load(const TestNetwork& net);
+    // Demand at a minimum HMD pressure, or Supply at an inflow pressure, from
+    // the first inflow node.
+    void SetMode(bool demand, double pressure);
+    // Settings, element rows, the first trial pressures, conductances and flows:
+    // the tables as the first iteration finds them.
+    void PrepareFirstIteration();
 };
 
 // A looped sprinkler grid: `branches` branch lines of `perBranch` sprinklers

@@ -131,10 +131,17 @@ TEST(PipeTools, MarkInflowNodeChecksTheKFactorFirst)
     EXPECT_EQ(run.project.RealFirstInflowNodeNumber, 10);
     EXPECT_EQ(run.project.CalculationData.InflowNodes[0], 10);
 
-    // Node 20 meets two active pipes: the single-pipe check refuses it.
+    // Node 20 meets two active pipes: the single-pipe check refuses it. Leaving
+    // the beginning box for the end box would mean the beginning (its number is
+    // remembered and tested first), so the end box is left once before.
+    w.Box(RowBox::ENodeNumber, 1).SetFocus();
+    Pump();
+    w.Box(RowBox::EElevation, 1).SetFocus();
+    Pump();
     w.Box(RowBox::ENodeNumber, 1).SetFocus();
     Pump();
     w.DispatchTool("ToolMarkInflowNode");
+    ASSERT_FALSE(run.dialogs.records().empty());
     EXPECT_EQ(run.dialogs.last().text, "Inflow node should only have one pipe section connected to it.");
     EXPECT_EQ(run.project.PipeDataRows[1].BegIsInflow, 1);
 

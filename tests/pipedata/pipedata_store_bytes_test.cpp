@@ -9,40 +9,11 @@ namespace {
 
 using testing::WindowRun;
 
-// A full network with values that no shown picture holds exactly.
-void FillNetwork(Project& project)
-{
-    for (int i = 1; i <= MaxPipes; ++i) {
-        auto& p = project.PipeDataRows[i];
-        p.BegNode = std::to_string(i);
-        p.EndNode = std::to_string(i + 1);
-        p.BegKFactor = i % 3 == 0 ? "Dflt" : (i % 3 == 1 ? "5.6" : "0");
-        p.EndKFactor = i % 5 == 0 ? "None" : "8.0";
-        p.BegElevation = static_cast<float>(i) * 0.3701f;
-        p.EndElevation = -static_cast<float>(i) * 0.1234f;
-        p.BegPressureEstimate = static_cast<float>(i) * 0.017f;
-        p.BegSprinklerArea = 130.33f;
-        p.BegAreaGroup = i % 2 ? "A" : "";
-        p.BegNonSprinklerFlow = static_cast<float>(i % 7) * 3.333f;
-        p.Active = i % 11 == 0 ? 0 : -1;
-        p.Material = static_cast<std::int16_t>(i % 13 == 0 ? 51 + i % 4 : 1 + i % 50);
-        // Only the pump carries a curve.
-        p.MeterLoss = p.Material == 54 && i % 2 ? -4.0f : (p.Material > 50 ? 7.77f : 0.0f);
-        p.Diameter = 1.049f + static_cast<float>(i % 9) * 0.01f;
-        p.DiameterGiven = i % 4 == 0 ? 0 : -1;
-        p.Length = static_cast<float>(i) * 1.23456f;
-        p.NonStdFittingLength = static_cast<float>(i % 5) * 0.3333f;
-        p.NonStdFittingLengthWhole = 0;
-        p.TotalEquivLength = p.Material > 50 ? 0 : p.Length + p.NonStdFittingLength;
-        p.PipeType = static_cast<std::int16_t>(i % 11);
-    }
-}
-
 TEST(PipeDataStore, EveryRowStoredWholeUnchangedKeepsTheFileBytes)
 {
     for (int system : {0, 1}) {
         WindowRun run(system, 12);
-        FillNetwork(run.project);
+        testing::FillFullNetwork(run.project);
         GetTotalNumOfPipes(run.project);
         const auto before = EncodeProjectFile(run.project, run.state);
         const Project original = run.project;

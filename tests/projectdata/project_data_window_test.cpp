@@ -386,6 +386,22 @@ TEST(ProjectDataWindowTest, UnitSystemSwitchShowsTheRecordsInTheNewUnits)
     EXPECT_FLOAT_EQ(s.HydrantElevation, 12.5f);
 }
 
+TEST(ProjectDataWindowTest, ACommaNumberSwitchedToAnotherUnitIsConvertedWhole)
+{
+    GpdRig rig(0, ",");
+    ProjectDataWindow& w = rig.Opened();
+    auto& allowance = rig.Box("txtInRackSprinklerAllowance");
+    rig.Focus(allowance);
+    allowance.setSelStart(0);
+    allowance.setSelLength(1);
+    rig.Type(allowance, "12,5");
+    EXPECT_FLOAT_EQ(rig.project.SystemData.InRackSprinklerAllowance, 12.5f);
+    w.Selector("dimsoInRackSprinklerAllowance")->ConvertUnits("L/min");
+    EXPECT_EQ(allowance.Text(), "47,32");  // 12.5 gpm, not the 12 a period reading sees
+    EXPECT_EQ(rig.panels[3], "Units: L/min");
+    EXPECT_EQ(rig.project.ProjectDataUnitNames[static_cast<int>(GpdUnitSlot::InRackAllowance)], "L/min");
+}
+
 TEST(ProjectDataWindowTest, ClosingStoresAndWritesTheWorkingCopy)
 {
     GpdRig rig;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 
 #include "engine/engine.h"
 #include "engine/headless_run.h"
@@ -93,6 +95,14 @@ Composed ComposeForTest(const Project& project, const ProgramState& state, const
     for (int i = 1; i <= out.doc.PageCount(); ++i) out.text += out.doc.PageText(i) + "\f\n";
     out.warnings = host.warnings;
     return out;
+}
+
+std::string ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 ReportOptions OnlySection(std::int16_t ReportOptions::*key)

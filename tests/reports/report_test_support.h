@@ -39,6 +39,9 @@ Composed ComposeForTest(const Project& project, const ProgramState& state, const
                         const ReportSession& session, const ReportUnits* units = nullptr,
                         ReportHost* host = nullptr);
 
+// A file's whole text.
+std::string ReadText(const std::filesystem::path& file);
+
 // Options with only the given section switched on (a member pointer of ReportOptions).
 ReportOptions OnlySection(std::int16_t ReportOptions::*key);
 

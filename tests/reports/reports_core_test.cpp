@@ -17,14 +17,6 @@ namespace {
 using namespace quella;
 using namespace quella::testing;
 
-std::string ReadBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class CalculatedReport : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -97,7 +89,7 @@ TEST_F(CalculatedReport, ComposingChangesNothingAndTwiceGivesTheSameDocument)
     const Composed a = ComposeForTest(*project, *state, ReportOptions{}, session);
     const Composed b = ComposeForTest(*project, *state, ReportOptions{}, session);
     ASSERT_TRUE(WriteProjectFile(*project, *state, after, sink));
-    EXPECT_EQ(ReadBytes(before), ReadBytes(after));
+    EXPECT_EQ(ReadText(before), ReadText(after));
     EXPECT_EQ(a.doc.ToJson(), b.doc.ToJson());
 }
 
@@ -111,6 +103,30 @@ TEST_F(CalculatedReport, InputsChangedWarnsOnceAndNotesTheTitles)
     EXPECT_NE(r.text.find("Pipe Input Data (Inputs may have changed)"), std::string::npos);
     EXPECT_NE(r.text.find("Fire Sprinkler Output Summary (Inputs may have changed)"), std::string::npos);
     EXPECT_EQ(ComposeForTest(*project, *state, ReportOptions{}, session).warnings, 0);
+}
+
+TEST_F(CalculatedReport, OpenDataWindowsCommitBeforeTheReportTakesItsCopy)
+{
+    struct CommittingHost final : QuietReportHost {
+        Project* project = nullptr;
+        int commits = 0;
+        void CommitOpenDataWindows() override
+        {
+            ++commits;
+            project->ProjectHeader.Title = "Committed Title";
+        }
+    };
+    Project edited = *project;
+    ProgramState changed = *state;
+    changed.InputsChanged = -1;
+    CommittingHost host;
+    host.project = &edited;
+    const Composed r = ComposeForTest(edited, changed, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    EXPECT_EQ(host.commits, 1);
+    EXPECT_NE(r.text.find("COMMITTED TITLE"), std::string::npos);
+    // Without changed inputs nothing is committed.
+    const Composed quiet = ComposeForTest(edited, *state, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    EXPECT_EQ(host.commits, 1);
 }
 
 TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)

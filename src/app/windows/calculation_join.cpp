@@ -2,6 +2,7 @@
 
 #include "app/windows/main_window.h"
 #include "calculation/calculation_host.h"
+#include "calculation/calculation_window.h"
 
 namespace quella {
 
@@ -23,8 +24,9 @@ void JoinCalculationWindow(const CalculationJoin& j)
         };
         c.savePlacement = [&main](forms::Form& f, const std::string& section) { main.SaveFormPlacement(f, section); };
         c.writeProjectFile = [&main] { main.Files().WriteWorkingCopy(); };
-        c.lockInput = [&main](bool locked) {
-            if (QWidget* w = main.form().widget()) w->setEnabled(!locked);
+        c.progressWidget = [&main]() -> QWidget* {
+            forms::Form* f = main.Progress().form();
+            return f && main.Progress().IsOpen() ? f->widget() : nullptr;
         };
         c.joinUnitSwitch = [&main](UnitSwitchWindow* w, forms::Form*) { main.JoinUnitSwitchList(w); };
         c.leaveUnitSwitch = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
@@ -34,9 +36,19 @@ void JoinCalculationWindow(const CalculationJoin& j)
         PipeDataWindowLink* pipeData = &j.pipeData;
         c.pipeDataWindow = [pipeData] { return pipeData; };
         c.followers = &j.followers;
+        c.focusProgress = [&main] { main.Progress().SetFocus(); };
         return c;
     };
-    main.RegisterDataWindow(ToolCommand::Calculation, std::make_unique<CalculationWindowHost>(make));
+    auto host = std::make_unique<CalculationWindowHost>(make);
+    CalculationWindowHost* calculation = host.get();
+    // The progress window opens below the live iteration display while that is open.
+    main.Progress().SetLiveDisplayBounds([calculation]() -> std::optional<std::pair<double, double>> {
+        CalculationWindow* w = calculation->Existing();
+        if (!w || !w->LiveDisplay().IsOpen()) return std::nullopt;
+        forms::Form& f = w->LiveDisplay().form();
+        return std::make_pair(f.Top(), f.Height());
+    });
+    main.RegisterDataWindow(ToolCommand::Calculation, std::move(host));
 }
 
 }  // namespace quella

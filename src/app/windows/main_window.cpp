@@ -671,6 +671,17 @@ void MainWindow::PrinterSetup()
     SetBusyPointer(false);
 }
 
+std::optional<PrintDialogResult> MainWindow::RunPrintSetup()
+{
+    const PrintDialogResult kept = printSetup_;
+    PrinterSetup();
+    if (!printSetupConfirmed_) {
+        printSetup_ = kept;
+        return std::nullopt;
+    }
+    return printSetup_;
+}
+
 void MainWindow::AlignToolbar(int area)
 {
     auto* band = toolbar_.band(kMainToolbarBand);

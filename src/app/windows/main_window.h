@@ -157,6 +157,9 @@ public:
     bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
     // What File > Print Setup last confirmed (printer, paper, orientation, copies).
     const PrintDialogResult& PrintSetup() const { return printSetup_; }
+    // File > Print Setup as the report windows run it before printing: what the
+    // user confirmed, nullopt when cancelled (the last confirmed choice stays).
+    std::optional<PrintDialogResult> RunPrintSetup();
     // What DrawBackground last showed: the colour, and whether a picture was composed.
     QColor BackgroundColor() const;
     bool BackgroundHasPicture() const { return backgroundHasPicture_; }

@@ -8,8 +8,9 @@
 #include "app/services/color_handler.h"
 #include "app/windows/calculation_join.h"
 #include "app/windows/main_window.h"
+#include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
-#include "app/windows/project_data_link.h"
+#include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/update_link.h"
 #include "app/windows/explorer_window.h"
@@ -95,9 +96,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
     ProjectDataWindowLink& projectDataLink =
-        JoinProjectDataWindow(mainWindow, {screen, dialogs, project, state, session, fieldAttributes, fieldColors,
-                                           dimsoModule, unitFlags, colors, projectDataFollowers});
+        JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
+    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
@@ -105,6 +107,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers});
+    JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
+                                   shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
     JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });

@@ -36,6 +36,14 @@ public:
     virtual void Refresh() {}
 };
 
+// A window whose view port the Window menu's reset commands bring back to the
+// size that shows all of it.
+class FullSizeWindow {
+public:
+    virtual ~FullSizeWindow() = default;
+    virtual void ResetToFullSize() = 0;
+};
+
 class ToolbarMenuHandler {
 public:
     virtual ~ToolbarMenuHandler() = default;

@@ -17,13 +17,4 @@ struct HelpPicture {
 
 const std::vector<HelpPicture>& HelpPictures();
 
-// What a click on a help picture asks of the field help.
-struct CalculationHelpRequest {
-    std::string topicKey;
-    int typeGroup = -1;          // the type-group pictures only
-    bool densityForCalculation = false;  // the density topic's value returns here
-    bool listWindow = false;
-    std::string anchorBox;       // control name; with typeGroup its index
-};
-
 }  // namespace quella::calc

@@ -1,6 +1,7 @@
 #include "pipedata/core/network_rules_core.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -67,21 +68,20 @@ bool HasInflowMark(const Project& project)
 void ResetPipeRecord(Project& project, int index)
 {
     if (index < 0 || index >= static_cast<int>(project.PipeDataRows.size())) return;
+    auto blank = [&project](auto& record) {
+        std::remove_reference_t<decltype(record)> fresh;
+        fresh.BegAreaGroup.blank();
+        fresh.EndAreaGroup.blank();
+        fresh.AbsHandle.blank();
+        fresh.Active = -1;
+        fresh.Material = project.SystemData.DefaultPipeMaterial;
+        record = std::move(fresh);
+    };
     PipeDataRow& row = project.PipeDataRows[index];
-    PipeDataRow fresh;
-    fresh.BegKFactor = "0";
-    fresh.EndKFactor = "0";
-    fresh.BegAreaGroup.blank();
-    fresh.EndAreaGroup.blank();
-    fresh.AbsHandle.blank();
-    fresh.Active = -1;
-    fresh.Material = project.SystemData.DefaultPipeMaterial;
-    fresh.BegPressureEstimate = row.BegPressureEstimate;
-    fresh.EndPressureEstimate = row.EndPressureEstimate;
-    fresh.DiameterGiven = row.DiameterGiven;
-    fresh.StdFittings = row.StdFittings;
-    row = std::move(fresh);
-    if (index < static_cast<int>(project.CalcPipeRows.size())) project.CalcPipeRows[index] = CalcPipeRow{};
+    blank(row);
+    row.BegKFactor = "0";
+    row.EndKFactor = "0";
+    if (index < static_cast<int>(project.CalcPipeRows.size())) blank(project.CalcPipeRows[index]);
 }
 
 int SortPipesByNodeNumbers(Project& project)
@@ -107,11 +107,8 @@ int SortPipesByNodeNumbers(Project& project)
     for (const Keyed& k : used) placed.push_back(project.PipeDataRows[k.slot]);
     for (int slot : partial) placed.push_back(project.PipeDataRows[slot]);
     for (std::size_t i = 0; i < placed.size(); ++i) project.PipeDataRows[i + 1] = std::move(placed[i]);
-    // Behind the placed pipes every slot starts from nothing, then is a new pipe.
-    for (int i = static_cast<int>(placed.size()) + 1; i <= n; ++i) {
-        project.PipeDataRows[i] = PipeDataRow{};
-        ResetPipeRecord(project, i);
-    }
+    // Behind the placed pipes every slot is a new pipe.
+    for (int i = static_cast<int>(placed.size()) + 1; i <= n; ++i) ResetPipeRecord(project, i);
     return static_cast<int>(used.size());
 }
 

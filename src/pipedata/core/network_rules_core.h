@@ -33,10 +33,10 @@ int CountActivePipesAtNode(const Project& project, std::string_view node);
 // Any pipe slot carries an inflow flag.
 bool HasInflowMark(const Project& project);
 
-// Empties pipe slot `index` as a new pipe: no node numbers, K-factors "0", no
-// inflow mark, numbers 0, active, the project's default material. The pressure
-// estimates, DiameterGiven and the fittings text stay. The same slot of the
-// calculation rows is emptied too.
+// Empties pipe slot `index` (0..MaxPipes+1) as a new pipe: no node numbers,
+// K-factors "0", no inflow mark, numbers and texts empty, active, the project's
+// default material; nothing of the pipe it held stays behind. The same slot of
+// the calculation rows is emptied alike.
 void ResetPipeRecord(Project& project, int index);
 
 // Reorders the slots: the used pipes first, stably by the smaller value of

@@ -1,5 +1,7 @@
 #include "pipedata/core/row_mapping.h"
 
+#include "pipedata/core/row_rules.h"
+
 #include <initializer_list>
 
 #include "project/fittings.h"
@@ -55,8 +57,10 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     FillResult r;
     RowView& v = r.view;
     const std::string_view dc = s.decimalChar;
-    const bool si = s.si;
     const bool paging = s.mode == FillMode::Paging;
+    // A column shows the converted pictures in SI, and in US once the user
+    // picked another unit than its base unit.
+    auto converted = [&](UnitColumn c) { return s.si || !s.units.ShowsBase(c); };
     auto fmt = [&](double x, std::string_view pic) { return FormatNumber(x, pic, dc); };
     auto conv = [&](UnitColumn c, double x) { return s.units.FromBase(c, x); };
 
@@ -82,27 +86,32 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     auto kText = [&](const FixedText<6>& field) -> std::string {
         const std::string t = BlankTrimmed(field);
         if (t == "Dflt") {
-            if (si) return fmt(conv(UnitColumn::KFactor, s.defaultKFactor), "0.0#");
+            if (converted(UnitColumn::KFactor)) return fmt(conv(UnitColumn::KFactor, s.defaultKFactor), "0.0#");
             return fmt(s.defaultKFactor, paging ? "##0.0#" : "##0.0##");
         }
-        if (t == "None" || t == "Inact") return "0.0";
+        if (t == "None" || t == "Inact") return fmt(0, "##0.0");
         const double value = TextToDouble(Trim(RepairKText(t, dc)), dc);
-        if (si) return fmt(conv(UnitColumn::KFactor, value), "0.0#");
+        if (converted(UnitColumn::KFactor)) return fmt(conv(UnitColumn::KFactor, value), "0.0#");
         return fmt(value, "##0.0#");
     };
     v[RowBox::KFactBNode] = kText(pipe.BegKFactor);
     v[RowBox::KFactENode] = kText(pipe.EndKFactor);
 
     // Node values of both ends.
-    const char* elevPic = si && !paging ? "##0.0##" : "##0.0";
+    // Pictures by column: converted and not paging, converted while paging, base.
+    auto pic = [&](UnitColumn c, const char* normal, const char* pagingPic, const char* base) {
+        return converted(c) ? (paging ? pagingPic : normal) : base;
+    };
+    const char* elevPic = pic(UnitColumn::Elevation, "##0.0##", "##0.0", "##0.0");
     v[RowBox::BElevation] = fmt(conv(UnitColumn::Elevation, pipe.BegElevation), elevPic);
     v[RowBox::EElevation] = fmt(conv(UnitColumn::Elevation, pipe.EndElevation), elevPic);
-    const char* estPic = si ? "0.0#" : "##0.0#";
+    const char* estPic = pic(UnitColumn::PressEstimate, "0.0#", "0.0#", "##0.0#");
     v[RowBox::BPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.BegPressureEstimate), estPic);
     v[RowBox::EPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.EndPressureEstimate), estPic);
-    v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), elevPic);
-    v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), elevPic);
-    const char* flowPic = si ? "0.0" : "##0.0";
+    const char* areaPic = pic(UnitColumn::SprinklerArea, "##0.0##", "##0.0", "##0.0");
+    v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), areaPic);
+    v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), areaPic);
+    const char* flowPic = pic(UnitColumn::NonSprinklerFlow, "0.0", "0.0", "##0.0");
     v[RowBox::BNonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.BegNonSprinklerFlow), flowPic);
     v[RowBox::ENonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.EndNonSprinklerFlow), flowPic);
     v[RowBox::BSprinklerGroup] = BlankTrimmed(pipe.BegAreaGroup);
@@ -123,12 +132,13 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         if (pipe.MeterLoss == -4.0f)
             v[RowBox::MeterLoss] = "Curve";
         else
-            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), si && !paging ? "##0.0##" : "##0.0");
+            v[RowBox::MeterLoss] =
+                fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss, "##0.0##", "##0.0", "##0.0"));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
             v[RowBox::NonStandardFitLength] = "0.0";
             v[RowBox::EquivLength] = "0.0";
-        } else if (si) {
+        } else if (converted(UnitColumn::NonStdFitLength)) {
             v[RowBox::NonStandardFitLength] = "0.0";
         }
         r.totalEquivLength = pipe.TotalEquivLength;
@@ -137,17 +147,19 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     v.meterLossEnabled = false;
     if (pipe.Diameter == -4.0f)
         v[RowBox::PipeDiameter] = fmt(0, "##0.0##");
-    else if (si)
+    else if (converted(UnitColumn::Diameter))
         v[RowBox::PipeDiameter] = fmt(conv(UnitColumn::Diameter, pipe.Diameter), "#,##0.0##");
     else
         v[RowBox::PipeDiameter] = fmt(pipe.Diameter, "##0.0##");
-    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), si ? "0.0#" : "##0.0#");
+    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length, "0.0#", "0.0#", "##0.0#"));
     v[RowBox::StandardFittings] = Trim(MakeStandardFittingsText(pipe));
     v[RowBox::NonStandardFitLength] =
-        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength), si ? "#,##0.0##" : "##0.0");
+        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength),
+            pic(UnitColumn::NonStdFitLength, "#,##0.0##", "#,##0.0##", "##0.0"));
     r.totalEquivLength =
         static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
-    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), si && !paging ? "##0.0##" : "##0.0");
+    v[RowBox::EquivLength] =
+        fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength, "##0.0##", "##0.0", "##0.0"));
     v[RowBox::PipeType] = std::to_string(pipe.PipeType);
 
     // A node whose numeric K-factor is the default one shows no non-sprinkler flow.
@@ -162,14 +174,41 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     return r;
 }
 
+std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std::string_view dc)
+{
+    auto k = [&](const FixedText<6>& t) -> std::optional<double> {
+        const std::string text = BlankTrimmed(t);
+        if (!IsNumeric(text, dc)) return std::nullopt;
+        return TextToDouble(text, dc);
+    };
+    switch (box) {
+    case RowBox::KFactBNode: return k(pipe.BegKFactor);
+    case RowBox::KFactENode: return k(pipe.EndKFactor);
+    case RowBox::BElevation: return pipe.BegElevation;
+    case RowBox::EElevation: return pipe.EndElevation;
+    case RowBox::BPressEstimate: return pipe.BegPressureEstimate;
+    case RowBox::EPressEstimate: return pipe.EndPressureEstimate;
+    case RowBox::BSprinklerArea: return pipe.BegSprinklerArea;
+    case RowBox::ESprinklerArea: return pipe.EndSprinklerArea;
+    case RowBox::BNonSprinklerFlow: return pipe.BegNonSprinklerFlow;
+    case RowBox::ENonSprinklerFlow: return pipe.EndNonSprinklerFlow;
+    case RowBox::MeterLoss:
+        if (pipe.MeterLoss == -4.0f) return std::nullopt;
+        return pipe.MeterLoss;
+    case RowBox::PipeDiameter: return pipe.Diameter;
+    case RowBox::PipeLength: return pipe.Length;
+    case RowBox::NonStandardFitLength: return pipe.NonStdFittingLength;
+    case RowBox::EquivLength: return pipe.TotalEquivLength;
+    default: return std::nullopt;
+    }
+}
+
 std::string KFactorStoreText(std::string_view text, const StoreSettings& s)
 {
     const std::string t = Trim(text);
-    if (!IsNumeric(t, s.decimalChar)) return "0";
-    const double value = s.units.ToBase(UnitColumn::KFactor, TextToDouble(t, s.decimalChar));
-    std::string out = DoubleToText(value, s.decimalChar);
-    if (out.size() > 6) out.resize(6);
-    return out;
+    const double value =
+        IsNumeric(t, s.decimalChar) ? s.units.ToBase(UnitColumn::KFactor, TextToDouble(t, s.decimalChar)) : 0;
+    return KFactorTextForBox(t, value, s.defaultKFactor, s.decimalChar);
 }
 
 StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& s,

@@ -6,6 +6,7 @@
 // so an untouched "Dflt", a shown zero flow at a default-K node or a rounded SI
 // value keeps the record's own value.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,11 @@ struct FillResult {
 // number as it stands (shown for a marked end whose node text is no number).
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& settings, std::int16_t realFirstInflow);
 
+// The record's value of a numeric box in its base unit; nullopt for a box
+// that holds no number of the record (node numbers, groups, material,
+// fittings, type) or a word ("Dflt", "None", "Inact", "Curve").
+std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std::string_view decimalChar);
+
 // The material code of a material text: "M" 51, "B" 52, "A" and "S" 53, "P" 54,
 // else the whole number of the text (0 when it is none).
 std::int16_t MaterialOfText(std::string_view text, std::string_view decimalChar);
@@ -63,6 +69,8 @@ struct StoreSettings {
     bool diameterFromHelp = false;
     // Equivalent length (ft) of the row's fittings as the row now reads.
     double fittingsEquivLength = 0;
+    // What "Dflt" in a K-factor box stands for.
+    float defaultKFactor = 0;
 };
 
 struct StoreResult {
@@ -82,8 +90,8 @@ struct StoreResult {
 StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& settings,
                          PipeDataRow& pipe, ProgramState& state, MessageSink& messages);
 
-// K-factor texts as the store writes them: the converted number, cut to 6
-// characters; a text that is no number gives "0".
+// K-factor texts as the store writes them: the converted number rounded to 6
+// characters; "Dflt" the default K-factor's own text; any other text "0".
 std::string KFactorStoreText(std::string_view text, const StoreSettings& settings);
 
 }  // namespace quella::pipedata

@@ -207,12 +207,12 @@ TEST_F(RowMapping, StoreTable)
     EXPECT_FLOAT_EQ(p.Diameter, static_cast<float>(25 / 25.4));
     EXPECT_EQ(p.DiameterGiven, -1);
 
-    // K-factor: converted and cut to six characters; a word stores "0".
+    // K-factor: converted and rounded to six characters; "Dflt" stores the default (here 0).
     p = Pipe("10", "20");
     v = Fill(p).view;
     v[RowBox::KFactBNode] = "12.3456";
     Store(p, v, RowColumn::KFactBNode);
-    EXPECT_EQ(p.BegKFactor.trimmed(), "12.345");
+    EXPECT_EQ(p.BegKFactor.trimmed(), "12.346");
     v = Fill(p).view;
     v[RowBox::KFactBNode] = "Dflt";
     Store(p, v, RowColumn::KFactBNode);

@@ -1,0 +1,115 @@
+#include "app/windows/data_window_joins.h"
+
+#include "app/windows/main_window.h"
+#include "library/pipe_library_window.h"
+#include "projectdata/project_data_window.h"
+
+namespace quella {
+
+namespace {
+
+// The main window as a data window reaches it; `section` keeps its placement.
+void LinkToMainWindow(DataWindowLinks& l, MainWindow& main, const std::string& section)
+{
+    l.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
+    l.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
+    l.popupProjectMenu = [&main] { main.toolbar().popupBand("Project"); };
+    l.setPanelText = [&main](int panel, const std::string& text) { main.SetPanelText(panel, text); };
+    l.restorePlacement = [&main, section](forms::Form& f) { main.RestoreFormPlacement(f, section, true); };
+    l.savePlacement = [&main, section](forms::Form& f) { main.SaveFormPlacement(f, section); };
+    l.joinUnitSwitchList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
+    l.leaveUnitSwitchList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+    l.setActiveUnitSwitchWindow = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
+}
+
+// A window made on first use and then kept.
+template <class Window>
+class KeptWindowHost : public DataWindowHost {
+public:
+    bool IsOpen() const override { return window_ && window_->IsOpen(); }
+    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
+    void Open() override
+    {
+        if (!window_) window_ = Create();
+        window_->Open();
+    }
+
+protected:
+    virtual std::unique_ptr<Window> Create() = 0;
+    std::unique_ptr<Window> window_;
+};
+
+class ProjectDataHost final : public KeptWindowHost<ProjectDataWindow>, public ProjectDataWindowLink {
+public:
+    ProjectDataHost(MainWindow& main, const ProjectDataJoin& join) : main_(main), join_(join) {}
+
+    bool IsOpen() const override { return KeptWindowHost::IsOpen(); }
+    void Commit() override
+    {
+        if (IsOpen()) window_->Commit();
+    }
+    void Refill(int) override
+    {
+        if (IsOpen()) window_->Refill();
+    }
+    void ShowInUnitGroup(int group) override
+    {
+        if (IsOpen()) window_->ShowInUnitGroup(group);
+    }
+    void ShowCalculatedDemand(double psi, double gpm) override
+    {
+        if (IsOpen()) window_->ShowCalculatedDemand(psi, gpm);
+    }
+
+private:
+    std::unique_ptr<ProjectDataWindow> Create() override
+    {
+        const ProjectDataJoin& j = join_;
+        ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,   j.session, j.attributes,
+                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}};
+        LinkToMainWindow(ctx.links, main_, "GPDForm");
+        ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
+        return std::make_unique<ProjectDataWindow>(std::move(ctx));
+    }
+
+    MainWindow& main_;
+    ProjectDataJoin join_;
+};
+
+class PipeLibraryHost final : public KeptWindowHost<PipeLibraryWindow> {
+public:
+    PipeLibraryHost(MainWindow& main, const PipeLibraryJoin& join) : main_(main), join_(join) {}
+
+private:
+    std::unique_ptr<PipeLibraryWindow> Create() override
+    {
+        const PipeLibraryJoin& j = join_;
+        PipeLibraryContext ctx{j.screen, j.dialogs, j.state,   j.attributes,  j.fieldColors,
+                               j.units,  j.library, &j.colors, &main_.form(), {}};
+        LinkToMainWindow(ctx.links, main_, "EditgvPipeLibraryData");
+        const std::filesystem::path folder = j.programFolder;
+        ctx.links.readLibrary = [folder](PipeLibrary& lib) { return ReadPipeLibraryFile(lib, folder); };
+        ctx.links.writeLibrary = [folder](const PipeLibrary& lib) { return WritePipeLibraryFile(lib, folder); };
+        return std::make_unique<PipeLibraryWindow>(std::move(ctx));
+    }
+
+    MainWindow& main_;
+    PipeLibraryJoin join_;
+};
+
+}  // namespace
+
+ProjectDataWindowLink& JoinProjectDataWindow(MainWindow& main, const ProjectDataJoin& join)
+{
+    auto host = std::make_unique<ProjectDataHost>(main, join);
+    ProjectDataHost& ref = *host;
+    main.RegisterDataWindow(ToolCommand::ProjectData, std::move(host));
+    return ref;
+}
+
+void JoinPipeLibraryWindow(MainWindow& main, const PipeLibraryJoin& join)
+{
+    main.RegisterDataWindow(ToolCommand::PipeLibrary, std::make_unique<PipeLibraryHost>(main, join));
+}
+
+}  // namespace quella

@@ -1,0 +1,54 @@
+#pragma once
+// Joins the data windows built in their own folders to the main window: each
+// is created the first time its tool opens it, then kept; the file commands
+// commit and refill it, and the units dialog converts it while it is open.
+
+#include <filesystem>
+
+#include "app/services/color_handler.h"
+#include "app/services/project_data_followers.h"
+#include "app/services/unit_switch.h"
+#include "engine/interfaces.h"
+#include "platform/dialogs/dialog_service.h"
+#include "project/fieldattributes.h"
+#include "project/filecommands.h"
+#include "project/pipelibrary.h"
+#include "units/ui/dimso_module.h"
+
+namespace quella {
+
+class MainWindow;
+namespace forms {
+class Screen;
+}
+
+// What every data window is made with.
+struct DataWindowJoin {
+    forms::Screen& screen;
+    DialogService& dialogs;
+    ProgramState& state;
+    const FieldAttributes& attributes;
+    const FieldColors& fieldColors;
+    DimsoModule& units;
+    ColorHandler& colors;
+};
+
+struct ProjectDataJoin : DataWindowJoin {
+    Project& project;
+    ProjectSession& session;
+    UnitSwitchFlags& unitFlags;
+    ProjectDataFollowers& followers;
+};
+
+struct PipeLibraryJoin : DataWindowJoin {
+    PipeLibrary& library;  // the shared library, replaced after a successful save
+    std::filesystem::path programFolder;  // where PIPE.DAT is
+};
+
+// frmGPD under "ToolGPD". Returns the engine's view of the window, valid while
+// the main window lives.
+ProjectDataWindowLink& JoinProjectDataWindow(MainWindow& main, const ProjectDataJoin& join);
+// frmEEPipeLibrary under "ToolPipeDB".
+void JoinPipeLibraryWindow(MainWindow& main, const PipeLibraryJoin& join);
+
+}  // namespace quella

@@ -1,0 +1,32 @@
+#pragma once
+// What the tree and grid builders draw into the "Display Network" window: a
+// display list in twips of the window's drawing area, kept by the window and
+// drawn again whenever it repaints.
+#include <cstdint>
+#include <vector>
+
+namespace quella::calc {
+
+enum class NetworkBuilder { Tree, Grid };
+
+struct DisplayLine {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::int32_t color = 0;  // red + 256*green + 65536*blue
+};
+struct DisplayCircle {
+    int x = 0, y = 0, radius = 0;
+    std::int32_t color = 0;
+};
+struct DisplaySquare {  // filled, centred on x, y
+    int x = 0, y = 0, size = 0;
+    std::int32_t color = 0;
+};
+
+struct NetworkDisplayList {
+    NetworkBuilder builder = NetworkBuilder::Tree;  // whose layout "Display Print Form" opens
+    std::vector<DisplayLine> lines;
+    std::vector<DisplayCircle> circles;
+    std::vector<DisplaySquare> squares;
+};
+
+}  // namespace quella::calc

@@ -1,0 +1,75 @@
+#include "calculation/network_preview.h"
+
+#include <QWidget>
+
+namespace quella {
+
+NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
+                                           std::function<void(calc::NetworkBuilder)> openLayout)
+    : mdiHost_(mdiHost), openLayout_(std::move(openLayout)),
+      form_(std::make_unique<forms::Form>(screen, "frmDisplayNetwork"))
+{
+    forms::Form& f = *form_;
+    f.setCaption("Display Network");
+    f.setClientSize(7350, 4665);
+    surface_ = &controls_.Add<forms::PictureBox>(f, "picNetwork");
+    surface_->setBorderStyle(0);
+    surface_->Move(0, 0, 7350, 3900);
+    print_ = &controls_.Add<forms::CommandButton>(f, "Command1");
+    print_->setCaption("Display Print Form");
+    print_->Move(1560, 3960, 1935, 375);
+    print_->setFontBold(true);
+    close_ = &controls_.Add<forms::CommandButton>(f, "cmdOK");
+    close_->setCaption("Close");
+    close_->Move(4320, 3960, 975, 375);
+    close_->setFontBold(true);
+    print_->setEnabled(static_cast<bool>(openLayout_));
+    print_->Click += [this] {
+        if (!openLayout_) return;
+        openLayout_(list_.builder);
+        Close();
+    };
+    close_->Click += [this] {
+        form_->Hide();
+        Close();
+    };
+    f.Load += [this] { form_->Move(form_->Left(), form_->Top(), 7470, 5070); };
+}
+
+NetworkPreviewWindow::~NetworkPreviewWindow()
+{
+    controls_.clear();
+    form_.reset();
+}
+
+bool NetworkPreviewWindow::IsOpen() const { return form_ && form_->isLoaded(); }
+
+void NetworkPreviewWindow::Show(calc::NetworkDisplayList list)
+{
+    Close();  // every preview loads the window anew at its fixed size
+    list_ = std::move(list);
+    form_->load();
+    form_->ShowAsMdiChild(mdiHost_);
+    form_->Move(form_->Left(), form_->Top(), 7470, 5070);
+    Draw();
+    if (QWidget* w = form_->widget()) w->raise();
+}
+
+void NetworkPreviewWindow::Close()
+{
+    if (IsOpen()) form_->unload();
+}
+
+void NetworkPreviewWindow::Draw()
+{
+    forms::PictureBox& p = *surface_;
+    p.Cls();
+    for (const calc::DisplayLine& l : list_.lines) p.Line(l.x1, l.y1, l.x2, l.y2, l.color);
+    for (const calc::DisplayCircle& c : list_.circles) p.Circle(c.x, c.y, c.radius, c.color);
+    for (const calc::DisplaySquare& s : list_.squares) {
+        const int h = s.size / 2;
+        p.Box(s.x - h, s.y - h, s.x + h, s.y + h, s.color, true);
+    }
+}
+
+}  // namespace quella

@@ -1,0 +1,184 @@
+#pragma once
+// frmEEPipeLibrary, "Enter/Edit Pipe Library Data": the pipe types of PIPE.DAT
+// with their C values and up to fifteen diameters, each with its dimensions,
+// costs, labour, weight and the seven fittings.
+//
+// The window edits a working copy of the library read when it opens. Boxes are
+// drawn from the copy in the units of their selectors; a box edited since it was
+// shown is stored into the copy at a navigation key and by Save, converted from
+// the unit shown. Save writes the whole copy (temporary file, rename) and only
+// then replaces the program's shared library; a failed write changes neither.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/color_handler.h"
+#include "app/services/data_window_links.h"
+#include "app/services/unit_switch.h"
+#include "formhelpers/owned_controls.h"
+#include "formhelpers/viewport_form.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/forms/lists.h"
+#include "platform/forms/picturebox.h"
+#include "platform/forms/textbox.h"
+#include "platform/toolbar/toolbar.h"
+#include "project/fieldattributes.h"
+#include "project/pipelibrary.h"
+#include "project/pipelibraryedit.h"
+#include "units/ui/dimso.h"
+
+namespace quella {
+
+struct PipeLibraryLinks : DataWindowLinks {
+    // PIPE.DAT into a library, and a library into PIPE.DAT.
+    std::function<FileResult(PipeLibrary&)> readLibrary;
+    std::function<FileResult(const PipeLibrary&)> writeLibrary;
+    // The modal list of pipe types to copy from ("EEPipeLibraryCopyPipe"): the
+    // type picked, nothing when the list closed without one. Until the field
+    // help windows exist there is none, and Copy a Pipe shows disabled.
+    std::function<std::optional<int>()> pickPipeToCopy;
+};
+
+struct PipeLibraryContext {
+    forms::Screen& screen;
+    DialogService& dialogs;
+    ProgramState& state;
+    const FieldAttributes& attributes;
+    const FieldColors& colors;
+    DimsoModule& units;
+    PipeLibrary& shared;  // the program's library, replaced after a successful write
+    ColorHandler* colorHandler = nullptr;
+    forms::MdiForm* mdiHost = nullptr;
+    PipeLibraryLinks links;
+};
+
+class PipeLibraryWindow final : public UnitSwitchWindow {
+public:
+    explicit PipeLibraryWindow(PipeLibraryContext context);
+    ~PipeLibraryWindow() override;
+    PipeLibraryWindow(const PipeLibraryWindow&) = delete;
+    PipeLibraryWindow& operator=(const PipeLibraryWindow&) = delete;
+
+    forms::Form& form() { return form_; }
+    void Open();
+    bool IsOpen() const { return form_.isLoaded(); }
+
+    // UnitSwitchWindow: "Renew Diameter List" runs the pipe-type choice again
+    // (with the material discard question for unsaved edits), then the selectors.
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::PipeLibrary; }
+    void Commit() override {}
+    void ConvertSelectors(int group) override;
+    void Refill() override { ShowCurrent(); }
+    void PostCommand(const std::string& word) override;
+
+    // The tool commands, as the toolbar runs them.
+    void RunTool(const std::string& toolName);
+
+    // What the window shows, for the main window and tests.
+    int CurrentType() const { return type_; }
+    int CurrentSlot() const { return slot_; }
+    bool Adding() const { return adding_; }
+    const PipeLibrary& WorkingCopy() const { return work_; }
+    toolbar::ToolbarControl& Toolbar() { return toolbar_; }
+    forms::ComboBox& TypeBox() { return *typeBox_; }
+    forms::ComboBox& NominalBox() { return *nominalBox_; }
+    forms::TextBox* Box(const std::string& name, int index = -1) const;
+    Dimso* Selector(const std::string& name) const;
+    forms::ScrollBar& Stepper() { return *stepper_; }
+    // Chooses a pipe type (1..50) or a diameter (list position from 0) as a click does.
+    void ChooseType(int type);
+    void ChooseDiameter(int position);
+
+private:
+    struct LibBox {
+        forms::TextBox* box = nullptr;
+        bool cValue = false;
+        LibraryValue kind = LibraryValue::Inner;
+        int fitting = 0;  // 0..6
+        int selector = -1;
+        const char* baseUnit = "";
+        bool guards = false;
+        bool convertRange = false;
+        std::string unitsHint;  // fixed hint; empty: the selector's unit
+        bool edited = false;
+    };
+
+    void Build();
+    forms::TextBox& AddBox(forms::Container& on, const std::string& name, int index, double left, double top,
+                           double width);
+    forms::Label& AddLabel(forms::Container& on, const std::string& name, const std::string& caption, double left,
+                           double top, double width, bool heading = false);
+    void WireBox(LibBox& b);
+    void BuildToolbar();
+
+    void OnLoad();
+    void OnQueryUnload();
+    void OnKeyDown(int& keyCode, int& shift);
+    void OnKeyPress(int& key);
+    void OnSelectorChanged();
+    void OnTypeClick();
+    void OnDiameterClick();
+    void OnStepper();
+
+    void FillTypeList();
+    void FillDiameterList();
+    void ShowCurrent();
+    void DrawRecord();
+    void ClearBoxes();
+    std::string ShownText(const LibBox& b, const PipeMaterialRecord& rec, const PipeDiameterEntry& e) const;
+    // The edited boxes into a library (the copy, or a candidate for Save).
+    void StoreInto(PipeLibrary& lib) const;
+    void StoreRecord();
+    void ClearEdits();
+    bool AnyEdit() const;
+    FieldAttribute RangeOf(const LibBox& b) const;
+    LibBox* BoxOf(const forms::Control* c);
+    bool ConfirmDiscard(int kind);  // -2 diameter, -3 material; true to go on
+    void SetTool(const char* name, bool on);
+
+    void Save(bool confirmed);
+    void CopyPipe();
+    void StartAdding();
+    void EndAdding();
+    bool WriteCandidate(const PipeLibrary& candidate);
+
+    void Say(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = {});
+    void SetText(forms::TextBox& box, const std::string& text);
+    const std::string& Dec() const { return ctx_.state.DecimalChar; }
+
+    PipeLibraryContext ctx_;
+    forms::Form form_;
+    toolbar::ToolbarControl toolbar_;
+    formhelpers::OwnedControls owned_;
+    formhelpers::ViewPortControls vp_;
+    forms::Frame* frame_ = nullptr;
+    forms::ComboBox* typeBox_ = nullptr;
+    forms::ComboBox* nominalBox_ = nullptr;
+    forms::ScrollBar* stepper_ = nullptr;
+    std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
+    std::vector<Dimso*> selectors_;
+    std::vector<LibBox> boxes_;
+    std::map<std::pair<std::string, int>, forms::TextBox*> byName_;
+
+    PipeLibrary work_;
+    int type_ = 2;
+    int slot_ = 0;
+    std::vector<int> entries_;  // the slot of each diameter list entry
+    bool recordChanged_ = false;
+    bool nameEdited_ = false;
+    bool adding_ = false;
+    bool typeUndefined_ = false;
+    int filling_ = 0;
+    int ignoreTypeClick_ = 0;
+    int ignoreDiameterClick_ = 0;
+    bool loading_ = false;
+};
+
+}  // namespace quella

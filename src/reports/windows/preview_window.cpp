@@ -1,0 +1,330 @@
+#include "reports/windows/preview_window.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
+#include "platform/pagecanvas/qt/page_view.h"
+#include "reports/report_paging.h"
+
+namespace quella {
+
+namespace {
+
+// The magnifier pointer over the page.
+QCursor MagnifierCursor()
+{
+    QPixmap pix(24, 24);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QRectF(2, 2, 13, 13));
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(13.5, 13.5), QPointF(21, 21));
+    p.end();
+    return QCursor(pix, 8, 8);
+}
+
+// Keys on the page: the main toolbar's shortcuts first, then Page Up and Page
+// Down; every other key is cleared (the Zoom and Page boxes keep their typing).
+class PagingKeys final : public QObject {
+public:
+    PagingKeys(PreviewWindow& w, const ReportWindowLinks& links) : QObject(nullptr), w_(w), links_(links) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        int code = forms::keyCodeOf(*k), shift = forms::shiftStateOf(*k);
+        if (links_.forwardKeyDown && links_.forwardKeyDown(code, shift)) return true;
+        const int key = k->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) w_.PageKey(key == Qt::Key_PageDown);
+        return true;
+    }
+
+private:
+    PreviewWindow& w_;
+    const ReportWindowLinks& links_;
+};
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(ReportService& service)
+    : service_(service), form_(service.context().screen, "frmPreview"), host_(service.context(), nullptr)
+{
+    Build();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+QToolButton* PreviewWindow::AddButton(const char* name, const char* caption)
+{
+    auto* b = new QToolButton(toolbar_);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar_->addWidget(b);
+    QObject::connect(b, &QToolButton::clicked, b, [this, n = std::string(name)] { ClickTool(n); });
+    return b;
+}
+
+void PreviewWindow::Build()
+{
+    form_.setCaption("Print Preview...");
+    form_.setKeyPreview(true);
+    QWidget* client = form_.clientWidget();
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar_ = new QToolBar(QStringLiteral("Preview Toolbar"), client);
+    toolbar_->setObjectName(QStringLiteral("Preview Toolbar"));
+    auto label = [&](const char* name, const char* caption) {
+        auto* l = new QLabel(caption, toolbar_);
+        l->setObjectName(name);
+        l->setContentsMargins(6, 0, 3, 0);
+        toolbar_->addWidget(l);
+    };
+    label("lblReport", "Report:");
+    report_ = new QComboBox(toolbar_);
+    report_->setObjectName("ToolReportName");
+    report_->setMinimumContentsLength(18);
+    toolbar_->addWidget(report_);
+    label("lblZoom", "Zoom:");
+    zoom_ = new QComboBox(toolbar_);
+    zoom_->setObjectName("ToolZoom");
+    zoom_->setEditable(true);
+    zoom_->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* z : {"25", "50", "75", "100", "125", "150", "175", "200"}) zoom_->addItem(z);
+    toolbar_->addWidget(zoom_);
+    label("lblPage", "Page:");
+    page_ = new QComboBox(toolbar_);
+    page_->setObjectName("ToolPageNumber");
+    page_->setEditable(true);
+    page_->setInsertPolicy(QComboBox::NoInsert);
+    toolbar_->addWidget(page_);
+    AddButton("ToolPreviousPage", "Previous Page");
+    AddButton("ToolNextPage", "Next Page");
+    AddButton("ToolPrintPage", "Print Page");
+    AddButton("ToolCalculate", "Calculate");
+    AddButton("ToolClose", "Close");
+    layout->addWidget(toolbar_);
+    view_ = new pagecanvas::PageView(service_.fonts(), client);
+    view_->setObjectName("vsPreview");
+    layout->addWidget(view_, 1);
+
+    QObject::connect(report_, qOverload<int>(&QComboBox::activated), report_, [this](int i) {
+        if (!filling_) ChooseReport(i);
+    });
+    QObject::connect(zoom_, qOverload<int>(&QComboBox::activated), zoom_, [this](int i) {
+        if (!filling_) ChooseZoom(zoom_->itemText(i).toStdString());
+    });
+    QObject::connect(zoom_->lineEdit(), &QLineEdit::textEdited, zoom_,
+                     [this](const QString& t) { TypeZoom(t.toStdString()); });
+    QObject::connect(page_, qOverload<int>(&QComboBox::activated), page_, [this](int i) {
+        if (filling_) return;
+        ChoosePage(page_->itemText(i).toStdString());
+        view_->setFocus();
+    });
+    QObject::connect(page_->lineEdit(), &QLineEdit::textEdited, page_,
+                     [this](const QString& t) { ChoosePage(t.toStdString()); });
+    QObject::connect(view_, &pagecanvas::PageView::sheetPressed, view_, [this](QPointF, Qt::MouseButton b) {
+        pressedButton_ = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
+    });
+    QObject::connect(view_, &pagecanvas::PageView::sheetReleased, view_, [this](QPointF, Qt::MouseButton) {
+        ClickPage(pressedButton_);
+    });
+    QObject::connect(view_, &pagecanvas::PageView::sheetMoved, view_, [this](QPointF) {
+        view_->widget()->setCursor(MagnifierCursor());
+        pressedButton_ = 0;
+    });
+    auto* keys = new PagingKeys(*this, service_.context().links);
+    keys->setParent(view_);
+    view_->installEventFilter(keys);
+    view_->widget()->installEventFilter(keys);
+
+    form_.Load += [this] { OnLoad(); };
+    form_.Activate += [this] {
+        if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+    };
+    form_.Unload += [this](int&) {
+        if (service_.context().links.leaveUnitSwitchList) service_.context().links.leaveUnitSwitchList(this);
+    };
+}
+
+void PreviewWindow::Open()
+{
+    if (form_.isLoaded()) {
+        if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
+        else form_.Show();
+        form_.widget()->raise();
+        return;
+    }
+    host_.ArmWarning();
+    if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
+    else {
+        form_.load();
+        form_.Show();
+    }
+}
+
+void PreviewWindow::OnLoad()
+{
+    if (service_.context().links.joinUnitSwitchList) service_.context().links.joinUnitSwitchList(this);
+    form_.Move(0, 0, 10000, std::max(form_.Height(), 9000.0));
+    // A new preview starts at the starting page.
+    Recompose(true);
+    view_->setZoom(100);
+    ShowPage(PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber).first);
+}
+
+void PreviewWindow::Recompose(bool userCommand)
+{
+    forms::Screen& screen = service_.context().screen;
+    screen.setMousePointer(forms::Pointer::Hourglass);
+    const int keep = doc_ ? ShownPage() : 0;
+    if (userCommand) host_.ArmWarning();
+    options_ = service_.Options();
+    doc_ = service_.Compose(host_, options_);
+    view_->setDocument(doc_);
+    FillBoxes();
+    const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
+    ShowPage(keep == 0 ? range.first : keep);
+    screen.setMousePointer(forms::Pointer::Default);
+}
+
+void PreviewWindow::FillBoxes()
+{
+    filling_ = true;
+    report_->clear();
+    for (const auto& b : doc_->bookmarks) report_->addItem(QString::fromStdString(b.title));
+    const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
+    page_->clear();
+    for (int n = 1; n <= PageBoxNumber(range.last, options_.StartingPageNumber); ++n) page_->addItem(QString::number(n));
+    zoom_->setEditText(QString::number(view_->zoom()));
+    filling_ = false;
+}
+
+void PreviewWindow::ShowPage(int page)
+{
+    if (!doc_) return;
+    const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
+    view_->setPage(std::clamp(page, range.first, range.last));
+    filling_ = true;
+    const QString text = QString::number(PageBoxNumber(view_->page(), options_.StartingPageNumber));
+    if (page_->lineEdit()->text() != text) page_->setEditText(text);
+    filling_ = false;
+    UpdateTools();
+}
+
+void PreviewWindow::UpdateTools()
+{
+    const int count = doc_ ? doc_->PageCount() : 0;
+    const PagingState s =
+        PagingFor(ShownPage(), PreviewRange(count, options_.StartingPageNumber, options_.EndingPageNumber), count);
+    toolbar_->findChild<QToolButton*>("ToolPreviousPage")->setEnabled(s.previous);
+    toolbar_->findChild<QToolButton*>("ToolNextPage")->setEnabled(s.next);
+    toolbar_->findChild<QToolButton*>("ToolCalculate")->setEnabled(bool(service_.context().links.calculate));
+}
+
+void PreviewWindow::SetZoom(int zoom)
+{
+    view_->setZoom(std::max(1, zoom));
+    filling_ = true;
+    if (zoom_->lineEdit()->text() != QString::number(view_->zoom())) zoom_->setEditText(QString::number(view_->zoom()));
+    filling_ = false;
+}
+
+void PreviewWindow::ClickTool(const std::string& name)
+{
+    if (!doc_) return;
+    const int count = doc_->PageCount();
+    const PagingState s =
+        PagingFor(ShownPage(), PreviewRange(count, options_.StartingPageNumber, options_.EndingPageNumber), count);
+    if (name == "ToolPreviousPage") {
+        if (s.previous) ShowPage(ShownPage() - 1);
+    } else if (name == "ToolNextPage") {
+        if (s.next) ShowPage(ShownPage() + 1);
+    } else if (name == "ToolPrintPage") {
+        const auto& links = service_.context().links;
+        if (!links.printSetup) return;
+        if (const auto setup = links.printSetup()) service_.Print(*doc_, *setup, ShownPage(), ShownPage());
+    } else if (name == "ToolCalculate") {
+        if (!service_.context().links.calculate) return;
+        const int keep = ShownPage();
+        service_.context().links.calculate();
+        Recompose(true);
+        ShowPage(keep);
+    } else if (name == "ToolClose") {
+        form_.unload();
+    }
+}
+
+void PreviewWindow::ChooseReport(int index)
+{
+    if (!doc_ || index < 0 || index >= static_cast<int>(doc_->bookmarks.size())) return;
+    ShowPage(doc_->bookmarks[index].page);
+}
+
+void PreviewWindow::ChooseZoom(const std::string& text)
+{
+    if (const auto z = ZoomFromChoice(text)) SetZoom(*z);
+}
+
+void PreviewWindow::TypeZoom(const std::string& text)
+{
+    if (filling_) return;
+    if (const auto z = ZoomFromTypedText(text)) SetZoom(*z);
+}
+
+void PreviewWindow::ChoosePage(const std::string& text)
+{
+    if (filling_ || !doc_) return;
+    const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
+    if (const auto page = PageFromBoxText(text, range, options_.StartingPageNumber)) {
+        view_->setPage(*page);
+        UpdateTools();
+    }
+}
+
+void PreviewWindow::ClickPage(int button) { SetZoom(ZoomAfterClick(view_->zoom(), button)); }
+
+void PreviewWindow::PageKey(bool down) { ClickTool(down ? "ToolNextPage" : "ToolPreviousPage"); }
+
+int PreviewWindow::ShownPage() const { return view_->page(); }
+int PreviewWindow::Zoom() const { return view_->zoom(); }
+std::string PreviewWindow::PageBoxText() const { return page_->currentText().toStdString(); }
+
+std::vector<std::string> PreviewWindow::PageBoxList() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < page_->count(); ++i) out.push_back(page_->itemText(i).toStdString());
+    return out;
+}
+
+std::vector<std::string> PreviewWindow::ReportBoxList() const
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < report_->count(); ++i) out.push_back(report_->itemText(i).toStdString());
+    return out;
+}
+
+bool PreviewWindow::ToolEnabled(const std::string& name) const
+{
+    const auto* b = toolbar_->findChild<QToolButton*>(QString::fromStdString(name));
+    return b && b->isEnabled();
+}
+
+std::string PreviewWindow::PageText() const { return doc_ ? doc_->PageText(ShownPage()) : std::string(); }
+
+const pagecanvas::Document* PreviewWindow::Document() const { return doc_.get(); }
+
+}  // namespace quella
