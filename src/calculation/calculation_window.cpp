@@ -566,8 +566,9 @@ FieldAttribute CalculationWindow::ShownRange(int f) const
 void CalculationWindow::ClearHints()
 {
     if (!ctx_.setStatusPanel) return;
-    ctx_.setStatusPanel(2, "");
-    ctx_.setStatusPanel(3, "");
+    // Cleared hints keep their headings, as in every data window.
+    ctx_.setStatusPanel(2, "Range: ");
+    ctx_.setStatusPanel(3, "Units: ");
 }
 
 void CalculationWindow::StoreValue(int f, double baseValue)

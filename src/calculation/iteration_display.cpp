@@ -137,8 +137,8 @@ void IterationDisplayWindow::HookBox(forms::TextBox& box, NumberField attribute)
     box.LostFocus += [this, &box] {
         formhelpers::RestoreFieldColors(box, ctx_.fieldColors);
         if (ctx_.setStatusPanel) {
-            ctx_.setStatusPanel(2, "");
-            ctx_.setStatusPanel(3, "");
+            ctx_.setStatusPanel(2, "Range: ");
+            ctx_.setStatusPanel(3, "Units: ");
         }
     };
 }

@@ -36,6 +36,17 @@ void NodePositions::Build(const std::vector<int>& nodeOrder, int count)
     for (int i = count; i >= 1; --i) byNumber_[static_cast<std::size_t>(nodeOrder[static_cast<std::size_t>(i)] - lo)] = i;
 }
 
+void NodePositions::BuildIfChanged(const std::vector<int>& nodeOrder, int count)
+{
+    const std::size_t used = static_cast<std::size_t>(std::max(count, 0)) + 1;
+    if (count == builtCount_ && builtFor_.size() == used && nodeOrder.size() >= used &&
+        std::equal(builtFor_.begin(), builtFor_.end(), nodeOrder.begin()))
+        return;
+    Build(nodeOrder, count);
+    builtCount_ = count;
+    builtFor_.assign(nodeOrder.begin(), nodeOrder.begin() + static_cast<std::ptrdiff_t>(std::min(used, nodeOrder.size())));
+}
+
 int NodePositions::Find(int node) const
 {
     const long idx = static_cast<long>(node) - offset_;
@@ -310,8 +321,8 @@ void AssembleNodalEquations(SolverContext& c)
         const int n = p.NodeTable[static_cast<std::size_t>(i)].NodeNumber;
         if (!isFixed(n)) s.NodeOrder[static_cast<std::size_t>(++unknowns)] = n;
     }
-    NodePositions positions;
-    positions.Build(s.NodeOrder, unknowns);
+    NodePositions& positions = s.Positions;
+    positions.BuildIfChanged(s.NodeOrder, unknowns);
 
     s.DemandColumnOffset = demand ? 1 : 0;
     const int rhs = nodeCount + s.DemandColumnOffset + 1;
@@ -354,7 +365,8 @@ void AssembleNodalEquations(SolverContext& c)
         k.stored = k.stored || value != 0;
     };
     auto flush = [&](int row) {
-        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        for (std::size_t a = 1; a < cells.size(); ++a)
+            for (std::size_t b = a; b > 0 && cells[b - 1].column > cells[b].column; --b) std::swap(cells[b - 1], cells[b]);
         for (const Cell& k : cells)
             if (k.stored) eq.PutEntry(row, k.column, k.value);
         cells.clear();

@@ -29,15 +29,4 @@ std::vector<int> ElementRecords(const SolverContext& c);
 // change during a solve).
 const std::vector<int>& KnownElementRecords(SolverContext& c);
 
-// The first position (1..NodeCount) of each node number in NodeOrder.
-class NodePositions {
-public:
-    void Build(const std::vector<int>& nodeOrder, int count);
-    int Find(int node) const;  // 0 when the node is not an unknown
-
-private:
-    std::vector<int> byNumber_;
-    int offset_ = 0;
-};
-
 }  // namespace quella

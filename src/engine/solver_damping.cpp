@@ -50,9 +50,9 @@ void ApplyDampedCorrections(SolverContext& c)
         f = 1.0 / (s.DampingDivisor < 1 ? 1 : s.DampingDivisor);
     }
 
-    NodePositions positions;
     const int listed = std::min<int>(c.project.NodeCount, static_cast<int>(s.NodeOrder.size()) - 1);
-    positions.Build(s.NodeOrder, listed);
+    NodePositions& positions = s.UpdatePositions;
+    positions.BuildIfChanged(s.NodeOrder, listed);
     auto correction = [&](int i) {
         return i > 0 && i < static_cast<int>(s.PressureCorrections.size()) ? s.PressureCorrections[static_cast<std::size_t>(i)] : 0.0;
     };

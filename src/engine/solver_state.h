@@ -39,6 +39,21 @@ inline constexpr double ElevationHeadPerFoot = 0.433;  // psi per ft
 
 using ElementRow = std::array<double, pm::Columns>;
 
+// The first position (1..NodeCount) of each node number in NodeOrder.
+class NodePositions {
+public:
+    void Build(const std::vector<int>& nodeOrder, int count);
+    // The same, kept when the order and count are those of the last build.
+    void BuildIfChanged(const std::vector<int>& nodeOrder, int count);
+    int Find(int node) const;  // 0 when the node is not an unknown
+
+private:
+    std::vector<int> byNumber_;
+    int offset_ = 0;
+    std::vector<int> builtFor_;
+    int builtCount_ = -1;
+};
+
 // Settings copied from the project at the start of a fresh pass.
 struct SolverSettings {
     double HMDTargetPressure = 0;  // psi
@@ -96,6 +111,10 @@ struct SolverState {
 
     // The unknown nodes in equation order: row and column r belong to NodeOrder[r].
     std::vector<int> NodeOrder;
+    // Positions of the nodes in NodeOrder, rebuilt when the order changes: over
+    // the unknowns (assembly) and over the node count (damped update).
+    NodePositions Positions;
+    NodePositions UpdatePositions;
 
     EquationStore Equations;
     int EquationCount = 0;

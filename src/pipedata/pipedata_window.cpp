@@ -14,6 +14,7 @@
 #include "platform/forms/keys.h"
 #include "project/fittings.h"
 #include "project/dischargewording.h"
+#include "pump/fire_pump_link.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
 #include "units/ui/dimso.h"
@@ -93,6 +94,7 @@ const int kTabHelp[] = {17, 18, 19, 20};
 PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context))
 {
     if (ctx_.units) units_ = PipeRowUnits(ctx_.units->DefaultData());
+    if (ctx_.links.firePump) SetFirePumpLink(ctx_.links.firePump);
     rules_ = std::make_unique<NetworkRules>(*this);
     BuildForm();
     unitsView_ = std::make_unique<RowUnitsView>(*this);
@@ -1001,6 +1003,22 @@ void PipeDataWindow::Refill()
     ShowColumnUnits();
     RefillPage();
     UpdateEEPipeDataFormCaption();
+}
+
+void PipeDataWindow::SetFirePumpLink(FirePumpLink* link)
+{
+    ctx_.links.firePump = link;
+    if (!link) return;
+    ctx_.links.firePumpWindowOpen = [link] { return link->IsFirePumpWindowOpen(); };
+    ctx_.links.focusFirePumpWindow = [link] { link->FrontFirePumpWindow(); };
+}
+
+void PipeDataWindow::RedrawPipeRows()
+{
+    if (!IsOpen()) return;
+    const std::int16_t changed = ctx_.state.InputsChanged;
+    RefillPage();
+    ctx_.state.InputsChanged = changed;
 }
 
 void PipeDataWindow::ShowColumnUnits()

@@ -34,6 +34,7 @@
 #include <QPixmap>
 
 namespace quella {
+class FirePumpLink;
 class DialogService;
 class HelpService;
 class ProfileAccessorBase;
@@ -100,7 +101,9 @@ struct PipeDataLinks {
     std::function<void()> writeProjectFile;
     std::function<void()> checkLastDataWindowClosing;
     std::function<void(int context)> setHelpContext;
-    // The fire pump window (opened for a "P" row).
+    // The fire pump window (opened for a "P" row), once it has joined; the two
+    // functions stand in for it in tests.
+    FirePumpLink* firePump = nullptr;
     std::function<bool()> firePumpWindowOpen;
     std::function<void()> focusFirePumpWindow;
     // The open node editor rebuilds its grid from the records.
@@ -162,6 +165,9 @@ public:
     const PipeLibrary& pipeLibrary() const { return ctx_.pipeLibrary; }
     const FieldAttributes& fieldAttributes() const { return ctx_.fieldAttributes; }
     const PipeDataLinks& links() const { return ctx_.links; }
+    // The fire pump window joins when it is built.
+    void SetFirePumpLink(FirePumpLink* link);
+    FirePumpLink* FirePump() const { return ctx_.links.firePump; }
     PipeRowUnits& Units() { return units_; }
     const PipeRowUnits& Units() const { return units_; }
     NetworkRules& Rules() { return *rules_; }
@@ -282,6 +288,10 @@ public:
     void CommitCurrentRow() override;
     bool IsLoading() const override { return FormLoading.IsSet(); }
     void ReloadRows() override;
+
+    // The fire pump window changed the pump rows' records: the rows again,
+    // setting no change mark.
+    void RedrawPipeRows();
 
     // ---- commit and refill from the main window and the unit switch
     void Commit();

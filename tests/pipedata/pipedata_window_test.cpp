@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pipedata/window_fixture.h"
+#include "pump/fire_pump_link.h"
 
 namespace quella::pipedata {
 namespace {
@@ -85,6 +86,54 @@ TEST(PipeDataWindowFrame, HoseProjectsRelabelTheHeadings)
     w.SetDischargeWording(false);
     EXPECT_EQ(w.HeadingLabel(6).Caption(), "Sprk");
     EXPECT_EQ(w.HeadingLabel(11).Caption(), "NSprk");
+}
+
+}  // namespace
+}  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+TEST(PipeDataWindowFrame, GlobalEditStepsReloadFromTheFirstPipe)
+{
+    WindowRun run;
+    run.AddPipes(30);
+    auto& w = run.Open();
+    w.PipeScrollBar().setValue(20);
+    GlobalEditHost& host = w;
+    EXPECT_FALSE(host.IsLoading());
+    run.project.PipeDataRows[1].BegNode = "11";
+    host.ReloadRows();
+    EXPECT_EQ(w.CurrentPipeNumber, 1);
+    EXPECT_EQ(w.PipeScrollBar().Value(), 1);
+    EXPECT_EQ(w.Box(RowBox::BNodeNumber, 1).Text(), "11");
+
+    // A builder's creation reloads at the next switch to the rows.
+    w.PipeScrollBar().setValue(20);
+    run.project.PipeDataRows[1].BegNode = "12";
+    w.SwitchTab(2);
+    w.TreeCreated = true;
+    w.SwitchTab(0);
+    EXPECT_EQ(w.Box(RowBox::BNodeNumber, 1).Text(), "12");
+    EXPECT_FALSE(w.TreeCreated);
+    EXPECT_EQ(w.form().Caption(), "Enter/Edit Pipe Data: Pipe 1 of 1000   30 Pipes Defined");
+}
+
+TEST(PipeDataWindowFrame, TheFirePumpKeepsTheFocusWhileItIsOpen)
+{
+    WindowRun run;
+    struct Pump final : FirePumpLink {
+        bool open = true;
+        int fronted = 0;
+        void OpenForPumpRow() override {}
+        bool IsFirePumpWindowOpen() const override { return open; }
+        void FrontFirePumpWindow() override { ++fronted; }
+    } pump;
+    auto& w = run.Open();
+    w.SetFirePumpLink(&pump);
+    w.form().Activate();
+    EXPECT_EQ(pump.fronted, 1);
+    EXPECT_EQ(w.FirePump(), &pump);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 
 #include "app/windows/main_window.h"
 #include "pipedata/pipedata_unit_switch.h"
+#include "pump/fire_pump_link.h"
 
 namespace quella {
 
 namespace {
 
-class PipeDataJoined final : public DataWindowHost, public PipeDataWindowLink {
+class PipeDataJoined final : public DataWindowHost, public PipeDataWindowLink, public PumpRowsView {
 public:
     PipeDataJoined(MainWindow& main, pipedata::PipeDataContext context, ProjectDataFollowers& followers)
         : main_(main), context_(std::move(context)), followers_(followers)
@@ -56,6 +57,19 @@ public:
         return window_ ? window_->Units().FromBase(pipedata::UnitColumn::Diameter, inch) : inch;
     }
 
+    // PumpRowsView
+    bool IsPipeDataWindowOpen() const override { return IsOpen(); }
+    void RedrawPipeRows() override
+    {
+        if (IsOpen()) window_->RedrawPipeRows();
+    }
+
+    void SetFirePump(FirePumpLink& link)
+    {
+        firePump_ = &link;
+        if (window_) window_->SetFirePumpLink(&link);
+    }
+
 private:
     void Create()
     {
@@ -81,6 +95,7 @@ private:
             }
         };
         l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
+        l.firePump = firePump_;
         window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
         unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
     }
@@ -89,10 +104,18 @@ private:
     pipedata::PipeDataContext context_;
     ProjectDataFollowers& followers_;
     std::unique_ptr<pipedata::PipeDataUnitSwitch> unitSwitch_;
+    FirePumpLink* firePump_ = nullptr;
     std::unique_ptr<pipedata::PipeDataWindow> window_;
 };
 
 }  // namespace
+
+PumpRowsView& PipeDataPumpRows(PipeDataWindowLink& joined) { return static_cast<PipeDataJoined&>(joined); }
+
+void JoinFirePumpToPipeData(PipeDataWindowLink& joined, FirePumpLink& firePump)
+{
+    static_cast<PipeDataJoined&>(joined).SetFirePump(firePump);
+}
 
 PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,
                                        ProjectDataFollowers& followers)

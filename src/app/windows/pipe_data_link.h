@@ -13,9 +13,17 @@ namespace quella {
 class MainWindow;
 
 
+class FirePumpLink;
+class PumpRowsView;
+
 // The engine's view of the window; valid while the main window lives. The
 // context's links to the main window are filled in here.
 PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,
                                        ProjectDataFollowers& followers);
+
+// What the fire pump window meets of the pipe data window joined above: the rows
+// it has drawn again, and where it hands itself in.
+PumpRowsView& PipeDataPumpRows(PipeDataWindowLink& joined);
+void JoinFirePumpToPipeData(PipeDataWindowLink& joined, FirePumpLink& firePump);
 
 }  // namespace quella

@@ -1,6 +1,11 @@
 #include "platform/toolbar/toolbar.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QWidgetAction>
 #include <QCursor>
 #include <QEvent>
 #include <QIcon>
@@ -149,7 +154,51 @@ bool parseShortcut(const std::string& text, int& keyCode, int& shift) {
 
 // ---- Tool ------------------------------------------------------------------
 
-Tool::Tool(ToolbarControl& owner, std::string name) : owner_(owner), name_(std::move(name)) {
+// A label or list tool: each bar it is placed on gets a widget of its own,
+// made from the tool's state.
+class ToolWidgetAction final : public QWidgetAction {
+public:
+    ToolWidgetAction(Tool& tool, QObject* parent) : QWidgetAction(parent), tool_(tool) {}
+
+protected:
+    QWidget* createWidget(QWidget* parent) override
+    {
+        QWidget* w = nullptr;
+        if (tool_.kind_ == ToolKind::Label) {
+            auto* label = new QLabel(parent);
+            label->setContentsMargins(6, 0, 3, 0);
+            w = label;
+        } else {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(tool_.editable_);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setMinimumContentsLength(tool_.editable_ ? 4 : 16);
+            ToolbarControl& owner = tool_.owner_;
+            const std::string name = tool_.name_;
+            QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo,
+                             [&owner, name](int index) { owner.chooseListEntry(name, index); });
+            if (QLineEdit* edit = combo->lineEdit())
+                QObject::connect(edit, &QLineEdit::textEdited, edit,
+                                 [&owner, name](const QString& t) { owner.editToolText(name, t.toStdString()); });
+            w = combo;
+        }
+        w->setObjectName(q(tool_.name_));
+        tool_.widgets_.push_back(w);
+        tool_.refreshWidgets();
+        return w;
+    }
+
+private:
+    Tool& tool_;
+};
+
+Tool::Tool(ToolbarControl& owner, std::string name, ToolKind kind, bool editable)
+    : owner_(owner), name_(std::move(name)), kind_(kind), editable_(editable) {
+    if (kind_ != ToolKind::Button) {
+        action_ = new ToolWidgetAction(*this, owner.actionOwner_.get());
+        action_->setObjectName(q(name_));
+        return;
+    }
     action_ = new QAction(owner.actionOwner_.get());
     action_->setObjectName(q(name_));
     QObject::connect(action_, &QAction::triggered, action_, [this](bool) {
@@ -159,7 +208,49 @@ Tool::Tool(ToolbarControl& owner, std::string name) : owner_(owner), name_(std::
     });
 }
 
+void Tool::setList(std::vector<std::string> entries) {
+    list_ = std::move(entries);
+    refreshWidgets();
+}
+
+void Tool::setText(const std::string& text) {
+    text_ = text;
+    refreshWidgets();
+}
+
+void Tool::refreshWidgets() {
+    for (const QPointer<QWidget>& w : widgets_) {
+        if (!w) continue;
+        w->setEnabled(enabled_);
+        if (auto* label = qobject_cast<QLabel*>(w.data())) {
+            label->setText(q(caption_).remove(QLatin1Char('&')));
+        } else if (auto* combo = qobject_cast<QComboBox*>(w.data())) {
+            const QSignalBlocker block(combo);
+            QStringList items;
+            for (const auto& e : list_) items << q(e);
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            if (shown != items) {
+                combo->clear();
+                combo->addItems(items);
+            }
+            if (combo->isEditable()) {
+                if (combo->currentText() != q(text_)) combo->setEditText(q(text_));
+            } else {
+                combo->setCurrentIndex(combo->findText(q(text_)));
+            }
+            combo->setToolTip(q(toolTip_));
+        }
+    }
+}
+
 void Tool::refresh() {
+    if (kind_ != ToolKind::Button) {
+        action_->setEnabled(enabled_);
+        action_->setVisible(visible_);
+        refreshWidgets();
+        return;
+    }
     QString text = q(caption_);
     if (!shortcut_.empty()) text += QLatin1Char('\t') + q(shortcut_);
     action_->setText(text);
@@ -211,6 +302,11 @@ void Band::setVisible(bool on) {
     visible_ = on;
     owner_.rebuild();
 }
+void Band::hostIn(QWidget* parent) {
+    host_ = parent;
+    owner_.rebuild();
+}
+
 void Band::addTool(const std::string& toolName) {
     if (!owner_.tool(toolName)) throw std::invalid_argument("no tool " + toolName);
     items_.push_back({Item::Kind::Tool, toolName});
@@ -272,6 +368,46 @@ Tool& ToolbarControl::addTool(const std::string& name, const std::string& captio
     return ref;
 }
 
+Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& caption) {
+    if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
+    auto t = std::unique_ptr<Tool>(new Tool(*this, name, ToolKind::Label));
+    Tool& ref = *t;
+    tools_[name] = std::move(t);
+    toolOrder_.push_back(name);
+    ref.caption_ = caption;
+    ref.refresh();
+    return ref;
+}
+
+Tool& ToolbarControl::addComboTool(const std::string& name, const std::string& caption, bool editable) {
+    if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
+    auto t = std::unique_ptr<Tool>(new Tool(*this, name, ToolKind::Combo, editable));
+    Tool& ref = *t;
+    tools_[name] = std::move(t);
+    toolOrder_.push_back(name);
+    ref.caption_ = caption;
+    ref.refresh();
+    return ref;
+}
+
+void ToolbarControl::chooseListEntry(const std::string& name, int index) {
+    Tool* t = tool(name);
+    if (!t || t->kind_ != ToolKind::Combo || !t->enabled_ || !t->visible_) return;
+    if (index < 0 || index >= static_cast<int>(t->list_.size())) return;
+    t->text_ = t->list_[static_cast<std::size_t>(index)];
+    t->refreshWidgets();
+    const auto copy = choiceListeners_;
+    for (const auto& l : copy) l(*t, index);
+}
+
+void ToolbarControl::editToolText(const std::string& name, const std::string& text) {
+    Tool* t = tool(name);
+    if (!t || t->kind_ != ToolKind::Combo || !t->editable_ || !t->enabled_ || !t->visible_) return;
+    t->text_ = text;
+    const auto copy = editListeners_;
+    for (const auto& l : copy) l(*t, text);
+}
+
 Tool* ToolbarControl::tool(const std::string& name) const {
     auto it = tools_.find(name);
     return it == tools_.end() ? nullptr : it->second.get();
@@ -309,7 +445,11 @@ void ToolbarControl::rebuildBand(Band& b) {
             b.toolBar_->setObjectName(q(b.name_));
             b.toolBar_->installEventFilter(tipFilter_.get());
         }
-        if (window_ && b.toolBar_->parentWidget() != window_) window_->addToolBar(b.toolBar_);
+        if (b.host_) {
+            if (b.toolBar_->parentWidget() != b.host_) b.toolBar_->setParent(b.host_);
+        } else if (window_ && b.toolBar_->parentWidget() != window_) {
+            window_->addToolBar(b.toolBar_);
+        }
         b.toolBar_->setWindowTitle(q(b.caption_));
         b.toolBar_->clear();
         for (const auto& item : b.items_) {
@@ -322,7 +462,7 @@ void ToolbarControl::rebuildBand(Band& b) {
                 a->setMenu(sub->menu_);
             }
         }
-        b.toolBar_->setVisible(b.visible_ && window_);
+        b.toolBar_->setVisible(b.visible_ && (window_ || b.host_));
         return;
     }
     if (!b.menu_) {

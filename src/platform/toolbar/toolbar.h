@@ -25,6 +25,10 @@ namespace quella::toolbar {
 
 enum class BandType { MenuBar, Popup, Toolbar };
 
+// A button (the default), a label, or a drop-down list whose text can be typed
+// when it is editable.
+enum class ToolKind { Button, Label, Combo };
+
 class ToolbarControl;
 
 class Tool {
@@ -54,10 +58,21 @@ public:
 
     QAction* action() const { return action_; }
 
+    ToolKind Kind() const { return kind_; }
+    // A list tool's entries and text. Setting them raises no event; the user's
+    // choice and typing reach the control's list-choice and text-edit listeners.
+    const std::vector<std::string>& List() const { return list_; }
+    void setList(std::vector<std::string> entries);
+    const std::string& Text() const { return text_; }
+    void setText(const std::string& text);
+    bool Editable() const { return editable_; }
+
 private:
     friend class ToolbarControl;
-    Tool(ToolbarControl& owner, std::string name);
+    friend class ToolWidgetAction;
+    Tool(ToolbarControl& owner, std::string name, ToolKind kind = ToolKind::Button, bool editable = false);
     void refresh();
+    void refreshWidgets();
 
     ToolbarControl& owner_;
     std::string name_;
@@ -71,6 +86,12 @@ private:
     int key_ = 0;
     int shift_ = 0;
     QAction* action_;
+    ToolKind kind_ = ToolKind::Button;
+    bool editable_ = false;
+    std::vector<std::string> list_;
+    std::string text_;
+    // The widgets the tool shows on its bars, kept in step with its state.
+    std::vector<QPointer<QWidget>> widgets_;
 };
 
 class Band {
@@ -96,6 +117,8 @@ public:
 
     QMenu* menu() const { return menu_; }
     QToolBar* toolBar() const { return toolBar_; }
+    // A tool bar band shown inside a window of its own rather than on the main window.
+    void hostIn(QWidget* parent);
 
 private:
     friend class ToolbarControl;
@@ -109,6 +132,7 @@ private:
     std::vector<Item> items_;
     QPointer<QMenu> menu_;
     QPointer<QToolBar> toolBar_;
+    QPointer<QWidget> host_;
 };
 
 class ToolbarControl {
@@ -122,6 +146,8 @@ public:
     void attach(QMainWindow* window);
 
     Tool& addTool(const std::string& name, const std::string& caption, const std::string& shortcut = {});
+    Tool& addLabelTool(const std::string& name, const std::string& caption);
+    Tool& addComboTool(const std::string& name, const std::string& caption, bool editable);
     Tool* tool(const std::string& name) const;
     Tool& operator[](const std::string& name) const;  // throws when missing
     std::vector<std::string> toolNames() const;
@@ -135,6 +161,15 @@ public:
     void addToolClickListener(Listener l) { listeners_.push_back(std::move(l)); }
     // Runs a tool as a click does: nothing when it is disabled or hidden.
     void clickTool(const std::string& name);
+
+    // A list tool's entry chosen by the user (0-based), and its text typed.
+    using ListChoiceListener = std::function<void(Tool&, int index)>;
+    using TextEditListener = std::function<void(Tool&, const std::string& text)>;
+    void addListChoiceListener(ListChoiceListener l) { choiceListeners_.push_back(std::move(l)); }
+    void addTextEditListener(TextEditListener l) { editListeners_.push_back(std::move(l)); }
+    // As the user does them: nothing when the tool is disabled or hidden.
+    void chooseListEntry(const std::string& name, int index);
+    void editToolText(const std::string& name, const std::string& text);
 
     // Offers a key from any window. A visible, enabled tool with that shortcut
     // is clicked and true returned (the window then drops the key).
@@ -169,6 +204,8 @@ private:
     std::map<std::string, std::unique_ptr<Band>> bands_;
     std::vector<std::string> bandOrder_;
     std::vector<Listener> listeners_;
+    std::vector<ListChoiceListener> choiceListeners_;
+    std::vector<TextEditListener> editListeners_;
     QPointer<QMainWindow> window_;
     std::unique_ptr<QObject> actionOwner_;
     std::unique_ptr<QObject> tipFilter_;

@@ -66,17 +66,6 @@ PreviewWindow::PreviewWindow(ReportService& service)
 
 PreviewWindow::~PreviewWindow() = default;
 
-QToolButton* PreviewWindow::AddButton(const char* name, const char* caption)
-{
-    auto* b = new QToolButton(toolbar_);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar_->addWidget(b);
-    QObject::connect(b, &QToolButton::clicked, b, [this, n = std::string(name)] { ClickTool(n); });
-    return b;
-}
-
 void PreviewWindow::Build()
 {
     form_.setCaption("Print Preview...");
@@ -85,57 +74,42 @@ void PreviewWindow::Build()
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    toolbar_ = new QToolBar(QStringLiteral("Preview Toolbar"), client);
-    toolbar_->setObjectName(QStringLiteral("Preview Toolbar"));
-    auto label = [&](const char* name, const char* caption) {
-        auto* l = new QLabel(caption, toolbar_);
-        l->setObjectName(name);
-        l->setContentsMargins(6, 0, 3, 0);
-        toolbar_->addWidget(l);
-    };
-    label("lblReport", "Report:");
-    report_ = new QComboBox(toolbar_);
-    report_->setObjectName("ToolReportName");
-    report_->setMinimumContentsLength(18);
-    toolbar_->addWidget(report_);
-    label("lblZoom", "Zoom:");
-    zoom_ = new QComboBox(toolbar_);
-    zoom_->setObjectName("ToolZoom");
-    zoom_->setEditable(true);
-    zoom_->setInsertPolicy(QComboBox::NoInsert);
-    for (const char* z : {"25", "50", "75", "100", "125", "150", "175", "200"}) zoom_->addItem(z);
-    toolbar_->addWidget(zoom_);
-    label("lblPage", "Page:");
-    page_ = new QComboBox(toolbar_);
-    page_->setObjectName("ToolPageNumber");
-    page_->setEditable(true);
-    page_->setInsertPolicy(QComboBox::NoInsert);
-    toolbar_->addWidget(page_);
-    AddButton("ToolPreviousPage", "Previous Page");
-    AddButton("ToolNextPage", "Next Page");
-    AddButton("ToolPrintPage", "Print Page");
-    AddButton("ToolCalculate", "Calculate");
-    AddButton("ToolClose", "Close");
-    layout->addWidget(toolbar_);
+    tools_.addLabelTool("lblReport", "Report:");
+    tools_.addComboTool("ToolReportName", "Report", false);
+    tools_.addLabelTool("lblZoom", "Zoom:");
+    tools_.addComboTool("ToolZoom", "Zoom", true).setList({"25", "50", "75", "100", "125", "150", "175", "200"});
+    tools_.addLabelTool("lblPage", "Page:");
+    tools_.addComboTool("ToolPageNumber", "Page Number", true);
+    tools_.addTool("ToolPreviousPage", "Previous Page");
+    tools_.addTool("ToolNextPage", "Next Page");
+    tools_.addTool("ToolPrintPage", "Print Page");
+    tools_.addTool("ToolCalculate", "Calculate");
+    tools_.addTool("ToolClose", "Close");
+    toolbar::Band& band = tools_.addBand("Preview Toolbar", toolbar::BandType::Toolbar, "Preview Toolbar");
+    band.hostIn(client);
+    for (const char* t : {"lblReport", "ToolReportName", "lblZoom", "ToolZoom", "lblPage", "ToolPageNumber",
+                          "ToolPreviousPage", "ToolNextPage", "ToolPrintPage", "ToolCalculate", "ToolClose"})
+        band.addTool(t);
+    band.toolBar()->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(band.toolBar());
+    tools_.addToolClickListener([this](toolbar::Tool& t) { ClickTool(t.Name()); });
+    tools_.addListChoiceListener([this](toolbar::Tool& t, int index) {
+        if (filling_) return;
+        if (t.Name() == "ToolReportName") ChooseReport(index);
+        else if (t.Name() == "ToolZoom") ChooseZoom(t.Text());
+        else if (t.Name() == "ToolPageNumber") {
+            ChoosePage(t.Text());
+            view_->setFocus();
+        }
+    });
+    tools_.addTextEditListener([this](toolbar::Tool& t, const std::string& text) {
+        if (t.Name() == "ToolZoom") TypeZoom(text);
+        else if (t.Name() == "ToolPageNumber") ChoosePage(text);
+    });
     view_ = new pagecanvas::PageView(service_.fonts(), client);
     view_->setObjectName("vsPreview");
     layout->addWidget(view_, 1);
 
-    QObject::connect(report_, qOverload<int>(&QComboBox::activated), report_, [this](int i) {
-        if (!filling_) ChooseReport(i);
-    });
-    QObject::connect(zoom_, qOverload<int>(&QComboBox::activated), zoom_, [this](int i) {
-        if (!filling_) ChooseZoom(zoom_->itemText(i).toStdString());
-    });
-    QObject::connect(zoom_->lineEdit(), &QLineEdit::textEdited, zoom_,
-                     [this](const QString& t) { TypeZoom(t.toStdString()); });
-    QObject::connect(page_, qOverload<int>(&QComboBox::activated), page_, [this](int i) {
-        if (filling_) return;
-        ChoosePage(page_->itemText(i).toStdString());
-        view_->setFocus();
-    });
-    QObject::connect(page_->lineEdit(), &QLineEdit::textEdited, page_,
-                     [this](const QString& t) { ChoosePage(t.toStdString()); });
     QObject::connect(view_, &pagecanvas::PageView::sheetPressed, view_, [this](QPointF, Qt::MouseButton b) {
         pressedButton_ = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
     });
@@ -204,12 +178,15 @@ void PreviewWindow::Recompose(bool userCommand)
 void PreviewWindow::FillBoxes()
 {
     filling_ = true;
-    report_->clear();
-    for (const auto& b : doc_->bookmarks) report_->addItem(QString::fromStdString(b.title));
+    std::vector<std::string> sections;
+    for (const auto& b : doc_->bookmarks) sections.push_back(b.title);
+    tools_["ToolReportName"].setList(sections);
+    tools_["ToolReportName"].setText(sections.empty() ? std::string() : sections.front());
     const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
-    page_->clear();
-    for (int n = 1; n <= PageBoxNumber(range.last, options_.StartingPageNumber); ++n) page_->addItem(QString::number(n));
-    zoom_->setEditText(QString::number(view_->zoom()));
+    std::vector<std::string> pages;
+    for (int n = 1; n <= PageBoxNumber(range.last, options_.StartingPageNumber); ++n) pages.push_back(std::to_string(n));
+    tools_["ToolPageNumber"].setList(pages);
+    tools_["ToolZoom"].setText(std::to_string(view_->zoom()));
     filling_ = false;
 }
 
@@ -218,10 +195,7 @@ void PreviewWindow::ShowPage(int page)
     if (!doc_) return;
     const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
     view_->setPage(std::clamp(page, range.first, range.last));
-    filling_ = true;
-    const QString text = QString::number(PageBoxNumber(view_->page(), options_.StartingPageNumber));
-    if (page_->lineEdit()->text() != text) page_->setEditText(text);
-    filling_ = false;
+    tools_["ToolPageNumber"].setText(std::to_string(PageBoxNumber(view_->page(), options_.StartingPageNumber)));
     UpdateTools();
 }
 
@@ -230,17 +204,15 @@ void PreviewWindow::UpdateTools()
     const int count = doc_ ? doc_->PageCount() : 0;
     const PagingState s =
         PagingFor(ShownPage(), PreviewRange(count, options_.StartingPageNumber, options_.EndingPageNumber), count);
-    toolbar_->findChild<QToolButton*>("ToolPreviousPage")->setEnabled(s.previous);
-    toolbar_->findChild<QToolButton*>("ToolNextPage")->setEnabled(s.next);
-    toolbar_->findChild<QToolButton*>("ToolCalculate")->setEnabled(bool(service_.context().links.calculate));
+    tools_["ToolPreviousPage"].setEnabled(s.previous);
+    tools_["ToolNextPage"].setEnabled(s.next);
+    tools_["ToolCalculate"].setEnabled(bool(service_.context().links.calculate));
 }
 
 void PreviewWindow::SetZoom(int zoom)
 {
     view_->setZoom(std::max(1, zoom));
-    filling_ = true;
-    if (zoom_->lineEdit()->text() != QString::number(view_->zoom())) zoom_->setEditText(QString::number(view_->zoom()));
-    filling_ = false;
+    tools_["ToolZoom"].setText(std::to_string(view_->zoom()));
 }
 
 void PreviewWindow::ClickTool(const std::string& name)
@@ -271,6 +243,7 @@ void PreviewWindow::ClickTool(const std::string& name)
 void PreviewWindow::ChooseReport(int index)
 {
     if (!doc_ || index < 0 || index >= static_cast<int>(doc_->bookmarks.size())) return;
+    tools_["ToolReportName"].setText(doc_->bookmarks[index].title);
     ShowPage(doc_->bookmarks[index].page);
 }
 
@@ -301,26 +274,16 @@ void PreviewWindow::PageKey(bool down) { ClickTool(down ? "ToolNextPage" : "Tool
 
 int PreviewWindow::ShownPage() const { return view_->page(); }
 int PreviewWindow::Zoom() const { return view_->zoom(); }
-std::string PreviewWindow::PageBoxText() const { return page_->currentText().toStdString(); }
+std::string PreviewWindow::PageBoxText() const { return tools_["ToolPageNumber"].Text(); }
 
-std::vector<std::string> PreviewWindow::PageBoxList() const
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < page_->count(); ++i) out.push_back(page_->itemText(i).toStdString());
-    return out;
-}
+std::vector<std::string> PreviewWindow::PageBoxList() const { return tools_["ToolPageNumber"].List(); }
 
-std::vector<std::string> PreviewWindow::ReportBoxList() const
-{
-    std::vector<std::string> out;
-    for (int i = 0; i < report_->count(); ++i) out.push_back(report_->itemText(i).toStdString());
-    return out;
-}
+std::vector<std::string> PreviewWindow::ReportBoxList() const { return tools_["ToolReportName"].List(); }
 
 bool PreviewWindow::ToolEnabled(const std::string& name) const
 {
-    const auto* b = toolbar_->findChild<QToolButton*>(QString::fromStdString(name));
-    return b && b->isEnabled();
+    const toolbar::Tool* t = tools_.tool(name);
+    return t && t->Enabled();
 }
 
 std::string PreviewWindow::PageText() const { return doc_ ? doc_->PageText(ShownPage()) : std::string(); }

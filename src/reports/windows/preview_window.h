@@ -7,11 +7,9 @@
 
 #include "app/services/unit_switch.h"
 #include "platform/forms/form.h"
+#include "platform/toolbar/toolbar.h"
 #include "reports/windows/report_service.h"
 
-class QComboBox;
-class QToolBar;
-class QToolButton;
 
 namespace quella {
 
@@ -66,15 +64,12 @@ private:
     void UpdateTools();
     void FillBoxes();
     void SetZoom(int zoom);
-    QToolButton* AddButton(const char* name, const char* caption);
 
     ReportService& service_;
     forms::Form form_;
     WindowReportHost host_;
-    QToolBar* toolbar_ = nullptr;
-    QComboBox* report_ = nullptr;
-    QComboBox* zoom_ = nullptr;
-    QComboBox* page_ = nullptr;
+    // The band "Preview Toolbar" on the window's own toolbar control.
+    toolbar::ToolbarControl tools_;
     pagecanvas::PageView* view_ = nullptr;
     std::shared_ptr<const pagecanvas::Document> doc_;
     ReportOptions options_;

@@ -60,6 +60,7 @@ TEST_F(PreviewTest, OpensOnPageOneAndTheReportBoxJumpsToASection)
     ASSERT_NE(summary, sections.end());
     w.ChooseReport(static_cast<int>(summary - sections.begin()));
     EXPECT_NE(w.PageText().find("Fire Sprinkler Output Summary"), std::string::npos);
+    EXPECT_EQ(w.PageBoxText(), std::to_string(w.ShownPage()));
     EXPECT_FALSE(w.ToolEnabled("ToolNextPage"));  // the summary is the last page
     if (const char* shot = std::getenv("QUELLA_PREVIEW_SHOT")) {
         w.form().widget()->resize(1100, 900);
