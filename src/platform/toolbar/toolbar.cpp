@@ -368,9 +368,9 @@ Tool& ToolbarControl::addTool(const std::string& name, const std::string& captio
     return ref;
 }
 
-Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& caption) {
+Tool& ToolbarControl::addWidgetTool(const std::string& name, const std::string& caption, ToolKind kind, bool editable) {
     if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
-    auto t = std::unique_ptr<Tool>(new Tool(*this, name, ToolKind::Label));
+    auto t = std::unique_ptr<Tool>(new Tool(*this, name, kind, editable));
     Tool& ref = *t;
     tools_[name] = std::move(t);
     toolOrder_.push_back(name);
@@ -379,15 +379,12 @@ Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& c
     return ref;
 }
 
+Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& caption) {
+    return addWidgetTool(name, caption, ToolKind::Label, false);
+}
+
 Tool& ToolbarControl::addComboTool(const std::string& name, const std::string& caption, bool editable) {
-    if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
-    auto t = std::unique_ptr<Tool>(new Tool(*this, name, ToolKind::Combo, editable));
-    Tool& ref = *t;
-    tools_[name] = std::move(t);
-    toolOrder_.push_back(name);
-    ref.caption_ = caption;
-    ref.refresh();
-    return ref;
+    return addWidgetTool(name, caption, ToolKind::Combo, editable);
 }
 
 void ToolbarControl::chooseListEntry(const std::string& name, int index) {

@@ -197,6 +197,7 @@ private:
     friend class Band;
     void rebuild();
     void rebuildBand(Band& b);
+    Tool& addWidgetTool(const std::string& name, const std::string& caption, ToolKind kind, bool editable);
     void triggered(Tool& t);
 
     std::map<std::string, std::unique_ptr<Tool>> tools_;
