@@ -42,8 +42,20 @@ PageFonts::PageFonts()
 QString PageFonts::Family(const std::string& face) const
 {
     const QString name = QString::fromStdString(face).trimmed();
+    auto it = families_.find(name);
+    if (it == families_.end()) it = families_.emplace(name, Resolve(name)).first;
+    return it->second;
+}
+
+QString PageFonts::Resolve(const QString& name) const
+{
     if (name.compare("Arial", Qt::CaseInsensitive) == 0 || name.isEmpty()) return "Liberation Sans";
-    if (QFontDatabase::families().contains(name, Qt::CaseInsensitive)) return name;
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(name, Qt::CaseInsensitive)) return name;
+    // Bookman Old Style (the graph's tick numbers) is URW Bookman where it is missing.
+    if (name.compare("Bookman Old Style", Qt::CaseInsensitive) == 0)
+        for (const char* stand : {"URW Bookman", "URW Bookman L"})
+            if (families.contains(stand, Qt::CaseInsensitive)) return stand;
     return "Liberation Sans";
 }
 

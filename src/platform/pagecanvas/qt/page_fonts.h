@@ -1,7 +1,8 @@
 #pragma once
 // Report fonts and their metrics. "Arial" is Liberation Sans, loaded from its
 // files, so pages break alike on every machine; a face the system lacks falls
-// back to it. Metrics come from unhinted fonts sized in twips (1440 dpi).
+// back to it ("Bookman Old Style" to URW Bookman first, when that is installed).
+// Metrics come from unhinted fonts sized in twips (1440 dpi).
 #include <QFont>
 #include <QFontMetricsF>
 #include <QString>
@@ -26,7 +27,10 @@ public:
     bool HasLiberationSans() const { return liberation_; }
 
 private:
+    QString Resolve(const QString& face) const;
     bool liberation_ = false;
+    // Faces resolved so far (the font database is asked once per face).
+    mutable std::map<QString, QString> families_;
 };
 
 class QtTextMetrics final : public TextMetrics {
