@@ -13,12 +13,14 @@
 #include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/update_link.h"
+#include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
 #include "pump/fire_pump_window.h"
 #include "pump/pump_database_host.h"
+#include "reports/windows/dxf_graph_command.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -130,8 +132,14 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                            projectDataFollowers});
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
+    // The DXF graph: what the project data window shows is in the records first.
+    mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
+        mainWindow.CommitWindow(DataWindow::ProjectData);
+        RunDxfGraphCommand({dialogs, project, state, session});
+    });
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
+    JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });
