@@ -132,6 +132,16 @@ bool DiameterKey(std::string_view key)
 
 }  // namespace
 
+double UsToSi(std::string_view usUnit, double v)
+{
+    if (usUnit == "inch") return v * 25.4;                      // mm
+    if (usUnit == "gpm") return v * 3.785411784;                // L/min
+    if (usUnit == "K") return v * 14.4163;                      // (L/min)/bar^0.5
+    if (usUnit == "gpm/ft²") return v * 0.2271247 / 0.09290304;  // (m³/h)/m²
+    if (usUnit == "ft²") return v * 0.09290304;                 // m²
+    return v;
+}
+
 int ExactRow(const std::vector<std::string>& rows, std::string_view text, bool wholeRow)
 {
     if (text.empty()) return -1;
@@ -208,8 +218,8 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
             double ori = Val(f[0]), pct = Val(f[2]), lo = Val(f[3]), hi = Val(f[4]);
             std::string kf;
             if (w.si) {
+                // The percentage is a share of the 12.7 mm discharge, the same in both unit systems.
                 ori = Si(s, "inch", ori);
-                pct = Si(s, "gpm", pct);
                 kf = Range(Si(s, "K", lo), Si(s, "K", hi), "0.0#", dec);
             } else {
                 kf = Plain(lo, dec) + " - " + Plain(hi, dec);

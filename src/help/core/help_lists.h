@@ -63,6 +63,10 @@ struct HelpListSources {
     std::function<double(std::string_view usUnit, double value)> toSi;
 };
 
+// A US value in the SI unit of its quantity: mm, L/min, (L/min)/bar^0.5,
+// (m³/h)/m², m²; the lists use it where no units selector says otherwise.
+double UsToSi(std::string_view usUnit, double value);
+
 // The fill of a list topic; nullopt for a key the list pop-up does not serve.
 // `lists` is the parsed HELPLISTS.TXT; `initialText` the asker's current text,
 // `materialText` the row's material (the diameter lists), `typeGroup` the pipe
