@@ -13,6 +13,7 @@
 #include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/update_link.h"
+#include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
 #include "platform/dialogs/qt_dialog_service.h"
@@ -135,6 +136,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
+    JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });
