@@ -21,6 +21,7 @@
 #include "project/paths.h"
 #include "pump/fire_pump_window.h"
 #include "pump/pump_database_host.h"
+#include "reports/windows/dxf_graph_command.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -134,6 +135,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     const auto drawingImport = JoinDrawingImport(
         mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
+    // The DXF graph: what the project data window shows is in the records first.
+    mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
+        mainWindow.CommitWindow(DataWindow::ProjectData);
+        RunDxfGraphCommand({dialogs, project, state, session});
+    });
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
     JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });
