@@ -312,6 +312,18 @@ std::string FormatNumber(double value, std::string_view mask, std::string_view d
     return out;
 }
 
+std::string FormatScientific(double value, std::string_view decimalChar)
+{
+    if (!std::isfinite(value)) value = 0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2E", value);
+    std::string s(buf);
+    // The C library writes the decimal point of its locale: the character after the first digit.
+    const std::size_t p = s[0] == '-' ? 2 : 1;
+    if (p < s.size()) s.replace(p, 1, decimalChar);
+    return s;
+}
+
 std::string SingleToText(float value, std::string_view decimalChar)
 {
     return GeneralText(static_cast<double>(value), 7, decimalChar);

@@ -48,6 +48,9 @@ std::string FormatNumber(double value, std::string_view mask, std::string_view d
 // would need it.
 std::string SingleToText(float value, std::string_view decimalChar = ".");
 std::string DoubleToText(double value, std::string_view decimalChar = ".");
+// The "Scientific" format: one digit, the decimal character, two digits, "E",
+// the exponent's sign and at least two digits ("2.50E-07", "1.23E+05").
+std::string FormatScientific(double value, std::string_view decimalChar = ".");
 
 // Rounds half away from zero to n decimals, judged on the value's shortest
 // decimal text, so 1.005 gives 1.01 and -1.26 with one decimal gives -1.3.

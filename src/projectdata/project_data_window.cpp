@@ -105,8 +105,9 @@ void ProjectDataWindow::AddHelpButton(forms::Container& on, const std::string& n
     auto& b = owned_.Add<forms::ImageButton>(on, name);
     b.setCaption("?");
     b.Move(left, top, 285, 285);
-    // The field help windows are not built yet: the buttons show disabled.
-    b.setEnabled(false);
+    // Without the field help windows the buttons show disabled.
+    b.setEnabled(ctx_.help != nullptr);
+    b.Click += [this, name] { AskForHelp(name); };
     helpButtons_[name] = &b;
 }
 
@@ -782,6 +783,44 @@ void ProjectDataWindow::UpdateFromHelpWindow(const std::string& key, std::string
         }
     }
     pickedValue.clear();
+}
+
+void ProjectDataWindow::AskForHelp(const std::string& button)
+{
+    if (!ctx_.help) return;
+    for (const GpdHelpButton& b : GpdHelpButtons()) {
+        if (button != b.button) continue;
+        forms::TextBox* box = Box(b.field, b.index);
+        if (!box) return;
+        HelpRequest r;
+        r.key = b.key;
+        r.text = box->Text();
+        r.reply = this;
+        r.boxName = b.field;
+        r.boxIndex = b.index;
+        r.density = b.field == std::string("txtMinimumDesiredDensity");
+        // The help window goes below the field.
+        if (QWidget* w = box->widget()) {
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            r.anchorLeft = at.x();
+            r.anchorTop = at.y();
+            r.anchorWidth = w->width();
+            r.anchorHeight = w->height();
+        }
+        ctx_.help->Request(r);
+        return;
+    }
+}
+
+void ProjectDataWindow::ApplyHelpValue(const HelpRequest& request, const std::string& value)
+{
+    std::string picked = value;
+    UpdateFromHelpWindow(request.key, picked);
+}
+
+void ProjectDataWindow::HelpClosed(const HelpRequest& request)
+{
+    if (forms::TextBox* b = Box(request.boxName, request.boxIndex); b && form_.Visible()) b->SetFocus();
 }
 
 void ProjectDataWindow::StoreCalculatedKFactor(double k)

@@ -16,6 +16,7 @@
 
 #include "app/services/color_handler.h"
 #include "app/services/data_window_links.h"
+#include "app/services/help_service.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
 #include "engine/interfaces.h"
@@ -54,9 +55,11 @@ struct ProjectDataContext {
     ProjectDataFollowers* followers = nullptr;
     forms::MdiForm* mdiHost = nullptr;  // shown as its child; a top-level window without one
     ProjectDataLinks links;
+    // The field help windows; until they exist the help buttons show disabled.
+    HelpService* help = nullptr;
 };
 
-class ProjectDataWindow final : public UnitSwitchWindow, public ProjectDataWindowLink {
+class ProjectDataWindow final : public UnitSwitchWindow, public ProjectDataWindowLink, public HelpReply {
 public:
     explicit ProjectDataWindow(ProjectDataContext context);
     ~ProjectDataWindow() override;
@@ -91,6 +94,12 @@ public:
     void PutToFullSignifDigits() override { DrawNumbers(); }
     void GetToSignifDigits() override { DrawNumbers(); }
     void TakeFocusAfterUnitSwitch() override;
+
+    // HelpReply: a value picked in a help list goes into the field it was asked for.
+    void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
+    void HelpClosed(const HelpRequest& request) override;
+    // A help button's click: the request for its field.
+    void AskForHelp(const std::string& button);
 
     // ProjectDataWindowLink
     void ShowInUnitGroup(int group) override;

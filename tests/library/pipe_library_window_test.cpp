@@ -449,5 +449,24 @@ TEST(PipeLibraryWindowTest, PickingAnotherTypeAfterAnEditAsks)
               "view this new pipe material?");
 }
 
+TEST(PipeLibraryWindowTest, TheUnitSystemSwitchAsksForUnsavedEditsAndKeepsThem)
+{
+    LibRig rig;
+    rig.UseLibrary(Library124());
+    PipeLibraryWindow& w = rig.Opened();
+    rig.Replace(rig.Box("txtInnerDia"), "0.5");
+    rig.Answer(MsgResult::No);  // keep the edit
+    w.PostCommand("Renew Diameter List");
+    EXPECT_EQ(rig.dialogs.records().back().title, "Discard changes?");
+    w.ConvertSelectors(1);
+    EXPECT_EQ(w.Selector("dimsoDiameter")->DimsoUnits(), "mm");
+    EXPECT_EQ(rig.Box("txtInnerDia").Text(), "12.7");
+    EXPECT_FLOAT_EQ(w.WorkingCopy()[2].Diameters[1].InnerDiameter, 0.5f);
+    EXPECT_EQ(w.NominalBox().List(0), "25.4");
+    w.ConvertSelectors(0);
+    EXPECT_EQ(rig.Box("txtInnerDia").Text(), "0.5");
+    EXPECT_EQ(w.NominalBox().List(0), "1");
+}
+
 }  // namespace
 }  // namespace quella::testing

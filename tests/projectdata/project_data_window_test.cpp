@@ -307,6 +307,40 @@ TEST(ProjectDataWindowTest, HelpPicksAreStored)
     EXPECT_EQ(rig.Box("txtDefaultKFactor").Text(), "11.2");
 }
 
+// A help service that records the requests and answers as a list window would.
+struct FakeHelp final : HelpService {
+    void Request(const HelpRequest& r) override { requests.push_back(r); }
+    std::vector<HelpRequest> requests;
+};
+
+TEST(ProjectDataWindowTest, HelpButtonsAskTheServiceAndTheAnswerIsStored)
+{
+    {
+        GpdRig rig;
+        rig.Opened();
+        for (const auto& b : GpdHelpButtons()) EXPECT_FALSE(rig.Window().HelpButton(b.button)->Enabled()) << b.button;
+    }
+    GpdRig rig;
+    FakeHelp help;
+    rig.help = &help;
+    ProjectDataWindow& w = rig.Opened();
+    for (const auto& b : GpdHelpButtons()) EXPECT_TRUE(w.HelpButton(b.button)->Enabled()) << b.button;
+    w.HelpButton("cmdMaxAreaPerSprinkler")->doClick();
+    ASSERT_EQ(help.requests.size(), 1u);
+    const HelpRequest r = help.requests[0];
+    EXPECT_EQ(r.key, "GPDMaxAreaPerSpinkler");
+    EXPECT_EQ(r.boxName, "txtMaximumAreaPerSprinkler");
+    EXPECT_EQ(r.reply, &w);
+    r.reply->ApplyHelpValue(r, " 130 ");
+    EXPECT_FLOAT_EQ(rig.project.SystemData.MaximumAreaPerSprinkler, 130);
+    w.HelpButton("cmdTestStaticPressure")->doClick();
+    EXPECT_EQ(help.requests.back().boxIndex, 0);
+    // A plain help key writes nothing back.
+    w.HelpButton("cmdLaborRate")->doClick();
+    help.requests.back().reply->ApplyHelpValue(help.requests.back(), "12");
+    EXPECT_FLOAT_EQ(rig.project.SystemData.LaborRate, 0);
+}
+
 TEST(ProjectDataWindowTest, EnterWalksPageFourAndTheCommentRings)
 {
     GpdRig rig;

@@ -62,7 +62,7 @@ struct GpdRig {
     ProjectDataWindow& Window()
     {
         if (!window) {
-            ProjectDataContext ctx{screen, dialogs, project, state, session, attributes, colors, units, flags, nullptr, nullptr, nullptr, {}};
+            ProjectDataContext ctx{screen, dialogs, project, state, session, attributes, colors, units, flags, nullptr, nullptr, nullptr, {}, nullptr};
             ctx.links.joinUnitSwitchList = [this](UnitSwitchWindow* w) { unitWindows.push_back(w); };
             ctx.links.leaveUnitSwitchList = [this](UnitSwitchWindow* w) {
                 unitWindows.erase(std::remove(unitWindows.begin(), unitWindows.end(), w), unitWindows.end());
@@ -75,6 +75,7 @@ struct GpdRig {
                 offeredKeys.push_back({k, s});
                 return false;
             };
+            ctx.help = help;
             window = std::make_unique<ProjectDataWindow>(std::move(ctx));
         }
         return *window;
@@ -125,6 +126,7 @@ struct GpdRig {
     int helpContext = 0;
     int workingCopies = 0;
     std::vector<std::pair<int, int>> offeredKeys;
+    HelpService* help = nullptr;
     std::unique_ptr<ProjectDataWindow> window;
 };
 

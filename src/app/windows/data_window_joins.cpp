@@ -66,7 +66,7 @@ private:
     {
         const ProjectDataJoin& j = join_;
         ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,   j.session, j.attributes,
-                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}};
+                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, nullptr};
         LinkToMainWindow(ctx.links, main_, "GPDForm");
         ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
         return std::make_unique<ProjectDataWindow>(std::move(ctx));

@@ -17,6 +17,8 @@
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
+#include "pump/fire_pump_window.h"
+#include "pump/pump_database_host.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -95,6 +97,24 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
+
+    // The fire pump window: the database command, and the link the pipe rows use for a pump row.
+    FirePumpWindow::Links pumpLinks;
+    pumpLinks.mainWindow = [&mainWindow] { return &mainWindow.form(); };
+    pumpLinks.setPanelText = [&mainWindow](int panel, const std::string& text) { mainWindow.SetPanelText(panel, text); };
+    pumpLinks.forwardKeyDown = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); };
+    pumpLinks.forwardKeyUp = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); };
+    pumpLinks.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
+    pumpLinks.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
+    pumpLinks.activated = [&mainWindow](UnitSwitchWindow* w) { mainWindow.SetActiveUnitSwitchWindow(w); };
+    pumpLinks.colors = &colors;
+    PumpRowsViewFunctions pumpRows([&mainWindow] { return mainWindow.IsWindowOpen(DataWindow::PipeData); },
+                                   [&mainWindow, &state] { mainWindow.RefillWindow(DataWindow::PipeData, state.UnitSystem); });
+    pumpLinks.pipeRows = &pumpRows;
+    FirePumpWindow firePump({screen, dialogs, project, state, unitFlags, dimsoModule, fieldAttributes,
+                             globals.ProgramFolder},
+                            std::move(pumpLinks));
+    mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
@@ -102,6 +122,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
+    pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,

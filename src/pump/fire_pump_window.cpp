@@ -1,0 +1,1076 @@
+#include "pump/fire_pump_window.h"
+
+#include "app/services/color_handler.h"
+#include "formhelpers/formplacement.h"
+#include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
+#include "project/focusmoves.h"
+#include "project/numbers.h"
+#include "pump/pump_curve_window.h"
+#include "units/ui/dimso.h"
+#include "units/ui/dimso_module.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quella {
+
+namespace {
+
+constexpr const char* kDatabaseExplanation =
+    "You can view, enter, or edit fire pump information here.  Contents of the fire pump database can be viewed "
+    "by selecting a pump name from the drop down list at the top of this window.";
+constexpr const char* kApplyExplanation =
+    "To apply a fire pump, you can either enter a constant pump boost in the Loss text box, or here enter at least "
+    "3 data points in any order from a pump curve to determine the coefficients for the curve.";
+constexpr const char* kNotValidText =
+    "You must specify at least 3 pump curve points to produce a usable pump curve.  Do you want to stay and enter "
+    "a pump curve?";
+constexpr const char* kNotCalculatedText =
+    "You must press the Calculate button to calculate a pump curve based on the entered data.  If you do not then "
+    "the program cannot use your data in the results.  Do you want to stay and calculate this pump curve?";
+constexpr const char* kTooLowText = "Value is too low.  Entry has been set to minimum allowed value.";
+
+constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
+
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Names are kept as the file keeps them: at most 32 bytes.
+std::string CutToRecordName(const std::string& name)
+{
+    FixedText<32> t(name);
+    return TrimRight(t.str());
+}
+
+class BusyPointer {
+public:
+    explicit BusyPointer(forms::Screen& s) : s_(s) { s_.setMousePointer(forms::Pointer::Hourglass); }
+    ~BusyPointer() { s_.setMousePointer(forms::Pointer::Default); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    forms::Screen& s_;
+};
+
+class BoolScope {
+public:
+    explicit BoolScope(bool& f) : f_(f), old_(f) { f_ = true; }
+    ~BoolScope() { f_ = old_; }
+    BoolScope(const BoolScope&) = delete;
+    BoolScope& operator=(const BoolScope&) = delete;
+
+private:
+    bool& f_;
+    bool old_;
+};
+
+}  // namespace
+
+FirePumpWindow::FirePumpWindow(Context context, Links links)
+    : ctx_(std::move(context)), links_(std::move(links)), form_(ctx_.screen, "frmFirePump")
+{
+    form_.setCaption("Fire Pump Database");
+    form_.setBorderStyle(forms::BorderStyle::FixedSingle);
+    form_.setKeyPreview(true);
+    form_.Move(0, 0, 6420, 5730);
+    BuildControls();
+    plot_ = std::make_unique<PumpCurveWindow>(ctx_.screen, ctx_.dialogs, ctx_.state.DecimalChar);
+
+    form_.Load += [this] { OnLoad(); };
+    form_.Activate += [this] {
+        if (links_.activated) links_.activated(this);
+    };
+    form_.QueryUnload += [this](int& cancel, forms::UnloadMode mode) { OnQueryUnload(cancel, mode); };
+    form_.KeyDown += [this](int& k, int s) { OnKeyDown(k, s); };
+    form_.KeyPress += [this](int& c) { OnKeyPress(c); };
+    form_.KeyUp += [this](int& k, int s) {
+        int shift = s;
+        if (links_.forwardKeyUp) links_.forwardKeyUp(k, shift);
+    };
+}
+
+FirePumpWindow::~FirePumpWindow()
+{
+    if (open_ && links_.leaveUnitList) links_.leaveUnitList(this);
+    plot_.reset();
+    controls_.clear();
+}
+
+void FirePumpWindow::BuildControls()
+{
+    auto label = [this](const char* name, const std::string& caption, double l, double t, double w, double h) {
+        auto c = std::make_unique<forms::Label>(form_, name);
+        c->setCaption(caption);
+        c->Move(l, t, w, h);
+        forms::Label* p = c.get();
+        controls_.push_back(std::move(c));
+        return p;
+    };
+    auto button = [this](const char* name, const std::string& caption, double l, double t, double w, double h) {
+        auto c = std::make_unique<forms::CommandButton>(form_, name);
+        c->setCaption(caption);
+        c->Move(l, t, w, h);
+        forms::CommandButton* p = c.get();
+        controls_.push_back(std::move(c));
+        return p;
+    };
+
+    lblPumpPrompts_ = label("lblPumpPrompts", "Pump Name:", 480, 300, 1335, 240);
+    lblPumpPrompts_->setOpaque(false);
+    auto combo = std::make_unique<forms::ComboBox>(form_, "cboPumpDescription", -1, forms::ComboStyle::DropdownList);
+    combo->Move(1800, 240, 2532, 315);
+    cboPumpDescription_ = combo.get();
+    controls_.push_back(std::move(combo));
+    cmdUserDefined_ = button("cmdUserDefined", "Manual input", 4560, 280, 1455, 255);
+    label1_ = label("Label1", "", 120, 720, 3060, 1215);
+    label1_->setWordWrap(true);
+    label1_->setFontSize(8);
+    label4_ = label("Label4", "Flow", 3480, 600, 735, 195);
+    label6_ = label("Label6", "Pressure", 4320, 600, 735, 195);
+
+    auto flow = std::make_unique<Dimso>(form_, "dimsoFlow", ctx_.units);
+    flow->setDimsoName("Volumetric_Flow");
+    flow->setDimsoUnits("gpm");
+    flow->Move(3480, 780, 435, 195);
+    dimsoFlow_ = flow.get();
+    controls_.push_back(std::move(flow));
+    auto pressure = std::make_unique<Dimso>(form_, "dimsoPressure", ctx_.units);
+    pressure->setDimsoName("Pressure_Drop");
+    pressure->setDimsoUnits("psi");
+    pressure->Move(4320, 780, 735, 195);
+    dimsoPressure_ = pressure.get();
+    controls_.push_back(std::move(pressure));
+
+    for (int i = 0; i < 5; ++i) {
+        auto a = std::make_unique<forms::TextBox>(form_, "Text1", i);
+        a->Move(3360, 1080 + 480 * i, 735, 285);
+        text1_[static_cast<std::size_t>(i)] = a.get();
+        controls_.push_back(std::move(a));
+        auto b = std::make_unique<forms::TextBox>(form_, "Text2", i);
+        b->Move(4320, 1080 + 480 * i, 735, 285);
+        text2_[static_cast<std::size_t>(i)] = b.get();
+        controls_.push_back(std::move(b));
+    }
+    calculate_ = button("Calculate", "Calc&ulate", 960, 2040, 1815, 375);
+    cmdShowPumpCurve_ = button("cmdShowPumpCurve", "&Show Pump Curve", 960, 2520, 1815, 375);
+    label2_ = label("Label2", "Pump curve:", 720, 3720, 1575, 255);
+    label3_ = label("Label3", "", 2400, 3720, 3015, 955);
+    label3_->setWordWrap(true);
+    label3_->setFontSize(8);
+    cmdAdd_ = button("cmdAdd", "&Add New Pump", 120, 4680, 1692, 372);
+    cmdSave_ = button("cmdSave", "Sa&ve", 2040, 4680, 1212, 372);
+    cmdCopy_ = button("cmdCopy", "&Copy", 3480, 4680, 1212, 372);
+    cmdDel_ = button("cmdDel", "Dele&te", 4980, 4680, 1212, 372);
+    okButton_ = button("OKButton", "Cl&ose and use pump curve to determine pump pressure", 120, 5160, 4995, 372);
+    cancelButton_ = button("CancelButton", "Cance&l", 5160, 5160, 1152, 372);
+
+    cboPumpDescription_->Click += [this] { OnPumpClick(); };
+    cboPumpDescription_->LostFocus += [this] { OnPumpListLeave(); };
+    cboPumpDescription_->KeyPress += [this](int& c) {
+        if (c == forms::Key::Return) OnPumpListLeave();
+    };
+    cmdAdd_->Click += [this] { OnAdd(); };
+    cmdCopy_->Click += [this] { OnCopy(); };
+    cmdDel_->Click += [this] { OnDelete(); };
+    cmdSave_->Click += [this] { OnSave(); };
+    cmdUserDefined_->Click += [this] { OnManualInput(); };
+    cancelButton_->Click += [this] { OnCancel(); };
+    okButton_->Click += [this] { OnOK(); };
+    calculate_->Click += [this] { Calculate(); };
+    cmdShowPumpCurve_->Click += [this] { OnShowPumpCurve(); };
+    for (int column = 0; column < 2; ++column) {
+        for (int i = 0; i < 5; ++i) {
+            forms::TextBox& b = Box(column, i);
+            b.Change += [this, column, i] { OnBoxChange(column, i); };
+            b.GotFocus += [this, column] { OnBoxGotFocus(column); };
+            b.KeyDown += [this, column, i](int& k, int) { OnBoxKeyDown(column, i, k); };
+            b.KeyPress += [this, column, i](int& c) { OnBoxKeyPress(column, i, c); };
+            b.LostFocus += [this, column, i] { OnBoxLostFocus(column, i); };
+        }
+        Selector(column).AfterChange += [this, column](const std::string&, bool) { OnUnitsChanged(column); };
+    }
+}
+
+forms::TextBox& FirePumpWindow::Box(int column, int i)
+{
+    return column == 0 ? *text1_[static_cast<std::size_t>(i)] : *text2_[static_cast<std::size_t>(i)];
+}
+
+Dimso& FirePumpWindow::Selector(int column) { return column == 0 ? *dimsoFlow_ : *dimsoPressure_; }
+
+std::filesystem::path FirePumpWindow::DatabaseFile() const { return PumpDatabasePath(ctx_.programFolder); }
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+void FirePumpWindow::OpenDatabaseMode()
+{
+    BusyPointer busy(ctx_.screen);
+    if (!open_) {
+        databaseMode_ = true;
+        forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
+        if (host)
+            form_.ShowAsMdiChild(*host);
+        else
+            form_.Show();
+        return;
+    }
+    if (form_.windowState() == forms::WindowState::Minimized)
+        form_.setWindowState(forms::WindowState::Normal);
+    else
+        form_.Show();
+}
+
+void FirePumpWindow::FrontFirePumpWindow()
+{
+    if (!open_) return;
+    form_.Show();
+    if (QWidget* w = form_.widget()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void FirePumpWindow::CommitForExit()
+{
+    if (open_ && !databaseMode_) StoreIntoProject();
+}
+
+void FirePumpWindow::OpenForPumpRow()
+{
+    if (open_) {
+        FrontFirePumpWindow();
+        return;
+    }
+    databaseMode_ = false;
+    forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
+    if (host)
+        form_.ShowAsMdiChild(*host);
+    else
+        form_.Show();
+}
+
+bool FirePumpWindow::Close()
+{
+    if (!form_.isLoaded()) return true;
+    return form_.unload(forms::UnloadMode::FormControlMenu);
+}
+
+void FirePumpWindow::CloseForExit()
+{
+    if (!form_.isLoaded()) return;
+    BoolScope exiting(programExit_);
+    form_.unload(forms::UnloadMode::FormMDIForm);
+}
+
+void FirePumpWindow::OnLoad()
+{
+    BusyPointer busy(ctx_.screen);
+    ClearPoints();
+    SetUnitGroup(ctx_.state.UnitSystem);
+    forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
+    formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
+    if (links_.colors) links_.colors->SetFormColorsCLASS(form_);
+    plot_->SetMainWindow(host);
+
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(DatabaseFile(), records);
+    {
+        BoolScope ignore(ignorePumpClick_);
+        cboPumpDescription_->Clear();
+        for (const std::string& name : PumpNames(records)) cboPumpDescription_->AddItem(name);
+    }
+    const int count = cboPumpDescription_->ListCount();
+    pumpChanged_ = false;
+    pumpRecordNumber_ = 0;
+    shownIndex_ = -1;
+    curveCalculated_ = false;
+
+    CalculationRecord& cd = ctx_.project.CalculationData;
+    noStoredCurve_ = true;
+    for (int k = 0; k < 5; ++k)
+        if (!(cd.PumpFlows[k] == 0 && (cd.PumpPressures[k] == 0 || cd.PumpPressures[k] == EmptyPumpPoint)))
+            noStoredCurve_ = false;
+
+    // A position outside the list counts as none.
+    const int index = cd.PumpListIndex;
+    bool recordShown = false;
+    if (count > 0 && index >= 0 && index < count) {
+        {
+            BoolScope ignore(ignorePumpClick_);
+            cboPumpDescription_->setListIndex(index);
+        }
+        pumpRecordNumber_ = index + 1;
+        shownIndex_ = index;
+        currentPumpName_ = cboPumpDescription_->List(index);
+        pumpBuffer_ = records[static_cast<std::size_t>(index)];
+        recordShown = noStoredCurve_;
+    }
+
+    const char* plain = nullptr;
+    if (recordShown) {
+        // The project holds no curve: the database pump is shown (the project
+        // takes it only when the window closes in apply mode).
+        ShowRecordPoints(pumpBuffer_, plain);
+    } else if (!noStoredCurve_) {
+        for (int k = 0; k < 5; ++k) {
+            const double f = cd.PumpFlows[k], p = cd.PumpPressures[k];
+            SetBoxValue(0, k, f == EmptyPumpPoint || std::fabs(f) < 1e-10 ? std::optional<double>{} : f, plain);
+            SetBoxValue(1, k, p == EmptyPumpPoint || std::fabs(p) < 1e-10 ? std::optional<double>{} : p, plain);
+            // A shut-off point keeps its 0 flow.
+            if (f == 0 && p != EmptyPumpPoint && std::fabs(p) >= 1e-10) SetBoxValue(0, k, 0.0, plain);
+            if (p == 0 && f != EmptyPumpPoint && std::fabs(f) >= 1e-10) SetBoxValue(1, k, 0.0, plain);
+            const double c = cd.PumpCoefficients[k];
+            curveCoefficients_[k] = std::fabs(c) < 1e-10 ? 0.0 : c;
+        }
+        baseCoefficients_ = curveCoefficients_;
+    }
+    pumpChanged_ = cd.PumpDataChanged == -1;
+
+    std::array<double, 5> q{}, p{};
+    for (int k = 0; k < 5; ++k) {
+        q[k] = ShownValue(0, k);
+        p[k] = ShownValue(1, k);
+    }
+    const int n = CountPumpPoints(q, p);
+    if (recordShown) {
+        BoolScope quietChange(handOffStarted_);
+        Calculate();
+    } else if (!noStoredCurve_) {
+        if (n < 3 || ctx_.state.UnitSystem == 0) {
+            if (n >= 3) {
+                label3_->setCaption(PumpEquationText(n, curveCoefficients_, ctx_.state.DecimalChar));
+                curveCalculated_ = true;
+            }
+        } else {
+            // Shown in SI: the equation is fitted in the units shown. Showing is no edit.
+            BoolScope quietChange(handOffStarted_);
+            Calculate();
+        }
+    }
+    noStoredCurve_ = false;
+
+    if (databaseMode_) {
+        form_.setHeight(5600);
+        okButton_->setVisible(false);
+        cancelButton_->setVisible(false);
+        cmdUserDefined_->setVisible(false);
+        label1_->setCaption(kDatabaseExplanation);
+        lastPumpListIndex_ = cboPumpDescription_->ListIndex();
+        UpdateRecordButtons();
+    } else {
+        form_.setHeight(5730);
+        okButton_->setVisible(true);
+        cancelButton_->setVisible(true);
+        cmdUserDefined_->setVisible(true);
+        label1_->setCaption(kApplyExplanation);
+        cmdSave_->setEnabled(false);
+        cmdCopy_->setEnabled(false);
+        cmdDel_->setEnabled(false);
+    }
+    open_ = true;
+    if (links_.joinUnitList) links_.joinUnitList(this);
+}
+
+void FirePumpWindow::OnQueryUnload(int& cancel, forms::UnloadMode mode)
+{
+    if (closing_) return;  // an unload asked for inside the closing
+    BoolScope closing(closing_);
+    const bool exiting = programExit_ || mode == forms::UnloadMode::FormMDIForm;
+    windowUnloading_ = true;
+    if (databaseMode_ && lastPumpListIndex_ < cboPumpDescription_->ListCount())
+        cboPumpDescription_->setListIndex(lastPumpListIndex_);
+
+    if (!skipProjectStore_) {
+        if (SaveQuestion(true) == MsgResult::No) {
+            currentPumpName_.clear();
+            cboPumpDescription_->setListIndex(-1);
+        }
+    }
+    bool changedAtStore = pumpChanged_;
+    bool storeIt = !skipProjectStore_ && !databaseMode_;
+    if (!handOffStarted_ && !cancelPressed_ && !databaseMode_ && !exiting) {
+        // The close box: the hand-off's checks decide, and a "stay" keeps the window.
+        pumpChanged_ = false;
+        const HandOff h = CheckHandOff();
+        if (h == HandOff::Stay) {
+            pumpChanged_ = changedAtStore;
+            windowUnloading_ = false;
+            cancel = 1;
+            return;
+        }
+        if (h == HandOff::ClearCurve) storeIt = false;
+    }
+    if (storeIt) {
+        const bool saved = pumpChanged_;
+        pumpChanged_ = changedAtStore;
+        StoreIntoProject();
+        pumpChanged_ = saved;
+    }
+    for (int k = 0; k < 5; ++k) pumpBuffer_.Flow[k] = pumpBuffer_.Pressure[k] = EmptyPumpPoint;
+
+    handOffStarted_ = cancelPressed_ = skipProjectStore_ = windowUnloading_ = false;
+    open_ = false;
+    databaseMode_ = false;
+    if (links_.leaveUnitList) links_.leaveUnitList(this);
+    if (links_.setPanelText) {
+        links_.setPanelText(2, "Range: ");
+        links_.setPanelText(3, "Units: ");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The pump list and the commands
+
+MsgResult FirePumpWindow::SaveQuestion(bool needListEntries)
+{
+    if (pumpRecordNumber_ == 0 || !pumpChanged_ || currentPumpName_.empty()) return MsgResult::Cancel;
+    if (needListEntries && cboPumpDescription_->ListCount() == 0) return MsgResult::Cancel;
+    const MsgResult r = ctx_.dialogs.msgBox("Data for " + currentPumpName_ + " has been changed. Save?",
+                                            MsgButtons::YesNo, MsgIcon::Question, "Pump Data");
+    if (r == MsgResult::Yes) SavePump();
+    return r;
+}
+
+void FirePumpWindow::UpdateRecordButtons()
+{
+    const bool on = cboPumpDescription_->ListCount() > 0;
+    cmdSave_->setEnabled(on);
+    cmdDel_->setEnabled(on);
+    cmdCopy_->setEnabled(on && static_cast<bool>(links_.showCopyPumpList));
+}
+
+void FirePumpWindow::OnPumpClick()
+{
+    ignorePumpListLeave_ = true;
+    curveCalculated_ = true;
+    const bool selected = cboPumpDescription_->ListIndex() >= 0;
+    cmdSave_->setEnabled(selected);
+    cmdDel_->setEnabled(selected);
+    cmdCopy_->setEnabled(selected && static_cast<bool>(links_.showCopyPumpList));
+    if (ignorePumpClick_) return;
+
+    SaveQuestion(false);
+    const int index = cboPumpDescription_->ListIndex();
+    currentPumpName_ = cboPumpDescription_->Text();
+    lastPumpListIndex_ = index;
+    shownIndex_ = index;
+
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(DatabaseFile(), records);
+    const int n = static_cast<int>(records.size());
+    if (index < 0 || index >= n) {
+        // Nothing to show: the boxes keep what they showed.
+        pumpRecordNumber_ = n + 1;
+        return;
+    }
+    BusyPointer busy(ctx_.screen);
+    pumpRecordNumber_ = index + 1;
+    pumpBuffer_ = records[static_cast<std::size_t>(index)];
+    ShowRecordPoints(pumpBuffer_, "##0.0");
+    pumpChanged_ = false;
+    {
+        BoolScope quiet(quietCalculation_);
+        Calculate();
+    }
+    curveCalculated_ = true;
+}
+
+void FirePumpWindow::OnPumpListLeave()
+{
+    if (ignorePumpListLeave_) return;
+    SaveQuestion(true);
+    const int index = cboPumpDescription_->ListIndex();
+    if (index < 0) {
+        if (cboPumpDescription_->ListCount() > 0) pumpRecordNumber_ = 0;
+        return;
+    }
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(DatabaseFile(), records);
+    if (index >= static_cast<int>(records.size())) {
+        pumpRecordNumber_ = static_cast<int>(records.size()) + 1;
+        return;
+    }
+    currentPumpName_ = TrimRight(records[static_cast<std::size_t>(index)].PumpName.str());
+    pumpChanged_ = false;
+}
+
+bool FirePumpWindow::AcceptNewName(std::string& name)
+{
+    name = CutToRecordName(TrimRight(name));
+    if (name.empty()) return false;
+    for (int j = 0; j < cboPumpDescription_->ListCount(); ++j)
+        if (PumpNamesEqual(cboPumpDescription_->List(j), name)) {
+            ctx_.dialogs.msgBox("A pump named " + name + " already exists.  Please enter another name.",
+                                MsgButtons::OK, MsgIcon::Exclamation);
+            return false;
+        }
+    return true;
+}
+
+void FirePumpWindow::OnAdd()
+{
+    SaveQuestion(true);
+    const InputBoxResult answer = ctx_.dialogs.inputBox("Enter name of the new pump.", "Add Pump", "");
+    std::string name = answer.accepted ? answer.text : std::string();
+    if (!AcceptNewName(name)) return;
+    pumpChanged_ = false;
+    cboPumpDescription_->AddItem(name);
+    const int at = cboPumpDescription_->NewIndex();
+    cboPumpDescription_->setListIndex(at);
+    currentPumpName_ = name;
+    shownIndex_ = at;
+    pumpBuffer_ = PumpRecord{};
+    pumpBuffer_.PumpName = name;
+    pumpBuffer_.HeadUnits = 1;
+    ClearPoints();
+    UpdateRecordButtons();
+    pumpChanged_ = true;
+    if (!SavePump()) {
+        // Not in the file: not in the list either.
+        BoolScope ignore(ignorePumpClick_);
+        cboPumpDescription_->RemoveItem(at);
+        cboPumpDescription_->setListIndex(-1);
+        shownIndex_ = -1;
+        currentPumpName_.clear();
+        pumpRecordNumber_ = 0;
+        pumpChanged_ = false;
+    }
+}
+
+void FirePumpWindow::OnCopy()
+{
+    SaveQuestion(true);
+    if (links_.showCopyPumpList) links_.showCopyPumpList();
+}
+
+void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& newName)
+{
+    SaveQuestion(true);
+    std::string name = newName;
+    if (TrimRight(name).empty()) return;
+    int source = -1;
+    for (int j = 0; j < cboPumpDescription_->ListCount(); ++j)
+        if (Trim(cboPumpDescription_->List(j)) == Trim(pickedName)) source = j;
+    if (source < 0) return;
+    if (!AcceptNewName(name)) return;
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(DatabaseFile(), records);
+    if (source >= static_cast<int>(records.size())) return;
+
+    cboPumpDescription_->AddItem(name);
+    const int at = cboPumpDescription_->NewIndex();
+    {
+        BoolScope ignore(ignorePumpClick_);
+        cboPumpDescription_->setListIndex(at);
+    }
+    currentPumpName_ = name;
+    shownIndex_ = at;
+    pumpRecordNumber_ = source + 1;
+    pumpBuffer_ = records[static_cast<std::size_t>(source)];
+    ShowRecordPoints(pumpBuffer_, nullptr);
+    Calculate();
+    UpdateRecordButtons();
+    pumpChanged_ = true;
+    if (!SavePump()) {
+        BoolScope ignore(ignorePumpClick_);
+        cboPumpDescription_->RemoveItem(at);
+        cboPumpDescription_->setListIndex(-1);
+        shownIndex_ = -1;
+        currentPumpName_.clear();
+        pumpRecordNumber_ = 0;
+        pumpChanged_ = false;
+    }
+}
+
+void FirePumpWindow::OnDelete()
+{
+    const int index = cboPumpDescription_->ListIndex();
+    if (index < 0) return;
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(DatabaseFile(), records);
+    if (index >= static_cast<int>(records.size())) return;
+    const std::string name = records[static_cast<std::size_t>(index)].PumpName.trimmed();
+    if (ctx_.dialogs.msgBox("Do you really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question,
+                            "Confirm Pump Deletion") != MsgResult::Yes)
+        return;
+    BusyPointer busy(ctx_.screen);
+    const FileResult r = DeletePumpRecord(DatabaseFile(), index + 1, links_.writer);
+    if (!r) {
+        ShowProgramError("cmdDel_Click", r.errorNumber);
+        return;
+    }
+    cboPumpDescription_->RemoveItem(index);
+    // The deleted pump is gone: nothing is left to offer for saving.
+    pumpChanged_ = false;
+    currentPumpName_.clear();
+    pumpRecordNumber_ = 0;
+    shownIndex_ = -1;
+    const int left = cboPumpDescription_->ListCount();
+    const int next = left == 0 ? -1 : std::min(index, left - 1);
+    if (next >= 0)
+        cboPumpDescription_->setListIndex(next);
+    else
+        OnPumpClick();
+    OnPumpListLeave();
+}
+
+void FirePumpWindow::OnSave()
+{
+    {
+        BoolScope noLeave(ignorePumpListLeave_);
+        if (!SavePump()) return;
+    }
+    ignorePumpListLeave_ = false;
+    {
+        BoolScope quiet(quietCalculation_);
+        Calculate();
+    }
+    ShowModelInBoxes("##0.0");
+    pumpChanged_ = false;
+}
+
+bool FirePumpWindow::SavePump()
+{
+    if (shownIndex_ < 0 || shownIndex_ >= cboPumpDescription_->ListCount()) return false;
+    pumpBuffer_.PumpName = currentPumpName_;
+    for (int i = 0; i < 5; ++i) {
+        const auto& f = points_[0][static_cast<std::size_t>(i)];
+        const auto& p = points_[1][static_cast<std::size_t>(i)];
+        if (!f && !p) {
+            pumpBuffer_.Flow[i] = pumpBuffer_.Pressure[i] = EmptyPumpPoint;
+            continue;
+        }
+        // Through the number's text: at most 15 significant digits are kept.
+        pumpBuffer_.Flow[i] = TextToDouble(DoubleToText(f.value_or(0.0)));
+        pumpBuffer_.Pressure[i] = TextToDouble(DoubleToText(p.value_or(0.0)));
+    }
+    const int number = shownIndex_ + 1;
+    const FileResult r = SavePumpRecord(DatabaseFile(), number, pumpBuffer_, links_.writer);
+    if (!r) {
+        ShowProgramError("SavePump", r.errorNumber);
+        return false;
+    }
+    pumpRecordNumber_ = number;
+    pumpChanged_ = false;
+    return true;
+}
+
+void FirePumpWindow::ShowProgramError(const char* sub, int errorNumber)
+{
+    ctx_.dialogs.msgBox(ctx_.dialogs.programTitle() + " encountered an error while in Sub " + sub +
+                            " of frmFirePump\nError = " + std::to_string(errorNumber),
+                        MsgButtons::OK, MsgIcon::Exclamation, "Program Error");
+}
+
+void FirePumpWindow::OnManualInput()
+{
+    // The question comes while the shown pump is still selected, so a Yes saves it.
+    SaveQuestion(true);
+    pumpChanged_ = false;
+    if (cboPumpDescription_->ListIndex() >= 0) cboPumpDescription_->setListIndex(-1);
+    ClearPoints();
+}
+
+void FirePumpWindow::OnCancel()
+{
+    SaveQuestion(true);
+    cancelPressed_ = true;
+    skipProjectStore_ = true;
+    if (!form_.unload(forms::UnloadMode::FormCode)) {
+        cancelPressed_ = false;
+        skipProjectStore_ = false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The curve
+
+void FirePumpWindow::Calculate()
+{
+    identicalPointsFound_ = false;
+    curveFitFailed_ = false;
+    if (!quietCalculation_ && !handOffStarted_) pumpChanged_ = true;
+
+    std::array<double, 5> q{}, p{}, qb{}, pb{};
+    for (int k = 0; k < 5; ++k) {
+        q[k] = ShownValue(0, k);
+        p[k] = ShownValue(1, k);
+        qb[k] = points_[0][static_cast<std::size_t>(k)].value_or(0.0);
+        pb[k] = points_[1][static_cast<std::size_t>(k)].value_or(0.0);
+    }
+    const PumpFit fit = FitPumpCurve(q, p);
+    const std::string& dc = ctx_.state.DecimalChar;
+    if (fit.outcome != PumpFitOutcome::Fitted) {
+        if (fit.outcome == PumpFitOutcome::Failed || !quietCalculation_)
+            ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+        curveCoefficients_ = {};
+        baseCoefficients_ = {};
+        label3_->setCaption(PumpEquationText(fit.n, curveCoefficients_, dc));
+        if (fit.outcome == PumpFitOutcome::IdenticalPoints) identicalPointsFound_ = true;
+        if (fit.outcome != PumpFitOutcome::Failed) return;
+        curveFitFailed_ = true;
+    } else {
+        label3_->setCaption(PumpEquationText(fit.n, fit.coefficients, dc));
+        curveCoefficients_ = fit.coefficients;
+        // The same points in gpm and psi: what the project receives.
+        const PumpFit base = FitPumpCurve(qb, pb);
+        baseCoefficients_ = base.outcome == PumpFitOutcome::Fitted ? base.coefficients : std::array<double, 5>{};
+    }
+    if (!noStoredCurve_ && open_)
+        if (QWidget* w = form_.widget()) w->activateWindow();
+    curveCalculated_ = true;
+}
+
+void FirePumpWindow::OnShowPumpCurve()
+{
+    if (!curveCalculated_) Calculate();
+    std::array<double, 5> q{};
+    for (int k = 0; k < 5; ++k) q[k] = ShownValue(0, k);
+    if (Box(0, 2).Text().empty() && Box(1, 2).Text().empty()) {
+        ctx_.dialogs.msgBox(TooFewPumpPointsMessage, MsgButtons::OK, MsgIcon::None);
+        return;
+    }
+    plot_->SetUnitTexts(dimsoFlow_->DimsoUnits(), dimsoPressure_->DimsoUnits());
+    if (plot_->DrawPumpCurve(curveCoefficients_, q) == 1)
+        plot_->Unload();
+    else
+        plot_->ShowWindow();
+}
+
+// ---------------------------------------------------------------------------
+// The hand-off of the curve to the project
+
+void FirePumpWindow::OnOK()
+{
+    BusyPointer busy(ctx_.screen);
+    if (!windowUnloading_ && SaveQuestion(true) == MsgResult::No) {
+        currentPumpName_.clear();
+        cboPumpDescription_->setListIndex(-1);
+    }
+    pumpChanged_ = false;
+    if (!cancelPressed_ && !databaseMode_) {
+        const HandOff h = CheckHandOff();
+        if (h == HandOff::Stay) return;
+        if (h == HandOff::ClearCurve) skipProjectStore_ = true;
+    }
+    cancelPressed_ = false;
+    handOffStarted_ = true;
+    if (!form_.unload(forms::UnloadMode::FormCode)) handOffStarted_ = false;
+}
+
+FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
+{
+    bool present = false;
+    for (int k = 2; k < 5; ++k)
+        if (ShownValue(0, k) != 0 || ShownValue(1, k) != 0) present = true;
+    if (!present) {
+        if (ctx_.dialogs.msgBox(kNotValidText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not valid") ==
+            MsgResult::Yes)
+            return HandOff::Stay;
+        // The project's curve is dropped; its rows go back to a constant boost.
+        CalculationRecord& cd = ctx_.project.CalculationData;
+        const CalculationRecord before = cd;
+        for (int k = 0; k < 5; ++k) {
+            cd.PumpFlows[k] = static_cast<float>(EmptyPumpPoint);
+            cd.PumpPressures[k] = static_cast<float>(EmptyPumpPoint);
+            cd.PumpCoefficients[k] = 0;
+        }
+        cd.PumpListIndex = static_cast<std::int16_t>(cboPumpDescription_->ListIndex());
+        cd.PumpDataChanged = pumpChanged_ ? -1 : 0;
+        if (cd.PumpFlows != before.PumpFlows || cd.PumpPressures != before.PumpPressures ||
+            cd.PumpCoefficients != before.PumpCoefficients || cd.PumpListIndex != before.PumpListIndex ||
+            cd.PumpDataChanged != before.PumpDataChanged)
+            ctx_.state.InputsChanged = -1;
+        MarkPumpRows(false);
+        return HandOff::ClearCurve;
+    }
+    if (label3_->Caption().empty()) {
+        if (ctx_.dialogs.msgBox(kNotCalculatedText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not calculated") ==
+            MsgResult::Yes)
+            return HandOff::Stay;
+        return HandOff::Close;
+    }
+    // Fitted again in gpm and psi, the units the engine evaluates.
+    handOffStarted_ = true;
+    std::array<double, 5> qb{}, pb{};
+    for (int k = 0; k < 5; ++k) {
+        qb[k] = points_[0][static_cast<std::size_t>(k)].value_or(0.0);
+        pb[k] = points_[1][static_cast<std::size_t>(k)].value_or(0.0);
+    }
+    const PumpFit fit = FitPumpCurve(qb, pb);
+    if (fit.outcome != PumpFitOutcome::Fitted) {
+        ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+        identicalPointsFound_ = fit.outcome == PumpFitOutcome::IdenticalPoints;
+        curveFitFailed_ = false;
+        handOffStarted_ = false;
+        return HandOff::Stay;
+    }
+    curveFitFailed_ = false;
+    baseCoefficients_ = fit.coefficients;
+    const bool inUse = std::any_of(fit.coefficients.begin(), fit.coefficients.end(), [](double c) { return c != 0; });
+    MarkPumpRows(inUse);
+    return HandOff::UseCurve;
+}
+
+void FirePumpWindow::MarkPumpRows(bool curveInUse)
+{
+    constexpr float kCurve = -4.0f;
+    bool changed = false;
+    auto mark = [&](std::int16_t material, float& loss) {
+        if (material == MaterialFirePump && curveInUse) {
+            if (loss != kCurve) changed = true;
+            loss = kCurve;
+        } else if (loss == kCurve) {
+            // A constant boost of 1.0 psi, whatever unit the loss box shows.
+            loss = 1.0f;
+            changed = true;
+        }
+    };
+    for (std::size_t i = 1; i < ctx_.project.PipeDataRows.size(); ++i)
+        mark(ctx_.project.PipeDataRows[i].Material, ctx_.project.PipeDataRows[i].MeterLoss);
+    for (std::size_t i = 1; i < ctx_.project.CalcPipeRows.size(); ++i)
+        mark(ctx_.project.CalcPipeRows[i].Material, ctx_.project.CalcPipeRows[i].MeterLoss);
+    if (changed) ctx_.state.InputsChanged = -1;
+    if (links_.pipeRows && links_.pipeRows->IsPipeDataWindowOpen()) links_.pipeRows->RedrawPipeRows();
+}
+
+void FirePumpWindow::StoreIntoProject()
+{
+    CalculationRecord& cd = ctx_.project.CalculationData;
+    const CalculationRecord before = cd;
+    for (int k = 0; k < 5; ++k) {
+        const auto& f = points_[0][static_cast<std::size_t>(k)];
+        const auto& p = points_[1][static_cast<std::size_t>(k)];
+        cd.PumpFlows[k] = static_cast<float>(f ? *f : EmptyPumpPoint);
+        cd.PumpPressures[k] = static_cast<float>(p ? *p : EmptyPumpPoint);
+        cd.PumpCoefficients[k] = baseCoefficients_[k];
+    }
+    cd.PumpListIndex = static_cast<std::int16_t>(cboPumpDescription_->ListIndex());
+    cd.PumpDataChanged = pumpChanged_ ? -1 : 0;
+    if (cd.PumpListIndex >= 0) cd.PumpHeadUnits = pumpBuffer_.HeadUnits;
+    if (cd.PumpFlows != before.PumpFlows || cd.PumpPressures != before.PumpPressures ||
+        cd.PumpCoefficients != before.PumpCoefficients || cd.PumpListIndex != before.PumpListIndex ||
+        cd.PumpDataChanged != before.PumpDataChanged || cd.PumpHeadUnits != before.PumpHeadUnits)
+        ctx_.state.InputsChanged = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Point boxes
+
+double FirePumpWindow::ShownValue(int column, int i) const
+{
+    const forms::TextBox& b = column == 0 ? *text1_[static_cast<std::size_t>(i)] : *text2_[static_cast<std::size_t>(i)];
+    return TextToDouble(b.Text(), ctx_.state.DecimalChar);
+}
+
+double FirePumpWindow::ToBase(int column, double shown) const
+{
+    Dimso& d = column == 0 ? *dimsoFlow_ : *dimsoPressure_;
+    return d.ConvertValue(d.DimsoName(), d.DimsoUnits(), kBaseUnit[column], shown);
+}
+
+double FirePumpWindow::FromBase(int column, double base) const
+{
+    Dimso& d = column == 0 ? *dimsoFlow_ : *dimsoPressure_;
+    return d.ConvertValue(d.DimsoName(), kBaseUnit[column], d.DimsoUnits(), base);
+}
+
+void FirePumpWindow::SetBoxValue(int column, int i, std::optional<double> base, const char* mask)
+{
+    points_[static_cast<std::size_t>(column)][static_cast<std::size_t>(i)] = base;
+    std::string text;
+    if (base) {
+        const double shown = FromBase(column, *base);
+        const bool baseUnit = Selector(column).DimsoUnits() == kBaseUnit[column];
+        if (mask)
+            text = FormatNumber(shown, mask, ctx_.state.DecimalChar);
+        else if (baseUnit)
+            text = SingleToText(static_cast<float>(shown), ctx_.state.DecimalChar);
+        else
+            text = FormatNumber(shown, "##0.0##", ctx_.state.DecimalChar);
+    }
+    ScopedFlag programmatic(ctx_.flags.ProgrammaticChange);
+    Box(column, i).setText(text);
+}
+
+void FirePumpWindow::ShowModelInBoxes(const char* mask)
+{
+    for (int column = 0; column < 2; ++column)
+        for (int i = 0; i < 5; ++i) SetBoxValue(column, i, points_[column][static_cast<std::size_t>(i)], mask);
+}
+
+void FirePumpWindow::ShowRecordPoints(const PumpRecord& record, const char* mask)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (record.PointIsEmpty(i)) {
+            SetBoxValue(0, i, std::nullopt, mask);
+            SetBoxValue(1, i, std::nullopt, mask);
+        } else {
+            SetBoxValue(0, i, record.Flow[i], mask);
+            SetBoxValue(1, i, record.Pressure[i], mask);
+        }
+    }
+}
+
+void FirePumpWindow::ClearPoints()
+{
+    for (int column = 0; column < 2; ++column)
+        for (int i = 0; i < 5; ++i) SetBoxValue(column, i, std::nullopt, nullptr);
+    label3_->setCaption("");
+    curveCoefficients_ = {};
+    baseCoefficients_ = {};
+}
+
+void FirePumpWindow::SetUnitGroup(int group)
+{
+    dimsoFlow_->ConvertGroup(group);
+    dimsoPressure_->ConvertGroup(group);
+}
+
+void FirePumpWindow::ConvertSelectors(int group)
+{
+    SetUnitGroup(group);
+    // The equation follows the units shown.
+    if (!label3_->Caption().empty()) {
+        BoolScope quietChange(handOffStarted_);
+        BoolScope quiet(quietCalculation_);
+        Calculate();
+    }
+}
+
+void FirePumpWindow::OnUnitsChanged(int column)
+{
+    // A unit change is no edit: the values are shown again in the new unit.
+    for (int i = 0; i < 5; ++i) SetBoxValue(column, i, points_[column][static_cast<std::size_t>(i)], "##0.0##");
+    if (open_) {
+        forms::Control* active = form_.ActiveControl();
+        if (active && active->Name() == (column == 0 ? "Text1" : "Text2")) OnBoxGotFocus(column);
+    }
+}
+
+FieldAttribute FirePumpWindow::DisplayRange(int column) const
+{
+    FieldAttribute target;
+    ConvertFieldRangeToDisplayUnits(column == 0 ? *dimsoFlow_ : *dimsoPressure_, kBaseUnit[column],
+                                    ctx_.fields[NumberField::PumpCurve], target);
+    return target;
+}
+
+void FirePumpWindow::OnBoxChange(int column, int i)
+{
+    if (ctx_.flags.ProgrammaticChange == -1) return;
+    forms::TextBox& b = Box(column, i);
+    const std::string regional = ChangeToRegionalDeciChar(b.Text(), ctx_.state.DecimalChar);
+    if (regional != b.Text()) b.setText(regional);
+    const std::string text = b.Text();
+    points_[static_cast<std::size_t>(column)][static_cast<std::size_t>(i)] =
+        text.empty() ? std::optional<double>{} : ToBase(column, TextToDouble(text, ctx_.state.DecimalChar));
+    curveCalculated_ = false;
+    pumpChanged_ = true;
+}
+
+void FirePumpWindow::OnBoxGotFocus(int column)
+{
+    if (!links_.setPanelText) return;
+    links_.setPanelText(2, "Range: ");
+    links_.setPanelText(3, "Units: ");
+    links_.setPanelText(2, NumericRangeHint(DisplayRange(column), ctx_.state.DecimalChar));
+    links_.setPanelText(3, "Units: " + Selector(column).DimsoUnits());
+}
+
+void FirePumpWindow::OnBoxKeyDown(int column, int i, int& keyCode)
+{
+    const FieldAttribute range = DisplayRange(column);
+    if (keyCode != forms::Key::Delete) return;
+    forms::TextBox& b = Box(column, i);
+    const std::string t = b.Text();
+    const int s = b.SelStart(), n = static_cast<int>(t.size());
+    const std::string rest = s > 0 && s < n ? t.substr(0, static_cast<std::size_t>(s)) + t.substr(static_cast<std::size_t>(s) + 1) : "";
+    if (TextToDouble(rest, ctx_.state.DecimalChar) > range.Max) keyCode = 0;
+}
+
+void FirePumpWindow::OnBoxKeyPress(int column, int i, int& charCode)
+{
+    forms::TextBox& b = Box(column, i);
+    const FieldAttribute range = DisplayRange(column);
+    if (charCode == forms::Key::Back) {
+        const std::string t = b.Text();
+        const int s = b.SelStart();
+        const std::string rest = s > 0 ? t.substr(0, static_cast<std::size_t>(s - 1)) + t.substr(static_cast<std::size_t>(s)) : "";
+        if (TextToDouble(rest, ctx_.state.DecimalChar) > range.Max) {
+            charCode = 0;
+            return;
+        }
+    }
+    // Only the regional decimal character can be typed.
+    if ((charCode == ',' && ctx_.state.DecimalChar == ".") || (charCode == '.' && ctx_.state.DecimalChar == ",")) {
+        charCode = 0;
+        return;
+    }
+    FilterNumericKeyPress(charCode, KeyBox{b.Text(), b.SelStart(), b.SelLength()}, range, ctx_.state.DecimalChar);
+}
+
+void FirePumpWindow::OnBoxLostFocus(int column, int i)
+{
+    if (windowUnloading_ || !open_) return;
+    const FieldAttribute range = DisplayRange(column);
+    forms::TextBox& b = Box(column, i);
+    if (static_cast<float>(TextToDouble(b.Text(), ctx_.state.DecimalChar)) >= range.Min) return;
+    ctx_.dialogs.msgBox(kTooLowText, MsgButtons::OK, MsgIcon::None);
+    std::string text = SingleToText(range.Min, ctx_.state.DecimalChar);
+    if (ctx_.state.UnitSystem == 1)
+        text = DoubleToText(TextToDouble(text, ctx_.state.DecimalChar) + 0.1, ctx_.state.DecimalChar);
+    b.setText(text);
+    b.SetFocus();
+    b.setSelStart(0);
+    b.setSelLength(static_cast<int>(b.Text().size()));
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+void FirePumpWindow::OnKeyDown(int& keyCode, int shift)
+{
+    int s = shift;
+    if (links_.forwardKeyDown && links_.forwardKeyDown(keyCode, s)) {
+        keyCode = 0;
+        return;
+    }
+    if (!IsFocusMoveKey(keyCode, shift)) return;
+    forms::Control* active = form_.ActiveControl();
+    if (!active || active->kind() != forms::ControlKind::TextBox) return;
+    const int column = active->Name() == "Text1" ? 0 : active->Name() == "Text2" ? 1 : -1;
+    if (column < 0) return;
+    auto* box = static_cast<forms::TextBox*>(active);
+    const FocusControlState state{FocusControlKind::TextBox, box->SelStart(), box->SelLength(),
+                                  static_cast<int>(box->Text().size())};
+    const int direction = GetFocusMoveDirection(state, keyCode, shift);
+    const int r = active->Index();
+    forms::TextBox* target = nullptr;
+    switch (direction) {
+    case FocusDirection::Left:
+    case FocusDirection::Right: target = &Box(1 - column, r); break;
+    case FocusDirection::Up: target = &Box(column, r == 0 ? 4 : r - 1); break;
+    case FocusDirection::Down:
+    case FocusDirection::Enter: target = &Box(column, r == 4 ? 0 : r + 1); break;
+    default: return;
+    }
+    target->SetFocus();
+    keyCode = 0;
+}
+
+void FirePumpWindow::OnKeyPress(int& charCode)
+{
+    forms::Control* active = form_.ActiveControl();
+    if (charCode == forms::Key::Return && active && active->kind() == forms::ControlKind::TextBox) charCode = 0;
+}
+
+}  // namespace quella

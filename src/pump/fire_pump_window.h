@@ -1,0 +1,239 @@
+#pragma once
+// "Fire Pump Database" (frmFirePump): the pump database Pump.dat as a list of
+// names, the five curve points of one pump, the fitted curve's equation, and
+// the project's pump curve.
+//
+// Database mode (the main window's command) edits the database; apply mode (a
+// pump row of the pipe data window) hands a curve to the project. The points
+// are kept as values in gpm and psi; the boxes show them in the units of the
+// two selectors. The project's pump fields are written only when the window
+// closes in apply mode, always in gpm and psi.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/unit_switch.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/form.h"
+#include "platform/forms/lists.h"
+#include "platform/forms/textbox.h"
+#include "project/fieldattributes.h"
+#include "project/pumpcurve.h"
+#include "project/pumpdatabase.h"
+#include "project/records.h"
+#include "pump/fire_pump_link.h"
+
+namespace quella {
+
+class ColorHandler;
+class Dimso;
+class DimsoModule;
+class PumpCurveWindow;
+
+class FirePumpWindow final : public UnitSwitchWindow, public FirePumpLink {
+public:
+    struct Context {
+        forms::Screen& screen;
+        DialogService& dialogs;
+        Project& project;
+        ProgramState& state;
+        UnitSwitchFlags& flags;
+        DimsoModule& units;
+        const FieldAttributes& fields;
+        std::filesystem::path programFolder;
+    };
+    struct Links {
+        // The main window the window is a child of (nullptr: a plain window).
+        std::function<forms::MdiForm*()> mainWindow;
+        // Status bar panels 2 (range) and 3 (units).
+        std::function<void(int panel, const std::string& text)> setPanelText;
+        std::function<bool(int& keyCode, int& shift)> forwardKeyDown;
+        std::function<bool(int& keyCode, int& shift)> forwardKeyUp;
+        // The units dialog's list of open windows.
+        std::function<void(UnitSwitchWindow*)> joinUnitList;
+        std::function<void(UnitSwitchWindow*)> leaveUnitList;
+        std::function<void(UnitSwitchWindow*)> activated;
+        ColorHandler* colors = nullptr;
+        // The pipe data window, when it is built.
+        PumpRowsView* pipeRows = nullptr;
+        // Shows the "FirePumpCopyPump" list, which calls CopyPump back; while
+        // there is none, Copy stays disabled.
+        std::function<void()> showCopyPumpList;
+        // How Pump.dat is written (tests stand in for a failing disk).
+        PumpFileWriter writer = WriteFileSafely;
+    };
+
+    FirePumpWindow(Context context, Links links);
+    ~FirePumpWindow() override;
+    FirePumpWindow(const FirePumpWindow&) = delete;
+    FirePumpWindow& operator=(const FirePumpWindow&) = delete;
+
+    // Links the windows built later hand in.
+    void SetPipeRowsView(PumpRowsView* rows) { links_.pipeRows = rows; }
+    void SetCopyPumpList(std::function<void()> show) { links_.showCopyPumpList = std::move(show); }
+
+    // The main window's command: database mode, the window opened, restored or fronted.
+    void OpenDatabaseMode();
+    // FirePumpLink: a pump row of the pipe data window opens the window in
+    // apply mode, or gives it the focus when it is open.
+    void OpenForPumpRow() override;
+    bool IsFirePumpWindowOpen() const override { return open_; }
+    void FrontFirePumpWindow() override;
+    bool IsOpen() const { return open_; }
+    // The program is ending: an apply-mode window stores into the project
+    // before the project's save question.
+    void CommitForExit();
+    bool DatabaseMode() const { return databaseMode_; }
+    // Closes as the close box does; false when the user stayed.
+    bool Close();
+    // The program ends: the closing stores without asking to stay.
+    void CloseForExit();
+
+    // The copy list's answer: the pump chosen (its list text) and the new name.
+    void CopyPump(const std::string& pickedName, const std::string& newName);
+
+    // UnitSwitchWindow
+    UnitWindowKind UnitKind() const override { return UnitWindowKind::FirePump; }
+    void Commit() override {}
+    void ConvertSelectors(int group) override;
+    void Refill() override { ShowModelInBoxes("##0.0##"); }
+
+    // The window's parts, for the composition and tests.
+    forms::Form& form() { return form_; }
+    forms::ComboBox& PumpList() { return *cboPumpDescription_; }
+    forms::TextBox& FlowBox(int i) { return *text1_[static_cast<std::size_t>(i)]; }
+    forms::TextBox& PressureBox(int i) { return *text2_[static_cast<std::size_t>(i)]; }
+    Dimso& FlowUnits() { return *dimsoFlow_; }
+    Dimso& PressureUnits() { return *dimsoPressure_; }
+    forms::Label& Equation() { return *label3_; }
+    forms::Label& Explanation() { return *label1_; }
+    forms::CommandButton& CalculateButton() { return *calculate_; }
+    forms::CommandButton& ShowCurveButton() { return *cmdShowPumpCurve_; }
+    forms::CommandButton& AddButton() { return *cmdAdd_; }
+    forms::CommandButton& SaveButton() { return *cmdSave_; }
+    forms::CommandButton& CopyButton() { return *cmdCopy_; }
+    forms::CommandButton& DeleteButton() { return *cmdDel_; }
+    forms::CommandButton& OKButton() { return *okButton_; }
+    forms::CommandButton& CancelButton() { return *cancelButton_; }
+    forms::CommandButton& ManualInputButton() { return *cmdUserDefined_; }
+    PumpCurveWindow& CurvePlot() { return *plot_; }
+    bool PumpChanged() const { return pumpChanged_; }
+    const std::array<double, 5>& CurveCoefficients() const { return curveCoefficients_; }
+    std::filesystem::path DatabaseFile() const;
+
+private:
+    enum class HandOff { Stay, Close, ClearCurve, UseCurve };
+
+    void BuildControls();
+    void OnLoad();
+    void OnQueryUnload(int& cancel, forms::UnloadMode mode);
+    void OnKeyDown(int& keyCode, int shift);
+    void OnKeyPress(int& charCode);
+    void OnPumpClick();
+    void OnPumpListLeave();
+    void OnAdd();
+    void OnCopy();
+    void OnDelete();
+    void OnSave();
+    void OnManualInput();
+    void OnCancel();
+    void OnOK();
+    void OnShowPumpCurve();
+    void Calculate();
+
+    // Point boxes.
+    void OnBoxChange(int column, int i);
+    void OnBoxGotFocus(int column);
+    void OnBoxKeyDown(int column, int i, int& keyCode);
+    void OnBoxKeyPress(int column, int i, int& charCode);
+    void OnBoxLostFocus(int column, int i);
+    void OnUnitsChanged(int column);
+    FieldAttribute DisplayRange(int column) const;
+    forms::TextBox& Box(int column, int i);
+    Dimso& Selector(int column);
+
+    // Values: the box's number in the unit shown, and the stored gpm or psi.
+    double ShownValue(int column, int i) const;
+    double ToBase(int column, double shown) const;
+    double FromBase(int column, double base) const;
+    void SetBoxValue(int column, int i, std::optional<double> base, const char* mask);
+    void ShowModelInBoxes(const char* mask);
+    void ShowRecordPoints(const PumpRecord& record, const char* mask);
+    void ClearPoints();
+    void SetUnitGroup(int group);
+
+    MsgResult SaveQuestion(bool needListEntries);
+    bool SavePump();
+    void ShowProgramError(const char* sub, int errorNumber);
+    void UpdateRecordButtons();
+    bool AcceptNewName(std::string& name);
+
+    HandOff CheckHandOff();
+    void MarkPumpRows(bool curveInUse);
+    void StoreIntoProject();
+
+    Context ctx_;
+    Links links_;
+    forms::Form form_;
+    std::vector<std::unique_ptr<forms::Control>> controls_;
+    forms::Label* lblPumpPrompts_ = nullptr;
+    forms::ComboBox* cboPumpDescription_ = nullptr;
+    forms::CommandButton* cmdUserDefined_ = nullptr;
+    forms::Label* label1_ = nullptr;
+    forms::Label* label2_ = nullptr;
+    forms::Label* label3_ = nullptr;
+    forms::Label* label4_ = nullptr;
+    forms::Label* label6_ = nullptr;
+    Dimso* dimsoFlow_ = nullptr;
+    Dimso* dimsoPressure_ = nullptr;
+    std::array<forms::TextBox*, 5> text1_{};
+    std::array<forms::TextBox*, 5> text2_{};
+    forms::CommandButton* calculate_ = nullptr;
+    forms::CommandButton* cmdShowPumpCurve_ = nullptr;
+    forms::CommandButton* cmdAdd_ = nullptr;
+    forms::CommandButton* cmdSave_ = nullptr;
+    forms::CommandButton* cmdCopy_ = nullptr;
+    forms::CommandButton* cmdDel_ = nullptr;
+    forms::CommandButton* okButton_ = nullptr;
+    forms::CommandButton* cancelButton_ = nullptr;
+    std::unique_ptr<PumpCurveWindow> plot_;
+
+    // The points in gpm (column 0) and psi (column 1); nullopt for an empty box.
+    std::array<std::array<std::optional<double>, 5>, 2> points_{};
+
+    // Window state; it lives as long as the program.
+    PumpRecord pumpBuffer_;
+    int pumpRecordNumber_ = 0;
+    // List position of the pump the boxes show (-1 none): where Save writes.
+    int shownIndex_ = -1;
+    std::string currentPumpName_;
+    bool pumpChanged_ = false;
+    bool ignorePumpClick_ = false;
+    bool ignorePumpListLeave_ = false;
+    int lastPumpListIndex_ = -1;
+    bool cancelPressed_ = false;
+    bool skipProjectStore_ = false;
+    bool windowUnloading_ = false;
+    bool handOffStarted_ = false;
+    bool quietCalculation_ = false;
+    bool curveCalculated_ = false;
+    bool noStoredCurve_ = false;
+    bool curveFitFailed_ = false;
+    bool identicalPointsFound_ = false;
+    bool programExit_ = false;
+    // The coefficients of the last fit in the units shown, and of the same
+    // points in gpm and psi (what the project receives).
+    std::array<double, 5> curveCoefficients_{};
+    std::array<double, 5> baseCoefficients_{};
+    bool databaseMode_ = false;
+    bool open_ = false;
+    bool closing_ = false;
+};
+
+}  // namespace quella

@@ -1,0 +1,160 @@
+#include "pump/pump_curve_window.h"
+
+#include "formhelpers/formplacement.h"
+#include "platform/forms/twips.h"
+#include "project/pumpcurve.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace quella {
+
+namespace detail {
+
+// The frame of the plot, painted in twips scaled to the screen.
+class PumpPlotView final : public QWidget {
+public:
+    PumpPlotView(PumpCurveWindow& owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.scale(1.0 / forms::twipsPerPixelX(), 1.0 / forms::twipsPerPixelY());
+        const QColor text = palette().color(QPalette::WindowText);
+        const QColor inner = palette().color(QPalette::Mid);
+
+        // Grid: the border in the window-text colour, the inner lines lighter.
+        for (int i = 0; i <= 10; ++i) {
+            const double v = 600.0 * i;
+            p.setPen(QPen(i == 0 || i == 10 ? text : inner, 15));
+            p.drawLine(QPointF(PlotGridLeft + v, PlotGridTop), QPointF(PlotGridLeft + v, PlotGridBottom));
+            p.drawLine(QPointF(PlotGridLeft, PlotGridTop + v), QPointF(PlotGridRight, PlotGridTop + v));
+        }
+        const PumpPlot& plot = owner_.plot_;
+        if (owner_.drawn_) {
+            p.setPen(QPen(text, 15));
+            for (const PumpPlotSegment& s : plot.segments)
+                if (s.visible) p.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
+            p.setBrush(text);
+            for (const PumpPlotMarker& m : plot.markers)
+                if (m.visible) p.drawEllipse(QRectF(m.left, m.top, 60, 60));
+            p.setBrush(Qt::NoBrush);
+        }
+
+        QFont labelFont(QStringLiteral("Liberation Sans"));
+        labelFont.setPointSizeF(8.25);
+        labelFont.setBold(true);
+        // Point sizes in twips: 20 twips to the point.
+        labelFont.setPixelSize(static_cast<int>(8.25 * 20));
+        p.setFont(labelFont);
+        p.setPen(text);
+        if (owner_.drawn_) {
+            for (int i = 0; i <= 10; ++i) {
+                p.drawText(QRectF(960 + 600 * i, 6480, 450, 240), Qt::AlignHCenter | Qt::AlignTop,
+                           QString::fromStdString(plot.xLabels[i]));
+                const bool wide = plot.yLabelWide[i];
+                p.drawText(QRectF(wide ? 380 : 600, 6240 - 600 * i, wide ? 790 : 550, 240), Qt::AlignHCenter | Qt::AlignTop,
+                           QString::fromStdString(plot.yLabels[i]));
+            }
+        }
+        QFont titleFont = labelFont;
+        titleFont.setPixelSize(static_cast<int>(9.75 * 20));
+        p.setFont(titleFont);
+        p.drawText(QRectF(3120, 6840, 2130, 300), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromStdString(owner_.flowTitle_));
+
+        // The pressure title, turned by 90 degrees to read upwards on its box
+        // (left 240, top 2040, 330 x 3075), centred by the width it has in
+        // 8-point regular type.
+        QFont measure(QStringLiteral("Liberation Sans"));
+        measure.setPixelSize(8 * 20);
+        const QString title = QString::fromStdString(owner_.pressureTitle_);
+        const double w = QFontMetricsF(measure).horizontalAdvance(title);
+        QFont rotated(QStringLiteral("Liberation Sans"));
+        rotated.setPixelSize(200);
+        rotated.setWeight(QFont::Bold);
+        p.setFont(rotated);
+        p.save();
+        p.translate(240, 2040 + 3075 / 2.0 + w / 2);
+        p.rotate(-90);
+        p.drawText(QPointF(0, QFontMetricsF(rotated).ascent()), title);
+        p.restore();
+    }
+
+private:
+    PumpCurveWindow& owner_;
+};
+
+}  // namespace detail
+
+PumpCurveWindow::PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, std::string decimalChar)
+    : screen_(screen), dialogs_(dialogs), decimalChar_(std::move(decimalChar)), form_(screen, "frmPumpCurve")
+{
+    form_.setCaption("Pump Curve");
+    form_.setBorderStyle(forms::BorderStyle::FixedSingle);
+    form_.setClientSize(8790, 7260);
+    form_.Load += [this] { OnLoad(); };
+    form_.Unload += [this](int&) {
+        drawn_ = false;
+        view_ = nullptr;
+    };
+}
+
+PumpCurveWindow::~PumpCurveWindow() = default;
+
+void PumpCurveWindow::SetUnitTexts(std::string flowUnit, std::string pressureUnit)
+{
+    flowUnit_ = std::move(flowUnit);
+    pressureUnit_ = std::move(pressureUnit);
+}
+
+void PumpCurveWindow::OnLoad()
+{
+    formhelpers::CenterFormOverOwner(form_, host_, screen_);
+    // The titles are made once, at load; later drawings keep them.
+    flowTitle_ = "Flowrate " + flowUnit_;
+    pressureTitle_ = "Pressure " + pressureUnit_;
+    auto* v = new detail::PumpPlotView(*this, form_.clientWidget());
+    v->setGeometry(0, 0, forms::pixelsFromTwipsX(8790), forms::pixelsFromTwipsY(7260));
+    v->setAutoFillBackground(false);
+    v->show();
+    view_ = v;
+}
+
+int PumpCurveWindow::DrawPumpCurve(const std::array<double, 5>& coefficients, const std::array<double, 5>& flows)
+{
+    form_.load();
+    const PumpPlot plot = ComputePumpPlot(coefficients, flows, decimalChar_);
+    if (!plot.ok) {
+        dialogs_.msgBox(PumpValuesTooLargeMessage, MsgButtons::OK, MsgIcon::None);
+        return 1;
+    }
+    plot_ = plot;
+    drawn_ = true;
+    if (view_) view_->update();
+    return 0;
+}
+
+void PumpCurveWindow::ShowWindow()
+{
+    if (host_)
+        form_.ShowAsMdiChild(*host_);
+    else
+        form_.Show();
+    if (QWidget* w = form_.widget()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void PumpCurveWindow::Unload()
+{
+    if (form_.isLoaded()) form_.unload();
+}
+
+}  // namespace quella

@@ -1,0 +1,60 @@
+#pragma once
+// "Pump Curve" (frmPumpCurve): pressure over flow on a 10 x 10 grid, the curve
+// as 100 segments, the points marked on it, eleven labels on each axis and the
+// axis titles, the pressure title turned upright. Drawn by our own painter
+// widget from the plot geometry of the core; the window stores nothing.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/dialogs/dialog_service.h"
+#include "platform/forms/form.h"
+#include "project/pumpplot.h"
+
+namespace quella {
+
+namespace detail {
+class PumpPlotView;
+}
+
+class PumpCurveWindow {
+public:
+    PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, std::string decimalChar);
+    ~PumpCurveWindow();
+    PumpCurveWindow(const PumpCurveWindow&) = delete;
+    PumpCurveWindow& operator=(const PumpCurveWindow&) = delete;
+
+    // Axis titles, taken when the window loads ("Flowrate gpm", "Pressure psi").
+    void SetUnitTexts(std::string flowUnit, std::string pressureUnit);
+    void SetMainWindow(forms::MdiForm* host) { host_ = host; }
+    // Draws the curve; 0 when drawn, 1 when the values cannot be drawn (the
+    // message has been shown). Loads the window first when needed.
+    int DrawPumpCurve(const std::array<double, 5>& coefficients, const std::array<double, 5>& flows);
+    void ShowWindow();
+    void Unload();
+
+    forms::Form& form() { return form_; }
+    bool IsLoaded() const { return form_.isLoaded(); }
+    const PumpPlot& Plot() const { return plot_; }
+    bool PumpCurveDrawn() const { return drawn_; }
+    const std::string& FlowTitle() const { return flowTitle_; }
+    const std::string& PressureTitle() const { return pressureTitle_; }
+
+private:
+    friend class detail::PumpPlotView;
+    void OnLoad();
+
+    forms::Screen& screen_;
+    DialogService& dialogs_;
+    std::string decimalChar_;
+    forms::Form form_;
+    forms::MdiForm* host_ = nullptr;
+    detail::PumpPlotView* view_ = nullptr;
+    PumpPlot plot_;
+    bool drawn_ = false;
+    std::string flowUnit_ = "gpm", pressureUnit_ = "psi";
+    std::string flowTitle_, pressureTitle_;
+};
+
+}  // namespace quella
