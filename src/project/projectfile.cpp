@@ -706,6 +706,21 @@ FileResult ReadProjectHeaderRecords(Project& project, const std::filesystem::pat
     return FileResult{true, 0, {}};
 }
 
+std::optional<ProjectHeaderRecord> DecodeProjectHeaderRecord(std::string_view record)
+{
+    if (record.size() > ProjectRecordLength) record = record.substr(0, ProjectRecordLength);
+    if (record.size() < 2 + 40) return std::nullopt;
+    // Blanks stand for what a short record lacks, as the writer fills records.
+    std::string full(record);
+    full.resize(ProjectRecordLength, ' ');
+    ProjectHeaderRecord h;
+    RecordReader r(full);
+    HeaderFields(r, h);
+    // A record that ends before the version carries none.
+    if (record.size() < r.Position()) h.ProgramVersion = 0;
+    return h;
+}
+
 bool HasProjectFileChanged(const std::filesystem::path& workingFilePath, const std::filesystem::path& projectFilePath)
 {
     if (Trim(projectFilePath.string()).empty()) return false;

@@ -86,6 +86,11 @@ FileResult ReadProjectFileBytes(Project& project, ProgramState& state, std::stri
 // is changed and nothing shown when it fails; the result says why.
 FileResult ReadProjectHeaderRecords(Project& project, const std::filesystem::path& path);
 
+// Record 1 of a project file, the header, from its first 1000 bytes (a shorter
+// record reads as far as it goes, the rest left as constructed); nullopt when
+// not even the version and the title are there.
+std::optional<ProjectHeaderRecord> DecodeProjectHeaderRecord(std::string_view record);
+
 // Compares the working copy with the saved project file, record by record,
 // the first 640 bytes of each (enough for the largest record). A blank project
 // path gives false; a missing or unreadable file counts as changed. Creates no

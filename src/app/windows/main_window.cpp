@@ -892,11 +892,18 @@ RecoveryChoice MainWindow::ChooseRecovery(const std::string& caption)
 
 void MainWindow::UnloadProjectWindows()
 {
-    for (auto& [command, host] : dataWindows_)
-        if (host && host->IsOpen())
+    std::set<forms::Form*> spared;
+    for (auto& [command, host] : dataWindows_) {
+        if (!host) continue;
+        if (host->StaysOpenWithProjects()) {
+            if (auto* f = host->Form()) spared.insert(f);
+            continue;
+        }
+        if (host->IsOpen())
             if (auto* f = host->Form()) f->unload();
+    }
     for (forms::Form* child : form_.children())
-        if (child && child->isLoaded()) child->unload();
+        if (child && child->isLoaded() && !spared.count(child)) child->unload();
     if (tips_) tips_->Close();
 }
 
@@ -925,6 +932,12 @@ void MainWindow::ShowWindow(DataWindow w)
 }
 
 void MainWindow::SetCaption(const std::string& caption) { form_.setCaption(caption); }
+
+void MainWindow::RefreshExplorer()
+{
+    auto it = dataWindows_.find(ToolCommand::ProjectExplorer);
+    if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Refresh();
+}
 
 void MainWindow::EnableProjectTools(bool enable)
 {

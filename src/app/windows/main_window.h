@@ -182,7 +182,7 @@ public:
     void ShowProgress(const std::string& caption, const std::string& label, float value) override;
     void SetProgress(float value) override;
     void CloseProgress() override;
-    void RefreshExplorer() override {}
+    void RefreshExplorer() override;
     void ShowRecentFiles(const std::vector<RecentFileTool>& tools) override;
 
     // EventPasserSink: the drawing import's progress reaches the progress window.

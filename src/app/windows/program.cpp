@@ -13,6 +13,7 @@
 #include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
 #include "app/windows/update_link.h"
+#include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
@@ -132,6 +133,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
+    JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });
 
     SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
                         [&mainWindow] { mainWindow.Show(); });

@@ -30,6 +30,10 @@ public:
     virtual void Commit() {}
     // Shows the records again in the unit system given (0 US, 1 SI).
     virtual void Refill(int unitSystem) { (void)unitSystem; }
+    // A window that stays open while projects are opened and closed (the project explorer).
+    virtual bool StaysOpenWithProjects() const { return false; }
+    // Shows again what the projects folder holds (the project explorer's tree).
+    virtual void Refresh() {}
 };
 
 // A window whose view port the Window menu's reset commands bring back to the

@@ -44,6 +44,9 @@ TreeView::TreeView(Container& parent, std::string name, int index) : Control(par
         if (it) NodeClick(it->data(0, kKeyRole).toString().toStdString());
     });
     QObject::connect(tree_, &QTreeWidget::itemDoubleClicked, tree_, [this](QTreeWidgetItem*, int) { DblClick(); });
+    QObject::connect(tree_, &QTreeWidget::itemCollapsed, tree_, [this](QTreeWidgetItem* it) {
+        if (it) Collapse(it->data(0, kKeyRole).toString().toStdString());
+    });
     attach(tree_);
     attachPart(tree_->viewport());
 }
@@ -133,7 +136,34 @@ void TreeView::setSelectedKey(const std::string& key) {
     --settingByCode_;
 }
 
+void TreeView::SortChildren(const std::string& key) {
+    if (key.empty()) {
+        tree_->sortItems(0, Qt::AscendingOrder);
+        return;
+    }
+    if (QTreeWidgetItem* it = item(key)) it->sortChildren(0, Qt::AscendingOrder);
+}
+
+std::vector<std::string> TreeView::AllKeys() const {
+    std::vector<std::string> out;
+    QTreeWidgetItemIterator it(tree_);
+    while (*it) {
+        out.push_back((*it)->data(0, kKeyRole).toString().toStdString());
+        ++it;
+    }
+    return out;
+}
+
 // ---- ListView --------------------------------------------------------------
+
+void ListView::setView(int view) {
+    if (view < 0 || view > 3) return;
+    view_ = view;
+    // Only the report view shows the column headers; the others show the items' texts.
+    list_->setHeaderHidden(view != 3);
+    const int icon = view == 0 ? 32 : 16;
+    list_->setIconSize(QSize(icon, icon));
+}
 
 ListView::ListView(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
     list_ = new QTreeWidget(parent.clientWidget());

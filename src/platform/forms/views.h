@@ -49,7 +49,13 @@ public:
     std::string SelectedKey() const;
     void setSelectedKey(const std::string& key);
 
+    // Sorts the node's children by their text (the roots for an empty key).
+    void SortChildren(const std::string& key);
+    // Every node key, from the first to the last in the tree's order.
+    std::vector<std::string> AllKeys() const;
+
     Event<const std::string&> NodeClick;  // key of the clicked node
+    Event<const std::string&> Collapse;   // key of the node whose children were hidden
 
 private:
     QTreeWidgetItem* item(const std::string& key) const;
@@ -98,12 +104,17 @@ public:
     // Sorts the items by the key column's text now.
     void Sort();
 
+    // The view: 0 large icons, 1 small icons, 2 list, 3 report (columns with headers).
+    int View() const { return view_; }
+    void setView(int view);
+
     Event<int> ColumnClick;  // 1-based column
     Event<int> ItemClick;    // 1-based item
 
 private:
     QTreeWidgetItem* at(int item) const;
     QTreeWidget* list_;
+    int view_ = 3;
     int sortKey_ = 1;
     int sortOrder_ = 0;
     int indicator_ = 0;

@@ -1,0 +1,142 @@
+#pragma once
+// The project explorer: a child window of the main window with the project
+// files of the projects folder as a tree and the details of the selected node
+// beside it. Its tools refresh the list, pick another projects folder, and
+// open, delete, copy and paste project files. It stays open while projects
+// are opened and closed.
+
+#include "app/shell/explorer_model.h"
+#include "app/windows/window_links.h"
+#include "platform/dialogs/dialog_service.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/form.h"
+#include "platform/forms/picturebox.h"
+#include "platform/forms/views.h"
+#include "platform/profile/user_settings.h"
+#include "platform/toolbar/toolbar.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMainWindow;
+class QTimer;
+
+namespace quella {
+
+class INIFileHandler;
+class MainWindow;
+struct ProjectSession;
+
+class ExplorerWindow {
+public:
+    struct Links {
+        forms::Screen& screen;
+        DialogService& dialogs;
+        INIFileHandler& settings;
+        ProjectSession& session;
+        // The per-user settings ("QUELLA"/"Settings": placement and view).
+        std::function<UserSettings()> userSettings;
+        // Opens the file through File Open, after the save question.
+        std::function<void(const std::string& path)> openProject;
+        // The main window as the window's host, and its key forwarding.
+        forms::MdiForm* host = nullptr;
+        std::function<bool(int&, int&)> forwardKeyDown;
+        std::function<bool(int&, int&)> forwardKeyUp;
+    };
+    explicit ExplorerWindow(Links links);
+    ~ExplorerWindow();
+    ExplorerWindow(const ExplorerWindow&) = delete;
+    ExplorerWindow& operator=(const ExplorerWindow&) = delete;
+
+    // Shows the window (loading it first) and brings it to the front.
+    void Show();
+    bool IsOpen() const;
+    forms::Form& form() { return form_; }
+
+    // Rebuilds the tree from the projects folder.
+    void SetupTreeView();
+    void RefreshProjectList();
+    // Selects a node as a click does.
+    void SelectNode(const std::string& key);
+    // Runs an explorer tool by name, as its click does.
+    void RunTool(const std::string& tool);
+    // A double-click on the selected node.
+    void DoubleClickSelected();
+    // Lays the panes out with the splitter at x (twips).
+    void SizeControls(double x);
+
+    forms::TreeView& Tree() { return *tree_; }
+    forms::ListView& Details() { return *details_; }
+    toolbar::ToolbarControl& Toolbar() { return toolbar_; }
+    // The image of a node as the tree shows it (1, 2, 4, 5, 6).
+    int NodeImage(const std::string& key) const;
+    const std::string& CopiedProjectPath() const { return copiedProjectPath_; }
+    double SplitterLeft() const { return splitterLeft_; }
+
+private:
+    void Build();
+    void OnLoad();
+    void OnUnload();
+    void ShowNodeDetails();
+    void ShowClock();
+    void AddRows(const std::vector<explorer::DetailRow>& rows);
+    void DisableProjectTools();
+    void SetProjectTool(const char* name, bool on);
+    std::string SelectedProjectFile() const;
+    void OpenSelectedProject();
+    void CopySelected();
+    void Paste();
+    void DeleteSelected();
+    void BrowseForProjectsFolder();
+    bool NameExists(const std::string& name) const;
+
+    Links links_;
+    forms::Form form_;
+    toolbar::ToolbarControl toolbar_;
+    QMainWindow* frame_ = nullptr;
+    std::unique_ptr<forms::PictureBox> main_;
+    std::unique_ptr<forms::PictureBox> titles_;
+    std::unique_ptr<forms::Label> title0_;
+    std::unique_ptr<forms::Label> title1_;
+    std::unique_ptr<forms::TreeView> tree_;
+    std::unique_ptr<forms::ListView> details_;
+    std::unique_ptr<forms::PictureBox> splitterGrab_;
+    std::unique_ptr<forms::PictureBox> splitterBar_;
+    std::vector<QLabel*> panels_;
+    QTimer* clock_ = nullptr;
+    std::unique_ptr<QObject> resizeWatch_;
+    std::vector<explorer::TreeNode> nodes_;
+    std::string copiedProjectPath_;
+    double splitterLeft_ = 2280;
+    std::array<double, 4> placement_{1000, 1000, 6500, 6500};
+    bool placePending_ = false;
+    bool splitterMoving_ = false;
+    bool open_ = false;
+};
+
+// The explorer as the main window's data window of ToolCommand::ProjectExplorer.
+class ExplorerHost final : public DataWindowHost {
+public:
+    explicit ExplorerHost(ExplorerWindow::Links links) : links_(std::move(links)) {}
+    bool IsOpen() const override { return window_ && window_->IsOpen(); }
+    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
+    void Open() override;
+    bool StaysOpenWithProjects() const override { return true; }
+    void Refresh() override;
+    ExplorerWindow* Window() { return window_.get(); }
+
+private:
+    ExplorerWindow::Links links_;
+    std::unique_ptr<ExplorerWindow> window_;
+};
+
+// Joins the explorer to the main window under its tool.
+ExplorerHost& JoinProjectExplorer(MainWindow& main, forms::Screen& screen, DialogService& dialogs,
+                                  INIFileHandler& settings, ProjectSession& session,
+                                  std::function<UserSettings()> userSettings);
+
+}  // namespace quella
