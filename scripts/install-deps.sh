@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  fonts-liberation2 poppler-utils
+  fonts-liberation2 poppler-utils fonts-urw-base35 python3-ezdxf
 )
 
 missing=()

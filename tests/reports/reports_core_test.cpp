@@ -49,7 +49,7 @@ TEST_F(CalculatedReport, SectionsInOrderEachOnItsOwnPage)
     const auto& b = r.doc.bookmarks;
     const std::vector<std::string> titles = {"Title Page Reports", "General Project Data", "Input Node Data",
                                              "Input Pipe Data",    "Output Node Group",    "Output Pipe Data",
-                                             "Output Sprinkler",   "Output Summary"};
+                                             "Output Sprinkler",   "Output Summary",       "Hydraulic Graph"};
     ASSERT_EQ(b.size(), titles.size());
     for (std::size_t i = 0; i < b.size(); ++i) {
         EXPECT_EQ(b[i].title, titles[i]);
@@ -150,14 +150,16 @@ TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
     EXPECT_EQ(opened.NodeCount, 0);
 }
 
-TEST(ReportDriver, EveryKeyOffGivesAnEmptyDocumentAndOnlyTheGraphWaits)
+TEST(ReportDriver, EveryKeyOffGivesAnEmptyDocumentAndTheGraphAloneItsPage)
 {
     Project p;
     ProgramState s;
     ReportOptions o = OnlySection(&ReportOptions::chkHydraulicGraph);
     const Composed r = ComposeForTest(p, s, o, ReportSession{});
     EXPECT_EQ(r.doc.PageCount(), 1);
-    EXPECT_TRUE(r.doc.bookmarks.empty());
+    ASSERT_EQ(r.doc.bookmarks.size(), 1u);
+    EXPECT_EQ(r.doc.bookmarks[0].title, "Hydraulic Graph");
+    EXPECT_NE(r.doc.PageText(1).find("Hydraulic Supply/Demand Graph"), std::string::npos);
 }
 
 TEST(ReportDriver, GeneralDataWithoutTitlePageStartsOnPageOneWithItsHeader)

@@ -20,6 +20,7 @@
 #include "project/paths.h"
 #include "pump/fire_pump_window.h"
 #include "pump/pump_database_host.h"
+#include "reports/windows/dxf_graph_command.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -131,6 +132,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                            projectDataFollowers});
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
+    // The DXF graph: what the project data window shows is in the records first.
+    mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
+        mainWindow.CommitWindow(DataWindow::ProjectData);
+        RunDxfGraphCommand({dialogs, project, state, session});
+    });
     mainWindow.SetOnEnded([] { QApplication::quit(); });
     const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
     JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });

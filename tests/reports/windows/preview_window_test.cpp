@@ -61,7 +61,11 @@ TEST_F(PreviewTest, OpensOnPageOneAndTheReportBoxJumpsToASection)
     w.ChooseReport(static_cast<int>(summary - sections.begin()));
     EXPECT_NE(w.PageText().find("Fire Sprinkler Output Summary"), std::string::npos);
     EXPECT_EQ(w.PageBoxText(), std::to_string(w.ShownPage()));
-    EXPECT_FALSE(w.ToolEnabled("ToolNextPage"));  // the summary is the last page
+    EXPECT_TRUE(w.ToolEnabled("ToolNextPage"));  // the graph follows the summary
+    w.ChooseReport(static_cast<int>(sections.size()) - 1);
+    EXPECT_EQ(sections.back(), "Hydraulic Graph");
+    EXPECT_NE(w.PageText().find("Hydraulic Supply/Demand Graph"), std::string::npos);
+    EXPECT_FALSE(w.ToolEnabled("ToolNextPage"));  // the graph is the last page
     if (const char* shot = std::getenv("QUELLA_PREVIEW_SHOT")) {
         w.form().widget()->resize(1100, 900);
         w.ChooseReport(1);

@@ -1,0 +1,347 @@
+#include "pipedata/core/global_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "network_fixture.h"
+
+namespace quella::pipedata {
+namespace {
+
+using test::SetPipe;
+
+// Answers the questions from a queue (Yes when it runs dry) and keeps every prompt.
+struct ScriptedAsker : GlobalEditAsker {
+    std::deque<MsgResult> answers;
+    std::vector<GlobalEditPrompt> seen;
+    MsgResult Ask(const GlobalEditPrompt& p) override
+    {
+        seen.push_back(p);
+        if (p.buttons == MsgButtons::OK) return MsgResult::OK;
+        if (answers.empty()) return MsgResult::Yes;
+        MsgResult r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+    std::string last() const { return seen.empty() ? std::string() : seen.back().text; }
+};
+
+PipeDataRow& Node(Project& p, int slot, const std::string& b, const std::string& e, float be = 0, float ee = 0)
+{
+    PipeDataRow& r = SetPipe(p, slot, b, e);
+    r.BegElevation = be;
+    r.EndElevation = ee;
+    return r;
+}
+
+TEST(GlobalEditLists, ScopesAndDistinctValues)
+{
+    Project p;
+    Node(p, 1, "10", "20").BegKFactor = "5.6";
+    p.PipeDataRows[1].EndKFactor = "5.60";
+    Node(p, 2, "20", "90").BegKFactor = "Dflt";
+    p.PipeDataRows[2].EndKFactor = "Dflt";
+    Node(p, 3, "90", "95").BegKFactor = "";
+    p.PipeDataRows[1].PipeType = 0;
+    p.PipeDataRows[2].PipeType = 2;
+    p.PipeDataRows[3].PipeType = 0;
+    p.PipeDataRows[1].BegAreaGroup = "A";
+    p.PipeDataRows[1].EndAreaGroup = "AB";
+    p.PipeDataRows[2].BegAreaGroup = "CB";
+
+    NodeScope all;
+    const auto k = SortOutKFactors(p, all, ".");
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[0], "5.6   ");
+    EXPECT_EQ(k[1], "Dflt  ");
+    EXPECT_EQ(CollectPipeTypeGroups(p), (std::vector<int>{0, 2}));
+    EXPECT_EQ(CollectAreaGroups(p), (std::vector<std::string>{"A", "B", "C"}));
+
+    // Node range 90 to 10 is inclusive, either order: node 95 stays out.
+    NodeScope range{NodeScopeKind::NodeRange, "90", "10", ""};
+    int ends = 0;
+    for (int i = 1; i <= 3; ++i)
+        for (int side : {1, 2}) ends += EndInScope(range, p.PipeDataRows[i], side, ".") ? 1 : 0;
+    EXPECT_EQ(ends, 5);
+
+    // Lists and operations share one scope: an empty slot is skipped, slot 5 still reached.
+    Node(p, 5, "200", "210").PipeType = 7;
+    PipeScope group{PipeScopeKind::TypeGroup, "", "", "7"};
+    EXPECT_EQ(CollectCurrentMaterials(p, group, "."), (std::vector<int>{4}));
+    EXPECT_EQ(CollectPipeTypeGroups(p), (std::vector<int>{0, 2, 7}));
+}
+
+TEST(GlobalEditLists, SprinklerAreaZeroOnlyForAllNodes)
+{
+    Project p;
+    Node(p, 1, "10", "20").BegSprinklerArea = 130;
+    EXPECT_EQ(SortOutSprkAreas(p, NodeScope{}, "."), (std::vector<float>{130, 0}));
+    EXPECT_EQ(SortOutSprkAreas(p, NodeScope{NodeScopeKind::NodeRange, "0", "100", ""}, "."),
+              (std::vector<float>{130}));
+}
+
+TEST(GlobalEditChecks, CodesOfTheEntryChecks)
+{
+    struct Case {
+        const char* cur;
+        const char* next;
+        std::vector<int> list;
+        int code;
+    } cases[] = {
+        {"", "", {4}, 2}, {"", "3", {4}, 1}, {"4", "3", {4}, 0}, {"5", "3", {4}, 3},
+        {"M", "3", {4}, 0}, {"P", "3", {4}, 3}, {"P", "3", {54}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckGlobalMaterialEntry(c.cur, c.next, c.list, "."), c.code) << c.cur;
+    EXPECT_EQ(CheckGlobalStatusEntry("Active", "Inactive", {-1}), 0);
+    EXPECT_EQ(CheckGlobalStatusEntry("Inactive", "Active", {-1}), 3);
+    EXPECT_EQ(CheckGlobalStatusEntry("Inactive", "", {-1}), 2);
+
+    EXPECT_EQ(CheckGlobalValueInList(10.0005f, std::vector<float>{10, 20}).code, 0);
+    EXPECT_EQ(CheckGlobalValueInList(10.0005f, std::vector<float>{10, 20}).matched, 10.0f);
+    EXPECT_EQ(CheckGlobalValueInList(0, std::vector<float>{10, 20}).code, 1);
+    EXPECT_EQ(CheckGlobalValueInList(0, std::vector<float>{}).code, 3);
+    const std::vector<std::string> k{"Dflt  ", "5.6   "};
+    EXPECT_EQ(CheckGlobalValueInList(5.6f, k, ".").code, 0);
+    EXPECT_EQ(CheckGlobalValueInList(0, k, ".").code, 1);
+    EXPECT_EQ(CheckGlobalValueInList(8, k, ".").code, 3);
+    EXPECT_TRUE(IsBlankEntry(" - ", "."));
+    EXPECT_TRUE(IsBlankEntry(",", ","));
+    EXPECT_FALSE(IsBlankEntry("-1", "."));
+}
+
+TEST(GlobalEditNodes, ElevationOfANodeOnThreeEnds)
+{
+    Project p;
+    Node(p, 1, "10", "20", 5, 10);
+    Node(p, 2, "20", "30", 10, 7);
+    Node(p, 3, "40", "20", 8, 10);
+    NodeEditRequest req;
+    req.elevation = {true, "10", "12", {}, {}};
+    ScriptedAsker asker;
+    const auto r = ExecuteNodeEdit(p, req, asker, {});
+    ASSERT_TRUE(r.changed);
+    EXPECT_EQ(asker.last(), "3 changes made");
+    EXPECT_EQ(r.PipeDataRows[1].EndElevation, 12);
+    EXPECT_EQ(r.PipeDataRows[2].BegElevation, 12);
+    EXPECT_EQ(r.PipeDataRows[3].EndElevation, 12);
+    EXPECT_EQ(r.PipeDataRows[1].BegElevation, 5);
+}
+
+TEST(GlobalEditNodes, AStepEndedByAMessageChangesNothing)
+{
+    Project p;
+    Node(p, 1, "10", "20", 10, 10).BegKFactor = "5.6";
+    NodeEditRequest req;
+    req.elevation = {true, "10", "12", {}, {}};
+    req.kFactor = {true, "", "8", {}, {}};
+    ScriptedAsker asker;
+    const auto r = ExecuteNodeEdit(p, req, asker, {});
+    EXPECT_FALSE(r.changed);
+    EXPECT_TRUE(r.PipeDataRows.empty());
+    ASSERT_EQ(asker.seen.size(), 1u);
+    EXPECT_EQ(asker.last(), "Select a current value for K-Factor.");
+    EXPECT_EQ(asker.seen[0].focusBox, "txtGlobalCurrentKFactor");
+
+    // No at the warning of a zero current value ends it too.
+    NodeEditRequest zero;
+    zero.elevation = {true, "0", "12", {}, {}};
+    asker.answers = {MsgResult::No};
+    EXPECT_FALSE(ExecuteNodeEdit(p, zero, asker, {}).changed);
+    EXPECT_EQ(asker.seen.back().title, "Warning");
+}
+
+TEST(GlobalEditNodes, RelativeElevationShiftsEachEnd)
+{
+    Project p;
+    Node(p, 1, "10", "20", 20.0f, 20.04f);
+    Node(p, 2, "20", "30", 20.04f, 19.96f);
+    NodeEditRequest req;
+    req.elevation = {true, "20", "2.5", {}, {}};
+    req.relativeElevation = true;
+    ScriptedAsker asker;
+    const auto r = ExecuteNodeEdit(p, req, asker, {});
+    ASSERT_TRUE(r.changed);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[1].BegElevation, 22.5f);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[1].EndElevation, 22.54f);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[2].EndElevation, 22.46f);
+}
+
+TEST(GlobalEditNodes, KFactorTextsAndWords)
+{
+    struct Case {
+        const char* next;
+        const char* stored;
+    } cases[] = {{"Dflt", "Dflt"}, {"None", "None"}, {"Inact", "Inact"}, {"Value", "0"}, {"5.555556", "5.5556"},
+                 {"8", "8"}};
+    for (const auto& c : cases) EXPECT_EQ(NewKFactorText(c.next, {}, "."), c.stored) << c.next;
+    EXPECT_EQ(NewKFactorText("5,555556", {}, ","), "5,5556");
+
+    Project p;
+    Node(p, 1, "10", "20").BegKFactor = "5.6";
+    p.PipeDataRows[1].EndKFactor = "Dflt";
+    Node(p, 2, "20", "30").BegKFactor = "Dflt";
+    p.PipeDataRows[2].EndKFactor = "5.60";
+    ScriptedAsker asker;
+    NodeEditRequest req;
+    req.kFactor = {true, "5.6", "8", {}, {}};
+    auto r = ExecuteNodeEdit(p, req, asker, {});
+    EXPECT_EQ(r.PipeDataRows[1].BegKFactor.trimmed(), "8");
+    EXPECT_EQ(r.PipeDataRows[1].EndKFactor.trimmed(), "Dflt");
+    EXPECT_EQ(r.PipeDataRows[2].EndKFactor.trimmed(), "8");
+    // A word in the current box matches the ends holding it.
+    req.kFactor = {true, "Dflt", "11.2", {}, {}};
+    r = ExecuteNodeEdit(p, req, asker, {});
+    EXPECT_EQ(asker.last(), "2 changes made");
+    EXPECT_EQ(r.PipeDataRows[1].EndKFactor.trimmed(), "11.2");
+    EXPECT_EQ(r.PipeDataRows[1].BegKFactor.trimmed(), "5.6");
+}
+
+TEST(GlobalEditNodes, SprinklerAreaOnlyAtSprinklersAndWithUnits)
+{
+    Project p;
+    Node(p, 1, "10", "20").BegKFactor = "5.6";
+    p.PipeDataRows[1].BegSprinklerArea = 130;
+    p.PipeDataRows[1].EndKFactor = "None";
+    p.PipeDataRows[1].EndSprinklerArea = 130;
+    ScriptedAsker asker;
+    NodeEditRequest req;
+    // The boxes show m²; the records hold ft².
+    const auto fromM2 = [](double v) { return v * 10.0; };
+    req.sprkArea = {true, "13", "12", fromM2, fromM2};
+    const auto r = ExecuteNodeEdit(p, req, asker, {});
+    ASSERT_TRUE(r.changed);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[1].BegSprinklerArea, 120);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[1].EndSprinklerArea, 130);
+}
+
+TEST(GlobalEditPipes, MaterialDiameterLengthStatus)
+{
+    Project p;
+    Node(p, 1, "10", "20").Material = 51;
+    Node(p, 2, "20", "30").Diameter = 1.2504f;
+    p.PipeDataRows[2].DiameterGiven = -1;
+    Node(p, 4, "30", "40").Diameter = 1.2494f;  // behind an empty slot, still reached
+    p.PipeDataRows[4].DiameterGiven = -1;
+    ScriptedAsker asker;
+    PipeEditRequest req;
+    req.material = {true, "M", "3"};
+    auto r = ExecutePipeEdit(p, req, asker, {});
+    EXPECT_EQ(r.PipeDataRows[1].Material, 3);
+    EXPECT_EQ(asker.last(), "1 changes made");
+
+    req = {};
+    req.diameter = {true, "1.25", "0", {}, {}};
+    r = ExecutePipeEdit(p, req, asker, {});
+    EXPECT_EQ(r.PipeDataRows[2].Diameter, 0);
+    EXPECT_EQ(r.PipeDataRows[2].DiameterGiven, 0);
+    EXPECT_FLOAT_EQ(r.PipeDataRows[4].Diameter, 1.2494f);
+
+    req = {};
+    req.status = {true, "Active", "Inactive"};
+    req.scope = {PipeScopeKind::NodeRange, "40", "25", ""};
+    r = ExecutePipeEdit(p, req, asker, {});
+    EXPECT_EQ(asker.last(), "2 changes made");
+    EXPECT_EQ(r.PipeDataRows[1].Active, -1);
+    EXPECT_EQ(r.PipeDataRows[4].Active, 0);
+
+    req = {};
+    req.material = {true, "", ""};
+    r = ExecutePipeEdit(p, req, asker, {});
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(asker.seen.back().title, "Input Data Error");
+    EXPECT_EQ(asker.seen.back().focusBox, "txtGlobalNewMaterial");
+
+    req = {};
+    EXPECT_FALSE(ExecutePipeEdit(p, req, asker, {}).changed);
+    EXPECT_EQ(asker.last(), NoMatchesMessage);
+}
+
+TEST(GlobalEditBulk, DeleteLeavesGapsThatLaterStepsStillReach)
+{
+    Project p;
+    Node(p, 1, "10", "20").StdFittings = "2E";
+    p.PipeDataRows[1].DiameterGiven = -1;
+    Node(p, 2, "20", "30");
+    Node(p, 3, "30", "40").Material = 7;
+    BulkScope s;
+    s.pipe = {PipeScopeKind::NodeRange, "10", "20", ""};
+    ScriptedAsker asker;
+    auto r = DeleteInScope(p, s, asker, {".", true});
+    ASSERT_TRUE(r.changed);
+    EXPECT_EQ(asker.seen[0].text, "Delete selected pipes?");
+    EXPECT_EQ(asker.seen[0].title, "Confirm Pipe Delete");
+    EXPECT_EQ(asker.last(), "2 pipes deleted");
+    EXPECT_TRUE(r.PipeDataRows[1].StdFittings.empty());
+    EXPECT_EQ(r.PipeDataRows[1].DiameterGiven, 0);
+    EXPECT_EQ(r.PipeDataRows[3].BegNode, "30");
+
+    p.PipeDataRows = r.PipeDataRows;
+    PipeEditRequest req;
+    req.material = {true, "7", "9"};
+    EXPECT_EQ(ExecutePipeEdit(p, req, asker, {}).PipeDataRows[3].Material, 9);
+
+    // The setting off: nothing asked; No at the question: nothing changed.
+    ScriptedAsker quiet;
+    s.pipe = {};
+    EXPECT_TRUE(DeleteInScope(p, s, quiet, {".", false}).changed);
+    EXPECT_EQ(quiet.seen.size(), 1u);
+    quiet.answers = {MsgResult::No};
+    EXPECT_FALSE(DeleteInScope(p, s, quiet, {".", true}).changed);
+}
+
+TEST(GlobalEditBulk, DuplicateKeepsConnectionsAndChecksSpaceFirst)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> pipes;
+        std::vector<std::pair<std::string, std::string>> copies;
+    } cases[] = {
+        {{{"10", "20"}, {"20", "30"}}, {{"40", "50"}, {"50", "60"}}},
+        {{{"10", "20"}, {"30", "40"}}, {{"50", "60"}, {"70", "80"}}},
+    };
+    for (const auto& c : cases) {
+        Project p;
+        int slot = 0;
+        for (const auto& [b, e] : c.pipes) {
+            Node(p, ++slot, b, e).BegIsInflow = 1;
+            p.PipeDataRows[slot].AbsHandle = "1F";
+        }
+        ScriptedAsker asker;
+        BulkScope s;
+        s.frame = GlobalEditFrame::Node;
+        const auto r = DuplicateInScope(p, s, asker, {});
+        ASSERT_TRUE(r.changed);
+        EXPECT_EQ(asker.seen[0].title, "Confirm Node Duplication");
+        EXPECT_EQ(asker.last(), "2 pipes duplicated");
+        for (std::size_t k = 0; k < c.copies.size(); ++k) {
+            const PipeDataRow& row = r.PipeDataRows[3 + k];
+            EXPECT_EQ(row.BegNode, c.copies[k].first);
+            EXPECT_EQ(row.EndNode, c.copies[k].second);
+            EXPECT_EQ(row.BegIsInflow, 0);
+            EXPECT_EQ(row.AbsHandle.trimmed(), "");
+            EXPECT_EQ(row.Material, 4);
+            EXPECT_EQ(r.CalcPipeRows[3 + k].BegNode, c.copies[k].first);
+        }
+    }
+
+    Project high;
+    Node(high, 1, "9980", "9985");
+    ScriptedAsker asker;
+    auto r = DuplicateInScope(high, BulkScope{}, asker, {});
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(asker.last(), NoSpaceMessage);
+    EXPECT_EQ(asker.seen.back().title, "Error");
+
+    Project full;
+    for (int i = 1; i <= 999; ++i) Node(full, i, std::to_string(i), std::to_string(i + 1));
+    BulkScope three;
+    three.pipe = {PipeScopeKind::NodeRange, "1", "3", ""};
+    r = DuplicateInScope(full, three, asker, {});
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(asker.last(), NoSpaceMessage);
+    EXPECT_EQ(GetNextNodeNumberBase(full), 1010);
+    EXPECT_EQ(GetNextNodeNumberBase(Project{}), 10);
+}
+
+}  // namespace
+}  // namespace quella::pipedata
