@@ -110,9 +110,6 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pumpLinks.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     pumpLinks.activated = [&mainWindow](UnitSwitchWindow* w) { mainWindow.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = &colors;
-    PumpRowsViewFunctions pumpRows([&mainWindow] { return mainWindow.IsWindowOpen(DataWindow::PipeData); },
-                                   [&mainWindow, &state] { mainWindow.RefillWindow(DataWindow::PipeData, state.UnitSystem); });
-    pumpLinks.pipeRows = &pumpRows;
     FirePumpWindow firePump({screen, dialogs, project, state, unitFlags, dimsoModule, fieldAttributes,
                              globals.ProgramFolder},
                             std::move(pumpLinks));
@@ -127,6 +124,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
+    JoinFirePumpToPipeData(pipeDataLink, firePump);
+    firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers});
