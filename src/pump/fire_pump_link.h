@@ -5,8 +5,6 @@
 // data window implements PumpRowsView, through which the fire pump window has
 // the shown rows drawn again after it changed the pump rows' records.
 
-#include <functional>
-
 namespace quella {
 
 class FirePumpLink {
@@ -30,22 +28,6 @@ public:
     // The records of the pipe rows changed (the pump rows' loss): the window
     // shows its rows again from the records, setting no change mark.
     virtual void RedrawPipeRows() = 0;
-};
-
-// A PumpRowsView made of two calls, for the composition root.
-class PumpRowsViewFunctions final : public PumpRowsView {
-public:
-    PumpRowsViewFunctions(std::function<bool()> open, std::function<void()> redraw)
-        : open_(std::move(open)), redraw_(std::move(redraw)) {}
-    bool IsPipeDataWindowOpen() const override { return open_ && open_(); }
-    void RedrawPipeRows() override
-    {
-        if (redraw_) redraw_();
-    }
-
-private:
-    std::function<bool()> open_;
-    std::function<void()> redraw_;
 };
 
 }  // namespace quella

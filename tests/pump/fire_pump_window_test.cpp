@@ -297,6 +297,32 @@ TEST_F(FirePumpWindowTest, PointBoxesKeepTheirLimits)
     EXPECT_EQ(panels[3], "Units: psi");
 }
 
+TEST_F(FirePumpWindowTest, APasteGoesInWholeOrNotAtAll)
+{
+    FirePumpWindow& w = Make();
+    w.OpenForPumpRow();
+    forms::TextBox& b = w.FlowBox(1);
+    Type(b, "500");
+    for (const char* refused : {"abc", "12000", "1.234", "5-"}) {
+        b.setSelStart(0);
+        b.setSelLength(3);
+        b.paste(refused);
+        EXPECT_EQ(b.Text(), "500") << refused;
+    }
+    b.setSelStart(0);
+    b.setSelLength(3);
+    b.paste("750.5");
+    EXPECT_EQ(b.Text(), "750.5");
+    w.CloseForExit();
+    EXPECT_FLOAT_EQ(project.CalculationData.PumpFlows[1], 750.5f);
+
+    state.DecimalChar = ",";
+    FirePumpWindow& comma = Make();
+    comma.OpenForPumpRow();
+    comma.PressureBox(0).paste("2.5");
+    EXPECT_EQ(comma.PressureBox(0).Text(), "2,5");
+}
+
 TEST_F(FirePumpWindowTest, CalculateShowsTheEquationAndItsRefusals)
 {
     FirePumpWindow& w = Make();

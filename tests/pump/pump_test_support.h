@@ -12,6 +12,7 @@
 #include "units/ui/dimso_module.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,10 @@ struct PumpWindowFixture : ::testing::Test {
     void Type(forms::TextBox& box, const std::string& text)
     {
         box.setText("");
-        box.paste(text);
+        for (char c : text) {
+            QKeyEvent e(QEvent::KeyPress, static_cast<int>(QChar(c).toUpper().unicode()), Qt::NoModifier, QString(QChar(c)));
+            box.processKey(e);
+        }
     }
     void TypePoint(int i, const std::string& flow, const std::string& pressure)
     {

@@ -15,6 +15,7 @@
 #include "app/windows/update_link.h"
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
+#include "app/windows/drawing_import_link.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
@@ -110,9 +111,6 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pumpLinks.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     pumpLinks.activated = [&mainWindow](UnitSwitchWindow* w) { mainWindow.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = &colors;
-    PumpRowsViewFunctions pumpRows([&mainWindow] { return mainWindow.IsWindowOpen(DataWindow::PipeData); },
-                                   [&mainWindow, &state] { mainWindow.RefillWindow(DataWindow::PipeData, state.UnitSystem); });
-    pumpLinks.pipeRows = &pumpRows;
     FirePumpWindow firePump({screen, dialogs, project, state, unitFlags, dimsoModule, fieldAttributes,
                              globals.ProgramFolder},
                             std::move(pumpLinks));
@@ -127,11 +125,16 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
+    // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
+    JoinFirePumpToPipeData(pipeDataLink, firePump);
+    firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers});
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
+    const auto drawingImport = JoinDrawingImport(
+        mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
     // The DXF graph: what the project data window shows is in the records first.
     mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
         mainWindow.CommitWindow(DataWindow::ProjectData);

@@ -1,0 +1,70 @@
+#pragma once
+// The one help service of the program: it reads our help texts from the shipped
+// data folder, and for each request opens the text pop-up or the list pop-up
+// that the key needs, filled from the project, the pipe library and the
+// program state as they are at that moment.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/services/help_service.h"
+#include "help/core/help_lists.h"
+#include "help/core/help_topics.h"
+#include "help/help_windows.h"
+
+namespace quella {
+struct Project;
+struct PipeLibrary;
+struct ProgramState;
+class DialogService;
+namespace forms {
+class Screen;
+}
+}  // namespace quella
+
+namespace quella::help {
+
+struct FieldHelpContext {
+    forms::Screen& screen;
+    DialogService& dialogs;
+    const Project& project;
+    const PipeLibrary& library;
+    const ProgramState& state;  // UnitSystem, DecimalChar
+    // The main window's width in twips (the width classes follow it).
+    std::function<double()> mainWindowWidth;
+    // The pump models' names, for the Copy Pump list.
+    std::function<std::vector<std::string>()> pumpNames;
+};
+
+class FieldHelpService final : public HelpService {
+public:
+    // Reads FIELDHELP.TXT and HELPLISTS.TXT from the shipped data folder; a
+    // missing file leaves its pop-ups saying that no help is available.
+    FieldHelpService(FieldHelpContext context, const std::filesystem::path& dataFolder);
+    FieldHelpService(FieldHelpContext context, TopicCatalogue topics, HelpDataFile lists);
+
+    void Request(const HelpRequest& request) override;
+
+    // The pipe library's Copy Pipe: the modal list; the library number picked, or nullopt.
+    std::optional<int> PickPipeToCopy();
+
+    // The calculators hang off the list's OK and Branch Line buttons here.
+    void SetCalculatorOpener(std::function<void(HelpCalculator, const HelpRequest&)> open);
+
+    HelpTextWindow& TextWindow() { return text_; }
+    HelpListWindow& ListWindow() { return list_; }
+    HelpWording Wording() const;
+    WidthClasses Widths() const;
+
+private:
+    FieldHelpContext ctx_;
+    TopicCatalogue topics_;
+    HelpDataFile lists_;
+    HelpTextWindow text_;
+    HelpListWindow list_;
+};
+
+}  // namespace quella::help
