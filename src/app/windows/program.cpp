@@ -15,6 +15,7 @@
 #include "app/windows/update_link.h"
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
+#include "app/windows/drawing_import_link.h"
 #include "help/field_help_service.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
@@ -139,6 +140,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                            projectDataFollowers, &fieldHelp});
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
+    const auto drawingImport = JoinDrawingImport(
+        mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
     // The DXF graph: what the project data window shows is in the records first.
     mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
         mainWindow.CommitWindow(DataWindow::ProjectData);
