@@ -54,6 +54,8 @@ public:
     bool Open(calc::NetworkBuilder builder, const Project& project);
     // What the Display Network window calls from "Display Print Form".
     std::function<void(calc::NetworkBuilder)> Opener(const Project& project);
+    // The owner of the Display Network window says how "Close" closes it.
+    void SetDisplayNetworkCloser(std::function<void()> close) { links_.closeDisplayNetwork = std::move(close); }
 
     // "Print Layout": the page on the default printer, one page, no dialog.
     // A failure says so and leaves the window as it was.

@@ -102,8 +102,8 @@ TEST_F(LayoutFixture, WindowGeometryAndReplacement)
     ASSERT_TRUE(window.IsOpen());
     forms::Form* first = window.form();
     EXPECT_EQ(first->Caption(), "Network Layout");
-    EXPECT_DOUBLE_EQ(first->Height(), 8725);
-    EXPECT_DOUBLE_EQ(first->Width(), 10635);
+    EXPECT_NEAR(first->Height(), 8725, 15);  // whole pixels
+    EXPECT_NEAR(first->Width(), 10635, 15);
     EXPECT_DOUBLE_EQ(window.PrintButton()->Top(), 7800);
     EXPECT_DOUBLE_EQ(window.CloseButton()->Top(), 7800);
     EXPECT_EQ(window.PrintButton()->Caption(), "Print Layout");
