@@ -47,6 +47,8 @@ public:
     void SendCommand(const std::string& word) override
     {
         if (IsOpen()) window_->SendCommand(word);
+        // The node editor shows the solved pressures too, open pipe data window or not.
+        if (word == "UpdatePressure" && nodeEditor_) nodeEditor_->RefreshNodePressures();
     }
     std::string DiameterUnitText() const override
     {
@@ -63,6 +65,8 @@ public:
     {
         if (IsOpen()) window_->RedrawPipeRows();
     }
+
+    void SetNodeEditor(nodes::NodeEditorLink& editor) { nodeEditor_ = &editor; }
 
     void SetFirePump(FirePumpLink& link)
     {
@@ -96,6 +100,9 @@ private:
         };
         l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
         l.firePump = firePump_;
+        l.refreshNodeEditor = [this] {
+            if (nodeEditor_) nodeEditor_->RefreshNodeEditor(true);
+        };
         window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
         unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
     }
@@ -105,6 +112,7 @@ private:
     ProjectDataFollowers& followers_;
     std::unique_ptr<pipedata::PipeDataUnitSwitch> unitSwitch_;
     FirePumpLink* firePump_ = nullptr;
+    nodes::NodeEditorLink* nodeEditor_ = nullptr;
     std::unique_ptr<pipedata::PipeDataWindow> window_;
 };
 
@@ -115,6 +123,17 @@ PumpRowsView& PipeDataPumpRows(PipeDataWindowLink& joined) { return static_cast<
 void JoinFirePumpToPipeData(PipeDataWindowLink& joined, FirePumpLink& firePump)
 {
     static_cast<PipeDataJoined&>(joined).SetFirePump(firePump);
+}
+
+void JoinNodeEditorToPipeData(PipeDataWindowLink& joined, nodes::NodeEditorLink& editor)
+{
+    static_cast<PipeDataJoined&>(joined).SetNodeEditor(editor);
+}
+
+nodes::NodeEditorCalls NodeEditorCallsOf(PipeDataWindowLink& joined)
+{
+    auto* j = &static_cast<PipeDataJoined&>(joined);
+    return {[j] { j->RedrawPipeRows(); }};
 }
 
 PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,

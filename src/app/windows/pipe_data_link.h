@@ -6,6 +6,7 @@
 
 #include "app/services/project_data_followers.h"
 #include "engine/interfaces.h"
+#include "nodes/model/links.h"
 #include "pipedata/pipedata_window.h"
 
 namespace quella {
@@ -25,5 +26,11 @@ PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataConte
 // it has drawn again, and where it hands itself in.
 PumpRowsView& PipeDataPumpRows(PipeDataWindowLink& joined);
 void JoinFirePumpToPipeData(PipeDataWindowLink& joined, FirePumpLink& firePump);
+
+// The node editor joined to the pipe data window: the window's node-data
+// changes and a calculation's pressures refresh the editor, and the editor's
+// stores draw the window's rows again.
+void JoinNodeEditorToPipeData(PipeDataWindowLink& joined, nodes::NodeEditorLink& editor);
+nodes::NodeEditorCalls NodeEditorCallsOf(PipeDataWindowLink& joined);
 
 }  // namespace quella

@@ -17,6 +17,7 @@
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
+#include "help/field_help_service.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
@@ -116,13 +117,19 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
-    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
+    // The field help: one service for every window's help buttons, with our help texts from the shipped files.
+    help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
+                                      [&mainWindow] { return mainWindow.form().Width(); }, {}},
+                                     shipped);
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
-    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
+    JoinPipeLibraryWindow(mainWindow,
+                          {joinBase, pipeLibrary, globals.ProgramFolder, [&fieldHelp] { return fieldHelp.PickPipeToCopy(); }});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
@@ -131,7 +138,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
-                           projectDataFollowers});
+                           projectDataFollowers, &fieldHelp});
     // The calculators: the main window's tools open them without an asking
     // field; the help lists open them through `calculators` with one.
     CalculatorsContext calculatorsContext{screen, dialogs, state, project, pipeLibrary, fieldAttributes, dimsoModule};
@@ -150,7 +157,20 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
         return false;
     };
+    calculatorsContext.help = &fieldHelp;
     CalculatorWindows calculators(std::move(calculatorsContext));
+    fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
+        switch (kind) {
+        case help::HelpCalculator::FittingLength: calculators.OpenCalculator(CalculatorKind::FittingLength, request); break;
+        case help::HelpCalculator::SprinklerKFactor:
+            calculators.OpenCalculator(CalculatorKind::SprinklerKFactor, request);
+            break;
+        case help::HelpCalculator::BranchLineKFactor:
+            calculators.OpenCalculator(CalculatorKind::BranchLineKFactor, request);
+            break;
+        case help::HelpCalculator::None: break;
+        }
+    });
     mainWindow.RegisterCommand(ToolCommand::SprinklerCalculator, "ToolSprinklerCalculator",
                                [&calculators] { calculators.OpenFromTool(CalculatorKind::SprinklerKFactor); });
     mainWindow.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
