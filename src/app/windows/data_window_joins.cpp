@@ -68,7 +68,7 @@ private:
     {
         const ProjectDataJoin& j = join_;
         ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,   j.session, j.attributes,
-                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, nullptr};
+                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, j.help};
         LinkToMainWindow(ctx.links, main_, "GPDForm");
         ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
         return std::make_unique<ProjectDataWindow>(std::move(ctx));
@@ -92,6 +92,7 @@ private:
         const std::filesystem::path folder = j.programFolder;
         ctx.links.readLibrary = [folder](PipeLibrary& lib) { return ReadPipeLibraryFile(lib, folder); };
         ctx.links.writeLibrary = [folder](const PipeLibrary& lib) { return WritePipeLibraryFile(lib, folder); };
+        ctx.links.pickPipeToCopy = j.pickPipeToCopy;
         return std::make_unique<PipeLibraryWindow>(std::move(ctx));
     }
 

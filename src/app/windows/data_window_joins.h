@@ -4,6 +4,8 @@
 // commit and refill it, and the units dialog converts it while it is open.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/services/color_handler.h"
 #include "app/services/help_service.h"
@@ -21,6 +23,7 @@
 namespace quella {
 
 class MainWindow;
+class HelpService;
 namespace forms {
 class Screen;
 }
@@ -34,6 +37,7 @@ struct DataWindowJoin {
     const FieldColors& fieldColors;
     DimsoModule& units;
     ColorHandler& colors;
+    HelpService* help = nullptr;  // the field help, when there is one
 };
 
 struct ProjectDataJoin : DataWindowJoin {
@@ -46,6 +50,8 @@ struct ProjectDataJoin : DataWindowJoin {
 struct PipeLibraryJoin : DataWindowJoin {
     PipeLibrary& library;  // the shared library, replaced after a successful save
     std::filesystem::path programFolder;  // where PIPE.DAT is
+    // The Copy Pipe list: the library number to copy from, or nullopt.
+    std::function<std::optional<int>()> pickPipeToCopy;
 };
 
 struct NodeEditorJoin : DataWindowJoin {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/windows/main_window.h"
+#include "dwglink/core/assignment.h"
 
 namespace quella {
 
@@ -49,6 +50,11 @@ std::shared_ptr<DrawingImportState> JoinDrawingImport(MainWindow& main, DrawingI
                 main.DispatchTool("ToolEnterEditPipeData");
         };
         ImportExchangeFile(*import, c.project, c.state, c.pipeLibrary, c.programFolder, hooks);
+    });
+    main.RegisterCommand(ToolCommand::CalculatedSizesToDwg, "CalculatedSizestoDWG", [import, c = context] {
+        AssignCalculatedData(import->current.get(), *import, c.project, c.state, [&c] {
+            c.dialogs.msgBox(AssignErrorText, MsgButtons::OK, MsgIcon::Exclamation, AssignErrorTitle);
+        });
     });
     return import;
 }

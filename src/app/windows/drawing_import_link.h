@@ -1,6 +1,6 @@
 #pragma once
-// The drawing exchange file joined to the main window: the tool
-// ToolOpenAutocadDatafile ("Open Autocad File...").
+// The drawing exchange file joined to the main window: the tools
+// ToolOpenAutocadDatafile ("Open Autocad File...") and CalculatedSizestoDWG.
 #include <filesystem>
 #include <memory>
 

@@ -16,6 +16,7 @@
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
+#include "help/field_help_service.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
@@ -115,13 +116,19 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
-    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
+    // The field help: one service for every window's help buttons, with our help texts from the shipped files.
+    help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
+                                      [&mainWindow] { return mainWindow.form().Width(); }, {}},
+                                     shipped);
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
-    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
+    JoinPipeLibraryWindow(mainWindow,
+                          {joinBase, pipeLibrary, globals.ProgramFolder, [&fieldHelp] { return fieldHelp.PickPipeToCopy(); }});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
@@ -132,7 +139,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink, nullptr});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
-                           projectDataFollowers});
+                           projectDataFollowers, &fieldHelp});
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     const auto drawingImport = JoinDrawingImport(

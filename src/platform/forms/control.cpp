@@ -360,6 +360,7 @@ bool Control::processKey(QKeyEvent& e) {
         }
     }
     const int original = code;
+    if (f) f->setKeyAutoRepeat(e.isAutoRepeat());
     if (code && f && f->KeyPreview()) f->KeyDown(code, shift);
     if (code) KeyDown(code, shift);
     const bool swallowed = original != 0 && code == 0;

@@ -82,6 +82,7 @@ protected:
         int code = keyCodeOf(*e);
         const int shift = shiftStateOf(*e);
         if (code && form_.keyOfferer() && form_.keyOfferer()(code, shift)) return;
+        form_.setKeyAutoRepeat(e->isAutoRepeat());
         if (code) form_.KeyDown(code, shift);
         int ch = charCodeOf(*e);
         if (ch) form_.KeyPress(ch);

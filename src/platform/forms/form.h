@@ -88,6 +88,10 @@ public:
     void setBorderStyle(BorderStyle b);
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool v) { keyPreview_ = v; }
+    // While a KeyDown of this form or its controls runs: whether the key is the
+    // repeat of a key held down (so a held key can act once).
+    bool KeyAutoRepeat() const { return keyAutoRepeat_; }
+    void setKeyAutoRepeat(bool v) { keyAutoRepeat_ = v; }  // for the layer
     bool Visible() const;
     bool Enabled() const;
     void setEnabled(bool v);
@@ -176,6 +180,7 @@ private:
     bool loaded_ = false;
     bool loading_ = false;
     bool keyPreview_ = false;
+    bool keyAutoRepeat_ = false;
     bool modal_ = false;
     bool closingByLayer_ = false;
     QEventLoop* modalLoop_ = nullptr;

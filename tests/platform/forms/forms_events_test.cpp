@@ -175,6 +175,25 @@ TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt) {
     EXPECT_EQ(box.Text(), "1");
 }
 
+TEST_F(FormsEvents, KeyDownTellsWhetherTheKeyIsHeldDown) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    f.setKeyPreview(true);
+    std::vector<bool> repeats;
+    f.KeyDown += [&](int&, int) { repeats.push_back(f.KeyAutoRepeat()); };
+    box.KeyDown += [&](int&, int) { repeats.push_back(f.KeyAutoRepeat()); };
+    QKeyEvent first(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), false);
+    QApplication::sendEvent(box.widget(), &first);
+    const std::size_t firstCount = repeats.size();
+    ASSERT_GE(firstCount, 2u);  // the form first, then the box
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(box.widget(), &held);
+    ASSERT_EQ(repeats.size(), 2 * firstCount);
+    for (std::size_t i = 0; i < repeats.size(); ++i) EXPECT_EQ(repeats[i], i >= firstCount) << i;
+}
+
 TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
