@@ -58,7 +58,6 @@ struct NodeEditorJoin : DataWindowJoin {
     ProfileAccessorBase& settings;  // QUELLA.ini
     Project& project;
     PipeDataWindowLink& pipeData;
-    HelpService* help = nullptr;  // none until the help windows join
 };
 
 // frmGPD under "ToolGPD". Returns the engine's view of the window, valid while
