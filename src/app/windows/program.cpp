@@ -136,6 +136,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
+    JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers, &fieldHelp});
