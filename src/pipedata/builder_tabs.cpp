@@ -386,8 +386,11 @@ void BuilderTabs::Load()
 
 void BuilderTabs::Store()
 {
-    StoreTreeInput(tree_, window_.project().TreeBuilder);
-    StoreGridInput(grid_, window_.project().GridBuilder);
+    // A record the tabs did not change keeps its bytes (a never stored area
+    // group of NULs among them).
+    Project& p = window_.project();
+    if (TreeInputFromRecord(p.TreeBuilder) != tree_) StoreTreeInput(tree_, p.TreeBuilder);
+    if (GridInputFromRecord(p.GridBuilder) != grid_) StoreGridInput(grid_, p.GridBuilder);
 }
 
 void BuilderTabs::SetHoseWording(bool hose)
