@@ -55,6 +55,7 @@ void FieldHelpService::Request(const HelpRequest& request)
         sources.library = &ctx_.library;
         sources.project = &ctx_.project;
         if (ctx_.pumpNames) sources.pumpNames = ctx_.pumpNames();
+        sources.currentValues = request.currentValues;
         sources.toSi = UsToSi;
         std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text,
                                                      request.materialText, request.typeGroup, sources);
