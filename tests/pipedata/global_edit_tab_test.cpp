@@ -9,6 +9,7 @@
 #include "project/fieldattributes.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
+#include "units/ui/dimso.h"
 
 namespace quella::pipedata {
 namespace {
@@ -225,6 +226,34 @@ TEST(GlobalEditTab, DISABLED_Screenshot)
     tab.Option("optGlobalEditPipeNode").setValue(true);
     Pump();
     ASSERT_TRUE(run.window->form().widget()->grab().save(QString::fromStdString(ShotPath("globaledit_tab2.png"))));
+}
+
+}  // namespace
+}  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+TEST(GlobalEditTabUnits, BoxesInMetresAndSquareMetresStoreFeet)
+{
+    TabRun run;
+    run.AddPipes(1);
+    run.project.PipeDataRows[1].EndElevation = 10;
+    run.project.PipeDataRows[1].EndKFactor = "5.6";
+    run.project.PipeDataRows[1].EndSprinklerArea = 100;
+    run.project.SystemData.MaximumAreaPerSprinkler = 225;
+    auto& tab = run.OpenTab();
+    for (const char* s : {"dimsoGlobalCurrentElevation", "dimsoGlobalNewElevation"})
+        tab.Selector(s)->setDimsoUnits("m");
+    tab.Selector("dimsoGlobalNewSprkArea")->setDimsoUnits("m²");
+    run.Check("chkGlobalNewElevation");
+    tab.Box("txtGlobalCurrentElevation").setText("3.048");
+    tab.Box("txtGlobalNewElevation").setText("1");
+    tab.Button("cmdNodeExecute").Click();
+    EXPECT_EQ(run.LastMessage(), "1 changes made");
+    EXPECT_NEAR(run.project.PipeDataRows[1].EndElevation, 3.28084, 1e-4);
+    // 100 ft² shown in m².
+    EXPECT_EQ(tab.TotalLabel().Caption(), "Total Sprk Area = 9.29 m²");
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     const auto drawingImport = JoinDrawingImport(
-        mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
+        mainWindow,
+        {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome});
     // The DXF graph: what the project data window shows is in the records first.
     mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
         mainWindow.CommitWindow(DataWindow::ProjectData);
