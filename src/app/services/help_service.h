@@ -28,9 +28,6 @@ struct HelpRequest {
     bool keepValue = false;
     // A list the asking window built for the help list (the Global Edit current values).
     std::vector<std::string> items;
-    // The global-edit value lists: the distinct values of the scope, as stored
-    // (numbers in US units written with a period, K-factor and group texts as they are).
-    std::vector<std::string> currentValues;
     // Where the help window goes: the box's screen rectangle, in pixels.
     int anchorLeft = 0, anchorTop = 0, anchorWidth = 0, anchorHeight = 0;
 };

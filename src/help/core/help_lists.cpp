@@ -130,55 +130,51 @@ bool DiameterKey(std::string_view key)
                     "BranchLinePipeDiameter"});
 }
 
-// A stored number as the global-edit node lists show it: converted, formatted,
-// read back and written in its shortest form (20.0 gives 20, 12.077 gives 12.08).
-std::string DisplayValue(double v, std::string_view usUnit, std::string_view mask, const HelpListSources& s)
+// A number as the global-edit node lists show it: formatted, read back and
+// written in its shortest form (20.0 gives 20, 12.077 gives 12.08).
+std::string DisplayValue(double v, std::string_view mask, std::string_view dec)
 {
-    const double shown = s.wording.si ? Si(s, usUnit, v) : v;
-    return Plain(TextToDouble(FormatNumber(shown, mask, "."), "."), s.wording.decimalChar);
+    return Plain(TextToDouble(FormatNumber(v, mask, "."), "."), dec);
+}
+
+std::string MaterialRow(const std::string& code, const HelpListSources& s)
+{
+    if (code == "M") return "M\tMeter";
+    if (code == "B") return "B\tBack Flow Preventer";
+    if (code == "A") return "A\t" + (s.project ? s.project->CpldName : std::string());
+    if (code == "P") return "P\tFire Pump";
+    const int m = static_cast<int>(TextToDouble(code, "."));
+    if (!PipeLibrary::IsMaterial(m)) return "0\t";
+    return std::to_string(m) + "\t" + (s.library ? Trim((*s.library)[m].Description.trimmed()) : std::string());
 }
 
 void AddGlobalEditRows(HelpList& list, const std::string& kind, const std::string& untrimmedInitial,
                        const HelpListSources& s)
 {
     const std::string& dec = s.wording.decimalChar;
-    const std::string initial = Trim(untrimmedInitial);
     bool exactOnly = false;
-    for (const std::string& value : s.currentValues) {
-        const double v = TextToDouble(Trim(value), ".");
-        if (kind == "globaltypegroups" || kind == "globalareagroups") {
-            list.rows.push_back(Trim(value));
-        } else if (kind == "globalmaterials") {
-            const int m = static_cast<int>(v);
-            static const char* devices[] = {"M\tMeter", "B\tBack Flow Preventer", "A\t", "P\tFire Pump"};
-            if (m >= 51 && m <= 54) {
-                list.rows.push_back(std::string(devices[m - 51]) +
-                                    (m == 53 && s.project ? s.project->CpldName : std::string()));
-            } else if (PipeLibrary::IsMaterial(m)) {
-                list.rows.push_back(std::to_string(m) + "\t" +
-                                    (s.library ? Trim((*s.library)[m].Description.trimmed()) : std::string()));
-            } else {
-                list.rows.push_back("0\t");
-            }
-        } else if (kind == "globaldiameters") {
-            list.rows.push_back(FormatNumber(s.wording.si ? Si(s, "inch", v) : v, "##0.000", dec));
-            exactOnly = true;
-        } else if (kind == "globallengths") {
-            list.rows.push_back(FormatNumber(s.wording.si ? Si(s, "ft", v) : v, "0.0", dec));
+    for (const std::string& item : s.items) {
+        const std::string value = Trim(item);
+        const bool number = IsNumeric(value, dec);
+        const double v = TextToDouble(value, dec);
+        if (kind == "globalmaterials") {
+            list.rows.push_back(MaterialRow(value, s));
+        } else if (kind == "globaldiameters" || kind == "globallengths") {
+            list.rows.push_back(FormatNumber(v, kind == "globaldiameters" ? "##0.000" : "0.0", dec));
             exactOnly = true;
         } else if (kind == "globalstatuses") {
-            if (v == -1) list.rows.push_back("Active");
-            if (v == 0 && !Trim(value).empty()) list.rows.push_back("Inactive");
+            list.rows.push_back(!number ? value : v != 0 ? "Active" : "Inactive");
         } else if (kind == "globalelevations") {
-            list.rows.push_back(DisplayValue(v, "ft", "0.00", s));  // 12.077 shows as 12.08
-        } else if (kind == "globalkfactors") {
-            list.rows.push_back(IsNumeric(Trim(value), ".") ? DisplayValue(v, "K", "0.00", s) : Trim(value));
-        } else if (kind == "globalareas") {
-            list.rows.push_back(DisplayValue(v, "ft²", "0.00", s));
+            list.rows.push_back(DisplayValue(v, "0.00", dec));  // 12.077 shows as 12.08
+        } else if ((kind == "globalkfactors" || kind == "globalareas") && number) {
+            list.rows.push_back(DisplayValue(v, "0.00", dec));
+        } else {
+            list.rows.push_back(value);  // type groups, area groups, K-factor codes
         }
     }
     // Diameters and lengths match the box's text exactly as it stands: "10" does not select "10.0".
-    list.selected = exactOnly ? ExactRow(list.rows, untrimmedInitial, true) : ExactRow(list.rows, initial, false);
+    list.selected = exactOnly ? ExactRow(list.rows, untrimmedInitial, true)
+                              : ExactRow(list.rows, Trim(untrimmedInitial), false);
 }
 
 }  // namespace
@@ -190,7 +186,6 @@ double UsToSi(std::string_view usUnit, double v)
     if (usUnit == "K") return v * 14.4163;                      // (L/min)/bar^0.5
     if (usUnit == "gpm/ft²") return v * 0.2271247 / 0.09290304;  // (m³/h)/m²
     if (usUnit == "ft²") return v * 0.09290304;                 // m²
-    if (usUnit == "ft") return v * 0.3048;                      // m
     return v;
 }
 
