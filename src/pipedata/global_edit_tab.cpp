@@ -149,11 +149,19 @@ void GlobalEditTab::Build()
         if (!w_.links().help) b->setEnabled(false);
         return b;
     };
-    auto selector = [&](forms::Container& in, const char* name, const Field& f, double l, double t) {
+    auto selector = [&](forms::Container& in, const char* name, const Field& f, double l, double t,
+                        const char* boxName) {
         if (!units_ || !*name) return;
         auto d = std::make_unique<Dimso>(in, name, *units_);
         d->setDimsoName(f.quantity);
         d->setDimsoUnits(f.base);
+        // The selector re-expresses its box's value when its unit changes.
+        d->AddhWnd(Box(boxName));
+        d->AfterChange += [this, boxName, &f](const std::string&, bool) {
+            forms::TextBox& b = Box(boxName);
+            if (b.hasFocus()) b.GotFocus();  // the hints in the new unit
+            if (std::string(f.check) != "chkGlobalNewElevation") RefreshTotalSprinklerArea();
+        };
         add(std::move(d), l, t, 480, kBoxH);
     };
     auto option = [&](forms::Container& in, const char* name, const char* caption, double l, double t, double wd) {
@@ -224,13 +232,13 @@ void GlobalEditTab::Build()
             chk->setCaption(f.caption);
             chk->Click += [this, &f] { OnCheck(f); };
             box(cur, f.currentBox, 1500, rowTop, 1300, &f, 0);
-            selector(cur, f.currentSelector, f, 2820, rowTop);
+            selector(cur, f.currentSelector, f, 2820, rowTop, f.currentBox);
             picker(cur, f.currentPicker, 0, 3320, rowTop)->Click += [this, &f] {
                 OnPicker(f.currentKey, f.currentBox, f.currentBox);
             };
             label(nw, "", f.caption, 120, rowTop, 900);
             box(nw, f.newBox, 1050, rowTop, 1200, &f, 1);
-            selector(nw, f.newSelector, f, 2270, rowTop);
+            selector(nw, f.newSelector, f, 2270, rowTop, f.newBox);
             if (*f.newPicker) {
                 picker(nw, f.newPicker, 0, 2770, rowTop)->Click += [this, &f] {
                     OnPicker(f.newKey, f.newBox, f.newBox);
@@ -248,11 +256,6 @@ void GlobalEditTab::Build()
             total_->setCaption("Total Sprk Area = ");
         }
     }
-    if (units_)
-        for (const Field& f : kFields)
-            for (const char* s : {f.newSelector})
-                if (Dimso* d = Selector(s); d && std::string(s) == "dimsoGlobalNewSprkArea")
-                    d->AfterChange += [this](const std::string&, bool) { RefreshTotalSprinklerArea(); };
 }
 
 void GlobalEditTab::SetEnabled(forms::Control& c, bool on, bool grey)

@@ -9,6 +9,7 @@
 #include "project/fieldattributes.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
+#include "project/numbers.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -254,6 +255,12 @@ TEST(GlobalEditTabUnits, BoxesInMetresAndSquareMetresStoreFeet)
     EXPECT_NEAR(run.project.PipeDataRows[1].EndElevation, 3.28084, 1e-4);
     // 100 ft² shown in m².
     EXPECT_EQ(tab.TotalLabel().Caption(), "Total Sprk Area = 9.29 m²");
+    // A unit change re-expresses the box and the total follows its selector.
+    tab.Box("txtGlobalNewElevation").setText("10");
+    tab.Selector("dimsoGlobalNewElevation")->ConvertUnits("ft");
+    EXPECT_NEAR(TextToDouble(tab.Box("txtGlobalNewElevation").Text()), 32.8084, 0.01);
+    tab.Selector("dimsoGlobalNewSprkArea")->ConvertUnits("ft²");
+    EXPECT_EQ(tab.TotalLabel().Caption(), "Total Sprk Area = 100.0 ft²");
 }
 
 }  // namespace

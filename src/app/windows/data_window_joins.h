@@ -8,13 +8,16 @@
 #include <optional>
 
 #include "app/services/color_handler.h"
+#include "app/services/help_service.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
 #include "engine/interfaces.h"
+#include "nodes/model/links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
+#include "app/settings/ini_file_handler.h"
 #include "units/ui/dimso_module.h"
 
 namespace quella {
@@ -51,10 +54,19 @@ struct PipeLibraryJoin : DataWindowJoin {
     std::function<std::optional<int>()> pickPipeToCopy;
 };
 
+struct NodeEditorJoin : DataWindowJoin {
+    ProfileAccessorBase& settings;  // QUELLA.ini
+    Project& project;
+    PipeDataWindowLink& pipeData;
+};
+
 // frmGPD under "ToolGPD". Returns the engine's view of the window, valid while
 // the main window lives.
 ProjectDataWindowLink& JoinProjectDataWindow(MainWindow& main, const ProjectDataJoin& join);
 // frmEEPipeLibrary under "ToolPipeDB".
 void JoinPipeLibraryWindow(MainWindow& main, const PipeLibraryJoin& join);
+// frmNodalEditor under "ToolNodalEditor", joined to the pipe data window both
+// ways. Returns the editor as the pipe data window and Global Edit reach it.
+nodes::NodeEditorLink& JoinNodeEditor(MainWindow& main, const NodeEditorJoin& join);
 
 }  // namespace quella

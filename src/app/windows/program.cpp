@@ -7,6 +7,7 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/calculation_join.h"
+#include "calculators/calculator_windows.h"
 #include "app/windows/main_window.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
@@ -135,9 +136,46 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
+    JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers, &fieldHelp});
+    // The calculators: the main window's tools open them without an asking
+    // field; the help lists open them through `calculators` with one.
+    CalculatorsContext calculatorsContext{screen, dialogs, state, project, pipeLibrary, fieldAttributes, dimsoModule};
+    calculatorsContext.mainWindow = [&mainWindow] { return &mainWindow.form(); };
+    calculatorsContext.setPanelText = [&mainWindow](int panel, const std::string& t) { mainWindow.SetPanelText(panel, t); };
+    calculatorsContext.forwardKeyDown = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); };
+    calculatorsContext.restorePlacement = [&mainWindow](forms::Form& f, const std::string& section, bool positionOnly) {
+        mainWindow.RestoreFormPlacement(f, section, positionOnly);
+    };
+    calculatorsContext.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
+        mainWindow.SaveFormPlacement(f, section);
+    };
+    calculatorsContext.askingWindowOpen = [&mainWindow](const HelpRequest& r) {
+        const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
+        if (starts("EEPipeData") || starts("Global")) return mainWindow.IsWindowOpen(DataWindow::PipeData);
+        if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
+        return false;
+    };
+    calculatorsContext.help = &fieldHelp;
+    CalculatorWindows calculators(std::move(calculatorsContext));
+    fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
+        switch (kind) {
+        case help::HelpCalculator::FittingLength: calculators.OpenCalculator(CalculatorKind::FittingLength, request); break;
+        case help::HelpCalculator::SprinklerKFactor:
+            calculators.OpenCalculator(CalculatorKind::SprinklerKFactor, request);
+            break;
+        case help::HelpCalculator::BranchLineKFactor:
+            calculators.OpenCalculator(CalculatorKind::BranchLineKFactor, request);
+            break;
+        case help::HelpCalculator::None: break;
+        }
+    });
+    mainWindow.RegisterCommand(ToolCommand::SprinklerCalculator, "ToolSprinklerCalculator",
+                               [&calculators] { calculators.OpenFromTool(CalculatorKind::SprinklerKFactor); });
+    mainWindow.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
+                               [&calculators] { calculators.OpenFromTool(CalculatorKind::BranchLineKFactor); });
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     const auto drawingImport = JoinDrawingImport(
