@@ -92,6 +92,17 @@ TEST(DrawingImportLink, TheToolReadsTheChosenFileIntoANewProject)
     EXPECT_TRUE(r.link->State().exchangeFile.empty());
 }
 
+// The library's import as the main window calls it, with the projects folder.
+void CallLibrary(TestImportDwg& library, const TempFolder& root)
+{
+    std::string drawing = (root / "plant.dwg").string(), exchange, folder = root.Path().string() + "/", deci = ".";
+    float factor = 0, tag = 1;
+    bool colors = false, diameters = false, ns = false, fittings = false, reposition = false;
+    std::vector<std::string> descriptions(51);
+    library.FileImportFromDWG(drawing, factor, exchange, colors, diameters, ns, fittings, tag, reposition, folder,
+                              descriptions, deci);
+}
+
 // The hand-off end to end with the stand-in library: its status events drive
 // the progress window, the exchange file is read inside FileImportFromAutocad
 // and is gone afterwards.
@@ -107,12 +118,7 @@ TEST(DrawingImportLink, TheLibrarysImportFillsTheProjectInsideTheEventAndDeletes
         ProgressWindow& p = r.run.main->Progress();
         seen.push_back(p.Visible() ? p.StatusText() + "|" + std::to_string(static_cast<int>(p.Value())) : "hidden");
     };
-    std::string drawing = (root / "plant.dwg").string(), exchange, folder = root.Path().string() + "/", deci = ".";
-    float factor = 0, tag = 1;
-    bool colors = false, diameters = false, ns = false, fittings = false, reposition = false;
-    std::vector<std::string> descriptions(51);
-    library.FileImportFromDWG(drawing, factor, exchange, colors, diameters, ns, fittings, tag, reposition, folder,
-                              descriptions, deci);
+    CallLibrary(library, root);
     Pump();
     EXPECT_TRUE(library.handedOver);
     ASSERT_GE(seen.size(), 5u);
@@ -142,12 +148,7 @@ TEST(DrawingImportLink, CancelInTheProgressWindowEndsTheLibrarysImport)
     library.afterStatusEvent = [&] {
         if (++events == 2) r.run.main->Progress().ClickCancel();
     };
-    std::string drawing = "plant.dwg", exchange, folder = root.Path().string() + "/", deci = ".";
-    float factor = 0, tag = 1;
-    bool colors = false, diameters = false, ns = false, fittings = false, reposition = false;
-    std::vector<std::string> descriptions(51);
-    library.FileImportFromDWG(drawing, factor, exchange, colors, diameters, ns, fittings, tag, reposition, folder,
-                              descriptions, deci);
+    CallLibrary(library, root);
     Pump();
     EXPECT_EQ(events, 2);
     EXPECT_EQ(r.run.state.CalculationCancelled, 1);
