@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/core/network_display.h"
 #include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
 #include "pipedata/core/row_columns.h"
@@ -124,6 +125,11 @@ struct PipeDataLinks {
     HelpService* help = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
+    // The network layout printouts, for the Display Network window's "Display
+    // Print Form": the layout of the builder that drew the preview, read from
+    // the project's builder records (commit the tab's boxes first). Empty:
+    // the button shows disabled.
+    std::function<void(calc::NetworkBuilder)> openNetworkLayout;
 };
 
 struct PipeDataContext {

@@ -24,6 +24,7 @@
 #include "pump/fire_pump_window.h"
 #include "pump/pump_database_host.h"
 #include "reports/windows/dxf_graph_command.h"
+#include "reports/windows/network_layout_window.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -129,6 +130,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    // The network layout printouts, opened from the builders' Display Network window.
+    NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
+    pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
     pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
