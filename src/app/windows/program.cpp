@@ -163,6 +163,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         return false;
     };
     calculatorsContext.help = &fieldHelp;
+    calculatorsContext.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
+    calculatorsContext.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     CalculatorWindows calculators(std::move(calculatorsContext));
     fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
         switch (kind) {
