@@ -1,5 +1,7 @@
 #include "nodes/node_editor_window.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -183,6 +185,11 @@ void NodeEditorWindow::AddRow()
         auto help = std::make_unique<forms::ImageButton>(*frame_, s.help, row);
         help->Move(s.helpLeft, top, kHelpWidth, NodeGeometry::RowHeight);
         help->setCaption("?");
+        // The K-factor opens a list (a down arrow); the others a help text.
+        help->setPicture(QApplication::style()
+                             ->standardIcon(c == GridColumnOf(NodeColumn::KFactor) ? QStyle::SP_ArrowDown
+                                                                                   : QStyle::SP_MessageBoxQuestion)
+                             .pixmap(12, 12));
         help->setEnabled(ctx_.help != nullptr);
         r->help[static_cast<std::size_t>(c)] = help.get();
         r->owned.push_back(std::move(help));
@@ -621,6 +628,9 @@ void NodeEditorWindow::OnHelpClick(int column, int row)
 void NodeEditorWindow::ApplyHelpValue(const HelpRequest& request, const std::string& value)
 {
     if (request.key != kKFactorTopic) return;
+    // A list closed without a pick hands back the box's own text: nothing is
+    // stored, so a shown "Dflt" stays the word.
+    if (Trim(value) == Trim(request.text)) return;
     pick_ = {true, request.boxIndex, request.nodeNumber, value};
     SendCommand("UpdateNodeDataFromHelpWindow");
 }

@@ -200,16 +200,19 @@ TEST(NodeEditorWindow, KFactorPicksFromTheHelpList)
 {
     Rig rig;
     rig.Chain(3);
+    rig.project.PipeDataRows[2].BegKFactor = "Dflt";
     auto& w = rig.Open(true);
     ASSERT_TRUE(w.HelpButton(GridColumnOf(NodeColumn::KFactor), 1).Enabled());
     w.HelpButton(GridColumnOf(NodeColumn::KFactor), 1).doClick();
     ASSERT_EQ(rig.help.requests.size(), 1u);
     const HelpRequest q = rig.help.requests[0];
     EXPECT_EQ(q.key, "NodeDataKFactor");
+    EXPECT_EQ(q.text, "0");
 
     // Closing without a pick changes nothing.
     const Project before = rig.project;
     w.HelpClosed(q);
+    w.ApplyHelpValue(q, q.text);  // what the list hands back when closed without a pick
     EXPECT_EQ(rig.project.PipeDataRows[1].BegKFactor.str(), before.PipeDataRows[1].BegKFactor.str());
     EXPECT_EQ(rig.pipeRowRefreshes, 0);
 
@@ -220,6 +223,12 @@ TEST(NodeEditorWindow, KFactorPicksFromTheHelpList)
     w.ApplyHelpValue(q, "Value");
     EXPECT_EQ(rig.Box(NodeColumn::KFactor, 1).Text(), "");
     EXPECT_EQ(rig.project.PipeDataRows[1].BegKFactor.trimmed(), "0");
+    // Row 2 shows the word: the list closed without a pick keeps it.
+    w.HelpButton(GridColumnOf(NodeColumn::KFactor), 2).doClick();
+    ASSERT_EQ(rig.help.requests.size(), 2u);
+    w.ApplyHelpValue(rig.help.requests[1], "Dflt");
+    EXPECT_EQ(rig.Box(NodeColumn::KFactor, 2).Text(), "Dflt");
+    EXPECT_EQ(rig.project.PipeDataRows[2].BegKFactor.trimmed(), "Dflt");
     // The mailbox word is exact.
     w.SendCommand("updatenodedatafromhelpwindow");
     EXPECT_EQ(rig.pipeRowRefreshes, 2);

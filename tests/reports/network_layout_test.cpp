@@ -151,6 +151,25 @@ TEST(TreeLayout, NumbersRunInCreationOrder)
     EXPECT_EQ(w.junctions[1].width, 24);
 }
 
+TEST(TreeLayout, TheBuildersExampleReadsInCreationsOrder)
+{
+    // Source 100, increment 10, two rows 20 ft apart, sides 15 ft from 5 ft at 10 ft.
+    TreeBuilderRecord r = Tree(20, 20, 15, 5, 10, 15, 5, 10);
+    r.SourceNode = 100;
+    r.NumberingIncrement = 10;
+    const TreeLayout t = LayoutTree(r);
+    ASSERT_EQ(t.branchCount, 2);
+    std::vector<std::string> order{t.junctions[0].caption, t.junctions[1].caption};
+    for (int i = 0; i < 2; ++i) {
+        const TreeBranch& b = t.branches[static_cast<std::size_t>(i)];
+        for (auto it = b.left.rbegin(); it != b.left.rend(); ++it) order.push_back(it->number.caption);
+        if (i > 0) order.push_back(t.junctions[2].caption);
+        for (const LayoutNode& n : b.right) order.push_back(n.number.caption);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"100", "110", "120", "130", "140", "150", "160", "170", "180", "190",
+                                               "200"}));
+}
+
 TEST(TreeLayout, LongSidesShowTheTwentyNearestTheCrossMainWithTheirTrueNumbers)
 {
     // (100, 5, 4): 24 spacings, 25 nodes; one line.

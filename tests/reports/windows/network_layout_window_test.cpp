@@ -22,18 +22,19 @@ namespace {
 
 TreeBuilderRecord ExampleTree()
 {
-    // Source 100, increment 1; 3 branch lines; left (10, 1, 4), right (13, 1, 4).
+    // The tree builder's example: source 100, increment 10, two rows 20 ft
+    // apart, each side 15 ft with the first sprinkler at 5 ft, 10 ft apart.
     TreeBuilderRecord r;
-    r.NumberingIncrement = 1;
+    r.NumberingIncrement = 10;
     r.SourceNode = 100;
-    r.CrossMainLength = 30;
-    r.BranchLineSpacing = 15;
-    r.LeftBranchLength = 10;
-    r.LeftFirstSprinklerDistance = 1;
-    r.LeftSprinklerSpacing = 4;
-    r.RightBranchLength = 13;
-    r.RightFirstSprinklerDistance = 1;
-    r.RightSprinklerSpacing = 4;
+    r.CrossMainLength = 20;
+    r.BranchLineSpacing = 20;
+    r.LeftBranchLength = 15;
+    r.LeftFirstSprinklerDistance = 5;
+    r.LeftSprinklerSpacing = 10;
+    r.RightBranchLength = 15;
+    r.RightFirstSprinklerDistance = 5;
+    r.RightSprinklerSpacing = 10;
     return r;
 }
 
@@ -154,7 +155,7 @@ TEST_F(LayoutFixture, PrintsTheTreeAndGridPagesAsPdf)
 {
     ASSERT_TRUE(window.OpenTree(ExampleTree()));
     PrintTo("tree.pdf");
-    ASSERT_TRUE(window.OpenGrid(ExampleGrid(12, 4)));
+    ASSERT_TRUE(window.OpenGrid(ExampleGrid(3, 2)));
     PrintTo("grid.pdf");
     ASSERT_TRUE(window.OpenGrid(ExampleGrid(41, 3)));
     PrintTo("grid41.pdf");
