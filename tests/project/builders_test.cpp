@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "project/numbers.h"
+#include "project/projectfile.h"
 #include "project/pipelibrary.h"
 
 namespace quella {
@@ -536,6 +537,34 @@ TEST(BuilderDisplay, ThreeDecimalsWholeNumbersAndEmptyZero)
                          Case{20, ".", "20"}, Case{-2.5, ".", "-2.5"}, Case{0, ".", ""}, Case{0.0004, ".", ""},
                          Case{2.5, ",", "2,5"}, Case{3, ",", "3"}, Case{80.7688, ".", "80.769"}})
         EXPECT_EQ(BuilderDisplayText(c.v, c.dec), c.want) << c.v;
+}
+
+}  // namespace
+}  // namespace quella
+
+namespace quella {
+namespace {
+
+TEST(BuilderRecords, TheStoredTreeRecordsBytes)
+{
+    Project project;
+    ProgramState state;
+    TreeBuilderRecord& r = project.TreeBuilder;
+    r.CrossDiameter = 2.0f;
+    r.CrossMaterial = 12;
+    r.AreaGroup = "A";
+    r.SprinklerArea = 130;
+    const auto file = EncodeProjectFile(project, state);
+    ASSERT_TRUE(file);
+    // No pipes: the tree record is record 7.
+    const std::string slot = file->substr(6 * 1000, 1000);
+    const auto byte = [&](int k) { return static_cast<unsigned char>(slot[static_cast<std::size_t>(k)]); };
+    const unsigned char head[] = {0x00, 0x00, 0x00, 0x40, 0x0C, 0x00};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(byte(k), head[k]) << k;
+    EXPECT_EQ(slot.substr(24, 6), "A     ");
+    const unsigned char area[] = {0, 0, 0, 0, 0, 0x40, 0x60, 0x40};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(byte(78 + k), area[k]) << 78 + k;
+    for (int k = 86; k < 1000; ++k) ASSERT_EQ(byte(k), 0x20) << k;
 }
 
 }  // namespace
