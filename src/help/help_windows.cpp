@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cctype>
 
 #include "platform/forms/buttons.h"
@@ -171,14 +172,15 @@ HelpListWindow::~HelpListWindow()
 
 bool HelpListWindow::IsOpen() const { return form_ && form_->Visible() && !closing_; }
 
-int HelpListWindow::SelectedRow() const { return listView_ ? listView_->SelectedItem() - 1 : -1; }
+int HelpListWindow::SelectedRow() const { return listView_ ? selected_ : -1; }
 
 void HelpListWindow::SelectRow(int row)
 {
     if (!listView_) return;
     const bool was = loading_;
     loading_ = true;  // moving the selection by code is no pick
-    listView_->setSelectedItem(row + 1);
+    selected_ = row >= 0 && row < static_cast<int>(list_.rows.size()) ? row : -1;
+    listView_->setSelectedItem(selected_ + 1);
     loading_ = was;
 }
 
@@ -269,7 +271,13 @@ void HelpListWindow::Build()
         height = listTop + ListHeight;
     }
     branch->Move(ok->Left(), cancel->Top(), 3500, 285);
-    f.setClientSize(width, height);
+    // A narrow main window gives a narrow list: the window still shows its buttons whole.
+    double inner = width;
+    const std::pair<forms::Control*, bool> lower[] = {
+        {ok, l.okShown}, {cancel, l.cancelShown}, {branch, l.branchLineShown}, {box_, l.defaultBoxShown}};
+    for (const auto& [c, shown] : lower)
+        if (shown && c->Top() < height) inner = std::max(inner, c->Left() + c->Width() + 100);
+    f.setClientSize(inner, height);
     if (l.selected >= 0) SelectRow(l.selected);
 
     ok->Click += [this] { PressOk(); };
@@ -307,15 +315,19 @@ void HelpListWindow::Open(const HelpRequest& request, HelpList list, std::string
     list_ = std::move(list);
     decimalChar_ = std::move(decimalChar);
     pick_ = {};
+    selected_ = -1;
     loading_ = true;
     Build();
     form_->load();
     loading_ = false;
     PlacePopup(*form_, request_);
-    if (list_.modal)
+    if (list_.modal) {
         form_->ShowModal();
-    else
+    } else {
         form_->Show();
+        // Taking the focus makes the list's first row current; only a preselected row is shown chosen.
+        SelectRow(selected_);
+    }
 }
 
 void HelpListWindow::PressOk()

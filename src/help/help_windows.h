@@ -95,6 +95,7 @@ private:
     HelpList list_;
     HelpPick pick_;
     std::string decimalChar_ = ".";
+    int selected_ = -1;  // the chosen row, 0-based
     bool loading_ = false;
     bool closing_ = false;
 };

@@ -125,6 +125,10 @@ void NetworkRules::ApplyHelpWindowValue()
     state_->help = HelpReturn{};
     const HelpValueRule* rule = FindHelpValueRule(help.key);
     // Only the row boxes belong to this window's rows; the tabs take their own keys.
+    if (rule && rule->target == HelpTarget::GlobalEditBox) {
+        window_.ApplyGlobalEditPick(std::string(rule->box), help.value);
+        return;
+    }
     if (!rule || rule->target != HelpTarget::RowBox) return;
     const std::string value = Trim(help.value);
     int row = help.row;

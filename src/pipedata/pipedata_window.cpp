@@ -6,6 +6,7 @@
 #include "formhelpers/viewport_form.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
+#include "pipedata/global_edit_tab.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
@@ -107,6 +108,7 @@ PipeDataWindow::~PipeDataWindow()
     cpld_.reset();
     unitsView_.reset();
     if (form_ && form_->isLoaded()) form_->unload();
+    globalEdit_.reset();
     // Controls before their containers: the arrays on the frame, then the
     // single controls from the last made to the first.
     for (auto& a : boxes_) a.reset();
@@ -171,6 +173,7 @@ void PipeDataWindow::BuildForm()
 
     BuildRowControls();
     BuildToolbar();
+    globalEdit_ = std::make_unique<GlobalEditTab>(*this, ctx_.settings, ctx_.units);
 
     form_->Load += [this] { OnLoad(); };
     form_->Activate += [this] { OnActivate(); };
@@ -391,6 +394,7 @@ void PipeDataWindow::OnLoad()
     RefillPage();
     viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
+    globalEdit_->ResetGlobalEditTab();
     SetDischargeWording(BlankTrimmed(ctx_.project.SystemData.PrimaryTypeOfDischarge) == "Hose");
     LastFocusedControl = &Box(RowBox::BNodeNumber, CurrentRow);
     UpdateEEPipeDataFormCaption();
@@ -412,6 +416,18 @@ void PipeDataWindow::SetDischargeWording(bool hose)
         else if (auto* check = dynamic_cast<forms::CheckBox*>(control))
             check->setCaption(text);
     }
+    // The total label carries its number after the wording.
+    RefreshTotalSprinklerArea();
+}
+
+void PipeDataWindow::RefreshTotalSprinklerArea()
+{
+    if (globalEdit_) globalEdit_->RefreshTotalSprinklerArea();
+}
+
+void PipeDataWindow::ApplyGlobalEditPick(const std::string& boxName, const std::string& value)
+{
+    if (globalEdit_) globalEdit_->Pick(boxName, value);
 }
 
 void PipeDataWindow::OnActivate()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "calculation/core/network_display.h"
 #include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
 #include "pipedata/core/row_columns.h"
@@ -52,6 +53,7 @@ namespace quella::pipedata {
 class NetworkRules;
 class CpldDialog;
 class RowUnitsView;
+class GlobalEditTab;
 
 // A guard flag that scopes nest: set while any Scope of it lives.
 class GuardFlag {
@@ -108,6 +110,8 @@ struct PipeDataLinks {
     std::function<void()> focusFirePumpWindow;
     // The open node editor rebuilds its grid from the records.
     std::function<void()> refreshNodeEditor;
+    // The engine's node and pipe tables again from the rows (after a Global Edit step).
+    std::function<void()> rebuildEngineTables;
     // Whether the activation went to another program window (the no-inflow
     // check runs then), as opposed to a help window, the fire pump window or
     // a message box opened from here.
@@ -121,6 +125,11 @@ struct PipeDataLinks {
     HelpService* help = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
+    // The network layout printouts, for the Display Network window's "Display
+    // Print Form": the layout of the builder that drew the preview, read from
+    // the project's builder records (commit the tab's boxes first). Empty:
+    // the button shows disabled.
+    std::function<void(calc::NetworkBuilder)> openNetworkLayout;
 };
 
 struct PipeDataContext {
@@ -299,6 +308,11 @@ public:
     // ---- ProjectDataFollower: the discharge wording and the total area label
     DischargeWindow FollowerKind() const override { return DischargeWindow::PipeData; }
     void SetDischargeWording(bool hose) override;
+    void RefreshTotalSprinklerArea() override;
+    // The Global Edit tab (tab 1).
+    GlobalEditTab& GlobalEdit() { return *globalEdit_; }
+    // A help pick for one of the Global Edit tab's boxes.
+    void ApplyGlobalEditPick(const std::string& boxName, const std::string& value);
 
     // ---- controls
     forms::ControlArray<forms::TextBox>& Boxes(RowBox b) { return *boxes_[Idx(b)]; }
@@ -351,6 +365,7 @@ private:
     std::vector<std::unique_ptr<PipeDataWindowPart>> parts_;
     std::unique_ptr<CpldDialog> cpld_;
     std::unique_ptr<RowUnitsView> unitsView_;
+    std::unique_ptr<GlobalEditTab> globalEdit_;
 
     // Controls (owned by their containers or by these arrays).
     forms::PictureBox* viewPortBox_ = nullptr;

@@ -6,6 +6,7 @@
 // by then. The help windows implement the service; until they exist no window
 // has one and the help buttons show disabled.
 #include <string>
+#include <vector>
 
 namespace quella {
 
@@ -24,6 +25,8 @@ struct HelpRequest {
     int typeGroup = 0;
     bool density = false;
     bool keepValue = false;
+    // A list the asking window built for the help list (the Global Edit current values).
+    std::vector<std::string> items;
     // Where the help window goes: the box's screen rectangle, in pixels.
     int anchorLeft = 0, anchorTop = 0, anchorWidth = 0, anchorHeight = 0;
 };

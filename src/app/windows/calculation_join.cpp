@@ -15,6 +15,7 @@ void JoinCalculationWindow(const CalculationJoin& j)
                                    j.fieldColors,        j.units,         j.programFolder, main,
                                    main.Progress()};
         c.colors = &j.colors;
+        c.help = j.help;
         c.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
         c.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
         c.popupBand = [&main](const std::string& band) { main.toolbar().popupBand(band); };

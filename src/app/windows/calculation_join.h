@@ -14,6 +14,7 @@
 namespace quella {
 
 class MainWindow;
+class HelpService;
 class DialogService;
 class ProjectDataFollowers;
 class ProjectDataWindowLink;
@@ -34,6 +35,7 @@ struct CalculationJoin {
     ProjectDataWindowLink& projectData;
     PipeDataWindowLink& pipeData;
     ProjectDataFollowers& followers;
+    HelpService* help = nullptr;  // the field help, when there is one
 };
 
 void JoinCalculationWindow(const CalculationJoin& join);

@@ -1,7 +1,9 @@
 #include "app/windows/data_window_joins.h"
 
 #include "app/windows/main_window.h"
+#include "app/windows/pipe_data_link.h"
 #include "library/pipe_library_window.h"
+#include "nodes/node_editor_window.h"
 #include "projectdata/project_data_window.h"
 
 namespace quella {
@@ -66,7 +68,7 @@ private:
     {
         const ProjectDataJoin& j = join_;
         ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,   j.session, j.attributes,
-                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, nullptr};
+                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, j.help};
         LinkToMainWindow(ctx.links, main_, "GPDForm");
         ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
         return std::make_unique<ProjectDataWindow>(std::move(ctx));
@@ -90,11 +92,59 @@ private:
         const std::filesystem::path folder = j.programFolder;
         ctx.links.readLibrary = [folder](PipeLibrary& lib) { return ReadPipeLibraryFile(lib, folder); };
         ctx.links.writeLibrary = [folder](const PipeLibrary& lib) { return WritePipeLibraryFile(lib, folder); };
+        ctx.links.pickPipeToCopy = j.pickPipeToCopy;
         return std::make_unique<PipeLibraryWindow>(std::move(ctx));
     }
 
     MainWindow& main_;
     PipeLibraryJoin join_;
+};
+
+class NodeEditorHost final : public DataWindowHost, public nodes::NodeEditorLink {
+public:
+    NodeEditorHost(MainWindow& main, const NodeEditorJoin& join) : main_(main), join_(join) {}
+    ~NodeEditorHost() override
+    {
+        if (window_) window_->Close();
+    }
+
+    bool IsOpen() const override { return window_ && window_->IsOpen(); }
+    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
+    void Open() override
+    {
+        if (!window_) Create();
+        window_->Open();
+    }
+    void Refill(int) override
+    {
+        if (IsOpen()) window_->RefreshNodeEditor(false);
+    }
+
+    bool IsNodeEditorOpen() const override { return IsOpen(); }
+    void RefreshNodeEditor(bool refreshing) override
+    {
+        if (IsOpen()) window_->RefreshNodeEditor(refreshing);
+    }
+    void RefreshNodePressures() override
+    {
+        if (IsOpen()) window_->RefreshNodePressures();
+    }
+
+private:
+    void Create()
+    {
+        const NodeEditorJoin& j = join_;
+        nodes::NodeEditorContext ctx{j.screen, j.dialogs,     j.settings, j.project,    j.state,
+                                     j.attributes, j.fieldColors, j.units, &j.colors, &main_.form(),
+                                     j.help,    {},            NodeEditorCallsOf(j.pipeData)};
+        // The pipe library window keeps its position in the same section.
+        LinkToMainWindow(ctx.links, main_, "EditgvPipeLibraryData");
+        window_ = std::make_unique<nodes::NodeEditorWindow>(std::move(ctx));
+    }
+
+    MainWindow& main_;
+    NodeEditorJoin join_;
+    std::unique_ptr<nodes::NodeEditorWindow> window_;
 };
 
 }  // namespace
@@ -110,6 +160,15 @@ ProjectDataWindowLink& JoinProjectDataWindow(MainWindow& main, const ProjectData
 void JoinPipeLibraryWindow(MainWindow& main, const PipeLibraryJoin& join)
 {
     main.RegisterDataWindow(ToolCommand::PipeLibrary, std::make_unique<PipeLibraryHost>(main, join));
+}
+
+nodes::NodeEditorLink& JoinNodeEditor(MainWindow& main, const NodeEditorJoin& join)
+{
+    auto host = std::make_unique<NodeEditorHost>(main, join);
+    NodeEditorHost& ref = *host;
+    main.RegisterDataWindow(ToolCommand::NodalEditor, std::move(host));
+    JoinNodeEditorToPipeData(join.pipeData, ref);
+    return ref;
 }
 
 }  // namespace quella

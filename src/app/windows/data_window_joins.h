@@ -4,20 +4,26 @@
 // commit and refill it, and the units dialog converts it while it is open.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "app/services/color_handler.h"
+#include "app/services/help_service.h"
 #include "app/services/project_data_followers.h"
 #include "app/services/unit_switch.h"
 #include "engine/interfaces.h"
+#include "nodes/model/links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
+#include "app/settings/ini_file_handler.h"
 #include "units/ui/dimso_module.h"
 
 namespace quella {
 
 class MainWindow;
+class HelpService;
 namespace forms {
 class Screen;
 }
@@ -31,6 +37,7 @@ struct DataWindowJoin {
     const FieldColors& fieldColors;
     DimsoModule& units;
     ColorHandler& colors;
+    HelpService* help = nullptr;  // the field help, when there is one
 };
 
 struct ProjectDataJoin : DataWindowJoin {
@@ -43,6 +50,14 @@ struct ProjectDataJoin : DataWindowJoin {
 struct PipeLibraryJoin : DataWindowJoin {
     PipeLibrary& library;  // the shared library, replaced after a successful save
     std::filesystem::path programFolder;  // where PIPE.DAT is
+    // The Copy Pipe list: the library number to copy from, or nullopt.
+    std::function<std::optional<int>()> pickPipeToCopy;
+};
+
+struct NodeEditorJoin : DataWindowJoin {
+    ProfileAccessorBase& settings;  // QUELLA.ini
+    Project& project;
+    PipeDataWindowLink& pipeData;
 };
 
 // frmGPD under "ToolGPD". Returns the engine's view of the window, valid while
@@ -50,5 +65,8 @@ struct PipeLibraryJoin : DataWindowJoin {
 ProjectDataWindowLink& JoinProjectDataWindow(MainWindow& main, const ProjectDataJoin& join);
 // frmEEPipeLibrary under "ToolPipeDB".
 void JoinPipeLibraryWindow(MainWindow& main, const PipeLibraryJoin& join);
+// frmNodalEditor under "ToolNodalEditor", joined to the pipe data window both
+// ways. Returns the editor as the pipe data window and Global Edit reach it.
+nodes::NodeEditorLink& JoinNodeEditor(MainWindow& main, const NodeEditorJoin& join);
 
 }  // namespace quella

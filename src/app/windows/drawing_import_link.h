@@ -1,9 +1,12 @@
 #pragma once
-// The drawing exchange file joined to the main window: the tool
-// ToolOpenAutocadDatafile ("Open Autocad File...").
+// The drawing import joined to the main window: the tools
+// ToolOpenAutocadDatafile ("Open Autocad File...") and CalculatedSizestoDWG,
+// and the import library's events FileImportFromAutocad (the exchange file is
+// read inside the event) and ExportError.
 #include <filesystem>
 #include <memory>
 
+#include "components/event_passer.h"
 #include "dwglink/core/exchange_import.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/filecommands.h"
@@ -19,9 +22,35 @@ struct DrawingImportContext {
     ProjectSession& session;
     const PipeLibrary& pipeLibrary;
     std::filesystem::path programFolder;
+    EventPasserHome& eventHome;
 };
 
-// The import state lives as long as the returned object.
-std::shared_ptr<DrawingImportState> JoinDrawingImport(MainWindow& main, DrawingImportContext context);
+class DrawingImportLink final : public EventPasserSink {
+public:
+    DrawingImportLink(MainWindow& main, DrawingImportContext context);
+    ~DrawingImportLink() override;
+    DrawingImportLink(const DrawingImportLink&) = delete;
+    DrawingImportLink& operator=(const DrawingImportLink&) = delete;
+
+    DrawingImportState& State() { return import_; }
+
+    // The exchange file command: the handed-over file, or the one the user picks.
+    void ReadExchangeFile();
+    void AssignCalculatedSizes();
+
+    void FileImportFromAutocad(float& argUnitFactor, std::string& argAutoCADFileToOpen) override;
+    void ExportError() override;
+
+private:
+    void ShowAssignErrorMessage();
+
+    MainWindow& main_;
+    DrawingImportContext c_;
+    DrawingImportState import_;
+    EventPasserRef passer_;
+};
+
+// The link lives as long as the returned object.
+std::unique_ptr<DrawingImportLink> JoinDrawingImport(MainWindow& main, DrawingImportContext context);
 
 }  // namespace quella

@@ -7,6 +7,7 @@
 #include "app/shell/startup.h"
 #include "app/services/color_handler.h"
 #include "app/windows/calculation_join.h"
+#include "calculators/calculator_windows.h"
 #include "app/windows/main_window.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/pipe_data_link.h"
@@ -16,12 +17,14 @@
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
+#include "help/field_help_service.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
 #include "pump/fire_pump_window.h"
 #include "pump/pump_database_host.h"
 #include "reports/windows/dxf_graph_command.h"
+#include "reports/windows/network_layout_window.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -115,26 +118,73 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                              globals.ProgramFolder},
                             std::move(pumpLinks));
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
-    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors};
+    // The field help: one service for every window's help buttons, with our help texts from the shipped files.
+    help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
+                                      [&mainWindow] { return mainWindow.form().Width(); }, {}},
+                                     shipped);
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
-    JoinPipeLibraryWindow(mainWindow, {joinBase, pipeLibrary, globals.ProgramFolder});
+    JoinPipeLibraryWindow(mainWindow,
+                          {joinBase, pipeLibrary, globals.ProgramFolder, [&fieldHelp] { return fieldHelp.PickPipeToCopy(); }});
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    // The network layout printouts, opened from the builders' Display Network window.
+    NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
+    pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
+    pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
+    JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
-                           projectDataFollowers});
+                           projectDataFollowers, &fieldHelp});
+    // The calculators: the main window's tools open them without an asking
+    // field; the help lists open them through `calculators` with one.
+    CalculatorsContext calculatorsContext{screen, dialogs, state, project, pipeLibrary, fieldAttributes, dimsoModule};
+    calculatorsContext.mainWindow = [&mainWindow] { return &mainWindow.form(); };
+    calculatorsContext.setPanelText = [&mainWindow](int panel, const std::string& t) { mainWindow.SetPanelText(panel, t); };
+    calculatorsContext.forwardKeyDown = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); };
+    calculatorsContext.restorePlacement = [&mainWindow](forms::Form& f, const std::string& section, bool positionOnly) {
+        mainWindow.RestoreFormPlacement(f, section, positionOnly);
+    };
+    calculatorsContext.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
+        mainWindow.SaveFormPlacement(f, section);
+    };
+    calculatorsContext.askingWindowOpen = [&mainWindow](const HelpRequest& r) {
+        const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
+        if (starts("EEPipeData") || starts("Global")) return mainWindow.IsWindowOpen(DataWindow::PipeData);
+        if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
+        return false;
+    };
+    calculatorsContext.help = &fieldHelp;
+    CalculatorWindows calculators(std::move(calculatorsContext));
+    fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
+        switch (kind) {
+        case help::HelpCalculator::FittingLength: calculators.OpenCalculator(CalculatorKind::FittingLength, request); break;
+        case help::HelpCalculator::SprinklerKFactor:
+            calculators.OpenCalculator(CalculatorKind::SprinklerKFactor, request);
+            break;
+        case help::HelpCalculator::BranchLineKFactor:
+            calculators.OpenCalculator(CalculatorKind::BranchLineKFactor, request);
+            break;
+        case help::HelpCalculator::None: break;
+        }
+    });
+    mainWindow.RegisterCommand(ToolCommand::SprinklerCalculator, "ToolSprinklerCalculator",
+                               [&calculators] { calculators.OpenFromTool(CalculatorKind::SprinklerKFactor); });
+    mainWindow.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
+                               [&calculators] { calculators.OpenFromTool(CalculatorKind::BranchLineKFactor); });
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
     const auto drawingImport = JoinDrawingImport(
-        mainWindow, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder)});
+        mainWindow,
+        {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome});
     // The DXF graph: what the project data window shows is in the records first.
     mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
         mainWindow.CommitWindow(DataWindow::ProjectData);

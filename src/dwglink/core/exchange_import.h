@@ -3,6 +3,7 @@
 // before File New runs, so a damaged file leaves the open project as it was.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,10 +12,15 @@
 
 namespace quella {
 
+class IImportDwg;
+
 // What the last drawing import handed over with FileImportFromAutocad.
 struct DrawingImportState {
     std::string exchangeFile;  // empty: the user is asked for the file
     float unitFactor = 0;      // the drawing's unit factor; 0 before any import
+    // The import object of the last drawing import; none before one has run
+    // (the drawing program does not run on this system).
+    std::shared_ptr<IImportDwg> current;
 };
 
 // What the command asks of the windows.

@@ -74,9 +74,10 @@ std::optional<ResultDiameter> ResultDiameterForRow(const Project& project, std::
 
 namespace {
 
-constexpr std::array<HelpValueRule, 27> HelpRules = {{
+constexpr std::array<HelpValueRule, 28> HelpRules = {{
     {"EEPipeDataKFactorB", HelpTarget::RowBox, "txtKFactBNode"},
     {"EEPipeDataKFactorE", HelpTarget::RowBox, "txtKFactENode"},
+    {"EEPipeDataNonStandardFitting", HelpTarget::RowBox, "txtNonStandardFitLength"},
     {"EEPipeDataPipeDiameter", HelpTarget::RowBox, "txtPipeDiameter", true},
     {"EEPipeDataStandardFitting", HelpTarget::RowBox, "txtStandardFittings", false, true},
     {"EEPipeDataPipeMaterial", HelpTarget::RowBox, "txtPipeMaterial", false, false, true},

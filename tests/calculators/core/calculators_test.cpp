@@ -253,3 +253,19 @@ TEST(WriteBack, TextAndLimit)
 
 }  // namespace
 }  // namespace quella
+
+namespace quella {
+namespace {
+
+// At the inlet pressure the branch line finds for a 7 psi sprinkler, the
+// engine's flow law for the same 20 ft of 1 in pipe carries the sprinkler's flow.
+TEST(BranchLineCrossCheck, EngineFlowLawCarriesTheSprinklerFlow)
+{
+    const double q = std::sqrt(7.0) * 5.6;
+    const double inlet = 7 + HazenWilliamsLossPerFoot(q, 1.049, 120) * 20;
+    const double g = HazenWilliamsConductance(120, 1.049, 20, false);
+    EXPECT_NEAR(FlowFromHeadDifference(g, inlet - 7).flow, q, 0.01);
+}
+
+}  // namespace
+}  // namespace quella

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 
 #include "network_fixture.h"
 
@@ -341,6 +342,38 @@ TEST(GlobalEditBulk, DuplicateKeepsConnectionsAndChecksSpaceFirst)
     EXPECT_EQ(asker.last(), NoSpaceMessage);
     EXPECT_EQ(GetNextNodeNumberBase(full), 1010);
     EXPECT_EQ(GetNextNodeNumberBase(Project{}), 10);
+}
+
+}  // namespace
+}  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+// A failure inside a step (here the closing message throws) leaves the records
+// exactly as they were: every step works on copies until the tab assigns them.
+TEST(GlobalEditBulk, AFailureMidStepLeavesTheRecords)
+{
+    struct Throwing : GlobalEditAsker {
+        MsgResult Ask(const GlobalEditPrompt& p) override
+        {
+            if (p.buttons == MsgButtons::OK) throw std::runtime_error("interrupted");
+            return MsgResult::Yes;
+        }
+    } asker;
+    Project p;
+    for (int i = 1; i <= 5; ++i) Node(p, i, std::to_string(i * 10), std::to_string(i * 10 + 10), 1, 2);
+    const auto before = p.PipeDataRows;
+    const auto calcBefore = p.CalcPipeRows;
+    EXPECT_THROW(DeleteInScope(p, BulkScope{}, asker, {}), std::runtime_error);
+    NodeEditRequest req;
+    req.elevation = {true, "1", "5", {}, {}};
+    EXPECT_THROW(ExecuteNodeEdit(p, req, asker, {}), std::runtime_error);
+    for (int i = 0; i <= MaxPipes; ++i) {
+        EXPECT_EQ(p.PipeDataRows[i].BegNode, before[i].BegNode);
+        EXPECT_EQ(p.PipeDataRows[i].BegElevation, before[i].BegElevation);
+        EXPECT_EQ(p.CalcPipeRows[i].BegNode, calcBefore[i].BegNode);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "reports/windows/network_layout_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "platform/dialogs/scripted_dialog_service.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/form.h"
+#include "platform/forms/qt_test_app.h"
+#include "platform/forms/screen.h"
+
+namespace quella::testing {
+namespace {
+
+TreeBuilderRecord ExampleTree()
+{
+    // The tree builder's example: source 100, increment 10, two rows 20 ft
+    // apart, each side 15 ft with the first sprinkler at 5 ft, 10 ft apart.
+    TreeBuilderRecord r;
+    r.NumberingIncrement = 10;
+    r.SourceNode = 100;
+    r.CrossMainLength = 20;
+    r.BranchLineSpacing = 20;
+    r.LeftBranchLength = 15;
+    r.LeftFirstSprinklerDistance = 5;
+    r.LeftSprinklerSpacing = 10;
+    r.RightBranchLength = 15;
+    r.RightFirstSprinklerDistance = 5;
+    r.RightSprinklerSpacing = 10;
+    return r;
+}
+
+GridBuilderRecord ExampleGrid(int heads, int branches)
+{
+    GridBuilderRecord r;
+    r.NumberingIncrement = 1;
+    r.SourceNode = 1;
+    r.SourceEntryPoint = 20;
+    r.FirstBranchDistance = 10;
+    r.BranchLineSpacing = 12;
+    r.BranchLineCount = static_cast<std::int16_t>(branches);
+    r.PerimeterToFirstSprinkler = 5;
+    r.SprinklerSpacing = 10;
+    r.SprinklersPerBranch = static_cast<std::int16_t>(heads);
+    r.LastSprinklerToPerimeter = 5;
+    return r;
+}
+
+// Where the test writes what it prints, to be looked at.
+QString OutputDir()
+{
+    const char* dir = std::getenv("QUELLA_LAYOUT_OUT");
+    const QString path = dir ? QString::fromUtf8(dir) : QDir::tempPath() + "/quella-layouts";
+    QDir().mkpath(path);
+    return path;
+}
+
+struct LayoutFixture : ::testing::Test {
+    struct AppFirst {
+        AppFirst() { qtApp(); }
+    } appFirst;
+    forms::Screen screen;
+    forms::MdiForm host{screen, "frmMDI"};
+    ScriptedDialogService dialogs{"QUELLA"};
+    int displayNetworkCloses = 0;
+    QString printTo;  // the PDF "Print Layout" writes
+    NetworkLayoutWindow window{screen, host, dialogs,
+                               NetworkLayoutLinks{[this]() -> std::unique_ptr<QPrinter> {
+                                                      if (printTo.isEmpty()) return nullptr;
+                                                      auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+                                                      p->setOutputFormat(QPrinter::PdfFormat);
+                                                      p->setOutputFileName(printTo);
+                                                      return p;
+                                                  },
+                                                  [this] { ++displayNetworkCloses; }}};
+    LayoutFixture() { host.Show(); }
+
+    void PrintTo(const QString& name)
+    {
+        printTo = OutputDir() + "/" + name;
+        QFile::remove(printTo);
+        window.PrintButton()->doClick();
+        ASSERT_TRUE(QFile::exists(printTo)) << printTo.toStdString();
+        QFile f(printTo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>>") + pdf.count("/Type /Page "), 1)
+            << "one page";
+    }
+};
+
+TEST_F(LayoutFixture, WindowGeometryAndReplacement)
+{
+    ASSERT_TRUE(window.OpenTree(ExampleTree()));
+    ASSERT_TRUE(window.IsOpen());
+    forms::Form* first = window.form();
+    EXPECT_EQ(first->Caption(), "Network Layout");
+    EXPECT_NEAR(first->Height(), 8725, 15);  // whole pixels
+    EXPECT_NEAR(first->Width(), 10635, 15);
+    EXPECT_DOUBLE_EQ(window.PrintButton()->Top(), 7800);
+    EXPECT_DOUBLE_EQ(window.CloseButton()->Top(), 7800);
+    EXPECT_EQ(window.PrintButton()->Caption(), "Print Layout");
+    EXPECT_TRUE(dialogs.records().empty()) << "no limit, no message";
+
+    // Screenshot of the window as shown.
+    QApplication::processEvents();
+    if (QWidget* w = first->widget()) w->grab().save(OutputDir() + "/tree-window.png");
+
+    // A second call: a new window, the old one gone with its drawing area.
+    QPointer<QWidget> oldArea = window.DrawingArea();
+    TreeBuilderRecord wide = ExampleTree();
+    wide.CrossMainLength = 200;
+    wide.BranchLineSpacing = 10;
+    ASSERT_TRUE(window.OpenTree(wide));
+    EXPECT_TRUE(oldArea.isNull());
+    EXPECT_NEAR(window.form()->Width(), 13000, 15);  // whole pixels
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].text,
+              "Tree printout limited to 15 branches, so not all of the tree will be displayed here.");
+    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::None);
+    EXPECT_EQ(dialogs.records()[0].title, "QUELLA");
+
+    window.CloseButton()->doClick();
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(displayNetworkCloses, 1);
+}
+
+TEST_F(LayoutFixture, CloseBoxClosesTheLayoutAlone)
+{
+    ASSERT_TRUE(window.OpenGrid(ExampleGrid(3, 2)));
+    window.form()->unload(forms::UnloadMode::FormControlMenu);
+    EXPECT_FALSE(window.IsOpen());
+    EXPECT_EQ(displayNetworkCloses, 0);
+}
+
+TEST_F(LayoutFixture, RefusedInputsOpenNoLayout)
+{
+    TreeBuilderRecord r = ExampleTree();
+    r.LeftFirstSprinklerDistance = 20;
+    EXPECT_FALSE(window.OpenTree(r));
+    EXPECT_FALSE(window.IsOpen());
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].text, "The distance to the first sprinkler is longer than the branch line.");
+}
+
+TEST_F(LayoutFixture, PrintsTheTreeAndGridPagesAsPdf)
+{
+    ASSERT_TRUE(window.OpenTree(ExampleTree()));
+    PrintTo("tree.pdf");
+    ASSERT_TRUE(window.OpenGrid(ExampleGrid(3, 2)));
+    PrintTo("grid.pdf");
+    ASSERT_TRUE(window.OpenGrid(ExampleGrid(41, 3)));
+    PrintTo("grid41.pdf");
+    EXPECT_EQ(dialogs.records().back().text,
+              "Grid printout limited to 40 sprinklers per branch, so not all of the grid will be displayed here.");
+}
+
+TEST_F(LayoutFixture, FailedPrintSaysSoAndLeavesTheWindow)
+{
+    ASSERT_TRUE(window.OpenGrid(ExampleGrid(3, 2)));
+    forms::Form* shown = window.form();
+    printTo = "/nonexistent-folder/x/layout.pdf";
+    EXPECT_FALSE(window.PrintLayout());
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].text.rfind("The network layout could not be printed.", 0), 0u);
+    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(window.form(), shown);
+    EXPECT_TRUE(window.IsOpen());
+
+    printTo.clear();  // no default printer
+    EXPECT_FALSE(window.PrintLayout());
+    EXPECT_EQ(dialogs.records().back().text,
+              "The network layout could not be printed.\n\nThere is no default printer.");
+}
+
+TEST_F(LayoutFixture, OpensTheLayoutOfTheBuilderThatDrewThePreview)
+{
+    Project project;
+    project.TreeBuilder = ExampleTree();
+    project.GridBuilder = ExampleGrid(3, 2);
+    auto open = window.Opener(project);
+    open(calc::NetworkBuilder::Grid);
+    ASSERT_TRUE(window.IsOpen());
+    ASSERT_NE(window.Document(), nullptr);
+    EXPECT_NE(window.Document()->ToJson().find("\"14\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quella::testing
