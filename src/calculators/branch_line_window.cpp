@@ -35,7 +35,7 @@ private:
 }  // namespace
 
 BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
-    : CalculatorForm(ctx, "frmBranchLineCalc", "Branch Line K-Factor Calculator", 5587)
+    : CalculatorForm(ctx, "frmBranchLineCalc", "Branch Line K-Factor Calculator", 5587, UnitWindowKind::BranchLineCalc)
 {
     form_.Move(0, 0, 4845 + 600, 5130);
     const auto& f = ctx.fields.number;

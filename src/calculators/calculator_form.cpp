@@ -23,8 +23,9 @@ std::string Trimmed(const std::string& s)
 
 }  // namespace
 
-CalculatorForm::CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext)
-    : ctx_(ctx), form_(ctx.screen, name), helpContext_(helpContext)
+CalculatorForm::CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext,
+                               UnitWindowKind kind)
+    : ctx_(ctx), form_(ctx.screen, name), helpContext_(helpContext), kind_(kind)
 {
     form_.setCaption(caption);
     form_.setBorderStyle(forms::BorderStyle::FixedDialog);
@@ -120,7 +121,8 @@ CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, co
             if (p->beforeChange) {
                 const double v = p->units->ConvertValue(p->units->DimsoName(), p->baseUnit, p->units->DimsoUnits(),
                                                         *p->beforeChange);
-                p->box->setText(SingleToText(static_cast<float>(RoundToDecimals(v, 6)), dec()));
+                p->box->setText(p->input ? SingleToText(static_cast<float>(RoundToDecimals(v, 6)), dec())
+                                         : FormatNumber(v, ResultMask, dec()));
             }
             p->beforeChange.reset();
             if (forms::Control* a = form_.ActiveControl(); a == p->box) ShowHints(*p);
@@ -370,6 +372,15 @@ void CalculatorForm::OnLoad()
     if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
     open_ = true;
     loading_ = false;
+    if (ctx_.joinUnitList) ctx_.joinUnitList(this);
+}
+
+void CalculatorForm::ConvertSelectors(int group)
+{
+    for (auto& n : numbers_)
+        if (n->units) n->units->ConvertGroup(group);
+    // The results again from the inputs, now all in the new units.
+    OnInputChanged(nullptr);
 }
 
 void CalculatorForm::Close()
@@ -391,6 +402,7 @@ void CalculatorForm::OnQueryUnload()
     if (ctx_.savePlacement) ctx_.savePlacement(form_, CalculatorPlacementSection);
     open_ = false;
     asking_ = HelpRequest{};
+    if (ctx_.leaveUnitList) ctx_.leaveUnitList(this);
 }
 
 void CalculatorForm::HandBack(NumberBox& result, double maximumBase, const std::string& targetUnit)

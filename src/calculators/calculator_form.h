@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/services/help_service.h"
+#include "app/services/unit_switch.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -42,15 +43,19 @@ struct CalculatorsContext {
     std::function<void(int)> setHelpContext;
     // Whether the window that asked is still open; a closed one takes nothing.
     std::function<bool(const HelpRequest&)> askingWindowOpen;
+    // The list of windows a unit-system switch converts.
+    std::function<void(UnitSwitchWindow*)> joinUnitList;
+    std::function<void(UnitSwitchWindow*)> leaveUnitList;
 };
 
 inline constexpr const char* CalculatorPlacementSection = "AddFitCalcForm";
 inline constexpr const char* TooLargeForFieldText =
     "The calculated value is larger than the field accepts, so it was not written back.";
 
-class CalculatorForm : public HelpReply {
+class CalculatorForm : public HelpReply, public UnitSwitchWindow {
 public:
-    CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext);
+    CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext, UnitWindowKind kind);
+    UnitWindowKind UnitKind() const override { return kind_; }
     ~CalculatorForm() override;
     CalculatorForm(const CalculatorForm&) = delete;
     CalculatorForm& operator=(const CalculatorForm&) = delete;
@@ -79,6 +84,11 @@ public:
     // HelpReply: a value picked for one of this window's own boxes.
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
+
+    // UnitSwitchWindow: the values stay, shown in the new unit system's units.
+    void Commit() override {}
+    void ConvertSelectors(int group) override;
+    void Refill() override { OnInputChanged(nullptr); }
 
 protected:
     struct NumberBox {
@@ -155,6 +165,7 @@ private:
     forms::Control* FindControl(const std::string& name);
 
     int helpContext_;
+    UnitWindowKind kind_;
     bool open_ = false;
     bool cancelled_ = false;
     HelpRequest pending_;

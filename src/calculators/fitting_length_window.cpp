@@ -25,7 +25,7 @@ FieldAttribute Limits(float min, float max, int decimals)
 }  // namespace
 
 FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
-    : CalculatorForm(ctx, "frmAddFitCalc", "Additional Fitting Length Calculator", 5565)
+    : CalculatorForm(ctx, "frmAddFitCalc", "Additional Fitting Length Calculator", 5565, UnitWindowKind::AddFitCalc)
 {
     form_.Move(0, 0, 8400, 4300);
     using N = NumberField;

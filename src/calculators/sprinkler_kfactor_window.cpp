@@ -30,7 +30,7 @@ constexpr Cell Cells[3][3] = {
 }  // namespace
 
 SprinklerKFactorWindow::SprinklerKFactorWindow(CalculatorsContext& ctx)
-    : CalculatorForm(ctx, "frmKFactCalc", "Sprinkler K-Factor Calculator", 5564)
+    : CalculatorForm(ctx, "frmKFactCalc", "Sprinkler K-Factor Calculator", 5564, UnitWindowKind::KFactCalc)
 {
     form_.Move(0, 0, 6600, 4000);
     const auto& f = ctx.fields.number;

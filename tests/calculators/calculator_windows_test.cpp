@@ -297,6 +297,24 @@ TEST_F(CalculatorsFixture, FittingLengthInSIReadsEachBoxInItsUnit)
     f.Close();
 }
 
+TEST_F(CalculatorsFixture, UnitSystemSwitchKeepsTheValues)
+{
+    Make();
+    std::vector<UnitSwitchWindow*> joined;
+    SprinklerKFactorWindow& w = windows->SprinklerKFactor();
+    windows->OpenFromTool(CalculatorKind::SprinklerKFactor);
+    Type(w.Box("txtHeadLoss"), "16");
+    Type(w.Box("txtFlowRate"), "22.4");
+    w.ConvertSelectors(1);
+    EXPECT_EQ(w.Selector("txtCalcKFact").DimsoUnits(), "Km");
+    EXPECT_NEAR(TextToDouble(w.Box("txtHeadLoss").Text()), 110.3161, 1e-3);  // kPa
+    EXPECT_NEAR(TextToDouble(w.Box("txtCalcKFact").Text()), 5.6 / 0.0693659537, 0.01);
+    w.ConvertSelectors(0);
+    EXPECT_EQ(w.Box("txtCalcKFact").Text(), "5.6");
+    EXPECT_EQ(w.Box("txtHeadLoss").Text(), "16");
+    w.Close();
+}
+
 // Pictures of the three windows in US and SI units, for looking at.
 TEST_F(CalculatorsFixture, Screenshots)
 {

@@ -140,7 +140,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
-    JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
+    nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers, &fieldHelp});
@@ -156,13 +156,16 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     calculatorsContext.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
         mainWindow.SaveFormPlacement(f, section);
     };
-    calculatorsContext.askingWindowOpen = [&mainWindow](const HelpRequest& r) {
+    calculatorsContext.askingWindowOpen = [&mainWindow, &nodeEditor](const HelpRequest& r) {
         const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
         if (starts("EEPipeData") || starts("Global")) return mainWindow.IsWindowOpen(DataWindow::PipeData);
         if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
+        if (starts("NodeData")) return nodeEditor.IsNodeEditorOpen();
         return false;
     };
     calculatorsContext.help = &fieldHelp;
+    calculatorsContext.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
+    calculatorsContext.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     CalculatorWindows calculators(std::move(calculatorsContext));
     fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
         switch (kind) {

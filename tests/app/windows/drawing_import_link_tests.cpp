@@ -8,6 +8,7 @@
 #include "app/windows/main_window.h"
 #include "app_fixture.h"
 #include "dwglink/core/assignment.h"
+#include "dwglink/testlib/test_import_dwg.h"
 
 namespace quella::testing {
 namespace {
@@ -89,6 +90,73 @@ TEST(DrawingImportLink, TheToolReadsTheChosenFileIntoANewProject)
     EXPECT_EQ(r.run.project.PipeDataRows[1].AbsHandle.trimmed(), "P1");
     EXPECT_EQ(r.run.project.NodeCount, 3);
     EXPECT_TRUE(r.link->State().exchangeFile.empty());
+}
+
+// The library's import as the main window calls it, with the projects folder.
+void CallLibrary(TestImportDwg& library, const TempFolder& root)
+{
+    std::string drawing = (root / "plant.dwg").string(), exchange, folder = root.Path().string() + "/", deci = ".";
+    float factor = 0, tag = 1;
+    bool colors = false, diameters = false, ns = false, fittings = false, reposition = false;
+    std::vector<std::string> descriptions(51);
+    library.FileImportFromDWG(drawing, factor, exchange, colors, diameters, ns, fittings, tag, reposition, folder,
+                              descriptions, deci);
+}
+
+// The hand-off end to end with the stand-in library: its status events drive
+// the progress window, the exchange file is read inside FileImportFromAutocad
+// and is gone afterwards.
+TEST(DrawingImportLink, TheLibrarysImportFillsTheProjectInsideTheEventAndDeletesTheFile)
+{
+    TempFolder root;
+    ImportRun r(root);
+    r.run.dialogs.clearRecords();
+    const EventPasserRef passer = PublicFunctions(r.run.eventHome).CommonEventPasser();
+    TestImportDwg library(passer, r.run.state, TwoPipes, 0.0254f);
+    std::vector<std::string> seen;  // what the progress window showed after each status event
+    library.afterStatusEvent = [&] {
+        ProgressWindow& p = r.run.main->Progress();
+        seen.push_back(p.Visible() ? p.StatusText() + "|" + std::to_string(static_cast<int>(p.Value())) : "hidden");
+    };
+    CallLibrary(library, root);
+    Pump();
+    EXPECT_TRUE(library.handedOver);
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen.back(), "Reading piping objects|100");
+    EXPECT_FALSE(r.run.main->Progress().Visible());  // StatusUnload before the hand-over
+    EXPECT_EQ(r.run.project.PipeCount, 2);
+    EXPECT_EQ(r.run.project.PipeDataRows[1].AbsHandle.trimmed(), "P1");
+    EXPECT_EQ(r.run.state.UnitSystem, 1);  // the drawing's factor reached the reader
+    EXPECT_EQ(r.link->State().unitFactor, 0.0254f);
+    EXPECT_EQ(library.writtenFile, (root / "QuellaImport1.qta").string());
+    EXPECT_FALSE(std::filesystem::exists(library.writtenFile));
+    for (const auto& rec : r.run.dialogs.records()) EXPECT_NE(rec.kind, Kind::Open);
+}
+
+// Cancel in the progress window between two status events ends the import:
+// nothing is handed over and the open project stays as it was.
+TEST(DrawingImportLink, CancelInTheProgressWindowEndsTheLibrarysImport)
+{
+    TempFolder root;
+    ImportRun r(root);
+    r.run.project.PipeDataRows[1].BegNode = "77";
+    r.run.project.PipeCount = 1;
+    r.run.state.CalculationCancelled = 0;
+    const EventPasserRef passer = PublicFunctions(r.run.eventHome).CommonEventPasser();
+    TestImportDwg library(passer, r.run.state, TwoPipes, 1.0f / 12);
+    int events = 0;
+    library.afterStatusEvent = [&] {
+        if (++events == 2) r.run.main->Progress().ClickCancel();
+    };
+    CallLibrary(library, root);
+    Pump();
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(r.run.state.CalculationCancelled, 1);
+    EXPECT_FALSE(library.handedOver);
+    EXPECT_FALSE(r.run.main->Progress().Visible());
+    EXPECT_EQ(r.run.project.PipeCount, 1);
+    EXPECT_EQ(r.run.project.PipeDataRows[1].BegNode, "77");
+    EXPECT_FALSE(std::filesystem::exists(root / "QuellaImport1.qta"));
 }
 
 }  // namespace
