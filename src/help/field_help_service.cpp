@@ -46,6 +46,12 @@ void FieldHelpService::SetCalculatorOpener(std::function<void(HelpCalculator, co
     list_.openCalculator = std::move(open);
 }
 
+void FieldHelpService::SetKeyForwarding(std::function<bool(int&, int&)> down, std::function<bool(int&, int&)> up)
+{
+    text_.forwardKeyDown = list_.forwardKeyDown = std::move(down);
+    text_.forwardKeyUp = list_.forwardKeyUp = std::move(up);
+}
+
 void FieldHelpService::Request(const HelpRequest& request)
 {
     const HelpWording wording = Wording();

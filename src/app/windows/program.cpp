@@ -122,6 +122,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
                                       [&mainWindow] { return mainWindow.form().Width(); }, {}},
                                      shipped);
+    fieldHelp.SetKeyForwarding([&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); },
+                               [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); });
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
