@@ -3,31 +3,19 @@
 #include <benchmark/benchmark.h>
 
 #include "project/builders.h"
+#include "project/builder_samples.h"
 #include "project/pipelibrary.h"
 
 namespace {
 
 using namespace quella;
 
-class YesHost final : public BuilderCreationHost {
-public:
-    void Show(const UserMessage&) override {}
-    Answer Ask(const UserQuestion&) override { return Answer::Yes; }
-    void Focus(const BuilderFocus&) override {}
-    void CommitDisplayedRows() override {}
-    void MarkPipeTabForReload() override {}
-    void SetTreeLabels(const TreeLabels&) override {}
-    void SetExitNode(int) override {}
-};
+using testing::YesHost;
 
 void TreeOf1000(benchmark::State& st)
 {
     // 40 rows of 24 pipes, 39 cross pipes and the feed: 1000.
-    TreeBuilderInput t;
-    t.Cross = {2, "4", 0};
-    t.Branch = {1, "4", 0};
-    t.Nodes.KFactor = 5.6;
-    t.Nodes.SprinklerArea = 130;
+    TreeBuilderInput t = testing::PartTree();
     t.Items = {1, 10, 0, 390, 10, 115, 115, 5, 5, 10, 10};
     PipeLibrary library;
     ProgramState state;
@@ -43,10 +31,7 @@ BENCHMARK(TreeOf1000)->Unit(benchmark::kMillisecond);
 
 void GridBehind500(benchmark::State& st)
 {
-    GridBuilderInput g;
-    g.Perimeter = {2, "4", 0};
-    g.Branch = {1, "4", 0};
-    g.Nodes.KFactor = 5.6;
+    GridBuilderInput g = testing::PartGrid();
     g.Items = {1, 2000, 6, 8, 12, 20, 3, 10, 20, 4};  // 20·23 + 3 = 463 pipes
     PipeLibrary library;
     ProgramState state;

@@ -3,23 +3,12 @@
 #include "engine/fixture.h"
 #include "headless_run.h"
 #include "project/builders.h"
+#include "project/builder_samples.h"
 #include "project/pipelibrary.h"
 #include "project/projectfile.h"
 
 namespace quella::testing {
 namespace {
-
-class YesHost final : public BuilderCreationHost {
-public:
-    void Show(const UserMessage& m) override { shown.push_back(m.text); }
-    Answer Ask(const UserQuestion&) override { return Answer::Yes; }
-    void Focus(const BuilderFocus&) override {}
-    void CommitDisplayedRows() override {}
-    void MarkPipeTabForReload() override {}
-    void SetTreeLabels(const TreeLabels&) override {}
-    void SetExitNode(int) override {}
-    std::vector<std::string> shown;
-};
 
 class BuilderCalcTest : public ::testing::Test {
 public:
@@ -69,27 +58,6 @@ public:
         }
         EXPECT_GT(sprinklers, 0);
         EXPECT_EQ(r.results.size(), static_cast<std::size_t>(pipes) + 1);
-    }
-
-    TreeBuilderInput PartTree()
-    {
-        TreeBuilderInput t;
-        t.Cross = {2, "4", 0};
-        t.Branch = {1, "4", 0};
-        t.Nodes.KFactor = 5.6;
-        t.Nodes.SprinklerArea = 130;
-        t.Items = {10, 100, 0, 20, 20, 15, 15, 5, 5, 10, 10};
-        return t;
-    }
-    GridBuilderInput PartGrid()
-    {
-        GridBuilderInput g;
-        g.Perimeter = {2, "4", 0};
-        g.Branch = {1, "4", 0};
-        g.Nodes.KFactor = 5.6;
-        g.Nodes.SprinklerArea = 130;
-        g.Items = {10, 100, 6, 8, 12, 2, 3, 10, 2, 4};
-        return g;
     }
 
     std::filesystem::path folder = EngineTest::MakeFolder();

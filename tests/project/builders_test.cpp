@@ -1,4 +1,5 @@
 #include "project/builders.h"
+#include "project/builder_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,8 @@
 namespace quella {
 namespace {
 
-TreeBuilderInput PartTree()
-{
-    TreeBuilderInput t;
-    t.Cross = {2, "4", 0};
-    t.Branch = {1, "4", 0};
-    t.Nodes.KFactor = 5.6;
-    t.Nodes.AreaGroup = "a";
-    t.Nodes.SprinklerArea = 130;
-    t.Items = {10, 100, 0, 20, 20, 15, 15, 5, 5, 10, 10};
-    return t;
-}
-
-GridBuilderInput PartGrid()
-{
-    GridBuilderInput g;
-    g.Perimeter = {2, "4", 0};
-    g.Branch = {1, "4", 0};
-    g.Nodes.KFactor = 5.6;
-    g.Nodes.SprinklerArea = 130;
-    // increment, source, Ep, D1, Sb, B, P1, Sh, H, PL
-    g.Items = {10, 100, 6, 8, 12, 2, 3, 10, 2, 4};
-    return g;
-}
+using testing::PartGrid;
+using testing::PartTree;
 
 struct Expected {
     const char* beg;
