@@ -549,3 +549,25 @@ TEST(BuilderRecords, TheStoredTreeRecordsBytes)
 
 }  // namespace
 }  // namespace quella
+
+namespace quella {
+namespace {
+
+TEST(BuilderRecords, FileNewWithoutTheTemplateZeroesThemAndTheTemplateKeepsThem)
+{
+    for (const int loadingTemplate : {0, -1}) {
+        Project p;
+        ProgramState st;
+        st.LoadingTemplate = static_cast<std::int16_t>(loadingTemplate);
+        p.TreeBuilder.SourceNode = 100;
+        p.TreeBuilder.TreeSpare = 3;
+        p.GridBuilder.BranchLineCount = 2;
+        SetNewProjectDefaults(p, st);
+        EXPECT_EQ(p.TreeBuilder.SourceNode, loadingTemplate ? 100 : 0);
+        EXPECT_EQ(p.TreeBuilder.TreeSpare, loadingTemplate ? 3 : 0);
+        EXPECT_EQ(p.GridBuilder.BranchLineCount, loadingTemplate ? 2 : 0);
+    }
+}
+
+}  // namespace
+}  // namespace quella
