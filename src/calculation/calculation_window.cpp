@@ -846,7 +846,8 @@ void CalculationWindow::OnHelpClick(const calc::HelpPicture& picture, int index)
 
 calc::CalculateCommandLinks CalculationWindow::CommandLinks()
 {
-    return {*engine_, ctx_.state, ctx_.progress, ctx_.main, *messages_, *this, &ctx_.session.CalculatedThisSession};
+    return {*engine_,   ctx_.state, ctx_.progress, ctx_.main, *messages_, *this, &ctx_.session.CalculatedThisSession,
+            &ctx_.session.InflowSupplyPressure};
 }
 
 calc::CalculateOutcome CalculationWindow::ClickCalculate()

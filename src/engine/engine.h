@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/interfaces.h"
+#include "engine/report_figures.h"
 #include "engine/solver_state.h"
 #include "engine/tables.h"
 #include "project/records.h"
@@ -124,6 +125,9 @@ public:
     // Flow into the pump at the last boost computed for a further pass.
     double LastPumpInflow() const { return lastPumpInflow_; }
 
+    // What the solver's report hooks computed in the last solve.
+    const AfterCalculationFigures& ReportFigures() const { return reportFigures_; }
+
 private:
     struct RunSnapshot;
     void RunPass();
@@ -162,6 +166,7 @@ private:
     // to the second pass of a run with a pump curve.
     SolverState solver_;
     NetworkSolve solve_;
+    AfterCalculationFigures reportFigures_;
     bool runInProgress_ = false;
     bool finishingDeferred_ = false;
     // Kept from calculation to calculation, so that an unchanged network with a

@@ -37,4 +37,14 @@ int CountFlowingSprinklers(const Project& project);
 // that option is set, else the average one, else `previous`.
 double ConvergenceTolerance(const CalculationRecord& calc, double previous);
 
+// The figures the solver's report hooks leave from a calculation: the functions
+// above over the project as the solve stands when it calls them.
+struct AfterCalculationFigures {
+    bool computed = false;  // the hooks ran in the last solve
+    double supplyPressureAtDemand = 0;  // psi
+    VelocityFigures velocity;
+    int flowingSprinklers = 0;
+    double convergenceTolerance = 0;  // psi
+};
+
 }  // namespace quella

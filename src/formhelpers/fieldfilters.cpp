@@ -38,6 +38,33 @@ void FilterPipeMaterialKeyPress(int& key, const TextBox& box, const FieldAttribu
 
 void ShowRangeHint(StatusBar& bar, const std::string& text) { bar.setPanelText(2, "Range: " + text); }
 
+void ShowUnitsHint(StatusBar& bar, const std::string& text) { bar.setPanelText(3, "Units: " + text); }
+
+const char* UnitsWordText(UnitsWord word)
+{
+    switch (word) {
+    case UnitsWord::Inch: return "Inch";
+    case UnitsWord::Feet: return "Feet";
+    case UnitsWord::SquareFeet: return "Feet\u00B2";
+    case UnitsWord::None: return "None";
+    case UnitsWord::Text: return "Text";
+    case UnitsWord::DollarsPerHour: return "$/hr";
+    case UnitsWord::Hours: return "Hours";
+    case UnitsWord::Dollars: return "Dollars";
+    }
+    return "";
+}
+
+void ShowUnitsHint(StatusBar& bar, UnitsWord word) { ShowUnitsHint(bar, std::string(UnitsWordText(word))); }
+void ClearRangeHint(StatusBar& bar) { ShowRangeHint(bar, {}); }
+void ClearUnitsHint(StatusBar& bar) { ShowUnitsHint(bar, std::string()); }
+
+void ClearRangeAndUnitsHints(StatusBar& bar)
+{
+    ClearRangeHint(bar);
+    ClearUnitsHint(bar);
+}
+
 void ShowTextLengthHint(StatusBar& bar, const TextFieldAttribute& a) { bar.setPanelText(2, TextLengthHint(a)); }
 
 void ShowNumericRangeHint(StatusBar& bar, const FieldAttribute& a, const std::string& dec) {

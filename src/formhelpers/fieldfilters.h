@@ -42,6 +42,16 @@ void FilterPipeMaterialKeyPress(int& key, const forms::TextBox& box, const Field
 
 // "Range: " + text into panel 2 of the status bar.
 void ShowRangeHint(forms::StatusBar& bar, const std::string& text);
+// "Units: " + text into panel 3.
+void ShowUnitsHint(forms::StatusBar& bar, const std::string& text);
+// The fixed unit words of fields that have no units selector.
+enum class UnitsWord { Inch, Feet, SquareFeet, None, Text, DollarsPerHour, Hours, Dollars };
+const char* UnitsWordText(UnitsWord word);  // "Inch", "Feet", "Feet²", "None", "Text", "$/hr", "Hours", "Dollars"
+void ShowUnitsHint(forms::StatusBar& bar, UnitsWord word);
+// The prefixes alone: "Range: " in panel 2, "Units: " in panel 3.
+void ClearRangeHint(forms::StatusBar& bar);
+void ClearUnitsHint(forms::StatusBar& bar);
+void ClearRangeAndUnitsHints(forms::StatusBar& bar);
 void ShowTextLengthHint(forms::StatusBar& bar, const TextFieldAttribute& a);
 void ShowNumericRangeHint(forms::StatusBar& bar, const FieldAttribute& a, const std::string& decimalChar);
 

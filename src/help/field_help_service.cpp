@@ -46,6 +46,12 @@ void FieldHelpService::SetCalculatorOpener(std::function<void(HelpCalculator, co
     list_.openCalculator = std::move(open);
 }
 
+void FieldHelpService::SetKeyForwarding(std::function<bool(int&, int&)> down, std::function<bool(int&, int&)> up)
+{
+    text_.forwardKeyDown = list_.forwardKeyDown = std::move(down);
+    text_.forwardKeyUp = list_.forwardKeyUp = std::move(up);
+}
+
 void FieldHelpService::Request(const HelpRequest& request)
 {
     const HelpWording wording = Wording();
@@ -55,14 +61,10 @@ void FieldHelpService::Request(const HelpRequest& request)
         sources.library = &ctx_.library;
         sources.project = &ctx_.project;
         if (ctx_.pumpNames) sources.pumpNames = ctx_.pumpNames();
+        sources.items = request.items;
         sources.toSi = UsToSi;
         std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text,
                                                      request.materialText, request.typeGroup, sources);
-        if (list && !request.items.empty()) {
-            // A list the asking window built (the Global Edit current values).
-            list->rows = request.items;
-            list->selected = ExactRow(list->rows, request.text, true);
-        }
         if (list) {
             if (!list->message.empty()) ctx_.dialogs.msgBox(list->message, MsgButtons::OK, MsgIcon::None);
             list_.Open(request, std::move(*list), wording.decimalChar);

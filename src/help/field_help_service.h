@@ -53,6 +53,8 @@ public:
 
     // The calculators hang off the list's OK and Branch Line buttons here.
     void SetCalculatorOpener(std::function<void(HelpCalculator, const HelpRequest&)> open);
+    // The main window's toolbar keys, offered every key the pop-ups see.
+    void SetKeyForwarding(std::function<bool(int&, int&)> down, std::function<bool(int&, int&)> up);
 
     HelpTextWindow& TextWindow() { return text_; }
     HelpListWindow& ListWindow() { return list_; }

@@ -132,8 +132,15 @@ void HelpTextWindow::Build(const std::optional<TextTopic>& topic, const WidthCla
     title_->Click += close;
     description_->Click += close;
     f.Deactivate += close;
-    f.KeyDown += [this](int& key, int) {
-        if (key == EscapeKey) Close();
+    f.KeyDown += [this](int& key, int shift) {
+        if (key == EscapeKey) {
+            Close();
+            return;
+        }
+        if (forwardKeyDown && forwardKeyDown(key, shift)) key = 0;
+    };
+    f.KeyUp += [this](int& key, int shift) {
+        if (forwardKeyUp) forwardKeyUp(key, shift);
     };
 }
 
@@ -291,8 +298,15 @@ void HelpListWindow::Build()
     title->Click += outside;
     desc->Click += outside;
     f.Deactivate += outside;
-    f.KeyDown += [this](int& k, int) {
-        if (k == EscapeKey) CloseByEscape();
+    f.KeyDown += [this](int& k, int shift) {
+        if (k == EscapeKey) {
+            CloseByEscape();
+            return;
+        }
+        if (forwardKeyDown && forwardKeyDown(k, shift)) k = 0;
+    };
+    f.KeyUp += [this](int& k, int shift) {
+        if (forwardKeyUp) forwardKeyUp(k, shift);
     };
     if (l.upperCaseKeys) {
         f.KeyPress += [](int& c) {

@@ -43,6 +43,8 @@ public:
     forms::Form* form() const { return form_.get(); }
     std::string Title() const;
     std::string Description() const;
+    // The toolbar's accelerators see the keys the pop-up does not use.
+    std::function<bool(int&, int&)> forwardKeyDown, forwardKeyUp;
 
 private:
     void Build(const std::optional<TextTopic>& topic, const WidthClasses& widths);
@@ -82,6 +84,8 @@ public:
 
     // Opens the calculator a button asks for, after the value has been returned.
     std::function<void(HelpCalculator, const HelpRequest&)> openCalculator;
+    // The toolbar's accelerators see every key after Escape has had its say.
+    std::function<bool(int&, int&)> forwardKeyDown, forwardKeyUp;
 
 private:
     void Build();

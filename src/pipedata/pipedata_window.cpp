@@ -10,6 +10,7 @@
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
+#include "pipedata/builder_tabs.h"
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
@@ -100,11 +101,13 @@ PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context
     BuildForm();
     unitsView_ = std::make_unique<RowUnitsView>(*this);
     RowFieldHandlers::Install(*this);
+    builders_ = std::make_unique<BuilderTabs>(*this);
 }
 
 PipeDataWindow::~PipeDataWindow()
 {
     parts_.clear();
+    builders_.reset();
     cpld_.reset();
     unitsView_.reset();
     if (form_ && form_->isLoaded()) form_->unload();
@@ -392,6 +395,7 @@ void PipeDataWindow::OnLoad()
         ctx_.project.PipeDataRows[p].Material = ctx_.project.SystemData.DefaultPipeMaterial;
     ShowColumnUnits();
     RefillPage();
+    builders_->Load();
     viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
     globalEdit_->ResetGlobalEditTab();
@@ -416,6 +420,7 @@ void PipeDataWindow::SetDischargeWording(bool hose)
         else if (auto* check = dynamic_cast<forms::CheckBox*>(control))
             check->setCaption(text);
     }
+    if (builders_) builders_->SetHoseWording(hose);
     // The total label carries its number after the wording.
     RefreshTotalSprinklerArea();
 }
@@ -467,6 +472,7 @@ void PipeDataWindow::OnDeactivate()
 void PipeDataWindow::OnQueryUnload(int&, forms::UnloadMode)
 {
     GetTotalNumOfPipes();
+    if (builders_) builders_->Store();
     if (ctx_.links.writeProjectFile) ctx_.links.writeProjectFile();
     if (ctx_.links.savePlacement) ctx_.links.savePlacement(*form_, "EnterEditPipeData");
 }
@@ -960,7 +966,7 @@ void PipeDataWindow::SendCommand(const std::string& word)
     } else if (word == "UpdateAutoSizedDiameter") {
         if (IsOpen()) rules_->ShowAutoSizedDiameters();
     } else if (word == "UpdateTreeInputData") {
-        // The builder tabs store their inputs themselves.
+        if (IsOpen()) builders_->Store();
     } else if (word == "UpdateFittingCalculator") {
         // The fitting calculator takes the help value itself.
     } else if (word == "Switch Unit Setting Globally") {
@@ -1010,7 +1016,9 @@ void PipeDataWindow::ReloadRows()
 
 void PipeDataWindow::Commit()
 {
-    if (IsOpen()) StoreRow(CurrentRow, RowColumn::WholeRow);
+    if (!IsOpen()) return;
+    StoreRow(CurrentRow, RowColumn::WholeRow);
+    builders_->Store();
 }
 
 void PipeDataWindow::Refill()
@@ -1018,6 +1026,7 @@ void PipeDataWindow::Refill()
     if (!IsOpen()) return;
     ShowColumnUnits();
     RefillPage();
+    builders_->ShowUnitSystem();
     UpdateEEPipeDataFormCaption();
 }
 

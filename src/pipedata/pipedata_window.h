@@ -51,6 +51,7 @@ class ViewPortForm;
 namespace quella::pipedata {
 
 class NetworkRules;
+class BuilderTabs;
 class CpldDialog;
 class RowUnitsView;
 class GlobalEditTab;
@@ -237,6 +238,9 @@ public:
     RowUnitsView& UnitsView() { return *unitsView_; }
     // The builder tabs' remembered units, for the program run.
     BuilderUnitNames& BuilderUnits() { return builderUnits_; }
+    // The Tree Builder and Grid Builder tabs.
+    BuilderTabs& Builders() { return *builders_; }
+    DimsoModule* UnitsModule() const { return ctx_.units; }
 
     // ---- paging and the inflow node
     void CreatePipeRows();
@@ -365,6 +369,7 @@ private:
     std::vector<std::unique_ptr<PipeDataWindowPart>> parts_;
     std::unique_ptr<CpldDialog> cpld_;
     std::unique_ptr<RowUnitsView> unitsView_;
+    std::unique_ptr<BuilderTabs> builders_;
     std::unique_ptr<GlobalEditTab> globalEdit_;
 
     // Controls (owned by their containers or by these arrays).

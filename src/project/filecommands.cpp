@@ -544,6 +544,7 @@ void FileCommands::DoFileClose()
     windows_.SetCaption(ProgramCaption);
     settings_.PutString("RecentFiles", "LastOpened", "");
     session_.CalculatedThisSession = false;
+    session_.InflowSupplyPressure.reset();
 }
 
 // ---------------------------------------------------------------------------

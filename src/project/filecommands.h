@@ -110,6 +110,9 @@ struct ProjectSession {
     bool ImportingDrawingData = false;
     bool OpenFromRecentList = false;
     bool CalculatedThisSession = false;
+    // The residual pressure (psi) the last calculation's solve held at the first
+    // inflow, pump boost included; what the report prints in Supply mode.
+    std::optional<double> InflowSupplyPressure;
     int CountedPipes = 0;
     // The name handed to File Open (explorer, dropped file, recent entry,
     // start-up); empty means the user is asked.

@@ -18,6 +18,17 @@ struct SectionRow {
 
 }  // namespace
 
+ReportSession ReportSessionOf(const ProjectSession& session, const std::filesystem::path& programFolder)
+{
+    ReportSession s;
+    s.ProjectFilePath = session.ProjectFilePath;
+    s.WorkingCopyPath = session.WorkingFilePath;
+    s.ProgramFolder = programFolder;
+    s.CalculatedThisSession = session.CalculatedThisSession;
+    s.InflowSupplyPressure = session.InflowSupplyPressure;
+    return s;
+}
+
 pagecanvas::Document ComposeReport(const Project& project, const ProgramState& state, const ReportSession& session,
                                    const ReportOptions& options, const pagecanvas::PageSetup& setup,
                                    ReportHost& host, const pagecanvas::TextMetrics& metrics, const ReportUnits& units)

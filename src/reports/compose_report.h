@@ -6,6 +6,7 @@
 
 #include "platform/pagecanvas/document.h"
 #include "platform/pagecanvas/text_metrics.h"
+#include "project/filecommands.h"
 #include "project/records.h"
 #include "reports/report_host.h"
 #include "reports/report_options.h"
@@ -26,6 +27,10 @@ struct ReportSession {
     // when a calculation ran since the project was opened.
     std::optional<double> InflowSupplyPressure;
 };
+
+// The session as the program's windows know it: the file, its working copy,
+// whether it was calculated and what the last solve held at the inflow.
+ReportSession ReportSessionOf(const ProjectSession& session, const std::filesystem::path& programFolder);
 
 // The whole report: the enabled sections of the options in their fixed order,
 // each after a page break when content precedes it. Works on a copy of the

@@ -1,12 +1,10 @@
 // The input tables: nodes, pipes and the fire pump's curve.
-#include <cstring>
-#include <fstream>
 #include <map>
+#include <vector>
 
-#include "platform/profile/file_names.h"
 #include "engine/solver_state.h"
 #include "project/numbers.h"
-#include "project/textcodec.h"
+#include "project/pumpdatabase.h"
 #include "reports/report_frame.h"
 #include "reports/report_sections.h"
 
@@ -135,38 +133,6 @@ void ComposePipeInputSection(ReportContext& ctx)
     ctx.CurrentTableSection.clear();
 }
 
-namespace {
-
-struct PumpRecord {
-    double flow[6]{};
-    double pressure[6]{};
-    std::string name;
-};
-
-// Record `index` (from 1) of the pump database; nullopt past its end or without the file.
-std::optional<PumpRecord> ReadPumpRecord(const std::filesystem::path& folder, int index)
-{
-    if (index < 1) return std::nullopt;
-    const std::filesystem::path file = FindFileNoCase(folder, "Pump.dat");
-    if (file.empty()) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    constexpr std::streamoff RecordLength = 130;
-    in.seekg((index - 1) * RecordLength);
-    char bytes[RecordLength];
-    if (!in.read(bytes, RecordLength)) return std::nullopt;
-    PumpRecord r;
-    std::memcpy(r.flow, bytes, 48);
-    std::memcpy(r.pressure, bytes + 48, 48);
-    std::string name(bytes + 98, 32);
-    for (char& ch : name)
-        if (ch == '\0') ch = ' ';
-    r.name = Cp1252ToUtf8(name);
-    return r;
-}
-
-}  // namespace
-
 void ComposePumpCurveSection(ReportContext& ctx)
 {
     const Project& p = ctx.project;
@@ -176,8 +142,15 @@ void ComposePumpCurveSection(ReportContext& ctx)
     c.settings.tableBorder = 0;
     const int index = p.CalculationData.PumpListIndex;
     if (index == -1) return;
-    const auto record = ReadPumpRecord(ctx.ProgramFolder, index + 1);
-    if (!record) return;
+    // The pump the calculation window picked, by its place in the database.
+    std::vector<PumpRecord> pumps;
+    if (!ReadPumpDatabase(PumpDatabasePath(ctx.ProgramFolder), pumps) || index < 0 ||
+        index >= static_cast<int>(pumps.size()))
+        return;
+    const PumpRecord& record = pumps[static_cast<std::size_t>(index)];
+    std::string pumpName = record.PumpName.str();
+    for (char& ch : pumpName)
+        if (ch == '\0') ch = ' ';
     BeginBody(ctx);
     auto shown = [&](const std::string& text) {
         const std::string t = Trim(text);
@@ -190,11 +163,11 @@ void ComposePumpCurveSection(ReportContext& ctx)
         c.AddTable("<2000|<8800", "", "Pump End Node:|" + shown(r.EndNode.str()));
         break;
     }
-    c.AddTable("<2000|<8800", "", "Pump Name:|" + record->name);
+    c.AddTable("<2000|<8800", "", "Pump Name:|" + pumpName);
     c.Paragraph("");
     const std::string fu = ctx.Si() ? "L/min" : "gpm", pu = ctx.Si() ? "kPa" : "psi";
     for (int i = 1; i <= 5; ++i) {
-        double flow = record->flow[i - 1], pressure = record->pressure[i - 1];
+        double flow = record.Flow[i - 1], pressure = record.Pressure[i - 1];
         if (ctx.Si()) {
             flow = ctx.ToDisplay("Volumetric_Flow", "gpm", flow);
             pressure = ctx.ToDisplay("Pressure_drop", "psi", pressure);

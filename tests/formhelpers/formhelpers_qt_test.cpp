@@ -263,3 +263,27 @@ TEST_F(Helpers, ListViewWidthsAndSortInTheSettings) {
 }
 
 }  // namespace
+
+TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree) {
+    Form form(screen, "frmHints");
+    StatusBar bar(form, "StatusBar");
+    for (int i = 0; i < 3; ++i) bar.AddPanel();
+    ShowRangeHint(bar, "0 to 100");
+    ShowUnitsHint(bar, UnitsWord::SquareFeet);
+    EXPECT_EQ(bar.PanelText(2), "Range: 0 to 100");
+    EXPECT_EQ(bar.PanelText(3), "Units: Feet\u00B2");
+    const std::pair<UnitsWord, const char*> words[] = {
+        {UnitsWord::Inch, "Inch"},   {UnitsWord::Feet, "Feet"},   {UnitsWord::None, "None"},
+        {UnitsWord::Text, "Text"},   {UnitsWord::DollarsPerHour, "$/hr"}, {UnitsWord::Hours, "Hours"},
+        {UnitsWord::Dollars, "Dollars"}};
+    for (const auto& [w, text] : words) {
+        ShowUnitsHint(bar, w);
+        EXPECT_EQ(bar.PanelText(3), std::string("Units: ") + text);
+    }
+    ClearRangeAndUnitsHints(bar);
+    EXPECT_EQ(bar.PanelText(2), "Range: ");
+    EXPECT_EQ(bar.PanelText(3), "Units: ");
+    ShowUnitsHint(bar, "psi");
+    ClearUnitsHint(bar);
+    EXPECT_EQ(bar.PanelText(3), "Units: ");
+}

@@ -331,3 +331,48 @@ TEST(HelpFittings, KeyFilter)
 
 }  // namespace
 }  // namespace quella::help
+
+namespace quella::help {
+namespace {
+
+TEST(HelpGlobalEditLists, ValuesOfTheScope)
+{
+    auto f = ReadHelpDataFile(DataDir + "/" + HelpListsFileName);
+    ASSERT_TRUE(f);
+    PipeLibrary lib;
+    lib[2].Description = "Steel";
+    Project project;
+    HelpListSources s;
+    s.library = &lib;
+    s.project = &project;
+    s.toSi = UsToSi;
+    auto build = [&](const char* key, const char* text, std::vector<std::string> values, bool si = false) {
+        s.items = std::move(values);
+        s.wording.si = si;
+        return *BuildHelpList(*f, WidthClassesFor(9600), key, text, "", 0, s);
+    };
+    EXPECT_EQ(build("GlobalCurrentLength", "", {"10", "12.5"}).rows, (std::vector<std::string>{"10.0", "12.5"}));
+    // The asker converts into its selector's unit; the list formats.
+    EXPECT_EQ(build("GlobalCurrentLength", "", {"3.048"}, true).rows, std::vector<std::string>{"3.0"});
+    // A box holding "10" is not the row "10.0".
+    EXPECT_EQ(build("GlobalCurrentLength", "10", {"10"}).selected, -1);
+    EXPECT_EQ(build("GlobalCurrentLength", "10.0", {"10"}).selected, 0);
+    EXPECT_EQ(build("GlobalCurrentElevation", "", {"20", "12.077"}).rows, (std::vector<std::string>{"20", "12.08"}));
+    EXPECT_EQ(build("GlobalCurrentKFactor", "", {"5.60  ", "Dflt  "}).rows, (std::vector<std::string>{"5.6", "Dflt"}));
+    EXPECT_EQ(build("GlobalCurrentDiameter", "", {"1.5"}).rows, std::vector<std::string>{"1.500"});
+    EXPECT_EQ(build("GlobalCurrentMaterial", "2", {"B", "2", "0"}).rows,
+              (std::vector<std::string>{"B\tBack Flow Preventer", "2\tSteel", "0\t"}));
+    EXPECT_EQ(build("GlobalCurrentMaterial", "2", {"B", "2", "0"}).selected, 1);
+    EXPECT_EQ(build("GlobalCurrentStatus", "", {"Active", "0"}).rows, (std::vector<std::string>{"Active", "Inactive"}));
+    EXPECT_EQ(build("GlobalNewStatus", "", {}).rows, (std::vector<std::string>{"Active", "Inactive"}));
+    const HelpList k = build("GlobalNewKFactor", "Inact", {});
+    EXPECT_EQ(k.selected, 2);
+    EXPECT_TRUE(k.branchLineShown);
+    EXPECT_EQ(k.description.rfind("You can choose", 0), 0u);
+    // Closed without a pick, a value list sends the box's text back.
+    HelpList g = build("GlobalCurrentLength", "2", {"25", "20"});
+    EXPECT_EQ(PickValue(g, "2", {}, ".").value, "2");
+}
+
+}  // namespace
+}  // namespace quella::help

@@ -73,9 +73,12 @@ TEST(HelpTextWindowTest, SizedByWidthClassClosedByEscapeAndFocusBackForRowKeys)
     EXPECT_EQ(t.Title(), "Total Equivalent Length");
     EXPECT_NEAR(t.form()->Width(), 1600, rig.screen.TwipsPerPixelX());
     const double sixthHeight = t.form()->Height();
-    // Other keys leave it open; Escape closes it and the row's field gets the focus.
+    // Other keys leave it open and go on to the toolbar; Escape closes it and the row's field gets the focus.
+    std::vector<int> offered;
+    rig.service->SetKeyForwarding([&offered](int& k, int&) { offered.push_back(k); return false; }, {});
     QTest::keyClick(t.form()->widget(), Qt::Key_A);
     EXPECT_TRUE(t.IsOpen());
+    EXPECT_EQ(offered, std::vector<int>{'A'});
     QTest::keyClick(t.form()->widget(), Qt::Key_Escape);
     EXPECT_FALSE(t.IsOpen());
     EXPECT_EQ(rig.reply.calls, std::vector<std::string>{"closed EEPipeDataEquivLength"});

@@ -5,8 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "calculation/core/calculate_command.h"
+#include "engine/engine.h"
+#include "engine/headless_run.h"
 #include "engine/report_figures.h"
+#include "engine/solve_network.h"
 #include "project/messagesink.h"
+#include "project/numbers.h"
 #include "project/projectfile.h"
 #include "reports/report_frame.h"
 #include "reports/report_options.h"
@@ -148,6 +153,107 @@ TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
     const Composed live = ComposeForTest(*project, *state, OnlySection(&ReportOptions::chkOutputPipeData), session);
     EXPECT_EQ(fromFile.text, live.text);
     EXPECT_EQ(opened.NodeCount, 0);
+}
+
+// The Supply-mode inflow row prints what the last solve held at the inflow:
+// the program hands it from the Calculate command through the session, the
+// command-line tool reads it off the engine; both give the same report.
+TEST_F(CalculatedReport, SupplyModeInflowPressureComesFromTheCalculation)
+{
+    Project supply = *project;
+    supply.CalculationData.DemandMode = 0;
+    supply.CalculationData.SupplyMode = -1;
+    supply.CalculationData.InflowResidualPressure[0] = 90;
+    // Supply mode sizes nothing.
+    for (int i = 1; i <= supply.PipeCount; ++i) {
+        PipeDataRow& r = supply.PipeDataRows[i];
+        if (r.Material != MaterialFirePump && r.DiameterGiven == 0) {
+            r.Diameter = 1.25f;
+            r.DiameterGiven = -1;
+        }
+    }
+    const ReportOptions summary = OnlySection(&ReportOptions::chkOutputSummary);
+    const std::string label = "Specified Residual Pressure At System Inflow Node:";
+    auto rowOf = [&](const std::string& text) {
+        const auto at = text.find(label);
+        return at == std::string::npos ? std::string() : text.substr(at, label.size() + 24);
+    };
+
+    // The tool's road.
+    Project toolProject = supply;
+    ProgramState toolState = *state;
+    HeadlessLinks toolLinks;
+    Engine toolEngine(toolProject, toolState, toolLinks.links(), folder->path);
+    RunCalculateCommand(toolEngine, toolState, toolLinks.progress);
+    ASSERT_EQ(toolState.CalculationError, 0) << (toolLinks.messages.texts.empty() ? "" : toolLinks.messages.texts[0]);
+    ReportSession toolSession = session;
+    toolSession.InflowSupplyPressure = toolEngine.solver().settings.SolverInflowPressures[0];
+
+    // The program's road: the calculation window's command, then the report
+    // windows' session.
+    Project programProject = supply;
+    ProgramState programState = *state;
+    ProjectSession programSession;
+    programSession.ProjectFilePath = session.ProjectFilePath;
+    HeadlessLinks links;
+    Engine engine(programProject, programState, links.links(), folder->path);
+    calc::CalculateCommandWindow window;
+    EXPECT_EQ(calc::RunCalculation({engine, programState, links.progress, links.main, links.messages, window,
+                                    &programSession.CalculatedThisSession, &programSession.InflowSupplyPressure}),
+              calc::CalculateOutcome::Calculated);
+    ASSERT_TRUE(programSession.InflowSupplyPressure.has_value());
+    const ReportSession programReport = ReportSessionOf(programSession, folder->path);
+    EXPECT_TRUE(programReport.CalculatedThisSession);
+
+    const Composed tool = ComposeForTest(toolProject, toolState, summary, toolSession);
+    const Composed program = ComposeForTest(programProject, programState, summary, programReport);
+    EXPECT_EQ(program.text, tool.text);
+    // The solve's inflow pressure less the pump's constant boost, not the 90 entered.
+    const std::string solved = FormatNumber(*programSession.InflowSupplyPressure - 20, "##0.00");
+    EXPECT_NE(rowOf(program.text).find(solved), std::string::npos) << rowOf(program.text);
+    EXPECT_EQ(rowOf(program.text).find("90.00"), std::string::npos) << rowOf(program.text);
+
+    // Without the hand-off the row falls back to the entered pressure.
+    ReportSession notHanded = programReport;
+    notHanded.InflowSupplyPressure.reset();
+    const Composed entered = ComposeForTest(programProject, programState, summary, notHanded);
+    EXPECT_NE(rowOf(entered.text).find("90.00"), std::string::npos) << rowOf(entered.text);
+
+    // A failed run leaves the last hand-off alone.
+    programProject.CalculationData.InflowResidualPressure[0] = 0;
+    const auto before = programSession.InflowSupplyPressure;
+    EXPECT_EQ(calc::RunCalculation({engine, programState, links.progress, links.main, links.messages, window,
+                                    &programSession.CalculatedThisSession, &programSession.InflowSupplyPressure}),
+              calc::CalculateOutcome::Failed);
+    EXPECT_EQ(programSession.InflowSupplyPressure, before);
+}
+
+// The solver's report hooks fill the engine's figures with the report's own
+// functions and leave the pipes as the solve stored them.
+TEST_F(CalculatedReport, SolverReportHooksKeepTheFigures)
+{
+    Project p = *project;
+    ProgramState s = *state;
+    HeadlessLinks links;
+    Engine engine(p, s, links.links(), folder->path);
+    std::vector<double> stored;
+    // The solve, then the hooks as the solver calls them once it has a solution.
+    engine.SetNetworkSolve([&](SolverContext& c, const std::function<int()>& autoSize) {
+        SolveNetwork(c, autoSize);
+        for (const CalcPipeRecord& r : c.project.CalcPipes) stored.push_back(r.VelocityPressure);
+        c.host.ComputeSupplyPressureAtDemand();
+        c.host.PrepareReportResults();
+        for (std::size_t j = 0; j < stored.size(); ++j) EXPECT_EQ(c.project.CalcPipes[j].VelocityPressure, stored[j]) << j;
+    });
+    RunCalculateCommand(engine, s, links.progress);
+    ASSERT_EQ(s.CalculationError, 0);
+    const AfterCalculationFigures& f = engine.ReportFigures();
+    ASSERT_TRUE(f.computed);
+    EXPECT_EQ(f.convergenceTolerance, p.CalculationData.MaxNodePressureImbalance);
+    EXPECT_EQ(f.flowingSprinklers, CountFlowingSprinklers(p));
+    EXPECT_GT(f.velocity.maxVelocity, 0);
+    EXPECT_GT(f.velocity.maxVelocityPipe, 0);
+    EXPECT_GT(f.supplyPressureAtDemand, 0);
 }
 
 TEST(ReportDriver, EveryKeyOffGivesAnEmptyDocumentAndTheGraphAloneItsPage)

@@ -2,6 +2,9 @@
 // a calculation left them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 #include <fstream>
 
 #include "engine/tables.h"
@@ -307,6 +310,45 @@ TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
     host.size.reset();
     const Composed none = ComposeForTest(t.p, t.state, options, t.session, nullptr, &host);
     for (const Item& item : none.doc.pages[0].items) EXPECT_FALSE(std::holds_alternative<pagecanvas::ImageItem>(item));
+}
+
+// The pump curve section prints the record the calculation window picked,
+// from a pump database spelled in any case; names padded with NULs print
+// blank-padded, empty points print empty cells.
+TEST(ReportPumpCurve, PrintsThePickedRecordOfThePumpDatabase)
+{
+    ReportFolder folder;
+    auto record = [](const std::string& name, std::array<double, 6> flow, std::array<double, 6> pressure) {
+        std::string bytes(130, '\0');
+        std::memcpy(bytes.data(), flow.data(), 48);
+        std::memcpy(bytes.data() + 48, pressure.data(), 48);
+        std::memcpy(bytes.data() + 98, name.data(), std::min<std::size_t>(name.size(), 32));
+        return bytes;
+    };
+    std::ofstream(folder.path / "PUMP.DAT", std::ios::binary)
+        << record("First", {100, 0, 0, 0, 0, 0}, {90, 0, 0, 0, 0, 0})
+        << record("Main Pump", {0, 500, 750, 0, 0, 0}, {110, 100, 80, 0, 0, 0}) << std::string(50, 'x');
+    Tables t;
+    t.session.ProgramFolder = folder.path;
+    ReportOptions options = OnlySection(&ReportOptions::chkInputPumpData);
+    const struct {
+        int index;
+        bool printed;
+    } cases[] = {{1, true}, {2, false}, {-1, false}};
+    for (const auto& c : cases) {
+        t.p.CalculationData.PumpListIndex = static_cast<std::int16_t>(c.index);
+        const Composed r = ComposeForTest(t.p, t.state, options, t.session);
+        EXPECT_NE(r.text.find("Pump Curve Input Data"), std::string::npos) << c.index;
+        if (!c.printed) {
+            EXPECT_EQ(r.text.find("Pump Name:"), std::string::npos) << c.index;
+            continue;
+        }
+        EXPECT_EQ(RowOf(r.doc, "Pump Name:"), (std::vector<std::string>{"Pump Name:", "Main Pump" + std::string(23, ' ')}));
+        EXPECT_EQ(RowOf(r.doc, "Flow (gpm) 1:"),
+                  (std::vector<std::string>{"Flow (gpm) 1:", "Pressure (psi) 1:", "110.00"}));
+        EXPECT_EQ(RowOf(r.doc, "Flow (gpm) 2:"),
+                  (std::vector<std::string>{"Flow (gpm) 2:", "500.00", "Pressure (psi) 2:", "100.00"}));
+    }
 }
 
 TEST(ReportFaults, BadLogoUnknownMaterialAndNoPumpFileStillCompose)

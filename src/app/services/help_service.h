@@ -7,6 +7,7 @@
 // has one and the help buttons show disabled.
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace quella {
 

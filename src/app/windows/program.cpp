@@ -122,6 +122,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
                                       [&mainWindow] { return mainWindow.form().Width(); }, {}},
                                      shipped);
+    fieldHelp.SetKeyForwarding([&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); },
+                               [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); });
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
@@ -140,7 +142,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
     firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
-    JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
+    nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
                            colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
                            projectDataFollowers, &fieldHelp});
@@ -156,10 +158,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     calculatorsContext.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
         mainWindow.SaveFormPlacement(f, section);
     };
-    calculatorsContext.askingWindowOpen = [&mainWindow](const HelpRequest& r) {
+    calculatorsContext.askingWindowOpen = [&mainWindow, &nodeEditor](const HelpRequest& r) {
         const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
         if (starts("EEPipeData") || starts("Global")) return mainWindow.IsWindowOpen(DataWindow::PipeData);
         if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
+        if (starts("NodeData")) return nodeEditor.IsNodeEditorOpen();
         return false;
     };
     calculatorsContext.help = &fieldHelp;

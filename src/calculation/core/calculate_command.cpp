@@ -38,6 +38,7 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         if (l.state.CalculationError != 1) {
             if (l.state.CalculationCancelled == 0) l.window.ShowSolutionTab();
             if (l.calculatedThisSession) *l.calculatedThisSession = true;
+            if (l.inflowSupplyPressure) *l.inflowSupplyPressure = l.engine.solver().settings.SolverInflowPressures[0];
             outcome = l.state.CalculationCancelled == 0 ? CalculateOutcome::Calculated : CalculateOutcome::Cancelled;
         } else {
             outcome = l.state.CalculationCancelled == 1 ? CalculateOutcome::Cancelled : CalculateOutcome::Failed;

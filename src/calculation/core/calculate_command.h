@@ -3,6 +3,7 @@
 // (with the blank-row test) and the mailbox word "Calculate" (with the progress
 // window shown first). The program's window and the headless run use it alike.
 #include <functional>
+#include <optional>
 
 #include "engine/engine.h"
 
@@ -42,6 +43,9 @@ struct CalculateCommandLinks {
     CalculateCommandWindow& window;
     // ProjectSession::CalculatedThisSession, when there is a session.
     bool* calculatedThisSession = nullptr;
+    // ProjectSession::InflowSupplyPressure: the solve's first inflow pressure,
+    // written beside CalculatedThisSession for the report.
+    std::optional<double>* inflowSupplyPressure = nullptr;
 };
 
 inline constexpr const char* BlankRowsText =

@@ -130,6 +130,53 @@ bool DiameterKey(std::string_view key)
                     "BranchLinePipeDiameter"});
 }
 
+// A number as the global-edit node lists show it: formatted, read back and
+// written in its shortest form (20.0 gives 20, 12.077 gives 12.08).
+std::string DisplayValue(double v, std::string_view mask, std::string_view dec)
+{
+    return Plain(TextToDouble(FormatNumber(v, mask, "."), "."), dec);
+}
+
+std::string MaterialRow(const std::string& code, const HelpListSources& s)
+{
+    if (code == "M") return "M\tMeter";
+    if (code == "B") return "B\tBack Flow Preventer";
+    if (code == "A") return "A\t" + (s.project ? s.project->CpldName : std::string());
+    if (code == "P") return "P\tFire Pump";
+    const int m = static_cast<int>(TextToDouble(code, "."));
+    if (!PipeLibrary::IsMaterial(m)) return "0\t";
+    return std::to_string(m) + "\t" + (s.library ? Trim((*s.library)[m].Description.trimmed()) : std::string());
+}
+
+void AddGlobalEditRows(HelpList& list, const std::string& kind, const std::string& untrimmedInitial,
+                       const HelpListSources& s)
+{
+    const std::string& dec = s.wording.decimalChar;
+    bool exactOnly = false;
+    for (const std::string& item : s.items) {
+        const std::string value = Trim(item);
+        const bool number = IsNumeric(value, dec);
+        const double v = TextToDouble(value, dec);
+        if (kind == "globalmaterials") {
+            list.rows.push_back(MaterialRow(value, s));
+        } else if (kind == "globaldiameters" || kind == "globallengths") {
+            list.rows.push_back(FormatNumber(v, kind == "globaldiameters" ? "##0.000" : "0.0", dec));
+            exactOnly = true;
+        } else if (kind == "globalstatuses") {
+            list.rows.push_back(!number ? value : v != 0 ? "Active" : "Inactive");
+        } else if (kind == "globalelevations") {
+            list.rows.push_back(DisplayValue(v, "0.00", dec));  // 12.077 shows as 12.08
+        } else if ((kind == "globalkfactors" || kind == "globalareas") && number) {
+            list.rows.push_back(DisplayValue(v, "0.00", dec));
+        } else {
+            list.rows.push_back(value);  // type groups, area groups, K-factor codes
+        }
+    }
+    // Diameters and lengths match the box's text exactly as it stands: "10" does not select "10.0".
+    list.selected = exactOnly ? ExactRow(list.rows, untrimmedInitial, true)
+                              : ExactRow(list.rows, Trim(untrimmedInitial), false);
+}
+
 }  // namespace
 
 double UsToSi(std::string_view usUnit, double v)
@@ -281,6 +328,8 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
         list.cancelShown = true;
         list.defaultBoxShown = true;
         list.defaultLabel = "Standard Fitting:";
+    } else if (kind.rfind("global", 0) == 0) {
+        AddGlobalEditRows(list, kind, std::string(initialText), s);
     } else {
         list.selected = ExactRow(list.rows, initial, WholeRowKey(key));
     }

@@ -58,6 +58,10 @@ struct HelpListSources {
     const PipeLibrary* library = nullptr;
     const Project* project = nullptr;  // pipe rows (the type group's diameters), CpldName
     std::vector<std::string> pumpNames;  // the pump models, in their order
+    // The values the asking window collected (HelpRequest::items, the Global Edit
+    // current values): numbers already in the unit its selector shows, with the
+    // decimal character; codes and texts as they are.
+    std::vector<std::string> items;
     // A US value in the unit the SI list shows ("inch", "gpm", "K", "gpm/ft²",
     // "ft²"); the unit system's unit where no selector says otherwise.
     std::function<double(std::string_view usUnit, double value)> toSi;

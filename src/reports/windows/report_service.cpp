@@ -74,11 +74,7 @@ pagecanvas::PageSetup ReportService::PageSetupNow() const
 
 std::shared_ptr<const pagecanvas::Document> ReportService::Compose(ReportHost& host, const ReportOptions& options) const
 {
-    ReportSession session;
-    session.ProjectFilePath = ctx_.session.ProjectFilePath;
-    session.WorkingCopyPath = ctx_.session.WorkingFilePath;
-    session.ProgramFolder = ctx_.programFolder;
-    session.CalculatedThisSession = ctx_.session.CalculatedThisSession;
+    const ReportSession session = ReportSessionOf(ctx_.session, ctx_.programFolder);
     return std::make_shared<const pagecanvas::Document>(
         ComposeReport(ctx_.project, ctx_.state, session, options, PageSetupNow(), host, metrics_, *units_));
 }

@@ -1,0 +1,112 @@
+#pragma once
+// The Tree Builder and Grid Builder tabs of the pipe data window. The boxes are
+// views of two models in US units (TreeBuilderInput, GridBuilderInput): an edit
+// sets the model through the box's own units selector, the model is shown
+// converted once into the unit the selector shows, and a unit picked in a
+// selector rewrites its box from the model. The records meet the models only
+// at the window's load (Load) and when the window's data are collected (Store).
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/builders.h"
+
+namespace quella {
+class Dimso;
+namespace forms {
+class Container;
+class Control;
+class TextBox;
+class Label;
+class Frame;
+class CommandButton;
+}  // namespace forms
+}  // namespace quella
+
+namespace quella::pipedata {
+
+class PipeDataWindow;
+
+class BuilderTabs final : public BuilderCreationHost {
+public:
+    explicit BuilderTabs(PipeDataWindow& window);
+    ~BuilderTabs() override;
+
+    // The records into the models and the boxes (the window's load).
+    void Load();
+    // The models into the records (close, Save, Save As, report, "UpdateTreeInputData").
+    void Store();
+    // The selectors to the program's unit system and the boxes again.
+    void ShowUnitSystem();
+    // Every box again from the models, in the units the selectors show.
+    void ShowAll();
+    void SetHoseWording(bool hose);
+
+    void TreeCreation();
+    void GridCreation();
+
+    TreeBuilderInput& Tree() { return tree_; }
+    GridBuilderInput& Grid() { return grid_; }
+
+    // ---- controls, by name as the tabs call them
+    forms::TextBox* FindBox(const std::string& name, int index = -1) const;
+    Dimso* SelectorOf(const forms::TextBox& box) const;
+    forms::Label& TreeCalculated(int item) const { return *treeCalculated_[static_cast<std::size_t>(item)]; }
+    forms::Label& RowsLabel() const { return *rowsLabel_; }
+    forms::Label& SprinklersPerRowLabel() const { return *perRowLabel_; }
+    forms::CommandButton& TreeButton() const { return *treeButton_; }
+    forms::CommandButton& GridButton() const { return *gridButton_; }
+
+    // ---- BuilderCreationHost
+    void Show(const UserMessage& message) override;
+    Answer Ask(const UserQuestion& question) override;
+    void Focus(const BuilderFocus& focus) override;
+    void CommitDisplayedRows() override;
+    void MarkPipeTabForReload() override;
+    void SetTreeLabels(const TreeLabels& labels) override;
+    void SetExitNode(int node) override;
+
+private:
+    // One box and what it shows of a model.
+    struct Field {
+        forms::TextBox* box = nullptr;
+        Dimso* selector = nullptr;  // null: a box without a unit
+        std::string baseUnit;       // "inch", "ft", "K", "ft²"
+        double* value = nullptr;    // a number of a model
+        std::string* text = nullptr;  // a text of a model (materials, area group)
+        std::string* word = nullptr;  // the K box's word
+    };
+    void BuildTree(forms::Container& page);
+    void BuildGrid(forms::Container& page);
+    // A "Cross Main Pipe", "Perimeter Pipe " or "Branch Line Pipe" frame.
+    void PipeFrame(forms::Container& page, const char* frameName, const char* caption, int top, BuilderPipe& pipe,
+                   const char* material, const char* diameter, const char* dimso, const char* type);
+    Field& AddField(forms::Container& parent, const std::string& name, int index, int left, int top, int width);
+    void AddSelector(Field& f, forms::Container& parent, const std::string& name, int index, const char* quantity,
+                     const char* unit, int left, int top);
+    void ShowField(Field& f);
+    void FieldEdited(Field& f);
+    void SelectorChanged(Field& f);
+    std::string SelectorKey(const Field& f) const;
+    forms::Label& AddLabel(forms::Container& parent, const std::string& name, int index, const std::string& caption,
+                           int left, int top, int width);
+    forms::Frame& AddFrame(forms::Container& parent, const std::string& name, const std::string& caption, int left,
+                           int top, int width, int height);
+
+    PipeDataWindow& window_;
+    TreeBuilderInput tree_;
+    GridBuilderInput grid_;
+    std::vector<std::unique_ptr<forms::Control>> owned_;  // in the order made
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::array<forms::Label*, TreeItemCount> treeCalculated_{};
+    std::array<forms::Label*, TreeItemCount> treeCaptions_{};
+    std::array<forms::Label*, GridItemCount> gridCaptions_{};
+    forms::Label* rowsLabel_ = nullptr;
+    forms::Label* perRowLabel_ = nullptr;
+    forms::CommandButton* treeButton_ = nullptr;
+    forms::CommandButton* gridButton_ = nullptr;
+    bool rewriting_ = false;
+};
+
+}  // namespace quella::pipedata
