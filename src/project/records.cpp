@@ -132,6 +132,9 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
     cd.SupplyMode = 0;
     p.SystemData.MinimumDesiredDensity = 0;
 
+    // Nor do the builder tabs' inputs of the project before.
+    p.TreeBuilder = TreeBuilderRecord{};
+    p.GridBuilder = GridBuilderRecord{};
     p.TargetMissCount = 0;
     p.RequiredHMDPressure = 0;
     p.LockedHMDNode = 0;

@@ -1,4 +1,5 @@
 #include "project/builders.h"
+#include "project/builder_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -6,34 +7,14 @@
 #include <functional>
 
 #include "project/numbers.h"
+#include "project/projectfile.h"
 #include "project/pipelibrary.h"
 
 namespace quella {
 namespace {
 
-TreeBuilderInput PartTree()
-{
-    TreeBuilderInput t;
-    t.Cross = {2, "4", 0};
-    t.Branch = {1, "4", 0};
-    t.Nodes.KFactor = 5.6;
-    t.Nodes.AreaGroup = "a";
-    t.Nodes.SprinklerArea = 130;
-    t.Items = {10, 100, 0, 20, 20, 15, 15, 5, 5, 10, 10};
-    return t;
-}
-
-GridBuilderInput PartGrid()
-{
-    GridBuilderInput g;
-    g.Perimeter = {2, "4", 0};
-    g.Branch = {1, "4", 0};
-    g.Nodes.KFactor = 5.6;
-    g.Nodes.SprinklerArea = 130;
-    // increment, source, Ep, D1, Sb, B, P1, Sh, H, PL
-    g.Items = {10, 100, 6, 8, 12, 2, 3, 10, 2, 4};
-    return g;
-}
+using testing::PartGrid;
+using testing::PartTree;
 
 struct Expected {
     const char* beg;
@@ -536,6 +517,56 @@ TEST(BuilderDisplay, ThreeDecimalsWholeNumbersAndEmptyZero)
                          Case{20, ".", "20"}, Case{-2.5, ".", "-2.5"}, Case{0, ".", ""}, Case{0.0004, ".", ""},
                          Case{2.5, ",", "2,5"}, Case{3, ",", "3"}, Case{80.7688, ".", "80.769"}})
         EXPECT_EQ(BuilderDisplayText(c.v, c.dec), c.want) << c.v;
+}
+
+}  // namespace
+}  // namespace quella
+
+namespace quella {
+namespace {
+
+TEST(BuilderRecords, TheStoredTreeRecordsBytes)
+{
+    Project project;
+    ProgramState state;
+    TreeBuilderRecord& r = project.TreeBuilder;
+    r.CrossDiameter = 2.0f;
+    r.CrossMaterial = 12;
+    r.AreaGroup = "A";
+    r.SprinklerArea = 130;
+    const auto file = EncodeProjectFile(project, state);
+    ASSERT_TRUE(file);
+    // No pipes: the tree record is record 7.
+    const std::string slot = file->substr(6 * 1000, 1000);
+    const auto byte = [&](int k) { return static_cast<unsigned char>(slot[static_cast<std::size_t>(k)]); };
+    const unsigned char head[] = {0x00, 0x00, 0x00, 0x40, 0x0C, 0x00};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(byte(k), head[k]) << k;
+    EXPECT_EQ(slot.substr(24, 6), "A     ");
+    const unsigned char area[] = {0, 0, 0, 0, 0, 0x40, 0x60, 0x40};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(byte(78 + k), area[k]) << 78 + k;
+    for (int k = 86; k < 1000; ++k) ASSERT_EQ(byte(k), 0x20) << k;
+}
+
+}  // namespace
+}  // namespace quella
+
+namespace quella {
+namespace {
+
+TEST(BuilderRecords, FileNewWithoutTheTemplateZeroesThemAndTheTemplateKeepsThem)
+{
+    for (const int loadingTemplate : {0, -1}) {
+        Project p;
+        ProgramState st;
+        st.LoadingTemplate = static_cast<std::int16_t>(loadingTemplate);
+        p.TreeBuilder.SourceNode = 100;
+        p.TreeBuilder.TreeSpare = 3;
+        p.GridBuilder.BranchLineCount = 2;
+        SetNewProjectDefaults(p, st);
+        EXPECT_EQ(p.TreeBuilder.SourceNode, loadingTemplate ? 100 : 0);
+        EXPECT_EQ(p.TreeBuilder.TreeSpare, loadingTemplate ? 3 : 0);
+        EXPECT_EQ(p.GridBuilder.BranchLineCount, loadingTemplate ? 2 : 0);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+// Networks made by the tree and grid builders calculate as stored projects:
+// the source end of the feed pipe marked as inflow, as a user does.
+#include "engine/fixture.h"
+#include "headless_run.h"
+#include "project/builders.h"
+#include "project/builder_samples.h"
+#include "project/pipelibrary.h"
+#include "project/projectfile.h"
+
+namespace quella::testing {
+namespace {
+
+class BuilderCalcTest : public ::testing::Test {
+public:
+    BuilderCalcTest()
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WriteTestLibrary(folder);
+        MakeTreeProject(project, 0, 0, false);  // the demand options, a riser we drop
+        project.PipeDataRows[1] = PipeDataRow{};
+        project.PipeCount = 0;
+        project.SystemData.MaximumAreaPerSprinkler = 130;
+    }
+    ~BuilderCalcTest() override { std::filesystem::remove_all(folder); }
+
+    void Supply(int source)
+    {
+        CalculationRecord& cd = project.CalculationData;
+        cd.DemandMode = 0;
+        cd.SupplyMode = -1;
+        cd.InflowNodes = {static_cast<std::int16_t>(source), 0, 0};
+        cd.InflowResidualPressure = {100, 0, 0};
+    }
+
+    // Generates, marks the inflow, stores and calculates; every sprinkler flows.
+    void Calculate(const std::function<bool(YesHost&, BuilderServices)>& create, int pipes)
+    {
+        YesHost host;
+        PipeLibrary library;
+        ASSERT_TRUE(create(host, {project, state, library})) << ::testing::PrintToString(host.shown);
+        ASSERT_EQ(project.PipeCount, pipes);
+        project.PipeDataRows[1].BegIsInflow = 1;
+        ProgramState saved;
+        saved.InputsChanged = -1;
+        QuietMessageSink sink;
+        ASSERT_TRUE(WriteProjectFile(project, saved, folder / "built.qlw", sink));
+        Project solved;
+        const HeadlessResult r = CalculateStoredProject(folder / "built.qlw", folder, {}, &solved);
+        ASSERT_TRUE(r.read);
+        EXPECT_EQ(r.calculationError, 0);
+        EXPECT_TRUE(r.messages.empty()) << ::testing::PrintToString(r.messages);
+        int sprinklers = 0;
+        for (const NodeRecord& n : solved.NodeTable) {
+            if (n.NodeNumber == 0 || n.KFactor == 0) continue;
+            ++sprinklers;
+            EXPECT_GT(n.SprinklerFlow, 0) << "node " << n.NodeNumber;
+        }
+        EXPECT_GT(sprinklers, 0);
+        EXPECT_EQ(r.results.size(), static_cast<std::size_t>(pipes) + 1);
+    }
+
+    std::filesystem::path folder = EngineTest::MakeFolder();
+    Project project;
+    ProgramState state;
+};
+
+TEST_F(BuilderCalcTest, ThePartsTreeInDemandMode)
+{
+    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, PartTree()); }, 10);
+}
+
+TEST_F(BuilderCalcTest, ThePartsGridInDemandMode)
+{
+    Calculate([&](YesHost& h, BuilderServices s) { return RunGridCreation(h, s, PartGrid()); }, 13);
+}
+
+TEST_F(BuilderCalcTest, AThousandPipeTreeInSupplyMode)
+{
+    TreeBuilderInput t = PartTree();
+    t.Items = {1, 10, 0, 390, 10, 115, 115, 5, 5, 10, 10};  // 40 rows of 24 pipes, 39 cross pipes, the feed
+    Supply(10);
+    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, t); }, 1000);
+}
+
+TEST_F(BuilderCalcTest, AThousandPipeGridInSupplyMode)
+{
+    // A grid alone never makes 1000 (B·(H + 3) = 997 is prime): a one-row tree
+    // of 7 pipes first, the grid of 993 fed from the tree's last node.
+    TreeBuilderInput t = PartTree();
+    t.Items = {1, 10, 0, 0, 10, 25, 25, 5, 5, 10, 10};
+    GridBuilderInput g = PartGrid();
+    g.Items = {1, 17, 6, 8, 12, 33, 3, 10, 27, 4};
+    Supply(10);
+    Calculate(
+        [&](YesHost& h, BuilderServices s) {
+            return RunTreeCreation(h, s, t) && s.project.PipeCount == 7 && RunGridCreation(h, s, g);
+        },
+        1000);
+}
+
+}  // namespace
+}  // namespace quella::testing
