@@ -170,6 +170,18 @@ struct TestLibraries final : ImportDwgFactory {
     }
 };
 
+std::unique_ptr<DrawingImportLink> JoinWithLibraries(ProgramRun& run, const TempFolder& root,
+                                                     const DrawingProgramLocator& locator,
+                                                     const ImportDwgFactory& libraries)
+{
+    auto link = JoinDrawingImport(*run.main, {run.dialogs, run.project, run.state, run.session, run.pipeLibrary,
+                                              std::filesystem::path(run.globals.ProgramFolder), run.eventHome,
+                                              &run.settings, (root / "QUELLA.ini").string(), &locator, &libraries});
+    run.main->Show();
+    Pump();
+    return link;
+}
+
 // The edition's OK end to end: the drawing dialog, the library's 12 arguments
 // with the 51 descriptions, the project filled inside the event.
 TEST(DrawingImportLink, SelectionMadeCallsTheLibraryWithItsArguments)
@@ -180,11 +192,7 @@ TEST(DrawingImportLink, SelectionMadeCallsTheLibraryWithItsArguments)
     TestLibraries libraries;
     libraries.library = std::make_shared<TestImportDwg>(PublicFunctions(run.eventHome).CommonEventPasser(),
                                                         run.state, TwoPipes, 1.0f / 12);
-    auto link = JoinDrawingImport(*run.main, {run.dialogs, run.project, run.state, run.session, run.pipeLibrary,
-                                              std::filesystem::path(run.globals.ProgramFolder), run.eventHome,
-                                              &run.settings, (root / "QUELLA.ini").string(), &locator, &libraries});
-    run.main->Show();
-    Pump();
+    auto link = JoinWithLibraries(run, root, locator, libraries);
     run.dialogs.clearRecords();
     run.dialogs.queueFile("  " + (root / "plant.dwg").string() + " ");
     link->SelectionMade(2);
@@ -216,15 +224,38 @@ TEST(DrawingImportLink, ACancelledDrawingDialogCallsNoLibrary)
     ProgramRun run(root);
     UnavailableDrawingProgramLocator locator;
     TestLibraries libraries;
-    auto link = JoinDrawingImport(*run.main, {run.dialogs, run.project, run.state, run.session, run.pipeLibrary,
-                                              std::filesystem::path(run.globals.ProgramFolder), run.eventHome,
-                                              &run.settings, (root / "QUELLA.ini").string(), &locator, &libraries});
-    run.main->Show();
-    Pump();
+    auto link = JoinWithLibraries(run, root, locator, libraries);
     run.dialogs.queueFileCancel();
     link->SelectionMade(3);
     Pump();
     EXPECT_TRUE(libraries.created.empty());
+    link.reset();
+}
+
+// Cancel at the save question comes before the library: nothing is called
+// and the project stays open.
+TEST(DrawingImportLink, CancelAtTheSaveQuestionCallsNoLibrary)
+{
+    TempFolder root;
+    ProgramRun run(root);
+    UnavailableDrawingProgramLocator locator;
+    TestLibraries libraries;
+    auto link = JoinWithLibraries(run, root, locator, libraries);
+    run.main->Files().FileNew();
+    Pump();
+    ASSERT_TRUE(run.session.ProjectOpen);
+    run.state.InputsChanged = -1;
+    run.dialogs.clearRecords();
+    run.dialogs.queueFile((root / "plant.dwg").string());
+    run.dialogs.queueMessage(MsgResult::Cancel);
+    link->SelectionMade(3);
+    Pump();
+    bool asked = false;
+    for (const auto& rec : run.dialogs.records()) asked = asked || rec.title == "Project has changed";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(libraries.created.empty());
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_FALSE(run.session.SaveCancelled);
     link.reset();
 }
 
