@@ -66,13 +66,13 @@ void DrawingImportLink::ReadExchangeFile()
 
 void DrawingImportLink::ReadFromDwg()
 {
-    ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar, {});
+    ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar, main_.KeyOfferer());
     const std::optional<ImportOptions> chosen = options.ShowImportOptions(&main_.form());
     if (!chosen) return;
     options_ = *chosen;
     if (!selectVersion_) {
         selectVersion_ = std::make_unique<SelectVersionDialog>(main_.form().screen(), *c_.locator,
-                                                               std::function<bool(int, int)>{});
+                                                               main_.KeyOfferer());
         selectVersion_->SelectionMade += [this](long& version) { SelectionMade(version); };
         selectVersion_->CloseWindow += [this] { selectVersion_->form().unload(); };
     }
