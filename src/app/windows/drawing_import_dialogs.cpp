@@ -78,13 +78,13 @@ ImportOptionsDialog::ImportOptionsDialog(forms::Screen& screen, INIFileHandler& 
     for (const OptionRow& row : OptionRows) {
         auto* box = Add(controls_, std::make_unique<forms::CheckBox>(form_, row.name));
         box->setCaption(row.caption);
-        box->Move(240, top, 6900, 300);
+        box->Move(240, top, 6900, 270);
         auto* note = Add(controls_, std::make_unique<forms::Label>(form_, std::string("lbl") + row.name));
         note->setCaption(row.note);
         note->setWordWrap(true);
-        note->Move(540, top + 330, 6600, 600);
+        note->Move(540, top + 280, 6600, 700);
         checks_.push_back(box);
-        top += 1020;
+        top += 1000;
     }
     auto* label = Add(controls_, std::make_unique<forms::Label>(form_, "lblTagFactor"));
     label->setCaption("Node number tags sizing factor");
@@ -95,11 +95,11 @@ ImportOptionsDialog::ImportOptionsDialog(forms::Screen& screen, INIFileHandler& 
     auto* ok = Add(controls_, std::make_unique<forms::CommandButton>(form_, "cmdOk"));
     ok->setCaption("Ok");
     ok->setDefault(true);
-    ok->Move(4560, top + 480, 1200, 420);
+    ok->Move(4560, top, 1200, 400);
     auto* cancel = Add(controls_, std::make_unique<forms::CommandButton>(form_, "cmdCancel"));
     cancel->setCaption("Cancel");
     cancel->setCancel(true);
-    cancel->Move(5880, top + 480, 1200, 420);
+    cancel->Move(5880, top, 1200, 400);
     ok->Click += [this] { ClickOk(); };
     cancel->Click += [this] { ClickCancel(); };
     form_.setKeyOfferer(std::move(keyOfferer));
