@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "components/event_passer.h"
+#include "app/settings/ini_file_handler.h"
+#include "app/windows/drawing_import_dialogs.h"
+#include "dwglink/core/drawing_program.h"
 #include "dwglink/core/exchange_import.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/filecommands.h"
@@ -23,6 +26,12 @@ struct DrawingImportContext {
     const PipeLibrary& pipeLibrary;
     std::filesystem::path programFolder;
     EventPasserHome& eventHome;
+    // The import from a drawing (ToolReadFromDWG); without settings the tool
+    // stays unjoined.
+    INIFileHandler* settings = nullptr;
+    std::string iniPath;
+    const DrawingProgramLocator* locator = nullptr;
+    const ImportDwgFactory* factory = nullptr;
 };
 
 class DrawingImportLink final : public EventPasserSink {
@@ -37,6 +46,11 @@ public:
     // The exchange file command: the handed-over file, or the one the user picks.
     void ReadExchangeFile();
     void AssignCalculatedSizes();
+    // ToolReadFromDWG: the options, then the edition dialog.
+    void ReadFromDwg();
+    // The edition dialog's OK: the drawing file, the save question, the
+    // project windows closed, the edition's import object and its call.
+    void SelectionMade(long argVersion);
 
     void FileImportFromAutocad(float& argUnitFactor, std::string& argAutoCADFileToOpen) override;
     void ExportError() override;
@@ -47,6 +61,8 @@ private:
     MainWindow& main_;
     DrawingImportContext c_;
     DrawingImportState import_;
+    ImportOptions options_;
+    std::unique_ptr<SelectVersionDialog> selectVersion_;
     EventPasserRef passer_;
 };
 

@@ -187,9 +187,13 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                                [&calculators] { calculators.OpenFromTool(CalculatorKind::BranchLineKFactor); });
     JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
                                    shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
+    // The drawing program does not run here: no edition is found or created.
+    const UnavailableDrawingProgramLocator drawingPrograms;
+    const UnavailableImportDwgFactory importLibraries;
     const auto drawingImport = JoinDrawingImport(
         mainWindow,
-        {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome});
+        {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome,
+         &settings, globals.IniFilePath, &drawingPrograms, &importLibraries});
     // The DXF graph: what the project data window shows is in the records first.
     mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
         mainWindow.CommitWindow(DataWindow::ProjectData);

@@ -82,6 +82,7 @@ Color buttonFace() { return fromQColor(QApplication::palette().color(QPalette::B
 Color buttonShadow() { return fromQColor(QApplication::palette().color(QPalette::Dark)); }
 Color window() { return fromQColor(QApplication::palette().color(QPalette::Base)); }
 Color windowText() { return fromQColor(QApplication::palette().color(QPalette::Text)); }
+Color grayText() { return fromQColor(QApplication::palette().color(QPalette::Disabled, QPalette::Text)); }
 Color light3D() { return fromQColor(QApplication::palette().color(QPalette::Midlight)); }
 }  // namespace SysColor
 

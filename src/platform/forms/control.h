@@ -30,6 +30,7 @@ Color buttonFace();
 Color buttonShadow();
 Color window();
 Color windowText();
+Color grayText();  // the text of what cannot be chosen
 Color light3D();
 }  // namespace SysColor
 

@@ -247,6 +247,19 @@ std::string ListView::ItemTag(int item) const {
 void ListView::setItemTag(int item, const std::string& tag) {
     if (QTreeWidgetItem* it = at(item)) it->setData(0, kTagRole, q(tag));
 }
+Color ListView::ItemForeColor(int item) const {
+    QTreeWidgetItem* it = at(item);
+    if (!it) return 0;
+    const QColor c = it->foreground(0).style() == Qt::NoBrush ? list_->palette().color(QPalette::Text)
+                                                               : it->foreground(0).color();
+    return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+void ListView::setItemForeColor(int item, Color color) {
+    QTreeWidgetItem* it = at(item);
+    if (!it) return;
+    const QBrush brush(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+    for (int c = 0; c < list_->columnCount(); ++c) it->setForeground(c, brush);
+}
 double ListView::ItemTop(int item) const {
     QTreeWidgetItem* it = at(item);
     if (!it) return 0;

@@ -91,6 +91,9 @@ public:
     void setSubItem(int item, int column, const std::string& text);
     std::string ItemTag(int item) const;
     void setItemTag(int item, const std::string& tag);
+    // The text colour of an item, in every column (the list's own colour until set).
+    Color ItemForeColor(int item) const;
+    void setItemForeColor(int item, Color color);
     // Top edge of an item in the list's inner area, twips; beyond the height when scrolled out.
     double ItemTop(int item) const;
     int SelectedItem() const;  // 0 when none

@@ -159,5 +159,105 @@ TEST(DrawingImportLink, CancelInTheProgressWindowEndsTheLibrarysImport)
     EXPECT_FALSE(std::filesystem::exists(root / "QuellaImport1.qta"));
 }
 
+// Creates the stand-in library for every edition.
+struct TestLibraries final : ImportDwgFactory {
+    std::shared_ptr<TestImportDwg> library;
+    mutable std::vector<long> created;
+    std::shared_ptr<IImportDwg> CreateImportDwg(long edition) const override
+    {
+        created.push_back(edition);
+        return library;
+    }
+};
+
+std::unique_ptr<DrawingImportLink> JoinWithLibraries(ProgramRun& run, const TempFolder& root,
+                                                     const DrawingProgramLocator& locator,
+                                                     const ImportDwgFactory& libraries)
+{
+    auto link = JoinDrawingImport(*run.main, {run.dialogs, run.project, run.state, run.session, run.pipeLibrary,
+                                              std::filesystem::path(run.globals.ProgramFolder), run.eventHome,
+                                              &run.settings, (root / "QUELLA.ini").string(), &locator, &libraries});
+    run.main->Show();
+    Pump();
+    return link;
+}
+
+// The edition's OK end to end: the drawing dialog, the library's 12 arguments
+// with the 51 descriptions, the project filled inside the event.
+TEST(DrawingImportLink, SelectionMadeCallsTheLibraryWithItsArguments)
+{
+    TempFolder root;
+    ProgramRun run(root);
+    UnavailableDrawingProgramLocator locator;
+    TestLibraries libraries;
+    libraries.library = std::make_shared<TestImportDwg>(PublicFunctions(run.eventHome).CommonEventPasser(),
+                                                        run.state, TwoPipes, 1.0f / 12);
+    auto link = JoinWithLibraries(run, root, locator, libraries);
+    run.dialogs.clearRecords();
+    run.dialogs.queueFile("  " + (root / "plant.dwg").string() + " ");
+    link->SelectionMade(2);
+    Pump();
+    ASSERT_FALSE(run.dialogs.records().empty());
+    const auto& open = run.dialogs.records().front();
+    EXPECT_EQ(open.kind, Kind::Open);
+    EXPECT_EQ(open.title, "Open AutoCAD MEP 2008 Drawing...");
+    EXPECT_EQ(open.filter, "AutoCAD MEP 2008 Drawing (*.dwg)|*.dwg");
+    EXPECT_EQ(libraries.created, std::vector<long>{2});
+    const TestImportDwg& lib = *libraries.library;
+    ASSERT_EQ(lib.importCalls, 1);
+    EXPECT_EQ(lib.lastImport.filename, (root / "plant.dwg").string());
+    EXPECT_EQ(lib.lastImport.projectsDirectory, run.session.ProjectFolder);
+    EXPECT_EQ(lib.lastImport.deciChar, run.state.DecimalChar);
+    ASSERT_EQ(lib.lastImport.descriptions.size(), 51u);
+    EXPECT_TRUE(lib.lastImport.descriptions[0].empty());
+    for (int m = 1; m <= 50; ++m) EXPECT_EQ(lib.lastImport.descriptions[m].size(), 30u) << m;
+    EXPECT_TRUE(lib.handedOver);
+    EXPECT_EQ(run.project.PipeCount, 2);
+    EXPECT_FALSE(std::filesystem::exists(lib.writtenFile));
+    link.reset();
+}
+
+// Cancel in the drawing file dialog calls no library.
+TEST(DrawingImportLink, ACancelledDrawingDialogCallsNoLibrary)
+{
+    TempFolder root;
+    ProgramRun run(root);
+    UnavailableDrawingProgramLocator locator;
+    TestLibraries libraries;
+    auto link = JoinWithLibraries(run, root, locator, libraries);
+    run.dialogs.queueFileCancel();
+    link->SelectionMade(3);
+    Pump();
+    EXPECT_TRUE(libraries.created.empty());
+    link.reset();
+}
+
+// Cancel at the save question comes before the library: nothing is called
+// and the project stays open.
+TEST(DrawingImportLink, CancelAtTheSaveQuestionCallsNoLibrary)
+{
+    TempFolder root;
+    ProgramRun run(root);
+    UnavailableDrawingProgramLocator locator;
+    TestLibraries libraries;
+    auto link = JoinWithLibraries(run, root, locator, libraries);
+    run.main->Files().FileNew();
+    Pump();
+    ASSERT_TRUE(run.session.ProjectOpen);
+    run.state.InputsChanged = -1;
+    run.dialogs.clearRecords();
+    run.dialogs.queueFile((root / "plant.dwg").string());
+    run.dialogs.queueMessage(MsgResult::Cancel);
+    link->SelectionMade(3);
+    Pump();
+    bool asked = false;
+    for (const auto& rec : run.dialogs.records()) asked = asked || rec.title == "Project has changed";
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(libraries.created.empty());
+    EXPECT_TRUE(run.session.ProjectOpen);
+    EXPECT_FALSE(run.session.SaveCancelled);
+    link.reset();
+}
+
 }  // namespace
 }  // namespace quella::testing
