@@ -128,10 +128,18 @@ bool PipeDataWindow::IsOpen() const { return open_ && form_ && form_->isLoaded()
 
 void PipeDataWindow::Open()
 {
+    const bool fresh = !form_->isLoaded();
     if (ctx_.links.host)
         form_->ShowAsMdiChild(*ctx_.links.host);
     else
         form_->Show();
+    if (!fresh || !form_->isLoaded()) return;
+    // Sized again once it sits in the main window's area: a size given before
+    // that is lost, and the window came up as a bare title bar.
+    form_->Move(form_->Left(), form_->Top(), 12000, 6855);
+    if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(*form_, "EnterEditPipeData", true);
+    forms::DoEvents();
+    viewPort_->SetUpViewPort();
 }
 
 void PipeDataWindow::Close()
