@@ -548,16 +548,19 @@ void FirePumpWindow::OnAdd()
     ClearPoints();
     UpdateRecordButtons();
     pumpChanged_ = true;
-    if (!SavePump()) {
-        // Not in the file: not in the list either.
-        BoolScope ignore(ignorePumpClick_);
-        cboPumpDescription_->RemoveItem(at);
-        cboPumpDescription_->setListIndex(-1);
-        shownIndex_ = -1;
-        currentPumpName_.clear();
-        pumpRecordNumber_ = 0;
-        pumpChanged_ = false;
-    }
+    if (!SavePump()) DropUnsavedEntry(at);
+}
+
+void FirePumpWindow::DropUnsavedEntry(int at)
+{
+    // Not in the file: not in the list either.
+    BoolScope ignore(ignorePumpClick_);
+    cboPumpDescription_->RemoveItem(at);
+    cboPumpDescription_->setListIndex(-1);
+    shownIndex_ = -1;
+    currentPumpName_.clear();
+    pumpRecordNumber_ = 0;
+    pumpChanged_ = false;
 }
 
 void FirePumpWindow::OnCopy()
@@ -594,15 +597,7 @@ void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& 
     Calculate();
     UpdateRecordButtons();
     pumpChanged_ = true;
-    if (!SavePump()) {
-        BoolScope ignore(ignorePumpClick_);
-        cboPumpDescription_->RemoveItem(at);
-        cboPumpDescription_->setListIndex(-1);
-        shownIndex_ = -1;
-        currentPumpName_.clear();
-        pumpRecordNumber_ = 0;
-        pumpChanged_ = false;
-    }
+    if (!SavePump()) DropUnsavedEntry(at);
 }
 
 void FirePumpWindow::OnDelete()

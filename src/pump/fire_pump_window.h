@@ -170,6 +170,8 @@ private:
 
     MsgResult SaveQuestion(bool needListEntries);
     bool SavePump();
+    // Takes a just-added list entry away again when its write failed.
+    void DropUnsavedEntry(int at);
     void ShowProgramError(const char* sub, int errorNumber);
     void UpdateRecordButtons();
     bool AcceptNewName(std::string& name);
