@@ -122,6 +122,17 @@ struct Run {
             say(std::to_string(result.count) + tail);
         }
     }
+    // A replacement step's end: its count said, and its rows taken only when something changed.
+    GlobalEditResult finishEdit(int count, std::vector<PipeDataRow> rows)
+    {
+        result.count = count;
+        closeCount(" changes made");
+        if (result.changed) {
+            result.PipeDataRows = std::move(rows);
+            result.CalcPipeRows = project.CalcPipeRows;
+        }
+        return result;
+    }
 };
 
 std::string WarningText(const char* what, const char* field, const char* range)
@@ -503,13 +514,7 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
             }
         }
     }
-    run.result.count = count;
-    run.closeCount(" changes made");
-    if (run.result.changed) {
-        run.result.PipeDataRows = std::move(rows);
-        run.result.CalcPipeRows = project.CalcPipeRows;
-    }
-    return run.result;
+    return run.finishEdit(count, std::move(rows));
 }
 
 // ---- Pipe replacement
@@ -614,13 +619,7 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
             ++count;
         });
     }
-    run.result.count = count;
-    run.closeCount(" changes made");
-    if (run.result.changed) {
-        run.result.PipeDataRows = std::move(rows);
-        run.result.CalcPipeRows = project.CalcPipeRows;
-    }
-    return run.result;
+    return run.finishEdit(count, std::move(rows));
 }
 
 // ---- Delete and duplicate
