@@ -23,7 +23,12 @@ ElementFlow FlowFromHeadDifference(double g, double dP)
 
 ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
 {
-    if (dP == 0) dP = EqualHeadDifference;
+    // Equal heads carry no flow; only the slope is taken at the floor difference,
+    // so that it stays finite. A flow taken there too would have both rows of the
+    // pipe draw water out of their node: the pipes of a branch line without an
+    // open head would then never settle at their zero flow.
+    const bool equal = dP == 0;
+    if (equal) dP = EqualHeadDifference;
     const double s = dP >= 0 ? 1.0 : -1.0;
     const double a = std::fabs(dP);
     ElementFlow out;
@@ -35,6 +40,7 @@ ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
         out.flow = -s * std::pow(a * ag, FlowExponent);
         out.derivative = -FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
     }
+    if (equal) out.flow = 0;
     return out;
 }
 

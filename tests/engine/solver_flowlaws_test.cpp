@@ -26,11 +26,14 @@ TEST(FlowLawTest, FlowFollowsHazenWilliams)
     const ElementFlow back = FlowFromHeadDifference(g, -10);
     EXPECT_DOUBLE_EQ(back.flow, -f.flow);
     EXPECT_DOUBLE_EQ(back.derivative, f.derivative);
-    // Equal heads: the flow of a 1e-6 difference, a large but finite derivative.
+    // Equal heads: no flow, and the derivative of a 1e-6 difference, large but
+    // finite. (The flow of that difference would be about 0.017 gpm, drawn at
+    // both ends of the pipe.)
     const ElementFlow equal = FlowFromHeadDifference(g, 0);
     const ElementFlow tiny = FlowFromHeadDifference(g, 1e-6);
-    EXPECT_EQ(equal.flow, tiny.flow);
-    EXPECT_NEAR(equal.flow, 0.0170205, 1e-6);
+    EXPECT_EQ(equal.flow, 0);
+    EXPECT_NEAR(tiny.flow, 0.0170205, 1e-6);
+    EXPECT_EQ(equal.derivative, tiny.derivative);
     EXPECT_TRUE(std::isfinite(equal.derivative));
     EXPECT_GT(equal.derivative, 1e3);
 }
@@ -114,8 +117,8 @@ TEST(FlowLawTest, FlowDirectionTestsAndOutletFlow)
     EXPECT_EQ(m[4][pm::OutletFlow], 0);
     EXPECT_NEAR(m[4][pm::OwnPressure], -1, 1e-12);
     EXPECT_EQ(m[5][pm::OutletFlow], 7);
-    EXPECT_GT(m[3][pm::Flow], 0);  // equal heads: the 1e-6 floor
-    EXPECT_NEAR(m[3][pm::Flow], FlowFromHeadDifference(f.solver.PipeConductances[3], 1e-6).flow, 1e-15);
+    EXPECT_EQ(m[3][pm::Flow], 0);  // equal heads: no flow, the slope of the 1e-6 floor
+    EXPECT_EQ(m[3][pm::Derivative], FlowFromHeadDifference(f.solver.PipeConductances[3], 1e-6).derivative);
 }
 
 }  // namespace
