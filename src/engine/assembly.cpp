@@ -368,7 +368,7 @@ void AssembleNodalEquations(SolverContext& c)
         for (std::size_t a = 1; a < cells.size(); ++a)
             for (std::size_t b = a; b > 0 && cells[b - 1].column > cells[b].column; --b) std::swap(cells[b - 1], cells[b]);
         for (const Cell& k : cells)
-            if (k.stored) eq.PutEntry(row, k.column, k.value);
+            if (k.stored) eq.AppendEntry(row, k.column, k.value);
         cells.clear();
     };
 

@@ -95,6 +95,27 @@ void EquationStore::PutEntry(int row, int column, double value)
     Put(row, column, 0.0);
 }
 
+void EquationStore::AppendEntry(int row, int column, double value)
+{
+    if (row < 0) return;
+    EnsureRow(row);
+    std::int32_t& head = heads_[static_cast<std::size_t>(row)];
+    std::int32_t& hint = hints_[static_cast<std::size_t>(row)];
+    // A value of 0 is stored as PutEntry stores it: a positive zero.
+    const double v = value == 0 ? 0.0 : value;
+    if (head == 0) {
+        hint = head = NewEntry(column, v, 0);
+        return;
+    }
+    if (hint != 0 && entries_[hint].NextEntry == 0 && entries_[hint].Column < column) {
+        const std::int32_t added = NewEntry(column, v, 0);
+        entries_[hint].NextEntry = added;
+        hint = added;
+        return;
+    }
+    PutEntry(row, column, value);
+}
+
 std::vector<EquationEntry> EquationStore::RowEntries(int row) const
 {
     std::vector<EquationEntry> out;
@@ -213,26 +234,45 @@ EliminationResult EquationStore::Solve(int n, std::vector<double>& x)
     return EliminationResult::Solved;
 }
 
+bool EquationStore::PlanFits(int n, int keepLast) const
+{
+    if (!planBuilt_ || plan_.Size() != n || plan_.KeptLast() != keepLast) return false;
+    const std::vector<std::int32_t>& start = plan_.RowStart();
+    const std::vector<int>& columns = plan_.Columns();
+    if (static_cast<int>(start.size()) != n + 1) return false;
+    // The rows are walked in place: the pattern is only gathered when it changed.
+    std::size_t at = 0;
+    for (int r = 1; r <= n; ++r) {
+        for (std::int32_t e = heads_[static_cast<std::size_t>(r)]; e != 0; e = entries_[e].NextEntry) {
+            const int c = entries_[e].Column;
+            if (c == rhsColumn_) continue;
+            if (at >= columns.size() || columns[at] != c - 1) return false;
+            ++at;
+        }
+        if (static_cast<std::int32_t>(at) != start[static_cast<std::size_t>(r)]) return false;
+    }
+    return at == columns.size();
+}
+
 EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<double>& x, int keepLast)
 {
     if (n <= 0) return Solve(n, x);
     EnsureRow(n);
 
-    // The pattern of the unknowns' columns; a column that is neither an unknown
-    // nor the right-hand side is left to the natural order.
-    patternStart_.assign(1, 0);
-    patternColumns_.clear();
-    for (int r = 1; r <= n; ++r) {
-        for (std::int32_t e = heads_[static_cast<std::size_t>(r)]; e != 0; e = entries_[e].NextEntry) {
-            const int c = entries_[e].Column;
-            if (c == rhsColumn_) continue;
-            if (c < 1 || c > n) return Solve(n, x);
-            patternColumns_.push_back(c - 1);
+    if (!PlanFits(n, keepLast)) {
+        // The pattern of the unknowns' columns; a column that is neither an
+        // unknown nor the right-hand side is left to the natural order.
+        patternStart_.assign(1, 0);
+        patternColumns_.clear();
+        for (int r = 1; r <= n; ++r) {
+            for (std::int32_t e = heads_[static_cast<std::size_t>(r)]; e != 0; e = entries_[e].NextEntry) {
+                const int c = entries_[e].Column;
+                if (c == rhsColumn_) continue;
+                if (c < 1 || c > n) return Solve(n, x);
+                patternColumns_.push_back(c - 1);
+            }
+            patternStart_.push_back(static_cast<std::int32_t>(patternColumns_.size()));
         }
-        patternStart_.push_back(static_cast<std::int32_t>(patternColumns_.size()));
-    }
-    if (!planBuilt_ || plan_.Size() != n || plan_.KeptLast() != keepLast || plan_.RowStart() != patternStart_ ||
-        plan_.Columns() != patternColumns_) {
         plan_.Build(n, patternStart_, patternColumns_, keepLast);
         planBuilt_ = true;
         ++plansBuilt_;

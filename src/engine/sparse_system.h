@@ -37,6 +37,9 @@ public:
     void Put(int row, int column, double value);
     // Stores a coefficient, creating the entry even for a value of 0.
     void PutEntry(int row, int column, double value);
+    // The same, for a row being filled in ascending column order: the entry goes
+    // straight behind the one stored last.
+    void AppendEntry(int row, int column, double value);
 
     int RhsColumn() const { return rhsColumn_; }
     int RowCount() const { return static_cast<int>(heads_.size()) - 1; }
@@ -85,6 +88,8 @@ private:
     EliminationPlan plan_;
     bool planBuilt_ = false;
     long plansBuilt_ = 0;
+    // Whether rows 1..n hold the pattern the plan was built for.
+    bool PlanFits(int n, int keepLast) const;
     std::vector<std::int32_t> patternStart_;
     std::vector<int> patternColumns_;
     std::vector<double> work_, upperValues_, pivots_, forward_, solution_;
