@@ -358,6 +358,28 @@ TEST(RowFieldsPickers, APickerMakesItsRowCurrentAndAsksForItsKey)
     EXPECT_EQ(run.Pipe(12).Material, 1);
 }
 
+// The help window goes below the box whose picker asked, on either line of any row.
+TEST(RowFieldsPickers, TheHelpRequestIsAnchoredToItsBox)
+{
+    FieldsRun run;
+    run.AddPipes(5);
+    auto& w = run.OpenWindow();
+    const struct {
+        RowBox box;
+        int row;
+    } cases[] = {{RowBox::PipeMaterial, 1}, {RowBox::KFactENode, 3}, {RowBox::NonStandardFitLength, 4}};
+    for (const auto& c : cases) {
+        w.Pickers(c.box).at(c.row).doClick();
+        ASSERT_FALSE(run.help.requests.empty());
+        const HelpRequest& r = run.help.requests.back();
+        const QWidget* box = w.Box(c.box, c.row).widget();
+        const QPoint at = box->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(QRect(r.anchorLeft, r.anchorTop, r.anchorWidth, r.anchorHeight), QRect(at, box->size()))
+            << r.boxName << " " << c.row;
+        run.help.requests.clear();
+    }
+}
+
 }  // namespace
 }  // namespace quella::pipedata
 
