@@ -189,13 +189,16 @@ BuilderFieldEvents::Box* BuilderFieldEvents::BoxOf(const forms::Control* c)
     return nullptr;
 }
 
-void BuilderFieldEvents::MoveFocus(const forms::Control& from, int direction)
+bool BuilderFieldEvents::MoveFocus(const forms::Control& from, int direction)
 {
-    const Box* b = BoxOf(&from);
-    if (!b || window_.CurrentTab() != TabIndexOf(b->tab)) return;
+    Box* b = BoxOf(&from);
+    if (!b || window_.CurrentTab() != TabIndexOf(b->tab)) return false;
     const std::optional<BuilderBoxId> target = BuilderFocusTarget(b->tab, b->info->box, direction);
-    if (!target || *target == b->info->box) return;
-    if (forms::TextBox* next = tabs_.FindBox(std::string(target->name), target->index)) next->SetFocus();
+    if (!target || *target == b->info->box) return false;
+    forms::TextBox* next = tabs_.FindBox(std::string(target->name), target->index);
+    if (!next) return false;
+    next->SetFocus();
+    return true;
 }
 
 }  // namespace quella::pipedata

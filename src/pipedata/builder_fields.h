@@ -24,8 +24,8 @@ public:
     BuilderFieldEvents(BuilderTabs& tabs, PipeDataWindow& window);
 
     // The key preview's move on the Tree Builder or Grid Builder tab from the
-    // focused box in a direction of project/focusmoves.h.
-    void MoveFocus(const forms::Control& from, int direction);
+    // focused box in a direction of project/focusmoves.h; true when the focus moved.
+    bool MoveFocus(const forms::Control& from, int direction);
     // The window closes: a focused elevation below its minimum is raised
     // before the boxes are stored.
     void WindowClosing();

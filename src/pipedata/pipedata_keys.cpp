@@ -94,8 +94,10 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         return;
     }
     if (CurrentTab() == 2 || CurrentTab() == 3) {
-        // The builder tabs move by their focus tables; the box still sees the key.
-        if (active && direction != FocusDirection::None) Builders().FieldEvents().MoveFocus(*active, direction);
+        // The builder tabs move by their focus tables. A key that moved the focus
+        // is spent: passed on, it would travel up the containers and move again.
+        if (active && direction != FocusDirection::None && Builders().FieldEvents().MoveFocus(*active, direction))
+            keyCode = 0;
         return;
     }
     if (CurrentTab() != 0) return;

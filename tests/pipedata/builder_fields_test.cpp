@@ -216,7 +216,7 @@ TEST(BuilderFieldsHints, MillimetresShowTheConvertedRange)
     EXPECT_EQ(run.panels[2], "Range: 0.000 to 812.800");
     EXPECT_EQ(run.panels[3], "Units: mm");
     run.Type(d, "812.8001");
-    EXPECT_EQ(d.Text(), "812.8");
+    EXPECT_EQ(d.Text(), "812.800") << "three decimals in millimetres too";
 }
 
 TEST(BuilderFieldsElevation, BelowTheMinimumTheFocusComesBackToTheBox)
@@ -303,6 +303,7 @@ TEST(BuilderFieldsFocus, EnterWalksTheTreeTab)
     FieldsRun run;
     run.OpenOn(2);
     run.Focus("txtcrossdiameter");
+    const std::string item0 = run.Box("txtTreeBuilderNetWorkData", 0).Text();
     const std::vector<std::string> want = {
         "txtCrossMaterila", "txtcrosstypegroup", "txtTreebranchdiameter", "txtTreeBranchMaterial",
         "txtTreeBranchTypeGroup", "txtTreeElevation", "txtTreeAreaGroup", "txtTreeKFactor", "txtTreeSprinklerArea",
@@ -317,7 +318,7 @@ TEST(BuilderFieldsFocus, EnterWalksTheTreeTab)
         walked.push_back(run.Focused());
     }
     EXPECT_EQ(walked, want);
-    EXPECT_EQ(run.Box("txtTreeBuilderNetWorkData", 0).Text(), "") << "Enter types nothing";
+    EXPECT_EQ(run.Box("txtTreeBuilderNetWorkData", 0).Text(), item0) << "Enter types nothing";
 }
 
 TEST(BuilderFieldsFocus, TheGridTabsArrowsAndTheCaret)
