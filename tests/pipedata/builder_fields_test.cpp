@@ -5,6 +5,8 @@
 
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "pipedata/builder_tabs.h"
@@ -353,6 +355,30 @@ TEST(BuilderFieldsFocus, TheGridTabsArrowsAndTheCaret)
     run.Box("txtPerimeterTypeGroup").setSelStart(static_cast<int>(run.Box("txtPerimeterTypeGroup").Text().size()));
     run.Press(Qt::Key_Right);
     EXPECT_EQ(run.Focused(), "txtPerimeterDiameter");
+}
+
+}  // namespace
+}  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+// A picture of the tree tab after the elevation was raised and the focus came back.
+TEST(BuilderFieldsScreenshot, DISABLED_TheRaisedElevationWithItsHints)
+{
+    FieldsRun run;
+    auto& w = run.OpenOn(2);
+    w.form().widget()->resize(w.form().widget()->width(), 720);
+    forms::TextBox& e = run.Focus("txtTreeElevation");
+    run.Type(e, "-4000");
+    run.Focus("txtTreeAreaGroup");
+    Pump();
+    run.Type(run.Focus("txtTreeKFactor"), "d");
+    run.Focus("txtTreeElevation");
+    const char* dir = std::getenv("QUELLA_SHOT_DIR");
+    const std::string path = std::string(dir ? dir : ".") + "/builder_fields_tree.png";
+    ASSERT_TRUE(w.form().widget()->grab().save(QString::fromStdString(path)));
+    std::printf("%s | %s\n", run.panels[2].c_str(), run.panels[3].c_str());
 }
 
 }  // namespace
