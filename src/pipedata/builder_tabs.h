@@ -27,6 +27,7 @@ class CommandButton;
 namespace quella::pipedata {
 
 class PipeDataWindow;
+class BuilderPickers;
 
 class BuilderTabs final : public BuilderCreationHost {
 public:
@@ -45,6 +46,9 @@ public:
 
     void TreeCreation();
     void GridCreation();
+
+    // The picker buttons beside the boxes.
+    BuilderPickers& Pickers() { return *pickers_; }
 
     TreeBuilderInput& Tree() { return tree_; }
     GridBuilderInput& Grid() { return grid_; }
@@ -107,6 +111,7 @@ private:
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
+    std::unique_ptr<BuilderPickers> pickers_;
 };
 
 }  // namespace quella::pipedata
