@@ -1,5 +1,6 @@
 #include "pipedata/builder_tabs.h"
 
+#include "pipedata/builder_fields.h"
 #include "pipedata/builder_pickers.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
@@ -76,6 +77,7 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window)
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
+    fieldEvents_ = std::make_unique<BuilderFieldEvents>(*this, window_);
 }
 
 BuilderTabs::~BuilderTabs()

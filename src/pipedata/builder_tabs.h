@@ -28,6 +28,7 @@ namespace quella::pipedata {
 
 class PipeDataWindow;
 class BuilderPickers;
+class BuilderFieldEvents;
 
 class BuilderTabs final : public BuilderCreationHost {
 public:
@@ -49,6 +50,8 @@ public:
 
     // The picker buttons beside the boxes.
     BuilderPickers& Pickers() { return *pickers_; }
+    // The boxes' key, focus and change handling.
+    BuilderFieldEvents& FieldEvents() { return *fieldEvents_; }
 
     TreeBuilderInput& Tree() { return tree_; }
     GridBuilderInput& Grid() { return grid_; }
@@ -112,6 +115,7 @@ private:
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
     std::unique_ptr<BuilderPickers> pickers_;
+    std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };
 
 }  // namespace quella::pipedata

@@ -10,6 +10,7 @@
 #include "pipedata/network_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
+#include "pipedata/builder_fields.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
@@ -480,6 +481,7 @@ void PipeDataWindow::OnDeactivate()
 void PipeDataWindow::OnQueryUnload(int&, forms::UnloadMode)
 {
     GetTotalNumOfPipes();
+    if (builders_) builders_->FieldEvents().WindowClosing();
     if (builders_) builders_->Store();
     if (ctx_.links.writeProjectFile) ctx_.links.writeProjectFile();
     if (ctx_.links.savePlacement) ctx_.links.savePlacement(*form_, "EnterEditPipeData");
