@@ -1,5 +1,6 @@
 #include "pipedata/builder_tabs.h"
 
+#include "pipedata/builder_fields.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -74,6 +75,7 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window) : window_(window)
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
+    fieldEvents_ = std::make_unique<BuilderFieldEvents>(*this, window_);
 }
 
 BuilderTabs::~BuilderTabs()

@@ -27,6 +27,7 @@ class CommandButton;
 namespace quella::pipedata {
 
 class PipeDataWindow;
+class BuilderFieldEvents;
 
 class BuilderTabs final : public BuilderCreationHost {
 public:
@@ -45,6 +46,9 @@ public:
 
     void TreeCreation();
     void GridCreation();
+
+    // The boxes' key, focus and change handling.
+    BuilderFieldEvents& FieldEvents() { return *fieldEvents_; }
 
     TreeBuilderInput& Tree() { return tree_; }
     GridBuilderInput& Grid() { return grid_; }
@@ -107,6 +111,7 @@ private:
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
+    std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };
 
 }  // namespace quella::pipedata
