@@ -27,6 +27,7 @@ class CommandButton;
 namespace quella::pipedata {
 
 class PipeDataWindow;
+class BuilderPickers;
 class BuilderFieldEvents;
 
 class BuilderTabs final : public BuilderCreationHost {
@@ -47,6 +48,8 @@ public:
     void TreeCreation();
     void GridCreation();
 
+    // The picker buttons beside the boxes.
+    BuilderPickers& Pickers() { return *pickers_; }
     // The boxes' key, focus and change handling.
     BuilderFieldEvents& FieldEvents() { return *fieldEvents_; }
 
@@ -111,6 +114,7 @@ private:
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
+    std::unique_ptr<BuilderPickers> pickers_;
     std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };
 
