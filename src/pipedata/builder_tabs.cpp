@@ -1,5 +1,6 @@
 #include "pipedata/builder_tabs.h"
 
+#include "pipedata/builder_preview_buttons.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -74,10 +75,13 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window) : window_(window)
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
+    previews_ = std::make_unique<BuilderPreviewButtons>(window_, *this, window_.TreeBuilderPage(),
+                                                        window_.GridBuilderPage());
 }
 
 BuilderTabs::~BuilderTabs()
 {
+    previews_.reset();
     fields_.clear();
     while (!owned_.empty()) owned_.pop_back();
 }

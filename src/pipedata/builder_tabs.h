@@ -27,6 +27,7 @@ class CommandButton;
 namespace quella::pipedata {
 
 class PipeDataWindow;
+class BuilderPreviewButtons;
 
 class BuilderTabs final : public BuilderCreationHost {
 public:
@@ -57,6 +58,7 @@ public:
     forms::Label& SprinklersPerRowLabel() const { return *perRowLabel_; }
     forms::CommandButton& TreeButton() const { return *treeButton_; }
     forms::CommandButton& GridButton() const { return *gridButton_; }
+    BuilderPreviewButtons& Previews() const { return *previews_; }
 
     // ---- BuilderCreationHost
     void Show(const UserMessage& message) override;
@@ -107,6 +109,7 @@ private:
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
+    std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
 };
 
 }  // namespace quella::pipedata
