@@ -89,11 +89,23 @@ private:
     BuilderPreview& out_;
 };
 
-double FitScale(double width, double height)
+// The scale and the place of a picture `length` ft across (from the first
+// branch line or the end main, the source 10 ft further left) and `height`
+// ft down: x0 the first branch line or end main, top the upper edge.
+struct Fit {
+    double s = 1, x0 = 0, top = 0;
+};
+
+Fit FitInto(double length, double height)
 {
+    const double width = length + SourceFeed;
     const double across = width > 0 ? FitWidth / width : 1.0;
     const double down = height > 0 ? FitHeight / height : 1.0;
-    return std::min(across, down);
+    Fit f;
+    f.s = std::min(across, down);
+    f.x0 = (AreaWidth - width * f.s) / 2 + SourceFeed * f.s - 5;
+    f.top = (AreaHeight - height * f.s) / 2;
+    return f;
 }
 
 }  // namespace
@@ -126,10 +138,10 @@ BuilderPreview TreePreview(const TreeBuilderInput& in)
     // The cross main as Creation builds it: R pipes of the spacing used.
     const double mainLength = p.R * p.D;
 
-    const double s = FitScale(mainLength + SourceFeed, ll + lr);
-    out.scale = s;
-    const double x0 = (AreaWidth - (mainLength + SourceFeed) * s) / 2 + SourceFeed * s - 5;
-    const double ytop = (AreaHeight - (ll + lr) * s) / 2;
+    const Fit fit = FitInto(mainLength, ll + lr);
+    const double s = out.scale = fit.s;
+    const double x0 = fit.x0;
+    const double ytop = fit.top;
     const double ym = ytop + ll * s;
     const double xs = x0 - SourceFeed * s;
 
@@ -187,10 +199,10 @@ BuilderPreview GridPreview(const GridBuilderInput& in)
     const double mainLength = (g.B - 1) * spacing + first;
     const double w = g.W;
 
-    const double s = FitScale(mainLength + SourceFeed, w);
-    out.scale = s;
-    const double x0 = (AreaWidth - (mainLength + SourceFeed) * s) / 2 + SourceFeed * s - 5;
-    const double y0 = (AreaHeight - w * s) / 2;
+    const Fit fit = FitInto(mainLength, w);
+    const double s = out.scale = fit.s;
+    const double x0 = fit.x0;
+    const double y0 = fit.top;
     const double yr = y0 + w * s;  // the right main
     const double xs = x0 - SourceFeed * s;
     const double ye = y0 + entry * s;

@@ -30,6 +30,7 @@ struct NetworkDisplayList {
     std::vector<DisplayLine> lines;
     std::vector<DisplayCircle> circles;
     std::vector<DisplaySquare> squares;
+    bool operator==(const NetworkDisplayList&) const = default;
 };
 
 }  // namespace quella::calc
