@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "calculation/core/navigation.h"
+#include "calculation/engine_messages.h"
 #include "calculation/core/results_grid.h"
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
@@ -65,36 +66,7 @@ double RoundUpToDecimals(double v, int decimals)
     return r;
 }
 
-MsgIcon IconOf(EngineIcon i)
-{
-    switch (i) {
-    case EngineIcon::Information: return MsgIcon::Information;
-    case EngineIcon::Exclamation: return MsgIcon::Exclamation;
-    case EngineIcon::Question: return MsgIcon::Question;
-    case EngineIcon::None: break;
-    }
-    return MsgIcon::None;
-}
-
 }  // namespace
-
-// The engine's message boxes over the dialog service.
-class CalculationWindow::Messages final : public EngineMessages {
-public:
-    explicit Messages(DialogService& dialogs) : dialogs_(dialogs) {}
-    EngineAnswer Show(const EngineMessage& m) override
-    {
-        const bool yesNo = m.buttons == EngineButtons::YesNo;
-        const MsgDefault def = yesNo && m.defaultAnswer == EngineAnswer::No ? MsgDefault::Second : MsgDefault::First;
-        const MsgResult r =
-            dialogs_.msgBox(m.text, yesNo ? MsgButtons::YesNo : MsgButtons::OK, IconOf(m.icon), m.title, def);
-        if (!yesNo) return EngineAnswer::Ok;
-        return r == MsgResult::Yes ? EngineAnswer::Yes : EngineAnswer::No;
-    }
-
-private:
-    DialogService& dialogs_;
-};
 
 // Forwards to the pipe data window while it is open, else does nothing.
 class CalculationWindow::PipeDataForward final : public PipeDataWindowLink {
@@ -151,7 +123,7 @@ struct CalculationWindow::Refreshing {
 
 CalculationWindow::CalculationWindow(CalculationWindowContext context)
     : ctx_(std::move(context)),
-      messages_(std::make_unique<Messages>(ctx_.dialogs)),
+      messages_(std::make_unique<DialogEngineMessages>(ctx_.dialogs)),
       pipeData_(std::make_unique<PipeDataForward>(ctx_.pipeDataWindow)),
       projectData_(std::make_unique<ProjectDataForward>(ctx_.projectDataWindow))
 {

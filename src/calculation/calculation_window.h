@@ -42,6 +42,8 @@ class ViewPortForm;
 
 namespace quella {
 
+class DialogEngineMessages;
+
 class CalculationWindow final : public CalculationWindowLink,
                                 public calc::CalculateCommandWindow,
                                 public UnitSwitchWindow,
@@ -142,7 +144,6 @@ public:
     void ShowMinimumDesiredDensity(float gpmPerSquareFoot) override;
 
 private:
-    class Messages;
     class PipeDataForward;
     class ProjectDataForward;
     struct Refreshing;
@@ -212,7 +213,7 @@ private:
     std::unique_ptr<forms::Form> form_;
     ControlStore controls_;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
-    std::unique_ptr<Messages> messages_;
+    std::unique_ptr<DialogEngineMessages> messages_;
     std::unique_ptr<PipeDataForward> pipeData_;
     std::unique_ptr<ProjectDataForward> projectData_;
     std::unique_ptr<Engine> engine_;

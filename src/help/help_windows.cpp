@@ -370,12 +370,6 @@ void HelpListWindow::PressBranchLine()
 void HelpListWindow::PickRow(int row)
 {
     if (loading_ || closing_) return;
-    // Copy Pump: with no new name typed yet a click only chooses the source.
-    if (list_.key == "FirePumpCopyPump" && box_ && box_->Text().empty()) {
-        SelectRow(row);
-        box_->SetFocus();
-        return;
-    }
     SelectRow(row);
     Finish({});
 }
@@ -402,7 +396,7 @@ void HelpListWindow::Finish(HelpClose close)
     }
     pick_ = PickValue(list_, request_.text, close, decimalChar_);
     // The value is applied before the window goes and before any calculator opens.
-    if (pick_.send && request_.reply) request_.reply->ApplyHelpValue(request_, pick_.value);
+    if (pick_.send && request_.reply) request_.reply->ApplyHelpValues(request_, pick_.value, pick_.secondValue);
     if (ListGivesFocusBack(list_.key) && request_.reply) request_.reply->HelpClosed(request_);
     const HelpCalculator calc = CalculatorFor(list_.key, close);
     form_->unload();

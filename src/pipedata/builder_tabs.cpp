@@ -1,6 +1,7 @@
 #include "pipedata/builder_tabs.h"
 
 #include "pipedata/builder_preview_buttons.h"
+#include "pipedata/builder_fields.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -77,6 +78,7 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window) : window_(window)
     BuildGrid(window_.GridBuilderPage());
     previews_ = std::make_unique<BuilderPreviewButtons>(window_, *this, window_.TreeBuilderPage(),
                                                         window_.GridBuilderPage());
+    fieldEvents_ = std::make_unique<BuilderFieldEvents>(*this, window_);
 }
 
 BuilderTabs::~BuilderTabs()

@@ -28,6 +28,7 @@ namespace quella::pipedata {
 
 class PipeDataWindow;
 class BuilderPreviewButtons;
+class BuilderFieldEvents;
 
 class BuilderTabs final : public BuilderCreationHost {
 public:
@@ -46,6 +47,9 @@ public:
 
     void TreeCreation();
     void GridCreation();
+
+    // The boxes' key, focus and change handling.
+    BuilderFieldEvents& FieldEvents() { return *fieldEvents_; }
 
     TreeBuilderInput& Tree() { return tree_; }
     GridBuilderInput& Grid() { return grid_; }
@@ -110,6 +114,7 @@ private:
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
+    std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };
 
 }  // namespace quella::pipedata

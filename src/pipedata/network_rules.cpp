@@ -133,18 +133,27 @@ void NetworkRules::ApplyHelpWindowValue()
     const std::string value = Trim(help.value);
     int row = help.row;
     if (help.pipe != 0) row = help.pipe - window_.PipeOfRow(1) + 1;
-    if (row < 1 || row > window_.RowsPerPage()) return;
     RowBox box;
     if (!BoxOfName(rule->box, box)) return;
-    forms::TextBox& target = window_.Box(box, row);
+    const bool onPage = row >= 1 && row <= window_.RowsPerPage();
+    // A calculator may answer after its row has scrolled away: the value still
+    // goes to the pipe it was asked for, through its record.
+    if (!onPage && (help.pipe < 1 || help.pipe > MaxPipes)) return;
+    const int pipe = onPage ? window_.PipeOfRow(row) : help.pipe;
     if (rule->onePumpRule) {
-        window_.MaterialFromHelp = true;
-        if (value == "P" && target.Text() != "P" &&
-            FindOtherFirePump(window_.project(), window_.PipeOfRow(row)) != 0) {
+        if (onPage) window_.MaterialFromHelp = true;
+        const bool wasPump = onPage ? window_.Box(box, row).Text() == "P"
+                                    : window_.project().PipeDataRows[pipe].Material == MaterialFirePump;
+        if (value == "P" && !wasPump && FindOtherFirePump(window_.project(), pipe) != 0) {
             window_.dialogs().msgBox(OnePumpMessage, MsgButtons::OK);
             return;
         }
     }
+    if (!onPage) {
+        window_.StoreIntoPipe(pipe, box, value, rule->whiteBackground);
+        return;
+    }
+    forms::TextBox& target = window_.Box(box, row);
     if (rule->whiteBackground) {
         target.setBackColor(ColorWhite);
         window_.DiameterPickRow = row;

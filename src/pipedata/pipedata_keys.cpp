@@ -1,5 +1,7 @@
 // The pipe data window's keys: the toolbar first, then Enter and the arrows
 // along the row table, PageUp and PageDown, and the window-wide key press.
+#include "pipedata/builder_fields.h"
+#include "pipedata/builder_tabs.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/pipedata_window.h"
 
@@ -89,6 +91,13 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         const auto partner = GlobalEditPartner(active->Name());
         if (partner.empty()) return;
         if (auto* target = GlobalEditPage().findControl(std::string(partner))) target->SetFocus();
+        return;
+    }
+    if (CurrentTab() == 2 || CurrentTab() == 3) {
+        // The builder tabs move by their focus tables. A key that moved the focus
+        // is spent: passed on, it would travel up the containers and move again.
+        if (active && direction != FocusDirection::None && Builders().FieldEvents().MoveFocus(*active, direction))
+            keyCode = 0;
         return;
     }
     if (CurrentTab() != 0) return;

@@ -8,8 +8,11 @@
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/global_edit_tab.h"
 #include "pipedata/network_rules.h"
+#include "pipedata/core/row_field_table.h"
+#include "pipedata/core/row_rules.h"
 #include "pipedata/core/row_values.h"
 #include "pipedata/row_fields.h"
+#include "pipedata/builder_fields.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
@@ -90,6 +93,20 @@ const double kSelectorLeft[UnitColumnCount] = {1950, 1950, 3765, 8220, 5460, 740
 
 const char* const kTabCaptions[] = {"Pipe Data", "Global Editor", "Tree Builder", "Grid Builder"};
 const int kTabHelp[] = {17, 18, 19, 20};
+
+// The store's messages as message boxes.
+struct DialogSink final : MessageSink {
+    DialogService& d;
+    explicit DialogSink(DialogService& dd) : d(dd) {}
+    void Show(const UserMessage& m) override
+    {
+        MsgIcon icon = MsgIcon::None;
+        if (m.icon == MessageIcon::Exclamation) icon = MsgIcon::Exclamation;
+        if (m.icon == MessageIcon::Information) icon = MsgIcon::Information;
+        if (m.icon == MessageIcon::Critical) icon = MsgIcon::Critical;
+        d.msgBox(m.text, MsgButtons::OK, icon, m.title);
+    }
+};
 
 }  // namespace
 
@@ -480,6 +497,7 @@ void PipeDataWindow::OnDeactivate()
 void PipeDataWindow::OnQueryUnload(int&, forms::UnloadMode)
 {
     GetTotalNumOfPipes();
+    if (builders_) builders_->FieldEvents().WindowClosing();
     if (builders_) builders_->Store();
     if (ctx_.links.writeProjectFile) ctx_.links.writeProjectFile();
     if (ctx_.links.savePlacement) ctx_.links.savePlacement(*form_, "EnterEditPipeData");
@@ -636,29 +654,14 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
             if (auto n = ToInteger(RoundHalfEven(TextToDouble(t, ctx_.state.DecimalChar))))
                 ctx_.project.RealFirstInflowNodeNumber = *n;
     }
-    StoreSettings s{units_};
-    s.si = ctx_.state.UnitSystem != 0;
-    s.decimalChar = ctx_.state.DecimalChar;
+    StoreSettings s = StoreSettingsNow();
     s.fittingsTextInvalid = options.fittingsTextInvalid;
     s.diameterFromHelp = DiameterPickRow == row;
-    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
     s.fittingsEquivLength = rules_->FittingLength(row);
     DiameterPickRow = 0;
     HelpCallerRow = HelpCallerPipe = 0;
     RowView shown = ShownRow(row);
-    QuietMessageSink quiet;
-    struct DialogSink final : MessageSink {
-        DialogService& d;
-        explicit DialogSink(DialogService& dd) : d(dd) {}
-        void Show(const UserMessage& m) override
-        {
-            MsgIcon icon = MsgIcon::None;
-            if (m.icon == MessageIcon::Exclamation) icon = MsgIcon::Exclamation;
-            if (m.icon == MessageIcon::Information) icon = MsgIcon::Information;
-            if (m.icon == MessageIcon::Critical) icon = MsgIcon::Critical;
-            d.msgBox(m.text, MsgButtons::OK, icon, m.title);
-        }
-    } sink(ctx_.dialogs);
+    DialogSink sink(ctx_.dialogs);
     StoreResult result = StoreRowView(shown, loaded_[row], column, s, record, ctx_.state, sink);
     if (result.emptyLoss) {
         Box(RowBox::MeterLoss, row).setText("");
@@ -672,6 +675,43 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
     // A length typed in SI: the page's other numbers are drawn again from the
     // records, so none shows a value its record does not hold.
     if (column == RowColumn::PipeLength && s.si) RedrawNumbersExcept(row, RowBox::PipeLength);
+}
+
+StoreSettings PipeDataWindow::StoreSettingsNow() const
+{
+    StoreSettings s{units_};
+    s.si = ctx_.state.UnitSystem != 0;
+    s.decimalChar = ctx_.state.DecimalChar;
+    s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
+    return s;
+}
+
+void PipeDataWindow::StoreIntoPipe(int pipe, RowBox box, const std::string& text, bool diameterFromHelp)
+{
+    if (pipe < 1 || pipe > MaxPipes) return;
+    PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+    // The store reads the pipe as a row would show it, with the one box changed.
+    const FillResult loaded = ViewOfPipe(pipe);
+    RowView shown = loaded.view;
+    shown[box] = text;
+    StoreSettings s = StoreSettingsNow();
+    s.diameterFromHelp = diameterFromHelp;
+    s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
+                                          MakeStandardFittingsText(record));
+    DialogSink sink(ctx_.dialogs);
+    const StoreResult result = StoreRowView(shown, loaded.view, ColumnOf(box), s, record, ctx_.state, sink);
+    if (result.curveWritten) MarkCurveInCalcPipes(record);
+    const FillResult stored = ViewOfPipe(pipe);
+    if (stored.pipeRow) record.TotalEquivLength = stored.totalEquivLength;
+    ctx_.state.InputsChanged = -1;
+    if (!IsNodeDataBox(box)) return;
+    // A node datum goes to every end of its node; the shown rows of the node follow.
+    const int side = NodeSideOfBox(box) == 2 ? 2 : 1;
+    if (LineFlowMustBeZero(record, side, s.defaultKFactor, s.decimalChar))
+        (side == 1 ? record.BegNonSprinklerFlow : record.EndNonSprinklerFlow) = 0;
+    rules_->ShareNodeData(record, side, 2);
+    RefreshNodeEditor();
+    RefreshTotalSprinklerArea();
 }
 
 void PipeDataWindow::MarkCurveInCalcPipes(const PipeDataRow& pipe)

@@ -223,6 +223,10 @@ public:
     // Stores row `row` into the pipe it shows (CurrentPipeNumber while
     // AddingPipe is set). `column` is the column whose change stores.
     void StoreRow(int row, RowColumn column, StoreOptions options = {});
+    // A value returned for a box of a pipe the page no longer shows (a help
+    // list or calculator asked for it before the page moved): stored into the
+    // pipe's record as a change of that box would store it.
+    void StoreIntoPipe(int pipe, RowBox box, const std::string& text, bool diameterFromHelp);
     // What the row's boxes show now, and what FillRow last wrote into them.
     RowView ShownRow(int row) const;
     const RowView& LoadedRow(int row) const { return loaded_[row]; }
@@ -356,6 +360,8 @@ private:
     void ShowMark(int row, int side, bool on);
     void ApplyRowView(int row, const RowView& view);
     void MarkCurveInCalcPipes(const PipeDataRow& pipe);
+    // The store's settings from the units, decimal character and default K-factor now in force.
+    StoreSettings StoreSettingsNow() const;
     void RunTool(const char* name, const std::function<void()>& body);
     int ReadRowsPerPage() const;
     // The shown-unit rule, and the column selectors showing it.

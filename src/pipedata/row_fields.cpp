@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "app/services/help_anchor.h"
 #include "app/services/help_service.h"
 #include "app/services/unit_switch.h"
 #include "pipedata/core/network_rules_core.h"
@@ -516,6 +517,7 @@ void RowFields::onPicker(RowBox b, int row)
     r.boxIndex = row;
     r.pipe = w_.PipeOfRow(row);
     r.side = SideOf(b);
+    AnchorHelpBelow(r, box);
     // The diameter list needs a library material; a device row has none to offer.
     if (b == RowBox::PipeDiameter && !Trim(r.materialText).empty() && !IsNumeric(Trim(r.materialText), dec())) return;
     // The box being left runs its leaving rules before the help window exists.

@@ -1,6 +1,7 @@
 #include "pump/fire_pump_window.h"
 
 #include "app/services/color_handler.h"
+#include "app/services/help_anchor.h"
 #include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
@@ -34,6 +35,7 @@ constexpr const char* kNotCalculatedText =
 constexpr const char* kTooLowText = "Value is too low.  Entry has been set to minimum allowed value.";
 
 constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
+constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
 
 std::string TrimRight(std::string s)
 {
@@ -459,7 +461,7 @@ void FirePumpWindow::UpdateRecordButtons()
     const bool on = cboPumpDescription_->ListCount() > 0;
     cmdSave_->setEnabled(on);
     cmdDel_->setEnabled(on);
-    cmdCopy_->setEnabled(on && static_cast<bool>(links_.showCopyPumpList));
+    cmdCopy_->setEnabled(on && links_.help != nullptr);
 }
 
 void FirePumpWindow::OnPumpClick()
@@ -469,7 +471,7 @@ void FirePumpWindow::OnPumpClick()
     const bool selected = cboPumpDescription_->ListIndex() >= 0;
     cmdSave_->setEnabled(selected);
     cmdDel_->setEnabled(selected);
-    cmdCopy_->setEnabled(selected && static_cast<bool>(links_.showCopyPumpList));
+    cmdCopy_->setEnabled(selected && links_.help != nullptr);
     if (ignorePumpClick_) return;
 
     SaveQuestion(false);
@@ -563,10 +565,34 @@ void FirePumpWindow::DropUnsavedEntry(int at)
     pumpChanged_ = false;
 }
 
+void FirePumpWindow::SetHelp(HelpService* help)
+{
+    links_.help = help;
+    if (open_) UpdateRecordButtons();
+}
+
+std::vector<std::string> FirePumpWindow::ListedPumpNames() const
+{
+    std::vector<std::string> names;
+    for (int j = 0; j < cboPumpDescription_->ListCount(); ++j) names.push_back(cboPumpDescription_->List(j));
+    return names;
+}
+
 void FirePumpWindow::OnCopy()
 {
     SaveQuestion(true);
-    if (links_.showCopyPumpList) links_.showCopyPumpList();
+    if (!links_.help) return;
+    HelpRequest r;
+    r.key = CopyPumpTopic;
+    r.reply = this;
+    r.boxName = "cboPumpDescription";
+    AnchorHelpBelow(r, *cboPumpDescription_);
+    links_.help->Request(r);
+}
+
+void FirePumpWindow::ApplyHelpValues(const HelpRequest& request, const std::string& value, const std::string& second)
+{
+    if (open_ && request.key == CopyPumpTopic) CopyPump(value, second);
 }
 
 void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& newName)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/help_service.h"
 #include "app/services/unit_switch.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -36,7 +37,7 @@ class Dimso;
 class DimsoModule;
 class PumpCurveWindow;
 
-class FirePumpWindow final : public UnitSwitchWindow, public FirePumpLink {
+class FirePumpWindow final : public UnitSwitchWindow, public FirePumpLink, public HelpReply {
 public:
     struct Context {
         forms::Screen& screen;
@@ -62,9 +63,9 @@ public:
         ColorHandler* colors = nullptr;
         // The pipe data window, when it is built.
         PumpRowsView* pipeRows = nullptr;
-        // Shows the "FirePumpCopyPump" list, which calls CopyPump back; while
-        // there is none, Copy stays disabled.
-        std::function<void()> showCopyPumpList;
+        // Field help: Copy asks it for the "FirePumpCopyPump" list, whose pick
+        // comes back to CopyPump; while there is none, Copy stays disabled.
+        HelpService* help = nullptr;
         // How Pump.dat is written (tests stand in for a failing disk).
         PumpFileWriter writer = WriteFileSafely;
     };
@@ -76,7 +77,7 @@ public:
 
     // Links the windows built later hand in.
     void SetPipeRowsView(PumpRowsView* rows) { links_.pipeRows = rows; }
-    void SetCopyPumpList(std::function<void()> show) { links_.showCopyPumpList = std::move(show); }
+    void SetHelp(HelpService* help);
 
     // The main window's command: database mode, the window opened, restored or fronted.
     void OpenDatabaseMode();
@@ -97,6 +98,13 @@ public:
 
     // The copy list's answer: the pump chosen (its list text) and the new name.
     void CopyPump(const std::string& pickedName, const std::string& newName);
+    // The pump list's entries, in order (the copy list shows them).
+    std::vector<std::string> ListedPumpNames() const;
+
+    // HelpReply: the copy list hands back the pump chosen and the name typed.
+    void ApplyHelpValue(const HelpRequest&, const std::string&) override {}
+    void ApplyHelpValues(const HelpRequest& request, const std::string& value, const std::string& second) override;
+    void HelpClosed(const HelpRequest&) override {}
 
     // UnitSwitchWindow
     UnitWindowKind UnitKind() const override { return UnitWindowKind::FirePump; }

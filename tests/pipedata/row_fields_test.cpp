@@ -10,6 +10,7 @@
 #include "pipedata/network_rules.h"
 #include "pipedata/window_fixture.h"
 #include "project/fittings.h"
+#include "project/numbers.h"
 #include "project/pipelibrary.h"
 
 namespace quella::pipedata {
@@ -356,6 +357,70 @@ TEST(RowFieldsPickers, APickerMakesItsRowCurrentAndAsksForItsKey)
     EXPECT_EQ(run.Messages().back(), "Only one pump is allowed in the current version of the program.");
     EXPECT_EQ(w.Box(RowBox::PipeMaterial, 3).Text(), "1");
     EXPECT_EQ(run.Pipe(12).Material, 1);
+}
+
+// The help window goes below the box whose picker asked, on either line of any row.
+TEST(RowFieldsPickers, TheHelpRequestIsAnchoredToItsBox)
+{
+    FieldsRun run;
+    run.AddPipes(5);
+    auto& w = run.OpenWindow();
+    const struct {
+        RowBox box;
+        int row;
+    } cases[] = {{RowBox::PipeMaterial, 1}, {RowBox::KFactENode, 3}, {RowBox::NonStandardFitLength, 4}};
+    for (const auto& c : cases) {
+        w.Pickers(c.box).at(c.row).doClick();
+        ASSERT_FALSE(run.help.requests.empty());
+        const HelpRequest& r = run.help.requests.back();
+        const QWidget* box = w.Box(c.box, c.row).widget();
+        const QPoint at = box->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(QRect(r.anchorLeft, r.anchorTop, r.anchorWidth, r.anchorHeight), QRect(at, box->size()))
+            << r.boxName << " " << c.row;
+        run.help.requests.clear();
+    }
+}
+
+// A calculator answers through the request of the row it was asked for: when
+// the page has moved on meanwhile, the value still reaches that row's pipe,
+// through its record, and the row shows it when the page comes back.
+TEST(RowFieldsPickers, AValueReturnedAfterItsRowScrolledAwayReachesItsPipe)
+{
+    const struct {
+        int unitSystem;
+        const char* length;  // 10 ft in the column's unit
+    } cases[] = {{0, "10"}, {1, "3.048"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitSystem);
+        FieldsRun run(c.unitSystem);
+        run.AddPipes(20);
+        auto& w = run.OpenWindow();
+        w.Pickers(RowBox::NonStandardFitLength).at(2).doClick();
+        const HelpRequest fitting = run.help.requests.back();
+        w.Pickers(RowBox::KFactENode).at(3).doClick();  // node 40, also pipe 4's beginning
+        const HelpRequest kFactor = run.help.requests.back();
+        w.PipeScrollBar().setValue(10);
+        Pump();
+        ASSERT_EQ(w.PipeOfRow(1), 10);
+
+        fitting.reply->ApplyHelpValue(fitting, c.length);
+        kFactor.reply->ApplyHelpValue(kFactor, "Dflt");
+        EXPECT_NEAR(run.Pipe(2).NonStdFittingLength, 10, 1e-3);
+        EXPECT_NEAR(run.Pipe(2).TotalEquivLength, 20, 1e-3);
+        EXPECT_EQ(run.Pipe(3).EndKFactor.trimmed(), "5.6");
+        EXPECT_EQ(run.Pipe(4).BegKFactor.trimmed(), "5.6");
+        EXPECT_EQ(run.state.InputsChanged, -1);
+        // The pipes the rows show now are left alone.
+        EXPECT_EQ(run.Pipe(11).NonStdFittingLength, 0);
+        EXPECT_EQ(run.Pipe(12).EndKFactor.trimmed(), "0");
+
+        w.PipeScrollBar().setValue(1);
+        Pump();
+        ASSERT_EQ(w.PipeOfRow(1), 1);
+        EXPECT_NEAR(TextToDouble(w.Box(RowBox::NonStandardFitLength, 2).Text(), "."), std::stod(c.length), 1e-3);
+        EXPECT_EQ(w.Box(RowBox::KFactENode, 3).Text(), w.Box(RowBox::KFactBNode, 4).Text());
+        EXPECT_NE(Trim(w.Box(RowBox::KFactENode, 3).Text()), "0");
+    }
 }
 
 }  // namespace

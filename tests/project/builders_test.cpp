@@ -515,7 +515,8 @@ TEST(BuilderDisplay, ThreeDecimalsWholeNumbersAndEmptyZero)
     };
     for (const Case c : {Case{2.5, ".", "2.5"}, Case{12.34567, ".", "12.346"}, Case{3.0004, ".", "3"},
                          Case{20, ".", "20"}, Case{-2.5, ".", "-2.5"}, Case{0, ".", ""}, Case{0.0004, ".", ""},
-                         Case{2.5, ",", "2,5"}, Case{3, ",", "3"}, Case{80.7688, ".", "80.769"}})
+                         Case{2.5, ",", "2,5"}, Case{3, ",", "3"}, Case{80.7688, ".", "80.769"},
+                         Case{-0.0004, ".", ""}, Case{-0.0004, ",", ""}})
         EXPECT_EQ(BuilderDisplayText(c.v, c.dec), c.want) << c.v;
 }
 

@@ -2,6 +2,10 @@
 // Calculate, and the hand-off of the curve to the project in both unit systems.
 #include "pump_test_support.h"
 
+#include <QTest>
+
+#include "help/field_help_service.h"
+#include "project/pipelibrary.h"
 #include "project/projectfile.h"
 #include "project/pumpdatabase.h"
 
@@ -272,6 +276,65 @@ TEST_F(FirePumpWindowTest, CopyPumpAppendsTheSourcePointsUnderTheNewName)
     w.CopyPump("a", "Y");  // exact text only
     w.CopyPump("A", "a COPY");
     EXPECT_EQ(Names().size(), 2u);
+}
+
+// Copy asks the field help for its copy list, below the pump list; the list
+// keeps the typed case and, when it closes with a row chosen, hands the pump
+// chosen and the name typed back to the window, which copies it.
+TEST_F(FirePumpWindowTest, CopyListCopiesThePumpChosenUnderTheNameTyped)
+{
+    WriteDatabase({{"A", {{0, 120}, {1000, 100}, {1500, 65}}}, {"B", {{0, 90}, {500, 80}, {900, 50}}}});
+    PipeLibrary library;
+    help::FieldHelpService service({screen, dialogs, project, library, state, [] { return 9600.0; },
+                                    [this] { return window->ListedPumpNames(); }},
+                                   std::filesystem::path(QUELLA_SOURCE_DATA_DIR));
+    FirePumpWindow& w = Make();
+    w.OpenDatabaseMode();
+    PumpEvents();
+    EXPECT_FALSE(w.CopyButton().Enabled());  // no help service: no copy list
+    w.SetHelp(&service);
+    ASSERT_TRUE(w.CopyButton().Enabled());
+
+    help::HelpListWindow& list = service.ListWindow();
+    auto openList = [&](const char* typed) {
+        w.CopyButton().doClick();
+        PumpEvents();
+        EXPECT_TRUE(list.IsOpen());
+        if (list.IsOpen()) QTest::keyClicks(list.DefaultBox()->widget(), typed);
+    };
+    openList("b copy");
+    ASSERT_TRUE(list.IsOpen());
+    const help::HelpList& shown = list.List();
+    EXPECT_EQ(shown.title, "Copy Pump");
+    ASSERT_EQ(shown.columns.size(), 1u);
+    EXPECT_EQ(shown.columns[0].header, "Fire Pump");
+    EXPECT_EQ(shown.rows, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(shown.defaultLabel, "New Pump:");
+    EXPECT_FALSE(shown.okShown);
+    EXPECT_EQ(list.DefaultBox()->Text(), "b copy");
+    const QWidget* pumpList = w.PumpList().widget();
+    const QPoint below = pumpList->mapToGlobal(QPoint(0, pumpList->height()));
+    EXPECT_EQ(list.form()->widget()->pos(), below);
+    list.PickRow(1);
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "b copy"}));
+    std::vector<PumpRecord> records;
+    ReadPumpDatabase(File(), records);
+    EXPECT_EQ(records[2].Flow[2], 900);
+    EXPECT_EQ(w.PumpList().Text(), "b copy");
+
+    // Escape with a row chosen copies as well; without one, or with no name, nothing is copied.
+    openList("A2");
+    list.SelectRow(0);
+    QTest::keyClick(list.form()->widget(), Qt::Key_Escape);
+    EXPECT_FALSE(list.IsOpen());
+    openList("C");
+    QTest::keyClick(list.form()->widget(), Qt::Key_Escape);
+    openList("");
+    list.PickRow(0);
+    EXPECT_FALSE(list.IsOpen());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "b copy", "A2"}));
+    EXPECT_TRUE(dialogs.messageTexts().empty());
 }
 
 TEST_F(FirePumpWindowTest, PointBoxesKeepTheirLimits)

@@ -7,7 +7,6 @@
 // has one and the help buttons show disabled.
 #include <string>
 #include <vector>
-#include <vector>
 
 namespace quella {
 
@@ -37,6 +36,13 @@ public:
     virtual ~HelpReply() = default;
     // A value picked for the request.
     virtual void ApplyHelpValue(const HelpRequest& request, const std::string& value) = 0;
+    // A pick that carries a second text as well (the Copy Pump list: the pump
+    // chosen and the new name typed); an asker that needs only one takes the first.
+    virtual void ApplyHelpValues(const HelpRequest& request, const std::string& value, const std::string& second)
+    {
+        (void)second;
+        ApplyHelpValue(request, value);
+    }
     // The help window closed: the asking box takes the focus back.
     virtual void HelpClosed(const HelpRequest& request) = 0;
 };

@@ -1,6 +1,9 @@
 #include "app/windows/pipe_data_link.h"
 
 #include "app/windows/main_window.h"
+#include "calculation/engine_messages.h"
+#include "engine/engine.h"
+#include "engine/tables.h"
 #include "pipedata/pipedata_unit_switch.h"
 #include "pump/fire_pump_link.h"
 
@@ -134,6 +137,21 @@ nodes::NodeEditorCalls NodeEditorCallsOf(PipeDataWindowLink& joined)
 {
     auto* j = &static_cast<PipeDataJoined&>(joined);
     return {[j] { j->RedrawPipeRows(); }};
+}
+
+std::function<void()> EngineTablesRebuild(Project& project, ProgramState& state, DialogService& dialogs,
+                                          std::filesystem::path programFolder)
+{
+    return [&project, &state, &dialogs, folder = std::move(programFolder)] {
+        if (HasBlankRowsBetweenPipes(project) || HasEqualNodeRows(project)) return;
+        DialogEngineMessages messages(dialogs);
+        QuietEngineLinks quiet;
+        const EngineLinks links{messages,   quiet.pipeData, quiet.calculation, quiet.projectData,
+                                quiet.main, quiet.progress};
+        Engine engine(project, state, links, folder);
+        engine.CopyActivePipeRowsForCalculation();
+        engine.BuildNodeAndPipeTables();
+    };
 }
 
 PipeDataWindowLink& JoinPipeDataWindow(MainWindow& main, pipedata::PipeDataContext context,

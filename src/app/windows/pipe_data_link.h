@@ -33,4 +33,11 @@ void JoinFirePumpToPipeData(PipeDataWindowLink& joined, FirePumpLink& firePump);
 void JoinNodeEditorToPipeData(PipeDataWindowLink& joined, nodes::NodeEditorLink& editor);
 nodes::NodeEditorCalls NodeEditorCallsOf(PipeDataWindowLink& joined);
 
+// The engine's node table and calculation pipes built again from the pipe
+// records, as a Global Edit step leaves them; nothing is built while a free
+// slot lies between used ones or a pipe joins a node to itself. The build's
+// message (design areas missing) goes through `dialogs`.
+std::function<void()> EngineTablesRebuild(Project& project, ProgramState& state, DialogService& dialogs,
+                                          std::filesystem::path programFolder);
+
 }  // namespace quella

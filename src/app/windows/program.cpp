@@ -120,8 +120,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
     // The field help: one service for every window's help buttons, with our help texts from the shipped files.
     help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
-                                      [&mainWindow] { return mainWindow.form().Width(); }, {}},
+                                      [&mainWindow] { return mainWindow.form().Width(); },
+                                      [&firePump] { return firePump.ListedPumpNames(); }},
                                      shipped);
+    // The fire pump window's Copy asks for the copy list.
+    firePump.SetHelp(&fieldHelp);
     fieldHelp.SetKeyForwarding([&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); },
                                [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); });
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
@@ -141,6 +144,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
+    pipeData.links.rebuildEngineTables = EngineTablesRebuild(project, state, dialogs, globals.ProgramFolder);
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, firePump);
