@@ -212,18 +212,19 @@ void IterationDisplayWindow::OnBoxChange(forms::TextBox& box)
     auto whole = [](double x) { return ToInteger(RoundHalfEven(x)).value_or(0); };
     if (&box == limit_) {
         // Only a limit the user types counts as typed.
-        v = std::clamp(v, 0.0, 1000000.0);
+        v = std::clamp(v, 1.0, 1000000.0);
         if (s) s->SoftIterationLimit = static_cast<float>(v);
         limitTyped_ = true;
         return;
     }
-    v = std::clamp(v, 0.0, 100.0);
+    v = std::min(v, 100.0);
     const bool initial = &box == initial_;
-    if (!initial && whole(v) == 0) {
+    if (!initial && whole(v) <= 0) {
         // No minimum damping of 0: it becomes 2 in the box, the record and the calculation window.
         v = 2;
         SetBoxText(box, "2");
     }
+    v = std::max(v, 1.0);
     const int f = initial ? calc::field::InitialDampingFactor : calc::field::MinimumDampingFactor;
     (initial ? cd.InitialDampingFactor : cd.MinimumDampingFactor) = whole(v);
     if (ctx_.setCalculationDamping) ctx_.setCalculationDamping(f, v);

@@ -412,6 +412,9 @@ void CalculatorForm::HandBack(NumberBox& result, double maximumBase, const std::
     const double base = Read(result);
     std::string unit = targetUnit;
     if (unit.empty() && targetUnitOf) unit = targetUnitOf(asking_);
+    // The asking box's own unit, asked only of a window still there.
+    if (unit.empty() && asking_.reply && (!ctx_.askingWindowOpen || ctx_.askingWindowOpen(asking_)))
+        unit = asking_.reply->ShownUnit(asking_);
     if (unit.empty() && result.units) unit = result.units->GetGroupDisplayText(ctx_.state.UnitSystem);
     const double inTarget =
         result.units && !unit.empty() ? result.units->ConvertValue(result.units->DimsoName(), result.baseUnit, unit, base)

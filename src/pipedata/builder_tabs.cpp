@@ -2,6 +2,7 @@
 
 #include "pipedata/builder_preview_buttons.h"
 #include "pipedata/builder_fields.h"
+#include "pipedata/builder_pickers.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -72,7 +73,8 @@ bool IsWord(const std::string& text, const std::string& decimalChar)
 
 }  // namespace
 
-BuilderTabs::BuilderTabs(PipeDataWindow& window) : window_(window)
+BuilderTabs::BuilderTabs(PipeDataWindow& window)
+    : window_(window), pickers_(std::make_unique<BuilderPickers>(window, *this))
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
@@ -84,6 +86,7 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window) : window_(window)
 BuilderTabs::~BuilderTabs()
 {
     previews_.reset();
+    pickers_.reset();  // its buttons stand in the frames below
     fields_.clear();
     while (!owned_.empty()) owned_.pop_back();
 }
@@ -153,14 +156,15 @@ void BuilderTabs::PipeFrame(forms::Container& page, const char* frameName, const
                             const char* type)
 {
     forms::Frame& fr = AddFrame(page, frameName, caption, 120, top, 4450, 700);
-    AddLabel(fr, std::string(frameName) + "Mat", -1, "Material", 100, 240, 780).setFontSize(7.5);
-    AddField(fr, material, -1, 900, 210, 420).text = &pipe.Material;
-    AddLabel(fr, std::string(frameName) + "Dia", -1, "Diameter", 1400, 240, 800).setFontSize(7.5);
-    Field& d = AddField(fr, diameter, -1, 2200, 210, 700);
+    // Each box leaves room for its picker button on its right.
+    AddLabel(fr, std::string(frameName) + "Mat", -1, "Material", 80, 240, 750).setFontSize(7.5);
+    AddField(fr, material, -1, 830, 210, 360).text = &pipe.Material;
+    AddLabel(fr, std::string(frameName) + "Dia", -1, "Diameter", 1420, 240, 760).setFontSize(7.5);
+    Field& d = AddField(fr, diameter, -1, 2180, 210, 560);
     d.value = &pipe.Diameter;
-    AddSelector(d, fr, dimso, -1, "Fine_Length", "inch", 2920, 210);
-    AddLabel(fr, std::string(frameName) + "Type", -1, "Type", 3560, 240, 420).setFontSize(7.5);
-    AddField(fr, type, -1, 3990, 210, 360).value = &pipe.TypeGroup;
+    AddSelector(d, fr, dimso, -1, "Fine_Length", "inch", 2740, 210);
+    AddLabel(fr, std::string(frameName) + "Type", -1, "Type", 3520, 240, 360).setFontSize(7.5);
+    AddField(fr, type, -1, 3880, 210, 290).value = &pipe.TypeGroup;
 }
 
 void BuilderTabs::BuildTree(forms::Container& page)
@@ -243,6 +247,7 @@ void BuilderTabs::BuildTree(forms::Container& page)
     b->Click += [this] { TreeCreation(); };
     treeButton_ = b.get();
     owned_.push_back(std::move(b));
+    pickers_->AddTreeButtons();
 }
 
 void BuilderTabs::BuildGrid(forms::Container& page)
@@ -297,6 +302,7 @@ void BuilderTabs::BuildGrid(forms::Container& page)
     b->Click += [this] { GridCreation(); };
     gridButton_ = b.get();
     owned_.push_back(std::move(b));
+    pickers_->AddGridButtons();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,7 @@ namespace quella::pipedata {
 
 class PipeDataWindow;
 class BuilderPreviewButtons;
+class BuilderPickers;
 class BuilderFieldEvents;
 
 class BuilderTabs final : public BuilderCreationHost {
@@ -48,6 +49,8 @@ public:
     void TreeCreation();
     void GridCreation();
 
+    // The picker buttons beside the boxes.
+    BuilderPickers& Pickers() { return *pickers_; }
     // The boxes' key, focus and change handling.
     BuilderFieldEvents& FieldEvents() { return *fieldEvents_; }
 
@@ -114,6 +117,7 @@ private:
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
+    std::unique_ptr<BuilderPickers> pickers_;
     std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };
 

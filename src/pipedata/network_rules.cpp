@@ -3,6 +3,7 @@
 // file applies them to the window's rows.
 #include "pipedata/network_rules.h"
 
+#include "pipedata/builder_tabs.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/core/node_sharing.h"
 #include "pipedata/core/row_values.h"
@@ -127,6 +128,12 @@ void NetworkRules::ApplyHelpWindowValue()
     // Only the row boxes belong to this window's rows; the tabs take their own keys.
     if (rule && rule->target == HelpTarget::GlobalEditBox) {
         window_.ApplyGlobalEditPick(std::string(rule->box), help.value);
+        return;
+    }
+    // A builder box is written enabled or not and keeps the focus where it is;
+    // its own change handling takes the value.
+    if (rule && rule->target == HelpTarget::BuilderBox) {
+        if (forms::TextBox* box = window_.Builders().FindBox(std::string(rule->box))) box->setText(Trim(help.value));
         return;
     }
     if (!rule || rule->target != HelpTarget::RowBox) return;

@@ -618,6 +618,11 @@ TEST_F(CalculationWindowTest, TheLiveDisplayFollowsTheRunAndItsBoxesReachTheSolv
     QTest::keyClicks(initial.widget(), "8");
     EXPECT_EQ(project.CalculationData.InitialDampingFactor, 8);
     EXPECT_EQ(Box(field::InitialDampingFactor).Text(), "8");
+    // Below its limits the initial factor is taken as 1, never as 0.
+    initial.setSelStart(0);
+    initial.setSelLength(static_cast<int>(initial.Text().size()));
+    QTest::keyClicks(initial.widget(), "0");
+    EXPECT_EQ(project.CalculationData.InitialDampingFactor, 1);
     EXPECT_FALSE(window->LiveDisplay().LimitTyped());
     window->LiveDisplay().Close();
     EXPECT_EQ(progressFocused, 0);  // no progress window was open

@@ -2,6 +2,7 @@
 // whatever the user answers, whatever fails and wherever the program is killed,
 // every .qlw holds a whole project as it was last saved.
 #include <signal.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,9 +130,13 @@ TEST_F(FileCommandsTest, KilledWhileSavingLeavesTheLastSavedOrTheNewProjectWhole
     const std::string plant = SaveProjectFile("Plant.qlw", 400, "T0");
     int saves = 0;
     for (int round = 0; round < 6; ++round) {
+        // The child says when its first save is done, so a slow machine still kills it mid-work.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             // Save again and again with growing and shrinking networks until killed.
             Project p;
             ProgramState st;
@@ -151,8 +156,17 @@ TEST_F(FileCommandsTest, KilledWhileSavingLeavesTheLastSavedOrTheNewProjectWhole
                     p.PipeDataRows[static_cast<std::size_t>(r)].EndNode = std::to_string(r + 1);
                 }
                 cmd.FileSave();
+                if (i == 1) {
+                    const char done = 1;
+                    (void)!::write(ready[1], &done, 1);
+                    ::close(ready[1]);
+                }
             }
         }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&wait, 1, 60000), 1) << "round " << round << ": the child never saved";
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(40 + 37 * round));
         ::kill(child, SIGKILL);
         int status = 0;

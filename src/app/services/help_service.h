@@ -45,6 +45,9 @@ public:
     }
     // The help window closed: the asking box takes the focus back.
     virtual void HelpClosed(const HelpRequest& request) = 0;
+    // The unit the asking box shows now, for a calculator's result; empty: the
+    // unit system's unit of the quantity.
+    virtual std::string ShownUnit(const HelpRequest&) const { return {}; }
 };
 
 class HelpService {
