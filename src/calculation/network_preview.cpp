@@ -6,6 +6,12 @@ namespace quella {
 
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
                                            std::function<void(calc::NetworkBuilder)> openLayout)
+    : NetworkPreviewWindow(screen, &mdiHost, std::move(openLayout))
+{
+}
+
+NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm* mdiHost,
+                                           std::function<void(calc::NetworkBuilder)> openLayout)
     : mdiHost_(mdiHost), openLayout_(std::move(openLayout)),
       form_(std::make_unique<forms::Form>(screen, "frmDisplayNetwork"))
 {
@@ -49,7 +55,10 @@ void NetworkPreviewWindow::Show(calc::NetworkDisplayList list)
     Close();  // every preview loads the window anew at its fixed size
     list_ = std::move(list);
     form_->load();
-    form_->ShowAsMdiChild(mdiHost_);
+    if (mdiHost_)
+        form_->ShowAsMdiChild(*mdiHost_);
+    else
+        form_->Show();
     form_->Move(form_->Left(), form_->Top(), 7470, 5070);
     Draw();
     if (QWidget* w = form_->widget()) w->raise();

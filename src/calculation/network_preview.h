@@ -19,6 +19,9 @@ public:
     // openLayout: the network layout printouts; without it "Display Print Form" shows disabled.
     NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
                          std::function<void(calc::NetworkBuilder)> openLayout = {});
+    // mdiHost null: a top-level window.
+    NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm* mdiHost,
+                         std::function<void(calc::NetworkBuilder)> openLayout = {});
     ~NetworkPreviewWindow();
     NetworkPreviewWindow(const NetworkPreviewWindow&) = delete;
     NetworkPreviewWindow& operator=(const NetworkPreviewWindow&) = delete;
@@ -37,7 +40,7 @@ public:
 private:
     void Draw();
 
-    forms::MdiForm& mdiHost_;
+    forms::MdiForm* mdiHost_;
     std::function<void(calc::NetworkBuilder)> openLayout_;
     std::unique_ptr<forms::Form> form_;
     ControlStore controls_;

@@ -1,5 +1,6 @@
 #include "pipedata/builder_tabs.h"
 
+#include "pipedata/builder_preview_buttons.h"
 #include "pipedata/builder_fields.h"
 #include "pipedata/builder_pickers.h"
 #include "pipedata/pipedata_window.h"
@@ -77,11 +78,14 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window)
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
+    previews_ = std::make_unique<BuilderPreviewButtons>(window_, *this, window_.TreeBuilderPage(),
+                                                        window_.GridBuilderPage());
     fieldEvents_ = std::make_unique<BuilderFieldEvents>(*this, window_);
 }
 
 BuilderTabs::~BuilderTabs()
 {
+    previews_.reset();
     pickers_.reset();  // its buttons stand in the frames below
     fields_.clear();
     while (!owned_.empty()) owned_.pop_back();

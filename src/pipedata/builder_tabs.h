@@ -27,6 +27,7 @@ class CommandButton;
 namespace quella::pipedata {
 
 class PipeDataWindow;
+class BuilderPreviewButtons;
 class BuilderPickers;
 class BuilderFieldEvents;
 
@@ -64,6 +65,7 @@ public:
     forms::Label& SprinklersPerRowLabel() const { return *perRowLabel_; }
     forms::CommandButton& TreeButton() const { return *treeButton_; }
     forms::CommandButton& GridButton() const { return *gridButton_; }
+    BuilderPreviewButtons& Previews() const { return *previews_; }
 
     // ---- BuilderCreationHost
     void Show(const UserMessage& message) override;
@@ -114,6 +116,7 @@ private:
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
     bool rewriting_ = false;
+    std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
     std::unique_ptr<BuilderPickers> pickers_;
     std::unique_ptr<BuilderFieldEvents> fieldEvents_;
 };

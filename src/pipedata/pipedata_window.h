@@ -131,6 +131,9 @@ struct PipeDataLinks {
     // the project's builder records (commit the tab's boxes first). Empty:
     // the button shows disabled.
     std::function<void(calc::NetworkBuilder)> openNetworkLayout;
+    // Hands the network layout window the way to close the Display Network
+    // window (its "Close" closes both).
+    std::function<void(std::function<void()>)> setDisplayNetworkCloser;
 };
 
 struct PipeDataContext {

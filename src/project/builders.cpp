@@ -184,7 +184,10 @@ PipeDataRow ClearedBuilderRow()
     return r;
 }
 
-BuilderCheck CheckTreeInput(const TreeBuilderInput& in, std::string_view decimalChar)
+namespace {
+
+// decimalChar null: the network data alone.
+BuilderCheck CheckTree(const TreeBuilderInput& in, const std::string_view* decimalChar)
 {
     BuilderCheck c;
     for (int item = 0; item < TreeItemCount; ++item) {
@@ -194,8 +197,10 @@ BuilderCheck CheckTreeInput(const TreeBuilderInput& in, std::string_view decimal
         if (item == TreeRightSpacing && in.Items[TreeLeftSpacing] != 0) continue;
         return Refuse(buildertext::Missing, {BuilderBox::Item, item});
     }
-    if (!CheckMaterials(in.Cross.Material, in.Branch.Material, buildertext::TreeMaterial, decimalChar, c)) return c;
-    if (!CheckKWord(in.Nodes.KFactorWord, c)) return c;
+    if (decimalChar) {
+        if (!CheckMaterials(in.Cross.Material, in.Branch.Material, buildertext::TreeMaterial, *decimalChar, c)) return c;
+        if (!CheckKWord(in.Nodes.KFactorWord, c)) return c;
+    }
     if (in.Items[TreeLeftFirst] > in.Items[TreeLeftLength])
         return Refuse(buildertext::FirstTooFar, {BuilderBox::Item, TreeLeftFirst});
     if (in.Items[TreeRightFirst] > in.Items[TreeRightLength])
@@ -203,7 +208,7 @@ BuilderCheck CheckTreeInput(const TreeBuilderInput& in, std::string_view decimal
     return c;
 }
 
-BuilderCheck CheckGridInput(const GridBuilderInput& in, std::string_view decimalChar)
+BuilderCheck CheckGrid(const GridBuilderInput& in, const std::string_view* decimalChar)
 {
     BuilderCheck c;
     for (int item = 0; item < GridItemCount; ++item)
@@ -212,19 +217,40 @@ BuilderCheck CheckGridInput(const GridBuilderInput& in, std::string_view decimal
     if (Whole(in.Items[GridLineCount]) <= 0) return Refuse(buildertext::Missing, {BuilderBox::Item, GridLineCount});
     if (Whole(in.Items[GridHeadsPerLine]) <= 0)
         return Refuse(buildertext::Missing, {BuilderBox::Item, GridHeadsPerLine});
-    if (!CheckMaterials(in.Perimeter.Material, in.Branch.Material, buildertext::GridMaterial, decimalChar, c)) return c;
-    if (!CheckKWord(in.Nodes.KFactorWord, c)) return c;
+    if (decimalChar) {
+        if (!CheckMaterials(in.Perimeter.Material, in.Branch.Material, buildertext::GridMaterial, *decimalChar, c))
+            return c;
+        if (!CheckKWord(in.Nodes.KFactorWord, c)) return c;
+    }
     if (in.Items[GridEntryPoint] > PlanGrid(in).W)
         return Refuse(buildertext::EntryBeyond, {BuilderBox::Item, GridEntryPoint});
     return c;
 }
+
+}  // namespace
+
+BuilderCheck CheckTreeInput(const TreeBuilderInput& in, std::string_view decimalChar)
+{
+    return CheckTree(in, &decimalChar);
+}
+
+BuilderCheck CheckGridInput(const GridBuilderInput& in, std::string_view decimalChar)
+{
+    return CheckGrid(in, &decimalChar);
+}
+
+BuilderCheck CheckTreeNetworkData(const TreeBuilderInput& in) { return CheckTree(in, nullptr); }
+
+BuilderCheck CheckGridNetworkData(const GridBuilderInput& in) { return CheckGrid(in, nullptr); }
 
 TreePlan PlanTree(const TreeBuilderInput& in)
 {
     TreePlan p;
     const double lc = in.Items[TreeCrossMainLength];
     const double sb = in.Items[TreeBranchSpacing];
-    const double q = lc / sb;
+    // No spacing or a negative length gives one row; past a million rows the
+    // capacity refuses anyway.
+    const double q = sb == 0 ? 0 : std::clamp(lc / sb, 0.0, 1e6);
     p.R = static_cast<std::int32_t>(std::floor(q));
     if (q - std::floor(q) >= 0.5) ++p.R;
     p.D = p.R == 0 ? 0 : OneDecimal(lc / p.R);
@@ -235,8 +261,8 @@ TreePlan PlanTree(const TreeBuilderInput& in)
     }
     auto side = [&](double length, double first, double spacing, std::int32_t& n, double& used) {
         const double run = length - first;
-        const double s = spacing == 0 ? 0 : run / spacing;
-        n = static_cast<std::int32_t>(std::min(std::floor(s), 1e6));
+        const double s = spacing == 0 ? 0 : std::clamp(run / spacing, 0.0, 1e6);
+        n = static_cast<std::int32_t>(std::floor(s));
         if (s - std::floor(s) >= 0.01) ++n;
         used = n != 0 ? run / n : 0;
         while (in.MaxSpaceBetSprinklers != 0 && used > in.MaxSpaceBetSprinklers && n <= MaxPipes) {

@@ -111,6 +111,10 @@ struct BuilderCheck {
 
 BuilderCheck CheckTreeInput(const TreeBuilderInput& in, std::string_view decimalChar);
 BuilderCheck CheckGridInput(const GridBuilderInput& in, std::string_view decimalChar);
+// The same checks without the pipe materials and the K word: what the network
+// layouts, which draw no pipes, judge.
+BuilderCheck CheckTreeNetworkData(const TreeBuilderInput& in);
+BuilderCheck CheckGridNetworkData(const GridBuilderInput& in);
 
 // The tree's layout. Counts are 32-bit so that no input overflows them.
 struct TreePlan {

@@ -5,23 +5,17 @@
 #include <limits>
 
 #include "platform/pagecanvas/page_canvas.h"
+#include "project/builders.h"
 #include "project/numbers.h"
 
 namespace quella::reports {
 
 namespace {
 
-constexpr const char* MissingInput = "There is some required input data missing.";
-constexpr const char* FirstTooFar = "The distance to the first sprinkler is longer than the branch line.";
-constexpr const char* EntryBeyond = "The source entry point must lie on the end main.";
-
 constexpr int MaxTreeBranches = 15;
 constexpr int MaxTreeSide = 20;
 constexpr int MaxGridBranches = 15;
 constexpr int MaxGridHeads = 40;
-// Past this many spacings the builders refuse the network as too large; the
-// plan stops counting there too.
-constexpr std::int32_t PlanCeiling = 1000;
 
 int WindowWidthFor(int branches)
 {
@@ -29,8 +23,6 @@ int WindowWidthFor(int branches)
     if (branches <= 13) return 11500;
     return 13000;
 }
-
-double OneDecimal(double v) { return TextToDouble(FormatNumber(v, "##0.0", "."), "."); }
 
 // Node numbers are 16-bit: a step that would leave the range is not taken and
 // the number stays where it was.
@@ -58,30 +50,12 @@ private:
     int step_;
 };
 
-// One side of the tree's branch lines as the plan makes it: the sprinkler
-// spacings from the first sprinkler to the end of the side, each no longer
-// than the maximum spacing, and one node more than spacings.
+// One side of the tree's branch lines as the plan makes it: one node more
+// than sprinkler spacings.
 struct TreeSide {
     std::int32_t nodes = 1;
     double spacing = 0;  // ft, used
 };
-
-TreeSide PlanSide(double length, double first, double spacing, double maxSpacing)
-{
-    TreeSide side;
-    const double run = length - first;
-    const double s = spacing == 0 ? 0 : std::clamp(run / spacing, 0.0, 1e6);
-    std::int32_t n = static_cast<std::int32_t>(std::floor(s));
-    if (s - std::floor(s) >= 0.01) ++n;
-    double used = n != 0 ? run / n : 0;
-    while (maxSpacing != 0 && used > maxSpacing && n <= PlanCeiling) {
-        ++n;
-        used = run / n;
-    }
-    side.nodes = n + 1;
-    side.spacing = used;
-    return side;
-}
 
 double TreeScale(std::int32_t count)
 {
@@ -145,62 +119,37 @@ int WholeFeet(double v) { return ToInteger(RoundHalfEven(v)).value_or(0); }
 
 }  // namespace
 
+namespace {
+
+std::optional<std::string> RefusalOf(const BuilderCheck& check)
+{
+    if (check.ok || check.messages.empty()) return std::nullopt;
+    return check.messages.front().text;
+}
+
+}  // namespace
+
 std::optional<std::string> TreeLayoutRefusal(const TreeBuilderRecord& r)
 {
-    const double required[] = {static_cast<double>(r.NumberingIncrement), static_cast<double>(r.SourceNode),
-                               r.BranchLineSpacing, r.LeftBranchLength, r.RightBranchLength,
-                               r.LeftFirstSprinklerDistance, r.RightFirstSprinklerDistance};
-    for (double v : required)
-        if (v == 0) return MissingInput;
-    // One of the two sprinkler spacings may be 0, not both.
-    if (r.LeftSprinklerSpacing == 0 && r.RightSprinklerSpacing == 0) return MissingInput;
-    if (r.LeftFirstSprinklerDistance > r.LeftBranchLength) return FirstTooFar;
-    if (r.RightFirstSprinklerDistance > r.RightBranchLength) return FirstTooFar;
-    return std::nullopt;
+    return RefusalOf(CheckTreeNetworkData(TreeInputFromRecord(r)));
 }
 
 std::optional<std::string> GridLayoutRefusal(const GridBuilderRecord& r)
 {
-    const double required[] = {static_cast<double>(r.NumberingIncrement), static_cast<double>(r.SourceNode),
-                               r.SourceEntryPoint, r.FirstBranchDistance, r.BranchLineSpacing,
-                               static_cast<double>(r.BranchLineCount), r.PerimeterToFirstSprinkler,
-                               r.SprinklerSpacing, static_cast<double>(r.SprinklersPerBranch),
-                               r.LastSprinklerToPerimeter};
-    for (double v : required)
-        if (v == 0) return MissingInput;
-    if (r.BranchLineCount <= 0 || r.SprinklersPerBranch <= 0) return MissingInput;
-    const double endMain = static_cast<double>(r.PerimeterToFirstSprinkler) +
-                           static_cast<double>(r.SprinklerSpacing) * (r.SprinklersPerBranch - 1) +
-                           r.LastSprinklerToPerimeter;
-    if (r.SourceEntryPoint > endMain) return EntryBeyond;
-    return std::nullopt;
+    return RefusalOf(CheckGridNetworkData(GridInputFromRecord(r)));
 }
 
 TreeLayout LayoutTree(const TreeBuilderRecord& r)
 {
     TreeLayout t;
-    const double lc = r.CrossMainLength;
-    const double sb = r.BranchLineSpacing;
-    std::int32_t spans = 0;
-    if (sb != 0) {
-        const double q = std::clamp(lc / sb, 0.0, 1e6);
-        spans = static_cast<std::int32_t>(std::floor(q));
-        if (q - std::floor(q) >= 0.5) ++spans;
-        double used = spans == 0 ? 0 : OneDecimal(lc / spans);
-        while (r.MaxSpaceBetBranches != 0 && used > r.MaxSpaceBetBranches && spans <= PlanCeiling) {
-            ++spans;
-            used = OneDecimal(lc / spans);
-        }
-    }
-    const std::int32_t rows = spans + 1;
+    const TreePlan plan = PlanTree(TreeInputFromRecord(r));
+    const std::int32_t rows = plan.Rows();
     t.branchLimit = rows > MaxTreeBranches;
     t.branchCount = static_cast<int>(std::min<std::int32_t>(rows, MaxTreeBranches));
     t.windowWidth = WindowWidthFor(t.branchCount);
 
-    const TreeSide left = PlanSide(r.LeftBranchLength, r.LeftFirstSprinklerDistance, r.LeftSprinklerSpacing,
-                                   r.MaxSpaceBetSprinklers);
-    const TreeSide right = PlanSide(r.RightBranchLength, r.RightFirstSprinklerDistance, r.RightSprinklerSpacing,
-                                    r.MaxSpaceBetSprinklers);
+    const TreeSide left{plan.NL + 1, plan.SL};
+    const TreeSide right{plan.NR + 1, plan.SR};
     t.leftCount = left.nodes;
     t.rightCount = right.nodes;
     t.leftLimit = left.nodes > MaxTreeSide;
@@ -255,8 +204,9 @@ GridLayout LayoutGrid(const GridBuilderRecord& r)
     GridLayout g;
     const int source = r.SourceNode;
     const int step = r.NumberingIncrement;
-    const int h = r.SprinklersPerBranch;
-    const int branches = r.BranchLineCount;
+    const GridPlan plan = PlanGrid(GridInputFromRecord(r));
+    const int h = plan.H;
+    const int branches = plan.B;
     const int entry = WholeFeet(r.SourceEntryPoint);
     const int leftGap = WholeFeet(r.PerimeterToFirstSprinkler);
     const int rightGap = WholeFeet(r.LastSprinklerToPerimeter);

@@ -138,6 +138,9 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // The network layout printouts, opened from the builders' Display Network window.
     NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
     pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
+    pipeData.links.setDisplayNetworkCloser = [&networkLayouts](std::function<void()> close) {
+        networkLayouts.SetDisplayNetworkCloser(std::move(close));
+    };
     pipeData.links.help = &fieldHelp;
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };

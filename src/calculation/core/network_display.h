@@ -1,7 +1,7 @@
 #pragma once
 // What the tree and grid builders draw into the "Display Network" window: a
-// display list in twips of the window's drawing area, kept by the window and
-// drawn again whenever it repaints.
+// display list in twips of the window's drawing area (real coordinates), kept
+// by the window as its picture.
 #include <cstdint>
 #include <vector>
 
@@ -10,16 +10,19 @@ namespace quella::calc {
 enum class NetworkBuilder { Tree, Grid };
 
 struct DisplayLine {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::int32_t color = 0;  // red + 256*green + 65536*blue
+    bool operator==(const DisplayLine&) const = default;
 };
-struct DisplayCircle {
-    int x = 0, y = 0, radius = 0;
+struct DisplayCircle {  // an outline
+    double x = 0, y = 0, radius = 0;
     std::int32_t color = 0;
+    bool operator==(const DisplayCircle&) const = default;
 };
 struct DisplaySquare {  // filled, centred on x, y
-    int x = 0, y = 0, size = 0;
+    double x = 0, y = 0, size = 0;
     std::int32_t color = 0;
+    bool operator==(const DisplaySquare&) const = default;
 };
 
 struct NetworkDisplayList {
@@ -27,6 +30,7 @@ struct NetworkDisplayList {
     std::vector<DisplayLine> lines;
     std::vector<DisplayCircle> circles;
     std::vector<DisplaySquare> squares;
+    bool operator==(const NetworkDisplayList&) const = default;
 };
 
 }  // namespace quella::calc
