@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "app/services/help_anchor.h"
 #include "app/settings/ini_file_handler.h"
 #include "pipedata/core/row_keys.h"
 #include "pipedata/core/row_units.h"
@@ -505,12 +506,8 @@ void GlobalEditTab::OnPicker(const std::string& key, const std::string& boxName,
     r.reply = this;
     r.boxName = boxName.empty() ? anchor : boxName;
     if (auto it = byName_.find(anchor); it != byName_.end()) {
-        forms::Control& c = *it->second;
-        // The help window opens below the box.
-        r.anchorLeft = static_cast<int>(c.Left() / 15);
-        r.anchorTop = static_cast<int>((c.Top() + c.Height()) / 15);
-        r.anchorWidth = static_cast<int>(c.Width() / 15);
-        r.anchorHeight = static_cast<int>(c.Height() / 15);
+        // The help window opens below the box, placed from its rectangle on the screen.
+        AnchorHelpBelow(r, *it->second);
     }
     help->Request(r);
 }

@@ -131,6 +131,13 @@ TEST(GlobalEditTab, KeyFiltersAndTheMinimum)
     ASSERT_EQ(run.help.requests.size(), 1u);
     EXPECT_EQ(run.help.requests[0].key, "GlobalCurrentKFactor");
     EXPECT_EQ(run.help.requests[0].items, (std::vector<std::string>{"5.6"}));
+    // Its anchor is the box's rectangle on the screen.
+    const QWidget* current = tab.Box("txtGlobalCurrentKFactor").widget();
+    const QPoint at = current->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(run.help.requests[0].anchorLeft, at.x());
+    EXPECT_EQ(run.help.requests[0].anchorTop, at.y());
+    EXPECT_EQ(run.help.requests[0].anchorWidth, current->width());
+    EXPECT_EQ(run.help.requests[0].anchorHeight, current->height());
     tab.ApplyHelpValue(run.help.requests[0], "5.6");
     EXPECT_EQ(tab.Box("txtGlobalCurrentKFactor").Text(), "5.6");
 }
