@@ -913,6 +913,14 @@ bool MainWindow::IsWindowOpen(DataWindow w)
     return it != dataWindows_.end() && it->second && it->second->IsOpen();
 }
 
+bool MainWindow::IsDataWindowForm(const forms::Form* form) const
+{
+    if (!form) return false;
+    for (const auto& [command, host] : dataWindows_)
+        if (host && host->IsOpen() && host->Form() == form) return true;
+    return false;
+}
+
 void MainWindow::CommitWindow(DataWindow w)
 {
     auto it = dataWindows_.find(CommandOf(w));

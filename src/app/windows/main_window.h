@@ -171,6 +171,8 @@ public:
     RecoveryChoice ChooseRecovery(const std::string& caption) override;
     void UnloadProjectWindows() override;
     bool IsWindowOpen(DataWindow window) override;
+    // Whether the form is one of the open data windows (a help window, a calculator or a message box is not).
+    bool IsDataWindowForm(const forms::Form* form) const;
     void CommitWindow(DataWindow window) override;
     void RefillWindow(DataWindow window, int unitSystem) override;
     void ShowWindow(DataWindow window) override;

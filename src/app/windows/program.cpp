@@ -142,6 +142,11 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         networkLayouts.SetDisplayNetworkCloser(std::move(close));
     };
     pipeData.links.help = &fieldHelp;
+    // The no-inflow warning is for leaving to another data window, not for the help
+    // windows, calculators, previews and message boxes this window opens itself.
+    pipeData.links.leftForAnotherWindow = [&mainWindow, &screen] {
+        return mainWindow.IsDataWindowForm(screen.ActiveForm());
+    };
     pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
     pipeData.links.rebuildEngineTables = EngineTablesRebuild(project, state, dialogs, globals.ProgramFolder);

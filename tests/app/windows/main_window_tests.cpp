@@ -408,7 +408,7 @@ class FakeDataWindow final : public DataWindowHost {
 public:
     FakeDataWindow(std::vector<std::string>& log, ScriptedDialogService& dialogs) : log_(log), dialogs_(dialogs) {}
     bool IsOpen() const override { return open_; }
-    forms::Form* Form() override { return nullptr; }
+    forms::Form* Form() override { return form; }
     void Open() override
     {
         log_.push_back("open");
@@ -424,6 +424,7 @@ public:
         log_.push_back("commit after " + std::to_string(dialogs_.records().size()) + " questions");
     }
     bool failOpen = false;
+    forms::Form* form = nullptr;
     ProgressWindow* progress = nullptr;
     ProgramState* state = nullptr;
 
@@ -476,6 +477,26 @@ TEST_F(MainWindowTest, DataWindowsCommitBeforeTheExitQuestionAndAFailedCommandCl
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "commit after 0 questions");
     EXPECT_EQ(run.Ini("GPDForm", "TabOnTop"), "-1");
+}
+
+TEST_F(MainWindowTest, OnlyOpenDataWindowsCountAsDataWindowForms)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProgramRun run(root);
+    std::vector<std::string> log;
+    forms::Form dataForm(run.screen, "frmData");
+    forms::Form popup(run.screen, "frmPopup");
+    auto host = std::make_unique<FakeDataWindow>(log, run.dialogs);
+    FakeDataWindow* fake = host.get();
+    fake->form = &dataForm;
+    run.main->RegisterDataWindow(ToolCommand::ProjectData, std::move(host));
+    EXPECT_FALSE(run.main->IsDataWindowForm(&dataForm));  // not open yet
+    fake->Open();
+    EXPECT_TRUE(run.main->IsDataWindowForm(&dataForm));
+    EXPECT_FALSE(run.main->IsDataWindowForm(&popup));
+    EXPECT_FALSE(run.main->IsDataWindowForm(&run.main->form()));
+    EXPECT_FALSE(run.main->IsDataWindowForm(nullptr));
 }
 
 }  // namespace
