@@ -47,13 +47,6 @@ void NodePositions::BuildIfChanged(const std::vector<int>& nodeOrder, int count)
     builtFor_.assign(nodeOrder.begin(), nodeOrder.begin() + static_cast<std::ptrdiff_t>(std::min(used, nodeOrder.size())));
 }
 
-int NodePositions::Find(int node) const
-{
-    const long idx = static_cast<long>(node) - offset_;
-    if (idx < 0 || idx >= static_cast<long>(byNumber_.size())) return 0;
-    return byNumber_[static_cast<std::size_t>(idx)];
-}
-
 std::vector<int> ElementRecords(const SolverContext& c)
 {
     const SolverState& s = c.solver;
@@ -342,6 +335,8 @@ void AssembleNodalEquations(SolverContext& c)
     int rowsDone = 0;  // completed rows; the current row is the next one
     double inflowOut = 0;
     int searchStart = 1;
+    std::vector<std::pair<int, double>>& slopes = s.OutletSlopes;
+    slopes.clear();
 
     // The current row is gathered here and stored when it is complete, in
     // column order: the same sums in the same order as adding into the store
@@ -382,6 +377,14 @@ void AssembleNodalEquations(SolverContext& c)
         if (isFixed(o)) continue;
         const int row = rowsDone + 1;
         int pos = positions.Find(o);
+        // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
+        // without it the step overshoots and a line of sprinklers swings
+        // between positive and negative pressures for ever.
+        double slope = 0;
+        if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
+            slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+            if (pos != 0) slopes.emplace_back(pos, slope);
+        }
         if (pos != 0 && pos < searchStart) {
             pos = 0;
             for (int k = searchStart; k <= unknowns; ++k)
@@ -392,11 +395,6 @@ void AssembleNodalEquations(SolverContext& c)
         }
         if (pos != 0) {
             searchStart = pos;
-            // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
-            // without it the step overshoots and a line of sprinklers swings
-            // between positive and negative pressures for ever.
-            double slope = 0;
-            if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
             set(pos, cell(pos).value + g + slope);
         }
         // A neighbour that is no unknown gives no coefficient.
@@ -427,15 +425,7 @@ void AssembleNodalEquations(SolverContext& c)
     // The supply row sums every outlet, so it depends on every sprinkler's head:
     // without those slopes the iteration creeps instead of converging.
     if (demand && rowsDone > 0 && s.ElementCount > 0 && static_cast<int>(s.Row(s.ElementCount)[pm::OwnNode]) == fixedInflow) {
-        for (int i = 1; i <= s.ElementCount; ++i) {
-            const ElementRow& el = s.Row(i);
-            const int o = static_cast<int>(el[pm::OwnNode]);
-            if (el[pm::KFactor] == 0 || !(el[pm::OwnPressure] > 0) || isFixed(o)) continue;
-            const int pos = positions.Find(o);
-            if (pos == 0) continue;
-            const double slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
-            eq.Put(rowsDone, pos, eq.Get(rowsDone, pos) - slope);
-        }
+        for (const auto& [pos, slope] : slopes) eq.Put(rowsDone, pos, eq.Get(rowsDone, pos) - slope);
     }
 }
 

@@ -77,7 +77,8 @@ void ComputeElementFlows(SolverContext& c)
     SolverState& s = c.solver;
     const auto& inflow = s.settings.SolverInflowNodes;
     const bool supply = s.settings.SolveMode == SupplyMode;
-    std::vector<char> computed(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, 0);
+    std::vector<char>& computed = s.FlowComputed;
+    computed.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, 0);
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
         const double other = row[pm::OtherNode];

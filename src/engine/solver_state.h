@@ -45,7 +45,14 @@ public:
     void Build(const std::vector<int>& nodeOrder, int count);
     // The same, kept when the order and count are those of the last build.
     void BuildIfChanged(const std::vector<int>& nodeOrder, int count);
-    int Find(int node) const;  // 0 when the node is not an unknown
+    // 0 when the node is not an unknown. Inline: the assembly and the damped
+    // update ask for every element row of every iteration.
+    int Find(int node) const
+    {
+        const long idx = static_cast<long>(node) - offset_;
+        if (idx < 0 || idx >= static_cast<long>(byNumber_.size())) return 0;
+        return byNumber_[static_cast<std::size_t>(idx)];
+    }
 
 private:
     std::vector<int> byNumber_;
@@ -102,6 +109,12 @@ struct SolverState {
     std::vector<int> ElementTwins;
     // Per element row, the conductance last used by the flow law and its power.
     std::vector<std::pair<double, double>> ConductancePowers;
+    // Scratch of the flow law: which element rows it has worked out this pass,
+    // kept so that no iteration allocates it again.
+    std::vector<char> FlowComputed;
+    // Scratch of the assembly: each outlet's position and slope, worked out for
+    // its own row and used again for the supply row.
+    std::vector<std::pair<int, double>> OutletSlopes;
     int ElementCount = 0;
     int ElementGroupCount = 0;  // node groups among the element rows
     int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right

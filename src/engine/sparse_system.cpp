@@ -21,7 +21,7 @@ void EquationStore::Reset(int rowCount, int rhsColumn)
     rhsColumn_ = rhsColumn;
 }
 
-void EquationStore::EnsureRow(int row)
+void EquationStore::GrowRows(int row)
 {
     if (row >= static_cast<int>(heads_.size())) heads_.resize(static_cast<std::size_t>(row) + 1, 0);
     if (hints_.size() < heads_.size()) hints_.resize(heads_.size(), 0);

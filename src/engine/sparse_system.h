@@ -68,7 +68,13 @@ public:
 
 private:
     std::int32_t NewEntry(int column, double value, std::int32_t next);
-    void EnsureRow(int row);
+    // Inline: every appended entry asks, and the rows almost always exist.
+    void EnsureRow(int row)
+    {
+        if (row < static_cast<int>(heads_.size()) && hints_.size() >= heads_.size()) return;
+        GrowRows(row);
+    }
+    void GrowRows(int row);
     std::int32_t HintFor(int row) const;
 
     // Entry 0 is never handed out and stays {0, 0, 0}.
