@@ -17,6 +17,7 @@
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
 #include "project/fittings.h"
 #include "project/dischargewording.h"
 #include "pump/fire_pump_link.h"
@@ -488,7 +489,13 @@ void PipeDataWindow::OnDeactivate()
 {
     const bool pumpOpen = ctx_.links.firePumpWindowOpen && ctx_.links.firePumpWindowOpen();
     const bool leaving = !ctx_.links.leftForAnotherWindow || ctx_.links.leftForAnotherWindow();
-    if (!pumpOpen && leaving && IsOpen()) WarnIfNoInflowNode();
+    // Told once for the window the activation went to: taking the focus back from it again
+    // would have the two windows pass the activation, and the warning, back and forth for ever.
+    const forms::Form* target = ctx_.screen.ActiveForm();
+    if (!pumpOpen && leaving && IsOpen() && !(target && target == inflowWarnedFor_)) {
+        WarnIfNoInflowNode();
+        inflowWarnedFor_ = InflowCheckState == 1 ? target : nullptr;
+    }
     if (InflowCheckState == 1 && IsOpen()) form_->Show();
     InflowCheckState = 0;
     GetTotalNumOfPipes();

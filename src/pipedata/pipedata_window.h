@@ -411,6 +411,7 @@ private:
     bool scrollGuard_ = false;
     bool open_ = false;
     bool toolRunning_ = false;
+    const forms::Form* inflowWarnedFor_ = nullptr;  // the window the last no-inflow warning was for
     std::string lastCommand_;
 };
 

@@ -200,5 +200,32 @@ TEST(WindowChecksInflowWarning, OnlyWhenTheActivationLeavesForAnotherProgramWind
     EXPECT_EQ(run.dialogs.messageTexts().size(), 1u);
 }
 
+TEST(WindowChecksInflowWarning, ToldOnceForTheWindowTheActivationWentTo)
+{
+    WindowRun run;
+    run.AddPipes(2);
+    PipeDataContext c = run.Context();
+    c.links.leftForAnotherWindow = [] { return true; };
+    run.window = std::make_unique<PipeDataWindow>(c);
+    auto& w = run.Open();
+    forms::Form calculation(run.screen, "frmCalculation");
+    forms::Form project(run.screen, "frmProject");
+    auto leaveFor = [&](forms::Form& other) {
+        run.screen.formActivated(&w.form());
+        run.screen.formActivated(&other);
+    };
+    // The pipe data window takes the focus back after the warning; the window it left for
+    // taking it again must not bring the warning back, or neither window could be used.
+    leaveFor(calculation);
+    leaveFor(calculation);
+    leaveFor(calculation);
+    ASSERT_EQ(run.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(run.dialogs.messageTexts()[0], "No Inflow Node Has Been Specified.");
+    leaveFor(project);  // another window is told again
+    EXPECT_EQ(run.dialogs.messageTexts().size(), 2u);
+    leaveFor(calculation);
+    EXPECT_EQ(run.dialogs.messageTexts().size(), 3u);
+}
+
 }  // namespace
 }  // namespace quella::pipedata
