@@ -107,21 +107,19 @@ FirePumpWindow::~FirePumpWindow()
 
 void FirePumpWindow::BuildControls()
 {
-    auto label = [this](const char* name, const std::string& caption, double l, double t, double w, double h) {
-        auto c = std::make_unique<forms::Label>(form_, name);
+    // A captioned control placed and kept; the window owns it.
+    auto place = [this](auto c, const std::string& caption, double l, double t, double w, double h) {
         c->setCaption(caption);
         c->Move(l, t, w, h);
-        forms::Label* p = c.get();
+        auto* p = c.get();
         controls_.push_back(std::move(c));
         return p;
     };
-    auto button = [this](const char* name, const std::string& caption, double l, double t, double w, double h) {
-        auto c = std::make_unique<forms::CommandButton>(form_, name);
-        c->setCaption(caption);
-        c->Move(l, t, w, h);
-        forms::CommandButton* p = c.get();
-        controls_.push_back(std::move(c));
-        return p;
+    auto label = [&](const char* name, const std::string& caption, double l, double t, double w, double h) {
+        return place(std::make_unique<forms::Label>(form_, name), caption, l, t, w, h);
+    };
+    auto button = [&](const char* name, const std::string& caption, double l, double t, double w, double h) {
+        return place(std::make_unique<forms::CommandButton>(form_, name), caption, l, t, w, h);
     };
 
     lblPumpPrompts_ = label("lblPumpPrompts", "Pump Name:", 480, 300, 1335, 240);
