@@ -25,6 +25,7 @@ void NodePositions::Build(const std::vector<int>& nodeOrder, int count)
 {
     byNumber_.clear();
     offset_ = 0;
+    ++version_;
     if (count <= 0) return;
     int lo = nodeOrder[1], hi = nodeOrder[1];
     for (int i = 1; i <= count; ++i) {
@@ -292,99 +293,99 @@ void ReestimateNodeHeads(SolverContext& c)
         }
 }
 
-void AssembleNodalEquations(SolverContext& c)
-{
-    SolverState& s = c.solver;
-    const Project& p = c.project;
-    const int nodeCount = p.NodeCount;
-    const bool demand = s.settings.SolveMode == DemandMode;
-    const bool supply = s.settings.SolveMode == SupplyMode;
-    const auto& inflow = s.settings.SolverInflowNodes;
-    const int fixedInflow = inflow[0] != 0 ? inflow[0] : InflowNodeNumber;
+namespace {
 
-    // In Supply mode every inflow node is a source held at its pressure.
-    auto isFixed = [&](int n) {
-        if (demand) return n == s.CurrentHMDNode;
-        return supply && (n == fixedInflow || (inflow[1] != 0 && n == inflow[1]) || (inflow[2] != 0 && n == inflow[2]));
-    };
-
-    s.NodeOrder.assign(static_cast<std::size_t>(std::max(nodeCount, 0)) + 2, 0);
-    int unknowns = 0;
-    for (int i = 1; i <= nodeCount; ++i) {
-        const int n = p.NodeTable[static_cast<std::size_t>(i)].NodeNumber;
-        if (!isFixed(n)) s.NodeOrder[static_cast<std::size_t>(++unknowns)] = n;
+struct FixedNodes {
+    bool demand = false, supply = false;
+    int fixedInflow = 0, inflow1 = 0, inflow2 = 0, hmdNode = 0;
+    // In Supply mode every inflow node is a source held at its pressure; in
+    // Demand mode the HMD node is.
+    bool operator()(int n) const
+    {
+        if (demand) return n == hmdNode;
+        return supply && (n == fixedInflow || (inflow1 != 0 && n == inflow1) || (inflow2 != 0 && n == inflow2));
     }
+};
+
+// The element rows' node numbers are compared while the plan is worked.
+bool AssemblyPlanFits(const AssemblyPlan& a, SolverState& s, const FixedNodes& fixed, int nodeCount, int unknowns)
+{
+    if (!a.valid || a.demand != fixed.demand || a.supply != fixed.supply || a.fixedInflow != fixed.fixedInflow ||
+        a.inflow1 != fixed.inflow1 || a.inflow2 != fixed.inflow2 || a.hmdNode != fixed.hmdNode || a.nodeCount != nodeCount ||
+        a.unknowns != unknowns)
+        return false;
+    const int count = s.ElementCount;
+    if (static_cast<int>(a.elements.size()) != count + 1) return false;
+    if (s.Row(count + 1)[pm::OwnNode] != a.closingOwnNode) return false;
+    return std::equal(a.nodeOrder.begin(), a.nodeOrder.end(), s.NodeOrder.begin() + 1);
+}
+
+// Walks the element rows as the assembly does and notes where each of its
+// numbers goes.
+void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const FixedNodes& fixed, int nodeCount, int unknowns, int rhs)
+{
+    const int count = s.ElementCount;
+    a.valid = true;
+    a.demand = fixed.demand;
+    a.supply = fixed.supply;
+    a.fixedInflow = fixed.fixedInflow;
+    a.inflow1 = fixed.inflow1;
+    a.inflow2 = fixed.inflow2;
+    a.hmdNode = fixed.hmdNode;
+    a.nodeCount = nodeCount;
+    a.unknowns = unknowns;
+    a.closingOwnNode = s.Row(count + 1)[pm::OwnNode];
+    a.nodeOrder.assign(s.NodeOrder.begin() + 1, s.NodeOrder.begin() + 1 + unknowns);
+    a.elements.assign(static_cast<std::size_t>(count) + 1, AssemblyPlan::Element{});
+    a.rows.assign(1, AssemblyPlan::Row{});
+    a.slotColumns.clear();
+
     NodePositions& positions = s.Positions;
     positions.BuildIfChanged(s.NodeOrder, unknowns);
 
-    s.DemandColumnOffset = demand ? 1 : 0;
-    const int rhs = nodeCount + s.DemandColumnOffset + 1;
-    // The demand the supply meets starts from the HMD node's outlet and its
-    // non-sprinkler flow (its own rows are no equations and add nothing below).
-    double t = 0.0;
-    if (demand) {
-        t = s.CurrentHMDFlow;
-        for (int i = 1; i <= nodeCount; ++i)
-            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s.CurrentHMDNode) {
-                t += p.NodeTable[static_cast<std::size_t>(i)].NonSprinklerFlow;
-                break;
-            }
-    }
-    s.Equations.Reset(nodeCount + s.DemandColumnOffset, rhs);
-    EquationStore& eq = s.Equations;
-    int rowsDone = 0;  // completed rows; the current row is the next one
-    double inflowOut = 0;
+    // The columns of the row being gathered, in the order first touched, and
+    // the element rows that refer to them by that order.
+    std::vector<int> columns;
+    std::vector<int> members;
+    auto local = [&](int column) {
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            if (columns[k] == column) return static_cast<int>(k);
+        columns.push_back(column);
+        return static_cast<int>(columns.size()) - 1;
+    };
+    auto flush = [&] {
+        const int first = static_cast<int>(a.slotColumns.size());
+        std::vector<int> sorted = columns;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<int> rank(columns.size());
+        for (std::size_t k = 0; k < columns.size(); ++k)
+            rank[k] = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), columns[k]) - sorted.begin());
+        for (int e : members) {
+            AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(e)];
+            for (int* slot : {&x.diagSlot, &x.offSlot, &x.rhsSlot})
+                if (*slot >= 0) *slot = first + rank[static_cast<std::size_t>(*slot)];
+        }
+        a.slotColumns.insert(a.slotColumns.end(), sorted.begin(), sorted.end());
+        a.rows.push_back({first, static_cast<int>(a.slotColumns.size())});
+        columns.clear();
+        members.clear();
+    };
+
     int searchStart = 1;
-    std::vector<std::pair<int, double>>& slopes = s.OutletSlopes;
-    slopes.clear();
-
-    // The current row is gathered here and stored when it is complete, in
-    // column order: the same sums in the same order as adding into the store
-    // entry by entry, and an entry for every coefficient that was ever nonzero.
-    struct Cell {
-        int column;
-        double value;
-        bool stored;  // an entry exists: some value written was nonzero
-    };
-    std::vector<Cell> cells;
-    cells.reserve(16);
-    auto cell = [&](int column) -> Cell& {
-        for (Cell& k : cells)
-            if (k.column == column) return k;
-        cells.push_back({column, 0.0, false});
-        return cells.back();
-    };
-    auto set = [&](int column, double value) {
-        Cell& k = cell(column);
-        k.value = value;
-        k.stored = k.stored || value != 0;
-    };
-    auto flush = [&](int row) {
-        for (std::size_t a = 1; a < cells.size(); ++a)
-            for (std::size_t b = a; b > 0 && cells[b - 1].column > cells[b].column; --b) std::swap(cells[b - 1], cells[b]);
-        for (const Cell& k : cells)
-            if (k.stored) eq.AppendEntry(row, k.column, k.value);
-        cells.clear();
-    };
-
-    for (int i = 1; i <= s.ElementCount; ++i) {
+    for (int i = 1; i <= count; ++i) {
         const ElementRow& el = s.Row(i);
         const int o = static_cast<int>(el[pm::OwnNode]);
         const int q = static_cast<int>(el[pm::OtherNode]);
-        const double g = std::fabs(el[pm::Derivative]);
-        // A node held at its pressure (the HMD node in Demand mode, the inflow node
-        // in Supply mode) is no unknown and gives no row.
-        if (isFixed(o)) continue;
-        const int row = rowsDone + 1;
-        int pos = positions.Find(o);
-        // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
-        // without it the step overshoots and a line of sprinklers swings
-        // between positive and negative pressures for ever.
-        double slope = 0;
-        if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
-            slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
-            if (pos != 0) slopes.emplace_back(pos, slope);
+        AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+        x.ownNode = el[pm::OwnNode];
+        x.otherNode = el[pm::OtherNode];
+        if (fixed(o)) {
+            x.skip = true;
+            continue;
         }
+        members.push_back(i);
+        int pos = positions.Find(o);
+        x.slopePosition = pos;
         if (pos != 0 && pos < searchStart) {
             pos = 0;
             for (int k = searchStart; k <= unknowns; ++k)
@@ -395,36 +396,162 @@ void AssembleNodalEquations(SolverContext& c)
         }
         if (pos != 0) {
             searchStart = pos;
-            set(pos, cell(pos).value + g + slope);
+            x.diagSlot = local(pos);
         }
-        // A neighbour that is no unknown gives no coefficient.
         const int qpos = positions.Find(q);
-        if (qpos != 0) set(qpos, -g);
-        if (demand && o == fixedInflow) inflowOut += el[pm::Flow];
-        if (demand && i == s.ElementCount) {
-            // The supply row: the flow leaving the inflow node (through all its
-            // pipes) equals the total outlet and non-sprinkler flow, starting
-            // from the HMD node's flow.
-            set(rhs, (o == fixedInflow ? inflowOut : el[pm::Flow]) - t);
-            flush(row);
-            ++rowsDone;
+        if (qpos != 0) x.offSlot = local(qpos);
+        x.ownIsInflow = o == fixed.fixedInflow;
+        x.rhsSlot = local(rhs);
+        if (fixed.demand && i == count) {
+            x.supplyRow = true;
+            flush();
             break;
         }
-        // The inflow node's own non-sprinkler flow is drawn at the supply itself:
-        // it adds to the demand flow there, not to the flow through the pipes.
-        if (demand) t += el[pm::OutletFlow] + (o == fixedInflow ? 0.0 : el[pm::NonSprinklerFlow]);
-        set(rhs, cell(rhs).value + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow]);
         if (s.Row(i + 1)[pm::OwnNode] != o) {
-            flush(row);
-            ++rowsDone;
+            x.endsRow = true;
+            flush();
         }
     }
-    if (!cells.empty()) flush(rowsDone + 1);
+    // A last group that no following row closes still has its entries stored.
+    if (!columns.empty()) flush();
+    // Which writes must mark their slot (see AssemblyPlan::Element).
+    std::vector<int> diagWrites(a.slotColumns.size(), 0), offWrites(a.slotColumns.size(), 0);
+    for (const AssemblyPlan::Element& x : a.elements) {
+        if (x.diagSlot >= 0) ++diagWrites[static_cast<std::size_t>(x.diagSlot)];
+        if (x.offSlot >= 0) ++offWrites[static_cast<std::size_t>(x.offSlot)];
+    }
+    for (AssemblyPlan::Element& x : a.elements) {
+        if (x.diagSlot >= 0) x.trackDiag = offWrites[static_cast<std::size_t>(x.diagSlot)] != 0;
+        if (x.offSlot >= 0) x.trackOff = diagWrites[static_cast<std::size_t>(x.offSlot)] != 0 || offWrites[static_cast<std::size_t>(x.offSlot)] > 1;
+    }
+    a.values.assign(a.slotColumns.size(), 0.0);
+    a.stored.assign(a.slotColumns.size(), 0);
+}
+
+}  // namespace
+
+void AssembleNodalEquations(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    const Project& p = c.project;
+    const int nodeCount = p.NodeCount;
+    const auto& inflow = s.settings.SolverInflowNodes;
+    FixedNodes fixed;
+    fixed.demand = s.settings.SolveMode == DemandMode;
+    fixed.supply = s.settings.SolveMode == SupplyMode;
+    fixed.fixedInflow = inflow[0] != 0 ? inflow[0] : InflowNodeNumber;
+    fixed.inflow1 = inflow[1];
+    fixed.inflow2 = inflow[2];
+    fixed.hmdNode = fixed.demand ? s.CurrentHMDNode : 0;
+    const bool demand = fixed.demand;
+
+    s.NodeOrder.assign(static_cast<std::size_t>(std::max(nodeCount, 0)) + 2, 0);
+    int unknowns = 0;
+    for (int i = 1; i <= nodeCount; ++i) {
+        const int n = p.NodeTable[static_cast<std::size_t>(i)].NodeNumber;
+        if (!fixed(n)) s.NodeOrder[static_cast<std::size_t>(++unknowns)] = n;
+    }
+
+    s.DemandColumnOffset = demand ? 1 : 0;
+    const int rhs = nodeCount + s.DemandColumnOffset + 1;
+    AssemblyPlan& a = s.Assembly;
+    if (!AssemblyPlanFits(a, s, fixed, nodeCount, unknowns)) BuildAssemblyPlan(a, s, fixed, nodeCount, unknowns, rhs);
+
+    // The demand the supply meets starts from the HMD node's outlet and its
+    // non-sprinkler flow (its own rows are no equations and add nothing below).
+    double demandStart = 0.0;
+    if (demand) {
+        demandStart = s.CurrentHMDFlow;
+        for (int i = 1; i <= nodeCount; ++i)
+            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s.CurrentHMDNode) {
+                demandStart += p.NodeTable[static_cast<std::size_t>(i)].NonSprinklerFlow;
+                break;
+            }
+    }
+    EquationStore& eq = s.Equations;
+    std::vector<std::pair<int, double>>& slopes = s.OutletSlopes;
+    const int count = s.ElementCount;
+    int rowsDone = 0;  // completed rows; the current row is the next one
+
+    // Each row's sums are gathered in its slots and stored when the row is
+    // complete, in column order; an entry exists for every coefficient that
+    // was ever nonzero. False when an element row's nodes are not those the
+    // plan was worked out for.
+    auto assemble = [&]() -> bool {
+        eq.Reset(nodeCount + s.DemandColumnOffset, rhs);
+        slopes.clear();
+        rowsDone = 0;
+        std::fill(a.values.begin(), a.values.end(), 0.0);
+        std::fill(a.stored.begin(), a.stored.end(), 0);
+        double* values = a.values.data();
+        char* stored = a.stored.data();
+        auto emit = [&](int row) {
+            const AssemblyPlan::Row& r = a.rows[static_cast<std::size_t>(row)];
+            eq.AppendRowOfKept(row, a.slotColumns.data() + r.firstSlot, values + r.firstSlot, stored + r.firstSlot, r.slotEnd - r.firstSlot);
+        };
+        bool pending = false;
+        double t = demandStart;
+        double inflowOut = 0;
+        for (int i = 1; i <= count; ++i) {
+            const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+            const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
+            if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) return false;
+            // A node held at its pressure (the HMD node in Demand mode, the inflow node
+            // in Supply mode) is no unknown and gives no row.
+            if (x.skip) continue;
+            const double g = std::fabs(el[pm::Derivative]);
+            // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
+            // without it the step overshoots and a line of sprinklers swings
+            // between positive and negative pressures for ever.
+            double slope = 0;
+            if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
+                slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+                if (x.slopePosition != 0) slopes.emplace_back(x.slopePosition, slope);
+            }
+            if (x.diagSlot >= 0) {
+                const double v = values[x.diagSlot] + g + slope;
+                values[x.diagSlot] = v;
+                if (x.trackDiag) stored[x.diagSlot] = static_cast<char>(stored[x.diagSlot] || v != 0);
+            }
+            // A neighbour that is no unknown gives no coefficient.
+            if (x.offSlot >= 0) {
+                values[x.offSlot] = -g;
+                if (x.trackOff) stored[x.offSlot] = static_cast<char>(stored[x.offSlot] || g != 0);
+            }
+            pending = true;
+            if (demand && x.ownIsInflow) inflowOut += el[pm::Flow];
+            double b;
+            if (x.supplyRow) {
+                // The supply row: the flow leaving the inflow node (through all its
+                // pipes) equals the total outlet and non-sprinkler flow, starting
+                // from the HMD node's flow.
+                b = (x.ownIsInflow ? inflowOut : el[pm::Flow]) - t;
+            } else {
+                // The inflow node's own non-sprinkler flow is drawn at the supply itself:
+                // it adds to the demand flow there, not to the flow through the pipes.
+                if (demand) t += el[pm::OutletFlow] + (x.ownIsInflow ? 0.0 : el[pm::NonSprinklerFlow]);
+                b = values[x.rhsSlot] + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow];
+            }
+            values[x.rhsSlot] = b;
+            stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
+            if (x.supplyRow || x.endsRow) {
+                emit(++rowsDone);
+                pending = false;
+                if (x.supplyRow) break;
+            }
+        }
+        if (pending) emit(rowsDone + 1);
+        return true;
+    };
+    if (!assemble()) {
+        BuildAssemblyPlan(a, s, fixed, nodeCount, unknowns, rhs);
+        assemble();
+    }
     s.EquationCount = rowsDone;
 
     // The supply row sums every outlet, so it depends on every sprinkler's head:
     // without those slopes the iteration creeps instead of converging.
-    if (demand && rowsDone > 0 && s.ElementCount > 0 && static_cast<int>(s.Row(s.ElementCount)[pm::OwnNode]) == fixedInflow) {
+    if (demand && rowsDone > 0 && count > 0 && static_cast<int>(s.Row(count)[pm::OwnNode]) == fixed.fixedInflow) {
         for (const auto& [pos, slope] : slopes) eq.Put(rowsDone, pos, eq.Get(rowsDone, pos) - slope);
     }
 }

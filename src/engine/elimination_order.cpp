@@ -122,6 +122,28 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
     for (int k = 0; k < n_; ++k)
         for (std::int32_t e = upperStart_[static_cast<std::size_t>(k)]; e < upperStart_[static_cast<std::size_t>(k) + 1]; ++e)
             lower_[static_cast<std::size_t>(fill[static_cast<std::size_t>(upper_[static_cast<std::size_t>(e)])]++)] = k;
+
+    // Each row's depth below the rows it waits for; rows of one depth in their
+    // order, depth by depth.
+    auto schedule = [&](const std::vector<int>& depth, std::vector<int>& out) {
+        int deepest = 0;
+        for (const int d : depth) deepest = std::max(deepest, d);
+        std::vector<std::int32_t> at(static_cast<std::size_t>(deepest) + 2, 0);
+        for (const int d : depth) ++at[static_cast<std::size_t>(d) + 1];
+        for (int d = 0; d <= deepest; ++d) at[static_cast<std::size_t>(d) + 1] += at[static_cast<std::size_t>(d)];
+        out.assign(static_cast<std::size_t>(n_), 0);
+        for (int k = 0; k < n_; ++k) out[static_cast<std::size_t>(at[static_cast<std::size_t>(depth[static_cast<std::size_t>(k)])]++)] = k;
+    };
+    std::vector<int> depth(static_cast<std::size_t>(n_), 0);
+    for (int k = 0; k < n_; ++k)
+        for (std::int32_t l = lowerStart_[static_cast<std::size_t>(k)]; l < lowerStart_[static_cast<std::size_t>(k) + 1]; ++l)
+            depth[static_cast<std::size_t>(k)] = std::max(depth[static_cast<std::size_t>(k)], depth[static_cast<std::size_t>(lower_[static_cast<std::size_t>(l)])] + 1);
+    schedule(depth, forwardSchedule_);
+    depth.assign(static_cast<std::size_t>(n_), 0);
+    for (int k = n_ - 1; k >= 0; --k)
+        for (std::int32_t u = upperStart_[static_cast<std::size_t>(k)]; u < upperStart_[static_cast<std::size_t>(k) + 1]; ++u)
+            depth[static_cast<std::size_t>(k)] = std::max(depth[static_cast<std::size_t>(k)], depth[static_cast<std::size_t>(upper_[static_cast<std::size_t>(u)])] + 1);
+    schedule(depth, backwardSchedule_);
 }
 
 }  // namespace quella

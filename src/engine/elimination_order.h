@@ -41,6 +41,14 @@ public:
     const std::vector<std::int32_t>& LowerStart() const { return lowerStart_; }
     const std::vector<int>& Lower() const { return lower_; }
 
+    // The rows in an order that does the same arithmetic as 0..n-1 (every row
+    // after the rows its lower factor names), with rows that do not depend on
+    // one another next to each other, so that their divisions overlap instead
+    // of waiting on one another; the same for the back substitution (every row
+    // after the rows its upper factor names).
+    const std::vector<int>& ForwardSchedule() const { return forwardSchedule_; }
+    const std::vector<int>& BackwardSchedule() const { return backwardSchedule_; }
+
     // Entries of the upper factor in all: the work of one refactoring grows with it.
     std::size_t FillCount() const { return upper_.size() + lower_.size(); }
 
@@ -52,6 +60,7 @@ private:
     std::vector<int> newOf_, oldAt_;
     std::vector<std::int32_t> upperStart_, lowerStart_;
     std::vector<int> upper_, lower_;
+    std::vector<int> forwardSchedule_, backwardSchedule_;
 };
 
 }  // namespace quella

@@ -21,29 +21,6 @@ ElementFlow FlowFromHeadDifference(double g, double dP)
     return FlowFromHeadDifference(g, std::pow(std::fabs(g), FlowExponent), dP);
 }
 
-ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
-{
-    // Equal heads carry no flow; only the slope is taken at the floor difference,
-    // so that it stays finite. A flow taken there too would have both rows of the
-    // pipe draw water out of their node: the pipes of a branch line without an
-    // open head would then never settle at their zero flow.
-    const bool equal = dP == 0;
-    if (equal) dP = EqualHeadDifference;
-    const double s = dP >= 0 ? 1.0 : -1.0;
-    const double a = std::fabs(dP);
-    ElementFlow out;
-    if (g >= 0) {
-        out.flow = s * std::pow(a * g, FlowExponent);
-        out.derivative = FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
-    } else {
-        const double ag = std::fabs(g);
-        out.flow = -s * std::pow(a * ag, FlowExponent);
-        out.derivative = -FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
-    }
-    if (equal) out.flow = 0;
-    return out;
-}
-
 void ComputeConductances(SolverContext& c)
 {
     SolverState& s = c.solver;

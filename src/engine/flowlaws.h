@@ -2,6 +2,8 @@
 // Hazen-Williams element laws: with the friction loss dP = 4.52 L Q^1.85 /
 // (C^1.85 d^4.87) (psi, ft, gpm, inch) the conductance g = C^1.85 d^4.87 / (4.52 L)
 // gives Q^1.85 = g dP, so Q = (g dP)^0.5405.
+#include <cmath>
+
 #include "engine/solver_state.h"
 
 namespace quella {
@@ -22,7 +24,29 @@ struct ElementFlow {
 // Flow and derivative for conductance g and head difference dP (own - other).
 ElementFlow FlowFromHeadDifference(double g, double dP);
 // The same with |g|^FlowExponent worked out already (it stays while g does).
-ElementFlow FlowFromHeadDifference(double g, double gPower, double dP);
+// Inline: every element row asks in every iteration.
+inline ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
+{
+    // Equal heads carry no flow; only the slope is taken at the floor difference,
+    // so that it stays finite. A flow taken there too would have both rows of the
+    // pipe draw water out of their node: the pipes of a branch line without an
+    // open head would then never settle at their zero flow.
+    const bool equal = dP == 0;
+    if (equal) dP = EqualHeadDifference;
+    const double s = dP >= 0 ? 1.0 : -1.0;
+    const double a = std::fabs(dP);
+    ElementFlow out;
+    if (g >= 0) {
+        out.flow = s * std::pow(a * g, FlowExponent);
+        out.derivative = FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
+    } else {
+        const double ag = std::fabs(g);
+        out.flow = -s * std::pow(a * ag, FlowExponent);
+        out.derivative = -FlowExponent * gPower / std::pow(a, 1.0 - FlowExponent);
+    }
+    if (equal) out.flow = 0;
+    return out;
+}
 
 // Every element row's conductance from its material's C, its diameter and length.
 void ComputeConductances(SolverContext& c);

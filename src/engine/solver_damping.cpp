@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assembly.h"
@@ -56,12 +57,20 @@ void ApplyDampedCorrections(SolverContext& c)
     auto correction = [&](int i) {
         return i > 0 && i < static_cast<int>(s.PressureCorrections.size()) ? s.PressureCorrections[static_cast<std::size_t>(i)] : 0.0;
     };
+    // The nodes' positions are looked up again only for element rows whose
+    // nodes changed since the last update.
+    if (s.HeadLinksVersion != positions.Version() || static_cast<int>(s.HeadLinks.size()) < s.ElementCount + 1) {
+        s.HeadLinks.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, {std::nan(""), std::nan(""), 0, 0});
+        s.HeadLinksVersion = positions.Version();
+    }
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
-        const int i = positions.Find(static_cast<int>(row[pm::OwnNode]));
-        if (i != 0) row[pm::OwnHead] -= f * correction(i);
-        const int j = positions.Find(static_cast<int>(row[pm::OtherNode]));
-        if (j != 0) row[pm::OtherHead] -= f * correction(j);
+        SolverState::HeadLink& link = s.HeadLinks[static_cast<std::size_t>(e)];
+        if (row[pm::OwnNode] != link.own || row[pm::OtherNode] != link.other)
+            link = {row[pm::OwnNode], row[pm::OtherNode], positions.Find(static_cast<int>(row[pm::OwnNode])),
+                    positions.Find(static_cast<int>(row[pm::OtherNode]))};
+        if (link.ownAt != 0) row[pm::OwnHead] -= f * correction(link.ownAt);
+        if (link.otherAt != 0) row[pm::OtherHead] -= f * correction(link.otherAt);
     }
     if (s.settings.SolveMode == DemandMode && s.ElementCount > 0)
         s.Row(s.ElementCount)[pm::NonSprinklerFlow] -= f * correction(s.ElementGroupCount + 1);

@@ -54,11 +54,53 @@ public:
         return byNumber_[static_cast<std::size_t>(idx)];
     }
 
+    // Changes with every build.
+    long Version() const { return version_; }
+
 private:
     std::vector<int> byNumber_;
     int offset_ = 0;
+    long version_ = 0;
     std::vector<int> builtFor_;
     int builtCount_ = -1;
+};
+
+// What the nodal assembly worked out from the element rows' node numbers and
+// the equation order, kept while neither changes: per element row the slots of
+// its coefficients, per equation row its slots in column order. Only the
+// numbers are summed each iteration, in the same order as before.
+struct AssemblyPlan {
+    struct Element {
+        double ownNode = 0, otherNode = 0;  // as the plan found them
+        int diagSlot = -1;   // the own node's column; -1 when it is no unknown
+        int offSlot = -1;    // the neighbour's column; -1 when it is no unknown
+        int rhsSlot = -1;
+        int slopePosition = 0;  // the own node's position for the supply row, 0 for none
+        bool skip = false;      // the own node is held at its pressure
+        bool ownIsInflow = false;
+        bool endsRow = false;   // the next element row belongs to another node
+        bool supplyRow = false; // the last element row in Demand mode
+        // Whether its writes must mark their slot as stored: a sum of the
+        // diagonal only grows and a neighbour written once keeps what it was
+        // given, so for those the value itself tells.
+        bool trackDiag = false, trackOff = false;
+    };
+    struct Row {
+        int firstSlot = 0, slotEnd = 0;  // slots in ascending column order
+    };
+    bool valid = false;
+    // What the plan was worked out for.
+    bool demand = false, supply = false;
+    int fixedInflow = 0, inflow1 = 0, inflow2 = 0, hmdNode = 0, nodeCount = 0, unknowns = 0;
+    double closingOwnNode = 0;                 // element row count+1
+    std::vector<int> nodeOrder;                // positions 1..unknowns
+    // The worked-out plan.
+    std::vector<Element> elements;  // 1..count
+    std::vector<Row> rows;          // equation rows 1..
+    std::vector<int> slotColumns;
+    // Per iteration: the sums and whether an entry exists (a value written was nonzero).
+    std::vector<double> values;
+    std::vector<char> stored;
 };
 
 // Settings copied from the project at the start of a fresh pass.
@@ -115,6 +157,7 @@ struct SolverState {
     // Scratch of the assembly: each outlet's position and slope, worked out for
     // its own row and used again for the supply row.
     std::vector<std::pair<int, double>> OutletSlopes;
+    AssemblyPlan Assembly;
     int ElementCount = 0;
     int ElementGroupCount = 0;  // node groups among the element rows
     int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
@@ -128,6 +171,14 @@ struct SolverState {
     // the unknowns (assembly) and over the node count (damped update).
     NodePositions Positions;
     NodePositions UpdatePositions;
+    // Per element row, the positions of its two nodes in UpdatePositions, with
+    // the node numbers and the positions' version they were found for.
+    struct HeadLink {
+        double own = 0, other = 0;
+        int ownAt = 0, otherAt = 0;
+    };
+    std::vector<HeadLink> HeadLinks;
+    long HeadLinksVersion = -1;
 
     EquationStore Equations;
     int EquationCount = 0;

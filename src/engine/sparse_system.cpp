@@ -116,6 +116,33 @@ void EquationStore::AppendEntry(int row, int column, double value)
     PutEntry(row, column, value);
 }
 
+void EquationStore::AppendRowOfKept(int row, const int* columns, const double* values, const char* keep, int count)
+{
+    if (row < 0 || count <= 0) return;
+    EnsureRow(row);
+    if (heads_[static_cast<std::size_t>(row)] != 0) {
+        for (int k = 0; k < count; ++k)
+            if (keep[k] || values[k] != 0) AppendEntry(row, columns[k], values[k]);
+        return;
+    }
+    const std::size_t first = entries_.size();
+    entries_.resize(first + static_cast<std::size_t>(count));
+    std::size_t at = first;
+    for (int k = 0; k < count; ++k) {
+        if (!(keep[k] || values[k] != 0)) continue;
+        EquationEntry& e = entries_[at];
+        e.Column = columns[k];
+        e.Value = values[k] == 0 ? 0.0 : values[k];  // a positive zero, as AppendEntry stores it
+        e.NextEntry = static_cast<std::int32_t>(at) + 1;
+        ++at;
+    }
+    entries_.resize(at);
+    if (at == first) return;
+    entries_[at - 1].NextEntry = 0;
+    heads_[static_cast<std::size_t>(row)] = static_cast<std::int32_t>(first);
+    hints_[static_cast<std::size_t>(row)] = static_cast<std::int32_t>(at) - 1;
+}
+
 std::vector<EquationEntry> EquationStore::RowEntries(int row) const
 {
     std::vector<EquationEntry> out;
@@ -291,9 +318,13 @@ EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<dou
     forward_.resize(size);
     solution_.resize(size);
 
-    // Row by row in the new order: the row's entries less the multiples of the
-    // rows above it that its lower factor names, in ascending order.
-    for (std::size_t k = 0; k < size; ++k) {
+    // Row by row of the new order, as the schedule takes them: the row's entries
+    // less the multiples of the rows above it that its lower factor names, in
+    // ascending order.
+    const std::vector<int>& forwardSchedule = plan_.ForwardSchedule();
+    const std::vector<int>& backwardSchedule = plan_.BackwardSchedule();
+    for (const int scheduled : forwardSchedule) {
+        const std::size_t k = static_cast<std::size_t>(scheduled);
         double b = 0;
         for (std::int32_t e = heads_[static_cast<std::size_t>(oldAt[k]) + 1]; e != 0; e = entries_[e].NextEntry) {
             const int c = entries_[e].Column;
@@ -323,7 +354,8 @@ EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<dou
         pivots_[k] = d;
         forward_[k] = b;
     }
-    for (std::size_t k = size; k-- > 0;) {
+    for (const int scheduled : backwardSchedule) {
+        const std::size_t k = static_cast<std::size_t>(scheduled);
         double s = forward_[k];
         for (std::int32_t u = upperStart[k]; u < upperStart[k + 1]; ++u)
             s -= upperValues_[static_cast<std::size_t>(u)] * solution_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])];

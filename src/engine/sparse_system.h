@@ -40,6 +40,10 @@ public:
     // The same, for a row being filled in ascending column order: the entry goes
     // straight behind the one stored last.
     void AppendEntry(int row, int column, double value);
+    // A whole row at once, in ascending columns, into a row that holds nothing
+    // yet: the entries k whose keep[k] is set or whose value is not 0, the same
+    // entries as appending them one by one.
+    void AppendRowOfKept(int row, const int* columns, const double* values, const char* keep, int count);
 
     int RhsColumn() const { return rhsColumn_; }
     int RowCount() const { return static_cast<int>(heads_.size()) - 1; }

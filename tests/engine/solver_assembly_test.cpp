@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -166,6 +168,91 @@ TEST(DeviceMatrixTest, PipesDevicesAndPumps)
     EXPECT_EQ(d[1][9], 2.5);
     EXPECT_EQ(d[4][0], 3.5);  // the meter
     EXPECT_EQ(d[5][0], 0.1);  // the pump
+}
+
+// The assembly keeps what it worked out from the element rows' nodes from one
+// iteration to the next. Whatever came before, the system it gives must be the
+// one a fresh solver state gives for the same rows, bit for bit.
+struct PlanStep {
+    const char* what;
+    int network;      // 0: a tree, 1: the star with a parallel pipe
+    bool demand;
+    int hmdFromEnd;   // the HMD node, counted back from the last node
+    int seed;
+    int zeroEvery;    // every n-th element row gets no derivative and no flow; 0 none
+};
+
+void FillRows(SolverState& s, int seed, int zeroEvery)
+{
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.Row(e);
+        const double x = std::sin(seed * 7.3 + e * 1.7);
+        const bool zero = zeroEvery != 0 && e % zeroEvery == 0;
+        row[pm::Derivative] = zero ? 0.0 : 0.5 + std::fabs(x);
+        row[pm::Flow] = zero ? 0.0 : 20 * x;
+        row[pm::OutletFlow] = row[pm::KFactor] != 0 ? 10 + x : 0.0;
+        row[pm::OwnPressure] = (e + seed) % 5 == 0 ? -1.0 : 3 + x;
+    }
+}
+
+void ExpectSameEntries(const EquationStore& kept, const EquationStore& fresh, int rows, const char* what)
+{
+    for (int r = 1; r <= rows + 1; ++r) {
+        const std::vector<EquationEntry> a = kept.RowEntries(r), b = fresh.RowEntries(r);
+        ASSERT_EQ(a.size(), b.size()) << what << ", row " << r;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            EXPECT_EQ(a[k].Column, b[k].Column) << what << ", row " << r;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a[k].Value), std::bit_cast<std::uint64_t>(b[k].Value)) << what << ", row " << r;
+        }
+    }
+}
+
+TEST(AssemblyPlanTest, AKeptPlanGivesTheSystemOfAFreshOne)
+{
+    test::TestNetwork parallel = Star();
+    parallel.pipes.push_back({2, 3, 1.049, 30});
+    const test::TestNetwork networks[] = {test::MakeTree(3, 4), parallel};
+    const PlanStep steps[] = {
+        {"supply", 0, false, 0, 1, 0},
+        {"supply, new numbers", 0, false, 0, 2, 0},
+        {"supply, rows without flow", 0, false, 0, 3, 3},
+        {"demand", 0, true, 1, 4, 0},
+        {"demand, the HMD node moved", 0, true, 3, 5, 4},
+        {"another network", 1, false, 0, 6, 0},
+        {"another network, demand", 1, true, 1, 7, 2},
+        {"the first network again", 0, true, 2, 8, 0},
+    };
+    test::SolverFixture kept;
+    for (const PlanStep& step : steps) {
+        test::SolverFixture fresh;
+        for (test::SolverFixture* f : {&kept, &fresh}) {
+            f->Load(networks[step.network]);
+            SolverContext c = f->Context();
+            BuildPipeMatrix(c);
+            f->solver.settings.SolveMode = step.demand ? DemandMode : SupplyMode;
+            f->solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
+            f->solver.CurrentHMDNode = step.demand ? f->project.NodeTable[static_cast<std::size_t>(f->project.NodeCount - step.hmdFromEnd)].NodeNumber : 0;
+            f->solver.CurrentHMDFlow = step.demand ? 12.5 : 0.0;
+            FillRows(f->solver, step.seed, step.zeroEvery);
+            AssembleNodalEquations(c);
+        }
+        ASSERT_EQ(kept.solver.EquationCount, fresh.solver.EquationCount) << step.what;
+        ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, step.what);
+    }
+    // A row changed behind the assembly's back (its other node) is seen.
+    SolverContext c = kept.Context();
+    std::swap(kept.solver.Row(2)[pm::OtherNode], kept.solver.Row(3)[pm::OtherNode]);
+    AssembleNodalEquations(c);
+    test::SolverFixture fresh;
+    fresh.Load(networks[0]);
+    SolverContext fc = fresh.Context();
+    BuildPipeMatrix(fc);
+    fresh.solver.PipeMatrix = kept.solver.PipeMatrix;
+    fresh.solver.settings = kept.solver.settings;
+    fresh.solver.CurrentHMDNode = kept.solver.CurrentHMDNode;
+    fresh.solver.CurrentHMDFlow = kept.solver.CurrentHMDFlow;
+    AssembleNodalEquations(fc);
+    ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, "a row changed");
 }
 
 TEST(ReestimateTest, HeadsFromTheLargestDiameter)
