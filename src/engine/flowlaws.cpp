@@ -49,66 +49,75 @@ void ComputeConductances(SolverContext& c)
     }
 }
 
-void ComputeElementFlows(SolverContext& c)
+ElementFlowPass::ElementFlowPass(SolverContext& c) : s_(c.solver)
 {
-    SolverState& s = c.solver;
+    s_.FlowComputed.assign(static_cast<std::size_t>(std::max(s_.ElementCount, 0)) + 1, 0);
+    s_.Row(s_.ElementCount);  // every row the pass visits exists
+}
+
+void ElementFlowPass::Element(int e)
+{
+    SolverState& s = s_;
     const auto& inflow = s.settings.SolverInflowNodes;
     const bool supply = s.settings.SolveMode == SupplyMode;
     std::vector<char>& computed = s.FlowComputed;
-    computed.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, 0);
-    for (int e = 1; e <= s.ElementCount; ++e) {
-        ElementRow& row = s.Row(e);
-        const double other = row[pm::OtherNode];
-        const bool towardSecond = (inflow[1] != 0 && other == inflow[1]) || (inflow[2] != 0 && other == inflow[2]);
-        // No flow toward the first inflow node from a node of higher head. In
-        // Supply mode the second and third inflow nodes are sources like the
-        // first; otherwise no flow is computed toward them.
-        const bool higher = row[pm::OwnHead] > row[pm::OtherHead];
-        const bool flows = supply ? !(higher && (other == inflow[0] || towardSecond))
-                                  : (!higher || other != inflow[0]) && !towardSecond;
-        if (!flows) {
-            computed[static_cast<std::size_t>(e)] = 0;
-            row[pm::Flow] = 0;
-            row[pm::Derivative] = 0;
-            continue;
-        }
-        const double g = e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
-        const double dP = row[pm::OwnHead] - row[pm::OtherHead];
-        ElementFlow f;
-        // The row of the pipe's other end has the same law with the head
-        // difference reversed: its flow is this one turned round.
-        const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
-        const bool twinDone = twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
-                              s.Row(twin)[pm::OwnNode] == other && s.Row(twin)[pm::OtherNode] == row[pm::OwnNode] &&
-                              s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
-                              s.Row(twin)[pm::OwnHead] - s.Row(twin)[pm::OtherHead] == -dP;
-        if (twinDone) {
-            f.flow = -s.Row(twin)[pm::Flow];
-            f.derivative = s.Row(twin)[pm::Derivative];
-        } else {
-            // g^0.5405 stays while g does: worked out once per conductance.
-            if (static_cast<std::size_t>(e) >= s.ConductancePowers.size())
-                s.ConductancePowers.resize(static_cast<std::size_t>(e) + 1, {std::numeric_limits<double>::quiet_NaN(), 0.0});
-            auto& power = s.ConductancePowers[static_cast<std::size_t>(e)];
-            if (power.first != g) power = {g, std::pow(std::fabs(g), FlowExponent)};
-            f = FlowFromHeadDifference(g, power.second, dP);
-        }
-        computed[static_cast<std::size_t>(e)] = 1;
-        row[pm::Flow] = f.flow;
-        row[pm::Derivative] = f.derivative;
-        row[pm::OwnPressure] = row[pm::OwnHead] - row[pm::ElevationHead];
-        const double k = row[pm::KFactor];
-        if (k != 0) {
-            const double p = row[pm::OwnPressure];
-            // At exactly 0 the outlet keeps the flow of the last iteration.
-            if (p > 0)
-                row[pm::OutletFlow] = k * std::sqrt(p);
-            else if (p < 0)
-                row[pm::OutletFlow] = 0;
-        } else {
-            row[pm::OutletFlow] = 0;
-        }
+    ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+    const double other = row[pm::OtherNode];
+    const bool towardSecond = (inflow[1] != 0 && other == inflow[1]) || (inflow[2] != 0 && other == inflow[2]);
+    // No flow toward the first inflow node from a node of higher head. In
+    // Supply mode the second and third inflow nodes are sources like the
+    // first; otherwise no flow is computed toward them.
+    const bool higher = row[pm::OwnHead] > row[pm::OtherHead];
+    const bool flows = supply ? !(higher && (other == inflow[0] || towardSecond))
+                              : (!higher || other != inflow[0]) && !towardSecond;
+    if (!flows) {
+        computed[static_cast<std::size_t>(e)] = 0;
+        row[pm::Flow] = 0;
+        row[pm::Derivative] = 0;
+        return;
     }
+    const double g = e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
+    const double dP = row[pm::OwnHead] - row[pm::OtherHead];
+    ElementFlow f;
+    // The row of the pipe's other end has the same law with the head
+    // difference reversed: its flow is this one turned round.
+    const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
+    const bool twinDone = twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
+                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other && s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
+                          s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
+                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] - s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] == -dP;
+    if (twinDone) {
+        f.flow = -s.PipeMatrix[static_cast<std::size_t>(twin)][pm::Flow];
+        f.derivative = s.PipeMatrix[static_cast<std::size_t>(twin)][pm::Derivative];
+    } else {
+        // g^0.5405 stays while g does: worked out once per conductance.
+        if (static_cast<std::size_t>(e) >= s.ConductancePowers.size())
+            s.ConductancePowers.resize(static_cast<std::size_t>(e) + 1, {std::numeric_limits<double>::quiet_NaN(), 0.0});
+        auto& power = s.ConductancePowers[static_cast<std::size_t>(e)];
+        if (power.first != g) power = {g, std::pow(std::fabs(g), FlowExponent)};
+        f = FlowFromHeadDifference(g, power.second, dP);
+    }
+    computed[static_cast<std::size_t>(e)] = 1;
+    row[pm::Flow] = f.flow;
+    row[pm::Derivative] = f.derivative;
+    row[pm::OwnPressure] = row[pm::OwnHead] - row[pm::ElevationHead];
+    const double k = row[pm::KFactor];
+    if (k != 0) {
+        const double p = row[pm::OwnPressure];
+        // At exactly 0 the outlet keeps the flow of the last iteration.
+        if (p > 0)
+            row[pm::OutletFlow] = k * std::sqrt(p);
+        else if (p < 0)
+            row[pm::OutletFlow] = 0;
+    } else {
+        row[pm::OutletFlow] = 0;
+    }
+}
+
+void ComputeElementFlows(SolverContext& c)
+{
+    ElementFlowPass pass(c);
+    for (int e = 1; e <= c.solver.ElementCount; ++e) pass.Element(e);
 }
 
 }  // namespace quella

@@ -52,5 +52,15 @@ inline ElementFlow FlowFromHeadDifference(double g, double gPower, double dP)
 void ComputeConductances(SolverContext& c);
 // Every element row's flow, derivative, own pressure and outlet flow.
 void ComputeElementFlows(SolverContext& c);
+// The same one element row at a time, in ascending order (the row of a pipe's
+// other end takes the flow worked out for the first).
+class ElementFlowPass {
+public:
+    explicit ElementFlowPass(SolverContext& c);
+    void Element(int e);
+
+private:
+    SolverState& s_;
+};
 
 }  // namespace quella

@@ -376,9 +376,13 @@ Step NetworkSolver::IterationLoop()
         }
         AssembleNodalEquations(c_);
         if (!Solve()) return Step::Return;
-        ApplyDampedCorrections(c_);
+        // A failed solve leaves the flows as they were.
+        if (st_.CalculationError == 1) {
+            ApplyDampedCorrections(c_);
+            return Step::Return;
+        }
+        ApplyDampedCorrections(c_, true);
         if (st_.CalculationError == 1) return Step::Return;
-        ComputeElementFlows(c_);
         if (s_.NotConverged != 1 && s_.IterationCount >= 3) {
             KeepSolvedHeads();
             break;

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/assembly.h"
+#include "engine/flowlaws.h"
 #include "engine/solver_steps.h"
 
 namespace quella {
 
-void ApplyDampedCorrections(SolverContext& c)
+void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
 {
     SolverState& s = c.solver;
     const int n = s.EquationCount;
@@ -63,6 +65,8 @@ void ApplyDampedCorrections(SolverContext& c)
         s.HeadLinks.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, {std::nan(""), std::nan(""), 0, 0});
         s.HeadLinksVersion = positions.Version();
     }
+    std::optional<ElementFlowPass> flows;
+    if (thenFlows) flows.emplace(c);
     for (int e = 1; e <= s.ElementCount; ++e) {
         ElementRow& row = s.Row(e);
         SolverState::HeadLink& link = s.HeadLinks[static_cast<std::size_t>(e)];
@@ -71,6 +75,7 @@ void ApplyDampedCorrections(SolverContext& c)
                     positions.Find(static_cast<int>(row[pm::OtherNode]))};
         if (link.ownAt != 0) row[pm::OwnHead] -= f * correction(link.ownAt);
         if (link.otherAt != 0) row[pm::OtherHead] -= f * correction(link.otherAt);
+        if (flows) flows->Element(e);
     }
     if (s.settings.SolveMode == DemandMode && s.ElementCount > 0)
         s.Row(s.ElementCount)[pm::NonSprinklerFlow] -= f * correction(s.ElementGroupCount + 1);

@@ -30,8 +30,10 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c);
 double MeasureFlowImbalance(SolverContext& c);
 
 // Applies the damped corrections to the element heads. On divergence it reports,
-// sets CalculationError to 1 and leaves the matrix alone.
-void ApplyDampedCorrections(SolverContext& c);
+// sets CalculationError to 1 and leaves the matrix alone. With thenFlows each
+// element row's flows follow at once, as ComputeElementFlows would give them
+// after the update (one walk over the rows instead of two).
+void ApplyDampedCorrections(SolverContext& c, bool thenFlows = false);
 
 // The sprinkler with the lowest solved pressure becomes the HMD node.
 void FindLowestPressureSprinkler(SolverContext& c);
