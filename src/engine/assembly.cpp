@@ -295,25 +295,12 @@ void ReestimateNodeHeads(SolverContext& c)
 
 namespace {
 
-struct FixedNodes {
-    bool demand = false, supply = false;
-    int fixedInflow = 0, inflow1 = 0, inflow2 = 0, hmdNode = 0;
-    // In Supply mode every inflow node is a source held at its pressure; in
-    // Demand mode the HMD node is.
-    bool operator()(int n) const
-    {
-        if (demand) return n == hmdNode;
-        return supply && (n == fixedInflow || (inflow1 != 0 && n == inflow1) || (inflow2 != 0 && n == inflow2));
-    }
-};
+using HeldNodes = AssemblyPlan::HeldNodes;
 
 // The element rows' node numbers are compared while the plan is worked.
-bool AssemblyPlanFits(const AssemblyPlan& a, SolverState& s, const FixedNodes& fixed, int nodeCount, int unknowns)
+bool AssemblyPlanFits(const AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, int nodeCount, int unknowns)
 {
-    if (!a.valid || a.demand != fixed.demand || a.supply != fixed.supply || a.fixedInflow != fixed.fixedInflow ||
-        a.inflow1 != fixed.inflow1 || a.inflow2 != fixed.inflow2 || a.hmdNode != fixed.hmdNode || a.nodeCount != nodeCount ||
-        a.unknowns != unknowns)
-        return false;
+    if (!a.valid || a.held != fixed || a.nodeCount != nodeCount || a.unknowns != unknowns) return false;
     const int count = s.ElementCount;
     if (static_cast<int>(a.elements.size()) != count + 1) return false;
     if (s.Row(count + 1)[pm::OwnNode] != a.closingOwnNode) return false;
@@ -322,16 +309,11 @@ bool AssemblyPlanFits(const AssemblyPlan& a, SolverState& s, const FixedNodes& f
 
 // Walks the element rows as the assembly does and notes where each of its
 // numbers goes.
-void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const FixedNodes& fixed, int nodeCount, int unknowns, int rhs)
+void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, int nodeCount, int unknowns, int rhs)
 {
     const int count = s.ElementCount;
     a.valid = true;
-    a.demand = fixed.demand;
-    a.supply = fixed.supply;
-    a.fixedInflow = fixed.fixedInflow;
-    a.inflow1 = fixed.inflow1;
-    a.inflow2 = fixed.inflow2;
-    a.hmdNode = fixed.hmdNode;
+    a.held = fixed;
     a.nodeCount = nodeCount;
     a.unknowns = unknowns;
     a.closingOwnNode = s.Row(count + 1)[pm::OwnNode];
@@ -436,7 +418,7 @@ void AssembleNodalEquations(SolverContext& c)
     const Project& p = c.project;
     const int nodeCount = p.NodeCount;
     const auto& inflow = s.settings.SolverInflowNodes;
-    FixedNodes fixed;
+    HeldNodes fixed;
     fixed.demand = s.settings.SolveMode == DemandMode;
     fixed.supply = s.settings.SolveMode == SupplyMode;
     fixed.fixedInflow = inflow[0] != 0 ? inflow[0] : InflowNodeNumber;

@@ -88,10 +88,22 @@ struct AssemblyPlan {
     struct Row {
         int firstSlot = 0, slotEnd = 0;  // slots in ascending column order
     };
+    // The nodes held at their pressure: in Supply mode every inflow node is a
+    // source held at its pressure; in Demand mode the HMD node is.
+    struct HeldNodes {
+        bool demand = false, supply = false;
+        int fixedInflow = 0, inflow1 = 0, inflow2 = 0, hmdNode = 0;
+        bool operator()(int n) const
+        {
+            if (demand) return n == hmdNode;
+            return supply && (n == fixedInflow || (inflow1 != 0 && n == inflow1) || (inflow2 != 0 && n == inflow2));
+        }
+        bool operator==(const HeldNodes&) const = default;
+    };
     bool valid = false;
     // What the plan was worked out for.
-    bool demand = false, supply = false;
-    int fixedInflow = 0, inflow1 = 0, inflow2 = 0, hmdNode = 0, nodeCount = 0, unknowns = 0;
+    HeldNodes held;
+    int nodeCount = 0, unknowns = 0;
     double closingOwnNode = 0;                 // element row count+1
     std::vector<int> nodeOrder;                // positions 1..unknowns
     // The worked-out plan.

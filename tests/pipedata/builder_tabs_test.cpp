@@ -25,7 +25,7 @@ struct Typed {
     const char* si;
 };
 
-// The Part's tree, as a user types it in US and in SI units.
+// The worked tree, as a user types it in US and in SI units.
 const Typed kTree[] = {
     {"txtCrossMaterila", -1, "4", "4"},
     {"txtcrossdiameter", -1, "2", "50.8"},
