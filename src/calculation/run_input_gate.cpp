@@ -34,6 +34,10 @@ bool RunInputGate::eventFilter(QObject* watched, QEvent* event)
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (allowed_ && allowed_(widget))) return false;
+    // A question or message the run itself asks (the sizing question, a
+    // failure's OK box) waits in its own modal dialog: it must be answerable.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && (modal == widget || modal->isAncestorOf(widget)))
+        return false;
     if (event->type() == QEvent::Close) event->ignore();
     return true;
 }

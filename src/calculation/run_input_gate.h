@@ -2,7 +2,8 @@
 // While a calculation runs, only some windows take input (the progress window
 // with its Cancel button, the live display and the button that opens it): the
 // gate swallows the user's keys, clicks and closes everywhere else, so no other
-// command starts from inside the run's yields.
+// command starts from inside the run's yields. A modal dialog the run opens
+// takes its input as well.
 #include <QObject>
 
 #include <functional>
