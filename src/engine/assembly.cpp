@@ -1,11 +1,14 @@
 #include "engine/assembly.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
+
+#include "engine/row_workers.h"
 
 namespace quella {
 
@@ -408,6 +411,107 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
     }
     a.values.assign(a.slotColumns.size(), 0.0);
     a.stored.assign(a.slotColumns.size(), 0);
+    a.bandStarts.clear();
+    a.bandSlots.clear();
+}
+
+// Cuts the element rows into bands of whole equation rows, about the same
+// number of rows each, and leaves the last equation row of a Demand solve (with
+// the rows of its node before it) to be summed after them.
+void BuildAssemblyBands(AssemblyPlan& a, int count, int bands)
+{
+    int tail = count + 1;
+    for (int i = 1; i <= count; ++i)
+        if (a.elements[static_cast<std::size_t>(i)].supplyRow) {
+            tail = i;
+            while (tail > 1 && !a.elements[static_cast<std::size_t>(tail) - 1].endsRow &&
+                   !a.elements[static_cast<std::size_t>(tail) - 1].skip)
+                --tail;
+            break;
+        }
+    // A band may start after a row that ends its equation row or after a held
+    // node's row, never inside an equation row.
+    auto opens = [&](int i) {
+        const AssemblyPlan::Element& before = a.elements[static_cast<std::size_t>(i) - 1];
+        return i == 1 || before.endsRow || before.skip;
+    };
+    a.bandStarts.assign(1, 1);
+    const int rows = tail - 1;
+    for (int b = 1; b < bands; ++b) {
+        int i = std::max(a.bandStarts.back(), 1 + static_cast<int>(static_cast<long>(rows) * b / bands));
+        while (i < tail && !opens(i)) ++i;
+        a.bandStarts.push_back(i);
+    }
+    a.bandStarts.push_back(tail);
+    // The slots of each band: those of the equation rows begun before it come first.
+    a.bandSlots.assign(a.bandStarts.size(), static_cast<int>(a.slotColumns.size()));
+    std::size_t band = 0;
+    int rowsBefore = 0;
+    for (int i = 1; i <= count + 1; ++i) {
+        while (band < a.bandStarts.size() && a.bandStarts[band] == i) {
+            const std::size_t next = static_cast<std::size_t>(rowsBefore) + 1;
+            a.bandSlots[band] = next < a.rows.size() ? a.rows[next].firstSlot : static_cast<int>(a.slotColumns.size());
+            ++band;
+        }
+        if (i <= count) {
+            const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+            if (!x.skip && (x.endsRow || x.supplyRow)) ++rowsBefore;
+        }
+    }
+    // The rows the bands complete; the last band's last row stays open only
+    // when no rows follow it.
+    a.bandRows = 0;
+    a.bandRowOpen = false;
+    for (int i = 1; i < tail; ++i) {
+        const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+        if (x.skip) continue;
+        a.bandRowOpen = !x.endsRow;
+        if (x.endsRow) ++a.bandRows;
+    }
+    a.bandSums.assign(static_cast<std::size_t>(bands), {});
+}
+
+// One element row's share of the diagonal and the neighbour of its equation
+// row; its outlet slope comes back. False when the row has no outlet slope.
+inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored, double& slope)
+{
+    const double g = std::fabs(el[pm::Derivative]);
+    // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
+    // without it the step overshoots and a line of sprinklers swings
+    // between positive and negative pressures for ever.
+    slope = 0;
+    bool has = false;
+    if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
+        slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+        has = x.slopePosition != 0;
+    }
+    if (x.diagSlot >= 0) {
+        const double v = values[x.diagSlot] + g + slope;
+        values[x.diagSlot] = v;
+        if (x.trackDiag) stored[x.diagSlot] = static_cast<char>(stored[x.diagSlot] || v != 0);
+    }
+    // A neighbour that is no unknown gives no coefficient.
+    if (x.offSlot >= 0) {
+        values[x.offSlot] = -g;
+        if (x.trackOff) stored[x.offSlot] = static_cast<char>(stored[x.offSlot] || g != 0);
+    }
+    return has;
+}
+
+// The right-hand side of an element row that is not the supply row.
+inline void AddFlows(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored)
+{
+    const double b = values[x.rhsSlot] + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow];
+    values[x.rhsSlot] = b;
+    stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
+}
+
+// What a row adds to the demand the supply meets. The inflow node's own
+// non-sprinkler flow is drawn at the supply itself: it adds to the demand flow
+// there, not to the flow through the pipes.
+inline double DemandOf(const AssemblyPlan::Element& x, const ElementRow& el)
+{
+    return el[pm::OutletFlow] + (x.ownIsInflow ? 0.0 : el[pm::NonSprinklerFlow]);
 }
 
 }  // namespace
@@ -455,6 +559,48 @@ void AssembleNodalEquations(SolverContext& c)
     const int count = s.ElementCount;
     int rowsDone = 0;  // completed rows; the current row is the next one
 
+    auto emit = [&](int row) {
+        const AssemblyPlan::Row& r = a.rows[static_cast<std::size_t>(row)];
+        eq.AppendRowOfKept(row, a.slotColumns.data() + r.firstSlot, a.values.data() + r.firstSlot,
+                           a.stored.data() + r.firstSlot, r.slotEnd - r.firstSlot);
+    };
+    // Rows first..count in order, with the demand and the inflow's flow summed
+    // so far; each row is stored when it is complete.
+    auto assembleFrom = [&](int first, double t, double inflowOut) -> bool {
+        double* values = a.values.data();
+        char* stored = a.stored.data();
+        bool pending = false;
+        for (int i = first; i <= count; ++i) {
+            const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+            const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
+            if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) return false;
+            // A node held at its pressure (the HMD node in Demand mode, the inflow node
+            // in Supply mode) is no unknown and gives no row.
+            if (x.skip) continue;
+            double slope;
+            if (AddDerivative(x, el, values, stored, slope)) slopes.emplace_back(x.slopePosition, slope);
+            pending = true;
+            if (demand && x.ownIsInflow) inflowOut += el[pm::Flow];
+            if (x.supplyRow) {
+                // The supply row: the flow leaving the inflow node (through all its
+                // pipes) equals the total outlet and non-sprinkler flow, starting
+                // from the HMD node's flow.
+                const double b = (x.ownIsInflow ? inflowOut : el[pm::Flow]) - t;
+                values[x.rhsSlot] = b;
+                stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
+            } else {
+                if (demand) t += DemandOf(x, el);
+                AddFlows(x, el, values, stored);
+            }
+            if (x.supplyRow || x.endsRow) {
+                emit(++rowsDone);
+                pending = false;
+                if (x.supplyRow) break;
+            }
+        }
+        if (pending) emit(rowsDone + 1);
+        return true;
+    };
     // Each row's sums are gathered in its slots and stored when the row is
     // complete, in column order; an entry exists for every coefficient that
     // was ever nonzero. False when an element row's nodes are not those the
@@ -465,67 +611,69 @@ void AssembleNodalEquations(SolverContext& c)
         rowsDone = 0;
         std::fill(a.values.begin(), a.values.end(), 0.0);
         std::fill(a.stored.begin(), a.stored.end(), 0);
-        double* values = a.values.data();
-        char* stored = a.stored.data();
-        auto emit = [&](int row) {
-            const AssemblyPlan::Row& r = a.rows[static_cast<std::size_t>(row)];
-            eq.AppendRowOfKept(row, a.slotColumns.data() + r.firstSlot, values + r.firstSlot, stored + r.firstSlot, r.slotEnd - r.firstSlot);
+        return assembleFrom(1, demandStart, 0.0);
+    };
+    // The same with the bands' sums worked out on the helpers' threads: the
+    // sums of a slot all come from one band, in the same order, and whatever
+    // runs over all rows (the slopes list, the demand, the inflow's flow) is
+    // gathered afterwards in row order.
+    auto assembleInBands = [&]() -> bool {
+        const int bands = c.workers->Bands();
+        if (static_cast<int>(a.bandStarts.size()) != bands + 1) BuildAssemblyBands(a, count, bands);
+        std::atomic<bool> moved{false};
+        auto band = [&](int b, int first, int last) {
+            double* values = a.values.data();
+            char* stored = a.stored.data();
+            const std::size_t from = static_cast<std::size_t>(a.bandSlots[static_cast<std::size_t>(b)]);
+            const std::size_t to = static_cast<std::size_t>(a.bandSlots[static_cast<std::size_t>(b) + 1]);
+            std::fill(values + from, values + to, 0.0);
+            std::fill(stored + from, stored + to, 0);
+            AssemblyPlan::BandSums& sums = a.bandSums[static_cast<std::size_t>(b)];
+            sums.slopes.clear();
+            sums.demands.clear();
+            sums.inflowFlows.clear();
+            for (int i = first; i <= last; ++i) {
+                const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
+                const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
+                if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) {
+                    moved.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (x.skip) continue;
+                double slope;
+                if (AddDerivative(x, el, values, stored, slope)) sums.slopes.emplace_back(x.slopePosition, slope);
+                if (demand) {
+                    if (x.ownIsInflow) sums.inflowFlows.push_back(el[pm::Flow]);
+                    sums.demands.push_back(DemandOf(x, el));
+                }
+                AddFlows(x, el, values, stored);
+            }
         };
-        bool pending = false;
+        c.workers->ForBands(a.bandStarts, band);
+        if (moved.load()) return false;
+        eq.Reset(nodeCount + s.DemandColumnOffset, rhs);
+        slopes.clear();
+        const int tail = a.bandStarts.back();
+        std::fill(a.values.begin() + a.bandSlots.back(), a.values.end(), 0.0);
+        std::fill(a.stored.begin() + a.bandSlots.back(), a.stored.end(), 0);
         double t = demandStart;
         double inflowOut = 0;
-        for (int i = 1; i <= count; ++i) {
-            const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
-            const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
-            if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) return false;
-            // A node held at its pressure (the HMD node in Demand mode, the inflow node
-            // in Supply mode) is no unknown and gives no row.
-            if (x.skip) continue;
-            const double g = std::fabs(el[pm::Derivative]);
-            // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
-            // without it the step overshoots and a line of sprinklers swings
-            // between positive and negative pressures for ever.
-            double slope = 0;
-            if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
-                slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
-                if (x.slopePosition != 0) slopes.emplace_back(x.slopePosition, slope);
-            }
-            if (x.diagSlot >= 0) {
-                const double v = values[x.diagSlot] + g + slope;
-                values[x.diagSlot] = v;
-                if (x.trackDiag) stored[x.diagSlot] = static_cast<char>(stored[x.diagSlot] || v != 0);
-            }
-            // A neighbour that is no unknown gives no coefficient.
-            if (x.offSlot >= 0) {
-                values[x.offSlot] = -g;
-                if (x.trackOff) stored[x.offSlot] = static_cast<char>(stored[x.offSlot] || g != 0);
-            }
-            pending = true;
-            if (demand && x.ownIsInflow) inflowOut += el[pm::Flow];
-            double b;
-            if (x.supplyRow) {
-                // The supply row: the flow leaving the inflow node (through all its
-                // pipes) equals the total outlet and non-sprinkler flow, starting
-                // from the HMD node's flow.
-                b = (x.ownIsInflow ? inflowOut : el[pm::Flow]) - t;
-            } else {
-                // The inflow node's own non-sprinkler flow is drawn at the supply itself:
-                // it adds to the demand flow there, not to the flow through the pipes.
-                if (demand) t += el[pm::OutletFlow] + (x.ownIsInflow ? 0.0 : el[pm::NonSprinklerFlow]);
-                b = values[x.rhsSlot] + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow];
-            }
-            values[x.rhsSlot] = b;
-            stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
-            if (x.supplyRow || x.endsRow) {
-                emit(++rowsDone);
-                pending = false;
-                if (x.supplyRow) break;
-            }
+        for (const AssemblyPlan::BandSums& sums : a.bandSums) {
+            slopes.insert(slopes.end(), sums.slopes.begin(), sums.slopes.end());
+            for (const double d : sums.demands) t += d;
+            for (const double q : sums.inflowFlows) inflowOut += q;
         }
-        if (pending) emit(rowsDone + 1);
-        return true;
+        for (rowsDone = 0; rowsDone < a.bandRows;) emit(++rowsDone);
+        const bool pending = a.bandRowOpen;
+        // Only the last band can end inside an equation row: when no rows follow it.
+        if (tail > count) {
+            if (pending) emit(rowsDone + 1);
+            return true;
+        }
+        return assembleFrom(tail, t, inflowOut);
     };
-    if (!assemble()) {
+    const bool banded = c.workers && c.workers->Helpers() > 0;
+    if (!(banded ? assembleInBands() : assemble())) {
         BuildAssemblyPlan(a, s, fixed, nodeCount, unknowns, rhs);
         assemble();
     }

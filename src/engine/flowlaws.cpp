@@ -51,11 +51,14 @@ void ComputeConductances(SolverContext& c)
 
 ElementFlowPass::ElementFlowPass(SolverContext& c) : s_(c.solver)
 {
-    s_.FlowComputed.assign(static_cast<std::size_t>(std::max(s_.ElementCount, 0)) + 1, 0);
+    const std::size_t rows = static_cast<std::size_t>(std::max(s_.ElementCount, 0)) + 1;
+    s_.FlowComputed.assign(rows, 0);
     s_.Row(s_.ElementCount);  // every row the pass visits exists
+    // Nothing grows while the rows are worked, so that threads can share them.
+    if (s_.ConductancePowers.size() < rows) s_.ConductancePowers.resize(rows, {std::numeric_limits<double>::quiet_NaN(), 0.0});
 }
 
-void ElementFlowPass::Element(int e)
+void ElementFlowPass::Element(int e, int firstShared)
 {
     SolverState& s = s_;
     const auto& inflow = s.settings.SolverInflowNodes;
@@ -82,7 +85,7 @@ void ElementFlowPass::Element(int e)
     // The row of the pipe's other end has the same law with the head
     // difference reversed: its flow is this one turned round.
     const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
-    const bool twinDone = twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
+    const bool twinDone = twin >= firstShared && twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other && s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
                           s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] - s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] == -dP;
@@ -91,8 +94,6 @@ void ElementFlowPass::Element(int e)
         f.derivative = s.PipeMatrix[static_cast<std::size_t>(twin)][pm::Derivative];
     } else {
         // g^0.5405 stays while g does: worked out once per conductance.
-        if (static_cast<std::size_t>(e) >= s.ConductancePowers.size())
-            s.ConductancePowers.resize(static_cast<std::size_t>(e) + 1, {std::numeric_limits<double>::quiet_NaN(), 0.0});
         auto& power = s.ConductancePowers[static_cast<std::size_t>(e)];
         if (power.first != g) power = {g, std::pow(std::fabs(g), FlowExponent)};
         f = FlowFromHeadDifference(g, power.second, dP);

@@ -57,7 +57,10 @@ void ComputeElementFlows(SolverContext& c);
 class ElementFlowPass {
 public:
     explicit ElementFlowPass(SolverContext& c);
-    void Element(int e);
+    // A row takes its twin's flow only when the twin is at or after
+    // firstShared, so that rows worked on another thread are never read; the
+    // flow worked out afresh is the same to the bit.
+    void Element(int e, int firstShared = 1);
 
 private:
     SolverState& s_;

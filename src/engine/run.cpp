@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/row_workers.h"
 #include "engine/tables_internal.h"
 #include "project/numbers.h"
 
@@ -359,6 +360,8 @@ bool Engine::RunSolve()
                           std::span<const std::int16_t>(tables_.SortedNodeNumbers),
                           tables_.CountedPipes,
                           std::span<std::int16_t>(tables_.MaterialCValues)};
+    RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
+    context.workers = &workers;
     solve_(context, [this] { return AutoSizePipes(); });
     if (CancelRequested()) return false;
     return state_.CalculationError != 1;
