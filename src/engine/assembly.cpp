@@ -443,8 +443,11 @@ void BuildAssemblyBands(AssemblyPlan& a, int count, int bands)
         a.bandStarts.push_back(i);
     }
     a.bandStarts.push_back(tail);
-    // The slots of each band: those of the equation rows begun before it come first.
+    // The slots of each band: those of the equation rows begun before it come
+    // first. The rows the bands complete are those begun before the tail; the
+    // last band's last row stays open only when no rows follow it.
     a.bandSlots.assign(a.bandStarts.size(), static_cast<int>(a.slotColumns.size()));
+    a.bandRowOpen = false;
     std::size_t band = 0;
     int rowsBefore = 0;
     for (int i = 1; i <= count + 1; ++i) {
@@ -453,20 +456,13 @@ void BuildAssemblyBands(AssemblyPlan& a, int count, int bands)
             a.bandSlots[band] = next < a.rows.size() ? a.rows[next].firstSlot : static_cast<int>(a.slotColumns.size());
             ++band;
         }
+        if (i == tail) a.bandRows = rowsBefore;
         if (i <= count) {
             const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
-            if (!x.skip && (x.endsRow || x.supplyRow)) ++rowsBefore;
+            if (x.skip) continue;
+            if (i < tail) a.bandRowOpen = !x.endsRow;
+            if (x.endsRow || x.supplyRow) ++rowsBefore;
         }
-    }
-    // The rows the bands complete; the last band's last row stays open only
-    // when no rows follow it.
-    a.bandRows = 0;
-    a.bandRowOpen = false;
-    for (int i = 1; i < tail; ++i) {
-        const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
-        if (x.skip) continue;
-        a.bandRowOpen = !x.endsRow;
-        if (x.endsRow) ++a.bandRows;
     }
     a.bandSums.assign(static_cast<std::size_t>(bands), {});
 }

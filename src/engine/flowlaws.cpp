@@ -85,7 +85,7 @@ void ElementFlowPass::Element(int e, int firstShared)
     // The row of the pipe's other end has the same law with the head
     // difference reversed: its flow is this one turned round.
     const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
-    const bool twinDone = twin >= firstShared && twin > 0 && twin < e && computed[static_cast<std::size_t>(twin)] &&
+    const bool twinDone = twin >= firstShared && twin < e && computed[static_cast<std::size_t>(twin)] &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other && s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
                           s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] - s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] == -dP;

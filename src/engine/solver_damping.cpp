@@ -83,10 +83,10 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
             if (flows) flows->Element(e, first);
         }
     };
-    // The assembly's bands, so that each thread works the rows it sums there.
+    // The assembly's bands (cut for these rows), so that each thread works the
+    // rows it sums there; without them, or without helpers, all on this thread.
     const std::vector<int>& bands = s.Assembly.bandStarts;
-    if (c.workers && c.workers->Helpers() > 0 && static_cast<int>(bands.size()) == c.workers->Bands() + 1 &&
-        static_cast<int>(s.Assembly.elements.size()) == s.ElementCount + 1) {
+    if (c.workers && !bands.empty() && static_cast<int>(s.Assembly.elements.size()) == s.ElementCount + 1) {
         s.UpdateBandStarts.assign(bands.begin(), bands.end());
         s.UpdateBandStarts.back() = s.ElementCount + 1;
         c.workers->ForBands(s.UpdateBandStarts, rows);
