@@ -135,6 +135,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.projectReloaded = &session.ProjectReloaded;
     // The network layout printouts, opened from the builders' Display Network window.
     NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
     pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
