@@ -323,3 +323,33 @@ TEST(PipeDataWindowStart, StartsOnPipeOneAfterAnotherProjectIsRead)
 
 }  // namespace
 }  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+// Every picker shows a face of its own: a question mark for a help text, an
+// arrow for a list, also on the rows made at run time.
+TEST(PipeDataPickers, ShowAQuestionMarkOrAListArrow)
+{
+    testing::WindowRun run(0, 6);
+    auto& w = run.Open();
+    auto face = [&w](RowBox b, int row) {
+        auto* button = qobject_cast<QToolButton*>(w.Pickers(b).at(row).widget());
+        EXPECT_NE(button, nullptr);
+        return button ? button->icon().pixmap(11, 15).toImage() : QImage();
+    };
+    const QImage help = face(RowBox::BElevation, 1);
+    const QImage list = face(RowBox::PipeMaterial, 1);
+    ASSERT_FALSE(help.isNull());
+    ASSERT_FALSE(list.isNull());
+    EXPECT_NE(help, list);
+    for (int row : {1, 4, 6}) {
+        EXPECT_EQ(face(RowBox::BNodeNumber, row), help) << row;
+        EXPECT_EQ(face(RowBox::KFactENode, row), list) << row;
+        EXPECT_EQ(face(RowBox::PipeDiameter, row), list) << row;
+        EXPECT_EQ(face(RowBox::PipeType, row), help) << row;
+    }
+}
+
+}  // namespace
+}  // namespace quella::pipedata
