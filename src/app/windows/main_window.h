@@ -20,6 +20,8 @@
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -254,7 +256,8 @@ private:
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
-    std::vector<QLabel*> panels_;
+    // Guarded: a data window torn down after the main window's widgets may still clear its hints.
+    std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
     std::function<void()> onEnded_;
