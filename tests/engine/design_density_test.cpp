@@ -55,6 +55,24 @@ std::vector<SizingTree> SizingTrees()
     return out;
 }
 
+// Grids of the same sizes with the shipped library and a design density,
+// the branch lines left to size.
+std::vector<DesignCase> SizingGrids()
+{
+    std::vector<DesignCase> out;
+    for (int lines = 5; lines <= 20; ++lines) {
+        DesignCase c;
+        c.shape = DesignCase::Shape::Grid;
+        c.lines = lines;
+        c.heads = 4 + (lines * 7) % 9;
+        c.kFactor = lines % 2 != 0 ? "8" : "5.6";
+        c.headArea = static_cast<float>(100 + 10 * (c.heads % 5));
+        c.unsized = DesignCase::Unsized::EveryBranchPipe;
+        out.push_back(c);
+    }
+    return out;
+}
+
 void CalculateSizingTree(DesignRun& run, const SizingTree& t, const std::filesystem::path& folder)
 {
     MakeTreeProject(run.project, t.lines, t.heads, true);
@@ -115,6 +133,13 @@ TEST_F(DesignDensityTest, RunsWithoutADeviceOrWithoutSizingKeepTheirResults)
     std::map<std::string, std::string> now;
     for (const DesignCase& c : DesignCases()) {
         if (c.HasDevice() && c.Sizes()) continue;
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        now[c.Name()] = Digest(run);
+        all += "case " + c.Name() + "\n" + now[c.Name()];
+    }
+    for (const DesignCase& c : SizingGrids()) {
         DesignRun run;
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);
