@@ -23,7 +23,7 @@ public:
     DesignDensityTest() { CopyShippedLibrary(folder); }
 };
 
-TEST_F(DesignDensityTest, DISABLED_EveryProjectSolvesAndDeliversTheDensity)
+TEST_F(DesignDensityTest, EveryProjectSolvesAndDeliversTheDensity)
 {
     const std::vector<DesignCase> cases = DesignCases();
     ASSERT_GE(cases.size(), 40u);
@@ -110,6 +110,36 @@ TEST_F(DesignDensityTest, SizingTreesAtFineTolerancesEndWithinTheLimits)
     }
 }
 
+// Grids whose sizing rounds confirmed a converged run only to find the hold's
+// lift of a head, run after run.
+TEST_F(DesignDensityTest, SizingGridsWithADesignDensityEnd)
+{
+    for (const DesignCase& c : SizingGrids()) {
+        SCOPED_TRACE(c.Name());
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        EXPECT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
+        if (run.error == 0) {
+            EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        }
+    }
+}
+
+// The first line where the two digests differ, both ways; empty when equal.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a), y(b);
+    std::string l, m;
+    int line = 0;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(x, l)), other = static_cast<bool>(std::getline(y, m));
+        ++line;
+        if (!more && !other) return {};
+        if (!more || !other || l != m) return "line " + std::to_string(line) + ": " + l.substr(0, 120) + " | was " + m.substr(0, 120);
+    }
+}
+
 // Read as "name" lines each followed by its digest lines.
 std::map<std::string, std::string> ReadDigests(const std::filesystem::path& file)
 {
@@ -164,7 +194,7 @@ TEST_F(DesignDensityTest, RunsWithoutADeviceOrWithoutSizingKeepTheirResults)
         // Only the runs that solved when the file was made must stay as they were.
         if (digest.rfind("error 0 ", 0) != 0) continue;
         ASSERT_TRUE(now.count(name)) << name;
-        EXPECT_EQ(now[name], digest) << name;
+        EXPECT_EQ(FirstDifference(now[name], digest), "") << name;
         ++compared;
     }
     EXPECT_GE(compared, 24);

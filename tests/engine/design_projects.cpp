@@ -89,12 +89,12 @@ std::vector<DesignCase> DesignCases()
                     c.heads = headCounts[(k * 3 + 1) % 7];
                     c.density = densities[(k * 2 + (shape == Shape::Grid ? 1 : 0)) % 5];
                     c.headArea = areas[(k * 5 + 2) % 7];
-                    // The open heads cover 1000 to 3000 ft² of a tree: the lines
+                    // The open heads cover 1000 to 3000 ft²: the lines
                     // nearest the riser beyond that are shut.
                     const double perLine = c.heads * c.headArea;
                     const int least = std::max(1, static_cast<int>(std::ceil(1000.0 / perLine)));
                     const int open = std::min(c.lines, std::max(least, static_cast<int>(3000.0 / perLine)));
-                    if (shape == Shape::Tree) c.closedLines = c.lines - open;
+                    c.closedLines = c.lines - open;
                     c.kFactor = k % 5 == 3 ? "Dflt" : (k % 4 == 1 ? "8" : "5.6");
                     c.pumpBoost = 20.0f + 10.0f * static_cast<float>(k % 4);
                     out.push_back(c);
