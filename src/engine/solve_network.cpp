@@ -117,6 +117,12 @@ private:
     Step DeviceStep();
     Step RoundReview();
     Step Tracking();
+    // An iteration run the HMD tracking starts.
+    Step TrackedRun()
+    {
+        trackedSinceSizing_ = true;
+        return Step::IterationStart;
+    }
     Step DemandChecks();
     Step TargetCheck();
     Step DensityCheck();
@@ -164,6 +170,9 @@ private:
     std::vector<double> solvedHeads_;
     // The round review follows an iteration run (not a round's single iteration).
     bool afterIterationRun_ = false;
+    // The HMD tracking started an iteration run after the last sizing step, so
+    // the sizes have not yet seen the head or target it moved to.
+    bool trackedSinceSizing_ = false;
     // The last iteration run met the criteria; cleared when a run or pass begins.
     bool lastRunConverged_ = false;
     // Confirming iterations in a row, each after a converged run, that measured
@@ -349,6 +358,7 @@ Step NetworkSolver::RoundEntry()
     // straight into the iteration.
     if (Sizing()) {
         sizesChanged_ = 0;
+        trackedSinceSizing_ = false;
         if (Demand() && autoSize_) sizesChanged_ = autoSize_();
         if (sizesChanged_ == 0) {
             // After a converged run this iteration only confirms it. What it
@@ -532,8 +542,11 @@ Step NetworkSolver::RoundReview()
     // While sizing, the rounds go to the target check; but after an iteration
     // run with a head clearly below the target, the HMD tracking first moves
     // to it, as it does after every run of a network without devices. The
-    // target check alone would hold the head picked at the pass start.
-    if (Sizing() && !forceTracking_ && !(afterRun && Demand() && SprinklerBelowTarget())) return Step::TargetCheck;
+    // target check alone would hold the head picked at the pass start. The
+    // tracking also follows a run it started itself, so that the round goes on
+    // to size the pipes for the head and target it moved to.
+    const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget());
+    if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
 
@@ -582,7 +595,7 @@ Step NetworkSolver::Tracking()
                     stableRuns_ = 31000;
                 }
             }
-            if (stableRuns_ < 4 || sameHMDRuns_ < 10) return Step::IterationStart;
+            if (stableRuns_ < 4 || sameHMDRuns_ < 10) return TrackedRun();
             if (s_.CurrentHMDPressure < set_.HMDTargetPressure - 1e-6) {
                 NextTrialPressure(c_);
                 sameHMDRuns_ = 1;
@@ -590,7 +603,7 @@ Step NetworkSolver::Tracking()
                 const double d = set_.HMDTargetPressure - s_.CurrentHMDPressure;
                 const bool smaller = lastShortfall_ == 0 || lastShortfall_ > d;
                 lastShortfall_ = d;
-                if (smaller) return Step::IterationStart;
+                if (smaller) return TrackedRun();
             }
         }
 
@@ -616,7 +629,7 @@ Step NetworkSolver::Tracking()
                     s_.CurrentHMDPressure = savedHMDPressure_;
                 } else if (p_.LockedHMDNode != 0) {
                     LockHMDNode(c_);
-                    return Step::IterationStart;
+                    return TrackedRun();
                 }
             }
         }
