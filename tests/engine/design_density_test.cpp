@@ -18,6 +18,8 @@
 namespace quella::testing {
 namespace {
 
+std::string OverTheLimits(const Project& p, float largest);
+
 class DesignDensityTest : public EngineTest {
 public:
     DesignDensityTest() { CopyShippedLibrary(folder); }
@@ -35,6 +37,7 @@ TEST_F(DesignDensityTest, EveryProjectSolvesAndDeliversTheDensity)
         EXPECT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
         if (run.error == 0 && !c.supply) {
             EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+            EXPECT_EQ(OverTheLimits(run.project, 12.0f), "");
             EXPECT_GT(run.project.CalculationData.HMDResidualPressure, 7.0 - 0.0005);
         }
     }
@@ -82,12 +85,12 @@ void CalculateSizingTree(DesignRun& run, const SizingTree& t, const std::filesys
 
 // Every pipe the program sized carries its solved flow within 20 ft/s and 20
 // psi per 100 ft, or has reached the library's largest size; in words.
-std::string OverTheLimits(const Project& p)
+std::string OverTheLimits(const Project& p, float largest)
 {
     std::ostringstream out;
     for (int i = 1; i <= p.CalcPipeCount; ++i) {
         const CalcPipeRecord& c = p.CalcPipes[static_cast<std::size_t>(i)];
-        if (c.DiameterGiven != 0 || c.Material != 4 || static_cast<float>(c.NominalDiameter) == 4.0f) continue;
+        if (c.DiameterGiven != 0 || c.Material != 4 || static_cast<float>(c.NominalDiameter) == largest) continue;
         const double q = std::fabs(c.FlowRate), d = c.InsideDiameter;
         const double v = 0.4085 * q / (d * d);
         const double f = 100.0 * 4.52 * std::pow(q, 1.85) / (std::pow(120.0, 1.85) * std::pow(d, 4.87));
@@ -105,7 +108,7 @@ TEST_F(DesignDensityTest, SizingTreesAtFineTolerancesEndWithinTheLimits)
         CalculateSizingTree(run, t, folder);
         EXPECT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
         if (run.error != 0) continue;
-        EXPECT_EQ(OverTheLimits(run.project), "");
+        EXPECT_EQ(OverTheLimits(run.project, 4.0f), "");
         EXPECT_LT(run.seconds, 0.5);
     }
 }
