@@ -76,7 +76,7 @@ forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const s
 
 CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, const std::string& dimsoName,
                                                      const std::string& startUnit, const std::string& baseUnit,
-                                                     const FieldAttribute& limits, const std::string& helpKey,
+                                                     const LimitsOf& limits, const std::string& helpKey,
                                                      bool input, double l, double t, double w, double unitLeft,
                                                      double unitTop)
 {
@@ -239,11 +239,18 @@ void CalculatorForm::Message(const std::string& text, MsgIcon icon, const std::s
 // ---------------------------------------------------------------------------
 // Keys and hints
 
+FieldAttribute CalculatorForm::StoredLimits(const NumberBox& b) const
+{
+    if (!b.limits) return {};
+    return b.limits->field ? ctx_.fields[*b.limits->field] : b.limits->own;
+}
+
 FieldAttribute CalculatorForm::ShownLimits(const NumberBox& b) const
 {
-    if (!b.units) return b.limits;
+    const FieldAttribute stored = StoredLimits(b);
+    if (!b.units) return stored;
     FieldAttribute shown;
-    ConvertFieldRangeToDisplayUnits(*b.units, b.baseUnit, b.limits, shown);
+    ConvertFieldRangeToDisplayUnits(*b.units, b.baseUnit, stored, shown);
     return shown;
 }
 
