@@ -468,6 +468,8 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
 
     for (const GridSelector& g : kGridSelectors) {
         gridSelectors_.push_back(&AddSelector(page, g.name, g.quantity, g.unit, 120, 6000, 900));
+        // Only for the columns' units: never shown, however far the window grows.
+        gridSelectors_.back()->setVisible(false);
         gridParkedLeft_.push_back(g.parkedLeft);
     }
 }

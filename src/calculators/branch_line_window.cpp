@@ -37,7 +37,7 @@ private:
 BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmBranchLineCalc", "Branch Line K-Factor Calculator", 5587, UnitWindowKind::BranchLineCalc)
 {
-    form_.Move(0, 0, 4845 + 600, 5130);
+    SetDesignSize(4845 + 600, 5130);
     auto label = [this](int i, const char* caption) { AddLabel("lblMain", i, caption, LabelLeft, 285 + i * RowStep, 2000, 240); };
     label(0, "Material");
     AddText("txtMaterial", "BranchLineMaterial", BoxLeft, 240, BoxWidth);

@@ -5,6 +5,7 @@
 #include "app/services/unit_switch.h"
 #include "calculators/core/calculators.h"
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
@@ -363,6 +364,11 @@ void CalculatorForm::Open(const HelpRequest& asking)
         form_.ShowAsMdiChild(*host);
     else
         form_.Show();
+    if (!open_) return;
+    // Placed and sized once it sits in the main window's area: the position
+    // the settings keep, the designed size, wholly inside the area.
+    if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
+    formhelpers::SizeMdiChildInside(form_, designWidth_, designHeight_);
 }
 
 void CalculatorForm::OnLoad()
@@ -376,7 +382,6 @@ void CalculatorForm::OnLoad()
     for (auto& n : numbers_)
         if (n->units) n->units->SetGroup(ctx_.state.UnitSystem);
     OnLoaded();
-    if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
     open_ = true;
     loading_ = false;
     if (ctx_.joinUnitList) ctx_.joinUnitList(this);

@@ -130,6 +130,12 @@ protected:
                                     double w, double h);
     void AddCloseButtons(double l, double t, double w, double gap);
     void SetFocusTable(std::vector<FocusRow> rows) { focusTable_ = std::move(rows); }
+    // The window's outer size in twips, given it each time it opens.
+    void SetDesignSize(double width, double height)
+    {
+        designWidth_ = width;
+        designHeight_ = height;
+    }
 
     NumberBox* Number(const std::string& name);
     // The box's number in the unit given (its base unit when empty).
@@ -182,6 +188,8 @@ private:
     forms::CommandButton* close_ = nullptr;
     forms::CommandButton* cancel_ = nullptr;
     std::vector<FocusRow> focusTable_;
+    double designWidth_ = 0;
+    double designHeight_ = 0;
 };
 
 }  // namespace quella

@@ -27,7 +27,7 @@ FieldAttribute Limits(float min, float max, int decimals)
 FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmAddFitCalc", "Additional Fitting Length Calculator", 5565, UnitWindowKind::AddFitCalc)
 {
-    form_.Move(0, 0, 8400, 4300);
+    SetDesignSize(8400, 4300);
     using N = NumberField;
     const double left = 120, right = 4200;
     auto row = [this](const char* label, int index, double l, double t) {

@@ -32,7 +32,7 @@ constexpr Cell Cells[3][3] = {
 SprinklerKFactorWindow::SprinklerKFactorWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmKFactCalc", "Sprinkler K-Factor Calculator", 5564, UnitWindowKind::KFactCalc)
 {
-    form_.Move(0, 0, 6600, 4000);
+    SetDesignSize(6600, 4000);
     auto limits = [](const std::string& unit) {
         return unit == "K" ? NumberField::KFactor : unit == "psi" ? NumberField::CalculatorPressure : NumberField::CalculatorFlow;
     };

@@ -31,14 +31,6 @@ void bringToFront(QWidget* w) {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
     w->activateWindow();
 }
-
-// A child window placed wholly within the main window's area where it fits there.
-void keepInsideArea(QWidget& child, const QWidget& area) {
-    if (!area.isVisible() || area.width() <= 0 || area.height() <= 0) return;
-    const int x = std::max(0, std::min(child.x(), area.width() - child.width()));
-    const int y = std::max(0, std::min(child.y(), area.height() - child.height()));
-    if (x != child.x() || y != child.y()) child.move(x, y);
-}
 }  // namespace
 
 namespace detail {
@@ -257,19 +249,10 @@ void Form::ShowAsMdiChild(MdiForm& host) {
     ensureLoaded();
     if (!loaded_) return;
     if (!sub_) {
-        // The place and size given before the window sat in the main window's
-        // area are its frame's (Left, Top, Width and Height are the outer ones).
-        const bool sized = widget_->testAttribute(Qt::WA_Resized);
-        const bool moved = widget_->testAttribute(Qt::WA_Moved);
-        const QRect asked = widget_->geometry();
         sub_ = host.mdiArea()->addSubWindow(widget_);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
         mdiHost_ = &host;
-        if (sized) sub_->resize(asked.size());
-        if (moved) sub_->move(asked.topLeft());
     }
-    // A window that opens shows wholly inside the main window's area, where it fits.
-    if (!sub_->isVisible()) keepInsideArea(*sub_, *host.mdiArea()->viewport());
     host.addChild(this);
     widget_->show();
     sub_->show();
