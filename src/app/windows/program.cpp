@@ -136,7 +136,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
                                        pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
     pipeData.links.pictureFolder = shipped;
     // The network layout printouts, opened from the builders' Display Network window.
-    NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
+    NetworkLayoutLinks layoutLinks;
+    layoutLinks.lastPrintSetup = [&mainWindow] { return std::optional<PrintDialogResult>(mainWindow.PrintSetup()); };
+    layoutLinks.projectFilePath = [&session] { return session.ProjectFilePath; };
+    NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs, std::move(layoutLinks));
     pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
     pipeData.links.setDisplayNetworkCloser = [&networkLayouts](std::function<void()> close) {
         networkLayouts.SetDisplayNetworkCloser(std::move(close));

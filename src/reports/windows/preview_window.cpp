@@ -201,6 +201,26 @@ void PreviewWindow::ShowPage(int page)
 
 void PreviewWindow::UpdateTools()
 {
+    NameShownSection();
+    UpdatePagingTools();
+}
+
+void PreviewWindow::NameShownSection()
+{
+    // The section the shown page belongs to: the last one starting on or before it.
+    if (!doc_ || doc_->bookmarks.empty()) return;
+    const std::string* title = &doc_->bookmarks.front().title;
+    for (const auto& b : doc_->bookmarks)
+        if (b.page <= ShownPage()) title = &b.title;
+    if (tools_["ToolReportName"].Text() == *title) return;
+    const bool was = filling_;
+    filling_ = true;
+    tools_["ToolReportName"].setText(*title);
+    filling_ = was;
+}
+
+void PreviewWindow::UpdatePagingTools()
+{
     const int count = doc_ ? doc_->PageCount() : 0;
     const PagingState s =
         PagingFor(ShownPage(), PreviewRange(count, options_.StartingPageNumber, options_.EndingPageNumber), count);
@@ -243,8 +263,11 @@ void PreviewWindow::ClickTool(const std::string& name)
 void PreviewWindow::ChooseReport(int index)
 {
     if (!doc_ || index < 0 || index >= static_cast<int>(doc_->bookmarks.size())) return;
-    tools_["ToolReportName"].setText(doc_->bookmarks[index].title);
     ShowPage(doc_->bookmarks[index].page);
+    // Of sections that start on the same page, the one chosen.
+    filling_ = true;
+    tools_["ToolReportName"].setText(doc_->bookmarks[index].title);
+    filling_ = false;
 }
 
 void PreviewWindow::ChooseZoom(const std::string& text)

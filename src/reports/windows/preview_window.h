@@ -62,6 +62,8 @@ private:
     void OnLoad();
     void ShowPage(int page);
     void UpdateTools();
+    void UpdatePagingTools();
+    void NameShownSection();
     void FillBoxes();
     void SetZoom(int zoom);
 
