@@ -136,18 +136,23 @@ void PreviewWindow::Build()
 
 void PreviewWindow::Open()
 {
-    if (form_.isLoaded()) {
-        if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
-        else form_.Show();
-        form_.widget()->raise();
-        return;
-    }
-    host_.ArmWarning();
-    if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
-    else {
+    const bool wasOpen = form_.isLoaded();
+    if (!wasOpen) host_.ArmWarning();
+    if (service_.context().links.mdiHost) {
+        form_.ShowAsMdiChild(*service_.context().links.mdiHost);
+    } else {
         form_.load();
         form_.Show();
     }
+    if (!form_.isLoaded()) return;
+    // In front, also of the report options window it may be opened from, with
+    // the page taking the keys.
+    form_.widget()->raise();
+    if (QWidget* top = form_.widget()->window()) {
+        top->raise();
+        top->activateWindow();
+    }
+    view_->setFocus();
 }
 
 void PreviewWindow::OnLoad()
@@ -298,6 +303,7 @@ void PreviewWindow::PageKey(bool down) { ClickTool(down ? "ToolNextPage" : "Tool
 int PreviewWindow::ShownPage() const { return view_->page(); }
 int PreviewWindow::Zoom() const { return view_->zoom(); }
 std::string PreviewWindow::PageBoxText() const { return tools_["ToolPageNumber"].Text(); }
+std::string PreviewWindow::ReportBoxText() const { return tools_["ToolReportName"].Text(); }
 
 std::vector<std::string> PreviewWindow::PageBoxList() const { return tools_["ToolPageNumber"].List(); }
 

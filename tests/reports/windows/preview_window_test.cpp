@@ -75,6 +75,35 @@ TEST_F(PreviewTest, OpensOnPageOneAndTheReportBoxJumpsToASection)
     }
 }
 
+// The Report box names the section of the page shown, however the page was reached.
+TEST_F(PreviewTest, TheReportBoxNamesTheSectionOfThePageShown)
+{
+    ReportWindowsContext ctx = Context();
+    ReportService service(ctx);
+    PreviewWindow w(service);
+    w.Open();
+    const auto& marks = w.Document()->bookmarks;
+    ASSERT_GT(marks.size(), 4u);
+    auto sectionOf = [&](int page) {
+        std::string title = marks.front().title;
+        for (const auto& b : marks)
+            if (b.page <= page) title = b.title;
+        return title;
+    };
+    EXPECT_EQ(w.ReportBoxText(), "Title Page Reports");
+    for (int page = 1; page < w.Document()->PageCount(); ++page) {
+        w.ClickTool("ToolNextPage");
+        ASSERT_EQ(w.ShownPage(), page + 1);
+        EXPECT_EQ(w.ReportBoxText(), sectionOf(page + 1)) << "page " << page + 1;
+    }
+    w.ChoosePage("3");
+    EXPECT_EQ(w.ReportBoxText(), sectionOf(3));
+    w.PageKey(false);
+    EXPECT_EQ(w.ReportBoxText(), sectionOf(2));
+    w.ChooseReport(4);
+    EXPECT_EQ(w.ReportBoxText(), marks[4].title);
+}
+
 TEST_F(PreviewTest, StartingPageThreeIsShownAsOneAndPreviousStopsThere)
 {
     Options("txtStartingPageNo=3\n");
