@@ -45,6 +45,7 @@ int Engine::CheckCalculationOptions()
     if (!anyPipe)
         return onPipeData("There is not any pipe section specified in this project.", EngineIcon::Information,
                           "Input Data Error");
+    if (CheckFiniteInputs() == 1) return 1;
     // 2. A mode.
     const bool demand = cd.DemandMode == -1;
     const bool supply = cd.SupplyMode == -1 && !demand;
