@@ -58,6 +58,7 @@ int Engine::CheckCalculationOptions()
                                   EngineIcon::None, EngineApplicationTitle);
         }
     }
+    if (CheckFiniteInputs() == 1) return 1;
     // 2. A mode.
     const bool demand = cd.DemandMode == -1;
     const bool supply = cd.SupplyMode == -1 && !demand;
