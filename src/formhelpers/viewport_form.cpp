@@ -52,7 +52,31 @@ ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, Scrol
 
 int ViewPortForm::tw(double v) const { return static_cast<int>(std::lround(v)); }
 
+void ViewPortForm::setGrowing(std::function<void()> layout) {
+    layout_ = std::move(layout);
+    minWidth_ = tw(view_.Width());
+    minHeight_ = tw(view_.Height());
+}
+
+void ViewPortForm::growView() {
+    if (!layout_) return;
+    // The free client area, less a bar where the picture at its smallest still needs one.
+    const int S = tw(form_.ScaleWidth()), T = tw(form_.ScaleHeight());
+    bool hBar = S < minWidth_, vBar = T < minHeight_;
+    if (hBar && !vBar) vBar = T - bar_ < minHeight_;
+    if (vBar && !hBar) hBar = S - bar_ < minWidth_;
+    const int w = std::max(minWidth_, S - (vBar ? bar_ : 0));
+    const int h = std::max(minHeight_, T - (hBar ? bar_ : 0));
+    if (w == tw(view_.Width()) && h == tw(view_.Height())) return;
+    view_.Move(view_.Left(), view_.Top(), w, h);
+    layout_();
+}
+
 void ViewPortForm::SetUpViewPort() {
+    if (layout_) {
+        view_.Move(0, 0, minWidth_, minHeight_);
+        layout_();
+    }
     h_.setVisible(false);
     v_.setVisible(false);
     corner_.setVisible(false);
@@ -75,6 +99,7 @@ void ViewPortForm::SetUpViewPort() {
 }
 
 void ViewPortForm::ResizeViewPortForm() {
+    if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
         Scoped guard(resizing_);
         const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()),

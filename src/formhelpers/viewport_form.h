@@ -4,6 +4,8 @@
 // scroll bars and the corner box. The guards of the description are members:
 // the window's Resize and the bars' Change and Scroll are handled here.
 
+#include <functional>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/picturebox.h"
 #include "project/viewport.h"
@@ -27,6 +29,11 @@ public:
     void ResizeViewPortForm();
     void UpdateViewPortScrollBars();
 
+    // The picture takes what the window gives it beyond its size now (its
+    // smallest): at each resize it grows to the free client area, and layout
+    // places the controls on it. SetUpViewPort brings it back to that size.
+    void setGrowing(std::function<void()> layout);
+
     // The bar thickness in twips: the platform's own scroll bar thickness.
     int barSize() const { return bar_; }
     // A tool bar docked along the window's top edge takes this much of its
@@ -37,6 +44,7 @@ public:
 private:
     int tw(double v) const;
     void arrange();
+    void growView();
     forms::Form& form_;
     forms::PictureBox& port_;
     forms::PictureBox& view_;
@@ -47,6 +55,9 @@ private:
     int top_ = 0;
     bool resizing_ = false;
     bool scrolling_ = false;
+    std::function<void()> layout_;
+    int minWidth_ = 0;
+    int minHeight_ = 0;
 };
 
 }  // namespace quella::formhelpers

@@ -182,9 +182,9 @@ void NetworkRules::ShowCalculatedPressures()
         } ends[] = {{RowBox::BNodeNumber, RowBox::BPressEstimate}, {RowBox::ENodeNumber, RowBox::EPressEstimate}};
         for (const auto& e : ends)
             if (auto psi = SolvedPressureOfNode(w.project(), w.Box(e.node, row).Text()))
-                w.Box(e.pressure, row).setText(ResultPressureText(*psi, toShown, dc));
+                w.ShowResultInRow(row, e.pressure, ResultPressureText(*psi, toShown, dc));
     }
-    w.RefreshNodeEditor();
+    w.RefreshNodeEditor(false);
 }
 
 void NetworkRules::ShowAutoSizedDiameters()
@@ -196,9 +196,8 @@ void NetworkRules::ShowAutoSizedDiameters()
         const auto d = ResultDiameterForRow(w.project(), w.Box(RowBox::BNodeNumber, row).Text(),
                                             w.Box(RowBox::ENodeNumber, row).Text(), toShown, w.state().DecimalChar);
         if (!d) continue;
-        forms::TextBox& box = w.Box(RowBox::PipeDiameter, row);
-        box.setText(d->text);
-        box.setBackColor(d->sized ? ColorRed : ColorWhite);
+        w.ShowResultInRow(row, RowBox::PipeDiameter, d->text);
+        w.ShowDiameterColor(row, d->sized ? ColorRed : ColorWhite);
     }
 }
 

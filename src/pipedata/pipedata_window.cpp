@@ -731,6 +731,21 @@ void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
     }
 }
 
+void PipeDataWindow::ShowResultInRow(int row, RowBox box, const std::string& text)
+{
+    if (row < 1 || row > rowsPerPage_) return;
+    auto guard = RowLoading.Hold();
+    Box(box, row).setText(text);
+    loaded_[row][box] = text;
+}
+
+void PipeDataWindow::ShowDiameterColor(int row, int color)
+{
+    if (row < 1 || row > rowsPerPage_) return;
+    Box(RowBox::PipeDiameter, row).setBackColor(color);
+    loaded_[row].diameterBackColor = color;
+}
+
 RowView PipeDataWindow::ShownRow(int row) const
 {
     RowView v = loaded_[row];
@@ -810,7 +825,7 @@ void PipeDataWindow::StoreIntoPipe(int pipe, RowBox box, const std::string& text
     if (LineFlowMustBeZero(record, side, s.defaultKFactor, s.decimalChar))
         (side == 1 ? record.BegNonSprinklerFlow : record.EndNonSprinklerFlow) = 0;
     rules_->ShareNodeData(record, side, 2);
-    RefreshNodeEditor();
+    RefreshNodeEditor(false);
     RefreshTotalSprinklerArea();
 }
 
@@ -1093,9 +1108,14 @@ void PipeDataWindow::GainFocusFromHelp()
     }
     HelpCallerRow = HelpCallerPipe = 0;
     if (MaterialFromHelp && HelpCallerControl && HelpCallerControl->kind() == forms::ControlKind::TextBox &&
-        static_cast<forms::TextBox*>(HelpCallerControl)->Text() == "P" && ctx_.links.focusFirePumpWindow)
-        ctx_.links.focusFirePumpWindow();
+        static_cast<forms::TextBox*>(HelpCallerControl)->Text() == "P")
+        OpenFirePumpForRow();
     MaterialFromHelp = false;
+}
+
+void PipeDataWindow::OpenFirePumpForRow()
+{
+    if (ctx_.links.openFirePumpForRow) ctx_.links.openFirePumpForRow();
 }
 
 void PipeDataWindow::SendCommand(const std::string& word)
@@ -1185,6 +1205,7 @@ void PipeDataWindow::SetFirePumpLink(FirePumpLink* link)
     if (!link) return;
     ctx_.links.firePumpWindowOpen = [link] { return link->IsFirePumpWindowOpen(); };
     ctx_.links.focusFirePumpWindow = [link] { link->FrontFirePumpWindow(); };
+    ctx_.links.openFirePumpForRow = [link] { link->OpenForPumpRow(); };
 }
 
 void PipeDataWindow::RedrawPipeRows()
@@ -1203,9 +1224,9 @@ void PipeDataWindow::ShowColumnUnits()
         if (selectors_[i]) selectors_[i]->setDimsoUnits(units_.Shown(static_cast<UnitColumn>(i)));
 }
 
-void PipeDataWindow::RefreshNodeEditor()
+void PipeDataWindow::RefreshNodeEditor(bool refreshing)
 {
-    if (ctx_.links.refreshNodeEditor) ctx_.links.refreshNodeEditor();
+    if (ctx_.links.refreshNodeEditor) ctx_.links.refreshNodeEditor(refreshing);
 }
 
 }  // namespace quella::pipedata

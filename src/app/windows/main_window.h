@@ -3,6 +3,7 @@
 // status bar on the toolbar and menu control. It finishes the start-up in its
 // load, turns every tool click into a command, and closes the program in order.
 
+#include <QPointer>
 #include "app/settings/ini_file_handler.h"
 #include "app/settings/startup_folders.h"
 #include "app/shell/background.h"
@@ -19,8 +20,6 @@
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
-
-#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -256,7 +255,7 @@ private:
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
-    // Guarded: a data window torn down after the main window's widgets may still clear its hints.
+    // Guarded: windows closing as the program ends may still clear their hints.
     std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;

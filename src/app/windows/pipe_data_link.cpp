@@ -107,8 +107,8 @@ private:
         };
         l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
         l.firePump = firePump_;
-        l.refreshNodeEditor = [this] {
-            if (nodeEditor_) nodeEditor_->RefreshNodeEditor(true);
+        l.refreshNodeEditor = [this](bool refreshing) {
+            if (nodeEditor_) nodeEditor_->RefreshNodeEditor(refreshing);
         };
         window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
         unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
