@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 class QLabel;
 class QObject;
 class QTimer;
@@ -254,7 +256,8 @@ private:
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
-    std::vector<QLabel*> panels_;
+    // Guarded: a window closing while the main window is taken down still tells its hints.
+    std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
     std::function<void()> onEnded_;
