@@ -230,11 +230,7 @@ void FirePumpWindow::OpenDatabaseMode()
     BusyPointer busy(ctx_.screen);
     if (!open_) {
         databaseMode_ = true;
-        forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
-        if (host)
-            form_.ShowAsMdiChild(*host);
-        else
-            form_.Show();
+        ShowInMainWindow();
         return;
     }
     if (form_.windowState() == forms::WindowState::Minimized)
@@ -265,11 +261,23 @@ void FirePumpWindow::OpenForPumpRow()
         return;
     }
     databaseMode_ = false;
+    ShowInMainWindow();
+}
+
+void FirePumpWindow::ShowInMainWindow()
+{
     forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
-    if (host)
-        form_.ShowAsMdiChild(*host);
-    else
+    if (!host) {
         form_.Show();
+        return;
+    }
+    const bool fresh = !form_.isLoaded();
+    form_.ShowAsMdiChild(*host);
+    if (!fresh || !form_.isLoaded()) return;
+    // Sized again once it sits in the main window's area: the size its load
+    // gave is lost there, and the window came up as a bare title bar.
+    form_.Move(form_.Left(), form_.Top(), 6420, databaseMode_ ? 5600 : 5730);
+    formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
 }
 
 bool FirePumpWindow::Close()
