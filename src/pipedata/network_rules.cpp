@@ -34,13 +34,14 @@ int SlotOf(Project& project, const PipeDataRow& pipe)
     return slot >= 1 && slot <= MaxPipes ? slot : 0;
 }
 
-// Every shown row that carries the node again from its record, but the rows
-// in `keep` (the row being typed in keeps its texts and caret).
+// The node's boxes of every shown row that carries it again from the records,
+// but the row `keepRow` (the row being typed in keeps its texts and caret).
+// Only those boxes: the rest of the page, and the units its columns show, stay.
 void RefreshRowsOfNode(PipeDataWindow& w, const std::string& node, int keepRow)
 {
     const int top = w.PipeOfRow(1);
     for (const RowEnd& end : ShownEndsOfNode(w.project(), node, top, w.RowsPerPage()))
-        if (end.row != keepRow) w.FillRow(end.row, w.PipeOfRow(end.row));
+        if (end.row != keepRow) w.RefreshNodeEnd(end.row, end.side);
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ struct PipeDataLinks {
     std::function<void()> activated;
     // Field help; null until the help windows exist (the pickers show disabled).
     HelpService* help = nullptr;
+    // The session's "another project was read" flag (File New, Open, Close):
+    // the next load starts the window on pipe 1 and clears it. Null: the
+    // window always reopens where it was.
+    bool* projectReloaded = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
     // The network layout printouts, for the Display Network window's "Display
@@ -138,6 +142,9 @@ struct PipeDataLinks {
     // Hands the network layout window the way to close the Display Network
     // window (its "Close" closes both).
     std::function<void(std::function<void()>)> setDisplayNetworkCloser;
+
+    // The names of the links above that are left empty.
+    std::vector<std::string> UnsetLinks() const;
 };
 
 struct PipeDataContext {
@@ -234,6 +241,10 @@ public:
     // What the row's boxes show now, and what FillRow last wrote into them.
     RowView ShownRow(int row) const;
     const RowView& LoadedRow(int row) const { return loaded_[row]; }
+    // The node-data boxes of one end of a shown row again from the record, in
+    // the units the columns show; a box already showing the record's value
+    // keeps its text (a share after a typed node datum).
+    void RefreshNodeEnd(int row, int side);
     // A calculated result written into a row's box (a solved pressure, a sized
     // diameter and its colour): shown, not typed, so the row's next store
     // leaves the record's own value and its sized mark alone.

@@ -64,6 +64,10 @@ private:
     std::array<bool, MaxRowsPerPage + 1> bareCountReported_{};
     // A node number typed since its box took the focus: leaving it takes the node's data.
     std::array<std::array<bool, 3>, MaxRowsPerPage + 1> nodeNumberTyped_{};
+    // The node a node number box's pipe had before the typing since the box
+    // took the focus, and that pipe: a refused same-node entry puts it back.
+    std::array<std::array<std::string, 3>, MaxRowsPerPage + 1> nodeBeforeTyping_{};
+    std::array<std::array<int, 3>, MaxRowsPerPage + 1> pipeBeforeTyping_{};
     HelpRequest help_;
     // The status column's help text hands nothing back and, closing, moves no focus.
     struct QuietReply final : HelpReply {
@@ -257,12 +261,18 @@ void RowFields::onChange(RowBox b, int row)
     w_.state().InputsChanged = -1;
     switch (b) {
     case RowBox::BNodeNumber:
-    case RowBox::ENodeNumber:
+    case RowBox::ENodeNumber: {
+        const int side = SideOf(b);
+        if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) {
+            nodeBeforeTyping_[row][side] = side == 1 ? record->BegNode : record->EndNode;
+            pipeBeforeTyping_[row][side] = w_.PipeOfRow(row);
+        }
         w_.StoreRow(row, ColumnOf(b));
-        nodeNumberTyped_[row][SideOf(b)] = true;
+        nodeNumberTyped_[row][side] = true;
         w_.RefreshNodeEditor(true);
         w_.UpdateEEPipeDataFormCaption();
         return;
+    }
     case RowBox::PipeMaterial: {
         if (Trim(box.Text()).empty()) {
             // An emptied material stands for the project's default one.
@@ -403,7 +413,10 @@ void RowFields::onLostFocus(RowBox b, int row)
         const int number = ToInteger(RoundHalfEven(TextToDouble(Trim(box.Text()), dec()))).value_or(0);
         w_.LastBegNodeLeft = side == 1 ? number : 0;
         w_.LastEndNodeLeft = side == 1 ? 0 : number;
-        out = LeaveNodeNumberBox(box.Text(), w_.Box(side == 1 ? RowBox::ENodeNumber : RowBox::BNodeNumber, row).Text());
+        // A refused entry gives the box back the node its pipe had before the typing.
+        const bool typedHere = nodeNumberTyped_[row][side] && pipeBeforeTyping_[row][side] == w_.PipeOfRow(row);
+        out = LeaveNodeNumberBox(box.Text(), w_.Box(side == 1 ? RowBox::ENodeNumber : RowBox::BNodeNumber, row).Text(),
+                                 typedHere ? nodeBeforeTyping_[row][side] : std::string());
         if (!out.message && nodeNumberTyped_[row][side]) {
             // A node number entered takes the data that node already has elsewhere.
             if (PipeDataRow* record = recordOfRow(row)) w_.Rules().ShareNodeData(*record, side, 1);

@@ -73,6 +73,9 @@ private:
     bool old_;
 };
 
+// The window's outer size, in twips.
+constexpr double DesignWidth = 6420, DesignHeight = 5730;
+
 }  // namespace
 
 FirePumpWindow::FirePumpWindow(Context context, Links links)
@@ -81,7 +84,7 @@ FirePumpWindow::FirePumpWindow(Context context, Links links)
     form_.setCaption("Fire Pump Database");
     form_.setBorderStyle(forms::BorderStyle::FixedSingle);
     form_.setKeyPreview(true);
-    form_.Move(0, 0, 6420, 5730);
+    form_.Move(0, 0, DesignWidth, DesignHeight);
     BuildControls();
     plot_ = std::make_unique<PumpCurveWindow>(ctx_.screen, ctx_.dialogs, ctx_.state.DecimalChar);
 
@@ -230,7 +233,7 @@ void FirePumpWindow::OpenDatabaseMode()
     BusyPointer busy(ctx_.screen);
     if (!open_) {
         databaseMode_ = true;
-        ShowInMainWindow();
+        ShowOpened();
         return;
     }
     if (form_.windowState() == forms::WindowState::Minimized)
@@ -261,22 +264,19 @@ void FirePumpWindow::OpenForPumpRow()
         return;
     }
     databaseMode_ = false;
-    ShowInMainWindow();
+    ShowOpened();
 }
 
-void FirePumpWindow::ShowInMainWindow()
+void FirePumpWindow::ShowOpened()
 {
     forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
-    if (!host) {
+    if (host)
+        form_.ShowAsMdiChild(*host);
+    else
         form_.Show();
-        return;
-    }
-    const bool fresh = !form_.isLoaded();
-    form_.ShowAsMdiChild(*host);
-    if (!fresh || !form_.isLoaded()) return;
-    // Sized again once it sits in the main window's area: the size its load
-    // gave is lost there, and the window came up as a bare title bar.
-    form_.Move(form_.Left(), form_.Top(), 6420, databaseMode_ ? 5600 : 5730);
+    if (!form_.isLoaded()) return;
+    // Sized and centred once it sits in the main window's area, wholly inside it.
+    formhelpers::SizeMdiChildInside(form_, DesignWidth, DesignHeight);
     formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
 }
 

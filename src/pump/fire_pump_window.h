@@ -136,11 +136,10 @@ public:
     std::filesystem::path DatabaseFile() const;
 
 private:
+    void ShowOpened();
     enum class HandOff { Stay, Close, ClearCurve, UseCurve };
 
     void BuildControls();
-    // Loads and shows the window as a document window of the main window.
-    void ShowInMainWindow();
     void OnLoad();
     void OnQueryUnload(int& cancel, forms::UnloadMode mode);
     void OnKeyDown(int& keyCode, int shift);

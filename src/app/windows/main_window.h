@@ -3,6 +3,7 @@
 // status bar on the toolbar and menu control. It finishes the start-up in its
 // load, turns every tool click into a command, and closes the program in order.
 
+#include <QPointer>
 #include "app/settings/ini_file_handler.h"
 #include "app/settings/startup_folders.h"
 #include "app/shell/background.h"
@@ -27,8 +28,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QPointer>
 
 class QLabel;
 class QObject;
@@ -256,7 +255,7 @@ private:
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
-    // Guarded: a window closing while the main window is taken down still tells its hints.
+    // Guarded: windows closing as the program ends may still clear their hints.
     std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
