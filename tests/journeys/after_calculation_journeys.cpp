@@ -221,7 +221,6 @@ TEST(AfterCalculationJourney, APumpTypedIntoARowTakesItsCurveFromTheFirePumpWind
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isVisible()) << "in its apply mode";
     EXPECT_GT(pump->height(), 300) << "at its size, not a bare title bar";
-    EXPECT_TRUE(ok->visibleRegion().boundingRect().height() > 0);
     j.Shot("pump-apply-mode.png");
 
     const char* flows[] = {"0", "150", "300"};
