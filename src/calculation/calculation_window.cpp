@@ -197,7 +197,9 @@ void CalculationWindow::OnLoad()
     formhelpers::SetBusyPointer(ctx_.screen);
     Project& pj = ctx_.project;
 
-    // One engine per opened project; the window closes whenever the project changes.
+    // One engine per opened project; the window closes whenever the project
+    // changes, and nothing of the last project's runs stays with it.
+    commit_ = {};
     engine_ = std::make_unique<Engine>(
         pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);

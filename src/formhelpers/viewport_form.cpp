@@ -89,7 +89,7 @@ void ViewPortForm::SetUpViewPort() {
     h_.setSmallChange(100);
     v_.setSmallChange(100);
     if (form_.windowState() != WindowState::Normal) return;
-    const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
+    const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()) - top_,
                        ViewWindowState::Normal};
     ViewSize s;
     if (!SetUpViewPortSize(w, tw(view_.Width()), tw(view_.Height()), s)) return;
@@ -102,8 +102,8 @@ void ViewPortForm::ResizeViewPortForm() {
     if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
         Scoped guard(resizing_);
-        const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
-                           ViewWindowState::Normal};
+        const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()),
+                           tw(form_.ScaleHeight()) - top_, ViewWindowState::Normal};
         ViewSize s;
         if (FitFormToViewPort(w, tw(view_.Width()), tw(view_.Height()), s, bar_))
             form_.Move(form_.Left(), form_.Top(), s.width, s.height);
@@ -113,16 +113,17 @@ void ViewPortForm::ResizeViewPortForm() {
 
 void ViewPortForm::arrange() {
     const ViewPortLayout l =
-        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), tw(form_.ScaleHeight()), tw(view_.Width()), tw(view_.Height()), bar_);
-    auto place = [](Control& c, const ViewRect& r) {
-        if (r.visible) c.Move(r.left, r.top, r.width, r.height);
+        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), std::max(0, tw(form_.ScaleHeight()) - top_), tw(view_.Width()),
+                                  tw(view_.Height()), bar_);
+    auto place = [this](Control& c, const ViewRect& r) {
+        if (r.visible) c.Move(r.left, r.top + top_, r.width, r.height);
         c.setVisible(r.visible);
     };
     place(h_, l.hBar);
     place(v_, l.vBar);
     place(corner_, l.corner);
     port_.setBorderStyle(l.portBorder ? 1 : 0);
-    port_.Move(l.port.left, l.port.top, l.port.width, l.port.height);
+    port_.Move(l.port.left, l.port.top + top_, l.port.width, l.port.height);
     UpdateViewPortScrollBars();
 }
 

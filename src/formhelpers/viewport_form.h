@@ -36,6 +36,10 @@ public:
 
     // The bar thickness in twips: the platform's own scroll bar thickness.
     int barSize() const { return bar_; }
+    // A tool bar docked along the window's top edge takes this much of its
+    // inner height (twips); the port and its bars stand below it.
+    void setTopInset(int twips) { top_ = twips; }
+    int topInset() const { return top_; }
 
 private:
     int tw(double v) const;
@@ -48,6 +52,7 @@ private:
     forms::ScrollBar& v_;
     forms::PictureBox& corner_;
     int bar_;
+    int top_ = 0;
     bool resizing_ = false;
     bool scrolling_ = false;
     std::function<void()> layout_;

@@ -4,6 +4,7 @@
 // journey reads what a user reads: controls by their names, the saved files.
 
 #include "app/windows/program.h"
+#include "platform/forms/control.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/profile/temp_folder.h"
 
@@ -100,6 +101,16 @@ public:
             if (top->objectName() == name && top->isVisible())
                 if (auto* w = qobject_cast<W*>(top)) return w;
         }
+        return nullptr;
+    }
+
+    // The visible element of a control array (its elements share their name).
+    template <typename W = QWidget>
+    W* FindElement(const QString& name, int index) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (W* w : top->findChildren<W*>(name))
+                if (const forms::Control* c = forms::controlOf(w); c && c->Index() == index && w->isVisible()) return w;
         return nullptr;
     }
 
