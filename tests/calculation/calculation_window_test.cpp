@@ -637,7 +637,8 @@ TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
     auto calculate = [&](bool withDisplay, bool closeMidRun) {
         Project fresh;
         project = fresh;
-        MakeTreeProject(project, 37, 26, false);
+        // Near the 1000-node limit of a project.
+        MakeTreeProject(project, 36, 26, false);
         state = ProgramState{};
         window.reset();
         Open();

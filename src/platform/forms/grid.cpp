@@ -58,6 +58,7 @@ void Grid::setRows(int rows)
     const int old = table_->rowCount();
     table_->setRowCount(std::max(0, rows));
     for (int r = old; r < rows && r < fixedRows_; ++r) refreshFixedRow(r);
+    natural_.clear();
 }
 
 void Grid::setCols(int cols)
@@ -104,6 +105,7 @@ void Grid::setTextMatrix(int row, int col, const std::string& text)
         table_->setItem(row, col, item);
     }
     item->setText(QString::fromStdString(text));
+    natural_.clear();
 }
 
 void Grid::Clear()
@@ -111,12 +113,17 @@ void Grid::Clear()
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Cols(); ++c)
             if (QTableWidgetItem* item = table_->item(r, c)) item->setText(QString());
+    natural_.clear();
 }
 
 double Grid::ColWidth(int col) const { return twipsFromPixelsX(table_->columnWidth(col)); }
 void Grid::setColWidth(int col, double twips) { table_->setColumnWidth(col, pixelsFromTwipsX(twips)); }
 double Grid::RowHeight(int row) const { return twipsFromPixelsY(table_->rowHeight(row)); }
-void Grid::setRowHeight(int row, double twips) { table_->setRowHeight(row, pixelsFromTwipsY(twips)); }
+void Grid::setRowHeight(int row, double twips)
+{
+    table_->setRowHeight(row, pixelsFromTwipsY(twips));
+    natural_.clear();
+}
 
 int Grid::CellAlignment(int row, int col) const
 {
@@ -140,16 +147,13 @@ void Grid::setColAlignment(int col, int alignment)
     for (int r = 0; r < Rows(); ++r) setCellAlignment(r, col, alignment);
 }
 
-void Grid::FitColumns(double minTwips, bool fillWidth)
+void Grid::MeasureColumns(int minimum)
 {
-    const int cols = Cols();
-    if (cols <= 0) return;
     // Room a cell's text keeps from its grid lines.
     const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 8;
-    const int minimum = pixelsFromTwipsX(minTwips);
-    std::vector<int> widths(static_cast<std::size_t>(cols), minimum);
-    for (int c = 0; c < cols; ++c) {
-        int& w = widths[static_cast<std::size_t>(c)];
+    natural_.assign(static_cast<std::size_t>(Cols()), minimum);
+    for (int c = 0; c < Cols(); ++c) {
+        int& w = natural_[static_cast<std::size_t>(c)];
         for (int r = 0; r < Rows(); ++r) {
             const QTableWidgetItem* item = table_->item(r, c);
             if (!item || item->text().isEmpty()) continue;
@@ -171,6 +175,17 @@ void Grid::FitColumns(double minTwips, bool fillWidth)
             w = std::max(w, fit);
         }
     }
+    measuredMinimum_ = minimum;
+}
+
+void Grid::FitColumns(double minTwips, bool fillWidth)
+{
+    const int cols = Cols();
+    if (cols <= 0) return;
+    const int minimum = pixelsFromTwipsX(minTwips);
+    // The texts are measured again only after the cells changed; a resize only shares out the room.
+    if (static_cast<int>(natural_.size()) != cols || measuredMinimum_ != minimum) MeasureColumns(minimum);
+    std::vector<int> widths = natural_;
     if (fillWidth) {
         int total = 0;
         for (int w : widths) total += w;

@@ -4,6 +4,7 @@
 // nothing is read back from its cells, and the user cannot edit them.
 
 #include <string>
+#include <vector>
 
 #include "platform/forms/control.h"
 
@@ -49,8 +50,12 @@ public:
 
 private:
     void refreshFixedRow(int row);
+    void MeasureColumns(int minimumPixels);
     QTableWidget* table_;
     int fixedRows_ = 1;
+    // Each column's width for its texts, in pixels; empty once a cell changed.
+    std::vector<int> natural_;
+    int measuredMinimum_ = 0;
 };
 
 }  // namespace quella::forms
