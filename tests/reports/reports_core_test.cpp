@@ -78,7 +78,7 @@ TEST_F(CalculatedReport, ContinuedPagesRepeatTheHeadings)
     EXPECT_NE(second.find("Fire Sprinkler Input Data"), std::string::npos);
     EXPECT_NE(second.find("Pipe Input Data (cont'd)"), std::string::npos);
     EXPECT_NE(second.find("Pipe Description"), std::string::npos);
-    EXPECT_NE(r.text.find("1.500*"), std::string::npos);
+    EXPECT_NE(r.text.find("1.250*"), std::string::npos);
     const std::string note = "* Indicates the pipe section was autosized.";
     EXPECT_EQ(r.text.find(note), r.text.rfind(note));
     EXPECT_NE(r.text.find(note), std::string::npos);

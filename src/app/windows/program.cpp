@@ -160,6 +160,7 @@ void Program::Parts::Build()
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project,  state,   unitFlags,
                                        pipeLibrary, fieldAttributes, dimsoModule.get(), colors.get(), {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.projectReloaded = &session.ProjectReloaded;
     // The network layout printouts, opened from the builders' Display Network window.
     // They print where the print set-up last said, "Print to PDF file" included.
     NetworkLayoutLinks layoutLinks;
