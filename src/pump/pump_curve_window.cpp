@@ -8,7 +8,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
+#include <QMdiArea>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace quella {
 
@@ -98,6 +101,11 @@ PumpCurveWindow::PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, 
     form_.setCaption("Pump Curve");
     form_.setBorderStyle(forms::BorderStyle::FixedSingle);
     form_.setClientSize(8790, 7260);
+    vp_ = formhelpers::AddViewPortControls(owned_, form_);
+    vp_.port->Move(0, 0, 8790, 7260);
+    vp_.view->Move(0, 0, 8790, 7260);
+    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
+                                                            *vp_.corner);
     form_.Load += [this] { OnLoad(); };
     form_.Unload += [this](int&) {
         drawn_ = false;
@@ -116,10 +124,11 @@ void PumpCurveWindow::SetUnitTexts(std::string flowUnit, std::string pressureUni
 void PumpCurveWindow::OnLoad()
 {
     formhelpers::CenterFormOverOwner(form_, host_, screen_);
+    sizedToPlot_ = false;
     // The titles are made once, at load; later drawings keep them.
     flowTitle_ = "Flowrate " + flowUnit_;
     pressureTitle_ = "Pressure " + pressureUnit_;
-    auto* v = new detail::PumpPlotView(*this, form_.clientWidget());
+    auto* v = new detail::PumpPlotView(*this, vp_.view->clientWidget());
     v->setGeometry(0, 0, forms::pixelsFromTwipsX(8790), forms::pixelsFromTwipsY(7260));
     v->setAutoFillBackground(false);
     v->show();
@@ -146,10 +155,32 @@ void PumpCurveWindow::ShowWindow()
         form_.ShowAsMdiChild(*host_);
     else
         form_.Show();
+    if (!sizedToPlot_ && form_.isLoaded()) {
+        // Sized once the window has its frame: the whole plot, then what the main window has room for.
+        sizedToPlot_ = true;
+        forms::DoEvents();
+        viewPort_->SetUpViewPort();
+    }
+    FitIntoHost();
     if (QWidget* w = form_.widget()) {
         w->raise();
         w->activateWindow();
     }
+}
+
+void PumpCurveWindow::FitIntoHost()
+{
+    if (!host_ || !form_.isLoaded() || form_.windowState() != forms::WindowState::Normal) return;
+    const QWidget* area = host_->mdiArea() ? host_->mdiArea()->viewport() : nullptr;
+    if (!area) return;
+    const double roomW = forms::twipsFromPixelsX(area->width()), roomH = forms::twipsFromPixelsY(area->height());
+    if (roomW <= 0 || roomH <= 0) return;
+    const double w = std::min(form_.Width(), roomW), h = std::min(form_.Height(), roomH);
+    if (w == form_.Width() && h == form_.Height()) return;
+    const double left = std::clamp(form_.Left(), 0.0, std::max(0.0, roomW - w));
+    const double top = std::clamp(form_.Top(), 0.0, std::max(0.0, roomH - h));
+    form_.Move(left, top, w, h);
+    viewPort_->ResizeViewPortForm();
 }
 
 void PumpCurveWindow::Unload()

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "formhelpers/owned_controls.h"
+#include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/form.h"
 #include "project/pumpplot.h"
@@ -44,11 +46,19 @@ public:
 private:
     friend class detail::PumpPlotView;
     void OnLoad();
+    // Within the main window's client area: smaller there, with scroll bars.
+    void FitIntoHost();
 
     forms::Screen& screen_;
     DialogService& dialogs_;
     std::string decimalChar_;
     forms::Form form_;
+    // Everything shown lies on View, which scrolls inside View_Port when the
+    // window is smaller than the plot.
+    formhelpers::OwnedControls owned_;
+    formhelpers::ViewPortControls vp_;
+    std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
+    bool sizedToPlot_ = false;
     forms::MdiForm* host_ = nullptr;
     detail::PumpPlotView* view_ = nullptr;
     PumpPlot plot_;

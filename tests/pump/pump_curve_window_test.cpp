@@ -2,7 +2,10 @@
 // message when the values cannot be drawn.
 #include "pump_test_support.h"
 
+#include <QAbstractSlider>
 #include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QWidget>
 
@@ -91,6 +94,47 @@ TEST_F(PumpCurveWindowTest, DatabaseModeScreenshot)
     PumpEvents();
     Grab(w.form(), "fire_pump_database.png");
     EXPECT_EQ(w.Equation().Caption(), "Head = 120 + 0.013333Q + -0.000033Q^2");
+}
+
+// In a main window smaller than the plot the window stays inside it and the
+// plot scrolls in its view port; in a large one it shows whole, without bars.
+TEST(PumpCurveViewPort, ThePlotScrollsWhenTheMainWindowIsSmaller)
+{
+    testing::EnsurePumpTestApp();
+    for (const QSize mainSize : {QSize(520, 380), QSize(1400, 1000)}) {
+        const bool small = mainSize.width() < 600;
+        forms::Screen screen;
+        ScriptedDialogService dialogs;
+        forms::MdiForm host(screen, "frmMDI");
+        host.Show();
+        host.mainWindow()->resize(mainSize);
+        PumpEvents();
+        PumpCurveWindow plot(screen, dialogs, ".");
+        plot.SetMainWindow(&host);
+        ASSERT_EQ(plot.DrawPumpCurve({120, 0, -0.00002, 0, 0}, {0, 1000, 1500, 0, 0}), 0);
+        plot.ShowWindow();
+        PumpEvents();
+        QWidget* area = host.mdiArea()->viewport();
+        QWidget* outer = plot.form().widget()->parentWidget();  // the sub-window
+        ASSERT_NE(outer, nullptr);
+        auto* vBar = plot.form().widget()->findChild<QWidget*>("View_Vscr");
+        auto* hBar = plot.form().widget()->findChild<QWidget*>("View_Hscr");
+        auto* view = plot.form().widget()->findChild<QWidget*>("View");
+        ASSERT_TRUE(vBar && hBar && view);
+        EXPECT_EQ(vBar->isVisible(), small) << mainSize.width();
+        EXPECT_EQ(hBar->isVisible(), small) << mainSize.width();
+        if (!small) continue;
+        EXPECT_LE(outer->geometry().right(), area->width());
+        EXPECT_LE(outer->geometry().bottom(), area->height());
+        const int before = view->y();
+        auto* bar = dynamic_cast<QAbstractSlider*>(vBar);
+        if (!bar) bar = vBar->findChild<QAbstractSlider*>();
+        ASSERT_NE(bar, nullptr);
+        bar->setValue(bar->maximum());
+        PumpEvents();
+        EXPECT_LT(view->y(), before) << "the plot moved up";
+        if (const char* dir = std::getenv("QUELLA_GRAB_DIR")) host.mainWindow()->grab().save(QString::fromUtf8(dir) + "/pump_curve_small.png");
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/pagecanvas/qt/page_render.h"
-#include "project/filecommands.h"
+#include "project/recordio.h"
 
 namespace quella {
 
