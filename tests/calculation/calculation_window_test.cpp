@@ -636,7 +636,7 @@ TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
     auto calculate = [&](bool withDisplay, bool closeMidRun) {
         Project fresh;
         project = fresh;
-        MakeTreeProject(project, 37, 26, false);
+        MakeTreeProject(project, 36, 26, false);  // 973 pipes: a tree of 1000 has a node too many
         state = ProgramState{};
         window.reset();
         Open();
