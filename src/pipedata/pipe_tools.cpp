@@ -187,7 +187,7 @@ void PipeDataWindow::AddPipe()
     }
     SyncPipeScrollBar();
     UpdateEEPipeDataFormCaption();
-    RefreshNodeEditor();
+    RefreshNodeEditor(true);
 }
 
 void PipeDataWindow::DeleteCurrentPipe()
@@ -206,7 +206,9 @@ void PipeDataWindow::DeleteCurrentPipe()
     ResetPipeRecord(CurrentPipeNumber);
     FillRow(CurrentRow, CurrentPipeNumber);
     Box(RowBox::BNodeNumber, CurrentRow).SetFocus();
-    RefreshNodeEditor();
+    // The engine's tables follow the network without the pipe, as after a Global Edit step.
+    if (ctx_.links.rebuildEngineTables) ctx_.links.rebuildEngineTables();
+    RefreshNodeEditor(true);
     CurrentNodeSide = 1;
     ctx_.state.InputsChanged = -1;
     UpdateEEPipeDataFormCaption();
@@ -226,14 +228,14 @@ void PipeDataWindow::ClearAllPipes()
     } else {
         ReloadRows();
     }
-    RefreshNodeEditor();
+    RefreshNodeEditor(true);
     ctx_.state.InputsChanged = -1;
 }
 
 void PipeDataWindow::ShowCpldDialog()
 {
     if (!cpld_) cpld_ = std::make_unique<CpldDialog>(ctx_.screen, ctx_.project, ctx_.state);
-    cpld_->Show();
+    cpld_->Show(ctx_.links.host);
 }
 
 }  // namespace quella::pipedata

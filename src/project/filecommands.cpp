@@ -325,6 +325,7 @@ void FileCommands::DoFileNew()
     MakeFileExtensions();
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
+    ResetRunFlags(state_);
     state_.InputsChanged = 0;
     WriteWorkingCopy();
     untitledBaseline_.clear();
@@ -538,6 +539,7 @@ void FileCommands::DoFileClose()
     settings_.PutString("RecentFiles", "LastOpened", "");
     session_.CalculatedThisSession = false;
     session_.InflowSupplyPressure.reset();
+    ResetRunFlags(state_);
 }
 
 // ---------------------------------------------------------------------------
@@ -571,6 +573,7 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     project_ = std::move(candidate.project);
     state_.UnitSystem = candidate.state.UnitSystem;
     state_.InputsChanged = candidate.state.InputsChanged;
+    ResetRunFlags(state_);
     session_.ProjectFilePath = projectFile;
     MakeFileExtensions();
     session_.ProjectOpen = true;

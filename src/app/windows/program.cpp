@@ -160,8 +160,13 @@ void Program::Parts::Build()
     pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project,  state,   unitFlags,
                                        pipeLibrary, fieldAttributes, dimsoModule.get(), colors.get(), {}};
     pipeData.links.pictureFolder = shipped;
+    pipeData.links.projectReloaded = &session.ProjectReloaded;
     // The network layout printouts, opened from the builders' Display Network window.
-    networkLayouts = std::make_unique<NetworkLayoutWindow>(screen, main.form(), dialogs);
+    // They print where the print set-up last said, "Print to PDF file" included.
+    NetworkLayoutLinks layoutLinks;
+    layoutLinks.lastPrintSetup = [&main] { return std::optional<PrintDialogResult>(main.PrintSetup()); };
+    layoutLinks.projectFilePath = [this] { return session.ProjectFilePath; };
+    networkLayouts = std::make_unique<NetworkLayoutWindow>(screen, main.form(), dialogs, std::move(layoutLinks));
     NetworkLayoutWindow& layouts = *networkLayouts;
     pipeData.links.openNetworkLayout = layouts.Opener(project);
     pipeData.links.setDisplayNetworkCloser = [&layouts](std::function<void()> close) {
