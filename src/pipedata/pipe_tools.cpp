@@ -8,6 +8,7 @@
 #include "app/settings/ini_file_handler.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/numbers.h"
+#include "project/pipetotals.h"
 
 #include <cmath>
 
@@ -107,6 +108,11 @@ void PipeDataWindow::AddPipe()
     if (PipesDefinedCount >= MaxPipes) {
         ctx_.dialogs.msgBox("No more pipe sections can be added.  The maximum number of pipe sections is 1000.",
                             MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    // The new pipe brings two new nodes; the node table holds as many as the file.
+    if (const int nodes = NetworkNodeCount(ctx_.project, MaxPipes) + 2; nodes > MaxNetworkNodes) {
+        ctx_.dialogs.msgBox(NodeCapacityMessage(nodes), MsgButtons::OK, MsgIcon::Exclamation);
         return;
     }
     auto adding = AddingPipe.Hold();

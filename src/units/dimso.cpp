@@ -285,8 +285,12 @@ std::string CDimsoUnit::GetEnumDisplay(int index) const {
             parts[c] = list->UnitDisplay(0);
             continue;
         }
-        parts[c] = list->UnitDisplay(static_cast<int>((index / radix) % list->Count()));
-        radix *= list->Count();
+        const int n = list->Count();
+        if (n <= 0) return {};
+        // Past the index every further digit is 0: the radix stops growing there,
+        // so no composite, however long, overflows it.
+        parts[c] = list->UnitDisplay(radix > index ? 0 : static_cast<int>((index / radix) % n));
+        if (radix <= index) radix *= n;
     }
     std::string out;
     for (const auto& part : parts) out += part;

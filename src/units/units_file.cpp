@@ -1,6 +1,7 @@
 // Reading a units definition file into a data object.
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -153,6 +154,17 @@ private:
         } else if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
             return;
         }
+        // Only a log of its own: a name ending in ".log" in the units file's folder,
+        // never another file (DEBUG PIPE.DAT must not empty the pipe library), and
+        // never through a link.
+        auto lower = [](std::string t) {
+            std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return t;
+        };
+        if (name.size() <= 4 || lower(name.substr(name.size() - 4)) != ".log") return;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(folder_ / name, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) return;
         state_.log.open(folder_ / name, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!state_.log.is_open()) return;
         state_.log << "Filename: " << fileName_ << '\n';

@@ -17,7 +17,7 @@ namespace quella::updater {
 
 namespace {
 // An update-information file is a few lines; more is not one.
-constexpr std::size_t kMaxInformationBytes = 1024 * 1024;
+constexpr std::size_t kMaxInformationBytes = MaxUpdateInformationBytes;
 }  // namespace
 
 bool OfflineTestsFromEnvironment()
@@ -45,6 +45,18 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     QNetworkReply* reply = network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A reply longer than an information file can be is refused as soon as it
+    // says so or brings more: no more of it is received.
+    bool tooLong = false;
+    auto refuseLong = [&](qint64 received, qint64 total) {
+        if (tooLong) return;
+        if (received > qint64(kMaxInformationBytes) || total > qint64(kMaxInformationBytes)) {
+            tooLong = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, refuseLong);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] { refuseLong(reply->bytesAvailable(), -1); });
     // A second guard: the loop ends even if the transfer timeout never fires.
     QTimer guard;
     guard.setSingleShot(true);
@@ -54,10 +66,10 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     std::optional<std::string> out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A redirect to a non-loopback place is not followed while testing offline.
-    if (reply->error() == QNetworkReply::NoError && (status == 0 || status == 200) &&
+    if (!tooLong && reply->error() == QNetworkReply::NoError && (status == 0 || status == 200) &&
         SourceAllowed(reply->url().toString().toStdString(), offlineTests)) {
-        const QByteArray body = reply->read(static_cast<qint64>(kMaxInformationBytes));
-        out = body.toStdString();
+        const QByteArray body = reply->read(static_cast<qint64>(kMaxInformationBytes) + 1);
+        if (body.size() <= qint64(kMaxInformationBytes)) out = body.toStdString();
     }
     reply->deleteLater();
     return out;

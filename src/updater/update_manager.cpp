@@ -99,6 +99,25 @@ std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText
     return info;
 }
 
+bool IsWebPageAddress(std::string_view page)
+{
+    std::string lower(page);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::size_t rest = 0;
+    if (lower.rfind("http://", 0) == 0)
+        rest = 7;
+    else if (lower.rfind("https://", 0) == 0)
+        rest = 8;
+    else
+        return false;
+    for (unsigned char c : page)
+        if (c <= ' ' || c == 0x7F || c == '\\') return false;
+    // A host comes before any path, query or fragment.
+    const std::size_t end = lower.find_first_of("/?#", rest);
+    const std::string_view host = std::string_view(lower).substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+    return !host.empty() && host.front() != '@' && host.front() != ':';
+}
+
 std::vector<int> ListedPrograms(const std::filesystem::path& ini)
 {
     std::vector<int> out;

@@ -43,6 +43,15 @@ struct UpdateInformation {
 };
 std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText, std::string_view key);
 
+// The most an update-information file may hold; a larger one is refused unread.
+inline constexpr std::size_t MaxUpdateInformationBytes = 64 * 1024;
+
+// Page= names a web page: an http or https address with a host and nothing
+// that is no part of an address (blanks, control characters). Nothing else is
+// ever opened.
+bool IsWebPageAddress(std::string_view page);
+inline constexpr const char* NoWebPageText = "The update information names no web page.";
+
 // The programs of the key table that have a section in NorvaneUpd.ini, in table order.
 std::vector<int> ListedPrograms(const std::filesystem::path& ini);
 // "Ask" (0), "Yes" (1), "No" (other) while CanCallCheckUpOnStartup is True; "-" otherwise.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -55,6 +56,7 @@ UpdateManagerWindow::UpdateManagerWindow(forms::Screen& screen, UpdateManagerLin
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(list_);
     status_ = new QLabel(window_.get());
+    status_->setTextFormat(Qt::PlainText);  // it shows texts of the reply
     status_->setObjectName(QStringLiteral("lblStatus"));
     status_->setWordWrap(true);
     layout->addWidget(status_);
@@ -156,6 +158,7 @@ void ShowAvailableDialog(const std::string& text, const std::string& page)
     auto* layout = new QVBoxLayout(&dlg);
     auto* label = new QLabel(QString::fromStdString(text), &dlg);
     label->setObjectName(QStringLiteral("lblAvailable"));
+    label->setTextFormat(Qt::PlainText);  // the version text comes from the reply
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(&dlg);
     QPushButton* open = buttons->addButton(QStringLiteral("Open Download Page"), QDialogButtonBox::AcceptRole);
@@ -163,7 +166,11 @@ void ShowAvailableDialog(const std::string& text, const std::string& page)
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(open, &QPushButton::clicked, &dlg, [&dlg, page] {
-        if (!page.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(page)));
+        const QUrl url(QString::fromStdString(page), QUrl::StrictMode);
+        if (IsWebPageAddress(page) && url.isValid())
+            QDesktopServices::openUrl(url);
+        else
+            QMessageBox::information(&dlg, QStringLiteral("Update Available"), QString::fromUtf8(NoWebPageText));
         dlg.accept();
     });
     dlg.exec();

@@ -637,8 +637,7 @@ TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
     auto calculate = [&](bool withDisplay, bool closeMidRun) {
         Project fresh;
         project = fresh;
-        // Near the 1000-node limit of a project.
-        MakeTreeProject(project, 36, 26, false);
+        MakeTreeProject(project, 36, 26, false);  // 973 pipes: a tree of 1000 has a node too many
         state = ProgramState{};
         window.reset();
         Open();

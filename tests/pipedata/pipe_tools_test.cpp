@@ -2,6 +2,7 @@
 
 #include "pipedata/cpld_dialog.h"
 #include "pipedata/window_fixture.h"
+#include "project/pipetotals.h"
 
 namespace quella::pipedata {
 namespace {
@@ -41,6 +42,23 @@ TEST(PipeTools, AddCopiesWithTheNextNodeNumbersAndRefusesPastTheCapacity)
               "No more pipe sections can be added.  The maximum number of pipe sections is 1000.");
     EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(run.dialogs.last().title, "QUELLA");
+}
+
+TEST(PipeTools, AddPipeRefusesANetworkOfMoreNodesThanAProjectHolds)
+{
+    // 999 pipes in a line have the 1000 nodes a project holds; a new pipe's two
+    // new nodes would make 1002.
+    WindowRun run;
+    run.AddPipes(999);
+    auto& w = run.Open();
+    w.Box(RowBox::BNodeNumber, 1).SetFocus();
+    Pump();
+    run.dialogs.clearRecords();
+    w.DispatchTool("ToolAddPipe");
+    ASSERT_EQ(run.dialogs.records().size(), 1u);
+    EXPECT_EQ(run.dialogs.last().text, NodeCapacityMessage(1002));
+    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(run.project.PipeDataRows[1000].BegNode.empty());
 }
 
 TEST(PipeTools, DeleteLeavesAGapThatAddFills)

@@ -195,6 +195,17 @@ TEST_F(UnitObjects, EnumerationIsMixedRadix) {
     EXPECT_EQ(slashOnly->GetEnumDisplayCount(), 0);
     auto empty = data->CreateUnit("Empty", "", -1);
     EXPECT_EQ(empty->GetEnumDisplayCount(), 0);
+
+    // A long composite: the product of its lists' counts is far beyond any
+    // whole number, yet every entry shown is one of its own texts.
+    auto longOne = data->CreateMultiUnit("Long", "", -1);
+    for (int k = 0; k < 80; ++k) data->AddMultiUnit(longOne, "Length");
+    ASSERT_EQ(longOne->GetEnumDisplayCount(), 32767);
+    std::string first;
+    for (int k = 0; k < 80; ++k) first += "ft";
+    EXPECT_EQ(longOne->GetEnumDisplay(0), first);
+    EXPECT_FALSE(longOne->GetEnumDisplay(32766).empty());
+    EXPECT_EQ(longOne->GetEnumDisplay(32767), "");
 }
 
 TEST_F(UnitObjects, SetGroupAndEquality) {

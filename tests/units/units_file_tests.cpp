@@ -179,6 +179,25 @@ TEST_F(UnitsFile, DebugLogNameMustBeBare) {
     EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "b.c.log"));
 }
 
+TEST_F(UnitsFile, DebugWritesOnlyALogOfItsOwn) {
+    // Another file of the folder is never emptied, nor a file behind a link.
+    folder.Write("PIPE.DAT", "library");
+    folder.Write("a.unt", "DEBUG PIPE.DAT\nBOGUS\n");
+    Load(folder / "a.unt");
+    EXPECT_EQ(ReadFile(folder / "PIPE.DAT"), "library");
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.log"));
+
+    folder.Write("victim.txt", "keep");
+    std::filesystem::create_symlink(folder / "victim.txt", folder / "linked.log");
+    folder.Write("b.unt", "DEBUG linked.log\nBOGUS\n");
+    Load(folder / "b.unt");
+    EXPECT_EQ(ReadFile(folder / "victim.txt"), "keep");
+
+    folder.Write("c.unt", "DEBUG Trace.LOG\nBOGUS\n");
+    Load(folder / "c.unt");
+    EXPECT_NE(ReadFile(folder / "Trace.LOG").find("Unrecognized keyword: BOGUS"), std::string::npos);
+}
+
 TEST_F(UnitsFile, MissingFileReturnsOneAndKeepsTheName) {
     auto data = server->NewData();
     EXPECT_EQ(data->LoadFile((folder / "none.unt").string()), 1);

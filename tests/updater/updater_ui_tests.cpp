@@ -270,3 +270,49 @@ TEST(UpdateManager, StartupRunWritesItsCallAndEndsQuietly)
 
 }  // namespace
 }  // namespace quella::updater
+
+namespace quella::updater {
+namespace {
+
+TEST(UpdateManager, InformationLargerThan64KBIsRefusedFromTheServerAndFromAFile)
+{
+    testing::qtApp();
+    const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
+    const std::string padded = info + std::string(MaxUpdateInformationBytes - info.size(), ';');
+    LoopbackServer fits(padded);
+    LoopbackServer tooLong(padded + ";");
+    EXPECT_EQ(FetchUpdateInformation(fits.Url(), true, UpdateTransferTimeoutMs), padded);
+    EXPECT_EQ(FetchUpdateInformation(tooLong.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
+
+    TempFolder root;
+    WriteBytes(root / "fits.ini", padded);
+    WriteBytes(root / "long.ini", padded + ";");
+    EXPECT_EQ(FetchUpdateInformation("file://" + (root / "fits.ini").string(), true, 1000), padded);
+    EXPECT_EQ(FetchUpdateInformation("file://" + (root / "long.ini").string(), true, 1000), std::nullopt);
+}
+
+TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)
+{
+    struct Case {
+        const char* page;
+        bool web;
+    };
+    for (const Case& c : {Case{"https://www.norvanesoftware.example/quella", true},
+                          Case{"HTTP://norvane.example", true},
+                          Case{"http://norvane.example:8080/a?b#c", true},
+                          Case{"", false},
+                          Case{"file:///etc/passwd", false},
+                          Case{"/usr/bin/xterm", false},
+                          Case{"javascript:alert(1)", false},
+                          Case{"smb://server/share", false},
+                          Case{"https://", false},
+                          Case{"https:///path", false},
+                          Case{"https://host/a b", false},
+                          Case{"https://host/\x01", false},
+                          Case{"ftp://norvane.example/x", false}})
+        EXPECT_EQ(IsWebPageAddress(c.page), c.web) << c.page;
+    EXPECT_STREQ(NoWebPageText, "The update information names no web page.");
+}
+
+}  // namespace
+}  // namespace quella::updater

@@ -2,6 +2,7 @@
 
 #include "app/settings/profile_numbers.h"
 
+#include <cctype>
 #include <vector>
 
 namespace quella {
@@ -11,10 +12,31 @@ bool ProfileAccessorBase::MyDeleteAppProfileItem(std::string_view argSection, st
     return File().DeleteKey(argSection, argEntry);
 }
 
+std::size_t ProfileValueBufferFor(std::string_view section, std::string_view key)
+{
+    auto lower = [](std::string_view t) {
+        std::string out(t);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string s = lower(section), k = lower(key);
+    const bool path = s == "paths" || s == "recentfiles" || k.ends_with("filename");
+    return path ? ProfilePathBuffer : ProfileValueBuffer;
+}
+
 std::string ProfileAccessorBase::MyGetAppProfileString(std::string_view argSection, std::string_view argEntry,
                                                        std::string_view argDefault) const
 {
-    return File().ReadString(argSection, argEntry, argDefault);
+    std::string value = File().ReadString(argSection, argEntry, argDefault);
+    // Read into a buffer with its terminator: a longer value is cut there (at a
+    // whole character), whatever the file holds.
+    const std::size_t most = ProfileValueBufferFor(argSection, argEntry) - 1;
+    if (value.size() > most) {
+        std::size_t cut = most;
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+        value.resize(cut);
+    }
+    return value;
 }
 
 // The number reads pass their default as text through the text read, so a

@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@ namespace quella {
 // with an empty value reads as "", 0 or False. A stored number that does not fit
 // the type asked for also gives the default. Writes report whether the file took
 // them; following the settings conventions, callers may ignore that.
+// The buffer a settings value is read into, its terminator included; values
+// that name a file or folder (the [Paths] and [RecentFiles] entries and the
+// ...Filename keys) get a path's length.
+inline constexpr std::size_t ProfileValueBuffer = 255;
+inline constexpr std::size_t ProfilePathBuffer = 4096;
+std::size_t ProfileValueBufferFor(std::string_view section, std::string_view key);
+
 class ProfileAccessorBase {
 public:
     bool MyDeleteAppProfileItem(std::string_view argSection, std::string_view argEntry);
@@ -24,7 +32,8 @@ public:
                                      std::int32_t argDefault) const;
     // Reads "." or "," as the decimal point; write Singles with SingleToProfileText.
     float MyGetAppProfileSingle(std::string_view argSection, std::string_view argEntry, float argDefault) const;
-    // The whole value, however long (paths must survive).
+    // The value as read into its buffer (ProfileValueBufferFor): cut at a whole
+    // character, so a huge value in the file costs nothing.
     std::string MyGetAppProfileString(std::string_view argSection, std::string_view argEntry,
                                       std::string_view argDefault) const;
     // Writes "1 'True" or "0 'False": a number for the readers, a word for people.

@@ -2,6 +2,8 @@
 
 #include "project/numbers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -32,7 +34,8 @@ std::vector<ListedFile> ListFolder(const fs::path& folder)
         const std::string name = it->path().filename().string();
         if (name.empty() || name.front() == '.') continue;
         std::error_code fe;
-        if (!it->is_regular_file(fe)) continue;
+        // Links are not listed: a project is a file of the folder itself.
+        if (!fs::is_regular_file(it->symlink_status(fe))) continue;
         ListedFile f;
         f.name = name;
         f.size = it->file_size(fe);
@@ -155,6 +158,19 @@ PasteDecision DecidePaste(std::string_view answerIn, const std::string& projectF
         return d;
     } else
         name = answer + ".qlw";
+    // A name that is only the extension would make a hidden file without a name.
+    if (Trim(BaseName(name)).empty()) {
+        d.kind = PasteDecision::Kind::Refused;
+        d.message = "Your filename cannot contain a period.";
+        return d;
+    }
+    long nameMax = ::pathconf(projectFolder.empty() ? "." : projectFolder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = 255;
+    if (name.size() > static_cast<std::size_t>(nameMax)) {
+        d.kind = PasteDecision::Kind::Refused;
+        d.message = NameTooLongText;
+        return d;
+    }
     const std::string target = projectFolder + name;
     if (target == openProject || (!openWorkingCopy.empty() && target == openWorkingCopy)) {
         d.kind = PasteDecision::Kind::Refused;

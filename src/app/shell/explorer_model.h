@@ -77,6 +77,9 @@ std::vector<DetailRow> ProjectRows(const ProjectFacts& facts);
 std::vector<DetailRow> RootRows();
 
 // Paste: the answer typed for the copied project.
+// A name longer than the projects folder can hold.
+inline constexpr const char* NameTooLongText = "The name is too long.";
+
 struct PasteDecision {
     enum class Kind { Nothing, Refused, Copy } kind = Kind::Nothing;
     std::string message;   // the refusal's message

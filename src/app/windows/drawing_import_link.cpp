@@ -6,6 +6,7 @@
 #include "app/windows/main_window.h"
 #include "components/import_dwg.h"
 #include "dwglink/core/assignment.h"
+#include "project/exchange_file.h"
 
 namespace quella {
 
@@ -39,13 +40,7 @@ void DrawingImportLink::ReadExchangeFile()
         if (!r.accepted) return std::nullopt;
         return r.fileName;
     };
-    hooks.readFile = [](const std::string& path) -> std::optional<std::string> {
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    };
+    hooks.readFile = [](const std::string& path) { return ReadExchangeFileBytes(path); };
     hooks.inform = [this](const std::string& text) { c_.dialogs.msgBox(text, MsgButtons::OK, MsgIcon::None); };
     hooks.fileNew = [this] {
         c_.session.ImportingDrawingData = true;

@@ -516,8 +516,13 @@ void ExplorerWindow::Paste()
     }
     if (decision.exists &&
         links_.dialogs.msgBox(GetFileNamePart(decision.target) + " already exists.  Do you want to replace it?",
-                              MsgButtons::YesNo, MsgIcon::None, explorer::PasteTitle) != MsgResult::Yes)
+                              MsgButtons::YesNo, MsgIcon::None, explorer::PasteTitle, MsgDefault::Second) !=
+            MsgResult::Yes)
         return;
+    // The copied name must still be a project file of its own, not a link to another file.
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(copiedProjectPath_, ec)))
+        throw std::runtime_error(copiedProjectPath_ + " is not a project file");
     const FileResult copied = CopyFileSafely(copiedProjectPath_, decision.target);
     if (!copied) throw std::runtime_error(copied.message);
     RefreshProjectList();

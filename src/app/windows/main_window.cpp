@@ -860,9 +860,12 @@ void MainWindow::Show(const UserMessage& m)
 
 Answer MainWindow::Ask(const UserQuestion& q)
 {
-    const MsgButtons buttons = q.buttons == QuestionButtons::OKCancel ? MsgButtons::OKCancel : MsgButtons::YesNoCancel;
+    const MsgButtons buttons = q.buttons == QuestionButtons::OKCancel ? MsgButtons::OKCancel
+                               : q.buttons == QuestionButtons::YesNo  ? MsgButtons::YesNo
+                                                                      : MsgButtons::YesNoCancel;
     const MsgIcon icon = q.questionIcon ? MsgIcon::Question : IconOf(q.icon);
-    switch (ctx_.dialogs.msgBox(q.text, buttons, icon, q.title, MsgDefault::First, form_.widget())) {
+    const MsgDefault def = q.secondIsDefault ? MsgDefault::Second : MsgDefault::First;
+    switch (ctx_.dialogs.msgBox(q.text, buttons, icon, q.title, def, form_.widget())) {
     case MsgResult::OK: return Answer::OK;
     case MsgResult::Yes: return Answer::Yes;
     case MsgResult::No: return Answer::No;

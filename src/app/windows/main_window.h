@@ -244,14 +244,16 @@ private:
     std::unique_ptr<TipWindow> tips_;
     std::unique_ptr<ToolbarMenuHandler> editMenuHandler_;
     std::unique_ptr<ToolbarMenuHandler> windowMenuHandler_;
+    // Declared before the data windows: a data window leaves the list when it is
+    // destroyed, so the list must outlive them.
+    std::vector<UnitSwitchWindow*> unitSwitchWindows_;
+    UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::map<ToolCommand, std::unique_ptr<DataWindowHost>> dataWindows_;
     struct JoinedCommand {
         const char* name = "";
         std::function<void()> run;
     };
     std::map<ToolCommand, JoinedCommand> commands_;
-    std::vector<UnitSwitchWindow*> unitSwitchWindows_;
-    UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;

@@ -95,6 +95,17 @@ TEST_F(IniFileHandlerTest, LongTextsComeBackWhole)
     EXPECT_EQ(other.MyGetAppProfileString("Paths", "ProjectPath", ""), value);
 }
 
+TEST_F(IniFileHandlerTest, OtherValuesAreReadIntoTheirBuffer)
+{
+    // A 2 MB font name comes back as the 254 bytes its buffer holds, at a whole character.
+    settings.MyWriteAppProfileString("Report", "MainHeaderFont", std::string(2 * 1024 * 1024, 'f'));
+    EXPECT_EQ(other.MyGetAppProfileString("Report", "MainHeaderFont", ""), std::string(254, 'f'));
+    settings.MyWriteAppProfileString("Report", "SecondaryHeaderFont", std::string(253, 'a') + "\xC3\xA9x");
+    EXPECT_EQ(other.MyGetAppProfileString("Report", "SecondaryHeaderFont", ""), std::string(253, 'a'));
+    settings.MyWriteAppProfileString("RecentFiles", "File0", std::string(5000, 'p'));
+    EXPECT_EQ(other.MyGetAppProfileString("RecentFiles", "File0", ""), std::string(4095, 'p'));
+}
+
 TEST_F(IniFileHandlerTest, DeletingKeysAndSections)
 {
     WriteBytes(path, "[Options]\nA=1\nB=2\n\n[Units]\nMetric=1\n");

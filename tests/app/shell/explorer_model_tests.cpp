@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace quella::explorer {
@@ -153,6 +158,8 @@ TEST(ExplorerModel, PasteNameRule)
         {"Open", PasteDecision::Kind::Refused, "The open project cannot be replaced."},
         {"", PasteDecision::Kind::Nothing, ""},
         {"   ", PasteDecision::Kind::Nothing, ""},
+        {".qlw", PasteDecision::Kind::Refused, "Your filename cannot contain a period."},
+        {"  .QLW", PasteDecision::Kind::Refused, "Your filename cannot contain a period."},
     };
     for (const Case& c : cases) {
         const auto d = DecidePaste(c.answer, "/p/", "/p/Open.qlw", "/p/Open.tmp", none);
@@ -160,6 +167,13 @@ TEST(ExplorerModel, PasteNameRule)
         EXPECT_EQ(d.kind == PasteDecision::Kind::Copy ? d.target : d.message, c.result) << c.answer;
     }
     EXPECT_TRUE(DecidePaste("Copy", "/p/", "", "", [](const std::string&) { return true; }).exists);
+
+    // The folder holds names of 255 bytes: a longer one is told, not tried.
+    const std::string longest(251, 'a');
+    EXPECT_EQ(DecidePaste(longest, "/p/", "", "", none).kind, PasteDecision::Kind::Copy);
+    const auto tooLong = DecidePaste(longest + "b", "/p/", "", "", none);
+    EXPECT_EQ(tooLong.kind, PasteDecision::Kind::Refused);
+    EXPECT_EQ(tooLong.message, "The name is too long.");
 }
 
 TEST(ExplorerModel, PaneLayoutClampsTheSplitter)
@@ -187,6 +201,29 @@ TEST(ExplorerModel, PaneLayoutClampsTheSplitter)
     s.statusVisible = false;
     EXPECT_EQ(LayoutPanes(2000, s).treeTop, 300);
     EXPECT_EQ(LayoutPanes(2000, s).treeHeight, 5000 - 700);
+}
+
+}  // namespace
+}  // namespace quella::explorer
+
+namespace quella::explorer {
+namespace {
+
+TEST(ExplorerModel, ListingLeavesOutLinks)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("quella-explorer-links-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "sub.qlw");
+    std::ofstream(folder / "Plant.qlw") << "p";
+    std::ofstream(folder / "elsewhere.txt") << "e";
+    fs::create_symlink(folder / "elsewhere.txt", folder / "Linked.qlw");
+    fs::create_symlink(folder / "Plant.qlw", folder / "Alias.qlw");
+    std::vector<std::string> names;
+    for (const ListedFile& f : ListFolder(folder)) names.push_back(f.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Plant.qlw", "elsewhere.txt"}));
+    fs::remove_all(folder);
 }
 
 }  // namespace
