@@ -369,6 +369,7 @@ void CalculatorForm::OnLoad()
     for (auto& n : numbers_)
         if (n->units) n->units->SetGroup(ctx_.state.UnitSystem);
     OnLoaded();
+    if (ctx_.paintColors) ctx_.paintColors(form_);
     if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
     open_ = true;
     loading_ = false;

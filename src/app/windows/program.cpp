@@ -100,6 +100,7 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     // What the project data window tells the open pipe data and calculation windows.
     ProjectDataFollowers projectDataFollowers;
     MainWindow mainWindow(std::move(context));
+    mainWindow.SetInputColors(&colors);
     ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
                             mainWindow);
     services.Join();
@@ -178,6 +179,10 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
         return false;
     };
     calculatorsContext.help = &fieldHelp;
+    // The calculators take the input colours while the user has not asked for the defaults.
+    calculatorsContext.paintColors = [&colors](forms::Form& f) {
+        if (!colors.ShowDefaultColors()) colors.SetFormColorsCLASS(f);
+    };
     calculatorsContext.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
     calculatorsContext.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
     CalculatorWindows calculators(std::move(calculatorsContext));
