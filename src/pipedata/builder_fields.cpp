@@ -95,14 +95,25 @@ void BuilderFieldEvents::ClearHints() const
     SetPanel(3, BuilderUnitsPrefix);
 }
 
-void BuilderFieldEvents::OnGotFocus(Box& b)
+void BuilderFieldEvents::ShowHints(const Box& b) const
 {
-    SelectAll(*b.box);
     ClearHints();
     const BuilderHints h =
         BuilderFieldHints(b.info->kind, !b.info->baseUnit.empty(), Shown(b), UnitShown(b), Dec());
     SetPanel(2, h.range);
     SetPanel(3, h.units);
+}
+
+void BuilderFieldEvents::OnGotFocus(Box& b)
+{
+    SelectAll(*b.box);
+    ShowHints(b);
+}
+
+void BuilderFieldEvents::UnitChanged(const forms::TextBox& box)
+{
+    if (window_.FormLoading || !box.hasFocus()) return;
+    if (const Box* b = BoxOf(&box)) ShowHints(*b);
 }
 
 void BuilderFieldEvents::OnLostFocus(Box& b)

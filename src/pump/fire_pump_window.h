@@ -136,6 +136,7 @@ public:
     std::filesystem::path DatabaseFile() const;
 
 private:
+    void ShowOpened();
     enum class HandOff { Stay, Close, ClearCurve, UseCurve };
 
     void BuildControls();
