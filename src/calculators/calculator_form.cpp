@@ -382,6 +382,7 @@ void CalculatorForm::OnLoad()
     for (auto& n : numbers_)
         if (n->units) n->units->SetGroup(ctx_.state.UnitSystem);
     OnLoaded();
+    if (ctx_.paintColors) ctx_.paintColors(form_);
     open_ = true;
     loading_ = false;
     if (ctx_.joinUnitList) ctx_.joinUnitList(this);

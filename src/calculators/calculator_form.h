@@ -46,6 +46,9 @@ struct CalculatorsContext {
     // The list of windows a unit-system switch converts.
     std::function<void(UnitSwitchWindow*)> joinUnitList;
     std::function<void(UnitSwitchWindow*)> leaveUnitList;
+    // Paints a calculator with the input colours as it loads (the program's
+    // colour rule decides whether it does).
+    std::function<void(forms::Form&)> paintColors;
 };
 
 inline constexpr const char* CalculatorPlacementSection = "AddFitCalcForm";

@@ -225,7 +225,7 @@ void Engine::CheckNetworkTopology()
     fail("Node " + ShownNode(named) +
              (sortHint ? " belongs to an isolated section of the network or you need to sort pipes."
                        : " belongs to an isolated section of the network."),
-         EngineIcon::Question);
+         EngineIcon::Information);
     links_.pipeData.SetFocus();
 }
 

@@ -1009,7 +1009,7 @@ void PipeDataWindow::WarnIfNoInflowNode()
             return;
         }
     }
-    ctx_.dialogs.msgBox("No Inflow Node Has Been Specified.", MsgButtons::OK, MsgIcon::Question);
+    ctx_.dialogs.msgBox("No Inflow Node Has Been Specified.", MsgButtons::OK, MsgIcon::Information);
     InflowCheckState = 1;
 }
 

@@ -230,22 +230,33 @@ bool FileCommands::ProjectDiffersFromItsFile()
 
 void FileCommands::MarkSaved()
 {
-    untitledBaseline_.clear();
+    baseline_.clear();
+    untitledRecovered_ = false;
     inputsBaseline_ = state_.InputsChanged;
+}
+
+void FileCommands::TakeBaseline()
+{
+    baseline_.clear();
+    // As the windows would store themselves before any later write.
+    CommitForSave();
+    if (!WriteWorkingCopy() || !ReadWholeFile(session_.WorkingFilePath, baseline_)) baseline_.clear();
 }
 
 bool FileCommands::ProjectChangedOnDisk()
 {
     const std::string& w = session_.WorkingFilePath;
     const std::string& p = session_.ProjectFilePath;
+    // Recovered untitled work exists nowhere else once the program ends.
+    if (untitledRecovered_ && IsUntitledPath(p)) return true;
     // Without a working copy that holds the project, the project itself is compared.
     if (w.empty() || workingCopyStale_) return ProjectDiffersFromItsFile();
-    // A new project that was never saved counts as changed only when its
-    // working copy differs from what File New wrote.
-    if (!untitledBaseline_.empty() && IsUntitledPath(p) && !FileExists(p)) {
+    // A project untouched since it was made or opened is unchanged.
+    if (!baseline_.empty()) {
         std::string bytes;
-        if (!ReadWholeFile(w, bytes)) return true;
-        return bytes != untitledBaseline_;
+        if (ReadWholeFile(w, bytes) && bytes == baseline_) return false;
+        // A new project that was never saved has nothing else to compare with.
+        if (IsUntitledPath(p) && !FileExists(p)) return true;
     }
     return HasProjectFileChanged(w, p);
 }
@@ -328,21 +339,25 @@ void FileCommands::DoFileNew()
     ResetRunFlags(state_);
     state_.InputsChanged = 0;
     WriteWorkingCopy();
-    untitledBaseline_.clear();
-    ReadWholeFile(session_.WorkingFilePath, untitledBaseline_);
+    baseline_.clear();
+    untitledRecovered_ = false;
     inputsBaseline_ = 0;
 
     session_.ProjectOpen = true;
     UpdateMainWindowCaption();
     windows_.EnableProjectTools(true);
     if (!session_.ImportingDrawingData) ShowDataWindows();
+    TakeBaseline();
 }
 
 void FileCommands::ShowDataWindows()
 {
+    // What the windows fill in as they load is no edit of the user's.
+    const std::int16_t inputsChanged = state_.InputsChanged;
     windows_.ShowWindow(DataWindow::ProjectData);
     if (settings_.GetInteger("EnterEditPipeData", "TabOnTop", 0) != 0) windows_.ShowWindow(DataWindow::PipeData);
     if (settings_.GetInteger("Calculation", "TabOnTop", 0) != 0) windows_.ShowWindow(DataWindow::Calculation);
+    state_.InputsChanged = inputsChanged;
 }
 
 std::optional<FileCommands::Candidate> FileCommands::ReadTemplate(bool& refused, std::string& reason)
@@ -577,7 +592,8 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     session_.ProjectFilePath = projectFile;
     MakeFileExtensions();
     session_.ProjectOpen = true;
-    untitledBaseline_.clear();
+    baseline_.clear();
+    untitledRecovered_ = false;
     inputsBaseline_ = state_.InputsChanged;
     workingCopyStale_ = false;
 }
@@ -589,6 +605,7 @@ void FileCommands::OpenCommonEnd()
     UpdateMainWindowCaption();
     windows_.EnableProjectTools(true);
     ShowDataWindows();
+    TakeBaseline();
 }
 
 FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, bool dialogRoad)
@@ -661,12 +678,6 @@ void FileCommands::DoFileOpen()
             windows_.Show({text, OpenErrorTitle, MessageIcon::Information});
             if (!session_.ProjectOpen) DoFileNew();
         }
-        return;
-    }
-
-    if (session_.StartingUp && FileExists(UntitledPath(UntitledWorkingName))) {
-        session_.mvProjectFileName.clear();
-        RecoverUntitled();
         return;
     }
 
@@ -758,22 +769,14 @@ void FileCommands::OpenDroppedFiles(const std::vector<std::string>& paths)
     });
 }
 
-void FileCommands::OpenStartupProject(std::string_view commandLine)
+bool FileCommands::OfferUntitledRecovery(bool projectFollows)
 {
-    std::string name = Trim(commandLine);
-    if (name.empty() && settings_.GetInteger("Options", "OpenLastProject", 0) != 0)
-        name = Trim(settings_.GetString("RecentFiles", "LastOpened", session_.ProjectFilePath));
-    if (!name.empty()) {
-        if (name.find('/') == std::string::npos) name = Trim(session_.ProjectFolder + name);
-        // Never a ".qlw" name: the open at start-up takes the dialog road, which
-        // first offers a left untitled working copy for recovery.
-        if (!EndsWithNoCase(name, ".TEM")) name += ".TEM";
-    } else if (!FileExists(UntitledPath(UntitledWorkingName))) {
-        windows_.EnableProjectTools(false);
-        return;
-    }
-    session_.mvProjectFileName = name;
-    FileOpen();
+    bool recovered = false;
+    RunCommand("OpenStartupProject", [&] {
+        BusyScope busy(windows_);
+        recovered = RecoverUntitled(projectFollows) == OpenResult::Opened;
+    });
+    return recovered;
 }
 
 // ---------------------------------------------------------------------------
@@ -789,6 +792,14 @@ bool FileCommands::ExitProgram()
     const bool changesOnlyInMemory = !copyWritten && ProjectDiffersFromItsFile();
     saveFailed_ = false;
     const PromptResult prompt = SavePrompt(false);
+    // Written whether or not the user keeps the program running. The start-up
+    // option starts a new project, so no last project is kept.
+    settings_.PutString("RecentFiles", "LastOpened", "");
+    // The folder the user last saved in stays; only a missing one is replaced.
+    const std::string storedFolder = Trim(settings_.GetString("Paths", "ProjectPath", ""));
+    std::error_code ec;
+    if (storedFolder.empty() || !fs::is_directory(storedFolder, ec))
+        settings_.PutString("Paths", "ProjectPath", session_.ProjectFolder);
     if (session_.SaveCancelled) {
         session_.SaveCancelled = false;
         if (!saveFailed_) return false;  // the user's own Cancel
@@ -802,16 +813,16 @@ bool FileCommands::ExitProgram()
         q.questionIcon = true;
         if (windows_.Ask(q) != Answer::Yes) return false;
     }
-    settings_.PutString("RecentFiles", "LastOpened", session_.ProjectFilePath);
-    // The folder the user last saved in stays; only a missing one is replaced.
-    const std::string storedFolder = Trim(settings_.GetString("Paths", "ProjectPath", ""));
-    std::error_code ec;
-    if (storedFolder.empty() || !fs::is_directory(storedFolder, ec))
-        settings_.PutString("Paths", "ProjectPath", session_.ProjectFolder);
+    RemoveWorkingCopiesAtEnd();
+    return true;
+}
+
+void FileCommands::RemoveWorkingCopiesAtEnd()
+{
+    const bool untitledOpen = session_.ProjectOpen && IsUntitledPath(session_.ProjectFilePath);
     KillTempFile();
     KillFileIfExists(UntitledPath(UntitledProjectName));
-    KillFileIfExists(UntitledPath(UntitledWorkingName));
-    return true;
+    if (untitledOpen || untitledOfferDeclined_) KillFileIfExists(UntitledPath(UntitledWorkingName));
 }
 
 void FileCommands::AutoSaveTick()

@@ -163,8 +163,12 @@ public:
     // Files dropped on the main window: one project file opens after the save
     // prompt; more than one file is refused.
     void OpenDroppedFiles(const std::vector<std::string>& paths);
-    // The open at start-up (while session.StartingUp is set).
-    void OpenStartupProject(std::string_view commandLine);
+    // At start-up, before anything else opens, when the untitled project's
+    // working copy was left by a run that did not end normally: the offer to
+    // recover it. True when the recovered untitled project is open. Declined,
+    // a fresh untitled project starts unless `projectFollows` (a project named
+    // at start-up opens next); the left copy then goes at the program's end.
+    bool OfferUntitledRecovery(bool projectFollows);
 
     // The save prompt; the result is in session.SaveCancelled. Yes saves (a
     // cancelled or failed save counts as Cancel), No discards the working copy
@@ -181,6 +185,10 @@ public:
 
     // Deletes the working copy and forgets its path.
     void KillTempFile();
+    // At the program's end: the working copy, "Untitled.hid", and "Untitled.tmp"
+    // when it belongs to the open project or its recovery was declined (else it
+    // may hold untitled work nobody was asked about, offered at the next start).
+    void RemoveWorkingCopiesAtEnd();
     // WorkingFilePath from ProjectFilePath.
     void MakeFileExtensions();
     void UpdateMainWindowCaption();
@@ -267,7 +275,10 @@ private:
     // The temporary-file dialog for a project whose working copy was left behind.
     OpenResult RecoverWorkingCopy(const std::string& path);
     // At start-up: the left working copy of the untitled project.
-    OpenResult RecoverUntitled();
+    OpenResult RecoverUntitled(bool projectFollows);
+    // What the working copy holds once a project just made or opened has its
+    // windows up: the defaults those windows write at load are no change.
+    void TakeBaseline();
     void OpenCommonEnd();
 
     Project& project_;
@@ -285,9 +296,13 @@ private:
     int running_ = 0;
     // The save prompt of the running command has settled the previous project.
     bool previousSettled_ = false;
-    // What File New wrote into the untitled working copy, to tell an untouched
-    // new project from a changed one.
-    std::string untitledBaseline_;
+    // What the working copy held right after the project was made or opened
+    // (TakeBaseline), to tell an untouched project from a changed one.
+    std::string baseline_;
+    // The untitled project recovered at start-up: changed until saved under a name.
+    bool untitledRecovered_ = false;
+    // The offer to recover the left untitled working copy was declined.
+    bool untitledOfferDeclined_ = false;
     // InputsChanged as the project was read or last saved.
     std::int16_t inputsBaseline_ = 0;
     // Why the last open of a file failed, in the reader's words.

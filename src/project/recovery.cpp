@@ -40,14 +40,15 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
     }
 }
 
-FileCommands::OpenResult FileCommands::RecoverUntitled()
+FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
 {
     UserQuestion q;
     q.text = UntitledRecoveryMessage;
     q.title = UntitledRecoveryTitle;
     q.buttons = QuestionButtons::OKCancel;
     if (windows_.Ask(q) != Answer::OK) {
-        DoFileNew();
+        untitledOfferDeclined_ = true;
+        if (!projectFollows) DoFileNew();
         return OpenResult::Ended;
     }
     const std::string working = UntitledPath(UntitledWorkingName);
@@ -55,15 +56,16 @@ FileCommands::OpenResult FileCommands::RecoverUntitled()
     auto candidate = ReadCandidate(working);
     if (!candidate) {
         windows_.Show({TempFileUnusableMessage, "Project File Open Error", MessageIcon::Information});
-        DoFileNew();
+        untitledOfferDeclined_ = true;
+        if (!projectFollows) DoFileNew();
         return OpenResult::Ended;
     }
-    // Without the copy the recovered project still opens; it then counts as
-    // changed until it is saved under a name.
     CopyThroughWriter(working, projectFile);
     Adopt(std::move(*candidate), projectFile);
     session_.WorkingFilePath = working;
     OpenCommonEnd();
+    // The recovered work is in no saved project: it counts as changed until it is saved under a name.
+    untitledRecovered_ = true;
     return OpenResult::Opened;
 }
 

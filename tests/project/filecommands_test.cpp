@@ -449,7 +449,7 @@ TEST_F(FileCommandsTest, CommandsAreNotRunAgainFromInsideADialog)
     EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "x");
 }
 
-TEST_F(FileCommandsTest, ExitDeletesTheWorkingCopiesAndStoresTheLastProject)
+TEST_F(FileCommandsTest, ExitDeletesTheWorkingCopiesAndKeepsNoLastProject)
 {
     const std::string plant = SaveProjectFile("Plant.qlw", 1, "Plant");
     session.mvProjectFileName = plant;
@@ -459,7 +459,8 @@ TEST_F(FileCommandsTest, ExitDeletesTheWorkingCopiesAndStoresTheLastProject)
     EXPECT_FALSE(FileExists(PathIn("Plant.tmp")));
     EXPECT_FALSE(FileExists(PathIn("Untitled.hid")));
     EXPECT_TRUE(FileExists(plant));
-    EXPECT_EQ(settings.Get("RecentFiles", "LastOpened"), plant);
+    // The start-up option starts a new project; no last project is kept.
+    EXPECT_EQ(settings.Get("RecentFiles", "LastOpened"), "");
     EXPECT_EQ(settings.Get("Paths", "ProjectPath"), Folder());
 }
 

@@ -93,55 +93,5 @@ TEST_F(RecoveryTest, DamagedWorkingCopyLeavesTheProjectFileByteForByte)
     EXPECT_EQ(session.ProjectFilePath, PathIn("Untitled.hid"));
 }
 
-TEST_F(FileCommandsTest, UntitledWorkingCopyIsOfferedAtStartUpOnly)
-{
-    SaveProjectFile("Untitled.tmp", 2, "Lost untitled work");
-    session.StartingUp = true;
-    windows.answers = {Answer::OK};
-    commands.OpenStartupProject("");
-    ASSERT_EQ(windows.questions.size(), 1u);
-    EXPECT_EQ(windows.questions[0].title, "Unsaved Temporary File Exists");
-    EXPECT_EQ(windows.questions[0].buttons, QuestionButtons::OKCancel);
-    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Lost untitled work");
-    EXPECT_TRUE(FileExists(PathIn("Untitled.hid")));
-    EXPECT_EQ(settings.Get("RecentFiles", "File0"), "<missing>");
-    session.StartingUp = false;
-
-    // Later the Open dialog comes straight away.
-    windows.questions.clear();
-    commands.FileOpen();
-    EXPECT_TRUE(windows.questions.empty());
-    EXPECT_EQ(windows.fileRequests.back().title, "Open");
-}
-
-TEST_F(FileCommandsTest, StartUpCancelOfTheUntitledOfferStartsAFreshProject)
-{
-    SaveProjectFile("Untitled.tmp", 2, "Lost untitled work");
-    session.StartingUp = true;
-    windows.answers = {Answer::Cancel};
-    commands.OpenStartupProject("Plant.qlw");
-    EXPECT_TRUE(session.ProjectOpen);
-    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "");
-    EXPECT_EQ(project.PipeCount, 0);
-    EXPECT_FALSE(FileExists(PathIn("Untitled.hid")));
-
-    // A named project with no untitled copy leads to the Open dialog.
-    fs::remove(PathIn("Untitled.tmp"));
-    windows.fileRequests.clear();
-    commands.OpenStartupProject("Plant.qlw");
-    ASSERT_EQ(windows.fileRequests.size(), 1u);
-    EXPECT_EQ(windows.fileRequests[0].title, "Open");
-    // Nothing named and nothing to recover: no project, tools off.
-    session.StartingUp = false;
-    windows.answers = {Answer::No};
-    commands.FileClose();
-    ASSERT_FALSE(FileExists(PathIn("Untitled.tmp")));
-    session.StartingUp = true;
-    windows.fileRequests.clear();
-    commands.OpenStartupProject("");
-    EXPECT_TRUE(windows.fileRequests.empty());
-    EXPECT_FALSE(windows.toolsEnabled);
-}
-
 }  // namespace
 }  // namespace quella::testing

@@ -91,8 +91,7 @@ void CEditMenuHandler::ToolClick(const std::string& toolName)
     // Commands go to whatever has the focus; a control that is no text box ignores them.
     if (!box) return;
     if (toolName == "ToolUndo") {
-        // The boxes keep no undo history of their own (every edit goes through
-        // KeyPress and Change), so there is nothing to take back.
+        box->Undo();
     } else if (toolName == "ToolCut") {
         box->typeChar(kCtrlX);
     } else if (toolName == "ToolCopy") {
@@ -102,8 +101,7 @@ void CEditMenuHandler::ToolClick(const std::string& toolName)
     } else if (toolName == "ToolDelete") {
         PressDelete(*box);
     } else if (toolName == "ToolSelectAll") {
-        box->setSelStart(0);
-        box->setSelLength(static_cast<int>(QString::fromStdString(box->Text()).size()));
+        box->SelectAll();
     }
 }
 
@@ -143,7 +141,7 @@ void CEditMenuHandler::UpdateTools()
     auto* box = dynamic_cast<forms::TextBox*>(Focused());
     if (box) {
         const bool readOnly = box->Locked();
-        const bool canUndo = false;  // see ToolClick
+        const bool canUndo = box->CanUndo();
         EnableTool("ToolUndo", canUndo);
         SetUndoCaption(canUndo ? "&Undo" : "Can't Undo");
         const bool selection = box->SelLength() > 0;

@@ -24,20 +24,12 @@ StartupOpenPlan DecideStartupOpen(const StartupOpenInputs& in,
                                   const std::function<bool(const std::string&)>& fileExists)
 {
     StartupOpenPlan plan;
+    plan.offerUntitledRecovery = in.untitledWorkingCopyExists;
     const std::string named = Trim(in.commandLine);
     if (!named.empty() && HasProjectExtension(named)) {
         plan.kind = StartupOpenPlan::Kind::OpenProject;
         plan.path = Resolve(named, in, fileExists);
-        return plan;
     }
-    const std::string last = Trim(in.lastOpened);
-    if (in.openLastProject != 0 && !last.empty() && HasProjectExtension(last) && fileExists(last)) {
-        plan.kind = StartupOpenPlan::Kind::OpenProject;
-        plan.path = last;
-        return plan;
-    }
-    plan.kind = in.untitledWorkingCopyExists ? StartupOpenPlan::Kind::OfferUntitledRecovery
-                                             : StartupOpenPlan::Kind::NoProject;
     return plan;
 }
 

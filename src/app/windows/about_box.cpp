@@ -1,5 +1,7 @@
 #include "app/windows/about_box.h"
 
+#include "app/services/color_handler.h"
+
 #include "app/windows/window_helpers.h"
 
 #include <QImageReader>
@@ -87,6 +89,7 @@ AboutBox::AboutBox(forms::Screen& screen, forms::Form* owner, std::string pictur
         showsPicture_ = !img.isNull();
         form_.setCaption("About QUELLA");
         lblVersionLabel_->setCaption(" Version " + versionText_);
+        if (colors_) colors_->SetFormColorsCLASS(form_);
     };
 }
 

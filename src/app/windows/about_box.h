@@ -14,6 +14,8 @@
 
 namespace quella {
 
+class ColorHandler;
+
 inline constexpr const char* kMakerName = "Norvane Software";
 inline constexpr const char* kMakerWebSite = "www.norvanesoftware.example";
 
@@ -28,6 +30,8 @@ public:
     // Loads the box (without showing it); ShowModal shows it and returns when it closes.
     void Load();
     void ShowModal();
+    // The input colours it paints with as it loads.
+    void SetColors(ColorHandler* colors) { colors_ = colors; }
     void ClickOK();
 
     forms::Form& form() { return form_; }
@@ -46,6 +50,7 @@ private:
     forms::PictureBox* picLogoPic_;
     forms::CommandButton* cmdOK_;
     bool showsPicture_ = false;
+    ColorHandler* colors_ = nullptr;
     std::vector<std::unique_ptr<forms::Control>> controls_;
 };
 

@@ -231,6 +231,7 @@ void MainWindow::BuildWindow()
 
     tips_ = std::make_unique<TipWindow>(ctx_.screen, ctx_.settings,
                                         FindFileNoCase(ctx_.globals.ShippedFolder.string(), kTipsFileName));
+    tips_->SetOwner(&form_);
 
     autoSaveTimer_ = new QTimer(mw);
     autoSaveTimer_->setInterval(AutoSaveTimerIntervalMs);
@@ -372,7 +373,7 @@ void MainWindow::OnLoad()
         });
     });
     step([&] {
-        if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Explorer at Startup", 0) == 1 &&
+        if (ctx_.settings.MyGetAppProfileInteger("Options", "Show Explorer at Startup", 1) == 1 &&
             dataWindows_.count(ToolCommand::ProjectExplorer))
             OpenDataWindow(ToolCommand::ProjectExplorer);
     });
@@ -384,7 +385,15 @@ void MainWindow::OnLoad()
     ctx_.globals.StartingUp = false;
     ctx_.session.StartingUp = false;
     step([&] {
-        if (startupUpdateCheck_) startupUpdateCheck_();
+        // Asked once the main window stands, centred over it; after the tip, so
+        // the question is in front.
+        if (startupUpdateCheck_)
+            QTimer::singleShot(0, form_.widget(), [this] {
+                try {
+                    startupUpdateCheck_();
+                } catch (...) {
+                }
+            });
     });
     step([&] {
         publicFunctions_ = std::make_unique<PublicFunctions>(ctx_.eventHome);
@@ -432,24 +441,18 @@ void MainWindow::RunStartupOpen()
     in.commandLine = ctx_.commandLine;
     in.workingFolder = ctx_.workingFolder;
     in.projectFolder = ctx_.session.ProjectFolder;
-    in.openLastProject = ctx_.settings.MyGetAppProfileInteger("Options", "OpenLastProject", 0);
-    in.lastOpened = ctx_.settings.MyGetAppProfileString("RecentFiles", "LastOpened", "");
     in.untitledWorkingCopyExists =
         FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
     const auto plan = DecideStartupOpen(in, [](const std::string& p) { return FileExists(p); });
-    switch (plan.kind) {
-    case StartupOpenPlan::Kind::OpenProject:
+    const bool projectFollows = plan.kind == StartupOpenPlan::Kind::OpenProject;
+    // Left untitled work comes first: recovered, it is the project of this session.
+    if (plan.offerUntitledRecovery && files_.OfferUntitledRecovery(projectFollows)) return;
+    if (projectFollows) {
         ctx_.session.OpenFromRecentList = false;
         ctx_.session.mvProjectFileName = plan.path;
         files_.FileOpen();
-        break;
-    case StartupOpenPlan::Kind::OfferUntitledRecovery:
-        ctx_.session.mvProjectFileName.clear();
-        files_.FileOpen();
-        break;
-    case StartupOpenPlan::Kind::NoProject:
+    } else if (!ctx_.session.ProjectOpen) {
         DisableActiveBarTools();
-        break;
     }
 }
 
@@ -492,9 +495,7 @@ void MainWindow::OnUnload(int&)
     step([&] { autoSaveTimer_->stop(); });
     step([&] { toolbar_.saveLayout(ctx_.globals.ProgramFolder + kToolbarLayoutFile); });
     step([&] {
-        files_.KillTempFile();
-        KillFileIfExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledProjectName));
-        KillFileIfExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+        files_.RemoveWorkingCopiesAtEnd();
     });
     step([&] {
         if (eventPasser_) eventPasser_.Disconnect(*this);
@@ -727,6 +728,7 @@ void MainWindow::ShowAboutBox()
     SetBusyPointer(true);
     AboutBox box(ctx_.screen, &form_, FindFileNoCase(ctx_.globals.ShippedFolder.string(), "QuellaAbout.bmp"),
                  ctx_.globals.VersionText, KeyOfferer());
+    box.SetColors(colors_);
     box.ShowModal();
     SetBusyPointer(false);
 }
@@ -890,7 +892,7 @@ std::optional<std::string> MainWindow::ChooseFile(const FileChoice& c)
 
 RecoveryChoice MainWindow::ChooseRecovery(const std::string& caption)
 {
-    return AskRecoveryChoice(form_.widget(), caption);
+    return AskRecoveryChoice(ctx_.screen, &form_, caption, colors_);
 }
 
 void MainWindow::UnloadProjectWindows()

@@ -35,6 +35,7 @@ class QTimer;
 
 namespace quella {
 
+class ColorHandler;
 class SplashWindow;
 class UnitSwitchWindow;
 
@@ -103,6 +104,12 @@ public:
     // Runs once the program has ended (the main window unloaded).
     void SetOnEnded(std::function<void()> f) { onEnded_ = std::move(f); }
     void SetSplash(SplashWindow* splash) { splash_ = splash; }
+    // The input colours its own small windows paint with as they load.
+    void SetInputColors(ColorHandler* colors)
+    {
+        colors_ = colors;
+        progress_.SetColors(colors);
+    }
     // The update-check hand-off at start-up, run once near the end of the load.
     void SetStartupUpdateCheck(std::function<void()> run) { startupUpdateCheck_ = std::move(run); }
 
@@ -261,6 +268,7 @@ private:
     std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
+    ColorHandler* colors_ = nullptr;
     std::function<void()> onEnded_;
     std::function<void()> startupUpdateCheck_;
     bool forwardingKeyToToolbar_ = false;

@@ -122,6 +122,7 @@ void Program::Parts::Build()
                               setup.workingFolder, FormMenuHandlers(screen), setup.openAddress};
     mainWindow = std::make_unique<MainWindow>(std::move(context));
     MainWindow& main = *mainWindow;
+    main.SetInputColors(colors.get());
     services = std::make_unique<ServiceWindows>(
         ServiceContext{screen, dialogs, settings, *colors, state, project, session, globals, unitFlags}, main);
     services->Join();
@@ -207,6 +208,10 @@ void Program::Parts::Build()
         return false;
     };
     calculatorsContext.help = &help;
+    // The calculators take the input colours while the user has not asked for the defaults.
+    calculatorsContext.paintColors = [&c = *colors](forms::Form& f) {
+        if (!c.ShowDefaultColors()) c.SetFormColorsCLASS(f);
+    };
     calculatorsContext.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
     calculatorsContext.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
     calculators = std::make_unique<CalculatorWindows>(std::move(calculatorsContext));

@@ -1,5 +1,6 @@
 #include "app/windows/progress_window.h"
 
+#include "app/services/color_handler.h"
 #include "app/windows/window_helpers.h"
 
 #include <QWidget>
@@ -25,28 +26,29 @@ forms::Form& ProgressWindow::Ensure()
         auto& f = *form_;
         f.setBorderStyle(forms::BorderStyle::FixedDialog);
         f.setCaption("Converting...");
-        f.setClientSize(5400, 1560);
+        f.setClientSize(6000, 1560);
         auto status = std::make_unique<forms::Label>(f, "lblStatus");
         status->setCaption("Converting DOS QUELLA Project File to Windows QUELLA Project File");
         status->setAlignment(forms::Alignment::Center);
         status->setWordWrap(true);
-        status->Move(120, 120, 5160, 480);
+        status->Move(120, 120, 5760, 480);
         auto bar = std::make_unique<forms::ProgressBar>(f, "ProgressBar");
         bar->setMin(0);
         bar->setMax(100);
-        bar->Move(120, 660, 5160, 300);
+        bar->Move(120, 660, 5760, 300);
         auto l2 = std::make_unique<forms::Label>(f, "Label2");
         l2->setCaption("0%");
-        l2->Move(120, 1110, 900, 300);
+        l2->Move(120, 1110, 660, 300);
         l2->setVisible(false);
         auto l1 = std::make_unique<forms::Label>(f, "Label1");
         l1->setCaption("finished meeting imbalance criteria");
-        l1->Move(1080, 1110, 2900, 300);
+        // Wide enough for its whole text.
+        l1->Move(780, 1110, 3840, 300);
         l1->setVisible(false);
         auto cancel = std::make_unique<forms::CommandButton>(f, "cmdCancel");
         cancel->setCaption("&Cancel");
         cancel->setCancel(true);
-        cancel->Move(4080, 1050, 1200, 390);
+        cancel->Move(4680, 1050, 1200, 390);
         cancel->Click += [this] { state_.CalculationCancelled = 1; };
         lblStatus_ = status.get();
         bar_ = bar.get();
@@ -61,6 +63,7 @@ forms::Form& ProgressWindow::Ensure()
         f.setKeyOfferer(keyOfferer_);
         f.Load += [this] {
             CenterForm(*form_, screen_);
+            if (colors_) colors_->SetFormColorsCLASS(*form_);
             if (liveDisplay_) {
                 if (const auto bounds = liveDisplay_()) form_->Move(form_->Left(), bounds->first + bounds->second);
             }

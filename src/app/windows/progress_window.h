@@ -16,6 +16,8 @@
 
 namespace quella {
 
+class ColorHandler;
+
 class ProgressWindow final : public ProgressWindowLink {
 public:
     // keyOfferer: the main window's toolbar, offered every key first.
@@ -27,6 +29,8 @@ public:
     {
         liveDisplay_ = std::move(f);
     }
+    // The input colours it paints with as it loads.
+    void SetColors(ColorHandler* colors) { colors_ = colors; }
 
     // ProgressWindowLink. Setting anything loads the window, hidden, when it is not loaded.
     bool IsOpen() const override;
@@ -62,6 +66,7 @@ private:
     forms::Screen& screen_;
     ProgramState& state_;
     std::function<bool(int, int)> keyOfferer_;
+    ColorHandler* colors_ = nullptr;
     std::function<std::optional<std::pair<double, double>>()> liveDisplay_;
     std::unique_ptr<forms::Form> form_;
     forms::Label* lblStatus_ = nullptr;

@@ -1,39 +1,96 @@
 #include "app/windows/recovery_dialog.h"
 
+#include "app/services/color_handler.h"
+#include "app/windows/window_helpers.h"
 #include "project/recovery.h"
 
-#include <QButtonGroup>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QWidget>
 
 namespace quella {
 
-RecoveryChoice AskRecoveryChoice(QWidget* owner, const std::string& caption)
+TempFileDialog::TempFileDialog(forms::Screen& screen, forms::Form* owner, std::string caption, ColorHandler* colors)
+    : screen_(screen), owner_(owner), colors_(colors), form_(screen, "frmTempFile")
 {
-    QDialog dialog(owner);
-    dialog.setWindowTitle(QString::fromStdString(caption));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QLabel(QString::fromUtf8(TempFileDialogText));
+    form_.setBorderStyle(forms::BorderStyle::FixedDialog);
+    form_.setCaption(caption);
+    form_.setClientSize(6720, 3480);
+    auto frame = std::make_unique<forms::Frame>(form_, "Frame1");
+    frame->Move(120, 60, 6492, 2892);
+    auto text = std::make_unique<forms::Label>(*frame, "Label1");
+    text->setCaption(TempFileDialogText);
     text->setWordWrap(true);
-    layout->addWidget(text);
-    auto* group = new QButtonGroup(&dialog);
+    text->Move(120, 240, 6252, 492);
+    // Choice 0 and 1 carry a second line below them, in the order of the choices.
+    const double tops[3] = {960, 1620, 2295};
     for (int i = 0; i < 3; ++i) {
-        QString label = QString::fromUtf8(TempFileChoiceTexts[i]);
-        if (i < 2) label += QLatin1Char('\n') + QString::fromUtf8(TempFileChoiceMoreTexts[i]);
-        auto* option = new QRadioButton(label);
-        group->addButton(option, i);
-        layout->addWidget(option);
+        auto option = std::make_unique<forms::OptionButton>(*frame, "optTempFile", i);
+        option->setCaption(TempFileChoiceTexts[i]);
+        option->Move(180, tops[i], 6252, 252);
+        choices_.push_back(option.get());
+        controls_.push_back(std::move(option));
+        if (i < 2) {
+            auto more = std::make_unique<forms::Label>(*frame, "lblMore", 1 - i);
+            more->setCaption(TempFileChoiceMoreTexts[i]);
+            more->Move(360, tops[i] + 240, 6072, 192);
+            controls_.push_back(std::move(more));
+        }
     }
-    group->button(0)->setChecked(true);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    auto ok = std::make_unique<forms::CommandButton>(form_, "cmdOk");
+    ok->setCaption("&OK");
+    ok->setDefault(true);
+    ok->Move(2700, 3060, 1092, 372);
+    ok->Click += [this] {
+        confirmed_ = true;
+        QTimer::singleShot(0, form_.widget(), [this] { form_.unload(); });
+    };
+    controls_.push_back(std::move(text));
+    controls_.push_back(std::move(frame));
+    controls_.push_back(std::move(ok));
+    form_.Load += [this] {
+        choices_[0]->setValue(true);
+        CenterFormOverOwner(form_, owner_, screen_);
+        form_.setOwner(owner_);
+        if (colors_) colors_->SetFormColorsCLASS(form_);
+        screen_.setMousePointer(forms::Pointer::Default);
+    };
+}
+
+TempFileDialog::~TempFileDialog()
+{
+    if (form_.isLoaded()) form_.unload();
+    choices_.clear();
+    controls_.clear();
+}
+
+void TempFileDialog::Load() { form_.load(); }
+
+RecoveryChoice TempFileDialog::Run()
+{
+    confirmed_ = false;
+    form_.ShowModal();
     // Closing the box without OK opens nothing.
-    if (dialog.exec() != QDialog::Accepted) return RecoveryChoice::DoNotOpen;
-    return static_cast<RecoveryChoice>(group->checkedId());
+    return confirmed_ ? Chosen() : RecoveryChoice::DoNotOpen;
+}
+
+void TempFileDialog::ClickOK()
+{
+    for (auto& c : controls_)
+        if (c->Name() == "cmdOk") static_cast<forms::CommandButton*>(c.get())->doClick();
+}
+
+RecoveryChoice TempFileDialog::Chosen() const
+{
+    if (choices_[0]->Value()) return RecoveryChoice::OpenWorkingCopy;
+    if (choices_[1]->Value()) return RecoveryChoice::OpenSavedVersion;
+    return RecoveryChoice::DoNotOpen;
+}
+
+RecoveryChoice AskRecoveryChoice(forms::Screen& screen, forms::Form* owner, const std::string& caption,
+                                 ColorHandler* colors)
+{
+    TempFileDialog dialog(screen, owner, caption, colors);
+    return dialog.Run();
 }
 
 }  // namespace quella

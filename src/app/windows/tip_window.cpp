@@ -130,6 +130,7 @@ void TipWindow::Show()
         form_.reset();
     }
     Build();
+    if (owner_) form_->setOwner(owner_);
     form_->Show();
 }
 

@@ -25,6 +25,8 @@ public:
 
     // Shows it modeless; a second Show while it is open only brings it to the front.
     void Show();
+    // The window it stands in front of (the main window).
+    void SetOwner(forms::Form* owner) { owner_ = owner; }
     void Close();
     bool IsOpen() const { return form_ && form_->isLoaded(); }
 
@@ -49,6 +51,7 @@ private:
     std::mt19937 engine_;
     TipList tips_;
     std::unique_ptr<forms::Form> form_;
+    forms::Form* owner_ = nullptr;
     forms::Label* lblTipText_ = nullptr;
     forms::CheckBox* chkLoadTipsAtStartup_ = nullptr;
     forms::CommandButton* cmdNextTip_ = nullptr;

@@ -365,6 +365,7 @@ bool Control::processKey(QKeyEvent& e) {
     if (code && f && f->KeyPreview()) f->KeyDown(code, shift);
     if (code) KeyDown(code, shift);
     const bool swallowed = original != 0 && code == 0;
+    if (!swallowed && code && applyEditKey(code, shift)) return true;
     const int ch = charCodeOf(e);
     if (ch) {
         const int result = raiseKeyPress(ch);
@@ -404,6 +405,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e) {
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
         GotFocus();
+        focusArrived();
         return false;
     }
     case QEvent::FocusOut: {
@@ -440,7 +442,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e) {
         } else {
             MouseMove(buttonsOf(me->buttons()), shift, x, y);
         }
-        return false;
+        return holdsMouseEvent(*me);
     }
     default: return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/forms/event.h"
 
 class QKeyEvent;
+class QMouseEvent;
 class QObject;
 class QEvent;
 
@@ -154,6 +155,14 @@ protected:
     virtual bool applyNonCharKey(int keyCode, int shift, QKeyEvent& original);
     // Whether Enter goes to the form's default button while this control has the focus.
     virtual bool enterGoesToDefault() const { return true; }
+    // An editing shortcut of the control's own (Ctrl+Z, Ctrl+A), after KeyDown
+    // let the key through and before KeyPress. Return true when consumed.
+    virtual bool applyEditKey(int keyCode, int shift) { (void)keyCode; (void)shift; return false; }
+    // After GotFocus has run (the focus came by a key, a click or code).
+    virtual void focusArrived() {}
+    // Whether the widget must not see this mouse event (MouseDown and the
+    // other events of the layer are raised all the same).
+    virtual bool holdsMouseEvent(const QMouseEvent& e) { (void)e; return false; }
     void applyColors();
     // Raises KeyPress on the form (when it previews keys) and on this control.
     int raiseKeyPress(int charCode);

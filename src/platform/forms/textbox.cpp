@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -59,6 +61,11 @@ void TextBox::setWidgetText(const QString& t) {
 void TextBox::setText(const std::string& text) {
     const QString t = QString::fromStdString(text);
     if (t == qtext()) return;
+    // Code that sets the text outside a user edit's Change starts afresh.
+    if (userEdit_ == 0) {
+        undoText_.reset();
+        typingRun_ = false;
+    }
     setWidgetText(t);
     setSelection(0, 0);
     Change();
@@ -143,14 +150,77 @@ void TextBox::copyFrom(const Control& other) {
     }
 }
 
-void TextBox::replaceText(const QString& t, int caret) {
-    if (t == qtext()) {
+void TextBox::replaceText(const QString& t, int caret, bool typed) {
+    const QString before = qtext();
+    if (t == before) {
         setSelection(caret, 0);
         return;
     }
+    const bool joins = typed && typingRun_ && before == runText_ && SelLength() == 0 && SelStart() == runCaret_;
+    if (!joins) undoText_ = before;
+    putUserText(t, caret);
+    typingRun_ = typed;
+    runText_ = qtext();
+    runCaret_ = SelStart();
+}
+
+bool TextBox::CanUndo() const { return undoText_.has_value() && !locked_; }
+
+void TextBox::Undo() {
+    if (!CanUndo()) return;
+    const QString back = *undoText_;
+    undoText_.reset();
+    typingRun_ = false;
+    if (back == qtext()) return;
+    putUserText(back, static_cast<int>(back.size()));
+}
+
+void TextBox::putUserText(const QString& t, int caret) {
     setWidgetText(t);
     setSelection(caret, 0);
+    // Text the Change handlers set is part of this edit.
+    ++userEdit_;
+    struct Done {
+        int& n;
+        ~Done() { --n; }
+    } done{userEdit_};
     Change();
+}
+
+void TextBox::SelectAll() { setSelection(0, static_cast<int>(qtext().size())); }
+
+bool TextBox::applyEditKey(int keyCode, int shift) {
+    if (shift != ShiftState::Ctrl) return false;
+    if (keyCode == 'Z') {
+        Undo();
+        return true;
+    }
+    if (keyCode == 'A') {
+        SelectAll();
+        return true;
+    }
+    return false;
+}
+
+void TextBox::focusArrived() {
+    // A press that brings the focus reaches the box right after this, within
+    // the same event; a later press is a click in a box that has the focus.
+    keepFocusSelection_ = SelLength() > 0;
+    if (keepFocusSelection_ && widget_)
+        QTimer::singleShot(0, widget_.data(), [this] { keepFocusSelection_ = false; });
+}
+
+bool TextBox::holdsMouseEvent(const QMouseEvent& e) {
+    // The whole text that GotFocus selected stays selected through the click
+    // that brought the focus, so typing replaces it.
+    if (e.type() == QEvent::MouseButtonPress) {
+        holdingPress_ = keepFocusSelection_ && e.button() == Qt::LeftButton;
+        keepFocusSelection_ = false;
+        return holdingPress_;
+    }
+    if (!holdingPress_) return false;
+    if (e.type() == QEvent::MouseButtonRelease) holdingPress_ = false;
+    return true;
 }
 
 void TextBox::typeChar(int charCode) {
@@ -188,7 +258,7 @@ void TextBox::typeChar(int charCode) {
     }
     const QString next = t.left(s) + ins + t.mid(s + l);
     if (maxLength_ > 0 && next.size() > maxLength_) return;
-    replaceText(next, s + static_cast<int>(ins.size()));
+    replaceText(next, s + static_cast<int>(ins.size()), true);
 }
 
 void TextBox::paste(const std::string& text) {
@@ -287,7 +357,7 @@ void TextBox::showContextMenu(const QPoint& pos) {
     else if (chosen == aDelete)
         deleteForward();
     else if (chosen == aAll)
-        setSelection(0, static_cast<int>(qtext().size()));
+        SelectAll();
 }
 
 }  // namespace quella::forms

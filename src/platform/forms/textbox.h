@@ -12,6 +12,8 @@
 
 #include "platform/forms/control.h"
 
+#include <QString>
+
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -52,6 +54,13 @@ public:
     void typeChar(int charCode);
     void paste(const std::string& text);
 
+    // One level of undo: the text before the user's last edit (a run of typed
+    // characters counts as one edit). Text set by code leaves nothing to undo;
+    // undoing goes through Change like a typed edit and cannot itself be undone.
+    bool CanUndo() const;
+    void Undo();
+    void SelectAll();
+
     // Paste is all or nothing: with a hook set, every paste (keys, context menu,
     // Edit > Paste) asks it with the box's text, selection and the pasted text;
     // an answer goes in as one edit, no answer leaves the box as it was.
@@ -68,13 +77,20 @@ protected:
     bool applyNonCharKey(int keyCode, int shift, QKeyEvent& original) override;
     bool clickFromMouse() const override { return true; }
     bool enterGoesToDefault() const override { return !multiLine_; }
+    bool applyEditKey(int keyCode, int shift) override;
+    void focusArrived() override;
+    bool holdsMouseEvent(const QMouseEvent& e) override;
 
 private:
     QString qtext() const;
     void setWidgetText(const QString& t);
     void setSelection(int start, int length);
-    // Puts a user edit into the box: new text, caret, then Change when it differs.
-    void replaceText(const QString& t, int caret);
+    // Puts a user edit into the box: new text, caret, then Change when it
+    // differs. A typed character that follows the previous one at the caret
+    // joins its undo step.
+    void replaceText(const QString& t, int caret, bool typed = false);
+    // Sets a user's text and caret and raises Change.
+    void putUserText(const QString& t, int caret);
     void cut();
     void copy() const;
     void deleteForward();
@@ -86,6 +102,15 @@ private:
     bool locked_ = false;
     int maxLength_ = 0;
     int settingText_ = 0;
+    int userEdit_ = 0;  // inside the Change of a user edit
+    std::optional<QString> undoText_;
+    // Where the last typed run stands, to join the next typed character to it.
+    bool typingRun_ = false;
+    QString runText_;
+    int runCaret_ = 0;
+    // The press that gave the focus leaves the selection GotFocus made.
+    bool keepFocusSelection_ = false;
+    bool holdingPress_ = false;
     Alignment alignment_ = Alignment::Left;
     PasteHook pasteHook_;
 };

@@ -130,39 +130,35 @@ TEST(ReportOptions, MissingKeysGiveTheDefaultsAndStoredOnesAreRead)
 
 TEST(StartupOpen, DecidesWhatOpensAtStartUp)
 {
-    const std::set<std::string> existing = {"/p/Last.qlw", "/work/Here.qlw", "/p/Plant.qlw"};
+    const std::set<std::string> existing = {"/work/Here.qlw", "/p/Plant.qlw"};
     auto exists = [&](const std::string& p) { return existing.count(p) > 0; };
     using K = StartupOpenPlan::Kind;
     struct Case {
         const char* commandLine;
-        int openLast;
-        const char* lastOpened;
         bool untitledLeft;
         K kind;
         const char* path;
+        bool offer;
     } cases[] = {
-        {"/x/Named.QLW", 1, "/p/Last.qlw", true, K::OpenProject, "/x/Named.QLW"},  // named wins, even missing
-        {"  Here.qlw ", 0, "", false, K::OpenProject, "/work/Here.qlw"},        // found in the working folder
-        {"Plant.qlw", 0, "", false, K::OpenProject, "/p/Plant.qlw"},            // else in the projects folder
-        {"notes.txt", 1, "/p/Last.qlw", false, K::OpenProject, "/p/Last.qlw"},  // not a project: ignored
-        {"", 1, "/p/Last.qlw", true, K::OpenProject, "/p/Last.qlw"},
-        {"", 2, " /p/Last.qlw ", false, K::OpenProject, "/p/Last.qlw"},
-        {"", 0, "/p/Last.qlw", false, K::NoProject, ""},
-        {"", 1, "/p/Gone.qlw", true, K::OfferUntitledRecovery, ""},
-        {"", 1, "/p/Untitled.hid", false, K::NoProject, ""},
-        {"", 1, "", false, K::NoProject, ""},
+        {"/x/Named.QLW", false, K::OpenProject, "/x/Named.QLW", false},  // named wins, even missing
+        {"  Here.qlw ", false, K::OpenProject, "/work/Here.qlw", false},  // found in the working folder
+        {"Plant.qlw", false, K::OpenProject, "/p/Plant.qlw", false},      // else in the projects folder
+        {"notes.txt", false, K::NoProject, "", false},                     // not a project: ignored
+        // A left untitled working copy is offered first, also before a named project.
+        {"Plant.qlw", true, K::OpenProject, "/p/Plant.qlw", true},
+        {"", true, K::NoProject, "", true},
+        {"", false, K::NoProject, "", false},
     };
     for (const auto& c : cases) {
         StartupOpenInputs in;
         in.commandLine = c.commandLine;
         in.workingFolder = "/work";
         in.projectFolder = "/p/";
-        in.openLastProject = c.openLast;
-        in.lastOpened = c.lastOpened;
         in.untitledWorkingCopyExists = c.untitledLeft;
         const auto plan = DecideStartupOpen(in, exists);
-        EXPECT_EQ(plan.kind, c.kind) << c.commandLine << " / " << c.lastOpened;
-        EXPECT_EQ(plan.path, c.path) << c.commandLine << " / " << c.lastOpened;
+        EXPECT_EQ(plan.kind, c.kind) << c.commandLine << " / " << c.untitledLeft;
+        EXPECT_EQ(plan.path, c.path) << c.commandLine << " / " << c.untitledLeft;
+        EXPECT_EQ(plan.offerUntitledRecovery, c.offer) << c.commandLine << " / " << c.untitledLeft;
     }
     EXPECT_TRUE(ShouldStartNewProject(false, 1));
     EXPECT_FALSE(ShouldStartNewProject(true, 1));

@@ -1,6 +1,8 @@
 #include "app_fixture.h"
 
 #include "app/services/control_walk.h"
+#include "platform/profile/profile_file.h"
+#include "project/projectfile.h"
 #include "app/windows/calculation_join.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/service_links.h"
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +23,7 @@
 namespace quella {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ProgramRun;
 using testing::Pump;
 using testing::TempFolder;
@@ -132,6 +139,152 @@ TEST(PipeLibraryLink, TheToolOpensTheLibraryOnTheProgramFoldersFile)
     EXPECT_TRUE(listed);
     lib->unload();
     for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
+}
+
+// The Edit band as the user opens it: the Undo tool's caption and state then.
+struct EditMenuState {
+    std::string undoCaption;
+    bool undoEnabled = false;
+};
+EditMenuState OpenEditMenu(GpdRun& g, const char* shotName = nullptr)
+{
+    QMenu* m = g.run.main->toolbar().popupBandAt("Edit", QPoint(40, 40));
+    Pump();
+    EditMenuState e{g.run.main->toolbar()["ToolUndo"].Caption(), g.run.main->toolbar()["ToolUndo"].Enabled()};
+    if (const char* dir = std::getenv("QUELLA_GRAB_DIR"); dir && shotName)
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(QString::fromUtf8(dir) + "/" + shotName);
+    if (m) m->hide();
+    Pump();
+    return e;
+}
+
+forms::TextBox& FocusedBox(GpdRun& g, forms::Form& gpd, const char* name)
+{
+    forms::TextBox* box = BoxOf(gpd, name);
+    EXPECT_NE(box, nullptr) << name;
+    g.run.main->form().widget()->activateWindow();
+    QTest::mouseClick(box->widget(), Qt::LeftButton, Qt::NoModifier, QPoint(8, box->widget()->height() / 2));
+    Pump();
+    return *box;
+}
+
+// The project data window of a new project, in a main window large enough to show it.
+forms::Form* NewProjectWindow(GpdRun& g)
+{
+    g.run.main->form().Move(0, 0, 16000, 12000);
+    g.run.main->Files().FileNew();
+    Pump();
+    return g.Child("frmGPD");
+}
+
+TEST(ProjectDataLink, UndoTakesBackTheLastTypedEditOfTheFocusedBox)
+{
+    TempFolder root;
+    GpdRun g(root);
+    forms::Form* gpd = NewProjectWindow(g);
+    ASSERT_NE(gpd, nullptr);
+    forms::TextBox& title = FocusedBox(g, *gpd, "txtProjectTitle");
+    ASSERT_TRUE(title.hasFocus());
+    EXPECT_EQ(OpenEditMenu(g).undoCaption, "Can't Undo");  // nothing typed yet
+    QTest::keyClicks(title.widget(), "Plant");
+    Pump();
+    EXPECT_EQ(title.Text(), "Plant");
+    const EditMenuState before = OpenEditMenu(g, "edit_undo_before.png");
+    EXPECT_EQ(before.undoCaption, "&Undo");
+    EXPECT_TRUE(before.undoEnabled);
+    QTest::keyClick(title.widget(), Qt::Key_Z, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(title.Text(), "");
+    const EditMenuState after = OpenEditMenu(g, "edit_undo_after.png");
+    EXPECT_EQ(after.undoCaption, "Can't Undo");
+    EXPECT_FALSE(after.undoEnabled);
+    g.run.main->CommitWindow(DataWindow::ProjectData);
+    EXPECT_EQ(g.run.project.ProjectHeader.Title.trimmed(), "");
+
+    // Edit > Undo does the same, and the undone text reaches the record like a typed one.
+    forms::TextBox& area = FocusedBox(g, *gpd, "txtInRackSprinklerAllowance");
+    const std::string shown = area.Text();
+    const float stored = g.run.project.SystemData.InRackSprinklerAllowance;
+    QTest::keyClicks(area.widget(), "250");
+    Pump();
+    EXPECT_EQ(area.Text(), "250");  // the click selected the whole text, so typing replaced it
+    EXPECT_FLOAT_EQ(g.run.project.SystemData.InRackSprinklerAllowance, 250.0f);
+    OpenEditMenu(g);
+    g.run.main->toolbar().clickTool("ToolUndo");
+    Pump();
+    EXPECT_EQ(area.Text(), shown);
+    EXPECT_FLOAT_EQ(g.run.project.SystemData.InRackSprinklerAllowance, stored);
+}
+
+TEST(ProjectDataLink, ANumberBoxReachedByClickOrTabHasItsTextSelectedAndCtrlASelectsAll)
+{
+    TempFolder root;
+    GpdRun g(root);
+    forms::Form* gpd = NewProjectWindow(g);
+    ASSERT_NE(gpd, nullptr);
+    FocusedBox(g, *gpd, "txtProjectTitle");  // the window is active
+    forms::TextBox& area = FocusedBox(g, *gpd, "txtInRackSprinklerAllowance");
+    const int length = static_cast<int>(QString::fromStdString(area.Text()).size());
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(area.SelStart(), 0);
+    EXPECT_EQ(area.SelLength(), length);
+
+    // Tab into it.
+    forms::TextBox& title = FocusedBox(g, *gpd, "txtProjectTitle");
+    area.widget()->setFocus(Qt::TabFocusReason);
+    Pump();
+    EXPECT_EQ(area.SelLength(), length);
+    QTest::keyClicks(area.widget(), "250");
+    EXPECT_EQ(area.Text(), "250");
+
+    // Ctrl+A in a text box, the caret anywhere.
+    FocusedBox(g, *gpd, "txtProjectTitle");
+    QTest::keyClicks(title.widget(), "Plant 7");
+    title.setSelStart(2);
+    QTest::keyClick(title.widget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(title.Text(), "Plant 7");
+    EXPECT_EQ(title.SelStart(), 0);
+    EXPECT_EQ(title.SelLength(), 7);
+}
+
+// A project just made or opened, untouched, asks nothing when it is left:
+// what the windows write at load (the 500 gpm exterior hose) is no change.
+TEST(ProjectDataLink, AProjectJustMadeOrOpenedAsksNoSaveQuestion)
+{
+    TempFolder root;
+    GpdRun g(root);
+    g.run.main->Files().FileNew();
+    Pump();
+    forms::Form* gpd = g.Child("frmGPD");
+    ASSERT_NE(gpd, nullptr);
+    forms::TextBox& title = FocusedBox(g, *gpd, "txtProjectTitle");
+    g.run.dialogs.clearRecords();
+    const fs::path projects = fs::path(g.run.session.ProjectFolder);
+    const fs::path plant = projects / "Plant.qlw";
+    {
+        Project p;
+        ProgramState st;
+        SetNewProjectDefaults(p, st);
+        p.SystemData.ExteriorHoseFlow = 0;
+        CollectingMessageSink sink;
+        ASSERT_TRUE(WriteProjectFile(p, st, plant, sink).ok);
+    }
+    g.run.dialogs.queueFile(plant.string());
+    QTest::keyClick(title.widget(), Qt::Key_O, Qt::ControlModifier);  // File New, then Ctrl+O
+    Pump();
+    ASSERT_FALSE(g.run.dialogs.records().empty());
+    EXPECT_EQ(g.run.dialogs.records()[0].kind, ScriptedDialogService::Kind::Open);
+    EXPECT_EQ(g.run.dialogs.records().size(), 1u) << g.run.dialogs.last().text;
+    ASSERT_EQ(g.run.session.ProjectFilePath, plant.string());
+    EXPECT_FLOAT_EQ(g.run.project.SystemData.ExteriorHoseFlow, 500.0f);
+
+    // The opened project, touched by nothing: New and Exit ask nothing either.
+    g.run.main->Files().FileNew();
+    Pump();
+    EXPECT_EQ(g.run.dialogs.records().size(), 1u) << g.run.dialogs.last().text;
+    EXPECT_TRUE(g.run.main->Exit());
+    EXPECT_EQ(g.run.dialogs.records().size(), 1u) << g.run.dialogs.last().text;
 }
 
 // Pictures of the main window with the data windows open, to look at (run by hand

@@ -2,6 +2,7 @@
 
 #include "app/windows/menu_layout.h"
 #include "platform/profile/profile_file.h"
+#include "project/projectfile.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -79,6 +80,25 @@ TEST_F(MainWindowTest, FirstStartShowsTheMainWindowWithItsMenusAndNoProject)
             m->hide();
         }
     }
+}
+
+TEST_F(MainWindowTest, FirstStartAsksAboutUpdatesOverTheShownMainWindowWithTheTipInFrontOfIt)
+{
+    ProgramRun run(root);
+    bool asked = false, mainShown = false, tipOpen = false;
+    run.main->SetStartupUpdateCheck([&] {
+        asked = true;
+        mainShown = run.main->form().Visible() && run.main->form().widget()->isVisible();
+        tipOpen = run.main->Tips().IsOpen();
+    });
+    run.main->Show();
+    EXPECT_FALSE(asked);  // not while the window is still loading
+    Pump();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(mainShown);
+    EXPECT_TRUE(tipOpen);
+    ASSERT_NE(run.main->Tips().form(), nullptr);
+    EXPECT_EQ(run.main->Tips().form()->owner(), &run.main->form());
 }
 
 TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
@@ -292,21 +312,163 @@ TEST_F(MainWindowTest, ExitAsksAboutAChangedProjectAndRemembersIt)
 
         run.dialogs.queueMessage(MsgResult::No);
         EXPECT_TRUE(run.main->Exit());
-        EXPECT_EQ(run.Ini("RecentFiles", "LastOpened"), plant.string());
+        EXPECT_EQ(run.Ini("RecentFiles", "LastOpened"), "");
         EXPECT_FALSE(fs::exists(Projects() / "Plant.tmp"));
         EXPECT_TRUE(fs::exists(root / "data" / "quella" / kToolbarLayoutFile));
     }
-    // OpenLastProject brings it back without a dialog.
+    // "Start a new project upon opening program": the start ends with File New.
     ProfileFile(Ini()).Write("Options", "OpenLastProject", "1");
+    ProfileFile(Ini()).Write("RecentFiles", "LastOpened", plant.string());
     {
         ProgramRun run(root);
         run.main->Show();
         Pump();
         EXPECT_TRUE(run.session.ProjectOpen);
-        EXPECT_EQ(run.session.ProjectFilePath, plant.string());
+        EXPECT_EQ(run.session.ProjectFilePath, (Projects() / "Untitled.hid").string());
         EXPECT_TRUE(run.dialogs.records().empty());
         EXPECT_TRUE(run.main->toolbar()["ToolSave"].Enabled());  // after the saved layout was loaded
     }
+}
+
+TEST_F(MainWindowTest, CancelAtTheExitQuestionStillWritesTheLastProjectAndItsFolder)
+{
+    const fs::path plant = [&] {
+        ProgramRun setup(root);
+        return MakeProject("Plant.qlw");
+    }();
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProgramRun run(root, plant.string());
+    run.main->Show();
+    Pump();
+    run.settings.MyWriteAppProfileString("RecentFiles", "LastOpened", "/gone/Old.qlw");
+    run.settings.MyWriteAppProfileString("Paths", "ProjectPath", "/gone/");
+    run.state.InputsChanged = -1;
+    run.dialogs.queueMessage(MsgResult::Cancel);
+    EXPECT_FALSE(run.main->Exit());
+    EXPECT_EQ(run.Ini("RecentFiles", "LastOpened"), "");
+    EXPECT_EQ(run.Ini("Paths", "ProjectPath"), run.session.ProjectFolder);
+    EXPECT_TRUE(run.session.ProjectOpen);
+}
+
+TEST_F(MainWindowTest, ShowExplorerAtStartupReadsOneWhenTheKeyIsMissing)
+{
+    { ProgramRun setup(root); }
+    ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+    ProfileFile(Ini()).DeleteKey("Options", "Show Explorer at Startup");
+    struct CountingHost final : DataWindowHost {
+        explicit CountingHost(int& n) : opened(n) {}
+        bool IsOpen() const override { return false; }
+        forms::Form* Form() override { return nullptr; }
+        void Open() override { ++opened; }
+        int& opened;
+    };
+    int opened = 0;
+    ProgramRun run(root);
+    run.main->RegisterDataWindow(ToolCommand::ProjectExplorer, std::make_unique<CountingHost>(opened));
+    run.main->Show();
+    Pump();
+    EXPECT_EQ(opened, 1);
+}
+
+// Untitled work left by a crash is offered at every start, before a project
+// named on the command line; its copy goes at Exit only when the untitled
+// project was the one open or the offer was declined.
+class LeftUntitledWorkTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        { ProgramRun setup(root); }
+        ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
+        plant = MakeProject("Plant.qlw");
+        Project lost;
+        ProgramState state;
+        SetNewProjectDefaults(lost, state);
+        lost.ProjectHeader.Title = "Lost untitled work";
+        CollectingMessageSink sink;
+        ASSERT_TRUE(WriteProjectFile(lost, state, Untitled(), sink).ok);
+    }
+    fs::path Untitled() const { return Projects() / "Untitled.tmp"; }
+    // Starts with Plant.qlw on the command line; the offer gets `answer`.
+    std::unique_ptr<ProgramRun> Start(MsgResult answer, bool withPlant = true)
+    {
+        auto run = std::make_unique<ProgramRun>(root, withPlant ? plant.string() : std::string());
+        run->dialogs.queueMessage(answer);
+        ProgramRun* r = run.get();
+        run->dialogs.onMessage = [this, r](const ScriptedDialogService::Record& m) {
+            if (m.title == "Unsaved Temporary File Exists") openAtOffer.push_back(r->session.ProjectFilePath);
+        };
+        run->main->Show();
+        Pump();
+        run->dialogs.onMessage = nullptr;
+        return run;
+    }
+    fs::path plant;
+    std::vector<std::string> openAtOffer;  // what was open when the offer came
+};
+
+TEST_F(LeftUntitledWorkTest, DeclinedTheNamedProjectOpensAndExitRemovesTheLeftCopy)
+{
+    auto run = Start(MsgResult::Cancel);
+    ASSERT_FALSE(run->dialogs.records().empty());
+    EXPECT_EQ(run->dialogs.records()[0].title, "Unsaved Temporary File Exists");
+    EXPECT_EQ(run->dialogs.records()[0].buttons, MsgButtons::OKCancel);
+    EXPECT_EQ(openAtOffer, std::vector<std::string>{""});  // the offer came before anything opened
+    EXPECT_EQ(run->session.ProjectFilePath, plant.string());
+    EXPECT_TRUE(fs::exists(Untitled()));  // until the program ends
+    EXPECT_TRUE(run->main->Exit());
+    EXPECT_FALSE(fs::exists(Untitled()));
+    EXPECT_EQ(run->dialogs.records().size(), 1u) << run->dialogs.last().text;
+}
+
+TEST_F(LeftUntitledWorkTest, AcceptedTheUntitledProjectIsOpenAndAskedAboutAtExit)
+{
+    auto run = Start(MsgResult::OK);
+    EXPECT_EQ(openAtOffer, std::vector<std::string>{""});
+    EXPECT_TRUE(run->session.ProjectOpen);
+    EXPECT_EQ(run->session.ProjectFilePath, (Projects() / "Untitled.hid").string());
+    EXPECT_EQ(run->project.ProjectHeader.Title.trimmed(), "Lost untitled work");
+    EXPECT_EQ(run->main->form().Caption(), "Quella - (UNTITLED)");
+    // The recovered work is in no saved project: Exit asks, and Cancel keeps it.
+    run->dialogs.clearRecords();
+    run->dialogs.queueMessage(MsgResult::Cancel);
+    EXPECT_FALSE(run->main->Exit());
+    ASSERT_EQ(run->dialogs.records().size(), 1u);
+    EXPECT_EQ(run->dialogs.records()[0].title, "Project has changed");
+    EXPECT_TRUE(fs::exists(Untitled()));
+    run->dialogs.queueMessage(MsgResult::No);
+    EXPECT_TRUE(run->main->Exit());
+    EXPECT_FALSE(fs::exists(Untitled()));
+}
+
+TEST_F(LeftUntitledWorkTest, TheOfferComesAlsoWithTheNewProjectOptionAndWithNothingNamed)
+{
+    ProfileFile(Ini()).Write("Options", "OpenLastProject", "1");
+    {
+        auto run = Start(MsgResult::OK, false);
+        EXPECT_EQ(run->dialogs.records().size(), 1u);
+        // No File New over the recovered work.
+        EXPECT_EQ(run->project.ProjectHeader.Title.trimmed(), "Lost untitled work");
+        run->dialogs.queueMessage(MsgResult::Cancel);
+        EXPECT_FALSE(run->main->Exit());
+    }
+    // The left copy is still there after that run was cut off; declined with nothing named, a new project starts.
+    ASSERT_TRUE(fs::exists(Untitled()));
+    ProfileFile(Ini()).Write("Options", "OpenLastProject", "0");
+    auto run = Start(MsgResult::Cancel, false);
+    EXPECT_TRUE(run->session.ProjectOpen);
+    EXPECT_EQ(run->project.ProjectHeader.Title.trimmed(), "");
+}
+
+TEST_F(LeftUntitledWorkTest, ACopyNobodyWasAskedAboutOutlivesExit)
+{
+    fs::remove(Untitled());
+    auto run = Start(MsgResult::OK);
+    EXPECT_TRUE(run->dialogs.records().empty());
+    EXPECT_EQ(run->session.ProjectFilePath, plant.string());
+    // Untitled work that was never settled (left behind while this project is open).
+    fs::copy_file(plant, Untitled());
+    EXPECT_TRUE(run->main->Exit());
+    EXPECT_TRUE(fs::exists(Untitled()));
 }
 
 TEST_F(MainWindowTest, OpenLastProjectOneStartsANewProjectWhenNothingElseOpens)

@@ -1,6 +1,9 @@
 #include "app_fixture.h"
 
+#include "app/services/color_handler.h"
+#include "app/services/control_walk.h"
 #include "app/windows/about_box.h"
+#include "app/windows/recovery_dialog.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/tip_window.h"
 #include "platform/profile/profile_file.h"
@@ -62,6 +65,31 @@ TEST(ProgressWindow, ShowsWhatItsUserSetsAndCancelOnlyRaisesTheFlag)
     EXPECT_FALSE(progress.IsOpen());
     EXPECT_EQ(progress.Title(), "Converting...");
     EXPECT_EQ(state.CalculationCancelled, 1);  // kept until the next Calculate clears it
+}
+
+TEST(ProgressWindow, TheImbalanceLabelShowsItsWholeText)
+{
+    EnsureApplication();
+    forms::Screen screen;
+    ProgramState state;
+    ProgressWindow progress(screen, state, [](int, int) { return false; });
+    progress.SetLabelsVisible(true);
+    progress.SetPercentText("100%");
+    progress.Show();
+    Pump();
+    QWidget *label = nullptr, *percent = nullptr, *cancel = nullptr;
+    for (forms::Control* c : EveryControl(*progress.form())) {
+        if (c->Name() == "Label1") label = c->widget();
+        if (c->Name() == "Label2") percent = c->widget();
+        if (c->Name() == "cmdCancel") cancel = c->widget();
+    }
+    ASSERT_TRUE(label && percent && cancel);
+    const int needed = label->fontMetrics().horizontalAdvance(QStringLiteral("finished meeting imbalance criteria"));
+    EXPECT_GE(label->width(), needed);
+    EXPECT_GE(percent->width(), percent->fontMetrics().horizontalAdvance(QStringLiteral("100%")));
+    EXPECT_LE(percent->geometry().right(), label->geometry().left());
+    EXPECT_LE(label->geometry().right(), cancel->geometry().left());
+    progress.Close();
 }
 
 TEST(ProgressWindow, TheDrawingImportDrivesItThroughTheEventPasser)
@@ -181,6 +209,69 @@ TEST(AboutBox, ShowsTheDescriptionAndTheVersionAndOpensWithoutItsPicture)
         box.form().widget()->show();
         Pump();
         box.form().widget()->grab().save(QString::fromUtf8(dir) + "/about.png");
+    }
+}
+
+// The program's small windows paint with the input colours as they load,
+// the colours in use at that moment (after the Options dialog changed them too).
+TEST(InputColors, EverySmallWindowPaintsItsLabelsWithTheColoursInUseAtLoad)
+{
+    EnsureApplication();
+    TempFolder root;
+    INIFileHandler settings;
+    settings.SetAppProfileFileName((root / "QUELLA.ini").string());
+    ProfileFile(root / "QUELLA.ini").Write("Colors", "lblDefault", std::to_string(0x0000C0));
+    ProfileFile(root / "QUELLA.ini").Write("Colors", "Option", std::to_string(0x00A000));
+    bool showDefault = false;
+    ColorHandler colors(showDefault);
+    colors.SetUp(settings);
+    ASSERT_EQ(colors.ColorInUse(ColorHandler::LblDefault), 0x0000C0);
+    forms::Screen screen;
+    ProgramState state;
+
+    struct Window {
+        const char* name;
+        std::function<void(const std::function<void(forms::Form&)>&)> open;  // hands the loaded form over
+    };
+    const std::vector<Window> windows = {
+        {"About box",
+         [&](const auto& read) {
+             AboutBox box(screen, nullptr, "", "6.0.12", {});
+             box.SetColors(&colors);
+             box.Load();
+             read(box.form());
+         }},
+        {"progress window",
+         [&](const auto& read) {
+             ProgressWindow progress(screen, state, [](int, int) { return false; });
+             progress.SetColors(&colors);
+             progress.SetStatus("Please Wait ...");
+             read(*progress.form());
+             progress.Close();
+         }},
+        {"temporary-file dialog",
+         [&](const auto& read) {
+             TempFileDialog dialog(screen, nullptr, "Temporary File Detected:  Plant.TMP", &colors);
+             dialog.Load();
+             read(dialog.form());
+         }},
+    };
+    for (const std::int32_t color : {0x0000C0, 0x804000}) {
+        colors.setColorlblDefault(color);  // what the Options dialog does
+        for (const auto& w : windows) {
+            int labels = 0;
+            w.open([&](forms::Form& form) {
+                for (forms::Control* c : EveryControl(form)) {
+                    if (c->kind() == forms::ControlKind::Label) {
+                        ++labels;
+                        EXPECT_EQ(c->ForeColor(), static_cast<forms::Color>(color)) << w.name << " " << c->Name();
+                    }
+                    if (c->kind() == forms::ControlKind::OptionButton)
+                        EXPECT_EQ(c->ForeColor(), static_cast<forms::Color>(0x00A000)) << w.name << " " << c->Name();
+                }
+            });
+            EXPECT_GT(labels, 0) << w.name;
+        }
     }
 }
 

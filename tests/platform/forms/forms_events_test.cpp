@@ -212,6 +212,92 @@ TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
     EXPECT_EQ(box.Text(), "123123");
 }
 
+TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    TextBox other(f, "txtB");
+    showActive(f);
+    box.Change += [&] { log.push_back(box.Text()); };
+    box.setText("12");
+    EXPECT_FALSE(box.CanUndo());  // text set by code leaves nothing to undo
+    box.SetFocus();
+    box.SelectAll();
+    QTest::keyClicks(box.widget(), "250");  // one run of typing, one step
+    ASSERT_TRUE(box.CanUndo());
+    log.clear();
+    QTest::keyClick(box.widget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "12");
+    EXPECT_EQ(log, std::vector<std::string>{"12"});
+    EXPECT_FALSE(box.CanUndo());  // one level: the undo is not undone
+    QTest::keyClick(box.widget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "12");
+
+    // A caret moved between two keys starts a new step; so does a paste.
+    box.setSelStart(2);
+    QTest::keyClicks(box.widget(), "3");
+    box.setSelStart(0);
+    QTest::keyClicks(box.widget(), "9");
+    EXPECT_EQ(box.Text(), "9123");
+    box.Undo();
+    EXPECT_EQ(box.Text(), "123");
+    box.setSelStart(3);
+    box.paste("4");
+    box.Undo();
+    EXPECT_EQ(box.Text(), "123");
+
+    // A Change handler that rewrites the text keeps the step.
+    TextBox upper(f, "txtC");
+    upper.Change += [&] {
+        const std::string t = upper.Text();
+        std::string u = t;
+        for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (u == t) return;
+        upper.setText(u);
+        upper.setSelStart(static_cast<int>(u.size()));
+    };
+    upper.SetFocus();
+    QTest::keyClicks(upper.widget(), "ab");
+    EXPECT_EQ(upper.Text(), "AB");
+    upper.Undo();
+    EXPECT_EQ(upper.Text(), "");
+
+    // A locked box cannot undo.
+    QTest::keyClicks(upper.widget(), "x");
+    upper.setLocked(true);
+    EXPECT_FALSE(upper.CanUndo());
+}
+
+TEST_F(FormsEvents, CtrlASelectsTheWholeTextAndAClickThatFocusesKeepsWhatGotFocusSelected) {
+    Form f(screen, "frmTest");
+    TextBox a(f, "txtA");
+    TextBox b(f, "txtB");
+    a.Move(0, 0, 2000, 300);
+    b.Move(0, 600, 2000, 300);
+    showActive(f);
+    b.setText("0");
+    b.GotFocus += [&] {
+        b.setSelStart(0);
+        b.setSelLength(static_cast<int>(b.Text().size()));
+    };
+    a.SetFocus();
+    QTest::mouseClick(b.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(b.widget()->width() - 4, 5));
+    EXPECT_TRUE(b.hasFocus());
+    EXPECT_EQ(b.SelLength(), 1);
+    QTest::keyClicks(b.widget(), "250");
+    EXPECT_EQ(b.Text(), "250");
+    // A second click in the focused box places the caret as usual.
+    QTest::mouseClick(b.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(b.widget()->width() - 4, 5));
+    EXPECT_EQ(b.SelLength(), 0);
+
+    a.setText("Plant 7");
+    a.SetFocus();
+    a.setSelStart(3);
+    QTest::keyClick(a.widget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(a.Text(), "Plant 7");
+    EXPECT_EQ(a.SelStart(), 0);
+    EXPECT_EQ(a.SelLength(), 7);
+}
+
 TEST_F(FormsEvents, SettingACheckBoxValueByCodeFiresClick) {
     Form f(screen, "frmTest");
     CheckBox chk(f, "chkA");
