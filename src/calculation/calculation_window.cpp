@@ -29,6 +29,7 @@ namespace {
 
 constexpr forms::Color White = 0xFFFFFF;
 constexpr forms::Color LightGrey = 0xC0C0C0;
+constexpr const char* InflowPressureDesignCaption = "Demand Resid Press At Sys Inflow Node";
 constexpr const char* TooLowText = "Value is too low.  Entry has been set to minimum allowed value.";
 
 constexpr const char* AutosizingText =
@@ -196,7 +197,9 @@ void CalculationWindow::OnLoad()
     formhelpers::SetBusyPointer(ctx_.screen);
     Project& pj = ctx_.project;
 
-    // One engine per opened project; the window closes whenever the project changes.
+    // One engine per opened project; the window closes whenever the project
+    // changes, and nothing of the last project's runs stays with it.
+    commit_ = {};
     engine_ = std::make_unique<Engine>(
         pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
@@ -211,6 +214,8 @@ void CalculationWindow::OnLoad()
     options_ = calc::LoadOptions(pj);
     ApplyControlsFromOptions();
     solutionShown_ = false;
+    // The window is kept between projects: the results tab starts as designed.
+    ClearSolutionTab();
     FillSolutionTab();
     if (ctx_.setHelpContext) ctx_.setHelpContext(22);
 
@@ -237,7 +242,6 @@ void CalculationWindow::OnActivate()
 {
     if (ctx_.activated) ctx_.activated(this);
     ApplyModeStates();
-    if (!ctx_.progress.IsOpen()) cmdDisplaying_->setEnabled(false);
     ShowSystemInflowNodeNumber();
     const int t = tabs_->Tab();
     if (ctx_.setHelpContext) ctx_.setHelpContext(t == 0 ? 22 : t == 1 ? 23 : 24);
@@ -826,6 +830,7 @@ calc::CalculateOutcome CalculationWindow::ClickCalculate()
 {
     if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
     calculating_ = true;
+    liveOpenedBeforeRun_ = live_->IsOpen();
     const auto outcome = calc::RunCalculateButton(CommandLinks());
     calculating_ = false;
     return outcome;
@@ -836,13 +841,24 @@ calc::CalculateOutcome CalculationWindow::CalculateWord()
     if (!IsOpen()) Open();
     if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
     calculating_ = true;
+    liveOpenedBeforeRun_ = live_->IsOpen();
     const auto outcome = calc::RunCalculateWord(CommandLinks());
     calculating_ = false;
     return outcome;
 }
 
+// The Display button stays enabled while the window is open: a run that ends
+// within a second leaves no time to press it, so the display can also be opened
+// before a run, and the run then shows its iterations in it.
 void CalculationWindow::EnableDisplayingButton() { cmdDisplaying_->setEnabled(true); }
-void CalculationWindow::DisableDisplayingButton() { cmdDisplaying_->setEnabled(false); }
+void CalculationWindow::DisableDisplayingButton() {}
+
+void CalculationWindow::CloseLiveDisplay()
+{
+    // A display opened before the run stays, so a quick run's iterations can be read.
+    if (!liveOpenedBeforeRun_) live_->Close();
+    liveOpenedBeforeRun_ = false;
+}
 
 void CalculationWindow::RestoreDisplayUnits()
 {
@@ -901,12 +917,19 @@ void CalculationWindow::SetUpResultsGridHeader()
     g.setRowHeight(0, 850);
     const auto headings = calc::ResultGridHeadings(GridUnitsShown());
     for (int c = 0; c < 10; ++c) g.setTextMatrix(0, c, headings[static_cast<std::size_t>(c)]);
+    FitGridColumns();
+}
+
+void CalculationWindow::FitGridColumns()
+{
+    // The designed 950 twips at the least; wider where a heading or a figure needs it.
+    grid_->FitColumns(950, true);
 }
 
 calc::GridUnits CalculationWindow::GridUnitsShown() const
 {
     // The units the grid's values are stored in, selector by selector.
-    static const char* const stored[] = {"ft", "gpm", "psi", "inch", "ft/sec", "psi", "K"};
+    static const char* const stored[] = {"ft", "gpm", "psi", "inch", "ft/sec", "psi/ft", "K"};
     calc::GridUnits u;
     for (std::size_t k = 0; k < gridSelectors_.size() && k < u.columns.size(); ++k) {
         Dimso* sel = gridSelectors_[k];
@@ -938,7 +961,21 @@ void CalculationWindow::RenderGrid()
             g.setTextMatrix(static_cast<int>(r), c, cells[r][static_cast<std::size_t>(c)]);
             if (r > 0) g.setCellAlignment(static_cast<int>(r), c, 7);
         }
+    FitGridColumns();
     g.setRedraw(true);
+}
+
+void CalculationWindow::ClearSolutionTab()
+{
+    Refreshing guard(*this);
+    for (forms::TextBox* box : results_) box->setText("");
+    for (const char* label : {"lblMaximumFlowVelocityIdx", "lblNumberOfFlowingSprinklers",
+                              "lblNumberOfUniquePipeSections", "lblHMDSprinklerNodeNumber"})
+        LabelNamed(label).setCaption("");
+    LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").setCaption(InflowPressureDesignCaption);
+    grid_->Clear();
+    grid_->setRows(2);
+    SetUpResultsGridHeader();
 }
 
 void CalculationWindow::FillSolutionTab()

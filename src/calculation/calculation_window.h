@@ -115,7 +115,7 @@ public:
     // calc::CalculateCommandWindow
     void EnableDisplayingButton() override;
     void ShowSolutionTab() override { ShowTab(2); }
-    void CloseLiveDisplay() override { live_->Close(); }
+    void CloseLiveDisplay() override;
     void RestoreDisplayUnits() override;
     void LockInput(bool locked) override;
 
@@ -192,6 +192,10 @@ private:
     void RenderOptions(int except = -1);
     void RenderResults(bool afterCalculation);
     void RenderGrid();
+    // The picture's controls placed for its size; the grid's columns fitted.
+    void LayoutToView();
+    void FitGridColumns();
+    void ClearSolutionTab();
     calc::GridUnits GridUnitsShown() const;
     void ApplyControlsFromOptions();
     void ApplyModeStates();
@@ -231,6 +235,7 @@ private:
     std::array<Dimso*, calc::result::Count> resultSelectors_{};
     std::vector<Dimso*> gridSelectors_;
     std::vector<double> gridParkedLeft_;  // outside the visible area
+    std::vector<std::pair<forms::Control*, double>> belowGrid_;  // with its designed top
     forms::OptionButton* optDemand_ = nullptr;
     forms::OptionButton* optSupply_ = nullptr;
     forms::OptionButton* optMaximum_ = nullptr;
@@ -247,6 +252,7 @@ private:
     bool unloading_ = false;
     bool keyTyped_ = false;
     bool calculating_ = false;
+    bool liveOpenedBeforeRun_ = false;
     bool solutionShown_ = false;  // the inflow labels have their mode wording
     int editingField_ = -1;
     // While the selectors switch together the grid is drawn once at the end.

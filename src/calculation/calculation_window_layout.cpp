@@ -7,6 +7,8 @@
 #include "formhelpers/viewport_form.h"
 #include "platform/forms/keys.h"
 
+#include <algorithm>
+
 namespace quella {
 
 using calc::OptionSelector;
@@ -25,7 +27,9 @@ struct GridSelector {
 constexpr GridSelector kGridSelectors[] = {
     {"dimsoElevation", "Length", "", 20500},        {"dimsoFlowRate", "Volumetric_Flow", "", 20440},
     {"dimsoResidualPressure", "Pressure_Drop", "", 20440}, {"dimsoSolDia", "Fine_Length", "inch", 20380},
-    {"dimsoSolVelocity", "Velocity", "ft/sec", 20380}, {"dimsoLoss", "Pressure_Drop", "", 20380},
+    {"dimsoSolVelocity", "Velocity", "ft/sec", 20380},
+    // The friction column is a loss per length: psi/ft, kPa/m.
+    {"dimsoLoss", "Pressure_Rate", "", 20380},
     {"dimsoKFactor", "K_Factor", "", 20440},
 };
 
@@ -95,6 +99,7 @@ void CalculationWindow::Build()
     auto& corner = Add<forms::PictureBox>(f, "View_Corner");
     corner.setBorderStyle(0);
     viewPort_ = std::make_unique<formhelpers::ViewPortForm>(f, *viewPortBox_, *view_, hBar, vBar, corner);
+    viewPort_->setGrowing([this] { LayoutToView(); });
 
     tabs_ = &Add<forms::TabControl>(*view_, "SSTab1");
     tabs_->Move(120, 120, 11360, 6600);
@@ -111,7 +116,6 @@ void CalculationWindow::Build()
     cmdDisplaying_ = &Add<forms::CommandButton>(*view_, "cmdDisplaying");
     cmdDisplaying_->setCaption("Display");
     cmdDisplaying_->Move(1740, 6870, 1500, 420);
-    cmdDisplaying_->setEnabled(false);
     auto& mailbox = AddLabel(*view_, "lblCommandDispatcher", "Command Dispatcher", 3400, 6900, 1800);
     mailbox.setVisible(false);
 
@@ -183,6 +187,27 @@ void CalculationWindow::Build()
 
     cmdCalculation_->Click += [this] { ClickCalculate(); };
     cmdDisplaying_->Click += [this] { live_->Open(); };
+}
+
+// The designed sizes: the picture, the tab control and the results grid.
+namespace {
+constexpr double ViewWidth = 11595, ViewHeight = 7440;
+constexpr double TabsWidth = 11360, TabsHeight = 6600;
+constexpr double GridWidth = 11100, GridHeight = 3300;
+constexpr double ButtonsTop = 6870;
+}  // namespace
+
+void CalculationWindow::LayoutToView()
+{
+    // A larger window gives its room to the tabs and, on the results tab, to the grid.
+    const double dw = std::max(0.0, view_->Width() - ViewWidth);
+    const double dh = std::max(0.0, view_->Height() - ViewHeight);
+    tabs_->Move(120, 120, TabsWidth + dw, TabsHeight + dh);
+    cmdCalculation_->setTop(ButtonsTop + dh);
+    cmdDisplaying_->setTop(ButtonsTop + dh);
+    grid_->Move(120, 120, GridWidth + dw, GridHeight + dh);
+    for (const auto& [control, top] : belowGrid_) control->setTop(top + dh);
+    FitGridColumns();
 }
 
 void CalculationWindow::BuildCalculationTab(forms::Container& page)
@@ -416,6 +441,7 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
         {result::DemandFlowAtSystemInflowNode, "lblDemandFlowAtSystemInflowNodeLabel",
          "Demand Flow At System Inflow Node", 5400, 5360},
     };
+    const std::size_t firstBelowGrid = controls_.size();
     for (const Row& r : rows) {
         const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r.result)];
         const bool right = r.left > 1000;
@@ -436,9 +462,14 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
     AddLabel(page, "lblNumberOfUniquePipeSections", "", 3220, 5590, 780).setAlignment(forms::Alignment::Right);
     AddLabel(page, "Label47", "HMD Sprinkler Node Number:", 5400, 3590, 2900);
     AddLabel(page, "lblHMDSprinklerNodeNumber", "", 8350, 3590, 1150).setAlignment(forms::Alignment::Right);
+    // What stands below the grid moves down as the grid grows.
+    for (std::size_t i = firstBelowGrid; i < controls_.size(); ++i)
+        belowGrid_.push_back({&controls_.at(i), controls_.at(i).Top()});
 
     for (const GridSelector& g : kGridSelectors) {
         gridSelectors_.push_back(&AddSelector(page, g.name, g.quantity, g.unit, 120, 6000, 900));
+        // Only for the columns' units: never shown, however far the window grows.
+        gridSelectors_.back()->setVisible(false);
         gridParkedLeft_.push_back(g.parkedLeft);
     }
 }

@@ -28,6 +28,8 @@ public:
     {
         while (!items_.empty()) items_.pop_back();
     }
+    std::size_t size() const { return items_.size(); }
+    forms::Control& at(std::size_t i) const { return *items_.at(i); }
     // A control by name and index in its array (-1 for a single control).
     forms::Control* Find(const std::string& name, int index = -1) const
     {

@@ -176,9 +176,7 @@ void IterationDisplayWindow::OnLoad()
     keyTyped_ = false;
     table_ = calc::LiveTable();
     ShowTable();
-    const bool demand = ctx_.demand && ctx_.demand();
-    const bool supply = !demand && ctx_.supply && ctx_.supply();
-    title_->setCaption(calc::LiveTitle(demand, supply, ctx_.project.CalcPipeCount, ctx_.project.NodeCount));
+    ShowTitle();
     subTitle_->setCaption("");
     // The boxes show the values in force; showing them changes nothing the solver uses.
     SolverState* s = ctx_.solver ? ctx_.solver() : nullptr;
@@ -259,7 +257,17 @@ void IterationDisplayWindow::OnKeyDown(int& keyCode, int& shift)
 
 void IterationDisplayWindow::ShowSubTitle(const std::string& text)
 {
-    if (IsOpen()) subTitle_->setCaption(text);
+    if (!IsOpen()) return;
+    // Each stage starts here: a display opened before the run shows the network now calculated.
+    ShowTitle();
+    subTitle_->setCaption(text);
+}
+
+void IterationDisplayWindow::ShowTitle()
+{
+    const bool demand = ctx_.demand && ctx_.demand();
+    const bool supply = !demand && ctx_.supply && ctx_.supply();
+    title_->setCaption(calc::LiveTitle(demand, supply, ctx_.project.CalcPipeCount, ctx_.project.NodeCount));
 }
 
 void IterationDisplayWindow::ShowIterationLimit(float limit)

@@ -78,6 +78,7 @@ public:
     forms::TextBox& IterationLimitBox() const { return *limit_; }
 
 private:
+    void ShowTitle();
     struct Refreshing;
     template <class T, class... Args>
     T& Add(Args&&... args)

@@ -37,29 +37,27 @@ private:
 BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmBranchLineCalc", "Branch Line K-Factor Calculator", 5587, UnitWindowKind::BranchLineCalc)
 {
-    form_.Move(0, 0, 4845 + 600, 5130);
-    const auto& f = ctx.fields.number;
-    auto at = [&f](NumberField n) { return f[static_cast<std::size_t>(n)]; };
+    SetDesignSize(4845 + 600, 5130);
     auto label = [this](int i, const char* caption) { AddLabel("lblMain", i, caption, LabelLeft, 285 + i * RowStep, 2000, 240); };
     label(0, "Material");
     AddText("txtMaterial", "BranchLineMaterial", BoxLeft, 240, BoxWidth);
     label(1, "Diameter");
-    AddNumber("txtDiameter", "Fine_Length", "inch", "inch", at(NumberField::Diameter), "BranchLinePipeDiameter", true,
+    AddNumber("txtDiameter", "Fine_Length", "inch", "inch", NumberField::Diameter, "BranchLinePipeDiameter", true,
               BoxLeft, 240 + RowStep, BoxWidth, UnitLeft, 285 + RowStep);
     label(2, "Length");
-    AddNumber("txtLength", "Length", "ft", "ft", at(NumberField::Length), "BranchLinePipeLength", true, BoxLeft,
+    AddNumber("txtLength", "Length", "ft", "ft", NumberField::Length, "BranchLinePipeLength", true, BoxLeft,
               240 + 2 * RowStep, BoxWidth, UnitLeft, 285 + 2 * RowStep);
     label(3, "Standard Fittings");
     AddText("txtStandard", "BranchLineStandardFitting", BoxLeft, 240 + 3 * RowStep, BoxWidth);
     label(4, "Non-Standard Fittings");
-    AddNumber("txtNonstandard", "Length", "ft", "ft", at(NumberField::NonStandardFittingLength),
+    AddNumber("txtNonstandard", "Length", "ft", "ft", NumberField::NonStandardFittingLength,
               "BranchLineNonStandardFitting", true, BoxLeft, 240 + 4 * RowStep, BoxWidth, UnitLeft,
               285 + 4 * RowStep);
     label(5, "Sprinkler K-Factor");
-    AddNumber("txtSprinkler", "K_Factor", "K", "K", at(NumberField::KFactor), "BranchLineSprinkler", true, BoxLeft,
+    AddNumber("txtSprinkler", "K_Factor", "K", "K", NumberField::KFactor, "BranchLineSprinkler", true, BoxLeft,
               240 + 5 * RowStep, BoxWidth, UnitLeft, 285 + 5 * RowStep);
     AddLabel("lblMain", 6, "Calculated K-Factor", LabelLeft, 240 + 6.5 * RowStep, 2700, 240, true);
-    AddNumber("txtCalcKFact", "K_Factor", "K", "K", at(NumberField::KFactor), "", false, BoxLeft, 240 + 7.2 * RowStep,
+    AddNumber("txtCalcKFact", "K_Factor", "K", "K", NumberField::KFactor, "", false, BoxLeft, 240 + 7.2 * RowStep,
               BoxWidth, BoxLeft, 240 + 6.5 * RowStep);
     AddCloseButtons(1200, 4150, 1300, 150);
 

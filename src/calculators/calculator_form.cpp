@@ -5,6 +5,7 @@
 #include "app/services/unit_switch.h"
 #include "calculators/core/calculators.h"
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
@@ -76,7 +77,7 @@ forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const s
 
 CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, const std::string& dimsoName,
                                                      const std::string& startUnit, const std::string& baseUnit,
-                                                     const FieldAttribute& limits, const std::string& helpKey,
+                                                     const LimitsOf& limits, const std::string& helpKey,
                                                      bool input, double l, double t, double w, double unitLeft,
                                                      double unitTop)
 {
@@ -239,11 +240,18 @@ void CalculatorForm::Message(const std::string& text, MsgIcon icon, const std::s
 // ---------------------------------------------------------------------------
 // Keys and hints
 
+FieldAttribute CalculatorForm::StoredLimits(const NumberBox& b) const
+{
+    if (!b.limits) return {};
+    return b.limits->field ? ctx_.fields[*b.limits->field] : b.limits->own;
+}
+
 FieldAttribute CalculatorForm::ShownLimits(const NumberBox& b) const
 {
-    if (!b.units) return b.limits;
+    const FieldAttribute stored = StoredLimits(b);
+    if (!b.units) return stored;
     FieldAttribute shown;
-    ConvertFieldRangeToDisplayUnits(*b.units, b.baseUnit, b.limits, shown);
+    ConvertFieldRangeToDisplayUnits(*b.units, b.baseUnit, stored, shown);
     return shown;
 }
 
@@ -363,6 +371,11 @@ void CalculatorForm::Open(const HelpRequest& asking)
         form_.ShowAsMdiChild(*host);
     else
         form_.Show();
+    if (!open_) return;
+    // Placed and sized once it sits in the main window's area: the position
+    // the settings keep, the designed size, wholly inside the area.
+    if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
+    formhelpers::SizeMdiChildInside(form_, designWidth_, designHeight_);
 }
 
 void CalculatorForm::OnLoad()
@@ -376,7 +389,6 @@ void CalculatorForm::OnLoad()
     for (auto& n : numbers_)
         if (n->units) n->units->SetGroup(ctx_.state.UnitSystem);
     OnLoaded();
-    if (ctx_.restorePlacement) ctx_.restorePlacement(form_, CalculatorPlacementSection, true);
     open_ = true;
     loading_ = false;
     if (ctx_.joinUnitList) ctx_.joinUnitList(this);

@@ -93,12 +93,21 @@ public:
     void Refill() override { OnInputChanged(nullptr); }
 
 protected:
+    // A box's limits: its record of the program's field table, read when a key
+    // or a hint needs it (the table is filled after the windows are made), or
+    // limits of the window's own.
+    struct LimitsOf {
+        LimitsOf(NumberField f) : field(f) {}
+        LimitsOf(const FieldAttribute& a) : own(a) {}
+        std::optional<NumberField> field;
+        FieldAttribute own;
+    };
     struct NumberBox {
         std::string name;
         forms::TextBox* box = nullptr;
         Dimso* units = nullptr;         // null: a number without unit
         std::string baseUnit;           // the unit of its limits and its computation
-        FieldAttribute limits;
+        std::optional<LimitsOf> limits;
         std::string helpKey;            // empty: no help button
         bool input = true;              // result boxes are locked
         std::optional<double> beforeChange;  // the value kept across a unit change
@@ -115,7 +124,7 @@ protected:
     forms::Label& AddLabel(const std::string& name, int index, const std::string& caption, double l, double t,
                            double w, double h, bool bold = false);
     NumberBox& AddNumber(const std::string& name, const std::string& dimsoName, const std::string& startUnit,
-                         const std::string& baseUnit, const FieldAttribute& limits, const std::string& helpKey,
+                         const std::string& baseUnit, const LimitsOf& limits, const std::string& helpKey,
                          bool input, double l, double t, double w, double unitLeft, double unitTop);
     // A text box of its own kind (material, fittings); the window filters its keys.
     forms::TextBox& AddText(const std::string& name, const std::string& helpKey, double l, double t, double w);
@@ -123,6 +132,12 @@ protected:
                                     double w, double h);
     void AddCloseButtons(double l, double t, double w, double gap);
     void SetFocusTable(std::vector<FocusRow> rows) { focusTable_ = std::move(rows); }
+    // The window's outer size in twips, given it each time it opens.
+    void SetDesignSize(double width, double height)
+    {
+        designWidth_ = width;
+        designHeight_ = height;
+    }
 
     NumberBox* Number(const std::string& name);
     // The box's number in the unit given (its base unit when empty).
@@ -163,6 +178,7 @@ private:
     void OnKeyDown(int& keyCode, int shift);
     void OnNumberKeyPress(NumberBox& b, int& key);
     void ShowHints(NumberBox& b);
+    FieldAttribute StoredLimits(const NumberBox& b) const;
     FieldAttribute ShownLimits(const NumberBox& b) const;
     forms::Control* FindControl(const std::string& name);
 
@@ -174,6 +190,8 @@ private:
     forms::CommandButton* close_ = nullptr;
     forms::CommandButton* cancel_ = nullptr;
     std::vector<FocusRow> focusTable_;
+    double designWidth_ = 0;
+    double designHeight_ = 0;
 };
 
 }  // namespace quella

@@ -27,20 +27,18 @@ FieldAttribute Limits(float min, float max, int decimals)
 FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmAddFitCalc", "Additional Fitting Length Calculator", 5565, UnitWindowKind::AddFitCalc)
 {
-    form_.Move(0, 0, 8400, 4300);
+    SetDesignSize(8400, 4300);
     using N = NumberField;
-    const auto& f = ctx.fields.number;
-    auto at = [&f](N n) { return f[static_cast<std::size_t>(n)]; };
     const double left = 120, right = 4200;
     auto row = [this](const char* label, int index, double l, double t) {
         AddLabel("lblMain", index, label, l, t + 45, LabelWidth, 240);
     };
     const double lx = left + LabelWidth, bx = lx + UnitWidth + 30;
     row("Head Loss", 0, left, 240);
-    AddNumber("txtHeadLoss", "Pressure_Drop", "psi", "psi", at(N::CalculatorPressure), "AddFitHeadLoss", true, bx, 240,
+    AddNumber("txtHeadLoss", "Pressure_Drop", "psi", "psi", N::CalculatorPressure, "AddFitHeadLoss", true, bx, 240,
               BoxWidth, lx, 285);
     row("Flow Rate", 1, left, 240 + RowHeight);
-    AddNumber("txtFlowRate", "Volumetric_Flow", "gpm", "gpm", at(N::CalculatorFlow), "AddFitFlowRate", true, bx,
+    AddNumber("txtFlowRate", "Volumetric_Flow", "gpm", "gpm", N::CalculatorFlow, "AddFitFlowRate", true, bx,
               240 + RowHeight, BoxWidth, lx, 285 + RowHeight);
     AddLabel("lblMain", 2, "Calculated Additional Fitting Length", left, 240 + 2.5 * RowHeight, 4000, 240, true);
     AddNumber("txtCalcAddLen", "Length", "ft", "ft", Limits(0, 9999.99f, 2), "", false, bx, 240 + 3.2 * RowHeight,
@@ -48,13 +46,13 @@ FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
 
     const double rl = right + LabelWidth, rb = rl + UnitWidth + 30;
     row("Diameter", 3, right, 240);
-    AddNumber("txtDia", "Fine_Length", "inch", "inch", at(N::Diameter), "AddFitDiameter", true, rb, 240, BoxWidth, rl,
+    AddNumber("txtDia", "Fine_Length", "inch", "inch", N::Diameter, "AddFitDiameter", true, rb, 240, BoxWidth, rl,
               285);
     row("Density", 4, right, 240 + RowHeight);
-    AddNumber("txtDensity", "Density", "lb/ft³", "lb/ft³", at(N::FittingDensity), "AddFitDensity", true, rb,
+    AddNumber("txtDensity", "Density", "lb/ft³", "lb/ft³", N::FittingDensity, "AddFitDensity", true, rb,
               240 + RowHeight, BoxWidth, rl, 285 + RowHeight);
     row("Viscosity:", 5, right, 240 + 2 * RowHeight);
-    AddNumber("txtViscosity", "Dynamic_Viscosity", "cP", "cP", at(N::FittingViscosity), "AddFitViscosity", true, rb,
+    AddNumber("txtViscosity", "Dynamic_Viscosity", "cP", "cP", N::FittingViscosity, "AddFitViscosity", true, rb,
               240 + 2 * RowHeight, BoxWidth, rl, 285 + 2 * RowHeight);
     auto option = [this](int i, const char* caption, double l, double t) {
         auto o = std::make_unique<forms::OptionButton>(form_, "optRoughness", i);
@@ -64,7 +62,7 @@ FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
         controls_.push_back(std::move(o));
     };
     option(0, "Roughness", right, 240 + 3 * RowHeight);
-    AddNumber("txtRoughness", "Fine_Length", "inch", "inch", at(N::FittingRoughness), "AddFitRoughness", true, rb,
+    AddNumber("txtRoughness", "Fine_Length", "inch", "inch", N::FittingRoughness, "AddFitRoughness", true, rb,
               240 + 3 * RowHeight, BoxWidth, rl, 285 + 3 * RowHeight);
     option(1, "C Value", right, 240 + 4 * RowHeight);
     AddNumber("txtCValue", "", "", "", Limits(0.01f, 200, 2), "AddFitCValue", true, rb, 240 + 4 * RowHeight, BoxWidth,

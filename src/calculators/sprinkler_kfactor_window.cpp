@@ -32,13 +32,9 @@ constexpr Cell Cells[3][3] = {
 SprinklerKFactorWindow::SprinklerKFactorWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmKFactCalc", "Sprinkler K-Factor Calculator", 5564, UnitWindowKind::KFactCalc)
 {
-    form_.Move(0, 0, 6600, 4000);
-    const auto& f = ctx.fields.number;
-    auto limits = [&f](const std::string& unit) {
-        const NumberField n = unit == "K" ? NumberField::KFactor
-                              : unit == "psi" ? NumberField::CalculatorPressure
-                                              : NumberField::CalculatorFlow;
-        return f[static_cast<std::size_t>(n)];
+    SetDesignSize(6600, 4000);
+    auto limits = [](const std::string& unit) {
+        return unit == "K" ? NumberField::KFactor : unit == "psi" ? NumberField::CalculatorPressure : NumberField::CalculatorFlow;
     };
     int label = 0;
     for (int r = 0; r < 3; ++r)

@@ -45,6 +45,20 @@ int Engine::CheckCalculationOptions()
     if (!anyPipe)
         return onPipeData("There is not any pipe section specified in this project.", EngineIcon::Information,
                           "Input Data Error");
+    // Node numbers the data windows allow. A read file may hold others, which
+    // the later checks would misread (10000 stands for the inflow node inside
+    // the tables, larger numbers do not fit them).
+    for (int i = 1; i <= rows; ++i) {
+        if (!complete(i)) continue;
+        for (const std::string* text : {&pj.CalcPipeRows[i].BegNode, &pj.CalcPipeRows[i].EndNode}) {
+            const double v = TextToDouble(*text);
+            if (v != 0 && !(v >= 1 && v <= 9999))
+                return onPipeData("Pipe " + std::to_string(i) + " contains a node " + Trim(*text) +
+                                      ", which is not allowed.  Nodes must be a number from 1 to 9999.",
+                                  EngineIcon::None, EngineApplicationTitle);
+        }
+    }
+    if (CheckFiniteInputs() == 1) return 1;
     // 2. A mode.
     const bool demand = cd.DemandMode == -1;
     const bool supply = cd.SupplyMode == -1 && !demand;
@@ -59,10 +73,15 @@ int Engine::CheckCalculationOptions()
             return onTab("You must specify Minimum Residual Pressure At HMD Sprinkler Node to perform Demand Mode "
                          "calculation.",
                          0);
-    } else if (firstInflow != 0 && !(cd.InflowResidualPressure[0] > 0)) {
-        return onTab("You must specify positive Residual Pressure for Inflow Node " + DoubleToText(firstInflow) +
-                         " to perform Supply Mode calculation.",
-                     0);
+    } else {
+        if (firstInflow != 0 && !(cd.InflowResidualPressure[0] > 0))
+            return onTab("You must specify positive Residual Pressure for Inflow Node " + DoubleToText(firstInflow) +
+                             " to perform Supply Mode calculation.",
+                         0);
+        // The second and third inflow nodes need a pressure, of any sign; none is 0.
+        for (std::size_t k = 1; k <= 2; ++k)
+            if (cd.InflowNodes[k] != 0 && cd.InflowResidualPressure[k] == 0)
+                return onTab("You must specify Residual Pressure for inflow node " + DoubleToText(cd.InflowNodes[k]), 0);
     }
     // 5. An imbalance standard with its limit.
     const bool useMax = cd.UseMaxImbalance == -1;

@@ -13,6 +13,10 @@ namespace {
 
 bool IsPipeMaterial(int m) { return m < MaterialMeter; }
 
+// Beyond this the friction law gives no loss worth the name (the largest C any
+// pipe material has is well below it).
+constexpr int MaxLibraryCValue = 300;
+
 }  // namespace
 
 int Engine::LoadPipeLibraryForCalculation()
@@ -139,6 +143,13 @@ void Engine::CheckAndPreparePipeData()
         const int m = pj.CalcPipes[i].Material;
         if (m < 1 || m > LibraryMaterials) continue;
         const EngineLibraryMaterial& mat = tables_.Library.Materials[m];
+        if (mat.CValue > MaxLibraryCValue) {
+            FailPipeCheck("The Pipe Material #" + std::to_string(m) + " has a C-Factor of " +
+                          std::to_string(mat.CValue) +
+                          " in the Pipe Library Database.  You must enter a C-Factor from 1 to " +
+                          std::to_string(MaxLibraryCValue) + " for this material for calculations to proceed.");
+            return;
+        }
         if (mat.CValue <= 0) {
             FailPipeCheck("The Pipe Material #" + std::to_string(m) + " has a C-Factor of " +
                           std::to_string(mat.CValue) +
@@ -147,7 +158,9 @@ void Engine::CheckAndPreparePipeData()
             return;
         }
         for (const EngineLibraryDiameter& d : mat.Diameters) {
-            if (!d.Usable() || (d.NominalDiameter > 0 && d.InnerDiameter > 0)) continue;
+            if (!d.Usable() || (d.NominalDiameter > 0 && d.InnerDiameter > 0 && std::isfinite(d.NominalDiameter) &&
+                                std::isfinite(d.InnerDiameter)))
+                continue;
             FailPipeCheck("The Pipe Material #" + std::to_string(m) + " has a diameter of " +
                           SingleToText(d.NominalDiameter) + " with an inside diameter of " +
                           SingleToText(d.InnerDiameter) +

@@ -79,6 +79,10 @@ public:
     void CheckAndPreparePipeData();
     // Returns 1 when the run must not start, 0 when it may.
     int CheckCalculationOptions();
+    // Values the solver cannot work with (not finite, a K-factor text that is no
+    // number, a damping factor outside 1 to 100) and a network of more nodes
+    // than the node table holds; 1 with its message shown.
+    int CheckFiniteInputs();
 
     // Loads the per-material tables; returns the first calculation row whose given
     // diameter its material lacks, 0 for none (and 0 with CalculationError 1 when

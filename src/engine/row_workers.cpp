@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -19,6 +23,24 @@ void Pause()
     std::this_thread::yield();
 #endif
 }
+
+// Waits that do not let go of the core for long: after a few pauses the
+// waiting thread offers its core to any other that is ready to run, such as
+// the calculating thread or a helper whose band is still to be worked.
+class PoliteWait {
+public:
+    void operator()()
+    {
+        if (++spins_ < PausesBeforeYield)
+            Pause();
+        else
+            std::this_thread::yield();
+    }
+
+private:
+    static constexpr int PausesBeforeYield = 256;
+    int spins_ = 0;
+};
 
 // How long a helper waits busily for the next pass before it sleeps: longer
 // than the caller's own work between two passes of an iteration, short enough
@@ -44,16 +66,24 @@ RowWorkers::~RowWorkers()
     for (std::thread& t : threads_) t.join();
 }
 
-int RowWorkers::HelpersFor(int pipes)
+int RowWorkers::HelpersFor(int pipes, int cores)
 {
     // Below this an iteration's rows take a few microseconds: handing them out
     // costs about what it saves. Three helpers gain most of what more would,
     // and starting each one costs a little time in every calculation.
     constexpr int LeastPipes = 600;
-    if (pipes < LeastPipes) return 0;
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2) return 0;
-    return static_cast<int>(std::min(cores - 1, 3u));
+    if (pipes < LeastPipes || cores < 2) return 0;
+    return std::min(cores - 1, 3);
+}
+
+int RowWorkers::UsableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
 void RowWorkers::Run(const std::vector<int>& starts, void* body, Call call)
@@ -79,7 +109,8 @@ void RowWorkers::Run(const std::vector<int>& starts, void* body, Call call)
         wake_.notify_all();
     }
     Work(Helpers(), generation);
-    while (done_.load(std::memory_order_acquire) != bands) Pause();
+    PoliteWait wait;
+    while (done_.load(std::memory_order_acquire) != bands) wait();
 }
 
 bool RowWorkers::Take(int band, std::uint32_t generation)
@@ -116,8 +147,9 @@ void RowWorkers::Serve(int thread)
         if (g == seen) {
             auto until = std::chrono::steady_clock::now() + SpinTime;
             int spins = 0;
+            PoliteWait wait;
             while ((g = generation_.load(std::memory_order_acquire)) == seen) {
-                Pause();
+                wait();
                 if (++spins % 64 == 0 && std::chrono::steady_clock::now() > until) {
                     std::unique_lock<std::mutex> lock(sleep_);
                     sleeping_.fetch_add(1);

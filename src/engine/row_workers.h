@@ -24,9 +24,14 @@ public:
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
-    // The helpers a network of that many pipes is worth: none for a small one,
-    // where handing out its rows costs more than working them.
-    static int HelpersFor(int pipes);
+    // The helpers a network of that many pipes is worth on that many cores:
+    // none for a small one, where handing out its rows costs more than working
+    // them, none on one core, and never more than the cores besides the
+    // calculating one.
+    static int HelpersFor(int pipes, int cores);
+    static int HelpersFor(int pipes) { return HelpersFor(pipes, UsableCores()); }
+    // The cores this thread may run on (its CPU affinity set), at least 1.
+    static int UsableCores();
 
     int Helpers() const { return static_cast<int>(threads_.size()); }
     // Bands of a pass: one per thread, the caller's last.

@@ -22,6 +22,9 @@ constexpr const char* LiveCommandWord = "Sending Data to Displaying Screen";
 // Steps taken without an iteration in between; far more than any sound round
 // needs, so only a control cycle that no longer iterates reaches it.
 constexpr long StepsWithoutIterationLimit = 100000;
+// How far below the target the hold lifts a sprinkler to it rather than move
+// the HMD node there.
+constexpr double HoldMargin = 0.01;
 
 enum class Step {
     PassStart = 2,
@@ -101,6 +104,9 @@ private:
     bool HeadsMovedSinceSolve() const;
     std::vector<Device> Devices() const;
     bool HasDeviceRows() const;
+    // A sprinkler more than the hold's 0.01 psi below the target: the HMD
+    // tracking has a head to move to.
+    bool SprinklerBelowTarget() const;
     float LowestDeliveredDensity() const;
 
     Step PassStart();
@@ -111,6 +117,12 @@ private:
     Step DeviceStep();
     Step RoundReview();
     Step Tracking();
+    // An iteration run the HMD tracking starts.
+    Step TrackedRun()
+    {
+        trackedSinceSizing_ = true;
+        return Step::IterationStart;
+    }
     Step DemandChecks();
     Step TargetCheck();
     Step DensityCheck();
@@ -156,6 +168,16 @@ private:
     double sumKRoot7_ = 0;
     long stepsWithoutIteration_ = 0;
     std::vector<double> solvedHeads_;
+    // The round review follows an iteration run (not a round's single iteration).
+    bool afterIterationRun_ = false;
+    // The HMD tracking started an iteration run after the last sizing step, so
+    // the sizes have not yet seen the head or target it moved to.
+    bool trackedSinceSizing_ = false;
+    // The last iteration run met the criteria; cleared when a run or pass begins.
+    bool lastRunConverged_ = false;
+    // Confirming iterations in a row, each after a converged run, that measured
+    // no more than the hold's lift; cleared by a new pass or new sizes.
+    int liftOnlyConfirmations_ = 0;
 };
 
 void NetworkSolver::KeepSolvedHeads()
@@ -192,6 +214,15 @@ bool NetworkSolver::HasDeviceRows() const
     for (int r = 1; r <= rows; ++r) {
         const int m = p_.PipeDataRows[static_cast<std::size_t>(r)].Material;
         if (m >= MaterialMeter && m <= MaterialFirePump) return true;
+    }
+    return false;
+}
+
+bool NetworkSolver::SprinklerBelowTarget() const
+{
+    for (int e = 1; e <= s_.ElementCount; ++e) {
+        const ElementRow& row = s_.PipeMatrix[static_cast<std::size_t>(e)];
+        if (row[pm::KFactor] != 0 && set_.HMDTargetPressure - row[pm::OwnPressure] > HoldMargin) return true;
     }
     return false;
 }
@@ -275,6 +306,8 @@ Step NetworkSolver::PassStart()
     }
     s_.CurrentHMDNode = 0;
     peakingDone_ = false;
+    lastRunConverged_ = false;
+    liftOnlyConfirmations_ = 0;
     p_.TargetMissCount = 0;
     s_.TrialPressure = 0.1f;
     trialStep_ = 0.001f;
@@ -325,8 +358,18 @@ Step NetworkSolver::RoundEntry()
     // straight into the iteration.
     if (Sizing()) {
         sizesChanged_ = 0;
+        trackedSinceSizing_ = false;
         if (Demand() && autoSize_) sizesChanged_ = autoSize_();
         if (sizesChanged_ == 0) {
+            // After a converged run this iteration only confirms it. What it
+            // measures above the tolerance, up to the hold's 0.01 psi, is the
+            // hold's lift of a head to the target, which counts as meeting it;
+            // when the confirmation after the run before found the same, the
+            // runs only converge back and forth, so the run's own measures
+            // stand.
+            const bool confirming = lastRunConverged_;
+            const double largest = s_.LargestCorrection, average = s_.AverageCorrection;
+            const int notConverged = s_.NotConverged;
             ComputeConductances(c_);
             ComputeElementFlows(c_);
             AssembleNodalEquations(c_);
@@ -335,10 +378,22 @@ Step NetworkSolver::RoundEntry()
             ComputeElementFlows(c_);
             HoldHMDNode(c_);
             StoreNodeAndPipeResults(c_);
+            if (confirming) {
+                const bool undone = s_.NotConverged == 1 || s_.LargestCorrection > set_.ConvergenceTolerance;
+                liftOnlyConfirmations_ = undone && s_.LargestCorrection <= HoldMargin ? liftOnlyConfirmations_ + 1 : 0;
+                if (liftOnlyConfirmations_ >= 2) {
+                    s_.LargestCorrection = largest;
+                    s_.AverageCorrection = average;
+                    s_.NotConverged = notConverged;
+                }
+            }
             return Step::Devices;
         }
     }
-    if (sizesChanged_ != 0) UpdatePipeMatrixSizes(c_);
+    if (sizesChanged_ != 0) {
+        UpdatePipeMatrixSizes(c_);
+        liftOnlyConfirmations_ = 0;
+    }
     ComputeConductances(c_);
     return Step::IterationStart;
 }
@@ -351,6 +406,7 @@ Step NetworkSolver::IterationStart()
         ApplyStartingPressures(c_);
     }
     ResetDamping();
+    lastRunConverged_ = false;
     ComputeConductances(c_);
     ComputeElementFlows(c_);
     s_.HardIterationCap = 30001;
@@ -385,6 +441,7 @@ Step NetworkSolver::IterationLoop()
         if (st_.CalculationError == 1) return Step::Return;
         if (s_.NotConverged != 1 && s_.IterationCount >= 3) {
             KeepSolvedHeads();
+            lastRunConverged_ = true;
             break;
         }
         if (!Yield()) return Step::Return;
@@ -419,7 +476,9 @@ Step NetworkSolver::AfterIteration()
     SetSoftLimit();
     devicesAdjusted_ = false;
     if (s_.HMDMoveCount >= 103) s_.HMDMoveCount = 31;
-    return HasDeviceRows() ? Step::Devices : Step::Tracking;
+    if (!HasDeviceRows()) return Step::Tracking;
+    afterIterationRun_ = true;
+    return Step::Devices;
 }
 
 Step NetworkSolver::DeviceStep()
@@ -472,12 +531,22 @@ Step NetworkSolver::DeviceStep()
 
 Step NetworkSolver::RoundReview()
 {
+    const bool afterRun = afterIterationRun_;
+    afterIterationRun_ = false;
     if (devicesAdjusted_) {
         if (Sizing() && sizesChanged_ != 0) return Step::RoundEntry;
         ComputeConductances(c_);
         return Step::IterationStart;
     }
-    if (peakingDone_ || (Sizing() && !forceTracking_)) return Step::TargetCheck;
+    if (peakingDone_) return Step::TargetCheck;
+    // While sizing, the rounds go to the target check; but after an iteration
+    // run with a head clearly below the target, the HMD tracking first moves
+    // to it, as it does after every run of a network without devices. The
+    // target check alone would hold the head picked at the pass start. The
+    // tracking also follows a run it started itself, so that the round goes on
+    // to size the pipes for the head and target it moved to.
+    const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget());
+    if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
 
@@ -526,7 +595,7 @@ Step NetworkSolver::Tracking()
                     stableRuns_ = 31000;
                 }
             }
-            if (stableRuns_ < 4 || sameHMDRuns_ < 10) return Step::IterationStart;
+            if (stableRuns_ < 4 || sameHMDRuns_ < 10) return TrackedRun();
             if (s_.CurrentHMDPressure < set_.HMDTargetPressure - 1e-6) {
                 NextTrialPressure(c_);
                 sameHMDRuns_ = 1;
@@ -534,7 +603,7 @@ Step NetworkSolver::Tracking()
                 const double d = set_.HMDTargetPressure - s_.CurrentHMDPressure;
                 const bool smaller = lastShortfall_ == 0 || lastShortfall_ > d;
                 lastShortfall_ = d;
-                if (smaller) return Step::IterationStart;
+                if (smaller) return TrackedRun();
             }
         }
 
@@ -560,7 +629,7 @@ Step NetworkSolver::Tracking()
                     s_.CurrentHMDPressure = savedHMDPressure_;
                 } else if (p_.LockedHMDNode != 0) {
                     LockHMDNode(c_);
-                    return Step::IterationStart;
+                    return TrackedRun();
                 }
             }
         }

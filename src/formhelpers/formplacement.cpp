@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/form.h"
@@ -132,6 +133,17 @@ void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen) {
     Form* over = other->isMdiChild() && other->mdiHost() ? other->mdiHost() : other;
     const FormBox b = CenterOverOwner(boxOf(form), boxOf(*over), screen.Width(), screen.Height());
     form.Move(b.left, b.top);
+}
+
+void SizeMdiChildInside(Form& form, double width, double height) {
+    if (width > 0 && height > 0) form.Move(form.Left(), form.Top(), width, height);
+    if (!form.isMdiChild() || !form.mdiHost()) return;
+    const QWidget* area = form.mdiHost()->mdiArea()->viewport();
+    if (!area || area->width() <= 0 || area->height() <= 0) return;
+    const double W = forms::twipsFromPixelsX(area->width()), H = forms::twipsFromPixelsY(area->height());
+    const double left = std::max(0.0, std::min(form.Left(), W - form.Width()));
+    const double top = std::max(0.0, std::min(form.Top(), H - form.Height()));
+    if (left != form.Left() || top != form.Top()) form.Move(left, top);
 }
 
 }  // namespace quella::formhelpers

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/forms/form.h"
@@ -51,7 +52,31 @@ ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, Scrol
 
 int ViewPortForm::tw(double v) const { return static_cast<int>(std::lround(v)); }
 
+void ViewPortForm::setGrowing(std::function<void()> layout) {
+    layout_ = std::move(layout);
+    minWidth_ = tw(view_.Width());
+    minHeight_ = tw(view_.Height());
+}
+
+void ViewPortForm::growView() {
+    if (!layout_) return;
+    // The free client area, less a bar where the picture at its smallest still needs one.
+    const int S = tw(form_.ScaleWidth()), T = tw(form_.ScaleHeight());
+    bool hBar = S < minWidth_, vBar = T < minHeight_;
+    if (hBar && !vBar) vBar = T - bar_ < minHeight_;
+    if (vBar && !hBar) hBar = S - bar_ < minWidth_;
+    const int w = std::max(minWidth_, S - (vBar ? bar_ : 0));
+    const int h = std::max(minHeight_, T - (hBar ? bar_ : 0));
+    if (w == tw(view_.Width()) && h == tw(view_.Height())) return;
+    view_.Move(view_.Left(), view_.Top(), w, h);
+    layout_();
+}
+
 void ViewPortForm::SetUpViewPort() {
+    if (layout_) {
+        view_.Move(0, 0, minWidth_, minHeight_);
+        layout_();
+    }
     h_.setVisible(false);
     v_.setVisible(false);
     corner_.setVisible(false);
@@ -64,7 +89,7 @@ void ViewPortForm::SetUpViewPort() {
     h_.setSmallChange(100);
     v_.setSmallChange(100);
     if (form_.windowState() != WindowState::Normal) return;
-    const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
+    const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()) - top_,
                        ViewWindowState::Normal};
     ViewSize s;
     if (!SetUpViewPortSize(w, tw(view_.Width()), tw(view_.Height()), s)) return;
@@ -74,10 +99,11 @@ void ViewPortForm::SetUpViewPort() {
 }
 
 void ViewPortForm::ResizeViewPortForm() {
+    if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
         Scoped guard(resizing_);
-        const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()),
-                           ViewWindowState::Normal};
+        const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()),
+                           tw(form_.ScaleHeight()) - top_, ViewWindowState::Normal};
         ViewSize s;
         if (FitFormToViewPort(w, tw(view_.Width()), tw(view_.Height()), s, bar_))
             form_.Move(form_.Left(), form_.Top(), s.width, s.height);
@@ -87,16 +113,17 @@ void ViewPortForm::ResizeViewPortForm() {
 
 void ViewPortForm::arrange() {
     const ViewPortLayout l =
-        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), tw(form_.ScaleHeight()), tw(view_.Width()), tw(view_.Height()), bar_);
-    auto place = [](Control& c, const ViewRect& r) {
-        if (r.visible) c.Move(r.left, r.top, r.width, r.height);
+        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), std::max(0, tw(form_.ScaleHeight()) - top_), tw(view_.Width()),
+                                  tw(view_.Height()), bar_);
+    auto place = [this](Control& c, const ViewRect& r) {
+        if (r.visible) c.Move(r.left, r.top + top_, r.width, r.height);
         c.setVisible(r.visible);
     };
     place(h_, l.hBar);
     place(v_, l.vBar);
     place(corner_, l.corner);
     port_.setBorderStyle(l.portBorder ? 1 : 0);
-    port_.Move(l.port.left, l.port.top, l.port.width, l.port.height);
+    port_.Move(l.port.left, l.port.top + top_, l.port.width, l.port.height);
     UpdateViewPortScrollBars();
 }
 

@@ -4,6 +4,8 @@
 // scroll bars and the corner box. The guards of the description are members:
 // the window's Resize and the bars' Change and Scroll are handled here.
 
+#include <functional>
+
 #include "platform/forms/controls.h"
 #include "platform/forms/picturebox.h"
 #include "project/viewport.h"
@@ -27,12 +29,22 @@ public:
     void ResizeViewPortForm();
     void UpdateViewPortScrollBars();
 
+    // The picture takes what the window gives it beyond its size now (its
+    // smallest): at each resize it grows to the free client area, and layout
+    // places the controls on it. SetUpViewPort brings it back to that size.
+    void setGrowing(std::function<void()> layout);
+
     // The bar thickness in twips: the platform's own scroll bar thickness.
     int barSize() const { return bar_; }
+    // A tool bar docked along the window's top edge takes this much of its
+    // inner height (twips); the port and its bars stand below it.
+    void setTopInset(int twips) { top_ = twips; }
+    int topInset() const { return top_; }
 
 private:
     int tw(double v) const;
     void arrange();
+    void growView();
     forms::Form& form_;
     forms::PictureBox& port_;
     forms::PictureBox& view_;
@@ -40,8 +52,12 @@ private:
     forms::ScrollBar& v_;
     forms::PictureBox& corner_;
     int bar_;
+    int top_ = 0;
     bool resizing_ = false;
     bool scrolling_ = false;
+    std::function<void()> layout_;
+    int minWidth_ = 0;
+    int minHeight_ = 0;
 };
 
 }  // namespace quella::formhelpers

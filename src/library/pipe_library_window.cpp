@@ -125,7 +125,12 @@ void PipeLibraryWindow::Build()
         d.BeforeChange += [this](const std::string&, bool) {
             if (!loading_ && !adding_ && AnyEdit()) StoreRecord();
         };
-        d.AfterChange += [this](const std::string&, bool) { OnSelectorChanged(); };
+        d.AfterChange += [this, i](const std::string& oldUnit, bool) {
+            if (adding_)
+                ConvertWhileAdding(i, oldUnit);
+            else
+                OnSelectorChanged();
+        };
         selectors_.push_back(&d);
     }
     selectors_[kWeight]->Move(2450, 2480 - 15, -1, 285);
@@ -193,18 +198,35 @@ void PipeLibraryWindow::Build()
     typeBox_->GotFocus += [this] {
         ctx_.links.ClearHints();
         if (ctx_.links.setPanelText) {
-            ctx_.links.setPanelText(2, TextLengthHint(ctx_.attributes[TextField::PipeLibraryDescription]));
+            TextFieldAttribute name = ctx_.attributes[TextField::PipeLibraryDescription];
+            name.MaxLength = NameLimit();
+            ctx_.links.setPanelText(2, TextLengthHint(name));
             ctx_.links.setPanelText(3, "Units: Text");
         }
     };
     typeBox_->LostFocus += [this] { ctx_.links.ClearHints(); };
     typeBox_->KeyPress += [this](int& key) {
+        if (key >= 32) {
+            // The box takes no more of a name than the library stores.
+            const std::string t = typeBox_->Text();
+            const auto start = static_cast<std::size_t>(std::max(0, typeBox_->SelStart()));
+            const auto end = start + static_cast<std::size_t>(std::max(0, typeBox_->SelLength()));
+            const std::string after = Utf8Left(t, start) + "x" + t.substr(std::min(t.size(), Utf8Left(t, end).size()));
+            if (static_cast<int>(Utf8Length(PipeNameFromBoxText(after, type_))) > NameLimit()) {
+                key = 0;
+                return;
+            }
+        }
         if (key != 0 && key != 13) {
             nameEdited_ = true;
             if (!entries_.empty()) recordChanged_ = true;
         }
     };
     nominalBox_->Click += [this] { OnDiameterClick(); };
+    // What is typed as the new diameter, to come back to when a pick is refused.
+    nominalBox_->Change += [this] {
+        if (adding_ && !ignoreDiameterClick_ && !choosing_) addedNominalText_ = nominalBox_->Text();
+    };
     nominalBox_->KeyPress += [this](int& key) {
         // Only a new diameter is typed here; an existing one is never changed.
         if (!adding_) {
@@ -404,18 +426,24 @@ void PipeLibraryWindow::FillDiameterList()
     nominalBox_->Clear();
     entries_ = UsedDiameterSlots(work_[type_]);
     Dimso& d = *selectors_[kDiameter];
-    for (int s : entries_) {
-        const float x = work_[type_].Diameters[static_cast<std::size_t>(s)].NominalDiameter;
-        const double v = d.ConvertFrom("inch", x);
-        std::string text;
-        if (d.DimsoUnits() == "inch")
-            text = SingleToText(x, Dec());
-        else
-            text = isWhole(v) ? DoubleToText(v, Dec()) : FormatNumber(v, "##0.0##", Dec());
-        nominalBox_->AddItem(text);
-    }
+    for (int s : entries_) nominalBox_->AddItem(NominalText(work_[type_].Diameters[static_cast<std::size_t>(s)].NominalDiameter));
     stepper_->setMax(std::max<int>(1, static_cast<int>(entries_.size())));
     --ignoreDiameterClick_;
+}
+
+std::string PipeLibraryWindow::NominalText(float inch) const
+{
+    const Dimso& d = *selectors_[kDiameter];
+    if (d.DimsoUnits() == "inch") return SingleToText(inch, Dec());
+    const double v = d.ConvertFrom("inch", inch);
+    return isWhole(v) ? DoubleToText(v, Dec()) : FormatNumber(v, "##0.0##", Dec());
+}
+
+int PipeLibraryWindow::NameLimit() const
+{
+    // The name field is 50 characters; the library keeps what its record holds.
+    constexpr int kNameField = 50;
+    return std::min<int>(kNameField, static_cast<int>(decltype(PipeMaterialRecord::Description)::Size));
 }
 
 void PipeLibraryWindow::ChooseType(int type)
@@ -429,7 +457,9 @@ void PipeLibraryWindow::ChooseType(int type)
 
 void PipeLibraryWindow::ChooseDiameter(int position)
 {
+    ++choosing_;
     if (position >= 0 && position < nominalBox_->ListCount()) nominalBox_->setListIndex(position);
+    --choosing_;
 }
 
 void PipeLibraryWindow::OnTypeClick()
@@ -471,8 +501,20 @@ void PipeLibraryWindow::OnDiameterClick()
 {
     if (ignoreDiameterClick_) return;
     const int position = nominalBox_->ListIndex();
-    if (adding_) return;
-    if (recordChanged_ && form_.Visible() && !ConfirmDiscard(-2)) {
+    if (adding_) {
+        // The blank entry is the diameter being added: another pick leaves it
+        // only when what was typed may go.
+        const bool other = position >= 0 && position < static_cast<int>(entries_.size());
+        if (!other || !recordChanged_ || !ConfirmDiscard(-2)) {
+            ShowBlankEntry();
+            return;
+        }
+        LeaveAddMode();
+        FillDiameterList();
+        ++ignoreDiameterClick_;
+        nominalBox_->setListIndex(position);
+        --ignoreDiameterClick_;
+    } else if (recordChanged_ && form_.Visible() && !ConfirmDiscard(-2)) {
         ++ignoreDiameterClick_;
         const auto it = std::find(entries_.begin(), entries_.end(), slot_);
         nominalBox_->setListIndex(it == entries_.end() ? -1 : static_cast<int>(it - entries_.begin()));
@@ -497,7 +539,17 @@ void PipeLibraryWindow::OnStepper()
     if (n == 0) return;
     const int p = std::clamp(stepper_->Value(), 1, n);
     ChooseDiameter(p - 1);
-    if (p < n) SetTool("ToolAddNewDiameter", true);
+    if (p < n && !adding_) SetTool("ToolAddNewDiameter", true);
+}
+
+void PipeLibraryWindow::ShowBlankEntry()
+{
+    ++ignoreDiameterClick_;
+    nominalBox_->setListIndex(nominalBox_->ListCount() - 1);
+    nominalBox_->setText(addedNominalText_);
+    const auto at = std::find(entries_.begin(), entries_.end(), slot_);
+    if (at != entries_.end()) stepper_->setValue(static_cast<int>(at - entries_.begin()) + 1);
+    --ignoreDiameterClick_;
 }
 
 void PipeLibraryWindow::ShowCurrent()
@@ -578,8 +630,67 @@ void PipeLibraryWindow::DrawRecord()
 
 void PipeLibraryWindow::ClearEdits()
 {
-    for (LibBox& b : boxes_) b.edited = false;
+    for (LibBox& b : boxes_) {
+        b.edited = false;
+        b.converted.reset();
+        b.convertedText.clear();
+    }
     nameEdited_ = false;
+}
+
+double PipeLibraryWindow::AddedValue(const LibBox& b) const
+{
+    const std::string text = b.box->Text();
+    if (b.converted && text == b.convertedText) return *b.converted;
+    const double v = TextToDouble(text, Dec());
+    return b.selector >= 0 ? selectors_[static_cast<std::size_t>(b.selector)]->ConvertTo(b.baseUnit, v) : v;
+}
+
+double PipeLibraryWindow::AddedNominal() const
+{
+    const std::string text = Trim(nominalBox_->Text());
+    if (addedNominal_ && text == addedNominalShown_) return *addedNominal_;
+    return selectors_[kDiameter]->ConvertTo("inch", TextToDouble(text, Dec()));
+}
+
+void PipeLibraryWindow::ConvertWhileAdding(int selector, const std::string& oldUnit)
+{
+    // The boxes keep what was typed: shown again in the new unit.
+    const Dimso& d = *selectors_[static_cast<std::size_t>(selector)];
+    auto toBase = [&](const std::string& text, const char* base) {
+        return d.ConvertTo(base, d.ConvertFrom(oldUnit, TextToDouble(text, Dec())));
+    };
+    const PipeMaterialRecord& rec = work_[type_];
+    for (LibBox& b : boxes_) {
+        if (b.selector != selector || b.cValue) continue;
+        const std::string text = b.box->Text();
+        if (Trim(text).empty()) continue;
+        double base = 0;
+        if (!b.edited && slot_ >= 1)
+            base = LibraryMember(rec.Diameters[static_cast<std::size_t>(slot_)], b.kind, b.fitting);
+        else if (b.converted && text == b.convertedText)
+            base = *b.converted;
+        else
+            base = toBase(text, b.baseUnit);
+        PipeDiameterEntry shown{};
+        LibraryMember(shown, b.kind, b.fitting) = static_cast<float>(base);
+        b.convertedText = ShownText(b, rec, shown);
+        b.converted = base;
+        SetText(*b.box, b.convertedText);
+    }
+    if (selector != kDiameter) return;
+    const std::string typed = Trim(nominalBox_->Text());
+    if (!typed.empty()) {
+        const double inch = addedNominal_ && typed == addedNominalShown_ ? *addedNominal_ : toBase(typed, "inch");
+        addedNominal_ = inch;
+        addedNominalShown_ = NominalText(static_cast<float>(inch));
+        addedNominalText_ = addedNominalShown_;
+    }
+    FillDiameterList();
+    ++ignoreDiameterClick_;
+    nominalBox_->AddItem("");
+    --ignoreDiameterClick_;
+    ShowBlankEntry();
 }
 
 bool PipeLibraryWindow::AnyEdit() const
@@ -672,6 +783,8 @@ void PipeLibraryWindow::ConvertSelectors(int group)
 void PipeLibraryWindow::PostCommand(const std::string& word)
 {
     if (word == "Renew Diameter List") {
+        // A diameter being added stays: the selectors' switch converts what was typed.
+        if (adding_) return;
         if (recordChanged_ && !ConfirmDiscard(-3)) return;
         const int keep = type_;
         type_ = 0;
@@ -798,6 +911,9 @@ void PipeLibraryWindow::StartAdding()
     StoreRecord();
     const std::string name = PipeNameFromBoxText(typeBox_->Text(), type_);
     adding_ = true;
+    addedNominalText_.clear();
+    addedNominal_.reset();
+    addedNominalShown_.clear();
     ++ignoreDiameterClick_;
     nominalBox_->AddItem("");
     nominalBox_->setListIndex(nominalBox_->ListCount() - 1);
@@ -817,6 +933,13 @@ void PipeLibraryWindow::EndAdding()
 {
     if (!adding_) return;
     if (recordChanged_ && !ConfirmDiscard(-2)) return;
+    LeaveAddMode();
+    slot_ = 0;
+    ShowCurrent();
+}
+
+void PipeLibraryWindow::LeaveAddMode()
+{
     adding_ = false;
     typeBox_->setEnabled(true);
     SetTool("ToolSave", true);
@@ -824,8 +947,9 @@ void PipeLibraryWindow::EndAdding()
     SetTool("ToolCancel", false);
     recordChanged_ = false;
     ClearEdits();
-    slot_ = 0;
-    ShowCurrent();
+    addedNominalText_.clear();
+    addedNominal_.reset();
+    addedNominalShown_.clear();
 }
 
 bool PipeLibraryWindow::WriteCandidate(const PipeLibrary& candidate)
@@ -878,8 +1002,7 @@ void PipeLibraryWindow::Save(bool confirmed)
             nominalBox_->SetFocus();
             return;
         }
-        const float inch =
-            RoundNominalForLibrary(selectors_[kDiameter]->ConvertTo("inch", TextToDouble(nominalText, Dec())));
+        const float inch = RoundNominalForLibrary(AddedNominal());
         if (!(inch > 0)) {
             Say("A new pipe diameter must be greater than 0.  Please enter this diameter or cancel.");
             nominalBox_->SetFocus();
@@ -906,10 +1029,7 @@ void PipeLibraryWindow::Save(bool confirmed)
         slot_ = keep;
         for (const LibBox& b : boxes_) {
             if (b.cValue) continue;
-            const double v = TextToDouble(b.box->Text(), Dec());
-            const double base =
-                b.selector >= 0 ? selectors_[static_cast<std::size_t>(b.selector)]->ConvertTo(b.baseUnit, v) : v;
-            if (b.edited || slot_ < 1) LibraryMember(entry, b.kind, b.fitting) = RoundForLibrary(b.kind, base);
+            if (b.edited || slot_ < 1) LibraryMember(entry, b.kind, b.fitting) = RoundForLibrary(b.kind, AddedValue(b));
         }
         entry.NominalDiameter = *newNominal;
         shownSlot = InsertDiameterInOrder(candidate[type_], entry).slot;

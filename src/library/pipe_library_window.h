@@ -75,7 +75,11 @@ public:
     UnitWindowKind UnitKind() const override { return UnitWindowKind::PipeLibrary; }
     void Commit() override {}
     void ConvertSelectors(int group) override;
-    void Refill() override { ShowCurrent(); }
+    // A diameter being added keeps its blank entry and what was typed.
+    void Refill() override
+    {
+        if (!adding_) ShowCurrent();
+    }
     void PostCommand(const std::string& word) override;
 
     // The tool commands, as the toolbar runs them.
@@ -108,7 +112,18 @@ private:
         bool convertRange = false;
         std::string unitsHint;  // fixed hint; empty: the selector's unit
         bool edited = false;
+        // While adding, a unit change converts the box: the value it then
+        // shows, in its base unit, is kept exactly while the text stays.
+        std::optional<double> converted;
+        std::string convertedText;
     };
+    // What an add-mode box holds, in its base unit.
+    double AddedValue(const LibBox& b) const;
+    double AddedNominal() const;
+    void ConvertWhileAdding(int selector, const std::string& oldUnit);
+    void ShowBlankEntry();
+    std::string NominalText(float inch) const;
+    int NameLimit() const;
 
     void Build();
     forms::TextBox& AddBox(forms::Container& on, const std::string& name, int index, double left, double top,
@@ -147,6 +162,7 @@ private:
     void CopyPipe();
     void StartAdding();
     void EndAdding();
+    void LeaveAddMode();
     bool WriteCandidate(const PipeLibrary& candidate);
 
     void Say(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = {});
@@ -174,10 +190,15 @@ private:
     bool recordChanged_ = false;
     bool nameEdited_ = false;
     bool adding_ = false;
+    // The nominal diameter typed while adding, and its value after a unit change.
+    std::string addedNominalText_;
+    std::optional<double> addedNominal_;
+    std::string addedNominalShown_;
     bool typeUndefined_ = false;
     int filling_ = 0;
     int ignoreTypeClick_ = 0;
     int ignoreDiameterClick_ = 0;
+    int choosing_ = 0;
     bool loading_ = false;
 };
 

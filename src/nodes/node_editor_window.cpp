@@ -202,8 +202,15 @@ void NodeEditorWindow::AddRow()
     r->box[static_cast<std::size_t>(GridColumnOf(NodeColumn::AreaGroup))]->setMaxLength(6);
     grid_.push_back(std::move(r));
     WireRow(row);
-    if (form_.isLoaded())
+    if (form_.isLoaded()) {
         for (auto& ctl : grid_.back()->owned) ctl->setVisible(true);
+        // A row added to the open window is painted as the load painted the
+        // others; its boxes would take the frame's face otherwise.
+        if (ctx_.colorHandler) ctx_.colorHandler->SetFormColorsCLASS(*frame_);
+        if (row > 1)
+            for (int c = 0; c < GridColumnCount; ++c)
+                Box(c, row).setBackColor(Box(c, 1).BackColor());
+    }
 }
 
 void NodeEditorWindow::WireRow(int row)

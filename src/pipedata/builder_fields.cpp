@@ -97,17 +97,28 @@ void BuilderFieldEvents::ClearHints() const
     SetPanel(3, BuilderUnitsPrefix);
 }
 
+void BuilderFieldEvents::ShowHints(const Box& b) const
+{
+    ClearHints();
+    const BuilderHints h =
+        BuilderFieldHints(b.info->kind, !b.info->baseUnit.empty(), Shown(b), UnitShown(b), Dec());
+    SetPanel(2, h.range);
+    SetPanel(3, h.units);
+}
+
 void BuilderFieldEvents::OnGotFocus(Box& b)
 {
     // The focus colours, as in every data window; the text stays selected.
     if (const FieldColors* colors = window_.colors() ? window_.colors()->fieldColors() : nullptr)
         formhelpers::HighlightFocusedField(*b.box, *colors, window_.screen());
     SelectAll(*b.box);
-    ClearHints();
-    const BuilderHints h =
-        BuilderFieldHints(b.info->kind, !b.info->baseUnit.empty(), Shown(b), UnitShown(b), Dec());
-    SetPanel(2, h.range);
-    SetPanel(3, h.units);
+    ShowHints(b);
+}
+
+void BuilderFieldEvents::UnitChanged(const forms::TextBox& box)
+{
+    if (window_.FormLoading || !box.hasFocus()) return;
+    if (const Box* b = BoxOf(&box)) ShowHints(*b);
 }
 
 void BuilderFieldEvents::OnLostFocus(Box& b)

@@ -29,6 +29,8 @@ public:
     // The window closes: a focused elevation below its minimum is raised
     // before the boxes are stored.
     void WindowClosing();
+    // The unit of a box's selector changed: the hints follow while the box has the focus.
+    void UnitChanged(const forms::TextBox& box);
 
 private:
     struct Box {
@@ -43,6 +45,7 @@ private:
     const std::string& Dec() const;
     void SetPanel(int panel, const std::string& text) const;
     void ClearHints() const;
+    void ShowHints(const Box& b) const;
 
     void OnGotFocus(Box& b);
     void OnLostFocus(Box& b);

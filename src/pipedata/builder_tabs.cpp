@@ -450,6 +450,7 @@ void BuilderTabs::SelectorChanged(Field& f)
     if (!rewriting_ && f.selector)
         window_.BuilderUnits().Remember(SelectorKey(f), f.selector->DimsoUnits(), {});
     ShowField(f);
+    if (fieldEvents_ && f.box) fieldEvents_->UnitChanged(*f.box);
 }
 
 void BuilderTabs::ShowAll()

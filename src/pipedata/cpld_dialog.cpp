@@ -88,11 +88,18 @@ void CpldDialog::Store()
     project_.CpldShortAbbreviation = Trim(short_->Text());
 }
 
-void CpldDialog::Show()
+void CpldDialog::Show(forms::MdiForm* host)
 {
-    form_->Show();
-    form_->widget()->raise();
-    form_->widget()->activateWindow();
+    if (!host) {
+        form_->Show();
+        form_->widget()->raise();
+        form_->widget()->activateWindow();
+        return;
+    }
+    const bool fresh = !form_->isLoaded();
+    form_->ShowAsMdiChild(*host);
+    // Sized once it sits in the main window's area: a size given before is lost there.
+    if (fresh && form_->isLoaded()) form_->Move(form_->Left(), form_->Top(), 5960, 4640);
 }
 
 }  // namespace quella::pipedata

@@ -16,8 +16,9 @@ public:
     CpldDialog(forms::Screen& screen, Project& project, ProgramState& state);
     ~CpldDialog();
 
-    // Loads it when needed (the boxes take the project's texts) and brings it to the front.
-    void Show();
+    // Loads it when needed (the boxes take the project's texts) and brings it
+    // to the front: a document window of `host`, or a window of its own without one.
+    void Show(forms::MdiForm* host = nullptr);
     bool IsOpen() const { return form_ && form_->isLoaded(); }
     forms::Form& form() { return *form_; }
     forms::TextBox& NameBox() { return *name_; }

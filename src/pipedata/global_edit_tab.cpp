@@ -158,7 +158,25 @@ void GlobalEditTab::Build()
         d->setDimsoUnits(f.base);
         // The selector re-expresses its box's value when its unit changes.
         d->AddhWnd(Box(boxName));
+        // The selector reads numbers with a period: in a comma locale the box's
+        // number is converted here, read as the locale writes it.
+        d->BeforeChange += [this, boxName, dp = d.get()](const std::string& units, bool) {
+            convertedBox_ = nullptr;
+            convertedText_.clear();
+            const std::string& dc = w_.state().DecimalChar;
+            forms::TextBox& b = Box(boxName);
+            const std::string t = Trim(b.Text());
+            if (dc != "," || t.find(',') == std::string::npos || t.find('.') != std::string::npos ||
+                !IsNumeric(t, dc))
+                return;
+            // As the Single the edit stores: no digits of the conversion's rounding.
+            const double v = dp->ConvertValue(dp->DimsoName(), dp->DimsoUnits(), units, TextToDouble(t, dc));
+            convertedText_ = SingleToText(static_cast<float>(v), dc);
+            convertedBox_ = &b;
+        };
         d->AfterChange += [this, boxName, &f](const std::string&, bool) {
+            convertedBox_ = nullptr;
+            convertedText_.clear();
             forms::TextBox& b = Box(boxName);
             if (b.hasFocus()) b.GotFocus();  // the hints in the new unit
             if (std::string(f.check) != "chkGlobalNewElevation") RefreshTotalSprinklerArea();
@@ -453,7 +471,7 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         if (role == 3 && Utf8Length(t) > 6) next = t.substr(t.size() - 6);
         // The type group keeps the last digit typed; 1 then 0 gives 10.
         if (role == 4 && t.size() > 1) next = t.substr(t.size() - 2) == "10" ? "10" : t.substr(t.size() - 1);
-        if (role <= 1) next = ChangeToRegionalDeciChar(t, dc);
+        if (role <= 1) next = convertedBox_ == b && !convertedText_.empty() ? convertedText_ : ChangeToRegionalDeciChar(t, dc);
         if (next != t) {
             programmatic_ = true;
             b->setText(next);
@@ -661,7 +679,7 @@ void GlobalEditTab::Finish(GlobalEditResult& r)
     if (w_.links().rebuildEngineTables) w_.links().rebuildEngineTables();
     w_.GetTotalNumOfPipes();
     w_.ReloadRows();
-    w_.RefreshNodeEditor();
+    w_.RefreshNodeEditor(true);
     RefreshTotalSprinklerArea();
 }
 

@@ -84,6 +84,10 @@ private:
     std::map<std::string, forms::Control*> byName_;
     forms::Label* total_ = nullptr;
     bool programmatic_ = false;
+    // A selector's unit change in a comma locale: the box's value converted
+    // from its own reading, which the selector's rewrite gives way to.
+    forms::TextBox* convertedBox_ = nullptr;
+    std::string convertedText_;
 };
 
 }  // namespace quella::pipedata

@@ -34,13 +34,14 @@ int SlotOf(Project& project, const PipeDataRow& pipe)
     return slot >= 1 && slot <= MaxPipes ? slot : 0;
 }
 
-// Every shown row that carries the node again from its record, but the rows
-// in `keep` (the row being typed in keeps its texts and caret).
+// The node's boxes of every shown row that carries it again from the records,
+// but the row `keepRow` (the row being typed in keeps its texts and caret).
+// Only those boxes: the rest of the page, and the units its columns show, stay.
 void RefreshRowsOfNode(PipeDataWindow& w, const std::string& node, int keepRow)
 {
     const int top = w.PipeOfRow(1);
     for (const RowEnd& end : ShownEndsOfNode(w.project(), node, top, w.RowsPerPage()))
-        if (end.row != keepRow) w.FillRow(end.row, w.PipeOfRow(end.row));
+        if (end.row != keepRow) w.RefreshNodeEnd(end.row, end.side);
 }
 
 }  // namespace
@@ -181,9 +182,9 @@ void NetworkRules::ShowCalculatedPressures()
         } ends[] = {{RowBox::BNodeNumber, RowBox::BPressEstimate}, {RowBox::ENodeNumber, RowBox::EPressEstimate}};
         for (const auto& e : ends)
             if (auto psi = SolvedPressureOfNode(w.project(), w.Box(e.node, row).Text()))
-                w.Box(e.pressure, row).setText(ResultPressureText(*psi, toShown, dc));
+                w.ShowResultInRow(row, e.pressure, ResultPressureText(*psi, toShown, dc));
     }
-    w.RefreshNodeEditor();
+    w.RefreshNodeEditor(false);
 }
 
 void NetworkRules::ShowAutoSizedDiameters()
@@ -195,9 +196,8 @@ void NetworkRules::ShowAutoSizedDiameters()
         const auto d = ResultDiameterForRow(w.project(), w.Box(RowBox::BNodeNumber, row).Text(),
                                             w.Box(RowBox::ENodeNumber, row).Text(), toShown, w.state().DecimalChar);
         if (!d) continue;
-        forms::TextBox& box = w.Box(RowBox::PipeDiameter, row);
-        box.setText(d->text);
-        box.setBackColor(d->sized ? ColorRed : ColorWhite);
+        w.ShowResultInRow(row, RowBox::PipeDiameter, d->text);
+        w.ShowDiameterColor(row, d->sized ? ColorRed : ColorWhite);
     }
 }
 

@@ -181,7 +181,7 @@ void PipeDataWindow::AddPipe()
     }
     SyncPipeScrollBar();
     UpdateEEPipeDataFormCaption();
-    RefreshNodeEditor();
+    RefreshNodeEditor(true);
 }
 
 void PipeDataWindow::DeleteCurrentPipe()
@@ -200,7 +200,9 @@ void PipeDataWindow::DeleteCurrentPipe()
     ResetPipeRecord(CurrentPipeNumber);
     FillRow(CurrentRow, CurrentPipeNumber);
     Box(RowBox::BNodeNumber, CurrentRow).SetFocus();
-    RefreshNodeEditor();
+    // The engine's tables follow the network without the pipe, as after a Global Edit step.
+    if (ctx_.links.rebuildEngineTables) ctx_.links.rebuildEngineTables();
+    RefreshNodeEditor(true);
     CurrentNodeSide = 1;
     ctx_.state.InputsChanged = -1;
     UpdateEEPipeDataFormCaption();
@@ -220,14 +222,14 @@ void PipeDataWindow::ClearAllPipes()
     } else {
         ReloadRows();
     }
-    RefreshNodeEditor();
+    RefreshNodeEditor(true);
     ctx_.state.InputsChanged = -1;
 }
 
 void PipeDataWindow::ShowCpldDialog()
 {
     if (!cpld_) cpld_ = std::make_unique<CpldDialog>(ctx_.screen, ctx_.project, ctx_.state);
-    cpld_->Show();
+    cpld_->Show(ctx_.links.host);
 }
 
 }  // namespace quella::pipedata

@@ -81,6 +81,9 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
             auto suspended = RowEventsSuspended.Hold();
             scrPipe_->setValue(v);
         }
+        // The page key is spent: a box does nothing with it, and passed on it
+        // would travel up the containers and page again from each of them.
+        keyCode = 0;
         return;
     } else {
         return;
@@ -115,9 +118,16 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         }
     }
     {
+        // A node number takes the node's data, a node datum gives it, however
+        // the focus reached the box (a click, Add Pipe or a key).
         auto navigating = KeyNavigating.Hold();
-        if (box == RowBox::BNodeNumber || box == RowBox::ENodeNumber || IsNodeDataBox(box))
+        if (box == RowBox::BNodeNumber || box == RowBox::ENodeNumber) {
+            rules_->SetTakeNodeDataFlag(true);
             rules_->ShareNodeDataOfCurrentPipe();
+        } else if (IsNodeDataBox(box)) {
+            rules_->SetTakeNodeDataFlag(false);
+            rules_->ShareNodeDataOfCurrentPipe();
+        }
     }
 
     NavigationInput in;

@@ -16,8 +16,10 @@
 #include "pipedata/builder_tabs.h"
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/forms/button_faces.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
 #include "project/fittings.h"
 #include "project/dischargewording.h"
 #include "pump/fire_pump_link.h"
@@ -26,7 +28,10 @@
 #include "units/ui/dimso.h"
 #include "units/ui/dimso_module.h"
 
+#include <QToolBar>
+
 #include <algorithm>
+#include <cmath>
 
 namespace quella::pipedata {
 
@@ -89,6 +94,12 @@ const Heading kHeadings[] = {
     {14, "Status", 10000, false},
 };
 
+// A list to pick from shows its arrow, a help text its question mark.
+forms::ButtonFace PickerFace(RowBox box)
+{
+    return FieldInfo(box).helpWindow == HelpWindowKind::List ? forms::ButtonFace::List : forms::ButtonFace::Help;
+}
+
 // Left of the selector above each unit column.
 const double kSelectorLeft[UnitColumnCount] = {1950, 1950, 3765, 8220, 5460, 7400, 9150, 2895, 1120, 4620};
 
@@ -110,6 +121,38 @@ struct DialogSink final : MessageSink {
 };
 
 }  // namespace
+
+std::vector<std::string> PipeDataLinks::UnsetLinks() const
+{
+    std::vector<std::string> out;
+    auto check = [&out](bool set, const char* name) {
+        if (!set) out.push_back(name);
+    };
+    check(host != nullptr, "host");
+    check(bool(restorePlacement), "restorePlacement");
+    check(bool(savePlacement), "savePlacement");
+    check(bool(setPanelText), "setPanelText");
+    check(bool(popupBand), "popupBand");
+    check(bool(keyOfferer), "keyOfferer");
+    check(bool(forwardKeyUp), "forwardKeyUp");
+    check(bool(writeProjectFile), "writeProjectFile");
+    check(bool(checkLastDataWindowClosing), "checkLastDataWindowClosing");
+    check(bool(setHelpContext), "setHelpContext");
+    check(firePump != nullptr, "firePump");
+    check(bool(firePumpWindowOpen), "firePumpWindowOpen");
+    check(bool(focusFirePumpWindow), "focusFirePumpWindow");
+    check(bool(refreshNodeEditor), "refreshNodeEditor");
+    check(bool(rebuildEngineTables), "rebuildEngineTables");
+    check(bool(leftForAnotherWindow), "leftForAnotherWindow");
+    check(bool(joinUnitSwitch), "joinUnitSwitch");
+    check(bool(activated), "activated");
+    check(help != nullptr, "help");
+    check(projectReloaded != nullptr, "projectReloaded");
+    check(!pictureFolder.empty(), "pictureFolder");
+    check(bool(openNetworkLayout), "openNetworkLayout");
+    check(bool(setDisplayNetworkCloser), "setDisplayNetworkCloser");
+    return out;
+}
 
 PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context))
 {
@@ -268,7 +311,9 @@ void PipeDataWindow::BuildRowControls()
         forms::ImageButton& b = pick->add(1);
         b.Move(p.left + p.width + 10, p.lower ? kLowerTop : kUpperTop, 180, kBoxHeight);
         b.setCaption("?");
-        // The pickers open the help windows, which this program does not have yet.
+        // A list to pick from shows its arrow, a help text its question mark.
+        forms::SetButtonFace(b, PickerFace(p.box));
+        // Enabled by the row handlers when the help windows are there.
         b.setEnabled(false);
         b.setVisible(true);
     }
@@ -323,12 +368,26 @@ void PipeDataWindow::BuildToolbar()
         {"CPLD", "CPLD", "Alternate CPLD"},
     };
     auto& band = toolbar_.addBand("Pipe Data", toolbar::BandType::Toolbar, "Pipe Data");
+    // Docked along the window's top edge, above the view port: the rows and
+    // tabs scroll beneath it and it stays in reach.
+    band.hostIn(form_->clientWidget());
     for (const T& t : tools) {
         auto& tool = toolbar_.addTool(t.name, t.caption);
         tool.setToolTipText(t.tip);
         band.addTool(t.name);
     }
     toolbar_.addToolClickListener([this](toolbar::Tool& t) { DispatchTool(t.Name()); });
+    QToolBar* bar = band.toolBar();
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->move(0, 0);
+    bar->resize(std::max(bar->sizeHint().width(), form_->clientWidget()->width()), bar->sizeHint().height());
+    viewPort_->setTopInset(static_cast<int>(std::lround(forms::twipsFromPixelsY(bar->sizeHint().height()))));
+    form_->Resize += [this] {
+        if (QToolBar* b = toolbar_.band("Pipe Data")->toolBar())
+            b->resize(std::max(b->sizeHint().width(), form_->clientWidget()->width()), b->sizeHint().height());
+    };
 }
 
 void PipeDataWindow::CreatePipeRows()
@@ -343,7 +402,11 @@ void PipeDataWindow::CreatePipeRows()
                 t.setTop(arr.at(1).Top() + dy);
             }
             auto& picks = *pickers_[b];
-            if (!picks.exists(r)) picks.load(r, 1).setTop(picks.at(1).Top() + dy);
+            if (!picks.exists(r)) {
+                forms::ImageButton& pick = picks.load(r, 1);
+                pick.setTop(picks.at(1).Top() + dy);
+                forms::SetButtonFace(pick, PickerFace(static_cast<RowBox>(b)));
+            }
         }
         if (!cmdActive_->exists(r)) cmdActive_->load(r, 1).setTop(kUpperTop + dy);
         if (!picBMarkInflow_->exists(r)) picBMarkInflow_->load(r, 1).setTop(kUpperTop + dy);
@@ -395,6 +458,8 @@ void PipeDataWindow::OnLoad()
 {
     auto loading = FormLoading.Hold();
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
+    // Another project was read (New, Open, Close): the window starts on pipe 1.
+    if (ctx_.links.projectReloaded && *ctx_.links.projectReloaded) InitializePipeWindowState();
     open_ = true;
     if (ctx_.links.joinUnitSwitch) ctx_.links.joinUnitSwitch(true);
     rowsPerPage_ = ReadRowsPerPage();
@@ -413,6 +478,7 @@ void PipeDataWindow::OnLoad()
             break;
         }
     }
+    if (ctx_.links.projectReloaded) *ctx_.links.projectReloaded = false;
     // The window reopens where it was, its page clamped to the rows it now shows.
     CurrentRow = std::clamp(CurrentRow, 1, rowsPerPage_);
     CurrentPipeNumber = std::clamp(CurrentPipeNumber, CurrentRow, MaxPipes - rowsPerPage_ + CurrentRow);
@@ -600,6 +666,33 @@ void PipeDataWindow::FillRow(int row, int pipe)
     ApplyRowView(row, r.view);
 }
 
+void PipeDataWindow::RefreshNodeEnd(int row, int side)
+{
+    const int pipe = PipeOfRow(row);
+    if (row < 1 || row > rowsPerPage_ || pipe < 1 || pipe > MaxPipes) return;
+    static constexpr RowBox kBeg[] = {RowBox::KFactBNode,        RowBox::BElevation,       RowBox::BSprinklerArea,
+                                      RowBox::BSprinklerGroup,   RowBox::BNonSprinklerFlow, RowBox::BPressEstimate};
+    static constexpr RowBox kEnd[] = {RowBox::KFactENode,        RowBox::EElevation,       RowBox::ESprinklerArea,
+                                      RowBox::ESprinklerGroup,   RowBox::ENonSprinklerFlow, RowBox::EPressEstimate};
+    const std::string& dc = ctx_.state.DecimalChar;
+    const FillResult view = ViewOfPipe(pipe);
+    auto guard = RowLoading.Hold();
+    const RowBox* ends = side == 1 ? kBeg : kEnd;
+    for (int i = 0; i < 6; ++i) {
+        const RowBox b = ends[i];
+        forms::TextBox& box = Box(b, row);
+        const std::string& text = view.view[b];
+        const std::string shown = Trim(box.Text());
+        if (shown == Trim(text)) continue;
+        // 12 stays 12 where the record holds 12.0.
+        if (IsNumeric(shown, dc) && IsNumeric(Trim(text), dc) &&
+            TextToDouble(shown, dc) == TextToDouble(Trim(text), dc))
+            continue;
+        box.setText(text);
+        loaded_[row][b] = text;
+    }
+}
+
 void PipeDataWindow::RedrawColumn(UnitColumn c)
 {
     auto guard = RowLoading.Hold();
@@ -636,6 +729,21 @@ void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
             loaded_[r].text[b] = text;
         }
     }
+}
+
+void PipeDataWindow::ShowResultInRow(int row, RowBox box, const std::string& text)
+{
+    if (row < 1 || row > rowsPerPage_) return;
+    auto guard = RowLoading.Hold();
+    Box(box, row).setText(text);
+    loaded_[row][box] = text;
+}
+
+void PipeDataWindow::ShowDiameterColor(int row, int color)
+{
+    if (row < 1 || row > rowsPerPage_) return;
+    Box(RowBox::PipeDiameter, row).setBackColor(color);
+    loaded_[row].diameterBackColor = color;
 }
 
 RowView PipeDataWindow::ShownRow(int row) const
@@ -717,7 +825,7 @@ void PipeDataWindow::StoreIntoPipe(int pipe, RowBox box, const std::string& text
     if (LineFlowMustBeZero(record, side, s.defaultKFactor, s.decimalChar))
         (side == 1 ? record.BegNonSprinklerFlow : record.EndNonSprinklerFlow) = 0;
     rules_->ShareNodeData(record, side, 2);
-    RefreshNodeEditor();
+    RefreshNodeEditor(false);
     RefreshTotalSprinklerArea();
 }
 
@@ -880,8 +988,9 @@ void PipeDataWindow::InitializePipeWindowState()
     InflowCheckState = 0;
     PipesDefinedCount = 0;
     ctx_.project.PipeCount = 0;
-    ctx_.project.CalcPipeCount = 0;
-    ctx_.project.NodeCount = 0;
+    GlobalEditChanged = TreeCreated = GridCreated = false;
+    // The calculation tables' counts stay: they belong to the results read
+    // with the project.
 }
 
 bool PipeDataWindow::IsCPLDOrPump(const std::string& materialText) { return IsDeviceMaterial(materialText); }
@@ -999,9 +1108,14 @@ void PipeDataWindow::GainFocusFromHelp()
     }
     HelpCallerRow = HelpCallerPipe = 0;
     if (MaterialFromHelp && HelpCallerControl && HelpCallerControl->kind() == forms::ControlKind::TextBox &&
-        static_cast<forms::TextBox*>(HelpCallerControl)->Text() == "P" && ctx_.links.focusFirePumpWindow)
-        ctx_.links.focusFirePumpWindow();
+        static_cast<forms::TextBox*>(HelpCallerControl)->Text() == "P")
+        OpenFirePumpForRow();
     MaterialFromHelp = false;
+}
+
+void PipeDataWindow::OpenFirePumpForRow()
+{
+    if (ctx_.links.openFirePumpForRow) ctx_.links.openFirePumpForRow();
 }
 
 void PipeDataWindow::SendCommand(const std::string& word)
@@ -1091,6 +1205,7 @@ void PipeDataWindow::SetFirePumpLink(FirePumpLink* link)
     if (!link) return;
     ctx_.links.firePumpWindowOpen = [link] { return link->IsFirePumpWindowOpen(); };
     ctx_.links.focusFirePumpWindow = [link] { link->FrontFirePumpWindow(); };
+    ctx_.links.openFirePumpForRow = [link] { link->OpenForPumpRow(); };
 }
 
 void PipeDataWindow::RedrawPipeRows()
@@ -1109,9 +1224,9 @@ void PipeDataWindow::ShowColumnUnits()
         if (selectors_[i]) selectors_[i]->setDimsoUnits(units_.Shown(static_cast<UnitColumn>(i)));
 }
 
-void PipeDataWindow::RefreshNodeEditor()
+void PipeDataWindow::RefreshNodeEditor(bool refreshing)
 {
-    if (ctx_.links.refreshNodeEditor) ctx_.links.refreshNodeEditor();
+    if (ctx_.links.refreshNodeEditor) ctx_.links.refreshNodeEditor(refreshing);
 }
 
 }  // namespace quella::pipedata

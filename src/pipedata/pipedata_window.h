@@ -109,8 +109,12 @@ struct PipeDataLinks {
     FirePumpLink* firePump = nullptr;
     std::function<bool()> firePumpWindowOpen;
     std::function<void()> focusFirePumpWindow;
-    // The open node editor rebuilds its grid from the records.
-    std::function<void()> refreshNodeEditor;
+    // A "P" row (typed, its loss picker, picked from the material list): the
+    // fire pump window opens in its apply mode, or comes to the front.
+    std::function<void()> openFirePumpForRow;
+    // The open node editor rebuilds its grid from the records; `refreshing`:
+    // node numbers, pipes or nodes changed, so its row count may follow.
+    std::function<void(bool refreshing)> refreshNodeEditor;
     // The engine's node and pipe tables again from the rows (after a Global Edit step).
     std::function<void()> rebuildEngineTables;
     // Whether the activation went to another program window (the no-inflow
@@ -124,6 +128,10 @@ struct PipeDataLinks {
     std::function<void()> activated;
     // Field help; null until the help windows exist (the pickers show disabled).
     HelpService* help = nullptr;
+    // The session's "another project was read" flag (File New, Open, Close):
+    // the next load starts the window on pipe 1 and clears it. Null: the
+    // window always reopens where it was.
+    bool* projectReloaded = nullptr;
     // Where MarkInflow.bmp is (the shipped data folder).
     std::filesystem::path pictureFolder;
     // The network layout printouts, for the Display Network window's "Display
@@ -134,6 +142,9 @@ struct PipeDataLinks {
     // Hands the network layout window the way to close the Display Network
     // window (its "Close" closes both).
     std::function<void(std::function<void()>)> setDisplayNetworkCloser;
+
+    // The names of the links above that are left empty.
+    std::vector<std::string> UnsetLinks() const;
 };
 
 struct PipeDataContext {
@@ -233,6 +244,15 @@ public:
     // What the row's boxes show now, and what FillRow last wrote into them.
     RowView ShownRow(int row) const;
     const RowView& LoadedRow(int row) const { return loaded_[row]; }
+    // The node-data boxes of one end of a shown row again from the record, in
+    // the units the columns show; a box already showing the record's value
+    // keeps its text (a share after a typed node datum).
+    void RefreshNodeEnd(int row, int side);
+    // A calculated result written into a row's box (a solved pressure, a sized
+    // diameter and its colour): shown, not typed, so the row's next store
+    // leaves the record's own value and its sized mark alone.
+    void ShowResultInRow(int row, RowBox box, const std::string& text);
+    void ShowDiameterColor(int row, int color);
     // Every shown row again from its record, keeping the page and current pipe.
     void RefillPage();
     // Rows 1..RowsPerPage from pipe `firstPipe`.
@@ -276,6 +296,8 @@ public:
 
     // ---- help windows
     void GainFocusFromHelp();
+    // A "P" row asks for the fire pump window (apply mode, or to the front).
+    void OpenFirePumpForRow();
     int HelpCallerRow = 0;
     int HelpCallerPipe = 0;
     forms::Control* HelpCallerControl = nullptr;
@@ -295,8 +317,9 @@ public:
     void ClearAllPipes();
     void ResetPipeRecord(int pipe);
     void ShowCpldDialog();
-    // The open node editor rebuilds its grid from the records.
-    void RefreshNodeEditor();
+    // The open node editor rebuilds its grid from the records; `refreshing`:
+    // node numbers, pipes or nodes changed (not a value of a node).
+    void RefreshNodeEditor(bool refreshing);
 
     // ---- keys
     void OnFormKeyDown(int& keyCode, int shift);
@@ -335,6 +358,8 @@ public:
     forms::ControlArray<forms::ImageButton>& Pickers(RowBox b) { return *pickers_[Idx(b)]; }
     forms::ControlArray<forms::CommandButton>& StatusButtons() { return *cmdActive_; }
     forms::CommandButton& StatusButton(int row) { return cmdActive_->at(row); }
+    // The help button in the heading of the status column.
+    forms::ImageButton& StatusHelpButton() { return *cmdActiveHelp_; }
     forms::PictureBox& BegMark(int row) { return picBMarkInflow_->at(row); }
     forms::PictureBox& EndMark(int row) { return picEMarkInflow_->at(row); }
     forms::ScrollBar& PipeScrollBar() { return *scrPipe_; }

@@ -64,7 +64,16 @@ private:
     std::array<bool, MaxRowsPerPage + 1> bareCountReported_{};
     // A node number typed since its box took the focus: leaving it takes the node's data.
     std::array<std::array<bool, 3>, MaxRowsPerPage + 1> nodeNumberTyped_{};
+    // The node a node number box's pipe had before the typing since the box
+    // took the focus, and that pipe: a refused same-node entry puts it back.
+    std::array<std::array<std::string, 3>, MaxRowsPerPage + 1> nodeBeforeTyping_{};
+    std::array<std::array<int, 3>, MaxRowsPerPage + 1> pipeBeforeTyping_{};
     HelpRequest help_;
+    // The status column's help text hands nothing back and, closing, moves no focus.
+    struct QuietReply final : HelpReply {
+        void ApplyHelpValue(const HelpRequest&, const std::string&) override {}
+        void HelpClosed(const HelpRequest&) override {}
+    } statusHelpReply_;
 
     const std::string& dec() const { return w_.state().DecimalChar; }
     bool suspended() const { return w_.RowLoading.IsSet() || w_.RowEventsSuspended.IsSet(); }
@@ -82,6 +91,7 @@ private:
     void onClick(RowBox b, int row);
     void onPicker(RowBox b, int row);
     void onStatusClick(int row);
+    void onStatusHelp();
 
     void selectRow(int row, int side);
     void linkTabOrder(int row);
@@ -225,7 +235,7 @@ void RowFields::storeNodeDatum(RowBox b, int row)
             .setText(FormatNumber(0, "##0.0", dec()));
     }
     w_.Rules().ShareNodeData(*record, side, 2);
-    w_.RefreshNodeEditor();
+    w_.RefreshNodeEditor(false);
     // The Global Edit tab's total area follows the sprinkler areas and K-factors.
     if (b == RowBox::KFactBNode || b == RowBox::KFactENode || b == RowBox::BSprinklerArea ||
         b == RowBox::ESprinklerArea)
@@ -251,12 +261,18 @@ void RowFields::onChange(RowBox b, int row)
     w_.state().InputsChanged = -1;
     switch (b) {
     case RowBox::BNodeNumber:
-    case RowBox::ENodeNumber:
+    case RowBox::ENodeNumber: {
+        const int side = SideOf(b);
+        if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) {
+            nodeBeforeTyping_[row][side] = side == 1 ? record->BegNode : record->EndNode;
+            pipeBeforeTyping_[row][side] = w_.PipeOfRow(row);
+        }
         w_.StoreRow(row, ColumnOf(b));
-        nodeNumberTyped_[row][SideOf(b)] = true;
-        w_.RefreshNodeEditor();
+        nodeNumberTyped_[row][side] = true;
+        w_.RefreshNodeEditor(true);
         w_.UpdateEEPipeDataFormCaption();
         return;
+    }
     case RowBox::PipeMaterial: {
         if (Trim(box.Text()).empty()) {
             // An emptied material stands for the project's default one.
@@ -268,8 +284,7 @@ void RowFields::onChange(RowBox b, int row)
         w_.StoreRow(row, RowColumn::PipeMaterial, options);
         w_.FillRow(row, w_.PipeOfRow(row));
         box.setSelStart(static_cast<int>(Utf8Length(box.Text())));
-        if (Trim(box.Text()) == "P" && !w_.MaterialFromHelp && w_.links().focusFirePumpWindow)
-            w_.links().focusFirePumpWindow();
+        if (Trim(box.Text()) == "P" && !w_.MaterialFromHelp) w_.OpenFirePumpForRow();
         return;
     }
     case RowBox::StandardFittings: {
@@ -398,7 +413,10 @@ void RowFields::onLostFocus(RowBox b, int row)
         const int number = ToInteger(RoundHalfEven(TextToDouble(Trim(box.Text()), dec()))).value_or(0);
         w_.LastBegNodeLeft = side == 1 ? number : 0;
         w_.LastEndNodeLeft = side == 1 ? 0 : number;
-        out = LeaveNodeNumberBox(box.Text(), w_.Box(side == 1 ? RowBox::ENodeNumber : RowBox::BNodeNumber, row).Text());
+        // A refused entry gives the box back the node its pipe had before the typing.
+        const bool typedHere = nodeNumberTyped_[row][side] && pipeBeforeTyping_[row][side] == w_.PipeOfRow(row);
+        out = LeaveNodeNumberBox(box.Text(), w_.Box(side == 1 ? RowBox::ENodeNumber : RowBox::BNodeNumber, row).Text(),
+                                 typedHere ? nodeBeforeTyping_[row][side] : std::string());
         if (!out.message && nodeNumberTyped_[row][side]) {
             // A node number entered takes the data that node already has elsewhere.
             if (PipeDataRow* record = recordOfRow(row)) w_.Rules().ShareNodeData(*record, side, 1);
@@ -518,10 +536,11 @@ void RowFields::onPicker(RowBox b, int row)
     r.pipe = w_.PipeOfRow(row);
     r.side = SideOf(b);
     AnchorHelpBelow(r, box);
-    // The diameter list needs a library material; a device row has none to offer.
-    if (b == RowBox::PipeDiameter && !Trim(r.materialText).empty() && !IsNumeric(Trim(r.materialText), dec())) return;
     // The box being left runs its leaving rules before the help window exists.
     w_.StatusButton(row).SetFocus();
+    // The diameter list needs a library material; a device row has none to
+    // offer, and the row stays current with the focus on its status button.
+    if (b == RowBox::PipeDiameter && !Trim(r.materialText).empty() && !IsNumeric(Trim(r.materialText), dec())) return;
     // The equivalent length is shown only: the focus comes back to the type below
     // it; the loss of a pipe row (a number as material) to the material.
     forms::TextBox* back = &box;
@@ -531,10 +550,24 @@ void RowFields::onPicker(RowBox b, int row)
     w_.HelpCallerRow = row;
     w_.HelpCallerPipe = r.pipe;
     if (b == RowBox::MeterLoss && Trim(r.materialText) == "P") {
-        if (w_.links().focusFirePumpWindow) w_.links().focusFirePumpWindow();
+        w_.OpenFirePumpForRow();
         return;
     }
     help_ = r;
+    service->Request(r);
+}
+
+void RowFields::onStatusHelp()
+{
+    HelpService* service = w_.links().help;
+    if (!service) return;
+    // No row becomes current and the focus stays where it is.
+    HelpRequest r;
+    r.key = "EEPipeDataActive";
+    r.reply = &statusHelpReply_;
+    r.boxName = "cmdActive";
+    r.boxIndex = 1;
+    AnchorHelpBelow(r, w_.StatusButton(1));
     service->Request(r);
 }
 
@@ -569,6 +602,9 @@ void RowFields::Connect()
             p.Click += [this, b, row] { onPicker(b, row); };
         });
     }
+    forms::ImageButton& statusHelp = w_.StatusHelpButton();
+    statusHelp.setEnabled(w_.links().help != nullptr);
+    statusHelp.Click += [this] { onStatusHelp(); };
     w_.StatusButtons().onElement([this](forms::CommandButton& button, int row) {
         button.Click += [this, row] { onStatusClick(row); };
         // A row's boxes exist before its status button: Tab goes along the

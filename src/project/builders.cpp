@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "project/fittings.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
+#include "project/pipetotals.h"
 
 namespace quella {
 namespace {
@@ -582,9 +584,13 @@ bool ShowCheck(BuilderCreationHost& host, const BuilderCheck& c)
 }
 
 bool RangeAndCapacity(BuilderCreationHost& host, int keptCount, std::int32_t pipes, std::int32_t highest,
-                      const char* capacityText)
+                      const char* capacityText, const std::function<std::vector<PipeDataRow>()>& rows,
+                      const Project& project)
 {
-    if (ExceedsCapacity(keptCount, pipes)) {
+    // The node table holds as many nodes as the file: the new rows' nodes count
+    // with the kept ones, so no network is built that could not be saved.
+    if (ExceedsCapacity(keptCount, pipes) ||
+        (pipes <= MaxPipes && NetworkNodeCount(project, keptCount, rows()) > MaxNetworkNodes)) {
         host.Show({capacityText, {}, MessageIcon::Exclamation});
         return false;
     }
@@ -638,9 +644,12 @@ bool RunTreeCreation(BuilderCreationHost& host, BuilderServices s, const TreeBui
             break;
         }
     }
-    if (!RangeAndCapacity(host, kept, plan.P, plan.HighestNode, buildertext::TreeCapacity)) return false;
+    const BuilderDefaults defaults = DefaultsOf(s.project, s.state);
+    const auto rows = [&] { return TreeRows(in, plan, defaults); };
+    if (!RangeAndCapacity(host, kept, plan.P, plan.HighestNode, buildertext::TreeCapacity, rows, s.project))
+        return false;
     if (!DuplicatesAccepted(host, s.project, kept, source, Whole(in.Items[TreeIncrement]), 0, plan.P)) return false;
-    WriteRows(s, replace, TreeRows(in, plan, DefaultsOf(s.project, s.state)));
+    WriteRows(s, replace, rows());
     host.SetExitNode(plan.ExitNode);
     host.MarkPipeTabForReload();
     return true;
@@ -654,12 +663,15 @@ bool RunGridCreation(BuilderCreationHost& host, BuilderServices s, const GridBui
     if (!ConfirmAdd(host, s.project, buildertext::ConfirmGrid, replace)) return false;
     const GridPlan plan = PlanGrid(in);
     const int kept = replace ? 0 : s.project.PipeCount;
-    if (!RangeAndCapacity(host, kept, plan.N, plan.HighestNode, buildertext::GridCapacity)) return false;
+    const BuilderDefaults defaults = DefaultsOf(s.project, s.state);
+    const auto rows = [&] { return GridRows(in, plan, defaults); };
+    if (!RangeAndCapacity(host, kept, plan.N, plan.HighestNode, buildertext::GridCapacity, rows, s.project))
+        return false;
     const std::int32_t lastK = plan.B * (plan.H + 2) + 3;
     if (!DuplicatesAccepted(host, s.project, kept, Whole(in.Items[GridSource]), Whole(in.Items[GridIncrement]), 1,
                             lastK))
         return false;
-    WriteRows(s, replace, GridRows(in, plan, DefaultsOf(s.project, s.state)));
+    WriteRows(s, replace, rows());
     host.MarkPipeTabForReload();
     return true;
 }

@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 #include "project/fittings.h"
 #include "project/numbers.h"
+#include "project/recordio.h"
+#include "project/pipetotals.h"
 
 namespace quella {
 
@@ -113,10 +116,20 @@ std::string ExchangeReadResult::Message() const
         return {};
     case ExchangeFailure::TooManyElements:
         return ExchangeFileTooManyPipesMessage;
+    case ExchangeFailure::TooManyNodes:
+        return NodeCapacityMessage(nodes);
     case ExchangeFailure::Unreadable:
         break;
     }
     return "The drawing exchange file could not be read (line " + std::to_string(line) + ").  Nothing was imported.";
+}
+
+std::optional<std::string> ReadExchangeFileBytes(const std::filesystem::path& path)
+{
+    if (!CheckFileToRead(path, MaxExchangeFileBytes)) return std::nullopt;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, MaxExchangeFileBytes)) return std::nullopt;
+    return bytes;
 }
 
 ExchangeReadResult ParseExchangeFile(std::string_view bytes)
@@ -209,6 +222,18 @@ ExchangeReadResult ParseExchangeFile(std::string_view bytes)
             e.EndNode = *en;
         }
         out.data.Elements.push_back(std::move(e));
+    }
+    // Refused before the project is replaced: a network that could not be saved.
+    std::set<std::int16_t> joined;
+    for (const ExchangeElement& e : out.data.Elements) {
+        for (std::int16_t n : {e.BegNode, e.EndNode})
+            if (n != 0) joined.insert(n);
+    }
+    if (static_cast<int>(joined.size()) > MaxNetworkNodes) {
+        ExchangeReadResult r;
+        r.failure = ExchangeFailure::TooManyNodes;
+        r.nodes = static_cast<int>(joined.size());
+        return r;
     }
     return out;
 }

@@ -4,7 +4,10 @@
 // open project changes, and then applied to a fresh project as pipe rows and
 // the default settings of an imported network.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,15 +51,24 @@ enum class ExchangeFailure {
     None,
     Unreadable,       // truncated or malformed; line says where
     TooManyElements,  // more than MaxPipes elements
+    TooManyNodes,     // the elements join more nodes than the node table holds
 };
 
 struct ExchangeReadResult {
     ExchangeFailure failure = ExchangeFailure::None;
     int line = 0;  // 1-based line of the first fault
+    int nodes = 0;  // with TooManyNodes: how many the elements join
     ImportData data;
     // The message to show for a failure; empty for none.
     std::string Message() const;
 };
+
+// The largest exchange file read: far above what a drawing of MaxPipes
+// elements writes. A longer file, a folder, a FIFO or a device is refused
+// without being read.
+inline constexpr std::size_t MaxExchangeFileBytes = 8u * 1024 * 1024;
+// The bytes of the file, or nullopt when it is refused or cannot be read.
+std::optional<std::string> ReadExchangeFileBytes(const std::filesystem::path& path);
 
 // Reads the whole file. Numbers are read with "." whatever the locale. Node
 // lines of six items (with the handle), five (no handle) and four (no area group

@@ -1,6 +1,7 @@
 #include "project/filecommands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,15 @@ const char* const SaveDiskFullMessage =
     "An error occured while trying to save your project.  The disk or directory that you are using is full or "
     "corrupted, so you must change directories or free up disk space in order to save this file.";
 const char* const SaveFailedMessage = "An error occured while trying to save your project.  No file was saved.";
+std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+std::string ReadOnlyFolderText(const std::string& path)
+{
+    return "The folder " + FolderOf(path) + " cannot be written to, so " + GetFileNamePart(path) +
+           " is opened read-only: changes cannot be kept there.  Use File|Save As to save the project in another "
+           "folder.";
+}
+const char* const QuitUnsavedQuestion = "The project could not be saved. Quit anyway and lose the changes?";
 const char* const OpenFailedDialogMessage =
     "An error occured while trying to open your project.  The project that was open when you attempted this "
     "operation is the current project.";
@@ -83,62 +93,6 @@ std::string MainWindowCaptionFor(std::string_view projectFilePath)
 {
     const std::string name = Upper(GetFileNamePart(projectFilePath));
     return std::string("Quella") + " - " + (name != "UNTITLED.HID" ? name : std::string("(UNTITLED)"));
-}
-
-fs::path SafeCopyTempPath(const fs::path& to)
-{
-    fs::path p = to;
-    p += ".saving";
-    return p;
-}
-
-FileResult WriteFileSafely(const fs::path& to, std::string_view bytes)
-{
-    const fs::path temp = SafeCopyTempPath(to);
-    errno = 0;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Failure(errno ? errno : EIO, temp, "Cannot create");
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            std::error_code ec;
-            fs::remove(temp, ec);
-            return Failure(e, to, "Cannot write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int e = errno;
-        ::close(fd);
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return Failure(e, to, "Cannot write");
-    }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return Failure(e, to, "Cannot write");
-    }
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        const int e = errno;
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return Failure(e, to, "Cannot replace");
-    }
-    return FileResult{true, 0, {}};
-}
-
-FileResult CopyFileSafely(const fs::path& from, const fs::path& to)
-{
-    std::string bytes;
-    FileResult r = ReadWholeFile(from, bytes);
-    if (!r) return r;
-    return WriteFileSafely(to, bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,17 +193,39 @@ std::string FileCommands::UntitledPath(const char* name) const
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
-    return WriteProjectFile(project_, state_, session_.WorkingFilePath, sink);
+    const FileResult r = WriteProjectFile(project_, state_, session_.WorkingFilePath, sink, writeFile_);
+    workingCopyStale_ = !r.ok;
+    return r;
+}
+
+FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return writeFile_(to, bytes);
 }
 
 bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
 
 void FileCommands::ShowSaveFailure(const FileResult& r)
 {
+    saveFailed_ = true;
     if (r.errorNumber == 61)
         windows_.Show({SaveDiskFullMessage, "Saving Project File Error", MessageIcon::Information});
     else
-        windows_.Show({SaveFailedMessage, "Save Project File Error", MessageIcon::Information});
+        // The writer's reason on a line of its own, so the user can act on it.
+        windows_.Show({std::string(SaveFailedMessage) + (r.message.empty() ? "" : "\n" + r.message),
+                       "Save Project File Error", MessageIcon::Information});
+}
+
+bool FileCommands::ProjectDiffersFromItsFile()
+{
+    const auto bytes = EncodeProjectFile(project_, state_);
+    if (!bytes) return true;
+    std::string saved;
+    if (!ReadWholeFile(session_.ProjectFilePath, saved)) return true;
+    return saved != *bytes;
 }
 
 void FileCommands::MarkSaved()
@@ -262,6 +238,8 @@ bool FileCommands::ProjectChangedOnDisk()
 {
     const std::string& w = session_.WorkingFilePath;
     const std::string& p = session_.ProjectFilePath;
+    // Without a working copy that holds the project, the project itself is compared.
+    if (w.empty() || workingCopyStale_) return ProjectDiffersFromItsFile();
     // A new project that was never saved counts as changed only when its
     // working copy differs from what File New wrote.
     if (!untitledBaseline_.empty() && IsUntitledPath(p) && !FileExists(p)) {
@@ -347,6 +325,7 @@ void FileCommands::DoFileNew()
     MakeFileExtensions();
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
+    ResetRunFlags(state_);
     state_.InputsChanged = 0;
     WriteWorkingCopy();
     untitledBaseline_.clear();
@@ -431,9 +410,15 @@ bool FileCommands::DoFileSave()
         return saved;
     }
     CommitForSave();
+    if (session_.WorkingFilePath.empty()) {
+        // Opened read-only: its folder cannot be written to.
+        ShowSaveFailure(FileResult{false, 70, "The folder " + FolderOf(session_.ProjectFilePath) +
+                                                   " cannot be written to."});
+        return false;
+    }
     CollectingMessageSink quiet;
     FileResult r = WriteWorkingCopy(quiet);
-    if (r) r = CopyFileSafely(session_.WorkingFilePath, session_.ProjectFilePath);
+    if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
     if (!r) {
         ShowSaveFailure(r);
         return false;
@@ -480,7 +465,9 @@ bool FileCommands::DoFileSaveAs()
     if (pipes) windows_.CommitWindow(DataWindow::PipeData);
     if (calc) windows_.CommitWindow(DataWindow::Calculation);
     CollectingMessageSink quiet;
-    const FileResult written = WriteWorkingCopy(quiet);
+    // A project opened read-only has no working copy; it is written from memory.
+    const bool readOnly = session_.WorkingFilePath.empty();
+    const FileResult written = readOnly ? FileResult{true, 0, {}} : WriteWorkingCopy(quiet);
     if (state_.UnitSystem != 0) {
         if (gpd) windows_.RefillWindow(DataWindow::ProjectData, state_.UnitSystem);
         if (pipes) windows_.RefillWindow(DataWindow::PipeData, state_.UnitSystem);
@@ -494,7 +481,14 @@ bool FileCommands::DoFileSaveAs()
     const auto name = AskProjectSaveName("Save File As...", "*.qlw");
     if (!name) return false;  // a cancel is no error; the asking command stops
 
-    const FileResult copied = CopyFileSafely(session_.WorkingFilePath, *name);
+    FileResult copied;
+    if (readOnly) {
+        std::string reason;
+        const auto bytes = EncodeProjectFile(project_, state_, &reason);
+        copied = bytes ? writeFile_(*name, *bytes) : FileResult{false, 0, reason};
+    } else {
+        copied = CopyThroughWriter(session_.WorkingFilePath, *name);
+    }
     if (!copied) {
         ShowSaveFailure(copied);
         return false;
@@ -505,7 +499,7 @@ bool FileCommands::DoFileSaveAs()
     if (session_.WorkingFilePath != oldWorking) {
         // The project file is saved; a working copy that cannot be made now is
         // written again by the next write of the project.
-        CopyFileSafely(session_.ProjectFilePath, session_.WorkingFilePath);
+        CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
         KillFileIfExists(oldWorking);
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
@@ -545,6 +539,7 @@ void FileCommands::DoFileClose()
     settings_.PutString("RecentFiles", "LastOpened", "");
     session_.CalculatedThisSession = false;
     session_.InflowSupplyPressure.reset();
+    ResetRunFlags(state_);
 }
 
 // ---------------------------------------------------------------------------
@@ -578,11 +573,13 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     project_ = std::move(candidate.project);
     state_.UnitSystem = candidate.state.UnitSystem;
     state_.InputsChanged = candidate.state.InputsChanged;
+    ResetRunFlags(state_);
     session_.ProjectFilePath = projectFile;
     MakeFileExtensions();
     session_.ProjectOpen = true;
     untitledBaseline_.clear();
     inputsBaseline_ = state_.InputsChanged;
+    workingCopyStale_ = false;
 }
 
 void FileCommands::OpenCommonEnd()
@@ -609,7 +606,9 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     }
     if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
 
-    if (const FileResult copied = CopyFileSafely(path, working); !copied) {
+    if (const FileResult copied = CopyThroughWriter(path, working); !copied) {
+        // A folder that cannot be written to still lets the project be read.
+        if (copied.errorNumber == 70 && !ownWorkingCopy) return OpenReadOnly(path);
         lastOpenFailure_ = copied.message;
         return OpenResult::Failed;
     }
@@ -630,6 +629,18 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     }
     Adopt(std::move(*candidate), path);
     OpenCommonEnd();
+    return OpenResult::Opened;
+}
+
+FileCommands::OpenResult FileCommands::OpenReadOnly(const std::string& path)
+{
+    auto candidate = ReadCandidate(path);
+    if (!candidate) return OpenResult::Failed;
+    Adopt(std::move(*candidate), path);
+    // No working copy: nothing is ever written into that folder.
+    session_.WorkingFilePath.clear();
+    OpenCommonEnd();
+    windows_.Show({ReadOnlyFolderText(path), OpenErrorTitle, MessageIcon::Information});
     return OpenResult::Opened;
 }
 
@@ -773,11 +784,23 @@ bool FileCommands::ExitProgram()
     if (running_ > 0) return false;
     CommandScope scope(*this);
     FlagScope exiting(session_.ExitingProgram);
-    if (session_.ProjectOpen) WriteWorkingCopy();
-    SavePrompt(false);
+    const bool copyWritten = !session_.ProjectOpen || WriteWorkingCopy();
+    // Without a working copy the save prompt cannot see the changes on disk.
+    const bool changesOnlyInMemory = !copyWritten && ProjectDiffersFromItsFile();
+    saveFailed_ = false;
+    const PromptResult prompt = SavePrompt(false);
     if (session_.SaveCancelled) {
         session_.SaveCancelled = false;
-        return false;
+        if (!saveFailed_) return false;  // the user's own Cancel
+    }
+    if (prompt != PromptResult::Discard && (saveFailed_ || changesOnlyInMemory)) {
+        UserQuestion q;
+        q.text = QuitUnsavedQuestion;
+        q.title = ProgramCaption;
+        q.buttons = QuestionButtons::YesNo;
+        q.secondIsDefault = true;
+        q.questionIcon = true;
+        if (windows_.Ask(q) != Answer::Yes) return false;
     }
     settings_.PutString("RecentFiles", "LastOpened", session_.ProjectFilePath);
     // The folder the user last saved in stays; only a missing one is replaced.

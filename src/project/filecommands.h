@@ -30,7 +30,7 @@ namespace quella {
 
 enum class DataWindow { ProjectData, PipeData, Calculation };
 
-enum class QuestionButtons { OKCancel, YesNoCancel };
+enum class QuestionButtons { OKCancel, YesNoCancel, YesNo };
 enum class Answer { OK, Cancel, Yes, No };
 
 struct UserQuestion {
@@ -39,6 +39,7 @@ struct UserQuestion {
     QuestionButtons buttons = QuestionButtons::YesNoCancel;
     MessageIcon icon = MessageIcon::None;
     bool questionIcon = false;  // the question mark icon (the save prompt)
+    bool secondIsDefault = false;  // Enter takes the second button (No of Yes/No)
 };
 
 // An Open or Save dialog. filter is "Description|pattern".
@@ -133,14 +134,6 @@ bool HasProjectExtension(std::string_view path);
 // "Quella - PLANT.QLW", or "Quella - (UNTITLED)" for the untitled project.
 std::string MainWindowCaptionFor(std::string_view projectFilePath);
 
-// Copies a file so that the target is either its old self or a whole copy: the
-// bytes go to SafeCopyTempPath(to), are flushed to disk and renamed over the
-// target. errorNumber 61 for a full or damaged disk.
-FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
-// Writes bytes to the file the same way.
-FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
-std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
-
 // Keeps the messages of a step whose failure the command reports in its own words.
 class CollectingMessageSink final : public MessageSink {
 public:
@@ -195,6 +188,10 @@ public:
     // Writes the whole project to the working copy; false when nothing was written.
     bool WriteWorkingCopy();
 
+    // How the working copy and the project file are written (tests stand in a
+    // writer that meets a full disk).
+    void SetFileWriter(FileWriter writer) { writeFile_ = std::move(writer); }
+
     RecentFiles& Recent() { return recent_; }
     bool CommandRunning() const { return running_ > 0; }
     int AutoSaveTickCount() const { return autosave_.TickCount(); }
@@ -234,6 +231,10 @@ private:
     std::optional<std::string> AskProjectSaveName(const std::string& title, const std::string& fileName);
     FileResult WriteWorkingCopy(MessageSink& sink);
     void ShowSaveFailure(const FileResult& result);
+    // The project as it stands would not write the bytes of its project file.
+    bool ProjectDiffersFromItsFile();
+    // CopyFileSafely through the command's writer.
+    FileResult CopyThroughWriter(const std::string& from, const std::string& to);
     void MarkSaved();
     // The working copy differs from the saved project file.
     bool ProjectChangedOnDisk();
@@ -260,6 +261,9 @@ private:
     enum class OpenResult { Opened, Ended, Failed };
     // Failed: refused or not readable; the previous project stays open as it was.
     OpenResult OpenChosenFile(const std::string& path, bool dialogRoad);
+    // The project of a folder that cannot be written to: read into memory
+    // without a working copy, with a message that changes cannot be kept there.
+    OpenResult OpenReadOnly(const std::string& path);
     // The temporary-file dialog for a project whose working copy was left behind.
     OpenResult RecoverWorkingCopy(const std::string& path);
     // At start-up: the left working copy of the untitled project.
@@ -273,6 +277,11 @@ private:
     FileCommandWindows& windows_;
     RecentFiles recent_;
     AutoSaveClock autosave_;
+    FileWriter writeFile_ = WriteFileSafely;
+    // A save failed with its message since the flag was last cleared.
+    bool saveFailed_ = false;
+    // The last write of the working copy failed: it no longer holds the project.
+    bool workingCopyStale_ = false;
     int running_ = 0;
     // The save prompt of the running command has settled the previous project.
     bool previousSettled_ = false;

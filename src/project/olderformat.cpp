@@ -557,7 +557,7 @@ void FileCommands::ConvertOlderProject()
         if (target) {
             CollectingMessageSink quiet;
             FileResult r = WriteWorkingCopy(quiet);
-            if (r) r = CopyFileSafely(session_.WorkingFilePath, session_.ProjectFilePath);
+            if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
             saved = r.ok;
             if (!saved) {
                 KillTempFile();

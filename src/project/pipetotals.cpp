@@ -56,4 +56,24 @@ double TotalSprinklerArea(const Project& project, std::string_view decimalChar)
     return total;
 }
 
+int NetworkNodeCount(const Project& project, int keptRows, const std::vector<PipeDataRow>& added, bool activeOnly)
+{
+    std::unordered_set<std::string> seen;
+    auto count = [&](const PipeDataRow& row) {
+        if (!IsUsedPipe(row) || (activeOnly && row.Active == 0)) return;
+        for (int side = 1; side <= 2; ++side) seen.insert(NodeKey(NodeTextOfSide(row, side)));
+    };
+    const int last = std::min<int>({keptRows, MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1});
+    for (int slot = 1; slot <= last; ++slot) count(project.PipeDataRows[static_cast<std::size_t>(slot)]);
+    for (const PipeDataRow& row : added) count(row);
+    return static_cast<int>(seen.size());
+}
+
+std::string NodeCapacityMessage(int nodes)
+{
+    return "This network would have " + std::to_string(nodes) + " nodes, but a project holds at most " +
+           std::to_string(MaxNetworkNodes) + " nodes.  Remove pipe sections or nodes so that the network has no more "
+           "than " + std::to_string(MaxNetworkNodes) + " nodes.";
+}
+
 }  // namespace quella

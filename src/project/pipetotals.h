@@ -3,7 +3,9 @@
 #include "project/records.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quella {
 
@@ -18,6 +20,18 @@ std::int16_t GetTotalNumOfPipes(Project& project);
 // project's default K-factor, "None" and "Inact" for 0). An area of 0 counts as
 // SystemData.MaximumAreaPerSprinkler. K-factor texts are read with decimalChar.
 double TotalSprinklerArea(const Project& project, std::string_view decimalChar);
+
+// The network's node table, like the project file, holds at most MaxPipes
+// nodes: a tree of MaxPipes pipes already has one node too many.
+inline constexpr int MaxNetworkNodes = MaxPipes;
+
+// The distinct nodes of the used pipe rows in slots 1..keptRows (only the
+// active ones with activeOnly) and of the rows in added.
+int NetworkNodeCount(const Project& project, int keptRows, const std::vector<PipeDataRow>& added = {},
+                     bool activeOnly = false);
+
+// What a network with more nodes than MaxNetworkNodes is refused with.
+std::string NodeCapacityMessage(int nodes);
 
 // The number a K-factor text of a pipe end stands for.
 double KFactorTextValue(std::string_view text, float defaultKFactor, std::string_view decimalChar);

@@ -400,24 +400,24 @@ std::optional<std::string> EncodeProjectFile(const Project& p, const ProgramStat
 }
 
 FileResult WriteProjectFile(const Project& project, const ProgramState& state,
-                            const std::filesystem::path& workingFilePath, MessageSink& messages)
+                            const std::filesystem::path& workingFilePath, MessageSink& messages,
+                            const FileWriter& writer)
 {
     if (Trim(workingFilePath.string()).empty()) return FileResult{false, 0, "No working copy is named for the project."};
     std::string reason;
     std::optional<std::string> bytes = EncodeProjectFile(project, state, &reason);
     if (!bytes) return FileResult{false, 0, reason};
 
-    FileResult r = WriteIntoFile(workingFilePath, *bytes);
+    // The message shown keeps its words; the result keeps the writer's reason.
+    FileResult r = writer(workingFilePath, *bytes);
     if (r.ok) return r;
-    if (r.errorNumber == 61) {
-        r.message =
-            "An error occured while updating your project.  The disk or directory that you are using is full or "
-            "corrupted, so you must change directories or free up disk space in order to access this file.";
-        messages.Show({r.message, ProjectFileErrorTitle, MessageIcon::Information});
-    } else {
-        r.message = "Error " + std::to_string(r.errorNumber);
-        messages.Show({r.message, "", MessageIcon::None});
-    }
+    if (r.errorNumber == 61)
+        messages.Show({"An error occured while updating your project.  The disk or directory that you are using is "
+                       "full or corrupted, so you must change directories or free up disk space in order to access "
+                       "this file.",
+                       ProjectFileErrorTitle, MessageIcon::Information});
+    else
+        messages.Show({"Error " + std::to_string(r.errorNumber), "", MessageIcon::None});
     return r;
 }
 

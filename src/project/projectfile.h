@@ -37,15 +37,17 @@ inline constexpr const char* DefaultCpldShortAbbreviation = "ACV";
 std::optional<std::string> EncodeProjectFile(const Project& project, const ProgramState& state,
                                              std::string* reason = nullptr);
 
-// Writes the whole project to the working copy. The file is created when
-// missing and never shortened. A blank path, a count over MaxPipes or a record
+// Writes the whole project to the working copy, through the writer: a new
+// file, flushed and renamed over the old copy, so a copy is always one whole
+// write (a kill in the middle leaves the previous copy). A blank path, a count over MaxPipes or a record
 // that does not fit writes nothing and returns a failure with the reason (no
 // message is shown for these). A full or damaged disk shows the "Project File
 // Error" message and returns errorNumber 61: the caller then takes the working
 // copy's path as the project's path, so the damaged copy is not taken for a
 // changed project. Any other file error shows "Error <number>".
 FileResult WriteProjectFile(const Project& project, const ProgramState& state,
-                            const std::filesystem::path& workingFilePath, MessageSink& messages);
+                            const std::filesystem::path& workingFilePath, MessageSink& messages,
+                            const FileWriter& writer = WriteFileSafely);
 
 // The version of a project file, from its header: the digits of
 // ProgramVersion, or of OldProgramVersion when that is 0, counting only when

@@ -40,8 +40,11 @@ bool ReadPumpDatabase(const fs::path& file, std::vector<PumpRecord>& records)
     records.clear();
     std::error_code ec;
     if (!fs::exists(file, ec)) return true;
+    // The list numbers its pumps with whole numbers: no more records than that.
+    const std::size_t cap = MaxPumpRecords * PumpRecordLength;
+    if (!CheckFileToRead(file, cap)) return false;
     std::string bytes;
-    if (!ReadWholeFile(file, bytes)) return false;
+    if (!ReadWholeFile(file, bytes, cap)) return false;
     const std::size_t n = bytes.size() / PumpRecordLength;
     records.reserve(n);
     for (std::size_t k = 0; k < n; ++k)

@@ -20,6 +20,8 @@
 namespace quella {
 
 inline constexpr std::size_t PumpRecordLength = 130;
+// The most records a Pump.dat may hold; a longer file is refused unread.
+inline constexpr std::size_t MaxPumpRecords = 32767;
 inline constexpr const char* PumpDatabaseFileName = "Pump.dat";
 // Flow and pressure both at this value: the point is empty.
 inline constexpr double EmptyPumpPoint = -10000.0;
@@ -41,7 +43,8 @@ PumpRecord DecodePumpRecord(std::string_view bytes);  // bytes: at least PumpRec
 std::filesystem::path PumpDatabasePath(const std::filesystem::path& programFolder);
 
 // The complete records of the file in order; a missing file reads as empty.
-// false (and no records) when the file exists but cannot be read.
+// false (and no records) when the file exists but cannot be read, is not a
+// regular file or is longer than MaxPumpRecords records.
 bool ReadPumpDatabase(const std::filesystem::path& file, std::vector<PumpRecord>& records);
 
 // The names for the list: without trailing blanks, in file order.

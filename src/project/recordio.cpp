@@ -215,22 +215,95 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, 
     return FileResult{true, 0, {}};
 }
 
-FileResult WriteIntoFile(const std::filesystem::path& path, std::string_view bytes)
+std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
 {
+    std::filesystem::path p = to;
+    p += ".saving";
+    return p;
+}
+
+namespace {
+
+// Removes the temporary file this write created (it was created exclusively,
+// so the name is ours and names a regular file).
+void RemoveOwnTemp(const std::string& temp) { ::unlink(temp.c_str()); }
+
+FileResult WriteFailure(int e, const std::string& temp, const std::filesystem::path& to, const char* what)
+{
+    RemoveOwnTemp(temp);
+    return Failure(e, to, what);
+}
+
+// Flushes a folder's entries, so a rename in it outlives a power loss.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
+{
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
     errno = 0;
-    FilePtr f(std::fopen(path.c_str(), "r+b"));
-    if (!f && errno == ENOENT) {
-        errno = 0;
-        f.reset(std::fopen(path.c_str(), "w+b"));
+    struct stat targetStat {};
+    const bool targetExists = ::lstat(to.c_str(), &targetStat) == 0;
+    const bool targetIsFile = targetExists && S_ISREG(targetStat.st_mode);
+    // A folder, a device or a FIFO is never replaced by a file.
+    if (targetExists && !targetIsFile && !S_ISLNK(targetStat.st_mode)) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = to.string() + (S_ISDIR(targetStat.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
     }
-    if (!f) return Failure(errno ? errno : EIO, path, "Cannot open");
+
+    // A leftover of an interrupted write of ours under the fixed name goes, but
+    // only a regular file: a link planted there is neither followed nor removed.
+    const std::filesystem::path leftover = SafeCopyTempPath(to);
+    struct stat leftoverStat {};
+    if (::lstat(leftover.c_str(), &leftoverStat) == 0 && S_ISREG(leftoverStat.st_mode)) ::unlink(leftover.c_str());
+
+    // A new file under a unique name, created exclusively: nothing that already
+    // exists there, a link least of all, is opened.
+    std::string temp = (folder / (to.filename().string() + ".saving-XXXXXX")).string();
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() || std::fflush(f.get()) != 0)
-        return Failure(errno ? errno : EIO, path, "Cannot write");
-    std::FILE* raw = f.release();
-    errno = 0;
-    if (std::fclose(raw) != 0) return Failure(errno ? errno : EIO, path, "Cannot write");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
+    // The new file keeps the permissions of the one it replaces, or the usual ones.
+    ::fchmod(fd, targetIsFile ? (targetStat.st_mode & 07777) : 0644);
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return WriteFailure(e, temp, to, "Cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int e = errno;
+        ::close(fd);
+        return WriteFailure(e, temp, to, "Cannot write");
+    }
+    if (::close(fd) != 0) return WriteFailure(errno, temp, to, "Cannot write");
+    // rename replaces a link at the target itself, never the file it points to.
+    if (::rename(temp.c_str(), to.c_str()) != 0) return WriteFailure(errno, temp, to, "Cannot replace");
+    SyncFolder(folder);
     return FileResult{true, 0, {}};
+}
+
+FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return WriteFileSafely(to, bytes);
 }
 
 }  // namespace quella

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -113,8 +114,20 @@ FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t max
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 
-// Writes bytes at offset 0 of the file, creating it when missing and never
-// shortening it: bytes behind the written ones keep what they had.
-FileResult WriteIntoFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes a whole file so that the target is either its old self or the new
+// bytes: they go to a new file created exclusively under a unique name beside
+// the target (never through a link planted there), are flushed to disk and
+// renamed over the target, which is then a regular file. A leftover of an
+// interrupted write under SafeCopyTempPath(to) is removed only when it is a
+// regular file. errorNumber 61 for a full or damaged disk; the message names
+// the path and the reason.
+FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
+// Copies a file the same way.
+FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
+
+// How a whole file is written: WriteFileSafely, or a stand-in in tests.
+using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 
 }  // namespace quella

@@ -69,6 +69,15 @@ void BlankText(ProjectHeaderRecord& h)
 
 }  // namespace
 
+void ResetRunFlags(ProgramState& state)
+{
+    state.CalculationError = 0;
+    state.CalculationCancelled = 0;
+    state.PumpCurveActive = 0;
+    state.CalculationInProgress = 0;
+    state.AutoSizeRequested = 0;
+}
+
 void SetNewProjectDefaults(Project& p, const ProgramState& state)
 {
     const bool templatePath = state.LoadingTemplate != 0;

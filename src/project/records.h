@@ -420,6 +420,11 @@ struct ProgramState {
 // the template. A new project carries nothing over from the one before it.
 void SetNewProjectDefaults(Project& project, const ProgramState& state);
 
+// The run flags belong to the calculations of one project: another project
+// (File New, Open, Close) starts with none failed, cancelled, on a pump curve,
+// under way or sizing.
+void ResetRunFlags(ProgramState& state);
+
 }  // namespace quella
 
 namespace quella {

@@ -16,7 +16,7 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
     switch (windows_.ChooseRecovery(TempFileDialogCaption(path))) {
     case RecoveryChoice::OpenWorkingCopy: {
         auto candidate = ReadCandidate(working);
-        if (candidate && CopyFileSafely(working, path)) {
+        if (candidate && CopyThroughWriter(working, path)) {
             Adopt(std::move(*candidate), path);
             OpenCommonEnd();
             return OpenResult::Opened;
@@ -29,7 +29,7 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
     case RecoveryChoice::OpenSavedVersion: {
         // The saved version is read before the left edits are dropped.
         auto candidate = ReadCandidate(path);
-        if (!candidate || !CopyFileSafely(path, working)) return OpenResult::Failed;
+        if (!candidate || !CopyThroughWriter(path, working)) return OpenResult::Failed;
         Adopt(std::move(*candidate), path);
         OpenCommonEnd();
         return OpenResult::Opened;
@@ -60,7 +60,7 @@ FileCommands::OpenResult FileCommands::RecoverUntitled()
     }
     // Without the copy the recovered project still opens; it then counts as
     // changed until it is saved under a name.
-    CopyFileSafely(working, projectFile);
+    CopyThroughWriter(working, projectFile);
     Adopt(std::move(*candidate), projectFile);
     session_.WorkingFilePath = working;
     OpenCommonEnd();

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "formhelpers/fieldfilters.h"
+#include "platform/forms/button_faces.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "project/dischargewording.h"
@@ -104,6 +105,11 @@ void ProjectDataWindow::AddHelpButton(forms::Container& on, const std::string& n
 {
     auto& b = owned_.Add<forms::ImageButton>(on, name);
     b.setCaption("?");
+    // A list to pick from shows its arrow, a help text its question mark.
+    bool withList = false;
+    for (const GpdHelpButton& h : GpdHelpButtons())
+        if (name == h.button) withList = h.withList;
+    forms::SetButtonFace(b, withList ? forms::ButtonFace::List : forms::ButtonFace::Help);
     b.Move(left, top, 285, 285);
     // Without the field help windows the buttons show disabled.
     b.setEnabled(ctx_.help != nullptr);

@@ -74,6 +74,9 @@ private:
     bool old_;
 };
 
+// The window's outer size, in twips.
+constexpr double DesignWidth = 6420, DesignHeight = 5730;
+
 }  // namespace
 
 FirePumpWindow::FirePumpWindow(Context context, Links links)
@@ -82,7 +85,7 @@ FirePumpWindow::FirePumpWindow(Context context, Links links)
     form_.setCaption("Fire Pump Database");
     form_.setBorderStyle(forms::BorderStyle::FixedSingle);
     form_.setKeyPreview(true);
-    form_.Move(0, 0, 6420, 5730);
+    form_.Move(0, 0, DesignWidth, DesignHeight);
     BuildControls();
     plot_ = std::make_unique<PumpCurveWindow>(ctx_.screen, ctx_.dialogs, ctx_.state.DecimalChar);
 
@@ -232,11 +235,7 @@ void FirePumpWindow::OpenDatabaseMode()
     BusyPointer busy(ctx_.screen);
     if (!open_) {
         databaseMode_ = true;
-        forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
-        if (host)
-            form_.ShowAsMdiChild(*host);
-        else
-            form_.Show();
+        ShowOpened();
         return;
     }
     if (form_.windowState() == forms::WindowState::Minimized)
@@ -267,11 +266,20 @@ void FirePumpWindow::OpenForPumpRow()
         return;
     }
     databaseMode_ = false;
+    ShowOpened();
+}
+
+void FirePumpWindow::ShowOpened()
+{
     forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
     if (host)
         form_.ShowAsMdiChild(*host);
     else
         form_.Show();
+    if (!form_.isLoaded()) return;
+    // Sized and centred once it sits in the main window's area, wholly inside it.
+    formhelpers::SizeMdiChildInside(form_, DesignWidth, DesignHeight);
+    formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
 }
 
 bool FirePumpWindow::Close()

@@ -138,6 +138,7 @@ public:
     std::filesystem::path DatabaseFile() const;
 
 private:
+    void ShowOpened();
     enum class HandOff { Stay, Close, ClearCurve, UseCurve };
 
     void BuildControls();

@@ -73,10 +73,11 @@ void ComposePipeInputSection(ReportContext& ctx)
     const TableHeading heading = PipeInputHeading(ctx);
     PrintHeading(ctx, heading);
 
-    auto shownNode = [&](const std::string& text) {
-        const double v = NodeTextValue(text);
-        return ctx.Fmt(v == InflowNodeNumber ? p.RealFirstInflowNodeNumber : v, "##0");
-    };
+    // The tables carry the first inflow node as 10000, the rows as entered
+    // carry its real number (or 10000 once a build numbered them): both are
+    // matched and shown under the real number.
+    auto real = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
+    auto shownNode = [&](const std::string& text) { return ctx.Fmt(real(NodeTextValue(text)), "##0"); };
     // The active rows in order, each with its own calculation record (either
     // orientation) and its own result's C.
     bool autosized = false;
@@ -85,7 +86,7 @@ void ComposePipeInputSection(ReportContext& ctx)
     // The first calculation record and the first result between two nodes, either way round.
     std::map<std::pair<double, double>, int> records, results;
     for (int i = p.CalcPipeCount; i >= 1; --i)
-        records[key(NodeTextValue(p.CalcPipes[i].BegNode), NodeTextValue(p.CalcPipes[i].EndNode))] = i;
+        records[key(real(NodeTextValue(p.CalcPipes[i].BegNode)), real(NodeTextValue(p.CalcPipes[i].EndNode)))] = i;
     for (int i = std::min<int>(p.CalcPipeCount, static_cast<int>(p.PipeResults.size()) - 1); i >= 1; --i)
         results[key(p.PipeResults[i].ResultBegNode, p.PipeResults[i].ResultEndNode)] = i;
     if (p.CalcPipeCount > 0) {
@@ -93,7 +94,7 @@ void ComposePipeInputSection(ReportContext& ctx)
             const CalcPipeRow& row = p.CalcPipeRows[k];
             const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
             if (rb.empty() || re.empty() || row.Active == 0) continue;
-            const double b = NodeTextValue(rb), e = NodeTextValue(re);
+            const double b = real(NodeTextValue(rb)), e = real(NodeTextValue(re));
             const auto found = records.find(key(b, e));
             if (found == records.end()) continue;
             const int j = found->second;
@@ -109,9 +110,7 @@ void ComposePipeInputSection(ReportContext& ctx)
                 const char* len = sized ? "##0.0" : "##0.00";
                 // The C of this pipe's own result (the library's for a sized pipe).
                 double cValue = r.CValue;
-                const double shownB = b == InflowNodeNumber ? p.RealFirstInflowNodeNumber : b;
-                const double shownE = e == InflowNodeNumber ? p.RealFirstInflowNodeNumber : e;
-                if (auto res = results.find(key(shownB, shownE)); res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
+                if (auto res = results.find(key(b, e)); res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
                     cValue = p.PipeResults[res->second].ResultCValue;
                 text += description + "|" + ctx.Fmt(v.NominalDiameter, "##0.000") + (sized ? "*" : "") + "|" +
                         ctx.Fmt(r.PipeType, "##0") + "|" + Trim(r.StdFittings) + "|" + ctx.Fmt(v.Length, len) + "|" +

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
@@ -721,6 +722,150 @@ TEST_F(CalculationWindowTest, ASmallWindowScrollsAndTheBackgroundOpensTheProject
     view->MouseDown(1, 0, 100, 100);
     Box(field::MinHMDPressure).MouseDown(2, 0, 10, 10);
     EXPECT_EQ(popups, (std::vector<std::string>{"Project"}));
+}
+
+// The friction column is a loss per length: psi/ft in US, kPa/m in SI; the
+// stored value stays in psi/ft.
+TEST_F(CalculationWindowTest, TheFrictionColumnIsAPressurePerLength)
+{
+    MakeFourNodeProject(project);
+    project.CalculationData.UniquePipeSectionCount = 1;
+    if (project.PipeResults.size() < 2) project.PipeResults.resize(2);
+    PipeResultRecord& r = project.PipeResults[1];
+    r.ResultBegNode = 1;
+    r.ResultEndNode = 2;
+    r.ResultKind = 1;
+    r.ResultFrictionLossPerFoot = 0.01628;
+    struct Case {
+        int unitSystem;
+        const char* heading;
+        const char* cell;
+    };
+    for (const Case& c : {Case{0, "Fri.-Loss/ft Fittings Type-Group", "0.01628"},
+                          Case{1, "Fri.-Loss (kPa/m) Fittings Type-Group", "0.36826"}}) {
+        state.UnitSystem = static_cast<std::int16_t>(c.unitSystem);
+        window.reset();
+        Open();
+        forms::Grid& g = window->ResultsGrid();
+        EXPECT_EQ(g.TextMatrix(0, 7), c.heading);
+        EXPECT_EQ(g.TextMatrix(1, 7), c.cell);
+        window->Close();
+        EXPECT_EQ(project.PipeResults[1].ResultFrictionLossPerFoot, 0.01628);
+    }
+}
+
+// Maximised, the results grid takes the room the window gives it, the boxes
+// below it move down with it, and every heading's words show whole.
+TEST_F(CalculationWindowTest, TheResultsGridGrowsWithTheWindowAndItsHeadingsFit)
+{
+    TempFolder library;
+    WriteTestLibrary(library.Path());
+    programFolder = library.Path();
+    MakeTreeProject(project, 6, 5, false);
+    host.widget()->resize(1500, 1000);
+    host.Show();
+    QApplication::processEvents();
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+        << (dialogs.records().empty() ? "" : dialogs.last().text);
+    forms::Grid& g = window->ResultsGrid();
+    forms::TextBox& below = window->ResultBox(result::MaximumFlowVelocity);
+    const double gridHeight = g.Height(), gridWidth = g.Width(), belowTop = below.Top();
+
+    window->form().setWindowState(forms::WindowState::Maximized);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto* tabs = &window->Tabs();
+    auto* view = dynamic_cast<forms::PictureBox*>(window->Find("View"));
+    ASSERT_TRUE(view);
+    const double grownBy = view->Height() - 7440;
+    EXPECT_GT(grownBy, 3000);
+    EXPECT_NEAR(g.Height(), gridHeight + grownBy, 30);
+    EXPECT_GT(g.Width(), gridWidth + 3000);
+    EXPECT_NEAR(below.Top(), belowTop + grownBy, 30);
+    // Everything stays inside the tab and the window shows no scroll bar.
+    EXPECT_LE(below.Top() + below.Height(), tabs->Height());
+    EXPECT_FALSE(window->Find("View_Vscr")->Visible());
+    EXPECT_FALSE(window->Find("View_Hscr")->Visible());
+    // As many sections as the height holds: each takes four rows.
+    const auto sections = [&g](double height) { return (height - g.RowHeight(0)) / g.RowHeight(1) / 4; };
+    EXPECT_GE(sections(g.Height()), 2 * sections(gridHeight));
+
+    auto* table = qobject_cast<QTableWidget*>(g.widget());
+    ASSERT_TRUE(table);
+    for (int c = 0; c < 10; ++c) {
+        const QTableWidgetItem* item = table->item(0, c);
+        ASSERT_TRUE(item);
+        const QFontMetrics fm(item->font());
+        for (const QString& word : item->text().split(' ', Qt::SkipEmptyParts))
+            EXPECT_LT(fm.horizontalAdvance(word), table->columnWidth(c)) << c << " " << word.toStdString();
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, table->columnWidth(c) - 8, 10000), Qt::TextWordWrap, item->text());
+        EXPECT_LE(wrapped.height(), table->rowHeight(0)) << c;
+    }
+    if (const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR"))
+        host.widget()->grab().save(QString("%1/calculation-maximised.png").arg(dir), "PNG");
+    // The columns fill the grid's width.
+    int total = 0;
+    for (int c = 0; c < 10; ++c) total += table->columnWidth(c);
+    EXPECT_NEAR(total, table->viewport()->width(), 2);
+
+    // Back to normal, the window is the designed size again and scrolls nothing.
+    window->form().setWindowState(forms::WindowState::Normal);
+    QApplication::processEvents();
+    window->ResetToFullSize();
+    QApplication::processEvents();
+    EXPECT_NEAR(g.Height(), gridHeight, 30);
+    EXPECT_NEAR(below.Top(), belowTop, 30);
+}
+
+// Another project in the same window: nothing of the last one's results stays.
+TEST_F(CalculationWindowTest, AnotherProjectStartsTheResultsTabAfresh)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    Open();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    EXPECT_FALSE(window->LabelNamed("lblMaximumFlowVelocityIdx").Caption().empty());
+    EXPECT_EQ(window->ResultsGrid().Rows(), 13);
+    window->Close();
+
+    // A new project, as File New makes it.
+    project = Project{};
+    SetNewProjectDefaults(project, state);
+    Open();
+    EXPECT_EQ(window->LabelNamed("lblMaximumFlowVelocityIdx").Caption(), "");
+    EXPECT_EQ(window->LabelNamed("lblHMDSprinklerNodeNumber").Caption(), "0");
+    EXPECT_EQ(window->LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").Caption().rfind("Demand Resid Press", 0), 0u);
+    forms::Grid& g = window->ResultsGrid();
+    EXPECT_EQ(g.TextMatrix(0, 0).rfind("BEG-Node END-Node", 0), 0u);
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < 10; ++c) EXPECT_EQ(g.TextMatrix(r, c), "") << r << "," << c;
+    for (int r = 0; r < result::Count; ++r)
+        EXPECT_EQ(TextToDouble(window->ResultBox(r).Text()), 0.0) << window->ResultBox(r).Text();
+}
+
+// The Display button can be pressed before a run as well as during it; a
+// display opened before a quick run keeps that run's iterations to read.
+TEST_F(CalculationWindowTest, TheLiveDisplayCanBeOpenedBeforeAQuickRun)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    Open();
+    EXPECT_TRUE(window->DisplayButton().Enabled());
+    QTest::mouseClick(window->DisplayButton().widget(), Qt::LeftButton);
+    IterationDisplayWindow& live = window->LiveDisplay();
+    ASSERT_TRUE(live.IsOpen());
+    window->form().Show();
+    ASSERT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated);
+    EXPECT_TRUE(live.IsOpen());
+    EXPECT_EQ(live.Title(), "Employing Demand Mode With 3 Pipes and 4 Nodes");
+    EXPECT_EQ(live.Cell(1, 0), "1");
+    EXPECT_TRUE(window->DisplayButton().Enabled());
+    live.Close();
+    // Activated again without a run, the button stays enabled.
+    window->form().Show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->DisplayButton().Enabled());
 }
 
 // With QUELLA_SCREENSHOT_DIR set, pictures of the three tabs after a calculation.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -313,6 +314,58 @@ TEST_F(CalculatorsFixture, UnitSystemSwitchKeepsTheValues)
     EXPECT_EQ(w.Box("txtCalcKFact").Text(), "5.6");
     EXPECT_EQ(w.Box("txtHeadLoss").Text(), "16");
     w.Close();
+}
+
+// The program makes its windows before the main window's load fills the field
+// table (the start-up order): the limits reach the boxes all the same, and
+// digits typed on the keyboard go in.
+TEST_F(CalculatorsFixture, TypedDigitsWhenTheTableIsFilledAfterTheWindowsAreMade)
+{
+    fields = FieldAttributes{};
+    Make();
+    InitFieldAttributes(fields);
+    auto typeKeys = [](forms::TextBox& box, const char* text) {
+        QWidget* window = box.widget()->window();
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        box.SetFocus();
+        QApplication::processEvents();
+        box.setSelStart(0);
+        box.setSelLength(static_cast<int>(box.Text().size()));
+        QTest::keyClicks(box.widget(), QString::fromLatin1(text));
+    };
+
+    SprinklerKFactorWindow& s = windows->SprinklerKFactor();
+    windows->OpenFromTool(CalculatorKind::SprinklerKFactor);
+    typeKeys(s.Box("txtHeadLoss"), "16");
+    EXPECT_EQ(panels[2], "Range: 0.00 to 500.00");
+    EXPECT_EQ(panels[3], "Units: psi");
+    typeKeys(s.Box("txtFlowRate"), "22.4");
+    EXPECT_EQ(s.Box("txtHeadLoss").Text(), "16");
+    EXPECT_EQ(s.Box("txtFlowRate").Text(), "22.4");
+    EXPECT_EQ(s.Box("txtCalcKFact").Text(), "5.6");
+
+    BranchLineWindow& b = windows->BranchLine();
+    windows->OpenFromTool(CalculatorKind::BranchLineKFactor);
+    typeKeys(b.Box("txtDiameter"), "1");
+    EXPECT_EQ(panels[2], "Range: 0.000 to 32.000");
+    typeKeys(b.Box("txtSprinkler"), "5.6");
+    typeKeys(b.Box("txtLength"), "20");
+    EXPECT_EQ(b.Box("txtCalcKFact").Text(), "5.1");
+    typeKeys(b.Box("txtStandard"), "2E");
+    EXPECT_EQ(b.Box("txtCalcKFact").Text(), "5.02");
+
+    FittingLengthWindow& f = windows->FittingLength();
+    windows->OpenFromTool(CalculatorKind::FittingLength);
+    typeKeys(f.Box("txtHeadLoss"), "2");
+    EXPECT_EQ(panels[2], "Range: 0.00 to 500.00");
+    typeKeys(f.Box("txtFlowRate"), "150");
+    EXPECT_EQ(f.Box("txtHeadLoss").Text(), "2");
+    EXPECT_EQ(f.Box("txtFlowRate").Text(), "150");
+    f.Calculate();
+    EXPECT_EQ(f.Box("txtCalcAddLen").Text(), "10.0");
+    windows->CloseAll();
 }
 
 // Pictures of the three windows in US and SI units, for looking at.

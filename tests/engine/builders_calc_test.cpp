@@ -46,10 +46,14 @@ public:
         QuietMessageSink sink;
         ASSERT_TRUE(WriteProjectFile(project, saved, folder / "built.qlw", sink));
         Project solved;
-        const HeadlessResult r = CalculateStoredProject(folder / "built.qlw", folder, {}, &solved);
+        ProgramState solvedState;
+        const HeadlessResult r = CalculateStoredProject(folder / "built.qlw", folder, {}, &solved, &solvedState);
         ASSERT_TRUE(r.read);
         EXPECT_EQ(r.calculationError, 0);
         EXPECT_TRUE(r.messages.empty()) << ::testing::PrintToString(r.messages);
+        // What was calculated can be saved.
+        const FileResult stored = WriteProjectFile(solved, solvedState, folder / "solved.qlw", sink);
+        EXPECT_TRUE(stored.ok) << stored.message;
         int sprinklers = 0;
         for (const NodeRecord& n : solved.NodeTable) {
             if (n.NodeNumber == 0 || n.KFactor == 0) continue;
@@ -75,12 +79,22 @@ TEST_F(BuilderCalcTest, ThePartsGridInDemandMode)
     Calculate([&](YesHost& h, BuilderServices s) { return RunGridCreation(h, s, PartGrid()); }, 13);
 }
 
-TEST_F(BuilderCalcTest, AThousandPipeTreeInSupplyMode)
+TEST_F(BuilderCalcTest, ATreeOf999PipesCalculatesAndSavesOneOf1000IsRefused)
 {
+    // A tree of 1000 pipes has 1001 nodes, one more than a project holds.
     TreeBuilderInput t = PartTree();
     t.Items = {1, 10, 0, 390, 10, 115, 115, 5, 5, 10, 10};  // 40 rows of 24 pipes, 39 cross pipes, the feed
+    ASSERT_EQ(PlanTree(t).P, 1000);
+    YesHost refused;
+    PipeLibrary library;
+    EXPECT_FALSE(RunTreeCreation(refused, {project, state, library}, t));
+    ASSERT_EQ(refused.shown.size(), 1u);
+    EXPECT_EQ(refused.shown[0], buildertext::TreeCapacity);
+    EXPECT_EQ(project.PipeCount, 0);
+
+    t.Items = {1, 10, 0, 260, 10, 175, 175, 5, 5, 10, 10};  // 27 rows of 36 pipes, 26 cross pipes, the feed
     Supply(10);
-    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, t); }, 1000);
+    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, t); }, 999);
 }
 
 TEST_F(BuilderCalcTest, AThousandPipeGridInSupplyMode)

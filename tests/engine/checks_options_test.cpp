@@ -71,6 +71,33 @@ TEST_F(OptionsTest, FaultsWithMessageAndWhereTheyLead)
          "calculation.ShowTab 0"},
         {"inflow with two pipes", [](OptionsTest& t) { t.Row(4, "1", "5"); },
          "Inflow node 1 should only have one pipe section connected to it.", "pipeData.SetFocus"},
+        // Node numbers no data window makes, as a read file may hold them:
+        // refused before the inflow count would misread them.
+        {"inflow node above 9999", [](OptionsTest& t) { t.project.PipeDataRows[1].BegNode = "73271"; },
+         "Pipe 1 contains a node 73271, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
+        {"head numbered 10000", [](OptionsTest& t) { t.project.PipeDataRows[3].EndNode = "10000"; },
+         "Pipe 3 contains a node 10000, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
+        {"negative node", [](OptionsTest& t) { t.project.PipeDataRows[2].BegNode = "-2"; },
+         "Pipe 2 contains a node -2, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
+        {"second inflow without pressure",
+         [](OptionsTest& t) {
+             t.project.CalculationData.DemandMode = 0;
+             t.project.CalculationData.SupplyMode = -1;
+             t.project.CalculationData.InflowResidualPressure = {50, 0, 0};
+             t.project.CalculationData.InflowNodes = {1, 4, 0};
+         },
+         "You must specify Residual Pressure for inflow node 4", "calculation.ShowTab 0"},
+        {"third inflow without pressure",
+         [](OptionsTest& t) {
+             t.project.CalculationData.DemandMode = 0;
+             t.project.CalculationData.SupplyMode = -1;
+             t.project.CalculationData.InflowResidualPressure = {50, 20, 0};
+             t.project.CalculationData.InflowNodes = {1, 4, 3};
+         },
+         "You must specify Residual Pressure for inflow node 3", "calculation.ShowTab 0"},
     };
     for (const Case& c : cases) {
         project = Project{};
@@ -84,14 +111,15 @@ TEST_F(OptionsTest, FaultsWithMessageAndWhereTheyLead)
     }
 }
 
-TEST_F(OptionsTest, EqualDampingFactorsAndUnsetSecondPressurePass)
+// A second or third inflow pressure need only be given, not positive.
+TEST_F(OptionsTest, EqualDampingFactorsAndANegativeSecondPressurePass)
 {
     ThreePipeLine();
     project.CalculationData.InitialDampingFactor = 5;
     project.CalculationData.MinimumDampingFactor = 5;
     project.CalculationData.DemandMode = 0;
     project.CalculationData.SupplyMode = -1;
-    project.CalculationData.InflowResidualPressure = {50, 0, 0};
+    project.CalculationData.InflowResidualPressure = {50, -3, 0};
     project.CalculationData.InflowNodes = {1, 4, 0};
     EXPECT_EQ(Check(), 0);
     EXPECT_TRUE(fakes.log.messages.empty());

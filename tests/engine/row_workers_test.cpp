@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "engine/row_workers.h"
 
 namespace quella {
@@ -69,12 +73,39 @@ TEST(RowWorkersTest, APoolMadeAndDroppedAtOnceEnds)
     }
 }
 
-TEST(RowWorkersTest, SmallNetworksGetNoHelpers)
+TEST(RowWorkersTest, HelpersFitTheNetworkAndTheCores)
 {
-    EXPECT_EQ(RowWorkers::HelpersFor(21), 0);
-    EXPECT_EQ(RowWorkers::HelpersFor(300), 0);
-    EXPECT_LE(RowWorkers::HelpersFor(1000), 3);
+    const struct {
+        int pipes, cores, helpers;
+    } cases[] = {{21, 8, 0}, {300, 8, 0}, {599, 8, 0}, {600, 8, 3}, {1000, 8, 3}, {1000, 64, 3},
+                 {1000, 4, 3}, {1000, 3, 2}, {1000, 2, 1}, {1000, 1, 0}, {1000, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RowWorkers::HelpersFor(c.pipes, c.cores), c.helpers) << c.pipes << " pipes, " << c.cores << " cores";
+    EXPECT_LE(RowWorkers::HelpersFor(1000), RowWorkers::UsableCores() - 1);
 }
+
+#if defined(__linux__)
+// A process pinned to one core (as with taskset -c 0) counts one core and
+// starts no helper, whatever the machine has.
+TEST(RowWorkersTest, TheCoresCountedAreThoseTheThreadMayRunOn)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(RowWorkers::UsableCores(), CPU_COUNT(&all));
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int cores = RowWorkers::UsableCores();
+    const int helpers = RowWorkers::HelpersFor(1000);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(cores, 1);
+    EXPECT_EQ(helpers, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace quella

@@ -260,10 +260,11 @@ TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)
 TEST(SolveNetworkTest, HelperThreadsGiveTheSameSolveToTheBit)
 {
     const test::TestNetwork networks[] = {test::MakeTree(6, 9, 3), test::MakeGrid(5, 8)};
-    RowWorkers workers(3);
+    for (const int helpers : {1, 2, 3})
     for (const test::TestNetwork& net : networks)
         for (const bool demand : {false, true}) {
-            SCOPED_TRACE(demand ? "demand" : "supply");
+            SCOPED_TRACE(std::string(demand ? "demand" : "supply") + ", helpers " + std::to_string(helpers));
+            RowWorkers workers(helpers);
             Solve one(net), shared(net);
             one.Options(demand, demand ? 7 : 60);
             shared.Options(demand, demand ? 7 : 60);

@@ -468,5 +468,142 @@ TEST(PipeLibraryWindowTest, TheUnitSystemSwitchAsksForUnsavedEditsAndKeepsThem)
     EXPECT_EQ(w.NominalBox().List(0), "1");
 }
 
+// Type 2's record in PIPE.DAT: the 32 bytes of name and C value, then fifteen
+// diameter slots of 136 bytes.
+constexpr std::size_t kType2 = 2500, kSlot = 136;
+std::string SlotBytes(const std::string& file, int slot) { return file.substr(kType2 + 32 + kSlot * (slot - 1), kSlot); }
+
+// The diameter added while the units change, or while another diameter is
+// picked, or while Tools > Units switches the system, is saved as typed, in
+// the unit it was typed in; nothing else in PIPE.DAT changes.
+TEST(PipeLibraryWindowTest, AddModeSavesTheTypedDiameterWhateverHappensMeanwhile)
+{
+    enum class Meanwhile { SelectorUnits, ListPickAndStepperRefused, UnitSystemSwitch };
+    for (Meanwhile m : {Meanwhile::SelectorUnits, Meanwhile::ListPickAndStepperRefused, Meanwhile::UnitSystemSwitch}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        LibRig rig;
+        rig.UseLibrary(Library124());
+        PipeLibraryWindow& w = rig.Opened();
+        const std::string before = rig.File();
+        w.RunTool("ToolAddNewDiameter");
+        ASSERT_TRUE(w.Adding());
+        rig.Type(w.NominalBox(), "3");
+        rig.Replace(rig.Box("txtInnerDia"), "2.75");
+        rig.Replace(rig.Box("txtFitEqLen", 1), "10");
+        switch (m) {
+        case Meanwhile::SelectorUnits:
+            w.Selector("dimsoFitEqLen")->setDimsoUnits("m");
+            w.Selector("dimsoDiameter")->setDimsoUnits("mm");
+            EXPECT_EQ(rig.Box("txtFitEqLen", 1).Text(), "3.0");
+            EXPECT_EQ(w.NominalBox().Text(), "76.2");
+            EXPECT_EQ(rig.Box("txtInnerDia").Text(), "69.85");
+            EXPECT_EQ(w.NominalBox().List(2), "101.6");
+            break;
+        case Meanwhile::ListPickAndStepperRefused: {
+            rig.Answer(MsgResult::No);
+            w.ChooseDiameter(2);  // the 4-inch entry
+            ASSERT_EQ(rig.dialogs.records().size(), 1u);
+            EXPECT_EQ(rig.dialogs.records()[0].text,
+                      "Data for the last specified pipe diameter has been changed.  Do you really want to discard "
+                      "changes and view this new pipe diameter?");
+            EXPECT_TRUE(w.Adding());
+            EXPECT_EQ(w.NominalBox().Text(), "3");
+            EXPECT_EQ(w.NominalBox().ListIndex(), -1) << "the typed entry, no listed one";
+            rig.Answer(MsgResult::Cancel);
+            w.Stepper().setValue(3);
+            EXPECT_EQ(rig.dialogs.records().size(), 2u);
+            EXPECT_TRUE(w.Adding());
+            EXPECT_EQ(w.NominalBox().Text(), "3");
+            EXPECT_EQ(rig.Box("txtInnerDia").Text(), "2.75");
+            EXPECT_FALSE(w.Toolbar()["ToolAddNewDiameter"].Enabled());
+            break;
+        }
+        case Meanwhile::UnitSystemSwitch:
+            // What Tools > Units does with the open pipe library window.
+            w.PostCommand("Renew Diameter List");
+            w.ConvertSelectors(1);
+            EXPECT_TRUE(w.Adding());
+            EXPECT_EQ(w.NominalBox().Text(), "76.2");
+            EXPECT_EQ(rig.Box("txtFitEqLen", 1).Text(), "3.0");
+            w.Refill();
+            EXPECT_EQ(w.NominalBox().Text(), "76.2");
+            break;
+        }
+        rig.Answer(MsgResult::Yes);
+        w.RunTool("ToolSave");
+        EXPECT_FALSE(w.Adding());
+        const std::string after = rig.File();
+        ASSERT_EQ(after.size(), before.size());
+        const PipeDiameterEntry& added = rig.shared[2].Diameters[3];
+        EXPECT_FLOAT_EQ(added.NominalDiameter, 3.0f);
+        EXPECT_FLOAT_EQ(added.InnerDiameter, 2.75f);
+        EXPECT_FLOAT_EQ(added.FittingEquivLength[0], 10.0f);
+        EXPECT_FLOAT_EQ(SingleAt(after, kType2 + 32 + kSlot * 2), 3.0f);
+        // Everything else as it was: the other types, type 2's head, its 1 and
+        // 2 inch slots, and the 4-inch slot moved up by one.
+        EXPECT_EQ(after.substr(0, kType2 + 32), before.substr(0, kType2 + 32));
+        EXPECT_EQ(after.substr(2 * kType2), before.substr(2 * kType2));
+        EXPECT_EQ(SlotBytes(after, 1), SlotBytes(before, 1));
+        EXPECT_EQ(SlotBytes(after, 2), SlotBytes(before, 2));
+        EXPECT_EQ(SlotBytes(after, 4), SlotBytes(before, 3));
+        for (int slot = 5; slot <= 15; ++slot) EXPECT_EQ(SlotBytes(after, slot), SlotBytes(before, slot)) << slot;
+    }
+}
+
+// A pick while adding with nothing typed keeps the blank entry; with an entry
+// typed, Yes to the question leaves the add mode and shows the pick, saving nothing.
+TEST(PipeLibraryWindowTest, APickWhileAddingKeepsTheBlankEntryOrShowsThePickOnYes)
+{
+    LibRig rig;
+    rig.UseLibrary(Library124());
+    PipeLibraryWindow& w = rig.Opened();
+    const std::string before = rig.File();
+    w.RunTool("ToolAddNewDiameter");
+    w.ChooseDiameter(2);
+    EXPECT_TRUE(rig.dialogs.records().empty());
+    EXPECT_TRUE(w.Adding());
+    EXPECT_EQ(w.NominalBox().ListIndex(), w.NominalBox().ListCount() - 1);
+    EXPECT_EQ(w.NominalBox().Text(), "");
+    rig.Type(w.NominalBox(), "3");
+    rig.Answer(MsgResult::Yes);
+    w.ChooseDiameter(2);
+    EXPECT_FALSE(w.Adding());
+    EXPECT_EQ(w.CurrentSlot(), 3);
+    EXPECT_EQ(w.NominalBox().Text(), "4");
+    EXPECT_EQ(w.NominalBox().ListCount(), 3);
+    EXPECT_TRUE(w.TypeBox().Enabled());
+    EXPECT_EQ(rig.File(), before);
+}
+
+// The pipe-type box takes no more of a name than the library stores, and its
+// hint says how much that is.
+TEST(PipeLibraryWindowTest, ThePipeTypeBoxTakesWhatTheLibraryStores)
+{
+    LibRig rig;
+    rig.UseLibrary(Library124());
+    PipeLibraryWindow& w = rig.Opened();
+    w.ChooseType(5);
+    w.TypeBox().SetFocus();
+    rig.Pump();
+    EXPECT_EQ(rig.panels[2], "Range: Up to 30 characters");
+    EXPECT_EQ(rig.panels[3], "Units: Text");
+    rig.Type(w.TypeBox(), std::string(40, 'b'));
+    EXPECT_EQ(w.TypeBox().Text(), std::string(30, 'b'));
+    rig.Replace(rig.Box("txtPipeCValue"), "130");
+    w.RunTool("ToolAddNewDiameter");
+    rig.Type(w.NominalBox(), "1");
+    rig.Replace(rig.Box("txtInnerDia"), "0.9");
+    for (int n = 1; n <= 7; ++n) rig.Replace(rig.Box("txtFitEqLen", n), "1");
+    rig.Answer(MsgResult::Yes);
+    w.RunTool("ToolSave");
+    EXPECT_EQ(rig.shared[5].Description.trimmed(), std::string(30, 'b'));
+    // The listed name "5  bbb…" keeps its number in front of the 30 characters.
+    w.TypeBox().SetFocus();
+    rig.Pump();
+    w.TypeBox().setSelStart(static_cast<int>(w.TypeBox().Text().size()));
+    rig.Type(w.TypeBox(), "c");
+    EXPECT_EQ(w.TypeBox().Text(), "5  " + std::string(30, 'b'));
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/services/color_handler.h"
 #include "app/settings/ini_file_handler.h"
 #include "nodes/node_editor_window.h"
 #include "platform/dialogs/scripted_dialog_service.h"
@@ -60,10 +61,10 @@ struct Rig {
     {
         for (int i = 1; i < n; ++i) Pipe(i, std::to_string(i), std::to_string(i + 1));
     }
-    NodeEditorWindow& Open(bool withHelp = false)
+    NodeEditorWindow& Open(bool withHelp = false, ColorHandler* colorHandler = nullptr)
     {
-        NodeEditorContext ctx{screen, dialogs, settings, project, state, attributes, colors, module, nullptr, nullptr,
-                              withHelp ? &help : nullptr, {}, {}};
+        NodeEditorContext ctx{screen, dialogs, settings, project, state, attributes, colors, module, colorHandler,
+                              nullptr, withHelp ? &help : nullptr, {}, {}};
         ctx.calls.refreshPipeRows = [this] { ++pipeRowRefreshes; };
         ctx.links.setPanelText = [this](int panel, const std::string& t) { panels[panel] = t; };
         window = std::make_unique<NodeEditorWindow>(std::move(ctx));
@@ -321,6 +322,26 @@ TEST(NodeEditorWindow, PastesAreAllOrNothing)
     g.setSelLength(2);
     g.paste("1a");
     EXPECT_EQ(g.Text(), "A1");
+}
+
+TEST(NodeEditorWindow, ARowAddedToTheOpenWindowIsPaintedLikeTheOthers)
+{
+    Rig rig;
+    rig.Chain(10);
+    bool showDefault = true;
+    ColorHandler handler(showDefault);
+    handler.SetUp(rig.settings);
+    auto& w = rig.Open(false, &handler);
+    ASSERT_EQ(w.RowCount(), 4);
+    w.RunTool("AddVisibleRow");
+    Pump();
+    ASSERT_EQ(w.RowCount(), 5);
+    if (const char* shot = std::getenv("QUELLA_NODES_ADDED_SHOT")) w.form().widget()->grab().save(shot);
+    for (int c = 1; c < GridColumnCount; ++c) {
+        const QColor first = w.Box(c, 1).widget()->palette().color(QPalette::Active, QPalette::Base);
+        EXPECT_EQ(w.Box(c, 5).widget()->palette().color(QPalette::Active, QPalette::Base), first) << c;
+        EXPECT_EQ(first, QColor(Qt::white)) << c;
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct TabRun : WindowRun {
     {
         PipeDataContext c = Context();
         c.links.help = withHelp ? &help : nullptr;
-        c.links.refreshNodeEditor = [this] { ++nodeEditorRefreshes; };
+        c.links.refreshNodeEditor = [this](bool) { ++nodeEditorRefreshes; };
         window = std::make_unique<PipeDataWindow>(c);
         Open();
         QTest::qWaitForWindowActive(window->form().widget());

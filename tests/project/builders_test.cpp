@@ -341,13 +341,32 @@ TEST_F(BuilderTest, CapacityCountsTheRecordsThatStay)
     g.Items[GridLineCount] = 1;
     g.Items[GridHeadsPerLine] = 4;  // 1·7 + 3 = 10 pipes
     g.Items[GridSource] = 5000;
-    AddPipes(990);
+    // 990 kept pipes between few nodes: the pipes, not the nodes, are what fills up.
+    auto keepPipesOnTwoNodes = [&] {
+        AddPipes(990);
+        for (int j = 1; j <= 990; ++j) {
+            project.PipeDataRows[static_cast<std::size_t>(j)].BegNode = "1000";
+            project.PipeDataRows[static_cast<std::size_t>(j)].EndNode = "1001";
+        }
+    };
+    keepPipesOnTwoNodes();
     host.answers = {Answer::Yes};
     ASSERT_TRUE(RunGridCreation(host, services(), g));
     EXPECT_EQ(project.PipeCount, 1000);
     EXPECT_EQ(project.PipeDataRows[991].BegNode, "5000");
 
+    // 990 pipes in a line have 991 nodes: the grid's new nodes do not fit, though its pipes would.
     AddPipes(990);
+    for (int j = 991; j <= 1000; ++j) project.PipeDataRows[j] = PipeDataRow{};
+    ScriptedHost nodes;
+    nodes.answers = {Answer::Yes};
+    g.Items[GridHeadsPerLine] = 4;
+    EXPECT_FALSE(RunGridCreation(nodes, services(), g));
+    ASSERT_EQ(nodes.messages.size(), 1u);
+    EXPECT_EQ(nodes.messages[0].text, buildertext::GridCapacity);
+    EXPECT_EQ(project.PipeCount, 990);
+
+    keepPipesOnTwoNodes();
     for (int j = 991; j <= 1000; ++j) project.PipeDataRows[j] = PipeDataRow{};
     const Project before = project;
     g.Items[GridHeadsPerLine] = 5;  // 11 pipes

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "project/exchange_file.h"
+#include "project/pipetotals.h"
 
 namespace quella {
 namespace {
@@ -57,10 +58,22 @@ struct Applied {
 
 TEST(ExchangeFileTest, AThousandElementsAreReadWholeAndOneMoreIsRefused)
 {
-    const ExchangeReadResult whole = ParseExchangeFile(LineOfPipes(1000));
+    // A line of 999 pipes has the 1000 nodes a project holds; one of 1000 pipes
+    // has a node too many and is refused before anything is imported.
+    const ExchangeReadResult whole = ParseExchangeFile(LineOfPipes(999));
     ASSERT_EQ(whole.failure, ExchangeFailure::None) << whole.Message();
-    EXPECT_EQ(whole.data.Elements.size(), 1000u);
-    EXPECT_EQ(whole.data.Nodes.size(), 1001u);
+    EXPECT_EQ(whole.data.Elements.size(), 999u);
+    EXPECT_EQ(whole.data.Nodes.size(), 1000u);
+    const ExchangeReadResult nodes = ParseExchangeFile(LineOfPipes(1000));
+    EXPECT_EQ(nodes.failure, ExchangeFailure::TooManyNodes);
+    EXPECT_EQ(nodes.Message(), NodeCapacityMessage(1001));
+    EXPECT_TRUE(nodes.data.Elements.empty());
+    // A thousand pipes with loops stay within the nodes.
+    std::string ring = Header(1000, 1000);
+    for (int n = 1; n <= 1000; ++n) ring += Node(n, n == 500 ? "5.6" : "0");
+    for (int p = 1; p <= 1000; ++p) ring += Pipe(p, p % 1000 + 1);
+    const ExchangeReadResult loop = ParseExchangeFile(ring);
+    EXPECT_EQ(loop.failure, ExchangeFailure::None) << loop.Message();
     const ExchangeReadResult over = ParseExchangeFile(LineOfPipes(1001));
     EXPECT_EQ(over.failure, ExchangeFailure::TooManyElements);
     EXPECT_EQ(over.Message(),

@@ -11,7 +11,9 @@
 
 #include "project/filecommands.h"
 #include "project/filecommands_support.h"
+#include "project/exchange_file.h"
 #include "project/pipelibrary.h"
+#include "project/pumpdatabase.h"
 #include "project/projectfile.h"
 #include "project/recordio.h"
 
@@ -168,6 +170,31 @@ TEST(FileBounds, ReadersRefuseWhatIsNotARegularFileOfTheirSize)
     const auto start = Clock::now();
     EXPECT_FALSE(ReadPipeLibraryFile(library, program).ok);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+
+    // Pump.dat and the drawing exchange file: a FIFO, a folder or a file longer
+    // than the format can be is refused at once, unread (a sparse file, so the
+    // size costs no disk).
+    ASSERT_EQ(::mkfifo((program / "Pump.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "drawing.qta").c_str(), 0600), 0);
+    auto sparse = [](const fs::path& p, std::uintmax_t size) {
+        WriteBytes(p, "x");
+        fs::resize_file(p, size);
+    };
+    sparse(dir / "huge.dat", std::uintmax_t(MaxPumpRecords) * PumpRecordLength + PumpRecordLength);
+    sparse(dir / "fits.dat", std::uintmax_t(MaxPumpRecords) * PumpRecordLength);
+    sparse(dir / "huge.qta", MaxExchangeFileBytes + 1);
+    std::vector<PumpRecord> pumps;
+    const auto pumpStart = Clock::now();
+    EXPECT_FALSE(ReadPumpDatabase(program / "Pump.dat", pumps));
+    EXPECT_FALSE(ReadPumpDatabase(dir / "huge.dat", pumps));
+    EXPECT_TRUE(pumps.empty());
+    EXPECT_TRUE(ReadPumpDatabase(dir / "fits.dat", pumps));
+    EXPECT_EQ(pumps.size(), MaxPumpRecords);
+    EXPECT_FALSE(ReadExchangeFileBytes(dir / "drawing.qta").has_value());
+    EXPECT_FALSE(ReadExchangeFileBytes(dir / "folder").has_value());
+    EXPECT_FALSE(ReadExchangeFileBytes(dir / "huge.qta").has_value());
+    EXPECT_EQ(ReadExchangeFileBytes(dir / "small"), std::optional<std::string>("12345"));
+    EXPECT_LT(Clock::now() - pumpStart, std::chrono::seconds(2));
     fs::remove_all(dir);
 }
 

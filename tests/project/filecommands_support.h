@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,14 @@ protected:
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Projects");
         session.ProjectFolder = (root / "Projects").string() + "/";
+        commands.SetFileWriter([this](const std::filesystem::path& to, std::string_view bytes) {
+            if (fullDiskOnce.erase(to.string()) > 0)
+                return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+            if (readOnlyFolders.count(to.parent_path().string() + "/") > 0)
+                return FileResult{false, 70, "Cannot create a file in " + to.parent_path().string() +
+                                                 ": Read-only file system"};
+            return WriteFileSafely(to, bytes);
+        });
     }
     void TearDown() override
     {
@@ -224,6 +233,10 @@ protected:
     };
 
     std::filesystem::path root;
+    // The next write of each of these files meets a full disk.
+    std::set<std::string> fullDiskOnce;
+    // Folders (with their trailing "/") that no file can be written into.
+    std::set<std::string> readOnlyFolders;
     Project project;
     ProgramState state;
     ProjectSession session;

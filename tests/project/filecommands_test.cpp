@@ -405,8 +405,7 @@ TEST_F(FileCommandsTest, DiskFullOnSaveKeepsThePathAndSaysNothingWasSaved)
     Edit("Edited");
 
     // The working copy cannot be written.
-    fs::remove(PathIn("Plant.tmp"));
-    fs::create_symlink("/dev/full", PathIn("Plant.tmp"));
+    fullDiskOnce.insert(PathIn("Plant.tmp"));
     commands.FileSave();
     ASSERT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(windows.messages[0].title, "Saving Project File Error");
@@ -418,7 +417,7 @@ TEST_F(FileCommandsTest, DiskFullOnSaveKeepsThePathAndSaysNothingWasSaved)
 
     // The copy over the project file cannot be made.
     commands.WriteWorkingCopy();
-    fs::create_symlink("/dev/full", SafeCopyTempPath(plant));
+    fullDiskOnce.insert(plant);
     windows.messages.clear();
     commands.FileSave();
     ASSERT_EQ(windows.messages.size(), 1u);
@@ -427,7 +426,7 @@ TEST_F(FileCommandsTest, DiskFullOnSaveKeepsThePathAndSaysNothingWasSaved)
     EXPECT_EQ(settings.Get("RecentFiles", "File0"), "<missing>");
 
     // And with a full disk the prompt's Yes does not let Close go on.
-    fs::create_symlink("/dev/full", SafeCopyTempPath(plant));
+    fullDiskOnce.insert(plant);
     windows.answers = {Answer::Yes};
     commands.FileClose();
     EXPECT_TRUE(session.ProjectOpen);

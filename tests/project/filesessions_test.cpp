@@ -71,9 +71,7 @@ TEST_F(FileCommandsTest, RandomSessionsNeverLeaveAProjectFileWithLessThanItsLast
         }
         if (pick(5) == 0 && session.ProjectOpen && !IsUntitledPathForTest(session.ProjectFilePath)) {
             // The next copy over the open project's file meets a full disk.
-            std::error_code ec;
-            fs::remove(SafeCopyTempPath(session.ProjectFilePath), ec);
-            fs::create_symlink("/dev/full", SafeCopyTempPath(session.ProjectFilePath), ec);
+            fullDiskOnce.insert(session.ProjectFilePath);
         }
 
         const auto before = ProjectFiles(root / "Projects");

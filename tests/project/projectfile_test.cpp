@@ -369,8 +369,10 @@ TEST_F(ProjectFile, ReadMendsMaterialsUnitSystemBlankNamesAndDecimalCharacter)
     EXPECT_EQ(q.PipeDataRows[3].EndKFactor.trimmed(), "11.2");
 }
 
-TEST_F(ProjectFile, ShorterProjectOverALongerFileLeavesTheTailAndReadsShort)
+TEST_F(ProjectFile, ShorterProjectOverALongerFileReplacesItWhole)
 {
+    // The working copy is one whole write: nothing of the longer file stays
+    // behind the shorter one (a torn mix of two saves could read as valid).
     ProgramState st;
     const std::string longer = Written(SmallProject(st));
     Project shortP;
@@ -379,8 +381,8 @@ TEST_F(ProjectFile, ShorterProjectOverALongerFileLeavesTheTailAndReadsShort)
     shortP.PipeDataRows[1].BegNode = "8";
     shortP.PipeDataRows[1].EndNode = "9";
     const std::string f = Written(shortP);
-    ASSERT_EQ(f.size(), longer.size());
-    EXPECT_TRUE(f.substr(22 * Rec) == longer.substr(22 * Rec));
+    EXPECT_LT(f.size(), longer.size());
+    EXPECT_EQ(f, *EncodeProjectFile(shortP, state));
 
     Project q;
     ProgramState rs;
@@ -578,9 +580,11 @@ TEST_F(ProjectFile, WriterRefusesWhatItCannotStoreAndWritesNothing)
 
 TEST_F(ProjectFile, FullDiskShowsTheProjectFileErrorMessage)
 {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ProgramState st;
-    const FileResult r = WriteProjectFile(SmallProject(st), st, "/dev/full", sink);
+    const FileWriter fullDisk = [](const std::filesystem::path&, std::string_view) {
+        return FileResult{false, 61, "No space left on device"};
+    };
+    const FileResult r = WriteProjectFile(SmallProject(st), st, dir / "Full.tmp", sink, fullDisk);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorNumber, 61);
     ASSERT_EQ(sink.shown.size(), 1u);

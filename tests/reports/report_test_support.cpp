@@ -28,7 +28,9 @@ ReportFolder::~ReportFolder()
 bool MakeCalculatedReportProject(Project& p, ProgramState& state, const std::filesystem::path& folder, int branches,
                                  int perBranch, double* inflowSupplyPressure, std::vector<std::string>* messages)
 {
-    WriteTestLibrary(folder);
+    // The pipe library as shipped.
+    std::filesystem::copy_file(std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "PIPE.DAT", folder / "PIPE.DAT",
+                               std::filesystem::copy_options::overwrite_existing);
     MakeTreeProject(p, branches, perBranch, false);
     // The pump between the inflow node and the riser.
     const int n = p.PipeCount;

@@ -78,7 +78,7 @@ TEST_F(CalculatedReport, ContinuedPagesRepeatTheHeadings)
     EXPECT_NE(second.find("Fire Sprinkler Input Data"), std::string::npos);
     EXPECT_NE(second.find("Pipe Input Data (cont'd)"), std::string::npos);
     EXPECT_NE(second.find("Pipe Description"), std::string::npos);
-    EXPECT_NE(r.text.find("1.500*"), std::string::npos);
+    EXPECT_NE(r.text.find("1.250*"), std::string::npos);
     const std::string note = "* Indicates the pipe section was autosized.";
     EXPECT_EQ(r.text.find(note), r.text.rfind(note));
     EXPECT_NE(r.text.find(note), std::string::npos);
@@ -153,6 +153,56 @@ TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
     const Composed live = ComposeForTest(*project, *state, OnlySection(&ReportOptions::chkOutputPipeData), session);
     EXPECT_EQ(fromFile.text, live.text);
     EXPECT_EQ(opened.NodeCount, 0);
+}
+
+// "Pipe Input Data" lists one row per active pipe, the rows at the inflow node
+// (the fire pump's among them) included, whether the tables were built anew
+// for changed inputs or taken as the last calculation left them, and whether
+// the project was calculated now or opened with its stored results.
+TEST_F(CalculatedReport, PipeInputListsEveryActivePipeWhateverInputsChangedHolds)
+{
+    const ReportOptions only = OnlySection(&ReportOptions::chkInputPipeData);
+    auto rowsOf = [](std::string text) {
+        for (std::string note = " (Inputs may have changed)";;) {
+            const auto at = text.find(note);
+            if (at == std::string::npos) break;
+            text.erase(at, note.size());
+        }
+        return text;
+    };
+    const std::filesystem::path file = folder->path / "pipe-input.qlw";
+    QuietMessageSink sink;
+    ASSERT_TRUE(WriteProjectFile(*project, *state, file, sink));
+    Project opened;
+    ProgramState openedState;
+    ASSERT_TRUE(ReadProjectFile(opened, openedState, file, sink));
+    ReportSession stored = session;
+    stored.CalculatedThisSession = false;
+    stored.WorkingCopyPath = file;
+
+    std::vector<std::string> texts;
+    for (std::int16_t changed : {std::int16_t(0), std::int16_t(-1)}) {
+        ProgramState s = *state;
+        s.InputsChanged = changed;
+        texts.push_back(rowsOf(ComposeForTest(*project, s, only, session).text));
+        ProgramState o = openedState;
+        o.InputsChanged = changed;
+        texts.push_back(rowsOf(ComposeForTest(opened, o, only, stored).text));
+    }
+    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i], texts[0]) << "composition " << i;
+    const std::string& text = texts[0];
+    // The pump sits at the inflow node 1; the tables know that node as 10000.
+    EXPECT_NE(text.find("\n1\n9\nFire Pump\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("10000"), std::string::npos);
+    int active = 0;
+    for (int i = 1; i <= project->PipeCount; ++i) {
+        const PipeDataRow& r = project->PipeDataRows[i];
+        if (r.Active == 0) continue;
+        ++active;
+        EXPECT_NE(text.find("\n" + Trim(r.BegNode) + "\n" + Trim(r.EndNode) + "\n"), std::string::npos)
+            << "row " << i << ": " << r.BegNode << "-" << r.EndNode;
+    }
+    EXPECT_GT(active, 60);
 }
 
 // The Supply-mode inflow row prints what the last solve held at the inflow:

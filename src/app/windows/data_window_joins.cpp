@@ -1,5 +1,6 @@
 #include "app/windows/data_window_joins.h"
 
+#include "app/services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "library/pipe_library_window.h"
@@ -72,7 +73,12 @@ private:
                                j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, j.help};
         LinkToMainWindow(ctx.links, main_, "GPDForm");
         ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
-        return std::make_unique<ProjectDataWindow>(std::move(ctx));
+        std::vector<std::string> unset = UnsetLinks(ctx.links);
+        if (!ctx.links.writeWorkingCopy) unset.push_back("writeWorkingCopy");
+        if (!ctx.help) unset.push_back("help");
+        auto window = std::make_unique<ProjectDataWindow>(std::move(ctx));
+        PublishUnsetLinks(window->form().widget(), unset);
+        return window;
     }
 
     MainWindow& main_;
@@ -94,7 +100,11 @@ private:
         ctx.links.readLibrary = [folder](PipeLibrary& lib) { return ReadPipeLibraryFile(lib, folder); };
         ctx.links.writeLibrary = [folder](const PipeLibrary& lib) { return WritePipeLibraryFile(lib, folder); };
         ctx.links.pickPipeToCopy = j.pickPipeToCopy;
-        return std::make_unique<PipeLibraryWindow>(std::move(ctx));
+        std::vector<std::string> unset = UnsetLinks(ctx.links);
+        if (!ctx.links.pickPipeToCopy) unset.push_back("pickPipeToCopy");
+        auto window = std::make_unique<PipeLibraryWindow>(std::move(ctx));
+        PublishUnsetLinks(window->form().widget(), unset);
+        return window;
     }
 
     MainWindow& main_;
@@ -140,7 +150,10 @@ private:
                                      j.help,    {},            NodeEditorCallsOf(j.pipeData)};
         // The pipe library window keeps its position in the same section.
         LinkToMainWindow(ctx.links, main_, "EditgvPipeLibraryData");
+        std::vector<std::string> unset = UnsetLinks(ctx.links);
+        if (!ctx.help) unset.push_back("help");
         window_ = std::make_unique<nodes::NodeEditorWindow>(std::move(ctx));
+        PublishUnsetLinks(window_->form().widget(), unset);
     }
 
     MainWindow& main_;

@@ -808,13 +808,13 @@ void MainWindow::ClientAreaRightClick() { toolbar_.popupBandAt("File", QCursor::
 
 std::string MainWindow::PanelText(int panel) const
 {
-    if (panel < 1 || panel > static_cast<int>(panels_.size())) return {};
+    if (panel < 1 || panel > static_cast<int>(panels_.size()) || !panels_[static_cast<std::size_t>(panel - 1)]) return {};
     return panels_[static_cast<std::size_t>(panel - 1)]->text().toStdString();
 }
 
 void MainWindow::SetPanelText(int panel, const std::string& text)
 {
-    if (panel < 1 || panel > static_cast<int>(panels_.size())) return;
+    if (panel < 1 || panel > static_cast<int>(panels_.size()) || !panels_[static_cast<std::size_t>(panel - 1)]) return;
     panels_[static_cast<std::size_t>(panel - 1)]->setText(QString::fromStdString(text));
 }
 

@@ -3,6 +3,7 @@
 // status bar on the toolbar and menu control. It finishes the start-up in its
 // load, turns every tool click into a command, and closes the program in order.
 
+#include <QPointer>
 #include "app/settings/ini_file_handler.h"
 #include "app/settings/startup_folders.h"
 #include "app/shell/background.h"
@@ -265,7 +266,8 @@ private:
     std::unique_ptr<PublicFunctions> publicFunctions_;
     EventPasserRef eventPasser_;
     std::unique_ptr<EventFilter> filter_;
-    std::vector<QLabel*> panels_;
+    // Guarded: windows closing as the program ends may still clear their hints.
+    std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
     SplashWindow* splash_ = nullptr;
     std::function<void()> onEnded_;

@@ -1,5 +1,6 @@
 #include "app/windows/pipe_data_link.h"
 
+#include "app/services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "calculation/engine_messages.h"
 #include "engine/engine.h"
@@ -75,7 +76,10 @@ public:
     void SetFirePump(FirePumpLink& link)
     {
         firePump_ = &link;
-        if (window_) window_->SetFirePumpLink(&link);
+        if (window_) {
+            window_->SetFirePumpLink(&link);
+            Publish();
+        }
     }
 
 private:
@@ -104,12 +108,15 @@ private:
         };
         l.activated = [this] { main_.SetActiveUnitSwitchWindow(unitSwitch_.get()); };
         l.firePump = firePump_;
-        l.refreshNodeEditor = [this] {
-            if (nodeEditor_) nodeEditor_->RefreshNodeEditor(true);
+        l.refreshNodeEditor = [this](bool refreshing) {
+            if (nodeEditor_) nodeEditor_->RefreshNodeEditor(refreshing);
         };
         window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
         unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
+        Publish();
     }
+    // What this join left empty, for the check of the whole composition.
+    void Publish() { PublishUnsetLinks(window_->form().widget(), window_->links().UnsetLinks()); }
 
     MainWindow& main_;
     pipedata::PipeDataContext context_;

@@ -17,7 +17,9 @@
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
+#include "app/windows/help_link.h"
 #include "help/field_help_service.h"
+#include "help/help_viewer.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
@@ -35,30 +37,19 @@
 
 namespace quella {
 
-int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QUELLA"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    QtDialogService dialogs("QUELLA");
+// Every object of the program, in the order it is built; members are destroyed
+// in the reverse order, so each window goes before what it refers to.
+struct Program::Parts {
+    explicit Parts(ProgramSetup s) : setup(std::move(s)), locations(setup.desktop) {}
 
-    const ProgramLocations locations(DesktopEnvironment::FromProcess());
+    ProgramSetup setup;
+    ProgramLocations locations;
     InstanceLock lock;
-    if (lock.Acquire(locations.ProgramFolder() / kInstanceLockName) == InstanceLock::Result::HeldByOther) {
-        dialogs.msgBox(kAlreadyRunningText, MsgButtons::OK, MsgIcon::Critical);
-        return 0;
-    }
-
     forms::Screen screen;
-    screen.setMousePointer(forms::Pointer::Hourglass);
-
-    // A settings file that cannot be written is told once; the program goes on.
-    OnceWriteReporter settingsWrites(
-        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
-    StartupFolders folders(locations);
-    folders.SetWriteReporter(&settingsWrites);
+    Readiness readiness = Readiness::Ready;
+    std::unique_ptr<OnceWriteReporter> settingsWrites;
+    std::unique_ptr<StartupFolders> folders;
     INIFileHandler settings;
-    settings.SetWriteReporter(&settingsWrites);
     Project project;
     ProgramState state;
     ProjectSession session;
@@ -66,159 +57,248 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     EventPasserHome eventHome;
     PipeLibrary pipeLibrary;
     FieldAttributes fieldAttributes;
-    const auto shipped = FindShippedFilesFolder(CurrentExecutablePath(), sourceDataFolder);
+    std::filesystem::path shipped;
+    FieldColors fieldColors;
+    std::unique_ptr<ColorHandler> colors;
+    UnitSwitchFlags unitFlags;
+    std::shared_ptr<DimsoServer> unitsServer;
+    std::unique_ptr<DimsoModule> dimsoModule;
+    // What the project data window tells the open pipe data and calculation windows.
+    ProjectDataFollowers projectDataFollowers;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<ServiceWindows> services;
+    std::unique_ptr<FirePumpWindow> firePump;
+    std::unique_ptr<help::FieldHelpService> fieldHelp;
+    std::unique_ptr<help::HelpViewer> helpViewer;
+    std::unique_ptr<NetworkLayoutWindow> networkLayouts;
+    std::unique_ptr<CalculatorWindows> calculators;
+    // The drawing program does not run here: no edition is found or created.
+    UnavailableDrawingProgramLocator drawingPrograms;
+    UnavailableImportDwgFactory importLibraries;
+    std::unique_ptr<DrawingImportLink> drawingImport;
+    std::unique_ptr<updater::ProgramUpdateCheck> updateCheck;
+    std::unique_ptr<SplashWindow> splash;
+
+    void Build();
+};
+
+void Program::Parts::Build()
+{
+    DialogService& dialogs = setup.dialogs;
+    if (lock.Acquire(locations.ProgramFolder() / kInstanceLockName) == InstanceLock::Result::HeldByOther) {
+        dialogs.msgBox(kAlreadyRunningText, MsgButtons::OK, MsgIcon::Critical);
+        readiness = Readiness::AlreadyRunning;
+        return;
+    }
+    screen.setMousePointer(forms::Pointer::Hourglass);
+
+    // A settings file that cannot be written is told once; the program goes on.
+    settingsWrites = std::make_unique<OnceWriteReporter>(
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
+    folders = std::make_unique<StartupFolders>(locations);
+    folders->SetWriteReporter(settingsWrites.get());
+    settings.SetWriteReporter(settingsWrites.get());
+    shipped = FindShippedFilesFolder(CurrentExecutablePath(), setup.sourceDataFolder);
     DialogLocateUi locateUi(dialogs);
-    if (!InitializeGlobalSettings(folders, shipped, locateUi, settings, project, state, session, globals)) {
+    if (!InitializeGlobalSettings(*folders, shipped, locateUi, settings, project, state, session, globals)) {
         screen.setMousePointer(forms::Pointer::Default);
-        return 1;
+        readiness = Readiness::SetupFailed;
+        return;
     }
 
     // The input colours, from the settings file; the entry fields follow the text-box colour.
-    FieldColors fieldColors;
     InitDefaultColors(fieldColors);
-    ColorHandler colors(globals.ShowDefaultColors);
+    colors = std::make_unique<ColorHandler>(globals.ShowDefaultColors);
     try {
-        colors.setFieldColors(&fieldColors);
-        colors.SetUp(settings);
+        colors->setFieldColors(&fieldColors);
+        colors->SetUp(settings);
     } catch (...) {
         // An unreadable colour leaves the defaults.
     }
-    UnitSwitchFlags unitFlags;
     // The units server and the selectors' shared module, on the shipped DIMSO.UNT.
-    const std::shared_ptr<DimsoServer> unitsServer = DimsoServer::Create(shipped);
-    DimsoModule dimsoModule(*unitsServer, shipped);
+    unitsServer = DimsoServer::Create(shipped);
+    dimsoModule = std::make_unique<DimsoModule>(*unitsServer, shipped);
+
+    MainWindowContext context{screen,    dialogs,     *folders,        settings,
+                              project,   state,       session,         globals,
+                              eventHome, pipeLibrary, fieldAttributes, setup.commandLine,
+                              setup.workingFolder, FormMenuHandlers(screen), setup.openAddress};
+    mainWindow = std::make_unique<MainWindow>(std::move(context));
+    MainWindow& main = *mainWindow;
+    services = std::make_unique<ServiceWindows>(
+        ServiceContext{screen, dialogs, settings, *colors, state, project, session, globals, unitFlags}, main);
+    services->Join();
+
+    // The fire pump window: the database command, and the link the pipe rows use for a pump row.
+    FirePumpWindow::Links pumpLinks;
+    pumpLinks.mainWindow = [&main] { return &main.form(); };
+    pumpLinks.setPanelText = [&main](int panel, const std::string& text) { main.SetPanelText(panel, text); };
+    pumpLinks.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
+    pumpLinks.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
+    pumpLinks.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
+    pumpLinks.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+    pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
+    pumpLinks.colors = colors.get();
+    pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
+    firePump = std::make_unique<FirePumpWindow>(
+        FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
+                                globals.ProgramFolder},
+        std::move(pumpLinks));
+    FirePumpWindow& pump = *firePump;
+    main.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(pump));
+    // The field help: one service for every window's help buttons, with our help texts from the shipped files.
+    fieldHelp = std::make_unique<help::FieldHelpService>(
+        help::FieldHelpContext{screen, dialogs, project, pipeLibrary, state,
+                                        [&main] { return main.form().Width(); },
+                                        [&pump] { return pump.ListedPumpNames(); },
+                                        [this](std::string_view q, std::string_view from, std::string_view to,
+                                               double v) { return ConvertWithinQuantity(*dimsoModule, q, from, to, v); }},
+        shipped);
+    help::FieldHelpService& help = *fieldHelp;
+    // The program's help file: the Help menu's topics and each window's own by F1.
+    helpViewer = std::make_unique<help::HelpViewer>(shipped / help::HelpFolderName, main.form().widget());
+    JoinHelpViewer(main, *helpViewer);
+    // The fire pump window's Copy asks for the copy list.
+    pump.SetHelp(&help);
+    help.SetKeyForwarding([&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); },
+                          [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); });
+    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, *dimsoModule, *colors, &help};
+    ProjectDataWindowLink& projectDataLink =
+        JoinProjectDataWindow(main, {joinBase, project, session, unitFlags, projectDataFollowers});
+    JoinPipeLibraryWindow(main, {joinBase, pipeLibrary, globals.ProgramFolder, [&help] { return help.PickPipeToCopy(); }});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project,  state,   unitFlags,
+                                       pipeLibrary, fieldAttributes, dimsoModule.get(), colors.get(), {}};
+    pipeData.links.pictureFolder = shipped;
+    pipeData.links.projectReloaded = &session.ProjectReloaded;
+    // The network layout printouts, opened from the builders' Display Network window.
+    // They print where the print set-up last said, "Print to PDF file" included.
+    NetworkLayoutLinks layoutLinks;
+    layoutLinks.lastPrintSetup = [&main] { return std::optional<PrintDialogResult>(main.PrintSetup()); };
+    layoutLinks.projectFilePath = [this] { return session.ProjectFilePath; };
+    networkLayouts = std::make_unique<NetworkLayoutWindow>(screen, main.form(), dialogs, std::move(layoutLinks));
+    NetworkLayoutWindow& layouts = *networkLayouts;
+    pipeData.links.openNetworkLayout = layouts.Opener(project);
+    pipeData.links.setDisplayNetworkCloser = [&layouts](std::function<void()> close) {
+        layouts.SetDisplayNetworkCloser(std::move(close));
+    };
+    pipeData.links.help = &help;
+    // The no-inflow warning is for leaving to another data window, not for the help
+    // windows, calculators, previews and message boxes this window opens itself.
+    pipeData.links.leftForAnotherWindow = [&main, this] { return main.IsDataWindowForm(screen.ActiveForm()); };
+    pipeData.links.firePumpWindowOpen = [&pump] { return pump.IsFirePumpWindowOpen(); };
+    pipeData.links.focusFirePumpWindow = [&pump] { pump.FrontFirePumpWindow(); };
+    pipeData.links.rebuildEngineTables = EngineTablesRebuild(project, state, dialogs, globals.ProgramFolder);
+    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(main, std::move(pipeData), projectDataFollowers);
+    // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
+    JoinFirePumpToPipeData(pipeDataLink, pump);
+    pump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
+    nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(main, {joinBase, settings, project, pipeDataLink});
+    JoinCalculationWindow({main, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors, *colors,
+                           *dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink, projectDataFollowers,
+                           &help});
+    // The calculators: the main window's tools open them without an asking
+    // field; the help lists open them through `calculators` with one.
+    CalculatorsContext calculatorsContext{screen, dialogs, state, project, pipeLibrary, fieldAttributes, *dimsoModule};
+    calculatorsContext.mainWindow = [&main] { return &main.form(); };
+    calculatorsContext.setPanelText = [&main](int panel, const std::string& t) { main.SetPanelText(panel, t); };
+    calculatorsContext.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
+    calculatorsContext.restorePlacement = [&main](forms::Form& f, const std::string& section, bool positionOnly) {
+        main.RestoreFormPlacement(f, section, positionOnly);
+    };
+    calculatorsContext.savePlacement = [&main](forms::Form& f, const std::string& section) {
+        main.SaveFormPlacement(f, section);
+    };
+    calculatorsContext.askingWindowOpen = [&main, &nodeEditor](const HelpRequest& r) {
+        const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
+        if (starts("EEPipeData") || starts("Global")) return main.IsWindowOpen(DataWindow::PipeData);
+        if (starts("GPD")) return main.IsWindowOpen(DataWindow::ProjectData);
+        if (starts("NodeData")) return nodeEditor.IsNodeEditorOpen();
+        return false;
+    };
+    calculatorsContext.help = &help;
+    calculatorsContext.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
+    calculatorsContext.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
+    calculatorsContext.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+    calculators = std::make_unique<CalculatorWindows>(std::move(calculatorsContext));
+    CalculatorWindows& calcs = *calculators;
+    help.SetCalculatorOpener([&calcs](help::HelpCalculator kind, const HelpRequest& request) {
+        switch (kind) {
+        case help::HelpCalculator::FittingLength: calcs.OpenCalculator(CalculatorKind::FittingLength, request); break;
+        case help::HelpCalculator::SprinklerKFactor:
+            calcs.OpenCalculator(CalculatorKind::SprinklerKFactor, request);
+            break;
+        case help::HelpCalculator::BranchLineKFactor:
+            calcs.OpenCalculator(CalculatorKind::BranchLineKFactor, request);
+            break;
+        case help::HelpCalculator::None: break;
+        }
+    });
+    main.RegisterCommand(ToolCommand::SprinklerCalculator, "ToolSprinklerCalculator",
+                         [&calcs] { calcs.OpenFromTool(CalculatorKind::SprinklerKFactor); });
+    main.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
+                         [&calcs] { calcs.OpenFromTool(CalculatorKind::BranchLineKFactor); });
+    JoinReportWindows(main, {screen, dialogs, settings, project, state, session, unitsServer, shipped / "DIMSO.UNT",
+                             globals.ProgramFolder, {}});
+    drawingImport = JoinDrawingImport(main, {dialogs, project, state, session, pipeLibrary,
+                                             std::filesystem::path(globals.ProgramFolder), eventHome, &settings,
+                                             globals.IniFilePath, &drawingPrograms, &importLibraries});
+    // The DXF graph: what the project data window shows is in the records first.
+    main.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [this, &main, &dialogs] {
+        main.CommitWindow(DataWindow::ProjectData);
+        RunDxfGraphCommand({dialogs, project, state, session});
+    });
+    main.SetOnEnded(setup.onEnded ? setup.onEnded : std::function<void()>([] { QApplication::quit(); }));
+    updateCheck = JoinUpdateCheck(main, screen, locations);
+    StartupFolders& startupFolders = *folders;
+    JoinProjectExplorer(main, screen, dialogs, settings, session,
+                        [&startupFolders] { return startupFolders.PerUserSettings(); });
+}
+
+Program::Program(ProgramSetup setup) : parts_(std::make_unique<Parts>(std::move(setup))) { parts_->Build(); }
+
+Program::~Program() = default;
+
+Program::Readiness Program::Ready() const { return parts_->readiness; }
+
+MainWindow& Program::Main() { return *parts_->mainWindow; }
+
+forms::Screen& Program::Screen() { return parts_->screen; }
+
+void Program::Start(bool withSplash)
+{
+    Parts& p = *parts_;
+    if (p.readiness != Readiness::Ready) return;
+    MainWindow& main = *p.mainWindow;
+    if (!withSplash) {
+        main.Show();
+        return;
+    }
+    p.splash = std::make_unique<SplashWindow>(p.screen, FindFileNoCase(p.shipped.string(), p.globals.LogoFileName),
+                                              p.globals.VersionText, [&main] { main.Show(); });
+    main.SetSplash(p.splash.get());
+    p.splash->Show();
+}
+
+int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QUELLA"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QtDialogService dialogs("QUELLA");
 
     // The command line is one text: the project to open.
     std::string commandLine;
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) commandLine += (i > 1 ? " " : "") + args[i].toStdString();
 
-    MainWindowContext context{screen,  dialogs,     folders,         settings,
-                              project, state,       session,         globals,
-                              eventHome, pipeLibrary, fieldAttributes, commandLine,
-                              QDir::currentPath().toStdString(), FormMenuHandlers(screen)};
-    // What the project data window tells the open pipe data and calculation windows.
-    ProjectDataFollowers projectDataFollowers;
-    MainWindow mainWindow(std::move(context));
-    ServiceWindows services({screen, dialogs, settings, colors, state, project, session, globals, unitFlags},
-                            mainWindow);
-    services.Join();
-
-    // The fire pump window: the database command, and the link the pipe rows use for a pump row.
-    FirePumpWindow::Links pumpLinks;
-    pumpLinks.mainWindow = [&mainWindow] { return &mainWindow.form(); };
-    pumpLinks.setPanelText = [&mainWindow](int panel, const std::string& text) { mainWindow.SetPanelText(panel, text); };
-    pumpLinks.forwardKeyDown = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); };
-    pumpLinks.forwardKeyUp = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); };
-    pumpLinks.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
-    pumpLinks.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
-    pumpLinks.activated = [&mainWindow](UnitSwitchWindow* w) { mainWindow.SetActiveUnitSwitchWindow(w); };
-    pumpLinks.colors = &colors;
-    FirePumpWindow firePump({screen, dialogs, project, state, unitFlags, dimsoModule, fieldAttributes,
-                             globals.ProgramFolder},
-                            std::move(pumpLinks));
-    mainWindow.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(firePump));
-    // The field help: one service for every window's help buttons, with our help texts from the shipped files.
-    help::FieldHelpService fieldHelp({screen, dialogs, project, pipeLibrary, state,
-                                      [&mainWindow] { return mainWindow.form().Width(); },
-                                      [&firePump] { return firePump.ListedPumpNames(); }},
-                                     shipped);
-    // The fire pump window's Copy asks for the copy list.
-    firePump.SetHelp(&fieldHelp);
-    fieldHelp.SetKeyForwarding([&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); },
-                               [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyUpToToolbar(k, s); });
-    const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, dimsoModule, colors, &fieldHelp};
-    ProjectDataWindowLink& projectDataLink =
-        JoinProjectDataWindow(mainWindow, {joinBase, project, session, unitFlags, projectDataFollowers});
-    JoinPipeLibraryWindow(mainWindow,
-                          {joinBase, pipeLibrary, globals.ProgramFolder, [&fieldHelp] { return fieldHelp.PickPipeToCopy(); }});
-    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project, state, unitFlags,
-                                       pipeLibrary, fieldAttributes, &dimsoModule, &colors, {}};
-    pipeData.links.pictureFolder = shipped;
-    // The network layout printouts, opened from the builders' Display Network window.
-    NetworkLayoutWindow networkLayouts(screen, mainWindow.form(), dialogs);
-    pipeData.links.openNetworkLayout = networkLayouts.Opener(project);
-    pipeData.links.setDisplayNetworkCloser = [&networkLayouts](std::function<void()> close) {
-        networkLayouts.SetDisplayNetworkCloser(std::move(close));
-    };
-    pipeData.links.help = &fieldHelp;
-    // The no-inflow warning is for leaving to another data window, not for the help
-    // windows, calculators, previews and message boxes this window opens itself.
-    pipeData.links.leftForAnotherWindow = [&mainWindow, &screen] {
-        return mainWindow.IsDataWindowForm(screen.ActiveForm());
-    };
-    pipeData.links.firePumpWindowOpen = [&firePump] { return firePump.IsFirePumpWindowOpen(); };
-    pipeData.links.focusFirePumpWindow = [&firePump] { firePump.FrontFirePumpWindow(); };
-    pipeData.links.rebuildEngineTables = EngineTablesRebuild(project, state, dialogs, globals.ProgramFolder);
-    PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(mainWindow, std::move(pipeData), projectDataFollowers);
-    // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
-    JoinFirePumpToPipeData(pipeDataLink, firePump);
-    firePump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
-    nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(mainWindow, {joinBase, settings, project, pipeDataLink});
-    JoinCalculationWindow({mainWindow, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors,
-                           colors, dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink,
-                           projectDataFollowers, &fieldHelp});
-    // The calculators: the main window's tools open them without an asking
-    // field; the help lists open them through `calculators` with one.
-    CalculatorsContext calculatorsContext{screen, dialogs, state, project, pipeLibrary, fieldAttributes, dimsoModule};
-    calculatorsContext.mainWindow = [&mainWindow] { return &mainWindow.form(); };
-    calculatorsContext.setPanelText = [&mainWindow](int panel, const std::string& t) { mainWindow.SetPanelText(panel, t); };
-    calculatorsContext.forwardKeyDown = [&mainWindow](int& k, int& s) { return mainWindow.ForwardKeyDownToToolbar(k, s); };
-    calculatorsContext.restorePlacement = [&mainWindow](forms::Form& f, const std::string& section, bool positionOnly) {
-        mainWindow.RestoreFormPlacement(f, section, positionOnly);
-    };
-    calculatorsContext.savePlacement = [&mainWindow](forms::Form& f, const std::string& section) {
-        mainWindow.SaveFormPlacement(f, section);
-    };
-    calculatorsContext.askingWindowOpen = [&mainWindow, &nodeEditor](const HelpRequest& r) {
-        const auto starts = [&r](const char* p) { return r.key.rfind(p, 0) == 0; };
-        if (starts("EEPipeData") || starts("Global")) return mainWindow.IsWindowOpen(DataWindow::PipeData);
-        if (starts("GPD")) return mainWindow.IsWindowOpen(DataWindow::ProjectData);
-        if (starts("NodeData")) return nodeEditor.IsNodeEditorOpen();
-        return false;
-    };
-    calculatorsContext.help = &fieldHelp;
-    calculatorsContext.joinUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.JoinUnitSwitchList(w); };
-    calculatorsContext.leaveUnitList = [&mainWindow](UnitSwitchWindow* w) { mainWindow.LeaveUnitSwitchList(w); };
-    CalculatorWindows calculators(std::move(calculatorsContext));
-    fieldHelp.SetCalculatorOpener([&calculators](help::HelpCalculator kind, const HelpRequest& request) {
-        switch (kind) {
-        case help::HelpCalculator::FittingLength: calculators.OpenCalculator(CalculatorKind::FittingLength, request); break;
-        case help::HelpCalculator::SprinklerKFactor:
-            calculators.OpenCalculator(CalculatorKind::SprinklerKFactor, request);
-            break;
-        case help::HelpCalculator::BranchLineKFactor:
-            calculators.OpenCalculator(CalculatorKind::BranchLineKFactor, request);
-            break;
-        case help::HelpCalculator::None: break;
-        }
-    });
-    mainWindow.RegisterCommand(ToolCommand::SprinklerCalculator, "ToolSprinklerCalculator",
-                               [&calculators] { calculators.OpenFromTool(CalculatorKind::SprinklerKFactor); });
-    mainWindow.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
-                               [&calculators] { calculators.OpenFromTool(CalculatorKind::BranchLineKFactor); });
-    JoinReportWindows(mainWindow, {screen, dialogs, settings, project, state, session, unitsServer,
-                                   shipped / "DIMSO.UNT", globals.ProgramFolder, {}});
-    // The drawing program does not run here: no edition is found or created.
-    const UnavailableDrawingProgramLocator drawingPrograms;
-    const UnavailableImportDwgFactory importLibraries;
-    const auto drawingImport = JoinDrawingImport(
-        mainWindow,
-        {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome,
-         &settings, globals.IniFilePath, &drawingPrograms, &importLibraries});
-    // The DXF graph: what the project data window shows is in the records first.
-    mainWindow.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [&] {
-        mainWindow.CommitWindow(DataWindow::ProjectData);
-        RunDxfGraphCommand({dialogs, project, state, session});
-    });
-    mainWindow.SetOnEnded([] { QApplication::quit(); });
-    const auto updateCheck = JoinUpdateCheck(mainWindow, screen, locations);
-    JoinProjectExplorer(mainWindow, screen, dialogs, settings, session, [&folders] { return folders.PerUserSettings(); });
-
-    SplashWindow splash(screen, FindFileNoCase(shipped.string(), globals.LogoFileName), globals.VersionText,
-                        [&mainWindow] { mainWindow.Show(); });
-    mainWindow.SetSplash(&splash);
-    splash.Show();
+    Program program({dialogs, DesktopEnvironment::FromProcess(), sourceDataFolder, commandLine,
+                     QDir::currentPath().toStdString()});
+    switch (program.Ready()) {
+    case Program::Readiness::AlreadyRunning: return 0;
+    case Program::Readiness::SetupFailed: return 1;
+    case Program::Readiness::Ready: break;
+    }
+    program.Start();
     return app.exec();
 }
 

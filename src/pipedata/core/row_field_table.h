@@ -16,7 +16,9 @@ enum class HelpWindowKind { Text, List };
 struct RowFieldInfo {
     RowBox box;
     RowFieldKind kind;
-    std::optional<NumberField> limits;  // numeric entries
+    // Spelled in full: the Global Edit's own NumberField of this namespace must
+    // not take its place where both headers are seen.
+    std::optional<::quella::NumberField> limits;  // numeric entries
     std::string_view helpKey;           // the picker's topic key
     HelpWindowKind helpWindow = HelpWindowKind::Text;
     // Leaving: the upper limit in the base unit (none for the pressure

@@ -261,8 +261,10 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
         pipe.BegNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::BNonSprinklerFlow);
     if (gated(RowBox::ENonSprinklerFlow, {RowColumn::KFactENode}))
         pipe.EndNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::ENonSprinklerFlow);
-    if (column == RowColumn::Status || shown.status != loaded.status)
-        pipe.Active = Trim(shown.status) == "Active" ? -1 : 0;
+    // The status is stored as the button reads whenever the row is: a free
+    // slot of a new project holds 0 but shows "Active", and a pipe typed into
+    // it must be stored as it shows.
+    pipe.Active = Trim(shown.status) == "Active" ? -1 : 0;
 
     // Material, then the loss that depends on it.
     const std::string materialText = Trim(shown[RowBox::PipeMaterial]);

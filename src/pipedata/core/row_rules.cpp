@@ -92,11 +92,12 @@ LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, st
     return out;
 }
 
-LeaveOutcome LeaveNodeNumberBox(std::string_view boxText, std::string_view otherText)
+LeaveOutcome LeaveNodeNumberBox(std::string_view boxText, std::string_view otherText, std::string_view previousText)
 {
     LeaveOutcome out;
     if (Trim(boxText).empty() || !SameNode(boxText, otherText)) return out;
-    out.text = "";
+    const bool previousFits = !Trim(previousText).empty() && !SameNode(previousText, otherText);
+    out.text = previousFits ? Trim(previousText) : std::string();
     out.message = UserMessage{SameNodeMessage, "", MessageIcon::None};
     return out;
 }

@@ -66,8 +66,11 @@ LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, st
 // up, a maximum down): -3276.5 ft in metres with one decimal is -998.6.
 double RoundLimitInward(double value, int decimals, bool isMinimum);
 
-// A node number box left: the same node at both ends empties the box left.
-LeaveOutcome LeaveNodeNumberBox(std::string_view boxText, std::string_view otherText);
+// A node number box left: the same node at both ends is refused, and the box
+// left gets back the node it held when it took the focus (`previousText`),
+// so the pipe keeps its old node; empty when that was none or the same node.
+LeaveOutcome LeaveNodeNumberBox(std::string_view boxText, std::string_view otherText,
+                                std::string_view previousText = {});
 
 // An area group box left: in capitals.
 LeaveOutcome LeaveAreaGroupBox(std::string_view text);

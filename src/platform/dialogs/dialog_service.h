@@ -171,6 +171,10 @@ struct FontDialogResult {
 
 enum class PageOrientation : int { Portrait = 1, Landscape = 2 };
 
+// The printer every machine has: the pages go into a PDF file the user names.
+// The set-up form lists it after the installed printers.
+inline constexpr const char* PdfPrinterName = "Print to PDF file";
+
 struct PrintDialogRequest {
     std::string title;
     int copies = 1;

@@ -22,6 +22,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quella {
 namespace {
 
@@ -218,12 +220,11 @@ PrintDialogResult RunPrintSetup(const PrintDialogRequest& r) {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     const QString defaultName = QPrinterInfo::defaultPrinterName();
     for (const QString& n : names) printer->addItem(n == defaultName ? n + QStringLiteral(" (default)") : n, n);
-    if (names.isEmpty()) {
-        printer->addItem(QStringLiteral("No printer is set up"), QString());
-        printer->setEnabled(false);
-    }
+    // After the installed printers, so it is never the default where a real one is.
+    printer->addItem(q(PdfPrinterName), q(PdfPrinterName));
     const int wanted = printer->findData(r.printerName.empty() ? defaultName : q(r.printerName));
     if (wanted >= 0) printer->setCurrentIndex(wanted);
+    else printer->setCurrentIndex(std::max(0, printer->findData(defaultName)));
     printerForm->addRow(QStringLiteral("&Name:"), printer);
     layout->addWidget(printerBox);
 

@@ -368,7 +368,10 @@ bool Control::processKey(QKeyEvent& e) {
     const int ch = charCodeOf(e);
     if (ch) {
         const int result = raiseKeyPress(ch);
-        if (result == 0) return true;
+        // A key a KeyDown handler used (an accelerator, a focus move) is done
+        // with: it must not travel on to the containers, each of which would
+        // offer it again.
+        if (result == 0 || swallowed) return true;
         return applyChar(result, e);
     }
     if (swallowed) return true;

@@ -1,8 +1,12 @@
 #include "platform/forms/grid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
+#include <vector>
 
 #include "platform/forms/twips.h"
 
@@ -37,6 +41,9 @@ Grid::Grid(Container& parent, std::string name, int index) : Control(parent, std
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setWordWrap(true);
+    // Rows as high as a line of text, so a grid shows as many as it can.
+    table_->verticalHeader()->setMinimumSectionSize(1);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().lineSpacing() + 6);
     table_->setRowCount(2);
     table_->setColumnCount(2);
     attach(table_);
@@ -131,6 +138,58 @@ void Grid::setCellAlignment(int row, int col, int alignment)
 void Grid::setColAlignment(int col, int alignment)
 {
     for (int r = 0; r < Rows(); ++r) setCellAlignment(r, col, alignment);
+}
+
+void Grid::FitColumns(double minTwips, bool fillWidth)
+{
+    const int cols = Cols();
+    if (cols <= 0) return;
+    // Room a cell's text keeps from its grid lines.
+    const int padding = 2 * table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 8;
+    const int minimum = pixelsFromTwipsX(minTwips);
+    std::vector<int> widths(static_cast<std::size_t>(cols), minimum);
+    for (int c = 0; c < cols; ++c) {
+        int& w = widths[static_cast<std::size_t>(c)];
+        for (int r = 0; r < Rows(); ++r) {
+            const QTableWidgetItem* item = table_->item(r, c);
+            if (!item || item->text().isEmpty()) continue;
+            const QFontMetrics fm(item->font());
+            const QString text = item->text().trimmed();
+            if (r >= fixedRows_) {
+                w = std::max(w, fm.horizontalAdvance(text) + padding);
+                continue;
+            }
+            // A heading wraps at its blanks: no word is cut, and its lines stay within the row.
+            int widest = 0;
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = std::max(widest, fm.horizontalAdvance(word));
+            const int height = std::max(fm.lineSpacing(), table_->rowHeight(r) - 4);
+            int fit = widest + padding;
+            while (fm.boundingRect(QRect(0, 0, fit - padding, 100000), Qt::TextWordWrap, text).height() > height &&
+                   fit < widest * 8 + padding)
+                fit += 4;
+            w = std::max(w, fit);
+        }
+    }
+    if (fillWidth) {
+        int total = 0;
+        for (int w : widths) total += w;
+        // The grid's inside width, less the vertical bar when the rows need one.
+        const QScrollBar* bar = table_->verticalScrollBar();
+        const bool barShown = bar && bar->maximum() > 0;
+        const int room = table_->width() - 2 * table_->frameWidth() - (barShown ? bar->sizeHint().width() : 0);
+        if (room > total && total > 0) {
+            int given = 0;
+            for (int c = 0; c < cols; ++c) {
+                int& w = widths[static_cast<std::size_t>(c)];
+                const int extra = c == cols - 1 ? room - total - given
+                                                : static_cast<int>(static_cast<long long>(room - total) * w / total);
+                given += extra;
+                w += extra;
+            }
+        }
+    }
+    for (int c = 0; c < cols; ++c) table_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 void Grid::setRedraw(bool on) { table_->setUpdatesEnabled(on); }

@@ -39,6 +39,11 @@ public:
     // Every cell of a column, the fixed rows included.
     void setColAlignment(int col, int alignment);
 
+    // Each column as wide as its widest cell and its fixed rows' text, that text
+    // word-wrapped within its row's height, and never below minTwips; with
+    // fillWidth the columns then share out what the grid has to spare.
+    void FitColumns(double minTwips, bool fillWidth);
+
     // Whether the grid is drawn (a hide-and-show forces a full repaint).
     void setRedraw(bool on);
 

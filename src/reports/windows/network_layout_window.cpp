@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "reports/windows/pdf_file_print.h"
 #include <QWidget>
 
 #include "platform/forms/buttons.h"
@@ -157,10 +159,22 @@ bool NetworkLayoutWindow::Show(pagecanvas::Document doc, int width, const std::s
 bool NetworkLayoutWindow::PrintLayout()
 {
     if (!doc_) return false;
-    std::unique_ptr<QPrinter> printer = links_.defaultPrinter ? links_.defaultPrinter() : nullptr;
+    std::optional<PrintDialogResult> chosen = links_.lastPrintSetup ? links_.lastPrintSetup() : std::nullopt;
+    if (chosen && !chosen->accepted) chosen.reset();
+    std::unique_ptr<QPrinter> printer;
+    if (chosen && !PrintsToPdfFile(*chosen) && !chosen->printerName.empty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(QString::fromStdString(chosen->printerName));
+    } else if (!chosen) {
+        printer = links_.defaultPrinter ? links_.defaultPrinter() : nullptr;
+    }
     std::string reason;
     if (!printer) {
-        reason = "There is no default printer.";
+        // The printer every machine has: chosen, or the only one.
+        const std::string project = links_.projectFilePath ? links_.projectFilePath() : std::string();
+        const PdfFilePrint done = PrintToPdfFile(dialogs_, form_ ? form_->widget() : host_.widget(), project, *doc_, 1, 1, 1, fonts_);
+        if (done.outcome != PdfFilePrint::Outcome::Failed) return done.outcome == PdfFilePrint::Outcome::Written;
+        reason = "The file \"" + done.path + "\" could not be written.";
     } else {
         const pagecanvas::PageSetup& s = doc_->setup;
         printer->setPageSize(

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "calculation/core/network_display.h"
 #include "platform/dialogs/dialog_service.h"
@@ -35,6 +37,11 @@ struct NetworkLayoutLinks {
     std::function<std::unique_ptr<QPrinter>()> defaultPrinter;
     // Closes the Display Network window (nothing when it is not open).
     std::function<void()> closeDisplayNetwork;
+    // What the print set-up last confirmed; nullopt or empty: nothing yet, and
+    // the default printer prints (a PDF file where there is none).
+    std::function<std::optional<PrintDialogResult>()> lastPrintSetup;
+    // The project's file, which names the PDF file offered.
+    std::function<std::string()> projectFilePath;
 };
 
 class NetworkLayoutWindow {
@@ -57,8 +64,9 @@ public:
     // The owner of the Display Network window says how "Close" closes it.
     void SetDisplayNetworkCloser(std::function<void()> close) { links_.closeDisplayNetwork = std::move(close); }
 
-    // "Print Layout": the page on the default printer, one page, no dialog.
-    // A failure says so and leaves the window as it was.
+    // "Print Layout": the page, once, on the printer the print set-up last
+    // confirmed (else the default printer), no print dialog; "Print to PDF
+    // file" asks for the file. A failure says so and leaves the window as it was.
     bool PrintLayout();
     void Close();
     bool IsOpen() const;

@@ -136,18 +136,23 @@ void PreviewWindow::Build()
 
 void PreviewWindow::Open()
 {
-    if (form_.isLoaded()) {
-        if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
-        else form_.Show();
-        form_.widget()->raise();
-        return;
-    }
-    host_.ArmWarning();
-    if (service_.context().links.mdiHost) form_.ShowAsMdiChild(*service_.context().links.mdiHost);
-    else {
+    const bool wasOpen = form_.isLoaded();
+    if (!wasOpen) host_.ArmWarning();
+    if (service_.context().links.mdiHost) {
+        form_.ShowAsMdiChild(*service_.context().links.mdiHost);
+    } else {
         form_.load();
         form_.Show();
     }
+    if (!form_.isLoaded()) return;
+    // In front, also of the report options window it may be opened from, with
+    // the page taking the keys.
+    form_.widget()->raise();
+    if (QWidget* top = form_.widget()->window()) {
+        top->raise();
+        top->activateWindow();
+    }
+    view_->setFocus();
 }
 
 void PreviewWindow::OnLoad()
@@ -201,6 +206,26 @@ void PreviewWindow::ShowPage(int page)
 
 void PreviewWindow::UpdateTools()
 {
+    NameShownSection();
+    UpdatePagingTools();
+}
+
+void PreviewWindow::NameShownSection()
+{
+    // The section the shown page belongs to: the last one starting on or before it.
+    if (!doc_ || doc_->bookmarks.empty()) return;
+    const std::string* title = &doc_->bookmarks.front().title;
+    for (const auto& b : doc_->bookmarks)
+        if (b.page <= ShownPage()) title = &b.title;
+    if (tools_["ToolReportName"].Text() == *title) return;
+    const bool was = filling_;
+    filling_ = true;
+    tools_["ToolReportName"].setText(*title);
+    filling_ = was;
+}
+
+void PreviewWindow::UpdatePagingTools()
+{
     const int count = doc_ ? doc_->PageCount() : 0;
     const PagingState s =
         PagingFor(ShownPage(), PreviewRange(count, options_.StartingPageNumber, options_.EndingPageNumber), count);
@@ -243,8 +268,11 @@ void PreviewWindow::ClickTool(const std::string& name)
 void PreviewWindow::ChooseReport(int index)
 {
     if (!doc_ || index < 0 || index >= static_cast<int>(doc_->bookmarks.size())) return;
-    tools_["ToolReportName"].setText(doc_->bookmarks[index].title);
     ShowPage(doc_->bookmarks[index].page);
+    // Of sections that start on the same page, the one chosen.
+    filling_ = true;
+    tools_["ToolReportName"].setText(doc_->bookmarks[index].title);
+    filling_ = false;
 }
 
 void PreviewWindow::ChooseZoom(const std::string& text)
@@ -275,6 +303,7 @@ void PreviewWindow::PageKey(bool down) { ClickTool(down ? "ToolNextPage" : "Tool
 int PreviewWindow::ShownPage() const { return view_->page(); }
 int PreviewWindow::Zoom() const { return view_->zoom(); }
 std::string PreviewWindow::PageBoxText() const { return tools_["ToolPageNumber"].Text(); }
+std::string PreviewWindow::ReportBoxText() const { return tools_["ToolReportName"].Text(); }
 
 std::vector<std::string> PreviewWindow::PageBoxList() const { return tools_["ToolPageNumber"].List(); }
 

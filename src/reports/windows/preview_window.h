@@ -41,6 +41,7 @@ public:
     int ShownPage() const;  // document page
     int Zoom() const;
     std::string PageBoxText() const;
+    std::string ReportBoxText() const;
     std::vector<std::string> PageBoxList() const;
     std::vector<std::string> ReportBoxList() const;
     bool ToolEnabled(const std::string& name) const;
@@ -62,6 +63,8 @@ private:
     void OnLoad();
     void ShowPage(int page);
     void UpdateTools();
+    void UpdatePagingTools();
+    void NameShownSection();
     void FillBoxes();
     void SetZoom(int zoom);
 

@@ -6,6 +6,7 @@
 #include <QPrinterInfo>
 
 #include "platform/pagecanvas/qt/page_render.h"
+#include "reports/windows/pdf_file_print.h"
 #include "reports/report_paging.h"
 #include "units/dimso.h"
 #include "units/dimso_server.h"
@@ -81,6 +82,14 @@ std::shared_ptr<const pagecanvas::Document> ReportService::Compose(ReportHost& h
 
 bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResult& setup, int first, int last) const
 {
+    if (PrintsToPdfFile(setup)) {
+        const PdfFilePrint done = PrintToPdfFile(ctx_.dialogs, ctx_.links.owner, ctx_.session.ProjectFilePath, doc, first,
+                                                 last, std::max(1, setup.copies), fonts_);
+        if (done.outcome == PdfFilePrint::Outcome::Failed)
+            ctx_.dialogs.msgBox("The report could not be written to " + done.path + ".", MsgButtons::OK,
+                                MsgIcon::Exclamation, {}, MsgDefault::First, ctx_.links.owner);
+        return done.outcome == PdfFilePrint::Outcome::Written;
+    }
     std::unique_ptr<QPrinter> printer;
     if (ctx_.links.makePrinter) {
         printer = ctx_.links.makePrinter(setup);

@@ -88,8 +88,9 @@ public:
     pagecanvas::PageSetup PageSetupNow() const;
     // The whole report as the project and the stored options stand now.
     std::shared_ptr<const pagecanvas::Document> Compose(ReportHost& host, const ReportOptions& options) const;
-    // Prints pages first..last of the document to the set-up's printer; false
-    // when nothing was printed.
+    // Prints pages first..last of the document to the set-up's printer, or
+    // into a PDF file the user names for "Print to PDF file"; false when
+    // nothing was printed (a failed file has been told).
     bool Print(const pagecanvas::Document& doc, const PrintDialogResult& setup, int first, int last) const;
 
 private:

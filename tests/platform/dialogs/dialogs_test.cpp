@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPrinterInfo>
 #include <QTimer>
 #include <QApplication>
 #include <QMessageBox>
@@ -188,6 +189,39 @@ TEST(QtDialogs, PrintSetupOffersPrinterPaperOrientationAndCopies) {
     EXPECT_EQ(result.paperName, "Legal");
     EXPECT_EQ(result.copies, 3);
     EXPECT_EQ(result.orientation, PageOrientation::Landscape);
+}
+
+// "Print to PDF file" comes after the installed printers: the default only
+// where none is installed, and chosen again when the set-up names it.
+TEST(QtDialogs, PrintSetupOffersThePdfFileAfterTheInstalledPrinters) {
+    testing::qtApp();
+    QtDialogService d("QUELLA");
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    for (const std::string& wanted : {std::string(), std::string(PdfPrinterName)}) {
+        PrintDialogRequest r;
+        r.flags = PrintFlags::PrintSetup;
+        r.printerName = wanted;
+        QString shown;
+        QStringList listed;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible()) {
+                    auto* printer = dlg->findChild<QComboBox*>(QStringLiteral("cboPrinter"));
+                    ASSERT_TRUE(printer);
+                    EXPECT_TRUE(printer->isEnabled());
+                    for (int i = 0; i < printer->count(); ++i) listed << printer->itemText(i);
+                    shown = printer->currentText();
+                    dlg->accept();
+                }
+        });
+        const PrintDialogResult result = d.showPrinter(r);
+        ASSERT_EQ(listed.size(), installed.size() + 1);
+        EXPECT_EQ(listed.back().toStdString(), PdfPrinterName);
+        const bool pdfExpected = !wanted.empty() || installed.isEmpty();
+        EXPECT_EQ(shown.toStdString() == PdfPrinterName, pdfExpected) << wanted;
+        EXPECT_TRUE(result.accepted);
+        EXPECT_EQ(result.printerName == PdfPrinterName, pdfExpected);
+    }
 }
 
 }  // namespace

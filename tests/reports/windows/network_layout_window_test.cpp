@@ -80,7 +80,9 @@ struct LayoutFixture : ::testing::Test {
                                                       p->setOutputFileName(printTo);
                                                       return p;
                                                   },
-                                                  [this] { ++displayNetworkCloses; }}};
+                                                  [this] { ++displayNetworkCloses; },
+                                                  {},
+                                                  {}}};
     LayoutFixture() { host.Show(); }
 
     void PrintTo(const QString& name)
@@ -175,10 +177,63 @@ TEST_F(LayoutFixture, FailedPrintSaysSoAndLeavesTheWindow)
     EXPECT_EQ(window.form(), shown);
     EXPECT_TRUE(window.IsOpen());
 
-    printTo.clear();  // no default printer
+    // No printer installed: the PDF file is the printer; a cancelled file
+    // dialog prints nothing and says nothing.
+    printTo.clear();
+    dialogs.clearRecords();
     EXPECT_FALSE(window.PrintLayout());
-    EXPECT_EQ(dialogs.records().back().text,
-              "The network layout could not be printed.\n\nThere is no default printer.");
+    ASSERT_EQ(dialogs.records().size(), 1u);
+    EXPECT_EQ(dialogs.records()[0].kind, ScriptedDialogService::Kind::Save);
+    EXPECT_EQ(dialogs.records()[0].filter, "PDF File|*.pdf");
+    // A file that cannot be written is told.
+    dialogs.queueFile("/nonexistent-folder/x/layout.pdf");
+    EXPECT_FALSE(window.PrintLayout());
+    EXPECT_EQ(dialogs.records().back().text, "The network layout could not be printed.\n\nThe file "
+                                             "\"/nonexistent-folder/x/layout.pdf\" could not be written.");
+}
+
+// "Print to PDF file" confirmed in the print set-up is the layout's printer
+// too, even with a default printer there: the file is asked for, offered as
+// the project's name in its folder, and holds the one page.
+TEST(NetworkLayoutPdf, TheSetUpsPdfChoiceWritesTheFileTheUserNames)
+{
+    qtApp();
+    forms::Screen screen;
+    forms::MdiForm host{screen, "frmMDI"};
+    ScriptedDialogService dialogs{"QUELLA"};
+    int printerAsked = 0;
+    PrintDialogResult setup;
+    setup.accepted = true;
+    setup.printerName = PdfPrinterName;
+    setup.copies = 3;
+    const QString folder = OutputDir() + "/pdf-choice";
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    NetworkLayoutLinks links;
+    links.defaultPrinter = [&]() -> std::unique_ptr<QPrinter> {
+        ++printerAsked;
+        return std::make_unique<QPrinter>();
+    };
+    links.lastPrintSetup = [&] { return std::optional<PrintDialogResult>(setup); };
+    links.projectFilePath = [&] { return (folder + "/Plant.qlw").toStdString(); };
+    NetworkLayoutWindow window(screen, host, dialogs, std::move(links));
+    host.Show();
+    ASSERT_TRUE(window.OpenTree(ExampleTree()));
+    const QString target = folder + "/Layout.pdf";
+    dialogs.queueFile(target.toStdString());
+    EXPECT_TRUE(window.PrintLayout());
+    EXPECT_EQ(printerAsked, 0);
+    const auto& asked = dialogs.records().back();
+    EXPECT_EQ(asked.kind, ScriptedDialogService::Kind::Save);
+    EXPECT_EQ(asked.defaultText, "Plant.pdf");
+    EXPECT_EQ(asked.initialDir, folder.toStdString());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>>") + pdf.count("/Type /Page "), 1) << "one page";
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(LayoutFixture, OpensTheLayoutOfTheBuilderThatDrewThePreview)

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/engine.h"
 #include "engine/headless_run.h"
 #include "platform/dialogs/scripted_dialog_service.h"
@@ -71,6 +73,35 @@ TEST_F(PreviewTest, OpensOnPageOneAndTheReportBoxJumpsToASection)
         w.ChooseReport(1);
         w.form().widget()->grab().save(shot);
     }
+}
+
+// The Report box names the section of the page shown, however the page was reached.
+TEST_F(PreviewTest, TheReportBoxNamesTheSectionOfThePageShown)
+{
+    ReportWindowsContext ctx = Context();
+    ReportService service(ctx);
+    PreviewWindow w(service);
+    w.Open();
+    const auto& marks = w.Document()->bookmarks;
+    ASSERT_GT(marks.size(), 4u);
+    auto sectionOf = [&](int page) {
+        std::string title = marks.front().title;
+        for (const auto& b : marks)
+            if (b.page <= page) title = b.title;
+        return title;
+    };
+    EXPECT_EQ(w.ReportBoxText(), "Title Page Reports");
+    for (int page = 1; page < w.Document()->PageCount(); ++page) {
+        w.ClickTool("ToolNextPage");
+        ASSERT_EQ(w.ShownPage(), page + 1);
+        EXPECT_EQ(w.ReportBoxText(), sectionOf(page + 1)) << "page " << page + 1;
+    }
+    w.ChoosePage("3");
+    EXPECT_EQ(w.ReportBoxText(), sectionOf(3));
+    w.PageKey(false);
+    EXPECT_EQ(w.ReportBoxText(), sectionOf(2));
+    w.ChooseReport(4);
+    EXPECT_EQ(w.ReportBoxText(), marks[4].title);
 }
 
 TEST_F(PreviewTest, StartingPageThreeIsShownAsOneAndPreviousStopsThere)
@@ -172,6 +203,58 @@ TEST_F(PreviewTest, FilePrintPrintsTheRangeWithTheCopiesAndACancelPrintsNothing)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.contains("/MediaBox [0 0 612.000000 792.000000]")) << bytes.mid(bytes.indexOf("MediaBox"), 40).toStdString();
+}
+
+// "Print to PDF file": File > Print asks for the file in the Save dialog and
+// writes the print range with the copies asked, in one go; Cancel writes
+// nothing, a file that cannot be written is told and leaves an older one whole.
+TEST_F(PreviewTest, FilePrintToPdfFileWritesTheRangeTheUserNames)
+{
+    Options("txtStartingPageNo=2\ntxtEndingPageNo=5\n");
+    ReportWindowsContext ctx = Context();
+    ReportService service(ctx);
+    PrintDialogResult pdf;
+    pdf.accepted = true;
+    pdf.printerName = PdfPrinterName;
+    pdf.copies = 2;
+    const std::filesystem::path target = folder.path / "Plant report.pdf";
+
+    dialogs.queuePrinter(pdf);
+    dialogs.queueFileCancel();
+    dialogs.clearRecords();
+    EXPECT_FALSE(PrintReportCommand(service));
+    ASSERT_EQ(dialogs.records().size(), 2u);
+    const auto& asked = dialogs.records()[1];
+    EXPECT_EQ(asked.kind, ScriptedDialogService::Kind::Save);
+    EXPECT_EQ(asked.filter, "PDF File|*.pdf");
+    EXPECT_EQ(asked.defaultText, "Plant.pdf");
+    EXPECT_EQ(asked.initialDir, folder.path.string());
+    EXPECT_FALSE(std::filesystem::exists(target));
+
+    dialogs.queuePrinter(pdf);
+    dialogs.queueFile(target.string());
+    ASSERT_TRUE(PrintReportCommand(service));
+    EXPECT_EQ(printersMade, 0);
+    EXPECT_EQ(PdfPageCount(QString::fromStdString(target.string())), 8);
+    EXPECT_EQ(dialogs.messageTexts().size(), 0u);
+
+    // An older file stays whole when the new one cannot be written.
+    const std::string before = ReadText(target);
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    dialogs.queuePrinter(pdf);
+    dialogs.queueFile(target.string());
+    const bool written = PrintReportCommand(service);
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(dialogs.last().text, "The report could not be written to " + target.string() + ".");
+        EXPECT_EQ(ReadText(target), before);
+    }
+    dialogs.queuePrinter(pdf);
+    dialogs.queueFile("/nonexistent-folder/x/report.pdf");
+    EXPECT_FALSE(PrintReportCommand(service));
+    EXPECT_EQ(dialogs.last().text, "The report could not be written to /nonexistent-folder/x/report.pdf.");
+    EXPECT_EQ(dialogs.last().icon, MsgIcon::Exclamation);
 }
 
 TEST_F(PreviewTest, UnitSwitchAndCalculateKeepThePage)

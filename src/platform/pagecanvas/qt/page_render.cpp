@@ -1,6 +1,7 @@
 #include "platform/pagecanvas/qt/page_render.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -160,30 +161,48 @@ bool printDocument(const Document& doc, QPrinter& printer, int first, int last, 
     return painter.end();
 }
 
+bool pdfBytes(const Document& doc, int first, int last, int copies, const PageFonts& fonts, QByteArray& out)
+{
+    out.clear();
+    const int n = doc.PageCount();
+    first = std::max(1, first);
+    last = (last <= 0 || last > n) ? n : last;
+    copies = std::max(1, copies);
+    if (n == 0 || first > last) return false;
+    QBuffer buffer(&out);
+    if (!buffer.open(QIODevice::WriteOnly)) return false;
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1440);
+    writer.setPageLayout(LayoutOf(doc.setup));
+    writer.setCreator("QUELLA");
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    bool firstSheet = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int page = first; page <= last; ++page) {
+            if (!firstSheet) writer.newPage();
+            firstSheet = false;
+            renderPage(doc.pages[page - 1], painter, fonts);
+        }
+    }
+    return painter.end() && !out.isEmpty();
+}
+
 bool exportPdf(const Document& doc, const QString& path, const PageFonts& fonts)
 {
-    if (doc.PageCount() == 0) return false;
+    QByteArray bytes;
+    if (!pdfBytes(doc, 1, doc.PageCount(), 1, fonts, bytes)) return false;
+    // Renamed over the target at once, so a failed export leaves an older file whole.
     const QString temp = path + ".part";
     {
-        QPdfWriter writer(temp);
-        writer.setResolution(1440);
-        writer.setPageLayout(LayoutOf(doc.setup));
-        writer.setCreator("QUELLA");
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            QFile::remove(temp);
-            return false;
-        }
-        for (int i = 0; i < doc.PageCount(); ++i) {
-            if (i > 0) writer.newPage();
-            renderPage(doc.pages[i], painter, fonts);
-        }
-        if (!painter.end()) {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+            !file.flush()) {
+            file.close();
             QFile::remove(temp);
             return false;
         }
     }
-    // Renamed over the target at once, so a failed export leaves an older file whole.
     std::error_code ec;
     std::filesystem::rename(temp.toStdString(), path.toStdString(), ec);
     if (ec) {

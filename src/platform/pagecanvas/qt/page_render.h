@@ -1,5 +1,6 @@
 #pragma once
 // Drawing the page model with Qt: onto any painter, a printer and a PDF file.
+#include <QByteArray>
 #include <QString>
 
 #include "platform/pagecanvas/document.h"
@@ -24,6 +25,10 @@ void renderPageInto(const Document& doc, int pageNumber, QPainter& painter, cons
 // there was nothing to print.
 bool printDocument(const Document& doc, QPrinter& printer, int first, int last, int copies,
                    const PageFonts& fonts);
+
+// Pages first..last (1-based, clamped) as one PDF, `copies` times over, each
+// copy complete (vector text, fonts embedded). False when nothing was made.
+bool pdfBytes(const Document& doc, int first, int last, int copies, const PageFonts& fonts, QByteArray& out);
 
 // Writes the whole document as a PDF (vector text, fonts embedded). False when
 // the file could not be written.

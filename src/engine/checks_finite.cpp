@@ -1,0 +1,124 @@
+// Numbers the solver cannot work with: a value that is not finite (NaN or
+// infinite, as a damaged file or a stray calculation can leave them), a K-factor
+// text that is neither a number nor one of the K-factor words, and values far
+// outside what the options allow. Each is refused before the run starts, with a
+// message naming the pipe, the node or the option. So is a network with more
+// nodes than the node table (and the project file) can hold.
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/tables_internal.h"
+#include "project/numbers.h"
+#include "project/pipetotals.h"
+
+namespace quella {
+
+namespace {
+
+bool Finite(double v) { return std::isfinite(v); }
+
+const char* const FiniteTail = " is not a number that can be calculated.  You must enter a finite value for "
+                               "calculations to proceed.";
+
+bool IsKFactorWord(const std::string& t) { return t.empty() || t == "Dflt" || t == "None" || t == "Inact"; }
+
+}  // namespace
+
+int Engine::CheckFiniteInputs()
+{
+    Project& pj = project_;
+    const int rows = RowLimit(pj);
+    auto inputError = [&](const std::string& text) {
+        Say(text, EngineIcon::Information, "Input Data Error");
+        return 1;
+    };
+    auto rowError = [&](const std::string& text) {
+        inputError(text);
+        links_.pipeData.SetFocus();
+        return 1;
+    };
+
+    // The node table holds no more nodes than the project file: a run must not
+    // leave a project that can no longer be saved.
+    if (const int nodes = NetworkNodeCount(pj, rows, {}, true); nodes > MaxNetworkNodes)
+        return rowError(NodeCapacityMessage(nodes));
+
+    for (int i = 1; i <= rows; ++i) {
+        const PipeDataRow& p = pj.PipeDataRows[i];
+        if (p.Active == 0 || Trim(p.BegNode).empty() || Trim(p.EndNode).empty()) continue;
+        const std::string pipe = " of pipe #" + std::to_string(i);
+        for (const auto& [value, what] : {std::pair<float, const char*>{p.Diameter, "The diameter"},
+                                          {p.Length, "The length"},
+                                          {p.MeterLoss, "The device loss"},
+                                          {p.NonStdFittingLength, "The non-standard fitting length"},
+                                          {p.TotalEquivLength, "The total equivalent length"}})
+            if (!Finite(value)) return rowError(what + pipe + FiniteTail);
+        for (int end = 0; end < 2; ++end) {
+            const bool b = end == 0;
+            const std::string node = " of node " + Trim(b ? p.BegNode : p.EndNode) + " (pipe #" + std::to_string(i) + ")";
+            for (const auto& [value, what] :
+                 {std::pair<float, const char*>{b ? p.BegElevation : p.EndElevation, "The elevation"},
+                  {b ? p.BegSprinklerArea : p.EndSprinklerArea, "The sprinkler area"},
+                  {b ? p.BegNonSprinklerFlow : p.EndNonSprinklerFlow, "The non-sprinkler flow"},
+                  {b ? p.BegPressureEstimate : p.EndPressureEstimate, "The pressure estimate"}})
+                if (!Finite(value)) return rowError(what + node + FiniteTail);
+            const std::string k = BlankTrimmed(b ? p.BegKFactor : p.EndKFactor);
+            if (IsKFactorWord(k)) continue;
+            if (!IsNumeric(k, state_.DecimalChar))
+                return rowError("The K-Factor \"" + k + "\"" + node +
+                                " is not a number.  You must enter a K-Factor as a number, Dflt, None or Inact for "
+                                "calculations to proceed.");
+            // The calculation keeps K-factors as Singles.
+            if (!Finite(static_cast<float>(TextToDouble(k, state_.DecimalChar))))
+                return rowError("The K-Factor" + node + FiniteTail);
+        }
+    }
+
+    const SystemDataRecord& sd = pj.SystemData;
+    if (!Finite(sd.DefaultKFactor)) return inputError(std::string("The default K-Factor") + FiniteTail);
+    for (int s = 0; s < 2; ++s)
+        for (const auto& [value, what] :
+             {std::pair<float, const char*>{sd.TestStaticPressure[s], "The static pressure of the water supply"},
+              {sd.TestResidualPressure[s], "The residual pressure of the water supply"},
+              {sd.TestFlowRate[s], "The flow rate of the water supply"}})
+            if (!Finite(value)) return inputError(what + std::string(FiniteTail));
+
+    const CalculationRecord& cd = pj.CalculationData;
+    auto option = [&](double value, const std::string& what) { return Finite(value) ? 0 : inputError(what + FiniteTail); };
+    if (option(cd.MinHMDPressure, "The minimum residual pressure at the HMD sprinkler node") ||
+        option(cd.MinDesiredDensity, "The minimum desired density") ||
+        option(cd.MaxNodePressureImbalance, "The maximum nodal pressure imbalance") ||
+        option(cd.AverageNodePressureImbalance, "The average nodal pressure imbalance") ||
+        option(cd.MaxAllowableWaterVelocity, "The maximum allowable water velocity") ||
+        option(cd.MaxAllowableFrictionLoss, "The maximum allowable friction loss"))
+        return 1;
+    for (std::size_t k = 0; k < cd.InflowResidualPressure.size(); ++k)
+        if (option(cd.InflowResidualPressure[k], "The residual pressure of inflow node " +
+                                                     std::to_string(k == 0 ? cd.InflowNodes[1] : cd.InflowNodes[k])))
+            return 1;
+    for (std::size_t k = 0; k < cd.InflowPressureList.size(); ++k)
+        if (option(cd.InflowPressureList[k], "The pressure of inflow node " + std::to_string(cd.InflowNodeList[k])))
+            return 1;
+    for (std::size_t g = 0; g < cd.MinDiameterForTypeGroup.size(); ++g)
+        if (option(cd.MinDiameterForTypeGroup[g], "The minimum diameter of type group " + std::to_string(g)) ||
+            option(cd.MaxDiameterForTypeGroup[g], "The maximum diameter of type group " + std::to_string(g)))
+            return 1;
+    for (std::size_t k = 0; k < 5; ++k)
+        if (option(cd.PumpFlows[k], "The fire pump's flow of curve point " + std::to_string(k + 1)) ||
+            option(cd.PumpPressures[k], "The fire pump's pressure of curve point " + std::to_string(k + 1)) ||
+            option(cd.PumpCoefficients[k], "The fire pump's curve coefficient c" + std::to_string(k)))
+            return 1;
+    // The damping factors are percentages of the step.
+    for (const auto& [value, what] : {std::pair<int, const char*>{cd.InitialDampingFactor, "Initial Damping Factor"},
+                                      {cd.MinimumDampingFactor, "Minimum Damping Factor"}})
+        if (value != 0 && (value < 1 || value > 100)) {
+            inputError("The " + std::string(what) + " must be from 1 to 100.");
+            links_.calculation.ShowTab(0);
+            return 1;
+        }
+    return 0;
+}
+
+}  // namespace quella

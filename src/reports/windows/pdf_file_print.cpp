@@ -1,0 +1,39 @@
+#include "reports/windows/pdf_file_print.h"
+
+#include <QByteArray>
+
+#include <filesystem>
+
+#include "platform/pagecanvas/qt/page_render.h"
+#include "project/filecommands.h"
+
+namespace quella {
+
+PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::string& projectFilePath,
+                            const pagecanvas::Document& doc, int first, int last, int copies,
+                            const pagecanvas::PageFonts& fonts)
+{
+    const std::filesystem::path project(projectFilePath);
+    std::string stem = project.stem().string();
+    if (stem.empty()) stem = "Untitled";
+    FileDialogRequest r;
+    r.title = PdfPrinterName;
+    r.initialDir = project.parent_path().string();
+    r.fileName = stem + ".pdf";
+    r.filter = PdfFileFilter;
+    r.defaultExt = "pdf";
+    r.flags = FileFlags::OverwritePrompt | FileFlags::HideReadOnly | FileFlags::PathMustExist;
+    r.owner = owner;
+    const FileDialogResult chosen = dialogs.showSave(r);
+    PdfFilePrint out;
+    if (!chosen.accepted || chosen.fileName.empty()) return out;
+    out.path = chosen.fileName;
+    QByteArray bytes;
+    const bool made = pagecanvas::pdfBytes(doc, first, last, copies, fonts, bytes);
+    const bool written =
+        made && WriteFileSafely(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size()))).ok;
+    out.outcome = written ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
+    return out;
+}
+
+}  // namespace quella

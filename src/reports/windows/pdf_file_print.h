@@ -1,0 +1,31 @@
+#pragma once
+// "Print to PDF file", the printer every machine has: the pages go into a PDF
+// file that the user names in the Save dialog, written beside the target and
+// renamed into place, so an older file stays whole when the write fails.
+#include <string>
+
+#include "platform/dialogs/dialog_service.h"
+#include "platform/pagecanvas/document.h"
+#include "platform/pagecanvas/qt/page_fonts.h"
+
+class QWidget;
+
+namespace quella {
+
+inline constexpr const char* PdfFileFilter = "PDF File|*.pdf";
+
+struct PdfFilePrint {
+    enum class Outcome { Written, Cancelled, Failed };
+    Outcome outcome = Outcome::Cancelled;
+    std::string path;  // the file chosen; empty when cancelled
+};
+
+// The file is offered as the project's name with ".pdf" in the project's folder.
+PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::string& projectFilePath,
+                            const pagecanvas::Document& doc, int first, int last, int copies,
+                            const pagecanvas::PageFonts& fonts);
+
+// The set-up prints to a PDF file.
+inline bool PrintsToPdfFile(const PrintDialogResult& setup) { return setup.printerName == PdfPrinterName; }
+
+}  // namespace quella

@@ -1,0 +1,69 @@
+#pragma once
+// Ordinary design-density sprinkler projects, made as a designer enters them:
+// a tree or a grid of branch lines off a cross main, fed through an
+// underground main and a riser, with or without a fire pump, a back flow
+// preventer or an alarm valve on the underground, and none, one or every
+// branch-line pipe left for the program to size; options as typed by hand or as
+// the drawing import sets them. Calculated with the shipped pipe library.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace quella::testing {
+
+struct DesignCase {
+    enum class Shape { Tree, Grid };
+    enum class Device { None, Pump, PumpAndBackflow, AlarmValve, Backflow };
+    enum class Unsized { None, One, EveryBranchPipe };
+    enum class Options { ByHand, DrawingImport };
+
+    Shape shape = Shape::Tree;
+    int lines = 4;
+    int heads = 6;
+    float density = 0.15f;   // gpm/ft²
+    float headArea = 130;    // ft² per open head
+    int closedLines = 0;     // lines nearest the riser whose heads are shut
+    std::string kFactor = "5.6";
+    Device device = Device::None;
+    Unsized unsized = Unsized::None;
+    Options options = Options::ByHand;
+    bool supply = false;     // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;    // psi
+
+    std::string Name() const;
+    bool HasDevice() const { return device != Device::None; }
+    bool Sizes() const { return unsized != Unsized::None && !supply; }
+};
+
+// The table of cases: every shape, device, sizing choice and option set, with
+// line counts, heads, densities and areas varied among them.
+std::vector<DesignCase> DesignCases();
+
+void MakeDesignProject(Project& project, const DesignCase& c);
+
+// The shipped pipe library, copied into the folder.
+void CopyShippedLibrary(const std::filesystem::path& folder);
+
+struct DesignRun {
+    int error = 0;
+    std::vector<std::string> messages;
+    std::vector<long> iterations;  // of each solve of the run
+    double seconds = 0;
+    Project project;
+    ProgramState state;
+};
+
+// Calculates the project as the Calculate command does, with the pipe library
+// of the folder; pipes without a diameter are sized.
+void CalculateDesign(DesignRun& run, const std::filesystem::path& folder);
+
+// Iterations and every node pressure, pipe flow and size of the run, to the bit.
+std::string Digest(const DesignRun& run);
+
+// The open heads whose delivered density is below the design density less
+// 0.0001 gpm/ft², in words; empty when every one delivers it.
+std::string DensityShortfalls(const Project& project, float density);
+
+}  // namespace quella::testing

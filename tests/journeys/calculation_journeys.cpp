@@ -1,0 +1,252 @@
+// The calculators and the calculation window as a user meets them in the
+// program: opened from the menus, typed into key by key, read on the screen.
+
+#include "journeys/journey_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+
+#include <cstdlib>
+
+#include "app/windows/main_window.h"
+#include "engine/headless_run.h"
+#include "platform/forms/form.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+
+namespace quella::testing {
+namespace {
+
+// Clicks into a box, selects what it shows and types over it.
+void TypeInto(Journey& j, const char* box, const char* text)
+{
+    auto* line = j.FindVisible<QLineEdit>(QString::fromLatin1(box));
+    ASSERT_NE(line, nullptr) << box;
+    Journey::Click(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QString::fromLatin1(text));
+    Settle(5);
+}
+
+std::string TextOf(Journey& j, const char* box)
+{
+    auto* line = j.FindVisible<QLineEdit>(QString::fromLatin1(box));
+    return line ? line->text().toStdString() : std::string("<no ") + box + ">";
+}
+
+std::string Panel(Journey& j, int n)
+{
+    auto* label = j.Find<QLabel>(QStringLiteral("panel%1").arg(n));
+    return label ? label->text().toStdString() : std::string();
+}
+
+// The window's frame in the main window's area: a usable size, wholly inside.
+void ExpectUsableInsideMain(Journey& j, const char* formName, int minWidth, int minHeight)
+{
+    QWidget* form = j.FindVisible(QString::fromLatin1(formName));
+    ASSERT_NE(form, nullptr) << formName;
+    auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(frame, nullptr) << formName;
+    auto* area = j.Find<QMdiArea>(QString());
+    if (!area) area = frame->mdiArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(frame->width(), minWidth) << formName;
+    EXPECT_GE(frame->height(), minHeight) << formName;
+    EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << formName;
+}
+
+void Screenshot(Journey& j, const char* name)
+{
+    const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+    if (!dir) return;
+    if (QWidget* main = j.Find(QStringLiteral("frmMDI")))
+        main->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
+}
+
+class CalculatorJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) {
+            main->resize(1400, 900);
+            main->activateWindow();
+        }
+        Settle();
+    }
+    Journey j;
+};
+
+// Tools > Sprinkler K-Factor Calculator: 16 psi and 22.4 gpm give K 5.6.
+TEST_F(CalculatorJourney, TheSprinklerCalculatorTakesTypedDigits)
+{
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSprinklerCalculator")));
+    ExpectUsableInsideMain(j, "frmKFactCalc", 400, 240);
+    TypeInto(j, "txtHeadLoss", "16");
+    EXPECT_EQ(Panel(j, 2), "Range: 0.00 to 500.00");
+    EXPECT_EQ(Panel(j, 3), "Units: psi");
+    TypeInto(j, "txtFlowRate", "22.4");
+    EXPECT_EQ(TextOf(j, "txtHeadLoss"), "16");
+    EXPECT_EQ(TextOf(j, "txtFlowRate"), "22.4");
+    EXPECT_EQ(TextOf(j, "txtCalcKFact"), "5.6");
+    Screenshot(j, "journey-sprinkler-calculator");
+}
+
+// Tools > Branch Line K-Factor Calculator: 1 in, 20 ft, K 5.6 give 5.1, with
+// two elbows 5.02; its non-standard fitting opens the fitting length calculator,
+// whose length comes back into the branch line.
+TEST_F(CalculatorJourney, TheBranchLineAndFittingLengthCalculatorsTakeTypedDigits)
+{
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolBranchLineCalculator")));
+    ExpectUsableInsideMain(j, "frmBranchLineCalc", 300, 300);
+    TypeInto(j, "txtDiameter", "1");
+    EXPECT_EQ(Panel(j, 2), "Range: 0.000 to 32.000");
+    TypeInto(j, "txtLength", "20");
+    TypeInto(j, "txtSprinkler", "5.6");
+    EXPECT_EQ(TextOf(j, "txtCalcKFact"), "5.1");
+    TypeInto(j, "txtStandard", "2E");
+    EXPECT_EQ(TextOf(j, "txtCalcKFact"), "5.02");
+    Screenshot(j, "journey-branch-line-calculator");
+
+    // Its non-standard fitting's help list offers the fitting length calculator.
+    Journey::Click(j.FindVisible(QStringLiteral("cmdNonstandard")));
+    QPushButton* open = nullptr;
+    for (QPushButton* b : QApplication::activeWindow() ? QApplication::activeWindow()->findChildren<QPushButton*>()
+                                                       : QList<QPushButton*>{})
+        if (b->isVisible() && b->text() == QStringLiteral("&Open Additional Fitting Length Calculator")) open = b;
+    if (!open)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QPushButton* b : top->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == QStringLiteral("&Open Additional Fitting Length Calculator")) open = b;
+    ASSERT_NE(open, nullptr);
+    Journey::Click(open);
+    Settle();
+    ExpectUsableInsideMain(j, "frmAddFitCalc", 450, 250);
+    QWidget* fitting = j.FindVisible(QStringLiteral("frmAddFitCalc"));
+    ASSERT_NE(fitting, nullptr);
+    auto boxIn = [&](const char* name) { return fitting->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    // The branch line's 1 in pipe (1.049 in inside) is where it starts.
+    EXPECT_EQ(boxIn("txtDia")->text().toStdString(), "1.049");
+    for (const auto& [name, text] : {std::pair{"txtHeadLoss", "20"}, std::pair{"txtFlowRate", "50"}}) {
+        QLineEdit* box = boxIn(name);
+        ASSERT_NE(box, nullptr);
+        Journey::Click(box);
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        Settle(5);
+        EXPECT_EQ(box->text().toStdString(), text);
+    }
+    Journey::Click(fitting->findChild<QPushButton*>(QStringLiteral("btnCalculate")));
+    EXPECT_EQ(boxIn("txtCalcAddLen")->text().toStdString(), "30.0");
+    Screenshot(j, "journey-fitting-length-calculator");
+    Journey::Click(fitting->findChild<QPushButton*>(QStringLiteral("btnClose")));
+    EXPECT_EQ(TextOf(j, "txtNonstandard"), "30.0");
+    EXPECT_EQ(TextOf(j, "txtCalcKFact"), "4.49");
+}
+
+// The fire pump database opens at its size, inside the main window.
+TEST_F(CalculatorJourney, TheFirePumpDatabaseOpensAtItsSize)
+{
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPumpDB")));
+    ExpectUsableInsideMain(j, "frmFirePump", 400, 350);
+}
+
+// A sprinkler tree saved as a project, opened from the command line.
+class CalculationJourney : public ::testing::Test {
+protected:
+    static std::string TreeProject(const TempFolder& folder)
+    {
+        Project p;
+        ProgramState s;
+        MakeTreeProject(p, 6, 5, false);
+        const auto file = folder.Path() / "TREE.qlw";
+        QuietMessageSink sink;
+        EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
+        return file.string();
+    }
+    void Calculate()
+    {
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+        auto* calculate = j.FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+        ASSERT_NE(calculate, nullptr);
+        Journey::Click(calculate);
+        Settle(100);
+        ASSERT_NE(j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults")), nullptr)
+            << (j.dialogs.records().empty() ? "" : j.dialogs.last().text);
+    }
+    void SetUp() override
+    {
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) {
+            main->resize(1500, 1000);
+            main->activateWindow();
+        }
+        Settle();
+    }
+    TempFolder folder;
+    Journey j{TreeProject(folder)};
+};
+
+// After Calculate, one Ctrl+O asks its question and opens one Open dialog.
+TEST_F(CalculationJourney, AfterCalculateTheNextAcceleratorActsOnce)
+{
+    Calculate();
+    // The pressed button keeps the focus, as on the desktop: the key goes to it.
+    QWidget* calculate = j.FindVisible(QStringLiteral("cmdCalculation"));
+    j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::No);  // not saved
+    j.dialogs.queueFileCancel();
+    QTest::keyClick(calculate, Qt::Key_O, Qt::ControlModifier);
+    Settle();
+    int opens = 0, messages = 0;
+    for (const auto& r : j.dialogs.records()) {
+        opens += r.kind == ScriptedDialogService::Kind::Open;
+        messages += r.kind == ScriptedDialogService::Kind::Message;
+    }
+    EXPECT_EQ(opens, 1);
+    EXPECT_LE(messages, 1);
+}
+
+// Maximised, the Solution tab's grid takes the window's height; the Display
+// button opens the live display between runs; another project's window starts
+// with nothing of the last one's results.
+TEST_F(CalculationJourney, TheSolutionTabFillsAMaximisedWindowAndStartsAfreshWithTheNextProject)
+{
+    Calculate();
+    auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
+    const int designHeight = grid->height();
+    forms::Form* calculation = j.program().Main().form().ActiveMdiChild();
+    ASSERT_NE(calculation, nullptr);
+    calculation->setWindowState(forms::WindowState::Maximized);
+    Settle(100);
+    EXPECT_GT(grid->height(), designHeight + 250);
+    const int sectionsShown = (grid->viewport()->height() - grid->rowHeight(0)) / (4 * grid->rowHeight(1));
+    EXPECT_GE(sectionsShown, 7);
+    Screenshot(j, "journey-calculation-maximised");
+
+    auto* display = j.FindVisible<QPushButton>(QStringLiteral("cmdDisplaying"));
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->isEnabled());
+    Journey::Click(display);
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmDisplaying")), nullptr);
+
+    auto* caption = j.Find<QLabel>(QStringLiteral("lblMaximumFlowVelocityIdx"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->text().isEmpty());
+    // File New: the windows of the project close; the calculation window opens on the new one.
+    j.dialogs.queueMessage(MsgResult::No);
+    Journey::Key(Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    EXPECT_EQ(caption->text().toStdString(), "");
+    EXPECT_EQ(grid->item(1, 0) ? grid->item(1, 0)->text().toStdString() : std::string(), "");
+}
+
+}  // namespace
+}  // namespace quella::testing

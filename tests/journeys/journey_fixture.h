@@ -1,0 +1,201 @@
+#pragma once
+// The program as a user starts it, in a temporary home with scripted dialogs:
+// the same composition main() runs, driven through real keys and clicks. A
+// journey reads what a user reads: controls by their names, the saved files.
+
+#include "app/windows/program.h"
+#include "platform/forms/control.h"
+#include "platform/dialogs/scripted_dialog_service.h"
+#include "platform/profile/temp_folder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quella::testing {
+
+inline void EnsureJourneyApplication()
+{
+    static int argc = 1;
+    static char name[] = "quella_journeys";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+// Lets queued events, timers and deferred work run for a short while.
+inline void Settle(int milliseconds = 30)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < milliseconds);
+}
+
+class Journey {
+public:
+    explicit Journey(std::string commandLine = {})
+    {
+        EnsureJourneyApplication();
+        program_ = std::make_unique<Program>(ProgramSetup{
+            dialogs, DesktopEnvironment{(home / "home").string(), (home / "config").string(), (home / "data").string()},
+            QUELLA_SOURCE_DATA_DIR, std::move(commandLine), (home / "home").string(),
+            [this](const std::string& url) {
+                openedAddresses.push_back(url);
+                return true;
+            },
+            [this] { ended = true; }});
+        // A window of the program's own that runs modally (not a message box of the
+        // dialog service) is answered here, as a user would answer it.
+        modalWatch_.setInterval(15);
+        QObject::connect(&modalWatch_, &QTimer::timeout, [this] { AnswerModal(); });
+        modalWatch_.start();
+    }
+    ~Journey()
+    {
+        program_.reset();
+        Settle(5);
+    }
+
+    Program& program() { return *program_; }
+
+    // Starts as a user does, but without the splash's wait.
+    void Start()
+    {
+        program_->Start(false);
+        Settle();
+    }
+
+    // The first widget of that name in any window of the program (a control's
+    // widget carries its control's name), or nullptr.
+    template <typename W = QWidget>
+    W* Find(const QString& name) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name)
+                if (auto* w = qobject_cast<W*>(top)) return w;
+            if (auto* w = top->findChild<W*>(name)) return w;
+        }
+        return nullptr;
+    }
+
+    // A visible widget of that name, for windows that keep hidden copies.
+    template <typename W = QWidget>
+    W* FindVisible(const QString& name) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (W* w : top->findChildren<W*>(name))
+                if (w->isVisible()) return w;
+            if (top->objectName() == name && top->isVisible())
+                if (auto* w = qobject_cast<W*>(top)) return w;
+        }
+        return nullptr;
+    }
+
+    // The visible element of a control array (its elements share their name).
+    template <typename W = QWidget>
+    W* FindElement(const QString& name, int index) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (W* w : top->findChildren<W*>(name))
+                if (const forms::Control* c = forms::controlOf(w); c && c->Index() == index && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    // A menu or tool command by its tool name, as a click on its menu entry or
+    // tool button runs it: only where a menu or a tool band shows it, enabled.
+    bool Trigger(const QString& toolName)
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            for (QAction* a : w->actions())
+                if (a->objectName() == toolName && a->isEnabled() && a->isVisible()) {
+                    a->trigger();
+                    Settle();
+                    return true;
+                }
+        return false;
+    }
+
+    // Types into the widget that has the focus, key by key.
+    static void Type(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* w = QApplication::focusWidget();
+            if (!w) return;
+            QTest::keyClicks(w, QString(c));
+        }
+        Settle(5);
+    }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, key, modifiers);
+        Settle(5);
+    }
+    static void Click(QWidget* w)
+    {
+        if (!w) return;
+        QTest::mouseClick(w, Qt::LeftButton);
+        Settle(5);
+    }
+
+    // What to do when the program's own modal window of that form name stands;
+    // unscripted ones are closed with their No, Cancel or OK button, in that order.
+    void OnModal(const std::string& formName, std::function<void(QWidget&)> answer)
+    {
+        modalAnswers_[formName] = std::move(answer);
+    }
+    // The form names of the modal windows that stood, in order.
+    std::vector<std::string> modalsShown;
+
+    static void ClickButton(QWidget& form, const char* name)
+    {
+        if (auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name))) QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    TempFolder home;
+    ScriptedDialogService dialogs{"QUELLA"};
+    std::vector<std::string> openedAddresses;
+    bool ended = false;
+
+private:
+    void AnswerModal()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == lastModal_) return;
+        lastModal_ = modal;
+        const std::string name = modal->objectName().toStdString();
+        modalsShown.push_back(name);
+        QPointer<QWidget> guard(modal);
+        const auto it = modalAnswers_.find(name);
+        if (it != modalAnswers_.end()) {
+            it->second(*modal);
+        } else {
+            for (const char* button : {"cmdNo", "cmdCancel", "cmdOK"}) {
+                if (auto* b = modal->findChild<QPushButton*>(QString::fromLatin1(button)); b && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    break;
+                }
+            }
+        }
+        if (guard && guard == QApplication::activeModalWidget()) lastModal_ = nullptr;
+    }
+
+    QTimer modalWatch_;
+    QPointer<QWidget> lastModal_;
+    std::map<std::string, std::function<void(QWidget&)>> modalAnswers_;
+    std::unique_ptr<Program> program_;
+};
+
+}  // namespace quella::testing

@@ -1,0 +1,162 @@
+// Work that cannot be saved is never lost without a question: a failed save
+// says why, Exit asks before it drops changes that exist only in memory, and a
+// project in a folder that cannot be written to opens read-only.
+#include <gtest/gtest.h>
+
+#include "project/filecommands.h"
+#include "project/projectfile.h"
+#include "project/filecommands_support.h"
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const QuitQuestion = "The project could not be saved. Quit anyway and lose the changes?";
+const char* const SaveFailed = "An error occured while trying to save your project.  No file was saved.";
+
+class UnsavedWorkTest : public FileCommandsTest {
+protected:
+    void OpenPlant()
+    {
+        plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+        session.mvProjectFileName = plant;
+        commands.FileOpen();
+        ASSERT_EQ(session.ProjectFilePath, plant);
+        windows.messages.clear();
+    }
+    // The project as it stands no longer fits its file (as a network of more
+    // nodes than a project holds did before the capacity checks).
+    void MakeUnsavable()
+    {
+        project.NodeCount = MaxPipes + 1;
+        project.ProjectHeader.Title = "Edited";
+        commands.WriteWorkingCopy();
+    }
+    int QuitQuestions() const
+    {
+        int n = 0;
+        for (const auto& q : windows.questions)
+            if (q.text == QuitQuestion) {
+                EXPECT_EQ(q.buttons, QuestionButtons::YesNo);
+                EXPECT_TRUE(q.secondIsDefault);
+                ++n;
+            }
+        return n;
+    }
+    std::string plant;
+};
+
+TEST_F(UnsavedWorkTest, ExitAsksEveryTimeAProjectCouldNotBeSaved)
+{
+    OpenPlant();
+    MakeUnsavable();
+    const std::string before = ReadBytes(plant);
+    // No (the default) keeps the program running, every time it is asked.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        windows.answers = {Answer::Yes, Answer::No};  // the save prompt, then the question
+        EXPECT_FALSE(commands.ExitProgram()) << attempt;
+        EXPECT_EQ(QuitQuestions(), attempt);
+        EXPECT_TRUE(session.ProjectOpen);
+    }
+    // The failed save said why, on a line of its own.
+    ASSERT_FALSE(windows.messages.empty());
+    EXPECT_EQ(windows.messages.back().text,
+              std::string(SaveFailed) + "\nThe project has 1001 nodes; a project holds 0 to 1000.");
+    EXPECT_EQ(ReadBytes(plant), before);
+
+    // Cancel in the save prompt is the user's own: no question, no exit.
+    windows.questions.clear();
+    windows.answers = {Answer::Cancel};
+    EXPECT_FALSE(commands.ExitProgram());
+    EXPECT_EQ(QuitQuestions(), 0);
+
+    windows.questions.clear();
+    windows.answers = {Answer::Yes, Answer::Yes};
+    EXPECT_TRUE(commands.ExitProgram());
+    EXPECT_EQ(QuitQuestions(), 1);
+}
+
+TEST_F(UnsavedWorkTest, ExitWithoutChangesOrAfterNoAsksNothingMore)
+{
+    OpenPlant();
+    windows.answers = {};
+    EXPECT_TRUE(commands.ExitProgram());
+    EXPECT_EQ(QuitQuestions(), 0);
+
+    OpenPlant();
+    MakeUnsavable();
+    windows.questions.clear();
+    windows.answers = {Answer::No};  // the save prompt's No: the user drops the changes
+    EXPECT_TRUE(commands.ExitProgram());
+    EXPECT_EQ(QuitQuestions(), 0);
+}
+
+TEST_F(UnsavedWorkTest, SaveFailureNamesTheReasonAndAFullDiskKeepsItsMessage)
+{
+    OpenPlant();
+    Edit("Edited");
+    readOnlyFolders.insert(Folder());
+    commands.FileSave();
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].text,
+              std::string(SaveFailed) + "\nCannot create a file in " + root.string() + "/Projects: Read-only file system");
+    readOnlyFolders.clear();
+
+    windows.messages.clear();
+    fullDiskOnce.insert(plant);
+    commands.FileSave();
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].title, "Saving Project File Error");
+    EXPECT_EQ(windows.messages[0].text.find('\n'), std::string::npos);
+}
+
+TEST_F(UnsavedWorkTest, AProjectInAFolderThatCannotBeWrittenToOpensReadOnly)
+{
+    plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+    const std::string saved = ReadBytes(plant);
+    readOnlyFolders.insert(Folder());
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.ProjectOpen);
+    EXPECT_EQ(session.ProjectFilePath, plant);
+    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Plant");
+    EXPECT_TRUE(session.WorkingFilePath.empty());
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].text, "The folder " + (root / "Projects").string() +
+                                            " cannot be written to, so Plant.qlw is opened read-only: changes cannot "
+                                            "be kept there.  Use File|Save As to save the project in another folder.");
+    EXPECT_EQ(windows.messages[0].text.find("moved or damaged"), std::string::npos);
+
+    // Unchanged, it closes without a question.
+    windows.messages.clear();
+    commands.FileClose();
+    EXPECT_TRUE(windows.questions.empty());
+    EXPECT_FALSE(session.ProjectOpen);
+
+    // Changed: Save says why it cannot; Save As into another folder keeps the work.
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.ProjectOpen);
+    Edit("Edited");
+    windows.messages.clear();
+    commands.FileSave();
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].text,
+              std::string(SaveFailed) + "\nThe folder " + (root / "Projects").string() + " cannot be written to.");
+    EXPECT_EQ(ReadBytes(plant), saved);
+
+    fs::create_directories(root / "Other");
+    const std::string copy = (root / "Other" / "Plant.qlw").string();
+    windows.files = {copy};
+    windows.messages.clear();
+    commands.FileSaveAs();
+    EXPECT_TRUE(windows.messages.empty());
+    EXPECT_EQ(session.ProjectFilePath, copy);
+    EXPECT_EQ(session.WorkingFilePath, (root / "Other" / "Plant.tmp").string());
+    EXPECT_NE(ReadBytes(copy).find("Edited"), std::string::npos);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
+}
+
+}  // namespace
+}  // namespace quella::testing
