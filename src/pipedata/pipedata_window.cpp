@@ -335,6 +335,7 @@ void PipeDataWindow::BuildRowControls()
         owned_.emplace_back(std::make_unique<forms::ImageButton>(frame, "cmdActiveHelp")).get());
     cmdActiveHelp_->Move(10000, 505, 630, 210);
     cmdActiveHelp_->setCaption("?");
+    forms::SetButtonFace(*cmdActiveHelp_, forms::ButtonFace::Help);
     cmdActiveHelp_->setEnabled(false);
 
     scrPipe_ = static_cast<forms::ScrollBar*>(owned_.emplace_back(std::make_unique<forms::ScrollBar>(
@@ -382,12 +383,13 @@ void PipeDataWindow::BuildToolbar()
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->move(0, 0);
-    bar->resize(std::max(bar->sizeHint().width(), form_->clientWidget()->width()), bar->sizeHint().height());
-    viewPort_->setTopInset(static_cast<int>(std::lround(forms::twipsFromPixelsY(bar->sizeHint().height()))));
-    form_->Resize += [this] {
-        if (QToolBar* b = toolbar_.band("Pipe Data")->toolBar())
-            b->resize(std::max(b->sizeHint().width(), form_->clientWidget()->width()), b->sizeHint().height());
+    // As wide as the window, as high as its buttons.
+    auto fit = [this, bar] {
+        bar->resize(std::max(bar->sizeHint().width(), form_->clientWidget()->width()), bar->sizeHint().height());
     };
+    fit();
+    viewPort_->setTopInset(static_cast<int>(std::lround(forms::twipsFromPixelsY(bar->sizeHint().height()))));
+    form_->Resize += fit;
 }
 
 void PipeDataWindow::CreatePipeRows()

@@ -116,7 +116,14 @@ private:
         Publish();
     }
     // What this join left empty, for the check of the whole composition.
-    void Publish() { PublishUnsetLinks(window_->form().widget(), window_->links().UnsetLinks()); }
+    void Publish()
+    {
+        std::vector<std::string> unset = window_->links().UnsetLinks();
+        // The joins made after this one: the node editor's and the fire pump's.
+        if (!nodeEditor_) unset.push_back("nodeEditor");
+        if (!firePump_) unset.push_back("firePumpJoin");
+        PublishUnsetLinks(window_->form().widget(), unset);
+    }
 
     MainWindow& main_;
     pipedata::PipeDataContext context_;

@@ -205,6 +205,12 @@ TEST(LeavingRulesTest, NodeNumbersAreaGroupsMaterialAndLoss)
     EXPECT_TRUE(LeaveNodeNumberBox("12", "012").message.has_value());
     EXPECT_FALSE(LeaveNodeNumberBox("", "").message.has_value());
     EXPECT_FALSE(LeaveNodeNumberBox("12", "13").text.has_value());
+    // A refused entry puts back the node the box had, unless that too is the other end's.
+    EXPECT_EQ(LeaveNodeNumberBox("20", "20", "30").text.value(), "30");
+    EXPECT_EQ(LeaveNodeNumberBox("20", "20", " 30 ").text.value(), "30");
+    EXPECT_EQ(LeaveNodeNumberBox("20", "20", "020").text.value(), "");
+    EXPECT_EQ(LeaveNodeNumberBox("20", "20", "").text.value(), "");
+    EXPECT_FALSE(LeaveNodeNumberBox("21", "20", "30").text.has_value());
     EXPECT_EQ(LeaveAreaGroupBox("ab1").text.value(), "AB1");
     EXPECT_EQ(LeaveMaterialBox("", 4).text.value(), "4");
     EXPECT_FALSE(LeaveMaterialBox("7", 4).text.has_value());

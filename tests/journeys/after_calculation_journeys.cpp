@@ -1,0 +1,253 @@
+// Calculating, saving and calculating again, as a user does: a pipe left to
+// the calculation is sized again after a save, a pump typed into a row gets
+// its curve from the fire pump window and the run uses it, and a project opened
+// after a refused sizing run calculates without that run's question.
+
+#include "journeys/journey_fixture.h"
+
+#include "platform/forms/control.h"
+#include "platform/forms/textbox.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+#include "project/numbers.h"
+#include "project/records.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace quella::testing {
+namespace {
+
+constexpr const char* SizingQuestion = "There are some pipe sections for which you did not specify diameters";
+constexpr const char* SizingLimits = "There are some pipe sections for which you asked the program to size";
+
+// A riser from the inflow node 1 and two branches to the sprinklers 3 and 4
+// (K 5.6), material 4. `sized`: the branch 2-4 is left to the calculation,
+// whose velocity limit `limits` gives. `pump`: the riser is split at node 5
+// and its upper part, 5-2, is where the user types the pump.
+std::filesystem::path WriteProject(const std::filesystem::path& file, bool sized, bool limits, bool pump = false)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
+    p.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
+    p.SystemData.DefaultKFactor = 5.6f;
+    p.SystemData.DefaultPipeMaterial = 4;
+    int slot = 0;
+    auto row = [&](const char* b, const char* e, float diameter, float length, const char* endK) -> PipeDataRow& {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(++slot)];
+        r.BegNode = b;
+        r.EndNode = e;
+        r.BegKFactor = "None";
+        r.EndKFactor = endK;
+        r.Active = -1;
+        r.Material = 4;
+        r.Diameter = diameter;
+        r.DiameterGiven = -1;
+        r.Length = length;
+        return r;
+    };
+    if (pump) {
+        row("1", "5", 2, 10, "None").BegIsInflow = 1;
+        row("5", "2", 2, 20, "None");
+    } else {
+        row("1", "2", 2, 20, "None").BegIsInflow = 1;
+    }
+    row("2", "3", 1, 10, "5.6");
+    PipeDataRow& last = row("2", "4", 1, 15, "5.6");
+    if (sized) {
+        last.Diameter = 0;
+        last.DiameterGiven = 0;
+    }
+    p.PipeCount = static_cast<std::int16_t>(slot);
+    CalculationRecord& cd = p.CalculationData;
+    cd.DemandMode = -1;
+    cd.SupplyMode = 0;
+    cd.MinHMDPressure = 7;
+    cd.UseMaxImbalance = -1;
+    cd.MaxNodePressureImbalance = 0.0005;
+    cd.InitialDampingFactor = 5;
+    cd.MinimumDampingFactor = 2;
+    cd.MaxAllowableWaterVelocity = limits ? 20 : 0;
+    cd.MaxAllowableFrictionLoss = 0;
+    QuietMessageSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
+    return file;
+}
+
+PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    QuietMessageSink sink;
+    EXPECT_TRUE(ReadProjectFile(p, s, file, sink));
+    return p.PipeDataRows[static_cast<std::size_t>(pipe)];
+}
+
+struct CalculationJourney : Journey {
+    QWidget* Main() { return Find(QStringLiteral("frmMDI")); }
+    // Ctrl+O and the file chosen in the Open dialog.
+    void Open(const std::filesystem::path& file)
+    {
+        dialogs.queueFile(file.string());
+        Main()->activateWindow();
+        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
+        Settle();
+    }
+    void Save()
+    {
+        QTest::keyClick(Main(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+    // The box of a control array element in the window of that name.
+    forms::TextBox* Box(const char* window, const char* name, int index)
+    {
+        QWidget* form = FindVisible(QString::fromLatin1(window));
+        if (!form) return nullptr;
+        for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (auto* box = dynamic_cast<forms::TextBox*>(forms::controlOf(w)); box && box->Index() == index)
+                return box;
+        return nullptr;
+    }
+    forms::TextBox* Row(const char* name, int row) { return Box("frmEEPipeData", name, row); }
+    // Types over a box's text, as a user who clicked into it and selected it.
+    void TypeOver(forms::TextBox* box, const QString& text)
+    {
+        ASSERT_NE(box, nullptr);
+        Click(box->widget());
+        box->setSelStart(0);
+        box->setSelLength(static_cast<int>(box->Text().size()));
+        Type(text);
+    }
+    // The calculation window's Calculate button.
+    void Calculate()
+    {
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+        ASSERT_NE(button, nullptr);
+        Click(button);
+        Settle();
+    }
+    int Told(const std::string& start) const
+    {
+        const auto texts = dialogs.messageTexts();
+        return static_cast<int>(
+            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
+    }
+    std::string LastMessage() const
+    {
+        const auto texts = dialogs.messageTexts();
+        return texts.empty() ? std::string() : texts.back();
+    }
+    void Shot(const char* name)
+    {
+        if (const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR"))
+            Main()->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    }
+    std::filesystem::path Folder() const { return home / "home"; }
+};
+
+TEST(AfterCalculationJourney, APipeLeftToTheCalculationIsSizedAgainAfterASave)
+{
+    CalculationJourney j;
+    j.Start();
+    const auto file = WriteProject(j.Folder() / "SIZED.qlw", true, true);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingQuestion), 1);
+    forms::TextBox* diameter = j.Row("txtPipeDiameter", 3);
+    ASSERT_NE(diameter, nullptr);
+    EXPECT_NE(TextToDouble(diameter->Text()), 0) << "the sized diameter shows";
+    EXPECT_EQ(diameter->BackColor(), 255) << "on red";
+
+    // The sized pipe's row is the current one when Ctrl+S commits the window.
+    j.Click(j.Row("txtBElevation", 3)->widget());
+    j.Save();
+    EXPECT_EQ(SavedPipe(file, 3).DiameterGiven, 0);
+    EXPECT_GT(SavedPipe(file, 3).Diameter, 0);
+
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingQuestion), 2) << "the pipe is sized again";
+    EXPECT_EQ(j.Row("txtPipeDiameter", 3)->BackColor(), 255);
+}
+
+TEST(AfterCalculationJourney, AProjectOpenedAfterARefusedSizingRunCalculatesWithoutItsMessage)
+{
+    CalculationJourney j;
+    j.Start();
+    // Sizing asked for, but no limit to size by: the run is refused.
+    j.Open(WriteProject(j.Folder() / "ASKED.qlw", true, false));
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingQuestion), 1);
+    ASSERT_EQ(j.Told(SizingLimits), 1);
+
+    // Every diameter given and no limits: nothing to size, nothing to refuse.
+    j.dialogs.queueMessage(MsgResult::No);  // the first project is not saved
+    j.Open(WriteProject(j.Folder() / "GIVEN.qlw", false, false));
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingLimits), 1) << j.LastMessage();
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.LastMessage();
+    auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
+    ASSERT_NE(hmd, nullptr);
+    EXPECT_NEAR(TextToDouble(hmd->Text()), 7.0, 0.001);
+}
+
+TEST(AfterCalculationJourney, APumpTypedIntoARowTakesItsCurveFromTheFirePumpWindowAndTheRunUsesIt)
+{
+    CalculationJourney j;
+    j.Start();
+    j.Open(WriteProject(j.Folder() / "PUMP.qlw", false, false, true));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+
+    j.TypeOver(j.Row("txtPipeMaterial", 2), QStringLiteral("p"));
+    EXPECT_EQ(j.Row("txtPipeMaterial", 2)->Text(), "P");
+    QWidget* pump = j.FindVisible(QStringLiteral("frmFirePump"));
+    ASSERT_NE(pump, nullptr) << "the fire pump window comes up";
+    auto* ok = pump->findChild<QPushButton*>(QStringLiteral("OKButton"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible()) << "in its apply mode";
+    EXPECT_GT(pump->height(), 300) << "at its size, not a bare title bar";
+    j.Shot("pump-apply-mode.png");
+
+    const char* flows[] = {"0", "150", "300"};
+    const char* pressures[] = {"60", "55", "40"};
+    for (int i = 0; i < 3; ++i) {
+        j.TypeOver(j.Box("frmFirePump", "Text1", i), QString::fromLatin1(flows[i]));
+        j.TypeOver(j.Box("frmFirePump", "Text2", i), QString::fromLatin1(pressures[i]));
+    }
+    j.Click(pump->findChild<QPushButton*>(QStringLiteral("Calculate")));
+    j.Shot("pump-curve-calculated.png");
+    j.Click(ok);
+    EXPECT_EQ(j.FindVisible(QStringLiteral("frmFirePump")), nullptr);
+    EXPECT_EQ(j.Row("txtMeterLoss", 2)->Text(), "Curve") << "the pump row works on the curve";
+    j.Shot("pump-row-curve.png");
+
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.Calculate();
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.LastMessage();
+    auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
+    ASSERT_NE(hmd, nullptr);
+    EXPECT_NEAR(TextToDouble(hmd->Text()), 7.0, 0.001);
+    // The pump lifts the water: the inflow node needs less than the 7 psi at the sprinkler.
+    auto* inflow = j.Box("frmCalculation", "txtMinReqdResidPressAtSysInflowNode", -1);
+    ASSERT_NE(inflow, nullptr);
+    EXPECT_LT(TextToDouble(inflow->Text()), 7.0) << inflow->Text();
+    j.Shot("pump-calculated.png");
+}
+
+}  // namespace
+}  // namespace quella::testing

@@ -1,0 +1,259 @@
+// A network typed into the pipe data window of a new project, saved and read
+// back, and the composition's joins as a user meets them: every window opened
+// from its tool, every link its context needs filled, every band shown.
+
+#include "journeys/journey_fixture.h"
+
+#include "app/services/wiring_report.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+#include "project/records.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace quella::testing {
+namespace {
+
+QWidget* Box(Journey& j, const char* name, int row)
+{
+    // The row boxes of a control array share their name; the row is the order of creation.
+    QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+    if (!form) return nullptr;
+    const auto boxes = form->findChildren<QLineEdit*>(QString::fromLatin1(name));
+    return row >= 1 && row <= boxes.size() ? boxes[row - 1] : nullptr;
+}
+
+void TypeInto(Journey& j, const char* box, int row, const QString& text)
+{
+    QWidget* w = Box(j, box, row);
+    ASSERT_NE(w, nullptr) << box << row;
+    Journey::Click(w);
+    // The text selected with the keys and typed over.
+    Journey::Key(Qt::Key_End);
+    Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Journey::Type(text);
+}
+
+void NewProject(Journey& j)
+{
+    QWidget* main = j.Find(QStringLiteral("frmMDI"));
+    ASSERT_NE(main, nullptr);
+    main->activateWindow();
+    QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier);
+    Settle();
+}
+
+Project ReadBack(const std::filesystem::path& file)
+{
+    Project back;
+    ProgramState state;
+    QuietMessageSink quiet;
+    EXPECT_TRUE(ReadProjectFile(back, state, file, quiet).ok) << file;
+    return back;
+}
+
+TEST(PipeDataJourney, ThreePipesTypedIntoFileNewsProjectAreSavedActive)
+{
+    Journey j;
+    j.Start();
+    NewProject(j);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    ASSERT_NE(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr);
+    const char* nodes[][2] = {{"1", "2"}, {"2", "3"}, {"3", "4"}};
+    for (int r = 1; r <= 3; ++r) {
+        TypeInto(j, "txtBNodeNumber", r, nodes[r - 1][0]);
+        TypeInto(j, "txtENodeNumber", r, nodes[r - 1][1]);
+        TypeInto(j, "txtPipeDiameter", r, "2");
+        TypeInto(j, "txtPipeLength", r, "10");
+    }
+    const auto file = j.home / "typed.qlw";
+    j.dialogs.queueFile(file.string());
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSave")));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const Project saved = ReadBack(file);
+    for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(saved.PipeDataRows[p].BegNode, nodes[p - 1][0]) << p;
+        EXPECT_EQ(saved.PipeDataRows[p].EndNode, nodes[p - 1][1]) << p;
+        EXPECT_EQ(saved.PipeDataRows[p].Active, -1) << "pipe " << p << " is stored as its row shows";
+    }
+}
+
+QToolBar* PipeBand(Journey& j) { return j.FindVisible<QToolBar>(QStringLiteral("Pipe Data")); }
+
+void ClickBandTool(Journey& j, const QString& caption)
+{
+    QToolBar* band = PipeBand(j);
+    ASSERT_NE(band, nullptr);
+    for (QAction* a : band->actions())
+        if (a->text() == caption) {
+            Journey::Click(band->widgetForAction(a));
+            return;
+        }
+    FAIL() << "no tool " << caption.toStdString();
+}
+
+// Pictures of what the user sees, when asked for (QUELLA_SCREENSHOT_DIR).
+void Shot(Journey& j, const char* name)
+{
+    const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+    if (!dir) return;
+    if (QWidget* main = j.Find(QStringLiteral("frmMDI")))
+        main->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+}
+
+// The whole way of a new user: a network typed into File New's project, its
+// inflow node marked with the band's tool, calculated in Demand mode, saved,
+// closed and opened again.
+TEST(PipeDataJourney, ATypedNetworkIsCalculatedAndComesBackAsTyped)
+{
+    Journey j;
+    j.Start();
+    NewProject(j);
+    Shot(j, "journey_1_new_project.png");
+    // The area of operation on the project data window, its tab clicked as a user does.
+    QWidget* gpd = j.FindVisible(QStringLiteral("frmGPD"));
+    ASSERT_NE(gpd, nullptr);
+    QLineEdit* area = gpd->findChild<QLineEdit*>(QStringLiteral("txtAreaOfSprinklerOperation"));
+    ASSERT_NE(area, nullptr);
+    if (QTabWidget* tabs = gpd->findChild<QTabWidget*>(); tabs && !area->isVisible())
+        for (int t = 0; t < tabs->count() && !area->isVisible(); ++t) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(t).center());
+            Settle(5);
+        }
+    ASSERT_TRUE(area->isVisible());
+    Journey::Click(area);
+    Journey::Key(Qt::Key_End);
+    Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Journey::Type(QStringLiteral("1500"));
+    Shot(j, "journey_1b_project_data_help_buttons.png");
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    // Riser 1-2, cross main 2-3-4, branch lines 3-5 and 4-6 with K 5.6 heads.
+    struct Row {
+        const char *beg, *end, *dia, *len, *begElev, *endElev, *endK, *endArea;
+    };
+    const Row rows[] = {{"1", "2", "4", "10", "0", "10", nullptr, nullptr},
+                        {"2", "3", "3", "20", nullptr, "10", nullptr, nullptr},
+                        {"3", "4", "3", "10", nullptr, "10", nullptr, nullptr},
+                        {"3", "5", "1", "12", nullptr, "10", "5.6", "130"},
+                        {"4", "6", "1", "12", nullptr, "10", "5.6", "130"}};
+    int r = 0;
+    for (const Row& row : rows) {
+        ++r;
+        TypeInto(j, "txtBNodeNumber", r, row.beg);
+        TypeInto(j, "txtENodeNumber", r, row.end);
+        TypeInto(j, "txtPipeDiameter", r, row.dia);
+        TypeInto(j, "txtPipeLength", r, row.len);
+        if (row.begElev) TypeInto(j, "txtBElevation", r, row.begElev);
+        if (row.endElev) TypeInto(j, "txtEElevation", r, row.endElev);
+        if (row.endK) TypeInto(j, "txtKFactENode", r, row.endK);
+        if (row.endArea) TypeInto(j, "txtESprinklerArea", r, row.endArea);
+    }
+    Journey::Click(Box(j, "txtBNodeNumber", 1));
+    ClickBandTool(j, QStringLiteral("Mark Inflow Node"));
+    Shot(j, "journey_2_typed_network.png");
+
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    QWidget* calc = j.FindVisible(QStringLiteral("frmCalculation"));
+    ASSERT_NE(calc, nullptr);
+    Journey::Click(calc->findChild<QWidget*>(QStringLiteral("optDemandMode")));
+    auto type = [&j, calc](const char* name, const char* text) {
+        QWidget* box = calc->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        Journey::Click(box);
+        Journey::Key(Qt::Key_End);
+        Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Journey::Type(QString::fromLatin1(text));
+    };
+    type("txtMinPressureAtHMDNode", "7");
+    type("txtMinimumDesiredDensity", "0.1");
+    // A new project leaves the solver's standards empty: the user gives them.
+    type("txtMaximumNodePressureImbalance", "0.01");
+    type("txtInitialOscillationDampingFactor", "1");
+    type("txtMinimumOscillationDampingFactor", "1");
+    Journey::Click(calc->findChild<QWidget*>(QStringLiteral("cmdCalculation")));
+    Settle(500);
+    Shot(j, "journey_3_solution.png");
+    auto* flowing = calc->findChild<QLabel*>(QStringLiteral("lblNumberOfFlowingSprinklers"));
+    ASSERT_NE(flowing, nullptr);
+    EXPECT_EQ(flowing->text().trimmed().toStdString(), "2") << "the Solution tab shows the network's results";
+    auto* pipes = calc->findChild<QLabel*>(QStringLiteral("lblNumberOfUniquePipeSections"));
+    ASSERT_NE(pipes, nullptr);
+    EXPECT_EQ(pipes->text().trimmed().toStdString(), "5");
+
+    const auto file = j.home / "network.qlw";
+    j.dialogs.queueFile(file.string());
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSave")));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolClose")));
+    j.dialogs.queueFile(file.string());
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOpen")));
+    const Project saved = ReadBack(file);
+    for (int p = 1; p <= 5; ++p) EXPECT_EQ(saved.PipeDataRows[p].Active, -1) << "pipe " << p;
+    EXPECT_EQ(saved.PipeDataRows[1].BegIsInflow, 1);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+    ASSERT_NE(form, nullptr);
+    const auto status = form->findChildren<QPushButton*>(QStringLiteral("cmdActive"));
+    ASSERT_GE(status.size(), 5);
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(status[p]->text().toStdString(), "Active") << "row " << p + 1;
+    Shot(j, "journey_4_reopened.png");
+}
+
+// The links a join leaves empty on purpose, by window, with the reason.
+const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
+{
+    static const std::map<std::string, std::vector<std::string>> m{
+        // Nothing to do: the last data window's closing changes nothing a user
+        // can see, and the main window's help command has no topic contexts.
+        {"frmEEPipeData", {"checkLastDataWindowClosing", "setHelpContext"}},
+        {"frmGPD", {"setHelpContext"}},
+        {"frmEEPipeLibrary", {"setHelpContext"}},
+        {"frmNodalEditor", {"setHelpContext"}},
+    };
+    return m;
+}
+
+TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
+{
+    Journey j;
+    j.Start();
+    NewProject(j);
+    for (const char* tool : {"ToolGPD", "ToolEnterEditPipeData", "ToolNodalEditor", "ToolPipeDB", "ToolCalculation"})
+        EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
+    Settle(100);
+
+    std::map<std::string, std::vector<std::string>> published;
+    for (QWidget* w : QApplication::allWidgets())
+        if (HasPublishedLinks(w)) published[w->objectName().toStdString()] = PublishedUnsetLinks(w);
+    for (const auto& [window, expected] : LeftEmptyOnPurpose()) {
+        ASSERT_TRUE(published.count(window)) << window << " was opened and tells its links";
+        EXPECT_EQ(published[window], expected) << window;
+    }
+
+    // Every band a window builds sits in a window; one without a parent would
+    // be a tool bar nobody can reach.
+    int bars = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* bar = qobject_cast<QToolBar*>(w);
+        if (!bar) continue;
+        ++bars;
+        EXPECT_NE(bar->parentWidget(), nullptr) << "band " << bar->objectName().toStdString() << " is hosted";
+    }
+    EXPECT_GT(bars, 0);
+    QToolBar* pipeBand = j.FindVisible<QToolBar>(QStringLiteral("Pipe Data"));
+    ASSERT_NE(pipeBand, nullptr) << "the pipe data window shows its band";
+    EXPECT_EQ(pipeBand->actions().size(), 7);
+}
+
+}  // namespace
+}  // namespace quella::testing
