@@ -142,7 +142,7 @@ void BranchLineWindow::ShowTextHints(forms::TextBox& box)
         ctx_.setPanelText(2, NumericRangeHint(ctx_.fields.number[static_cast<std::size_t>(NumberField::MaterialNumber)], dec()));
     else
         ctx_.setPanelText(2, TextLengthHint(ctx_.fields.text[static_cast<std::size_t>(TextField::StandardFittings)]));
-    ctx_.setPanelText(3, "Units: ");
+    ctx_.setPanelText(3, "Units: None");
 }
 
 void BranchLineWindow::OnHandBack() { HandBack(*Number("txtCalcKFact"), KFactorFieldMaximum, {}); }

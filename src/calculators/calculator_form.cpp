@@ -340,6 +340,13 @@ void CalculatorForm::ApplyHelpValue(const HelpRequest& request, const std::strin
     box.SetFocus();
 }
 
+std::string CalculatorForm::ShownUnit(const HelpRequest& request) const
+{
+    for (const auto& n : numbers_)
+        if (n->name == request.boxName) return n->units ? n->units->DimsoUnits() : std::string();
+    return {};
+}
+
 void CalculatorForm::HelpClosed(const HelpRequest& request)
 {
     if (open_ && FindControl(request.boxName)) Box(request.boxName).SetFocus();

@@ -87,6 +87,8 @@ public:
     // HelpReply: a value picked for one of this window's own boxes.
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
+    // The unit the box's own selector shows, so its help list rows come in it.
+    std::string ShownUnit(const HelpRequest& request) const override;
 
     // UnitSwitchWindow: the values stay, shown in the new unit system's units.
     void Commit() override {}

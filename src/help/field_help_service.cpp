@@ -63,6 +63,8 @@ void FieldHelpService::Request(const HelpRequest& request)
         if (ctx_.pumpNames) sources.pumpNames = ctx_.pumpNames();
         sources.items = request.items;
         sources.toSi = UsToSi;
+        if (request.reply) sources.shownUnit = request.reply->ShownUnit(request);
+        sources.convert = ctx_.convertUnit;
         std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text,
                                                      request.materialText, request.typeGroup, sources);
         if (list) {

@@ -37,6 +37,12 @@ struct FieldHelpContext {
     std::function<double()> mainWindowWidth;
     // The pump models' names, for the Copy Pump list.
     std::function<std::vector<std::string>()> pumpNames;
+    // Converts within one quantity of the units file (the lists follow the
+    // asking box's own unit); nullopt when `to` is no unit of it. Empty: the
+    // lists show the unit system's units.
+    std::function<std::optional<double>(std::string_view quantity, std::string_view from, std::string_view to,
+                                        double value)>
+        convertUnit = {};
 };
 
 class FieldHelpService final : public HelpService {

@@ -4,7 +4,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/services/color_handler.h"
 #include "app/services/unit_switch.h"
+#include "formhelpers/fieldfilters.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
@@ -106,6 +108,9 @@ void BuilderFieldEvents::ShowHints(const Box& b) const
 
 void BuilderFieldEvents::OnGotFocus(Box& b)
 {
+    // The focus colours, as in every data window; the text stays selected.
+    if (const FieldColors* colors = window_.colors() ? window_.colors()->fieldColors() : nullptr)
+        formhelpers::HighlightFocusedField(*b.box, *colors, window_.screen());
     SelectAll(*b.box);
     ShowHints(b);
 }
@@ -118,6 +123,8 @@ void BuilderFieldEvents::UnitChanged(const forms::TextBox& box)
 
 void BuilderFieldEvents::OnLostFocus(Box& b)
 {
+    if (const FieldColors* colors = window_.colors() ? window_.colors()->fieldColors() : nullptr)
+        formhelpers::RestoreFieldColors(*b.box, *colors);
     if (b.info->minimumOnLeaving && RaiseToMinimum(b)) {
         // Back into the box only when the focus went to another box of the tab;
         // a button's click, a tab change or the close goes on with the raised value.

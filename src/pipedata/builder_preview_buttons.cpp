@@ -12,11 +12,12 @@ namespace {
 
 constexpr int TreeBuilderTab = 2;
 
-std::unique_ptr<forms::CommandButton> DisplayButton(forms::Container& page, const char* name, int top)
+std::unique_ptr<forms::CommandButton> DisplayButton(forms::Container& page, const char* name,
+                                                    const forms::CommandButton& creation)
 {
     auto b = std::make_unique<forms::CommandButton>(page, name);
     b->setCaption("Display Network");
-    b->Move(2040, top, 1800, 420);
+    b->Move(creation.Left() + creation.Width() + 120, creation.Top(), creation.Width(), creation.Height());
     b->setVisible(true);
     return b;
 }
@@ -28,8 +29,8 @@ BuilderPreviewButtons::BuilderPreviewButtons(PipeDataWindow& window, BuilderTabs
     : window_(window), tabs_(tabs)
 {
     // Beside each tab's Creation button.
-    tree_ = DisplayButton(treePage, "cmdTreeDisplayNetwork", tabs.TreeButton().Top());
-    grid_ = DisplayButton(gridPage, "cmdGridDisplayNetwork", tabs.GridButton().Top());
+    tree_ = DisplayButton(treePage, "cmdTreeDisplayNetwork", tabs.TreeButton());
+    grid_ = DisplayButton(gridPage, "cmdGridDisplayNetwork", tabs.GridButton());
     tree_->Click += [this] { TreeDisplayNetwork(); };
     grid_->Click += [this] { GridDisplayNetwork(); };
     // The network layout window's "Close" closes the preview too.

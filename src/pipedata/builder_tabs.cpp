@@ -5,10 +5,18 @@
 #include "pipedata/builder_pickers.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
+#include "pipedata/core/builder_schematics.h"
 #include "platform/forms/buttons.h"
+#include "platform/forms/picturebox.h"
 #include "platform/forms/textbox.h"
+#include "platform/pagecanvas/qt/page_fonts.h"
+#include "platform/pagecanvas/qt/page_render.h"
 #include "project/numbers.h"
 #include "units/ui/dimso.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
 
 namespace quella::pipedata {
 namespace {
@@ -53,6 +61,19 @@ const ItemText kGridItems[GridItemCount] = {
 
 constexpr int kRowHeight = 330;
 constexpr int kBoxHeight = 285;
+// The left column's frames, from the top of the tab's page; the picture below them.
+constexpr int kFirstFrameTop = 30;
+constexpr int kFrameStep = 660;
+constexpr int kPipeFrameHeight = 620;
+// The right column: the network data frame, and below it the tab's buttons.
+constexpr int kRightLeft = 4680;
+constexpr int kRightWidth = 6340;
+constexpr int kButtonWidth = 1800;
+constexpr int kButtonHeight = 420;
+// Network data items whose caption is read in two lines rather than cut off.
+constexpr int kWrappedRowHeight = 400;
+// The general data rows, closer than the network data so the picture fits below them.
+constexpr int kGeneralRowHeight = 300;
 
 MsgIcon IconOf(MessageIcon i)
 {
@@ -132,7 +153,7 @@ BuilderTabs::Field& BuilderTabs::AddField(forms::Container& parent, const std::s
 }
 
 void BuilderTabs::AddSelector(Field& f, forms::Container& parent, const std::string& name, int index,
-                              const char* quantity, const char* unit, int left, int top)
+                              const char* quantity, const char* unit, int left, int top, int width)
 {
     f.baseUnit = unit;
     DimsoModule* module = window_.UnitsModule();
@@ -143,7 +164,7 @@ void BuilderTabs::AddSelector(Field& f, forms::Container& parent, const std::str
     auto d = std::make_unique<Dimso>(parent, name, *module, index);
     d->setDimsoName(quantity);
     d->setDimsoUnits(unit);
-    d->Move(left, top + 15, 560, kBoxHeight - 30);
+    d->Move(left, top + 15, width, kBoxHeight - 30);
     d->setVisible(true);
     f.selector = d.get();
     Field* fp = &f;
@@ -155,7 +176,7 @@ void BuilderTabs::PipeFrame(forms::Container& page, const char* frameName, const
                             BuilderPipe& pipe, const char* material, const char* diameter, const char* dimso,
                             const char* type)
 {
-    forms::Frame& fr = AddFrame(page, frameName, caption, 120, top, 4450, 700);
+    forms::Frame& fr = AddFrame(page, frameName, caption, 120, top, 4450, kPipeFrameHeight);
     // Each box leaves room for its picker button on its right.
     AddLabel(fr, std::string(frameName) + "Mat", -1, "Material", 80, 240, 750).setFontSize(7.5);
     AddField(fr, material, -1, 830, 210, 360).text = &pipe.Material;
@@ -167,15 +188,43 @@ void BuilderTabs::PipeFrame(forms::Container& page, const char* frameName, const
     AddField(fr, type, -1, 3880, 210, 290).value = &pipe.TypeGroup;
 }
 
+forms::PictureBox& BuilderTabs::AddSchematic(forms::Container& page, const std::string& name, bool tree, int left,
+                                             int top)
+{
+    const pagecanvas::Document doc = tree ? TreeSchematic() : GridSchematic();
+    auto p = std::make_unique<forms::PictureBox>(page, name);
+    p->Move(left, top, doc.setup.width, doc.setup.height);
+    p->setBorderStyle(1);
+    p->setVisible(true);
+    // Drawn once at the picture's size on the screen.
+    if (QWidget* w = p->widget()) {
+        QPixmap pixmap(w->size());
+        pixmap.fill(Qt::white);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const pagecanvas::PageFonts fonts;
+        pagecanvas::renderPageInto(doc, 1, painter, QRectF(QPointF(0, 0), QSizeF(w->size())), fonts);
+        painter.end();
+        p->setPicture(pixmap);
+    }
+    auto* raw = p.get();
+    owned_.push_back(std::move(p));
+    return *raw;
+}
+
 void BuilderTabs::BuildTree(forms::Container& page)
 {
     TreeBuilderInput& m = tree_;
-    PipeFrame(page, "fraTreeCross", "Cross Main Pipe", 420, m.Cross, "txtCrossMaterila", "txtcrossdiameter",
+    PipeFrame(page, "fraTreeCross", "Cross Main Pipe", kFirstFrameTop, m.Cross, "txtCrossMaterila", "txtcrossdiameter",
               "dimsocrossdiameter", "txtcrosstypegroup");
-    PipeFrame(page, "fraTreeBranch", "Branch Line Pipe", 1200, m.Branch, "txtTreeBranchMaterial", "txtTreebranchdiameter",
-              "dimsoTreebranchdiameter", "txtTreeBranchTypeGroup");
+    PipeFrame(page, "fraTreeBranch", "Branch Line Pipe", kFirstFrameTop + kFrameStep, m.Branch, "txtTreeBranchMaterial",
+              "txtTreebranchdiameter", "dimsoTreebranchdiameter", "txtTreeBranchTypeGroup");
 
-    forms::Frame& gen = AddFrame(page, "fraTreeGeneral", "General Tree Data", 120, 1980, 4450, 2400);
+    // Six rows; the two long captions take two lines each.
+    const int generalTop = kFirstFrameTop + 2 * kFrameStep;
+    const int generalHeight = 220 + 4 * kGeneralRowHeight + 2 * kWrappedRowHeight + 20;
+    forms::Frame& gen = AddFrame(page, "fraTreeGeneral", "General Tree Data", 120, generalTop, 4450, generalHeight);
     struct General {
         const char* label;
         const char* caption;
@@ -195,33 +244,49 @@ void BuilderTabs::BuildTree(forms::Container& page)
         {"Label16", "Maximum Space Between Sprinklers", "txtTreeMaxSpaceBetSprinklers",
          "dimsoTreeMaxSpaceBetSprinklers", "Length", "ft", &m.MaxSpaceBetSprinklers},
     };
-    int top = 240;
+    int top = 220;
     for (const General& g : general) {
-        AddLabel(gen, g.label, -1, g.caption, 100, top + 30, 2700).setFontSize(7.5);
-        Field& f = AddField(gen, g.box, -1, 2850, top, 800);
+        const bool spacing = g.value == &m.MaxSpaceBetBranches || g.value == &m.MaxSpaceBetSprinklers;
+        const int rowHeight = spacing ? kWrappedRowHeight : kGeneralRowHeight;
+        forms::Label& caption = AddLabel(gen, g.label, -1, g.caption, 100, top + 30, 2700);
+        caption.setFontSize(7.5);
+        if (spacing) {
+            caption.setWordWrap(true);
+            caption.Move(100, top - 10, 2650, rowHeight - 10);
+        }
+        Field& f = AddField(gen, g.box, -1, 2850, top + (rowHeight - kGeneralRowHeight) / 2, 800);
         f.value = g.value;
         if (g.value == &m.Nodes.KFactor) f.word = &m.Nodes.KFactorWord;
-        AddSelector(f, gen, g.dimso, -1, g.quantity, g.unit, 3690, top);
-        top += kRowHeight;
+        AddSelector(f, gen, g.dimso, -1, g.quantity, g.unit, 3690, top + (rowHeight - kGeneralRowHeight) / 2);
+        top += rowHeight;
         if (g.value == &m.Nodes.KFactor) {
             AddLabel(gen, "lblTreeAreaGroup", -1, "Area Group", 100, top + 30, 2700).setFontSize(7.5);
             Field& a = AddField(gen, "txtTreeAreaGroup", -1, 2850, top, 800);
             a.text = &m.Nodes.AreaGroup;
             a.box->setMaxLength(6);
-            top += kRowHeight;
+            top += kGeneralRowHeight;
         }
     }
 
-    forms::Frame& net = AddFrame(page, "fraTreeNetwork", "Network Data", 4680, 420, 6340, 4150);
+    // Items 7 and 8 (G and H) have the longest captions: they wrap onto a second line.
+    const auto wrapped = [](int i) { return i == TreeLeftFirst || i == TreeRightFirst; };
+    int networkHeight = 480 + 60;
+    for (int i = 0; i < TreeItemCount; ++i) networkHeight += wrapped(i) ? kWrappedRowHeight : kRowHeight;
+    forms::Frame& net = AddFrame(page, "fraTreeNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth,
+                                 networkHeight);
     AddLabel(net, "lblTreeInput", -1, "Input", 4280, 220, 700);
     AddLabel(net, "lblTreeCalculated", -1, "Calculated", 5480, 220, 820).setFontSize(7.5);
-    for (int i = 0; i < TreeItemCount; ++i) {
-        const int y = 480 + i * kRowHeight;
+    for (int i = 0, rowTop = 480; i < TreeItemCount; rowTop += wrapped(i) ? kWrappedRowHeight : kRowHeight, ++i) {
+        const int y = rowTop + (wrapped(i) ? (kWrappedRowHeight - kRowHeight) / 2 : 0);
         const ItemText& t = kTreeItems[i];
         AddLabel(net, "lblLetter", i, t.letter, 90, y + 30, 200);
-        treeCaptions_[static_cast<std::size_t>(i)] =
-            &AddLabel(net, "lblTreeBuilderNetworkDataLabel", i, t.sprinkler, 300, y + 30, 3960);
-        treeCaptions_[static_cast<std::size_t>(i)]->setFontSize(7.5);
+        forms::Label& caption = AddLabel(net, "lblTreeBuilderNetworkDataLabel", i, t.sprinkler, 300, y + 30, 3960);
+        caption.setFontSize(7.5);
+        if (wrapped(i)) {
+            caption.setWordWrap(true);
+            caption.Move(300, rowTop + 10, 3900, kWrappedRowHeight - 20);
+        }
+        treeCaptions_[static_cast<std::size_t>(i)] = &caption;
         Field& f = AddField(net, "txtTreeBuilderNetWorkData", i, 4280, y, 650);
         f.value = &m.Items[static_cast<std::size_t>(i)];
         if (i == TreeExit) f.box->setVisible(false);
@@ -232,17 +297,21 @@ void BuilderTabs::BuildTree(forms::Container& page)
         treeCalculated_[static_cast<std::size_t>(i)] = &calc;
     }
 
-    forms::Frame& est = AddFrame(page, "fraTreeEstimate", "Estimate Tree Size", 4680, 4650, 6340, 900);
-    AddLabel(est, "Label6", -1, "Calculated Number Of Rows:", 120, 270, 4000);
+    const int estimateTop = kFirstFrameTop + networkHeight + 60;
+    forms::Frame& est = AddFrame(page, "fraTreeEstimate", "Estimate Tree Size", kRightLeft, estimateTop, kRightWidth, 900);
+    AddLabel(est, "Label6", -1, "Calculated Number Of Rows:", 120, 270, 5300);
     rowsLabel_ = &AddLabel(est, "lblCalculatedNumberOfRow", -1, "", 5520, 240, 720);
     rowsLabel_->setBorder(true);
-    AddLabel(est, "Label7", -1, "Calculated Number Of Sprinklers Per Row:", 120, 570, 4000);
+    AddLabel(est, "Label7", -1, "Calculated Number Of Sprinklers Per Row:", 120, 570, 5300);
     perRowLabel_ = &AddLabel(est, "lblCalculatedNumOfSprinklerPerRow", -1, "", 5520, 540, 720);
     perRowLabel_->setBorder(true);
 
+    treePicture_ = &AddSchematic(page, "Picture3", true, 120, generalTop + generalHeight + 40);
+
+    // Beside the picture: the tab's buttons, below the estimate.
     auto b = std::make_unique<forms::CommandButton>(page, "cmdTreeCreation");
     b->setCaption("Tree Creation");
-    b->Move(120, 4560, 1800, 420);
+    b->Move(kRightLeft, estimateTop + 900 + 120, kButtonWidth, kButtonHeight);
     b->setVisible(true);
     b->Click += [this] { TreeCreation(); };
     treeButton_ = b.get();
@@ -253,35 +322,49 @@ void BuilderTabs::BuildTree(forms::Container& page)
 void BuilderTabs::BuildGrid(forms::Container& page)
 {
     GridBuilderInput& m = grid_;
-    PipeFrame(page, "fraGridPerimeter", "Perimeter Pipe ", 420, m.Perimeter, "txtPerimeterMaterila",
+    PipeFrame(page, "fraGridPerimeter", "Perimeter Pipe ", kFirstFrameTop, m.Perimeter, "txtPerimeterMaterila",
               "txtPerimeterDiameter", "dimsoPerimeterDiameter", "txtPerimeterTypeGroup");
-    PipeFrame(page, "fraGridBranch", "Branch Line Pipe", 1200, m.Branch, "txtGridBranchMaterial", "txtGridBranchDiameter",
-              "dimsoGridBranchDiameter", "txtGridBranchTypeGroup");
+    PipeFrame(page, "fraGridBranch", "Branch Line Pipe", kFirstFrameTop + kFrameStep, m.Branch, "txtGridBranchMaterial",
+              "txtGridBranchDiameter", "dimsoGridBranchDiameter", "txtGridBranchTypeGroup");
 
-    forms::Frame& gen = AddFrame(page, "fraGridGeneral", "General Grid Data", 120, 1980, 4450, 1700);
-    int top = 240;
-    auto unitRow = [&](const char* label, const char* caption, const char* box, const char* dimso,
-                       const char* quantity, const char* unit, double* value) -> Field& {
-        AddLabel(gen, label, -1, caption, 100, top + 30, 2700).setFontSize(7.5);
-        Field& f = AddField(gen, box, -1, 2850, top, 800);
+    // Two rows of two boxes: Elevation and Area Group, then K-Factor and Sprinkler Area.
+    const int generalTop = kFirstFrameTop + 2 * kFrameStep;
+    const int generalHeight = 240 + 2 * kRowHeight + 90;
+    forms::Frame& gen = AddFrame(page, "fraGridGeneral", "General Grid Data", 120, generalTop, 4530, generalHeight);
+    // Each cell: caption, box, units selector and, right of it, the picker button.
+    struct Cell {
+        int caption, captionWidth, box;
+    };
+    constexpr Cell cells[2] = {{80, 820, 910}, {2170, 1180, 3360}};
+    constexpr int cellBoxWidth = 460, cellSelectorWidth = 440;
+    auto cellField = [&](int column, int row, const char* label, const char* caption, const char* box) -> Field& {
+        const Cell& c = cells[column];
+        const int top = 240 + row * kRowHeight;
+        AddLabel(gen, label, -1, caption, c.caption, top + 30, c.captionWidth).setFontSize(7.5);
+        return AddField(gen, box, -1, c.box, top, cellBoxWidth);
+    };
+    auto unitCell = [&](int column, int row, const char* label, const char* caption, const char* box,
+                        const char* dimso, const char* quantity, const char* unit, double* value) -> Field& {
+        Field& f = cellField(column, row, label, caption, box);
         f.value = value;
-        AddSelector(f, gen, dimso, -1, quantity, unit, 3690, top);
-        top += kRowHeight;
+        AddSelector(f, gen, dimso, -1, quantity, unit, cells[column].box + cellBoxWidth + 10, 240 + row * kRowHeight,
+                    cellSelectorWidth);
         return f;
     };
-    unitRow("lblGridElevation", "Elevation", "txtGridElevation", "dimsoGridElevation", "Length", "ft",
-            &m.Nodes.Elevation);
-    unitRow("lblGridKFactor", "K-Factor", "txtGridKFactor", "dimsoGridKFactor", "K_Factor", "K", &m.Nodes.KFactor)
-        .word = &m.Nodes.KFactorWord;
-    AddLabel(gen, "lblGridAreaGroup", -1, "Area Group", 100, top + 30, 2700).setFontSize(7.5);
-    Field& a = AddField(gen, "txtGridAreaGroup", -1, 2850, top, 800);
+    unitCell(0, 0, "lblGridElevation", "Elevation", "txtGridElevation", "dimsoGridElevation", "Length", "ft",
+             &m.Nodes.Elevation);
+    Field& a = cellField(1, 0, "lblGridAreaGroup", "Area Group", "txtGridAreaGroup");
     a.text = &m.Nodes.AreaGroup;
     a.box->setMaxLength(6);
-    top += kRowHeight;
-    unitRow("Label59", "Sprinkler Area", "txtGridSprinklerArea", "dimsoGridSprinklerArea", "Area", "ft²",
-            &m.Nodes.SprinklerArea);
+    unitCell(0, 1, "lblGridKFactor", "K-Factor", "txtGridKFactor", "dimsoGridKFactor", "K_Factor", "K",
+             &m.Nodes.KFactor)
+        .word = &m.Nodes.KFactorWord;
+    unitCell(1, 1, "Label59", "Sprinkler Area", "txtGridSprinklerArea", "dimsoGridSprinklerArea", "Area", "ft²",
+             &m.Nodes.SprinklerArea);
 
-    forms::Frame& net = AddFrame(page, "fraGridNetwork", "Network Data", 4680, 420, 6340, 3900);
+    const int networkHeight = 480 + GridItemCount * kRowHeight + 120;
+    forms::Frame& net = AddFrame(page, "fraGridNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth,
+                                 networkHeight);
     AddLabel(net, "lblGridInput", -1, "Input", 4280, 220, 700);
     for (int i = 0; i < GridItemCount; ++i) {
         const int y = 480 + i * kRowHeight;
@@ -295,9 +378,12 @@ void BuilderTabs::BuildGrid(forms::Container& page)
         if (t.unit) AddSelector(f, net, "dimsoGridBuilderNetWorkData", i, "Length", "ft", 4950, y);
     }
 
+    gridPicture_ = &AddSchematic(page, "Picture4", false, 120, generalTop + generalHeight + 60);
+
+    // Between the picture and the network data: the tab's buttons.
     auto b = std::make_unique<forms::CommandButton>(page, "cmdGridCreation");
     b->setCaption("Grid Creation");
-    b->Move(120, 3860, 1800, 420);
+    b->Move(kRightLeft, kFirstFrameTop + networkHeight + 120, kButtonWidth, kButtonHeight);
     b->setVisible(true);
     b->Click += [this] { GridCreation(); };
     gridButton_ = b.get();

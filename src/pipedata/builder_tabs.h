@@ -21,6 +21,7 @@ class TextBox;
 class Label;
 class Frame;
 class CommandButton;
+class PictureBox;
 }  // namespace forms
 }  // namespace quella
 
@@ -65,6 +66,10 @@ public:
     forms::Label& SprinklersPerRowLabel() const { return *perRowLabel_; }
     forms::CommandButton& TreeButton() const { return *treeButton_; }
     forms::CommandButton& GridButton() const { return *gridButton_; }
+    // The explanatory pictures the letters of the network data point at.
+    forms::PictureBox& TreePicture() const { return *treePicture_; }
+    forms::PictureBox& GridPicture() const { return *gridPicture_; }
+    forms::Label& TreeCaption(int item) const { return *treeCaptions_[static_cast<std::size_t>(item)]; }
     BuilderPreviewButtons& Previews() const { return *previews_; }
 
     // ---- BuilderCreationHost
@@ -93,7 +98,8 @@ private:
                    const char* material, const char* diameter, const char* dimso, const char* type);
     Field& AddField(forms::Container& parent, const std::string& name, int index, int left, int top, int width);
     void AddSelector(Field& f, forms::Container& parent, const std::string& name, int index, const char* quantity,
-                     const char* unit, int left, int top);
+                     const char* unit, int left, int top, int width = 560);
+    forms::PictureBox& AddSchematic(forms::Container& page, const std::string& name, bool tree, int left, int top);
     void ShowField(Field& f);
     void FieldEdited(Field& f);
     void SelectorChanged(Field& f);
@@ -115,6 +121,8 @@ private:
     forms::Label* perRowLabel_ = nullptr;
     forms::CommandButton* treeButton_ = nullptr;
     forms::CommandButton* gridButton_ = nullptr;
+    forms::PictureBox* treePicture_ = nullptr;
+    forms::PictureBox* gridPicture_ = nullptr;
     bool rewriting_ = false;
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
     std::unique_ptr<BuilderPickers> pickers_;

@@ -189,6 +189,9 @@ public:
     const PipeLibrary& pipeLibrary() const { return ctx_.pipeLibrary; }
     const FieldAttributes& fieldAttributes() const { return ctx_.fieldAttributes; }
     const PipeDataLinks& links() const { return ctx_.links; }
+    forms::Screen& screen() const { return ctx_.screen; }
+    // The input colours (the focused box's among them); null in a window without them.
+    ColorHandler* colors() const { return ctx_.colors; }
     // The fire pump window joins when it is built.
     void SetFirePumpLink(FirePumpLink* link);
     FirePumpLink* FirePump() const { return ctx_.links.firePump; }

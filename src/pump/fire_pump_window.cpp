@@ -36,6 +36,7 @@ constexpr const char* kTooLowText = "Value is too low.  Entry has been set to mi
 
 constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
 constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
+constexpr int FirePumpHelpContext = 217;
 
 std::string TrimRight(std::string s)
 {
@@ -91,6 +92,7 @@ FirePumpWindow::FirePumpWindow(Context context, Links links)
     form_.Load += [this] { OnLoad(); };
     form_.Activate += [this] {
         if (links_.activated) links_.activated(this);
+        if (links_.setHelpContext) links_.setHelpContext(FirePumpHelpContext);
     };
     form_.QueryUnload += [this](int& cancel, forms::UnloadMode mode) { OnQueryUnload(cancel, mode); };
     form_.KeyDown += [this](int& k, int s) { OnKeyDown(k, s); };
@@ -301,6 +303,7 @@ void FirePumpWindow::OnLoad()
     forms::MdiForm* host = links_.mainWindow ? links_.mainWindow() : nullptr;
     formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
     if (links_.colors) links_.colors->SetFormColorsCLASS(form_);
+    if (links_.setHelpContext) links_.setHelpContext(FirePumpHelpContext);
     plot_->SetMainWindow(host);
 
     std::vector<PumpRecord> records;

@@ -60,6 +60,8 @@ public:
         std::function<void(UnitSwitchWindow*)> joinUnitList;
         std::function<void(UnitSwitchWindow*)> leaveUnitList;
         std::function<void(UnitSwitchWindow*)> activated;
+        // The main window's help context: the fire pump topic while it is in front.
+        std::function<void(int context)> setHelpContext;
         ColorHandler* colors = nullptr;
         // The pipe data window, when it is built.
         PumpRowsView* pipeRows = nullptr;

@@ -221,6 +221,54 @@ TEST_F(HelpListsTest, DiameterList)
     EXPECT_EQ(Build("EEPipeDataPipeDiameter", "", "60")->rows.size(), 1u);
 }
 
+// The asking box's own selector decides the unit of a list of its quantity;
+// a unit of another quantity, or the unit system's own, leaves the list as it was.
+TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
+{
+    auto sources = [&](bool si, std::string shown) {
+        HelpListSources s = Sources(&lib, &project, si);
+        s.shownUnit = std::move(shown);
+        s.convert = [](std::string_view q, std::string_view from, std::string_view to,
+                       double v) -> std::optional<double> {
+            if (q != "Fine_Length" || from != "inch") return std::nullopt;
+            if (to == "m") return v * 0.0254;
+            if (to == "mm") return v * 25.4;
+            if (to == "inch") return v;
+            return std::nullopt;
+        };
+        return s;
+    };
+    struct Case {
+        const char* key;
+        bool si;
+        const char* shown;
+        int row;
+        const char* expected;
+    } cases[] = {
+        {"BranchLinePipeDiameter", true, "m", 1, "0.0254\t0.02664\t0.0334\t$2.50\t$0.10"},
+        {"BranchLinePipeDiameter", true, "mm", 1, "25.400\t26.645\t33.401\t$2.50\t$0.10"},
+        {"BranchLinePipeDiameter", false, "mm", 1, "25.4\t26.6446\t33.401\t$2.50\t$0.10"},
+        {"BranchLinePipeDiameter", false, "gpm", 1, "1.000\t1.049\t1.315\t$2.50\t$0.10"},
+        {"AddFitRoughness", false, "mm", 1, "Old\t0.1016"},
+        {"AddFitRoughness", false, "inch", 1, "Old\t0.004"},
+        {"AddFitRoughness", true, "", 1, "Old\t0.102"},
+    };
+    for (const Case& c : cases) {
+        const HelpListSources s = sources(c.si, c.shown);
+        auto l = Build(c.key, "", "1", &s);
+        ASSERT_TRUE(l) << c.key;
+        EXPECT_EQ(l->rows.at(static_cast<std::size_t>(c.row)), c.expected) << c.key << " " << c.shown;
+    }
+    // The pick is the row as shown, so the box gets the number in its own unit,
+    // and a box holding that number finds its row again.
+    const HelpListSources m = sources(true, "m");
+    auto l = Build("BranchLinePipeDiameter", "0.0254", "1", &m);
+    EXPECT_EQ(l->selected, 1);
+    HelpClose pick;
+    pick.selected = 1;
+    EXPECT_EQ(PickValue(*l, "", pick, ".").value, "0.0254");
+}
+
 TEST_F(HelpListsTest, FixedTablesAndSi)
 {
     auto k = Build("GPDDefaultKFactor", "");
@@ -357,7 +405,9 @@ TEST(HelpGlobalEditLists, ValuesOfTheScope)
     // A box holding "10" is not the row "10.0".
     EXPECT_EQ(build("GlobalCurrentLength", "10", {"10"}).selected, -1);
     EXPECT_EQ(build("GlobalCurrentLength", "10.0", {"10"}).selected, 0);
-    EXPECT_EQ(build("GlobalCurrentElevation", "", {"20", "12.077"}).rows, (std::vector<std::string>{"20", "12.08"}));
+    // Elevations at most one decimal, no trailing zeros.
+    EXPECT_EQ(build("GlobalCurrentElevation", "", {"20", "12.077", "3.04"}).rows,
+              (std::vector<std::string>{"20", "12.1", "3"}));
     EXPECT_EQ(build("GlobalCurrentKFactor", "", {"5.60  ", "Dflt  "}).rows, (std::vector<std::string>{"5.6", "Dflt"}));
     EXPECT_EQ(build("GlobalCurrentDiameter", "", {"1.5"}).rows, std::vector<std::string>{"1.500"});
     EXPECT_EQ(build("GlobalCurrentMaterial", "2", {"B", "2", "0"}).rows,

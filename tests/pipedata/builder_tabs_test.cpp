@@ -2,14 +2,18 @@
 // Creation buttons, the record transfer and the pictures of both tabs.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/services/color_handler.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/picturebox.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -215,6 +219,122 @@ TEST(BuilderTabs, RecordsShowInTheUnitsShownAndStoreBack)
     b.FindBox("txtTreeElevation")->setText("6.096");
     b.Store();
     EXPECT_FLOAT_EQ(run.project.TreeBuilder.Elevation, 20);
+}
+
+// Every caption of both tabs is read whole: a one-line caption fits its
+// label's width, a wrapped one its height.
+TEST(BuilderTabs, CaptionsAreReadWholeAndThePicturesAreDrawn)
+{
+    for (const bool hose : {false, true}) {
+        WindowRun run;
+        if (hose) run.project.SystemData.PrimaryTypeOfDischarge = "Hose";
+        auto& w = run.Open();
+        for (const int tab : {2, 3}) {
+            w.SwitchTab(tab);
+            w.OnTabClick();
+            Pump();
+            // Nothing of the tab reaches past its page.
+            QWidget* page = w.Builders().TreePicture().widget()->parentWidget();
+            if (tab == 3) page = w.Builders().GridPicture().widget()->parentWidget();
+            for (QWidget* c : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!c->isVisible()) continue;
+                EXPECT_TRUE(page->rect().contains(c->geometry())) << c->objectName().toStdString();
+            }
+            for (QLabel* l : w.form().widget()->findChildren<QLabel*>()) {
+                if (!l->isVisible() || l->text().isEmpty()) continue;
+                const QString name = l->parentWidget() ? l->objectName() : QString();
+                const QFontMetrics fm(l->font());
+                const QRect room = l->contentsRect();
+                if (l->wordWrap()) {
+                    const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, l->text());
+                    EXPECT_LE(need.height(), room.height()) << name.toStdString() << ": " << l->text().toStdString();
+                } else {
+                    EXPECT_LE(fm.horizontalAdvance(l->text()), room.width())
+                        << name.toStdString() << ": " << l->text().toStdString();
+                }
+            }
+        }
+        // Items G and H wrap rather than being cut.
+        EXPECT_TRUE(static_cast<QLabel*>(w.Builders().TreeCaption(TreeLeftFirst).widget())->wordWrap());
+        EXPECT_TRUE(static_cast<QLabel*>(w.Builders().TreeCaption(TreeRightFirst).widget())->wordWrap());
+    }
+    WindowRun run;
+    auto& w = run.Open();
+    // The pictures at their sizes, drawn (not blank).
+    struct Picture {
+        forms::PictureBox& box;
+        double width, height;
+    } pictures[] = {{w.Builders().TreePicture(), 3795, 2235}, {w.Builders().GridPicture(), 3915, 2325}};
+    for (const Picture& p : pictures) {
+        EXPECT_EQ(p.box.Width(), p.width);
+        EXPECT_EQ(p.box.Height(), p.height);
+        const QImage image = p.box.widget()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 500);
+    }
+}
+
+// The grid's general data: two rows of two boxes, Elevation and Area Group,
+// then K-Factor and Sprinkler Area; no box of a frame overlaps another.
+TEST(BuilderTabs, GridGeneralDataIsTwoRowsOfTwo)
+{
+    WindowRun run;
+    auto& w = run.Open();
+    BuilderTabs& b = w.Builders();
+    forms::TextBox* elevation = b.FindBox("txtGridElevation");
+    forms::TextBox* area = b.FindBox("txtGridAreaGroup");
+    forms::TextBox* k = b.FindBox("txtGridKFactor");
+    forms::TextBox* sprinkler = b.FindBox("txtGridSprinklerArea");
+    ASSERT_TRUE(elevation && area && k && sprinkler);
+    EXPECT_EQ(elevation->Top(), area->Top());
+    EXPECT_EQ(k->Top(), sprinkler->Top());
+    EXPECT_GT(k->Top(), elevation->Top());
+    EXPECT_LT(elevation->Left(), area->Left());
+    EXPECT_LT(k->Left(), sprinkler->Left());
+    EXPECT_EQ(elevation->Left(), k->Left());
+    // The left cell's selector and picker end before the right cell's caption begins.
+    const Dimso* selector = b.SelectorOf(*elevation);
+    ASSERT_NE(selector, nullptr);
+    const QWidget* areaCaption = w.form().widget()->findChild<QWidget*>("lblGridAreaGroup");
+    const QWidget* picker = w.form().widget()->findChild<QWidget*>("cmdGridElevation");
+    ASSERT_TRUE(areaCaption && picker);
+    EXPECT_GT(picker->geometry().left(), selector->widget()->geometry().right());
+    EXPECT_LE(picker->geometry().right(), areaCaption->geometry().left());
+    EXPECT_LE(areaCaption->geometry().right(), area->widget()->geometry().left());
+}
+
+// A builder box takes the focus colours and gives them back when it is left.
+TEST(BuilderTabs, BoxesTakeTheFocusColours)
+{
+    WindowRun run;
+    FieldColors fieldColors;
+    InitDefaultColors(fieldColors);
+    fieldColors.FieldFocusBackColor = 0x00FFFF;
+    bool showDefault = false;
+    ColorHandler colors(showDefault);
+    colors.setFieldColors(&fieldColors);
+    PipeDataContext c = run.Context();
+    c.colors = &colors;
+    run.window = std::make_unique<PipeDataWindow>(c);
+    auto& w = run.Open();
+    w.SwitchTab(2);
+    w.OnTabClick();
+    Pump();
+    forms::TextBox* first = w.Builders().FindBox("txtTreeElevation");
+    forms::TextBox* second = w.Builders().FindBox("txtTreeBuilderNetWorkData", 3);
+    ASSERT_TRUE(first && second);
+    first->SetFocus();
+    Pump();
+    EXPECT_EQ(first->BackColor(), 0x00FFFF);
+    // The focus text colour follows the text boxes' own (set as the window loads).
+    EXPECT_EQ(first->ForeColor(), fieldColors.FieldFocusForeColor);
+    second->SetFocus();
+    Pump();
+    EXPECT_EQ(first->BackColor(), fieldColors.FieldNormalBackColor);
+    EXPECT_EQ(first->ForeColor(), fieldColors.FieldNormalForeColor);
+    EXPECT_EQ(second->BackColor(), 0x00FFFF);
 }
 
 std::string ShotPath(const char* name)

@@ -53,6 +53,7 @@ public:
 
     // The entry-field colours of the focus handlers follow the text-box colour.
     void setFieldColors(FieldColors* colors) { fieldColors_ = colors; }
+    const FieldColors* fieldColors() const { return fieldColors_; }
 
     // Paints every control of the window (frames, labels, option buttons, check
     // boxes, text boxes, units selectors); other controls stay as they are.

@@ -16,6 +16,7 @@ void JoinCalculationWindow(const CalculationJoin& j)
                                    main.Progress()};
         c.colors = &j.colors;
         c.help = j.help;
+        c.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
         c.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
         c.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
         c.popupBand = [&main](const std::string& band) { main.toolbar().popupBand(band); };

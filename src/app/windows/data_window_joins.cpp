@@ -17,6 +17,7 @@ void LinkToMainWindow(DataWindowLinks& l, MainWindow& main, const std::string& s
     l.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
     l.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
     l.popupProjectMenu = [&main] { main.toolbar().popupBand("Project"); };
+    l.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     l.setPanelText = [&main](int panel, const std::string& text) { main.SetPanelText(panel, text); };
     l.restorePlacement = [&main, section](forms::Form& f) { main.RestoreFormPlacement(f, section, true); };
     l.savePlacement = [&main, section](forms::Form& f) { main.SaveFormPlacement(f, section); };

@@ -62,6 +62,7 @@ void DrawingImportLink::ReadExchangeFile()
 void DrawingImportLink::ReadFromDwg()
 {
     ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar, main_.KeyOfferer());
+    options.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
     const std::optional<ImportOptions> chosen = options.ShowImportOptions(&main_.form());
     if (!chosen) return;
     options_ = *chosen;

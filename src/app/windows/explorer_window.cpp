@@ -250,6 +250,9 @@ void ExplorerWindow::Build()
     };
 
     form_.Load += [this] { OnLoad(); };
+    form_.Activate += [this] {
+        if (links_.setHelpContext) links_.setHelpContext(35);
+    };
     form_.Unload += [this](int&) { OnUnload(); };
     form_.Resize += [this] {
         try {
@@ -598,6 +601,7 @@ ExplorerHost& JoinProjectExplorer(MainWindow& main, forms::Screen& screen, Dialo
     links.openProject = [&main](const std::string& path) { main.Files().OpenDroppedFiles({path}); };
     links.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
     links.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
+    links.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     auto host = std::make_unique<ExplorerHost>(std::move(links));
     ExplorerHost& ref = *host;
     main.RegisterDataWindow(ToolCommand::ProjectExplorer, std::move(host));

@@ -46,6 +46,8 @@ public:
         forms::MdiForm* host = nullptr;
         std::function<bool(int&, int&)> forwardKeyDown;
         std::function<bool(int&, int&)> forwardKeyUp;
+        // The main window's help context: the explorer's topic while it is in front.
+        std::function<void(int)> setHelpContext = {};
     };
     explicit ExplorerWindow(Links links);
     ~ExplorerWindow();

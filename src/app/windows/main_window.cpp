@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -242,6 +244,7 @@ void MainWindow::BuildWindow()
     form_.Unload += [this](int& cancel) { OnUnload(cancel); };
 
     // The saved layout replaces the built-in one as the window is made.
+    builtInBands_ = toolbar::CurrentBandLayout(toolbar_);
     LoadToolbarLayout();
     ApplyAvailability();
 }
@@ -265,7 +268,7 @@ bool MainWindow::CommandAvailable(ToolCommand c) const
     case C::FileNew: case C::FileOpen: case C::ConvertOlderProject: case C::SaveToOlderProject:
     case C::FileClose: case C::FileSave: case C::FileSaveAs: case C::FileExit: case C::PrinterSetup:
     case C::LauncherProgram: case C::SystemCalculator: case C::AlignTop: case C::AlignLeft: case C::AlignRight:
-    case C::AlignBottom: case C::Readme: case C::Tutorial: case C::TipOfTheDay: case C::SupportMail:
+    case C::AlignBottom: case C::CustomizeToolbar: case C::Readme: case C::Tutorial: case C::TipOfTheDay: case C::SupportMail:
     case C::AboutQuella: case C::WebFreeSoftware: case C::WebNewsRoom: case C::WebProgramUpdates:
     case C::WebTrainingServices: case C::WebHomePage:
         return true;
@@ -567,10 +570,14 @@ void MainWindow::Execute(ToolCommand c)
         return;
     case C::PrinterSetup: RunCommand("mnuFilePrintSetup_Click", [&] { PrinterSetup(); }); return;
     case C::LauncherProgram: ShowMessage(kLauncherMessage, MsgIcon::Information); return;
-    case C::SystemCalculator:
-        // Programs are started only from the install folder; none ships as a calculator.
-        ShowMessage("Cannot find Window's Calculator.", MsgIcon::Exclamation);
+    case C::SystemCalculator: {
+        SetBusyPointer(true);
+        const bool started = StartDesktopCalculator();
+        SetBusyPointer(false);
+        if (!started) ShowMessage("Cannot find Window's Calculator.", MsgIcon::Exclamation);
         return;
+    }
+    case C::CustomizeToolbar: RunCommand("mnuToolbarCustomizeToolbar_Click", [&] { CustomizeToolbar(); }); return;
     case C::AlignTop: AlignToolbar(1); return;
     case C::AlignBottom: AlignToolbar(2); return;
     case C::AlignLeft: AlignToolbar(4); return;
@@ -611,6 +618,27 @@ void MainWindow::OpenDataWindow(ToolCommand c)
             f->Show();
     });
     SetBusyPointer(false);
+}
+
+void MainWindow::CustomizeToolbar()
+{
+    toolbar::CustomizeDialog dialog(toolbar_, builtInBands_, form_.widget());
+    const bool ok = customizeRunner_ ? customizeRunner_(dialog) : dialog.Run();
+    if (!ok) return;
+    // Kept at once, so the next start shows the bands as they are now.
+    std::string error;
+    if (!toolbar_.saveLayout(ctx_.globals.ProgramFolder + kToolbarLayoutFile, &error))
+        ShowMessage(error, MsgIcon::Exclamation);
+}
+
+bool MainWindow::StartDesktopCalculator()
+{
+    for (const char* program : {"gnome-calculator", "kcalc", "galculator", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+        if (path.isEmpty()) continue;
+        if (QProcess::startDetached(path, {})) return true;
+    }
+    return false;
 }
 
 bool MainWindow::ForwardKeyDownToToolbar(int& keyCode, int& shift)

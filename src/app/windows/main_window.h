@@ -16,6 +16,7 @@
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/form.h"
+#include "platform/toolbar/customize_dialog.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
@@ -130,6 +131,13 @@ public:
 
     // The tool-click listener: runs the command of the tool's name.
     void DispatchTool(const std::string& toolName);
+    // The help context the active window stored last (the topic its F1 shows),
+    // and whether a key a window offered is being run (Help Contents then shows it).
+    void SetHelpContext(int context) { helpContext_ = context; }
+    int HelpContext() const { return helpContext_; }
+    bool ForwardingKeyToToolbar() const { return forwardingKeyToToolbar_; }
+    // How the toolbar's customize dialog is run (modally by default; tests answer for the user).
+    void SetCustomizeRunner(std::function<bool(toolbar::CustomizeDialog&)> run) { customizeRunner_ = std::move(run); }
     // Every window offers its keys here first; true when a shortcut used the key.
     bool ForwardKeyDownToToolbar(int& keyCode, int& shift);
     bool ForwardKeyUpToToolbar(int& keyCode, int& shift);
@@ -235,6 +243,9 @@ private:
     void ApplyAvailability();
     void PrinterSetup();
     void AlignToolbar(int area);
+    void CustomizeToolbar();
+    // The desktop's calculator, started on its own; false when none is found.
+    bool StartDesktopCalculator();
     // Opens a web or mail address, or a document of the install folder, with
     // the desktop's program for it; says so when there is none.
     void OpenAssociatedProgram(const std::string& document);
@@ -272,6 +283,10 @@ private:
     std::function<void()> onEnded_;
     std::function<void()> startupUpdateCheck_;
     bool forwardingKeyToToolbar_ = false;
+    int helpContext_ = 0;
+    // What the bands held as the window made them (the customize dialog's Reset).
+    toolbar::BandLayout builtInBands_;
+    std::function<bool(toolbar::CustomizeDialog&)> customizeRunner_;
     bool printSetupConfirmed_ = false;
     PrintDialogResult printSetup_;
     bool commandRunning_ = false;

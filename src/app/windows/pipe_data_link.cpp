@@ -17,6 +17,7 @@ public:
     PipeDataJoined(MainWindow& main, pipedata::PipeDataContext context, ProjectDataFollowers& followers)
         : main_(main), context_(std::move(context)), followers_(followers)
     {
+        context_.links.setHelpContext = [&main](int c) { main.SetHelpContext(c); };
     }
     ~PipeDataJoined() override
     {

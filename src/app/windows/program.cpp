@@ -17,7 +17,9 @@
 #include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
 #include "app/windows/drawing_import_link.h"
+#include "app/windows/help_link.h"
 #include "help/field_help_service.h"
+#include "help/help_viewer.h"
 #include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "project/paths.h"
@@ -67,6 +69,7 @@ struct Program::Parts {
     std::unique_ptr<ServiceWindows> services;
     std::unique_ptr<FirePumpWindow> firePump;
     std::unique_ptr<help::FieldHelpService> fieldHelp;
+    std::unique_ptr<help::HelpViewer> helpViewer;
     std::unique_ptr<NetworkLayoutWindow> networkLayouts;
     std::unique_ptr<CalculatorWindows> calculators;
     // The drawing program does not run here: no edition is found or created.
@@ -137,6 +140,7 @@ void Program::Parts::Build()
     pumpLinks.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
     pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = colors.get();
+    pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     firePump = std::make_unique<FirePumpWindow>(
         FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
                                 globals.ProgramFolder},
@@ -147,9 +151,14 @@ void Program::Parts::Build()
     fieldHelp = std::make_unique<help::FieldHelpService>(
         help::FieldHelpContext{screen, dialogs, project, pipeLibrary, state,
                                         [&main] { return main.form().Width(); },
-                                        [&pump] { return pump.ListedPumpNames(); }},
+                                        [&pump] { return pump.ListedPumpNames(); },
+                                        [this](std::string_view q, std::string_view from, std::string_view to,
+                                               double v) { return ConvertWithinQuantity(*dimsoModule, q, from, to, v); }},
         shipped);
     help::FieldHelpService& help = *fieldHelp;
+    // The program's help file: the Help menu's topics and each window's own by F1.
+    helpViewer = std::make_unique<help::HelpViewer>(shipped / help::HelpFolderName, main.form().widget());
+    JoinHelpViewer(main, *helpViewer);
     // The fire pump window's Copy asks for the copy list.
     pump.SetHelp(&help);
     help.SetKeyForwarding([&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); },
@@ -212,6 +221,7 @@ void Program::Parts::Build()
     calculatorsContext.paintColors = [&c = *colors](forms::Form& f) {
         if (!c.ShowDefaultColors()) c.SetFormColorsCLASS(f);
     };
+    calculatorsContext.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     calculatorsContext.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
     calculatorsContext.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
     calculators = std::make_unique<CalculatorWindows>(std::move(calculatorsContext));

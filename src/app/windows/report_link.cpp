@@ -17,11 +17,21 @@ struct ReportWindows {
     ReportService service;
     std::unique_ptr<PreviewWindow> preview;
     std::unique_ptr<ReportOptionsWindow> options;
+    std::function<void(int)> setHelpContext;
+    static constexpr int PreviewHelpContext = 7;
+    void HelpContext(int context) const
+    {
+        if (setHelpContext) setHelpContext(context);
+    }
 
     void ShowPreview(bool composeAgain)
     {
         const bool wasOpen = preview && preview->IsOpen();
-        if (!preview) preview = std::make_unique<PreviewWindow>(service);
+        if (!preview) {
+            preview = std::make_unique<PreviewWindow>(service);
+            preview->form().Activate += [this] { HelpContext(PreviewHelpContext); };
+        }
+        HelpContext(PreviewHelpContext);
         preview->Open();
         if (wasOpen && composeAgain) preview->Recompose(true);
     }
@@ -62,6 +72,7 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
     l.owner = main.form().widget();
 
     auto windows = std::make_shared<ReportWindows>(std::move(ctx));
+    windows->setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     main.RegisterCommand(ToolCommand::QuickPreview, "mnuFilePrintPreview_Click",
                          [windows] { windows->ShowPreview(false); });
     main.RegisterCommand(ToolCommand::ReportOptions, "mnuReportOptions_Click", [windows, &main] {
@@ -69,6 +80,7 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
         if (!windows->options || !windows->options->IsOpen()) {
             ReportOptionsLinks links;
             links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
+            links.setHelpContext = windows->setHelpContext;
             windows->options = std::make_unique<ReportOptionsWindow>(windows->service, std::move(links));
         }
         windows->options->Open(main.form().widget());

@@ -53,6 +53,7 @@ void ServiceWindows::ShowOptions()
         links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
+        links.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
         links.toolbarTips = [this] { return main_.toolbar().ShowToolTips(); };
         links.setToolbarTips = [this](bool on) { main_.toolbar().setShowToolTips(on); };
         options_ = std::make_unique<OptionsDialog>(ctx_.screen, ctx_.dialogs, ctx_.settings, ctx_.colors, picker_,
@@ -72,6 +73,8 @@ void ServiceWindows::ShowUnits()
         links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));
     }
+    // The units dialog has no topic of its own: its load stores context 0.
+    main_.SetHelpContext(0);
     units_->ShowDataUnitsDialog(&main_.form());
     main_.SetBusyPointer(false);
 }

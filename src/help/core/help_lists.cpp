@@ -76,6 +76,34 @@ std::string Range(double lo, double hi, std::string_view mask, std::string_view 
 
 double Si(const HelpListSources& s, std::string_view unit, double v) { return s.toSi ? s.toSi(unit, v) : v; }
 
+// The quantities of the units file that list values belong to, with the unit
+// each unit system shows them in.
+struct ListQuantity {
+    std::string_view us, quantity, si;
+};
+constexpr ListQuantity kListQuantities[] = {{"inch", "Fine_Length", "mm"},
+                                            {"gpm", "Volumetric_Flow", "L/min"},
+                                            {"K", "K_Factor", "Km"},
+                                            {"gpm/ft²", "Flow_Density", "L/min/m²"},
+                                            {"ft²", "Area", "m²"}};
+
+// A US value as a list row shows it: in the asking box's own unit when that is
+// a unit of the value's quantity other than the unit system's (with the
+// decimals a small unit needs: 1 in is 0.0254 m), else in the unit system's
+// unit with the list's own mask.
+std::string ShownValue(const HelpListSources& s, std::string_view usUnit, double v, std::string_view mask)
+{
+    const std::string& dec = s.wording.decimalChar;
+    if (!s.shownUnit.empty() && s.convert) {
+        for (const ListQuantity& q : kListQuantities) {
+            if (q.us != usUnit || s.shownUnit == (s.wording.si ? q.si : q.us)) continue;
+            if (const auto shown = s.convert(q.quantity, q.us, s.shownUnit, v))
+                return FormatNumber(*shown, "##0.0####", dec);
+        }
+    }
+    return FormatNumber(s.wording.si ? Si(s, usUnit, v) : v, mask, dec);
+}
+
 void AddLibraryRows(HelpList& list, const HelpListSources& s)
 {
     for (int m = 1; m <= PipeLibraryMaterials; ++m) {
@@ -91,10 +119,7 @@ void AddDiameterRows(HelpList& list, int material, bool withCosts, const HelpLis
     for (int slot = 1; slot <= PipeLibraryDiameterSlots; ++slot) {
         const PipeDiameterEntry& d = (*s.library)[material].Diameters[static_cast<std::size_t>(slot)];
         if (d.NominalDiameter == 0) continue;
-        auto dia = [&](float inch) {
-            const double v = s.wording.si ? Si(s, "inch", inch) : inch;
-            return FormatNumber(v, "##0.000", dec);
-        };
+        auto dia = [&](float inch) { return ShownValue(s, "inch", inch, "##0.000"); };
         std::string row = dia(d.NominalDiameter);
         if (withCosts) {
             row += "\t" + dia(d.InnerDiameter) + "\t" + dia(d.OuterDiameter) + "\t" +
@@ -131,7 +156,7 @@ bool DiameterKey(std::string_view key)
 }
 
 // A number as the global-edit node lists show it: formatted, read back and
-// written in its shortest form (20.0 gives 20, 12.077 gives 12.08).
+// written in its shortest form (20.0 gives 20, 12.077 gives 12.1 with "0.0").
 std::string DisplayValue(double v, std::string_view mask, std::string_view dec)
 {
     return Plain(TextToDouble(FormatNumber(v, mask, "."), "."), dec);
@@ -165,7 +190,7 @@ void AddGlobalEditRows(HelpList& list, const std::string& kind, const std::strin
         } else if (kind == "globalstatuses") {
             list.rows.push_back(!number ? value : v != 0 ? "Active" : "Inactive");
         } else if (kind == "globalelevations") {
-            list.rows.push_back(DisplayValue(v, "0.00", dec));  // 12.077 shows as 12.08
+            list.rows.push_back(DisplayValue(v, "0.0", dec));  // 12.077 shows as 12.1
         } else if ((kind == "globalkfactors" || kind == "globalareas") && number) {
             list.rows.push_back(DisplayValue(v, "0.00", dec));
         } else {
@@ -255,6 +280,8 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
             AddDiameterRows(list, static_cast<int>(m), true, s);
         }
         if (!initial.empty()) list.selected = ExactRow(list.rows, FormatNumber(TextToDouble(initial, dec), "##0.000", dec), false);
+        // A box in a unit of its own holds the number as its row shows it.
+        if (list.selected < 0 && !initial.empty()) list.selected = ExactRow(list.rows, initial, false);
     } else if (kind == "defaultmaterial") {
         AddLibraryRows(list, s);
         list.selected = ExactRow(list.rows, initial, false);
@@ -296,7 +323,7 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
         for (const std::string& d : sec->All("data")) {
             const std::vector<std::string> f = Split(d, '|');
             if (f.size() < 2) continue;
-            list.rows.push_back(f[0] + "\t" + FormatNumber(w.si ? Si(s, "inch", Val(f[1])) : Val(f[1]), "0.000", dec));
+            list.rows.push_back(f[0] + "\t" + ShownValue(s, "inch", Val(f[1]), "0.000"));
         }
         list.selected = ExactRow(list.rows, initial, false);
     } else if (kind == "copypipe") {

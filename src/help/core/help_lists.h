@@ -65,6 +65,14 @@ struct HelpListSources {
     // A US value in the unit the SI list shows ("inch", "gpm", "K", "gpm/ft²",
     // "ft²"); the unit system's unit where no selector says otherwise.
     std::function<double(std::string_view usUnit, double value)> toSi;
+    // The unit the asking box's own selector shows (HelpReply::ShownUnit), empty
+    // when it has none, and the conversion within one quantity of the units
+    // file: nullopt when `to` is no unit of `quantity`. A list whose values are
+    // of the asking box's quantity shows them, and so returns them, in that unit.
+    std::string shownUnit;
+    std::function<std::optional<double>(std::string_view quantity, std::string_view from, std::string_view to,
+                                        double value)>
+        convert;
 };
 
 // A US value in the SI unit of its quantity: mm, L/min, (L/min)/bar^0.5,

@@ -325,6 +325,15 @@ void Band::clear() {
     items_.clear();
     owner_.rebuild();
 }
+void Band::setItems(std::vector<Item> items) {
+    for (const Item& i : items) {
+        if (i.kind == Item::Kind::Tool && !owner_.tool(i.name)) throw std::invalid_argument("no tool " + i.name);
+        if (i.kind == Item::Kind::Band && (!owner_.band(i.name) || i.name == name_))
+            throw std::invalid_argument("no band " + i.name);
+    }
+    items_ = std::move(items);
+    owner_.rebuild();
+}
 
 // ---- ToolbarControl --------------------------------------------------------
 

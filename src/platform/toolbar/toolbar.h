@@ -114,6 +114,9 @@ public:
     void addBand(const std::string& bandName);
     void addSeparator();
     void clear();
+    // Replaces what the band holds (the customize dialog); an item naming no
+    // tool or band, or the band itself, throws and leaves the band as it was.
+    void setItems(std::vector<Item> items);
 
     QMenu* menu() const { return menu_; }
     QToolBar* toolBar() const { return toolBar_; }

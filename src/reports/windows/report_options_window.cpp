@@ -144,9 +144,14 @@ void ReportOptionsWindow::Build()
         Store();
         if (service_.context().links.leaveUnitSwitchList) service_.context().links.leaveUnitSwitchList(this);
     };
-    form_.Activate += [this] {
-        if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+    const auto helpContext = [this] {
+        if (links_.setHelpContext) links_.setHelpContext(tabs_->currentIndex() == 0 ? 28 : 29);
     };
+    form_.Activate += [this, helpContext] {
+        if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+        helpContext();
+    };
+    QObject::connect(tabs_, &QTabWidget::currentChanged, client, [helpContext](int) { helpContext(); });
 }
 
 QWidget* ReportOptionsWindow::BuildReportsTab()

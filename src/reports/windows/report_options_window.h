@@ -33,6 +33,8 @@ struct ReportOptionsLinks {
     std::function<void()> showPreview;
     // The window is about to close; the main window drops it.
     std::function<void()> closing;
+    // The main window's help context: the Reports tab's topic or the other tab's.
+    std::function<void(int context)> setHelpContext;
 };
 
 class ReportOptionsWindow final : public UnitSwitchWindow {

@@ -43,4 +43,17 @@ std::filesystem::path DimsoModule::PathBesideModule(std::string_view name) const
     return moduleFolder_ / fileName;
 }
 
+std::optional<double> ConvertWithinQuantity(const DimsoModule& module, std::string_view quantity, std::string_view from,
+                                            std::string_view to, double value) {
+    const auto data = module.DefaultData();
+    const auto unit = data ? data->FindUnitName(quantity) : nullptr;
+    if (!unit) return std::nullopt;
+    // A copy tried on each unit text, so the shared unit object keeps its selection.
+    const auto probe = module.NewUnit();
+    if (!probe) return std::nullopt;
+    probe->SetEqual(unit);
+    if (!probe->SetUnitDisplay(from) || !probe->SetUnitDisplay(to)) return std::nullopt;
+    return unit->Convert(from, to, value);
+}
+
 }  // namespace quella

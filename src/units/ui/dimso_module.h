@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,5 +56,10 @@ private:
     std::map<std::string, std::shared_ptr<CDimsoData>, std::less<>> data_;
     int serverLookups_ = 0;
 };
+
+// A value of `quantity` (a name of the default units data) from unit `from`
+// into unit `to`; nullopt when either is no unit of that quantity.
+std::optional<double> ConvertWithinQuantity(const DimsoModule& module, std::string_view quantity, std::string_view from,
+                                            std::string_view to, double value);
 
 }  // namespace quella

@@ -133,6 +133,9 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
         {"ToolTutorial", "The Help File Is Not Available Yet", "QUELLA", MsgIcon::None},
         {"ToolCalculator", "Cannot find Window's Calculator.", "QUELLA", MsgIcon::Exclamation},
     };
+    // No desktop calculator on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (root / "no-programs").string().c_str());
     for (const auto& c : cases) {
         run.dialogs.clearRecords();
         run.main->DispatchTool(c.tool);
@@ -141,6 +144,7 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
         EXPECT_EQ(run.dialogs.last().title, c.title);
         EXPECT_EQ(run.dialogs.last().icon, c.icon);
     }
+    qputenv("PATH", path);
     // The help entries go to the desktop: our README, the support mailbox, the web pages.
     const std::string readme =
         QUrl::fromLocalFile(QString::fromStdString(

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "platform/forms/qt_test_app.h"
 #include "platform/toolbar/toolbar.h"
@@ -108,3 +109,32 @@ TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing) {
 }
 
 }  // namespace
+
+// What the customize dialog writes into a band: a name that is no tool or
+// band (or the band itself) is refused whole, and the band keeps its items.
+TEST(ToolbarBandItems, SetItemsTakesKnownToolsOnlyAndTheLayoutKeepsThem) {
+    quella::testing::qtApp();
+    ToolbarControl tb;
+    tb.addTool("ToolNew", "&New");
+    tb.addTool("ToolTutorial", "Tutorial");
+    tb.addBand("Help", BandType::Popup, "&Help");
+    auto& bar = tb.addBand("Main", BandType::Toolbar, "Main");
+    bar.addTool("ToolNew");
+    using K = Band::Item::Kind;
+    const std::vector<Band::Item> before = bar.items();
+    EXPECT_THROW(bar.setItems({{K::Tool, "ToolNew"}, {K::Tool, "NoSuchTool"}}), std::invalid_argument);
+    EXPECT_THROW(bar.setItems({{K::Band, "Main"}}), std::invalid_argument);
+    ASSERT_EQ(bar.items().size(), before.size());
+    bar.setItems({{K::Tool, "ToolTutorial"}, {K::Separator, {}}, {K::Tool, "ToolNew"}, {K::Band, "Help"}});
+    ToolbarControl again;
+    again.addTool("ToolNew", "&New");
+    again.addTool("ToolTutorial", "Tutorial");
+    again.addBand("Help", BandType::Popup, "&Help");
+    again.addBand("Main", BandType::Toolbar, "Main");
+    ASSERT_TRUE(again.applyLayoutText(tb.layoutText()));
+    const auto& items = again.band("Main")->items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].name, "ToolTutorial");
+    EXPECT_EQ(items[1].kind, K::Separator);
+    EXPECT_EQ(items[3].name, "Help");
+}

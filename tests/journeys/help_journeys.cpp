@@ -1,0 +1,146 @@
+// The program's help as a user reaches it: F1 in a window opens that
+// window's topic, the Help menu's topics and search, and every help context
+// the windows store while a user goes through them has its topic.
+
+#include "journeys/journey_fixture.h"
+
+#include "app/windows/main_window.h"
+#include "help/core/help_book.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTextBrowser>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace quella::testing {
+namespace {
+
+const help::HelpBook& Book()
+{
+    static const help::HelpBook book =
+        help::HelpBook::Read(std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / help::HelpFolderName);
+    return book;
+}
+
+std::string PageShown(Journey& j)
+{
+    auto* browser = j.FindVisible<QTextBrowser>(QStringLiteral("browser"));
+    return browser ? browser->source().fileName().toStdString() : std::string();
+}
+
+void Grab(Journey& j, const char* name)
+{
+    const char* dir = std::getenv("QUELLA_GRAB_DIR");
+    if (!dir) return;
+    if (QWidget* w = j.FindVisible(QStringLiteral("frmHelpViewer")))
+        w->grab().save(QString::fromUtf8(dir) + "/" + name);
+}
+
+// A new project, its update question answered, the pipe data window open.
+QWidget* OpenPipeData(Journey& j)
+{
+    j.Start();
+    QWidget* main = j.Find(QStringLiteral("frmMDI"));
+    main->activateWindow();
+    QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    return j.FindVisible(QStringLiteral("frmEEPipeData"));
+}
+
+TEST(HelpJourney, F1InThePipeDataWindowOpensItsTopicAndTheHelpMenuItsOwn)
+{
+    Journey j;
+    QWidget* pipeData = OpenPipeData(j);
+    ASSERT_NE(pipeData, nullptr);
+    Settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    Journey::Key(Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(PageShown(j), "topic-17.html");
+    Grab(j, "help_f1_pipedata.png");
+
+    // The Global Editor tab's own topic.
+    pipeData->activateWindow();
+    auto* tabs = pipeData->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    Settle();
+    if (QWidget* f = QApplication::focusWidget()) QTest::keyClick(f, Qt::Key_F1);
+    Settle();
+    EXPECT_EQ(PageShown(j), "topic-18.html");
+
+    // The menu's Contents is the contents; Overview topic 1; FAQ topic 42.
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolContents")));
+    EXPECT_EQ(PageShown(j), help::ContentsPage);
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOverview")));
+    EXPECT_EQ(PageShown(j), "topic-1.html");
+    Grab(j, "help_overview.png");
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolFrequentlyAskedQuestions")));
+    EXPECT_EQ(PageShown(j), "topic-42.html");
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolAboutNorvaneSoftware")));
+    EXPECT_EQ(PageShown(j), help::NorvanePage);
+
+    // Search for Help On: the words typed, Enter lists the topics holding them.
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolSearchForHelp")));
+    auto* box = j.FindVisible<QLineEdit>(QStringLiteral("txtSearch"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    Journey::Type(QStringLiteral("density"));
+    Journey::Key(Qt::Key_Return);
+    auto* results = box->parentWidget()->findChild<QListWidget*>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->count(), static_cast<int>(Book().Search("density").size()));
+    EXPECT_GE(results->count(), 3);
+    Grab(j, "help_search_density.png");
+}
+
+// Every help context a user's tour of the windows and their tabs stores has a topic.
+TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
+{
+    Journey j;
+    ASSERT_NE(OpenPipeData(j), nullptr);
+    MainWindow& main = j.program().Main();
+    std::set<int> stored;
+    const auto note = [&] {
+        Settle();
+        stored.insert(main.HelpContext());
+    };
+    const auto tour = [&](const char* tool, const char* form) {
+        ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
+        Settle();
+        QWidget* w = j.FindVisible(QString::fromLatin1(form));
+        ASSERT_NE(w, nullptr) << form;
+        w->activateWindow();
+        note();
+        for (QTabBar* bar : w->findChildren<QTabBar*>()) {
+            if (!bar->isVisible()) continue;
+            for (int t = 0; t < bar->count(); ++t) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                note();
+            }
+        }
+    };
+    tour("ToolEnterEditPipeData", "frmEEPipeData");
+    tour("ToolGPD", "frmGPD");
+    tour("ToolCalculation", "frmCalculation");
+    tour("ToolPipeDB", "frmEEPipeLibrary");
+    tour("ToolNodalEditor", "frmNodalEditor");
+    tour("ToolProjectExplorer", "frmExplorer");
+    tour("ToolSprinklerCalculator", "frmKFactCalc");
+    tour("ToolBranchLineCalculator", "frmBranchLineCalc");
+    tour("ToolReportOptions", "frmReportOptions");
+    for (int c : stored) EXPECT_NE(Book().Topic(c), nullptr) << "context " << c;
+    // The tour went through each window's own topics, not one left over.
+    for (int c : {17, 18, 19, 20, 11, 12, 13, 14, 15, 22, 23, 24, 25, 5566, 35, 5564, 5587, 28, 29})
+        EXPECT_TRUE(stored.count(c)) << "context " << c << " never stored";
+}
+
+}  // namespace
+}  // namespace quella::testing
