@@ -213,12 +213,11 @@ TEST(PipeDataJourney, ATypedNetworkIsCalculatedAndComesBackAsTyped)
 const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
 {
     static const std::map<std::string, std::vector<std::string>> m{
-        // Nothing to do: the last data window's closing changes nothing a user
-        // can see, and the main window's help command has no topic contexts.
-        {"frmEEPipeData", {"checkLastDataWindowClosing", "setHelpContext"}},
-        {"frmGPD", {"setHelpContext"}},
-        {"frmEEPipeLibrary", {"setHelpContext"}},
-        {"frmNodalEditor", {"setHelpContext"}},
+        // Nothing to do: the last data window's closing changes nothing a user can see.
+        {"frmEEPipeData", {"checkLastDataWindowClosing"}},
+        {"frmGPD", {}},
+        {"frmEEPipeLibrary", {}},
+        {"frmNodalEditor", {}},
     };
     return m;
 }
