@@ -40,7 +40,7 @@ const StoredProject& Stored(bool sized)
     WriteTestLibrary(s.folder);
     Project project;
     ProgramState state;
-    MakeTreeProject(project, 37, 26, sized);
+    MakeTreeProject(project, 36, 26, sized);  // 973 pipes: a project holds 1000 nodes
     s.pipes = project.PipeCount;
     s.file = s.folder / "tree1000.qlw";
     QuietMessageSink sink;

@@ -31,7 +31,7 @@ struct Calculated {
         folder = std::filesystem::temp_directory_path() / ("quella-report-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         WriteTestLibrary(folder);
-        MakeTreeProject(project, 37, 26, false);
+        MakeTreeProject(project, 36, 26, false);  // 973 pipes: a project holds 1000 nodes
         HeadlessLinks links;
         Engine engine(project, state, links.links(), folder);
         RunCalculateCommand(engine, state, links.progress);
