@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "app/services/color_handler.h"
-#include "app/services/help_service.h"
-#include "app/services/project_data_followers.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"

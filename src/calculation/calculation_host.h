@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/windows/window_links.h"
+#include "services/window_links.h"
 #include "calculation/calculation_context.h"
 
 namespace quella {

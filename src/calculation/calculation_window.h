@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/windows/window_links.h"
+#include "services/window_links.h"
 #include "calculation/calculation_context.h"
 #include "calculation/control_store.h"
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "calculation/core/calculate_command.h"
 #include "calculation/core/help_buttons.h"
 #include "calculation/core/help_buttons.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/color_handler.h"
+#include "services/color_handler.h"
 #include "calculation/control_store.h"
 #include "calculation/core/live_display.h"
 #include "engine/interfaces.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "calculators/core/calculators.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/help_service.h"
-#include "app/services/unit_switch.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/help_service.h"
+#include "services/help_service.h"
 #include "help/core/help_lists.h"
 #include "help/core/help_topics.h"
 #include "help/help_windows.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/services/color_handler.h"
-#include "app/services/data_window_links.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/unit_switch.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/services/color_handler.h"
-#include "app/services/data_window_links.h"
-#include "app/services/help_service.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
 #include "nodes/model/links.h"
@@ -29,7 +29,7 @@
 #include "platform/forms/textbox.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "units/ui/dimso.h"
 
 namespace quella {

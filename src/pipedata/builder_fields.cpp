@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/services/color_handler.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/unit_switch.h"
 #include "formhelpers/fieldfilters.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/pipedata_window.h"

@@ -2,11 +2,11 @@
 // The events of the builder tabs' boxes: the status bar hints on focus, the
 // key filters, the Delete check, the decimal character on a change, the
 // elevation's minimum on leaving, and the focus moves of the window's key
-// preview. The rules are project/builderfields.h; this applies their answers.
+// preview. The rules are pipedata/core/builderfields.h; this applies their answers.
 #include <string>
 #include <vector>
 
-#include "project/builderfields.h"
+#include "pipedata/core/builderfields.h"
 
 namespace quella::forms {
 class Control;

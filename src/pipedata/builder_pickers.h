@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/help_service.h"
+#include "services/help_service.h"
 
 namespace quella::forms {
 class Container;

@@ -5,7 +5,7 @@
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
-#include "project/builderpreview.h"
+#include "pipedata/core/builderpreview.h"
 
 namespace quella::pipedata {
 namespace {

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "app/services/help_anchor.h"
-#include "app/settings/ini_file_handler.h"
+#include "services/help_anchor.h"
+#include "settings/ini_file_handler.h"
 #include "pipedata/core/row_keys.h"
 #include "pipedata/core/row_units.h"
 #include "pipedata/pipedata_window.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/services/help_service.h"
+#include "services/help_service.h"
 #include "pipedata/core/global_edit.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/textbox.h"

@@ -5,7 +5,7 @@
 #include "pipedata/network_rules.h"
 #include "pipedata/pipedata_window.h"
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"

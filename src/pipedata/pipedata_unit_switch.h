@@ -3,7 +3,7 @@
 // the new system's units, keeping its page; no box text is converted.
 #include <string>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "pipedata/pipedata_window.h"
 
 namespace quella::pipedata {

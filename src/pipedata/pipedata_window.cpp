@@ -1,8 +1,8 @@
 #include "pipedata/pipedata_window.h"
 
-#include "app/services/color_handler.h"
-#include "app/services/unit_switch.h"
-#include "app/settings/ini_file_handler.h"
+#include "services/color_handler.h"
+#include "services/unit_switch.h"
+#include "settings/ini_file_handler.h"
 #include "formhelpers/viewport_form.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"

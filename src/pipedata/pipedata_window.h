@@ -19,7 +19,7 @@
 #include "pipedata/core/row_columns.h"
 #include "pipedata/core/row_mapping.h"
 #include "pipedata/core/row_units.h"
-#include "app/services/project_data_followers.h"
+#include "services/project_data_followers.h"
 #include "pipedata/global_edit_host.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/control_array.h"

@@ -11,9 +11,9 @@
 #include <array>
 #include <memory>
 
-#include "app/services/help_anchor.h"
-#include "app/services/help_service.h"
-#include "app/services/unit_switch.h"
+#include "services/help_anchor.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/core/node_sharing.h"
 #include "pipedata/core/row_field_table.h"

@@ -1,6 +1,6 @@
 #include "pipedata/row_units_view.h"
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "pipedata/pipedata_window.h"
 #include "project/fieldattributes.h"
 #include "units/ui/dimso.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/services/color_handler.h"
-#include "app/services/data_window_links.h"
-#include "app/services/help_service.h"
-#include "app/services/project_data_followers.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
@@ -30,7 +30,7 @@
 #include "platform/forms/textbox.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
-#include "project/projectdatafields.h"
+#include "projectdata/core/projectdatafields.h"
 #include "project/records.h"
 #include "units/ui/dimso.h"
 

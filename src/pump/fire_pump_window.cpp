@@ -1,7 +1,7 @@
 #include "pump/fire_pump_window.h"
 
-#include "app/services/color_handler.h"
-#include "app/services/help_anchor.h"
+#include "services/color_handler.h"
+#include "services/help_anchor.h"
 #include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"

@@ -12,7 +12,7 @@
 #include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/form.h"
-#include "project/pumpplot.h"
+#include "pump/core/pumpplot.h"
 
 namespace quella {
 

@@ -2,7 +2,7 @@
 // The fire pump window as the main window's "ToolPumpDB" data window: its
 // command opens the window in database mode (or fronts it when open).
 
-#include "app/windows/window_links.h"
+#include "services/window_links.h"
 #include "pump/fire_pump_window.h"
 
 namespace quella {

@@ -1,6 +1,6 @@
 #include "updater/update_manager_app.h"
 
-#include "app/settings/desktop_locations.h"
+#include "settings/desktop_locations.h"
 #include "platform/forms/screen.h"
 #include "updater/fetch.h"
 #include "updater/update_dialogs.h"

@@ -4,7 +4,7 @@
 // dialogs, fresh records and the shipped units file.
 #include <memory>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt_test_app.h"

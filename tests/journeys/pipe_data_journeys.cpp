@@ -4,7 +4,7 @@
 
 #include "journeys/journey_fixture.h"
 
-#include "app/services/wiring_report.h"
+#include "services/wiring_report.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "project/records.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/services/color_handler.h"
-#include "app/settings/ini_file_handler.h"
+#include "services/color_handler.h"
+#include "settings/ini_file_handler.h"
 #include "nodes/node_editor_window.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"

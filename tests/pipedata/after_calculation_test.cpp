@@ -11,7 +11,7 @@
 #include <functional>
 #include <map>
 
-#include "app/services/help_service.h"
+#include "services/help_service.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/global_edit_tab.h"
 #include "pipedata/window_fixture.h"

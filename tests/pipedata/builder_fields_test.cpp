@@ -12,7 +12,7 @@
 #include "pipedata/builder_tabs.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"
-#include "project/builderfields.h"
+#include "pipedata/core/builderfields.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {

@@ -14,7 +14,7 @@
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/twips.h"
-#include "project/builderpreview.h"
+#include "pipedata/core/builderpreview.h"
 
 namespace quella::pipedata {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/services/color_handler.h"
+#include "services/color_handler.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <map>
 
-#include "app/services/help_service.h"
+#include "services/help_service.h"
 #include "engine/tables.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/window_fixture.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "pipedata/pipedata_unit_switch.h"
 #include "pipedata/window_fixture.h"
 #include "project/pipetotals.h"

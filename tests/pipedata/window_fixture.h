@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/services/unit_switch.h"
-#include "app/settings/ini_file_handler.h"
+#include "services/unit_switch.h"
+#include "settings/ini_file_handler.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/screen.h"

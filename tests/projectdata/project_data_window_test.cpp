@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "platform/profile/temp_folder.h"
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "projectdata_fixture.h"
 
 namespace quella::testing {

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "engine/engine.h"
 #include "engine/headless_run.h"
 #include "platform/pagecanvas/qt/page_fonts.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/services/color_handler.h"
-#include "app/settings/ini_file_handler.h"
+#include "services/color_handler.h"
+#include "settings/ini_file_handler.h"
 #include "components/ui/color_picker.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"

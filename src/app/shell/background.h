@@ -3,7 +3,7 @@
 // wallpaper picture, and where the picture is drawn. Geometry only; the
 // window composes and paints.
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 
 #include <cstdint>
 #include <string>

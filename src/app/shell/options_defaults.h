@@ -3,7 +3,7 @@
 // them when loaded and closed with nothing changed. Start-up calls it when the
 // settings file did not exist; the Options dialog shares the table.
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 
 #include <string>
 #include <vector>

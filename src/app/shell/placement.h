@@ -4,7 +4,7 @@
 // 1 minimised, 2 maximised). Read and written through the program-INI
 // primitives, so it works before the settings accessor is set up.
 
-#include "app/settings/startup_folders.h"
+#include "settings/startup_folders.h"
 
 #include <string_view>
 

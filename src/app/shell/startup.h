@@ -3,9 +3,9 @@
 // with its first-start defaults, the report options, the project records'
 // start values and the locale's decimal character.
 
-#include "app/settings/ini_file_handler.h"
-#include "app/settings/provisioning.h"
-#include "app/settings/startup_folders.h"
+#include "settings/ini_file_handler.h"
+#include "settings/provisioning.h"
+#include "settings/startup_folders.h"
 #include "project/filecommands.h"
 #include "project/records.h"
 #include "reports/report_options.h"

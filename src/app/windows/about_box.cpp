@@ -1,6 +1,6 @@
 #include "app/windows/about_box.h"
 
-#include "app/services/color_handler.h"
+#include "services/color_handler.h"
 
 #include "app/windows/window_helpers.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/services/color_handler.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/unit_switch.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "units/ui/dimso_module.h"

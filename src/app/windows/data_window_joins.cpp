@@ -1,6 +1,6 @@
 #include "app/windows/data_window_joins.h"
 
-#include "app/services/wiring_report.h"
+#include "services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "library/pipe_library_window.h"

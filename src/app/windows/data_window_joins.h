@@ -7,17 +7,17 @@
 #include <functional>
 #include <optional>
 
-#include "app/services/color_handler.h"
-#include "app/services/help_service.h"
-#include "app/services/project_data_followers.h"
-#include "app/services/unit_switch.h"
+#include "services/color_handler.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "nodes/model/links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "units/ui/dimso_module.h"
 
 namespace quella {

@@ -6,7 +6,7 @@
 #include "formhelpers/formplacement.h"
 #include "platform/forms/screen.h"
 #include "formhelpers/profile_settings.h"
-#include "app/settings/profile_numbers.h"
+#include "settings/profile_numbers.h"
 #include "project/numbers.h"
 
 namespace quella {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "dwglink/core/drawing_program.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"

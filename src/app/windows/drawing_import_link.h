@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "components/event_passer.h"
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "app/windows/drawing_import_dialogs.h"
 #include "dwglink/core/drawing_program.h"
 #include "dwglink/core/exchange_import.h"

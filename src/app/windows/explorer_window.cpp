@@ -1,6 +1,6 @@
 #include "app/windows/explorer_window.h"
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "app/windows/main_window.h"
 #include "components/ui/cdialog.h"
 #include "platform/forms/screen.h"

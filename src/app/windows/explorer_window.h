@@ -6,7 +6,7 @@
 // are opened and closed.
 
 #include "app/shell/explorer_model.h"
-#include "app/windows/window_links.h"
+#include "services/window_links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"

@@ -4,14 +4,14 @@
 // load, turns every tool click into a command, and closes the program in order.
 
 #include <QPointer>
-#include "app/settings/ini_file_handler.h"
-#include "app/settings/startup_folders.h"
+#include "settings/ini_file_handler.h"
+#include "settings/startup_folders.h"
 #include "app/shell/background.h"
 #include "app/shell/startup.h"
-#include "app/shell/tool_dispatch.h"
+#include "services/tool_dispatch.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/tip_window.h"
-#include "app/windows/window_links.h"
+#include "services/window_links.h"
 #include "components/event_passer.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"

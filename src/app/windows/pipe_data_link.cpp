@@ -1,6 +1,6 @@
 #include "app/windows/pipe_data_link.h"
 
-#include "app/services/wiring_report.h"
+#include "services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "calculation/engine_messages.h"
 #include "engine/engine.h"

@@ -4,7 +4,7 @@
 // commands commit and refill it, the units dialog switches it, the project
 // data window relabels it, and the engine reaches it through the link returned.
 
-#include "app/services/project_data_followers.h"
+#include "services/project_data_followers.h"
 #include "engine/interfaces.h"
 #include "nodes/model/links.h"
 #include "pipedata/pipedata_window.h"

@@ -5,7 +5,7 @@
 // the program through it, so a test gets the same links, bands, menus and key
 // forwarding a user gets.
 
-#include "app/settings/desktop_locations.h"
+#include "settings/desktop_locations.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "app/windows/service_links.h"
 
-#include "app/services/edit_menu_handler.h"
-#include "app/services/window_menu_handler.h"
+#include "services/edit_menu_handler.h"
+#include "services/window_menu_handler.h"
 #include "app/windows/main_window.h"
 #include "platform/forms/screen.h"
 

@@ -2,7 +2,7 @@
 // "Tip of the Day": a random line of the tips file, with Next Tip and the
 // option to show the window at start-up.
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "app/shell/tips.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"

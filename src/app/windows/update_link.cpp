@@ -1,6 +1,6 @@
 #include "app/windows/update_link.h"
 
-#include "app/settings/provisioning.h"
+#include "settings/provisioning.h"
 #include "app/windows/main_window.h"
 
 namespace quella {

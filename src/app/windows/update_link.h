@@ -2,7 +2,7 @@
 // The update-check hand-off joined to the main window: the "Check for Update"
 // tool and the start-up check of the load.
 
-#include "app/settings/desktop_locations.h"
+#include "settings/desktop_locations.h"
 #include "updater/handoff_ui.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "platform/forms/form.h"
 #include "platform/toolbar/toolbar.h"
 #include "reports/windows/report_service.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "platform/forms/form.h"
 #include "reports/report_options_store.h"
 #include "reports/windows/report_service.h"

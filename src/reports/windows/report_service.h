@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/settings/ini_file_handler.h"
+#include "settings/ini_file_handler.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 #include "project/filecommands.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/options/options_dialog.h"
-#include "app/services/services_support.h"
+#include "services/services_support.h"
 
 #include <algorithm>
 #include <sstream>

@@ -3,7 +3,7 @@
 #include "app/shell/startup.h"
 #include "app/shell/startup_open.h"
 
-#include "app/settings/scripted_locate_ui.h"
+#include "settings/scripted_locate_ui.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/temp_folder.h"
 

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "app/services/control_walk.h"
+#include "services/control_walk.h"
 #include "platform/profile/profile_file.h"
 #include "project/projectfile.h"
 #include "app/windows/calculation_join.h"

@@ -2,7 +2,7 @@
 // and the desktop calculator, on the main window as the program joins them.
 #include "app_fixture.h"
 
-#include "app/services/unit_switch.h"
+#include "services/unit_switch.h"
 #include "app/windows/help_link.h"
 #include "app/windows/menu_layout.h"
 #include "app/windows/pipe_data_link.h"

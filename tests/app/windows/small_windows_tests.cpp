@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
-#include "app/services/color_handler.h"
-#include "app/services/control_walk.h"
+#include "services/color_handler.h"
+#include "services/control_walk.h"
 #include "app/windows/about_box.h"
 #include "app/windows/recovery_dialog.h"
 #include "app/windows/progress_window.h"

@@ -1,0 +1,95 @@
+#include "services/color_handler.h"
+#include "services/control_walk.h"
+
+#include <QString>
+#include <stdexcept>
+
+#include "platform/forms/buttons.h"
+#include "platform/forms/control.h"
+#include "platform/forms/textbox.h"
+#include "units/ui/dimso.h"
+
+namespace quella {
+
+namespace {
+constexpr std::int32_t kLightYellow = 8454143;  // &H80FFFF
+}
+
+const char* ColorHandler::KeyOf(Kind kind)
+{
+    switch (kind) {
+    case LblDefault: return "lblDefault";
+    case LblHelpCaptionText: return "lblHelpCaptionText";
+    case Frame: return "Frame";
+    case SSCheck: return "SSCheck";
+    case SSOption: return "SSOption";
+    case Check: return "Check";
+    case Option: return "Option";
+    case LblHelpCaptionBackground: return "lblHelpCaptionBackground";
+    case TextText: return "TextColor";
+    default: return "";
+    }
+}
+
+void ColorHandler::SetUp(ProfileAccessorBase& settings)
+{
+    settings_ = &settings;
+    section_ = "Colors";
+    for (auto& d : defaults_) d = 0;
+    defaults_[LblHelpCaptionBackground] = kLightYellow;
+    GetColorsFromIni();
+}
+
+void ColorHandler::GetColorsFromIni()
+{
+    if (!settings_) throw std::logic_error("ColorHandler has no settings accessor");
+    for (int k = 0; k < KindCount; ++k)
+        colors_[k] = settings_->MyGetAppProfileLong(section_, KeyOf(static_cast<Kind>(k)), defaults_[k]);
+}
+
+void ColorHandler::SaveColorsToIni()
+{
+    if (!settings_) throw std::logic_error("ColorHandler has no settings accessor");
+    for (int k = 0; k < KindCount; ++k)
+        settings_->MyWriteAppProfileString(section_, KeyOf(static_cast<Kind>(k)), std::to_string(colors_[k]));
+    settings_->MyWriteAppProfileString(section_, "ShowDefaultColors", showDefaultColors_ ? "True" : "False");
+}
+
+void ColorHandler::SetFormColorsCLASS(forms::Container& argForm)
+{
+    for (forms::Control* c : EveryControl(argForm)) {
+        switch (c->kind()) {
+        case forms::ControlKind::Frame:
+            c->setForeColor(colors_[Frame]);
+            break;
+        case forms::ControlKind::Label:
+            if (QString::fromStdString(c->Name()).contains(QStringLiteral("lblHelpCaption"), Qt::CaseInsensitive)) {
+                c->setForeColor(colors_[LblHelpCaptionText]);
+                c->setBackColor(colors_[LblHelpCaptionBackground]);
+            } else {
+                c->setForeColor(colors_[LblDefault]);
+            }
+            break;
+        case forms::ControlKind::OptionButton:
+            c->setForeColor(colors_[Option]);
+            break;
+        case forms::ControlKind::CheckBox:
+            c->setForeColor(colors_[Check]);
+            break;
+        case forms::ControlKind::TextBox:
+            c->setForeColor(colors_[TextText]);
+            break;
+        default:
+            // No window carries 3-D check boxes or option buttons here; the
+            // units selector is the one other kind that is painted.
+            if (auto* sel = dynamic_cast<Dimso*>(c)) sel->setForeColor(colors_[LblDefault]);
+            break;
+        }
+    }
+    if (fieldColors_) {
+        fieldColors_->FieldNormalForeColor = colors_[TextText];
+        fieldColors_->FieldFocusForeColor = colors_[TextText];
+    }
+}
+
+}  // namespace quella

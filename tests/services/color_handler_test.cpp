@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "services/color_handler.h"
+#include "services/services_support.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/forms/textbox.h"
+
+namespace quella {
+namespace {
+
+using testing::TempIni;
+
+TEST(ColorHandler, EmptySectionGivesDefaultsAndSaveWritesEveryKey)
+{
+    testing::qtApp();
+    TempIni f;
+    bool showDefault = true;
+    ColorHandler h(showDefault);
+    h.SetUp(f.ini);
+    for (int k = 0; k < ColorHandler::KindCount; ++k) {
+        const auto kind = static_cast<ColorHandler::Kind>(k);
+        EXPECT_EQ(h.ColorInUse(kind), kind == ColorHandler::LblHelpCaptionBackground ? 8454143 : 0) << k;
+    }
+    h.setColorTextText(255);
+    showDefault = false;
+    h.SaveColorsToIni();
+    EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "TextColor", "?"), "255");
+    EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "lblHelpCaptionBackground", "?"), "8454143");
+    EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "ShowDefaultColors", "?"), "False");
+    EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "TextText", "absent"), "absent");
+    h.setShowDefaultColors(true);
+    h.SaveColorsToIni();
+    EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "ShowDefaultColors", "?"), "True");
+    // Keys in the order they are read and written.
+    const std::string text = f.text();
+    const char* order[] = {"lblDefault=", "lblHelpCaptionText=", "Frame=", "SSCheck=", "SSOption=", "Check=",
+                           "Option=", "lblHelpCaptionBackground=", "TextColor=", "ShowDefaultColors="};
+    size_t at = 0;
+    for (const char* k : order) {
+        const size_t p = text.find(k, at);
+        ASSERT_NE(p, std::string::npos) << k;
+        at = p;
+    }
+}
+
+TEST(ColorHandler, HexadecimalAndWordsReadByLeadingNumber)
+{
+    TempIni f;
+    f.ini.MyWriteAppProfileString("Colors", "Frame", "&HFF");
+    f.ini.MyWriteAppProfileString("Colors", "Check", "blue");
+    bool showDefault = true;
+    ColorHandler h(showDefault);
+    h.SetUp(f.ini);
+    EXPECT_EQ(h.ColorInUse(ColorHandler::Frame), 255);
+    EXPECT_EQ(h.ColorInUse(ColorHandler::Check), 0);
+}
+
+TEST(ColorHandler, PaintsEachKindAndTheFieldColours)
+{
+    testing::qtApp();
+    TempIni f;
+    bool showDefault = true;
+    ColorHandler h(showDefault);
+    h.SetUp(f.ini);
+    h.setColorlblDefault(1);
+    h.setColorLblHelpCaptionText(2);
+    h.setColorLblHelpCaptionBackground(3);
+    h.setColorFrame(4);
+    h.setColorCheck(5);
+    h.setColorOption(6);
+    h.setColorTextText(7);
+    FieldColors fc;
+    h.setFieldColors(&fc);
+
+    forms::Screen screen;
+    forms::Form form(screen, "frmTest");
+    forms::Frame frame(form, "fraA");
+    forms::Label help(frame, "lblHelpCaption");
+    forms::Label helpText(form, "LBLHELPCAPTIONTEXT");
+    forms::Label other(form, "Label11");
+    forms::CheckBox check(form, "chk");
+    forms::OptionButton option(form, "opt");
+    forms::TextBox box(form, "txt");
+    box.setBackColor(0x123456);
+    forms::CommandButton button(form, "cmd");
+    button.setForeColor(99);
+    h.SetFormColorsCLASS(form);
+
+    EXPECT_EQ(frame.ForeColor(), 4);
+    EXPECT_EQ(help.ForeColor(), 2);
+    EXPECT_EQ(help.BackColor(), 3);
+    EXPECT_EQ(helpText.ForeColor(), 2);
+    EXPECT_EQ(helpText.BackColor(), 3);
+    EXPECT_EQ(other.ForeColor(), 1);
+    EXPECT_EQ(check.ForeColor(), 5);
+    EXPECT_EQ(option.ForeColor(), 6);
+    EXPECT_EQ(box.ForeColor(), 7);
+    EXPECT_EQ(box.BackColor(), 0x123456);
+    EXPECT_EQ(button.ForeColor(), 99);
+    EXPECT_EQ(fc.FieldNormalForeColor, 7);
+    EXPECT_EQ(fc.FieldFocusForeColor, 7);
+}
+
+}  // namespace
+}  // namespace quella
