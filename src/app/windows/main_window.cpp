@@ -199,6 +199,9 @@ MainWindow::MainWindow(MainWindowContext context)
 
 MainWindow::~MainWindow()
 {
+    // The data windows close first, while the panels, menus and form they
+    // still reach as they go are all there.
+    dataWindows_.clear();
     if (eventPasser_) eventPasser_.Disconnect(*this);
     if (filter_) {
         form_.mainWindow()->removeEventFilter(filter_.get());

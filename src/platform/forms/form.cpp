@@ -192,7 +192,7 @@ Form::Form(Screen& screen, std::string name, QWidget* topWidget, QWidget* client
 
 Form::~Form() {
     screen_.formGone(this);
-    if (mdiHost_) mdiHost_->removeChild(this);
+    if (mdiHost_) mdiHost_->forgetChild(this);
     if (modalLoop_) modalLoop_->quit();
     if (sub_)
         delete sub_.data();
@@ -252,6 +252,7 @@ void Form::ShowAsMdiChild(MdiForm& host) {
         sub_ = host.mdiArea()->addSubWindow(widget_);
         sub_->setAttribute(Qt::WA_DeleteOnClose, false);
         mdiHost_ = &host;
+        host.hosted_.push_back(this);
     }
     host.addChild(this);
     widget_->show();
@@ -465,7 +466,8 @@ MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr,
 }
 
 MdiForm::~MdiForm() {
-    for (Form* f : children_) f->mdiHost_ = nullptr;
+    for (Form* f : hosted_) f->mdiHost_ = nullptr;
+    hosted_.clear();
     children_.clear();
 }
 
@@ -488,6 +490,11 @@ void MdiForm::addChild(Form* f) {
 void MdiForm::removeChild(Form* f) {
     children_.erase(std::remove(children_.begin(), children_.end(), f), children_.end());
     if (activeChild_ == f) activeChild_ = nullptr;
+}
+
+void MdiForm::forgetChild(Form* f) {
+    removeChild(f);
+    hosted_.erase(std::remove(hosted_.begin(), hosted_.end(), f), hosted_.end());
 }
 
 bool MdiForm::closeAll(UnloadMode mode) {

@@ -206,7 +206,11 @@ private:
     friend class Form;
     void addChild(Form* f);
     void removeChild(Form* f);
+    void forgetChild(Form* f);
     std::vector<Form*> children_;
+    // Every form shown inside this one, loaded or not: an unloaded child keeps
+    // its host for the next show, so the host must tell it when it goes first.
+    std::vector<Form*> hosted_;
     Form* activeChild_ = nullptr;
 };
 

@@ -102,12 +102,13 @@ TEST(HelpCommands, MenuTopicsAndTheStoredContextThroughTheShortcut)
 TEST(HelpCommands, F1InThePipeDataWindowOpensItsTopic)
 {
     TempFolder root;
-    ProgramRun run(root);
-    InitFieldAttributes(run.fieldAttributes);
+    // What the joined window uses outlives the main window that closes it.
     const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
     DimsoModule units(*server);
     UnitSwitchFlags flags;
     ProjectDataFollowers followers;
+    ProgramRun run(root);
+    InitFieldAttributes(run.fieldAttributes);
     pipedata::PipeDataContext c{run.screen,      run.dialogs,         run.settings, run.project, run.state, flags,
                                 run.pipeLibrary, run.fieldAttributes, &units,       nullptr,     {}};
     JoinPipeDataWindow(*run.main, std::move(c), followers);
