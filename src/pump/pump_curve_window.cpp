@@ -101,7 +101,9 @@ PumpCurveWindow::PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, 
         return &l;
     };
     for (int i = 0; i <= 10; ++i) {
-        xLabels_[static_cast<std::size_t>(i)] = label("lblX", i, 960 + 600 * i, 6480, 450, 8.25);
+        // Centred under its grid line as designed (450 wide at 960 + 600 i), widened to the
+        // grid step so "1,500" in our bold face is not cut.
+        xLabels_[static_cast<std::size_t>(i)] = label("lblX", i, 885 + 600 * i, 6480, 600, 8.25);
         yLabels_[static_cast<std::size_t>(i)] = label("lblY", i, 600, 6240 - 600 * i, 550, 8.25);
     }
     xAxis_ = label("lblXAxis", -1, 3120, 6840, 2130, 9.75);

@@ -24,10 +24,15 @@ constexpr std::int32_t kLightYellow = 8454143;  // &H80FFFF
 
 QColor ToQColor(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// The text colour in the role named and in the one the widget draws its text
+// with (a label on a tool bar draws with the button-text role).
 void SetRole(QWidget& w, QPalette::ColorRole role, std::int32_t color)
 {
     QPalette p = w.palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) p.setColor(group, role, ToQColor(color));
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, role, ToQColor(color));
+        if (role != QPalette::Window) p.setColor(group, w.foregroundRole(), ToQColor(color));
+    }
     w.setPalette(p);
 }
 
@@ -147,10 +152,8 @@ void ColorHandler::SetWidgetColorsCLASS(QWidget& root) const
             }
         } else if (qobject_cast<QRadioButton*>(w)) {
             SetRole(*w, QPalette::WindowText, colors_[Option]);
-            SetRole(*w, QPalette::ButtonText, colors_[Option]);
         } else if (qobject_cast<QCheckBox*>(w)) {
             SetRole(*w, QPalette::WindowText, colors_[Check]);
-            SetRole(*w, QPalette::ButtonText, colors_[Check]);
         } else if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
             SetRole(*w, QPalette::Text, colors_[TextText]);
         }

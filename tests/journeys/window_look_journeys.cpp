@@ -6,8 +6,6 @@
 #include "journeys/journey_fixture.h"
 
 #include "components/ui/color_picker.h"
-#include "platform/forms/control.h"
-#include "platform/forms/textbox.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "project/records.h"
@@ -16,10 +14,9 @@
 
 #include <QAbstractSlider>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QScreen>
 #include <QTabBar>
 
 #include <cstdlib>
@@ -68,8 +65,8 @@ std::filesystem::path WriteSmallProject(const std::filesystem::path& file)
     return file;
 }
 
-// The text colour a window's label has as the window first shows, read from
-// the palette it is painted with.
+// The text colour a window's label has as the window first shows: the colour
+// of the palette role its text is drawn with.
 class FirstShowColours final : public QObject {
 public:
     explicit FirstShowColours(std::map<QString, QString> labelOfForm) : labelOf_(std::move(labelOfForm))
@@ -83,7 +80,7 @@ public:
         const auto it = labelOf_.find(o->objectName());
         if (it == labelOf_.end() || seen.count(it->first)) return false;
         if (auto* label = static_cast<QWidget*>(o)->findChild<QLabel*>(it->second))
-            seen[it->first] = label->palette().color(QPalette::WindowText);
+            seen[it->first] = label->palette().color(label->foregroundRole());
         return false;
     }
     std::map<QString, QColor> seen;
@@ -127,10 +124,14 @@ QPushButton* VisibleButtonWithText(const QString& text)
     return nullptr;
 }
 
+// The window as it is painted, and the whole screen where there is one.
 void Screenshot(QWidget* w, const char* name)
 {
-    if (const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR"); dir && w)
-        w->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
+    const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+    if (!dir || !w) return;
+    w->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString("%1/%2-screen.png").arg(dir, name), "PNG");
 }
 
 TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColourShowsItsLabelsInIt)
@@ -225,8 +226,10 @@ TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColou
                                             << (j.dialogs.messageTexts().empty() ? std::string()
                                                                                  : j.dialogs.messageTexts().back());
         EXPECT_EQ(seen->second, pickedColour) << w.form << " " << w.label << " " << seen->second.name().toStdString();
+        Screenshot(j.FindVisible(QString::fromLatin1(w.form)), w.form);
     }
     Screenshot(main, "journey-input-colours");
+    Screenshot(j.FindVisible(QStringLiteral("frmReportOptions")), "journey-input-colours-report-options");
 }
 
 // The window stands within the main window, with a scroll bar where the
