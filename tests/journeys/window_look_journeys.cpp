@@ -157,6 +157,7 @@ TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColou
     int colour = picked;
     emit picker->ColorSelected(colour);
     Journey::Click(j.FindVisible(QStringLiteral("cmdApplyColors")));
+    Screenshot(options, "frmOptions");
     Journey::Click(j.FindVisible(QStringLiteral("cmdOKButton")));
     ASSERT_EQ(j.FindVisible(QStringLiteral("frmOptions")), nullptr);
 
