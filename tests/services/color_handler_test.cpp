@@ -5,7 +5,16 @@
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/picturebox.h"
 #include "platform/forms/textbox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolBar>
 
 namespace quella {
 namespace {
@@ -101,6 +110,65 @@ TEST(ColorHandler, PaintsEachKindAndTheFieldColours)
     EXPECT_EQ(button.ForeColor(), 99);
     EXPECT_EQ(fc.FieldNormalForeColor, 7);
     EXPECT_EQ(fc.FieldFocusForeColor, 7);
+}
+
+// A window of plain widgets: each kind as its rule says, in the role its text
+// is drawn with; what keeps its own colours, what belongs to a control and a
+// list's edit box are left alone.
+TEST(ColorHandler, PaintsPlainWidgetsByTheSameRules)
+{
+    testing::qtApp();
+    TempIni f;
+    bool showDefault = false;
+    ColorHandler h(showDefault);
+    h.SetUp(f.ini);
+    h.setColorlblDefault(0x000001);
+    h.setColorLblHelpCaptionText(0x000002);
+    h.setColorLblHelpCaptionBackground(0x000003);
+    h.setColorFrame(0x000004);
+    h.setColorCheck(0x000005);
+    h.setColorOption(0x000006);
+    h.setColorTextText(0x000007);
+
+    forms::Screen screen;
+    forms::Form form(screen, "frmPlain");
+    forms::PictureBox view(form, "View");  // plain widgets stand on it
+    forms::Label control(form, "lblControl");
+    control.setForeColor(0x0000FF);
+    QWidget* root = form.clientWidget();
+    auto* group = new QGroupBox("Frame", view.clientWidget());
+    auto* label = new QLabel("Label", group);
+    auto* help = new QLabel("Help", root);
+    help->setObjectName("LblHelpCaption");
+    auto* check = new QCheckBox("Check", group);
+    auto* option = new QRadioButton("Option", group);
+    auto* edit = new QLineEdit(root);
+    auto* combo = new QComboBox(root);
+    combo->setEditable(true);
+    auto* sample = new QLabel("Sample", root);
+    sample->setProperty(ColorHandler::KeepOwnColors, true);
+    auto* inSample = new QLabel("Inside", sample);
+    auto* bar = new QToolBar(root);
+    auto* onBar = new QLabel("Zoom:", bar);
+    bar->addWidget(onBar);
+    const QColor comboText = combo->lineEdit()->palette().color(QPalette::Text);
+    const QColor sampleText = sample->palette().color(QPalette::WindowText);
+    h.SetWidgetColorsCLASS(*root);
+
+    const auto text = [](QWidget* w) { return w->palette().color(w->foregroundRole()); };
+    EXPECT_EQ(group->palette().color(QPalette::WindowText), QColor(4, 0, 0));
+    EXPECT_EQ(text(label), QColor(1, 0, 0));
+    EXPECT_EQ(text(help), QColor(2, 0, 0));
+    EXPECT_EQ(help->palette().color(QPalette::Window), QColor(3, 0, 0));
+    EXPECT_EQ(check->palette().color(QPalette::WindowText), QColor(5, 0, 0));
+    EXPECT_EQ(option->palette().color(QPalette::WindowText), QColor(6, 0, 0));
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(7, 0, 0));
+    EXPECT_EQ(combo->lineEdit()->palette().color(QPalette::Text), comboText);
+    EXPECT_EQ(sample->palette().color(QPalette::WindowText), sampleText);
+    EXPECT_EQ(inSample->palette().color(QPalette::WindowText), sampleText);
+    EXPECT_EQ(text(onBar), QColor(1, 0, 0)) << "a label on a tool bar draws with another role";
+    EXPECT_EQ(control.ForeColor(), 0x0000FF);
+    EXPECT_EQ(control.widget()->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
 }
 
 }  // namespace
