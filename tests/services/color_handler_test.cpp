@@ -21,6 +21,19 @@ namespace {
 
 using testing::TempIni;
 
+// The colours 1 to 7 in use: labels, help caption text and back, frames,
+// check boxes, option buttons, text boxes.
+void SetKindsOneToSeven(ColorHandler& h)
+{
+    h.setColorlblDefault(1);
+    h.setColorLblHelpCaptionText(2);
+    h.setColorLblHelpCaptionBackground(3);
+    h.setColorFrame(4);
+    h.setColorCheck(5);
+    h.setColorOption(6);
+    h.setColorTextText(7);
+}
+
 TEST(ColorHandler, EmptySectionGivesDefaultsAndSaveWritesEveryKey)
 {
     testing::qtApp();
@@ -73,13 +86,7 @@ TEST(ColorHandler, PaintsEachKindAndTheFieldColours)
     bool showDefault = true;
     ColorHandler h(showDefault);
     h.SetUp(f.ini);
-    h.setColorlblDefault(1);
-    h.setColorLblHelpCaptionText(2);
-    h.setColorLblHelpCaptionBackground(3);
-    h.setColorFrame(4);
-    h.setColorCheck(5);
-    h.setColorOption(6);
-    h.setColorTextText(7);
+    SetKindsOneToSeven(h);
     FieldColors fc;
     h.setFieldColors(&fc);
 
@@ -122,13 +129,7 @@ TEST(ColorHandler, PaintsPlainWidgetsByTheSameRules)
     bool showDefault = false;
     ColorHandler h(showDefault);
     h.SetUp(f.ini);
-    h.setColorlblDefault(0x000001);
-    h.setColorLblHelpCaptionText(0x000002);
-    h.setColorLblHelpCaptionBackground(0x000003);
-    h.setColorFrame(0x000004);
-    h.setColorCheck(0x000005);
-    h.setColorOption(0x000006);
-    h.setColorTextText(0x000007);
+    SetKindsOneToSeven(h);
 
     forms::Screen screen;
     forms::Form form(screen, "frmPlain");
