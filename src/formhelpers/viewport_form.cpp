@@ -111,6 +111,22 @@ void ViewPortForm::ResizeViewPortForm() {
     if (stateOf(form_) != ViewWindowState::Minimized) arrange();
 }
 
+void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, double roomHeight) {
+    if (!form_.isLoaded() || form_.windowState() != WindowState::Normal || roomWidth <= 0 || roomHeight <= 0) return;
+    double w = form_.Width(), h = form_.Height();
+    const bool narrower = w > roomWidth, shorter = h > roomHeight;
+    if (!narrower && !shorter) return;
+    // A bar that comes takes room from the picture: the window may grow by it the other way.
+    if (shorter && !narrower) w += bar_;
+    if (narrower && !shorter) h += bar_;
+    w = std::min(w, roomWidth);
+    h = std::min(h, roomHeight);
+    const double left = std::clamp(form_.Left(), roomLeft, std::max(roomLeft, roomLeft + roomWidth - w));
+    const double top = std::clamp(form_.Top(), roomTop, std::max(roomTop, roomTop + roomHeight - h));
+    form_.Move(left, top, w, h);
+    ResizeViewPortForm();
+}
+
 void ViewPortForm::arrange() {
     const ViewPortLayout l =
         ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), std::max(0, tw(form_.ScaleHeight()) - top_), tw(view_.Width()),

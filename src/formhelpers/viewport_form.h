@@ -34,6 +34,12 @@ public:
     // places the controls on it. SetUpViewPort brings it back to that size.
     void setGrowing(std::function<void()> layout);
 
+    // Keeps the window within a room smaller than it (twips, where its Left
+    // and Top are measured: the main window's inner area for a child window,
+    // the screen for a window of its own): no larger than the room, moved
+    // inside it, the picture scrolling in what remains.
+    void FitWithin(double roomLeft, double roomTop, double roomWidth, double roomHeight);
+
     // The bar thickness in twips: the platform's own scroll bar thickness.
     int barSize() const { return bar_; }
     // A tool bar docked along the window's top edge takes this much of its

@@ -305,6 +305,7 @@ void FirePumpWindow::OnLoad()
     if (links_.colors) links_.colors->SetFormColorsCLASS(form_);
     if (links_.setHelpContext) links_.setHelpContext(FirePumpHelpContext);
     plot_->SetMainWindow(host);
+    plot_->SetColors(links_.colors);
 
     std::vector<PumpRecord> records;
     ReadPumpDatabase(DatabaseFile(), records);

@@ -1,6 +1,9 @@
 #include "pump/pump_curve_window.h"
 
 #include "formhelpers/formplacement.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/textbox.h"
+#include "services/color_handler.h"
 #include "platform/forms/twips.h"
 #include "project/pumpcurve.h"
 
@@ -28,7 +31,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.scale(1.0 / forms::twipsPerPixelX(), 1.0 / forms::twipsPerPixelY());
-        const QColor text = palette().color(QPalette::WindowText);
+        const QColor text = palette().color(QPalette::WindowText);  // the window-text colour, not an input colour
         const QColor inner = palette().color(QPalette::Mid);
 
         // Grid: the border in the window-text colour, the inner lines lighter.
@@ -49,28 +52,6 @@ protected:
             p.setBrush(Qt::NoBrush);
         }
 
-        QFont labelFont(QStringLiteral("Liberation Sans"));
-        labelFont.setPointSizeF(8.25);
-        labelFont.setBold(true);
-        // Point sizes in twips: 20 twips to the point.
-        labelFont.setPixelSize(static_cast<int>(8.25 * 20));
-        p.setFont(labelFont);
-        p.setPen(text);
-        if (owner_.drawn_) {
-            for (int i = 0; i <= 10; ++i) {
-                p.drawText(QRectF(960 + 600 * i, 6480, 450, 240), Qt::AlignHCenter | Qt::AlignTop,
-                           QString::fromStdString(plot.xLabels[i]));
-                const bool wide = plot.yLabelWide[i];
-                p.drawText(QRectF(wide ? 380 : 600, 6240 - 600 * i, wide ? 790 : 550, 240), Qt::AlignHCenter | Qt::AlignTop,
-                           QString::fromStdString(plot.yLabels[i]));
-            }
-        }
-        QFont titleFont = labelFont;
-        titleFont.setPixelSize(static_cast<int>(9.75 * 20));
-        p.setFont(titleFont);
-        p.drawText(QRectF(3120, 6840, 2130, 300), Qt::AlignHCenter | Qt::AlignTop,
-                   QString::fromStdString(owner_.flowTitle_));
-
         // The pressure title, turned by 90 degrees to read upwards on its box
         // (left 240, top 2040, 330 x 3075), centred by the width it has in
         // 8-point regular type.
@@ -82,6 +63,8 @@ protected:
         rotated.setPixelSize(200);
         rotated.setWeight(QFont::Bold);
         p.setFont(rotated);
+        // In the flow title's colour, the input colour of labels.
+        p.setPen(owner_.xAxis_->widget()->palette().color(QPalette::WindowText));
         p.save();
         p.translate(240, 2040 + 3075 / 2.0 + w / 2);
         p.rotate(-90);
@@ -106,6 +89,25 @@ PumpCurveWindow::PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, 
     vp_.view->Move(0, 0, 8790, 7260);
     viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
                                                             *vp_.corner);
+    // The scale labels and the flow title are labels of the window, so they
+    // take the input colours; the pressure title is printed in the flow title's colour.
+    const auto label = [this](const char* name, int index, double left, double top, double width, double points) {
+        auto& l = owned_.Add<forms::Label>(*vp_.view, name, index);
+        l.setFontName("MS Sans Serif");
+        l.setFontSize(points);
+        l.setFontBold(true);
+        l.setAlignment(forms::Alignment::Center);
+        l.Move(left, top, width, 240);
+        return &l;
+    };
+    for (int i = 0; i <= 10; ++i) {
+        // Centred under its grid line as designed (450 wide at 960 + 600 i), widened to the
+        // grid step so "1,500" in our bold face is not cut.
+        xLabels_[static_cast<std::size_t>(i)] = label("lblX", i, 885 + 600 * i, 6480, 600, 8.25);
+        yLabels_[static_cast<std::size_t>(i)] = label("lblY", i, 600, 6240 - 600 * i, 550, 8.25);
+    }
+    xAxis_ = label("lblXAxis", -1, 3120, 6840, 2130, 9.75);
+    xAxis_->setHeight(300);
     form_.Load += [this] { OnLoad(); };
     form_.Unload += [this](int&) {
         drawn_ = false;
@@ -128,11 +130,19 @@ void PumpCurveWindow::OnLoad()
     // The titles are made once, at load; later drawings keep them.
     flowTitle_ = "Flowrate " + flowUnit_;
     pressureTitle_ = "Pressure " + pressureUnit_;
+    xAxis_->setCaption(flowTitle_);
+    for (int i = 0; i <= 10; ++i) {
+        xLabels_[static_cast<std::size_t>(i)]->setCaption("");
+        yLabels_[static_cast<std::size_t>(i)]->setCaption("");
+        yLabels_[static_cast<std::size_t>(i)]->Move(600, 6240 - 600 * i, 550, 240);
+    }
     auto* v = new detail::PumpPlotView(*this, vp_.view->clientWidget());
     v->setGeometry(0, 0, forms::pixelsFromTwipsX(8790), forms::pixelsFromTwipsY(7260));
     v->setAutoFillBackground(false);
+    v->lower();  // the labels stand on the plot
     v->show();
     view_ = v;
+    if (colors_) colors_->SetFormColorsCLASS(form_);
 }
 
 int PumpCurveWindow::DrawPumpCurve(const std::array<double, 5>& coefficients, const std::array<double, 5>& flows)
@@ -145,6 +155,13 @@ int PumpCurveWindow::DrawPumpCurve(const std::array<double, 5>& coefficients, co
     }
     plot_ = plot;
     drawn_ = true;
+    for (int i = 0; i <= 10; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        xLabels_[k]->setCaption(plot.xLabels[k]);
+        yLabels_[k]->setCaption(plot.yLabels[k]);
+        // Widened for the scientific form, it stays wide while the window is open.
+        if (plot.yLabelWide[k]) yLabels_[k]->Move(380, 6240 - 600 * i, 790, 240);
+    }
     if (view_) view_->update();
     return 0;
 }
@@ -170,17 +187,9 @@ void PumpCurveWindow::ShowWindow()
 
 void PumpCurveWindow::FitIntoHost()
 {
-    if (!host_ || !form_.isLoaded() || form_.windowState() != forms::WindowState::Normal) return;
-    const QWidget* area = host_->mdiArea() ? host_->mdiArea()->viewport() : nullptr;
-    if (!area) return;
-    const double roomW = forms::twipsFromPixelsX(area->width()), roomH = forms::twipsFromPixelsY(area->height());
-    if (roomW <= 0 || roomH <= 0) return;
-    const double w = std::min(form_.Width(), roomW), h = std::min(form_.Height(), roomH);
-    if (w == form_.Width() && h == form_.Height()) return;
-    const double left = std::clamp(form_.Left(), 0.0, std::max(0.0, roomW - w));
-    const double top = std::clamp(form_.Top(), 0.0, std::max(0.0, roomH - h));
-    form_.Move(left, top, w, h);
-    viewPort_->ResizeViewPortForm();
+    const QWidget* area = host_ && host_->mdiArea() ? host_->mdiArea()->viewport() : nullptr;
+    if (area)
+        viewPort_->FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
 }
 
 void PumpCurveWindow::Unload()

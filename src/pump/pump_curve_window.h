@@ -1,8 +1,9 @@
 #pragma once
 // "Pump Curve" (frmPumpCurve): pressure over flow on a 10 x 10 grid, the curve
 // as 100 segments, the points marked on it, eleven labels on each axis and the
-// axis titles, the pressure title turned upright. Drawn by our own painter
-// widget from the plot geometry of the core; the window stores nothing.
+// axis titles, the pressure title turned upright. The grid, curve and marks are
+// drawn by our own painter widget from the plot geometry of the core, the
+// texts are labels; the window stores nothing.
 
 #include <array>
 #include <memory>
@@ -15,6 +16,11 @@
 #include "pump/core/pumpplot.h"
 
 namespace quella {
+
+class ColorHandler;
+namespace forms {
+class Label;
+}
 
 namespace detail {
 class PumpPlotView;
@@ -30,6 +36,8 @@ public:
     // Axis titles, taken when the window loads ("Flowrate gpm", "Pressure psi").
     void SetUnitTexts(std::string flowUnit, std::string pressureUnit);
     void SetMainWindow(forms::MdiForm* host) { host_ = host; }
+    // The input colours its labels take as it loads.
+    void SetColors(ColorHandler* colors) { colors_ = colors; }
     // Draws the curve; 0 when drawn, 1 when the values cannot be drawn (the
     // message has been shown). Loads the window first when needed.
     int DrawPumpCurve(const std::array<double, 5>& coefficients, const std::array<double, 5>& flows);
@@ -60,6 +68,10 @@ private:
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     bool sizedToPlot_ = false;
     forms::MdiForm* host_ = nullptr;
+    ColorHandler* colors_ = nullptr;
+    std::array<forms::Label*, 11> xLabels_{};
+    std::array<forms::Label*, 11> yLabels_{};
+    forms::Label* xAxis_ = nullptr;
     detail::PumpPlotView* view_ = nullptr;
     PumpPlot plot_;
     bool drawn_ = false;

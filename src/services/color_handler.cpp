@@ -1,7 +1,15 @@
 #include "services/color_handler.h"
 #include "services/control_walk.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QRadioButton>
 #include <QString>
+#include <QWidget>
 #include <stdexcept>
 
 #include "platform/forms/buttons.h"
@@ -13,6 +21,38 @@ namespace quella {
 
 namespace {
 constexpr std::int32_t kLightYellow = 8454143;  // &H80FFFF
+
+QColor ToQColor(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// The text colour in the role named and in the one the widget draws its text
+// with (a label on a tool bar draws with the button-text role).
+void SetRole(QWidget& w, QPalette::ColorRole role, std::int32_t color)
+{
+    QPalette p = w.palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, role, ToQColor(color));
+        if (role != QPalette::Window) p.setColor(group, w.foregroundRole(), ToQColor(color));
+    }
+    w.setPalette(p);
+}
+
+// A control's own widget or a part of one; a plain widget may stand on a
+// container control (a picture box, a frame) all the same.
+bool OfAControl(const QWidget* w)
+{
+    const forms::Control* c = forms::controlOf(w);
+    if (!c) return false;
+    return c->widget() == w || !dynamic_cast<const forms::Container*>(c);
+}
+
+bool KeepsOwnColors(const QWidget* w, const QWidget& root)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property(ColorHandler::KeepOwnColors).toBool()) return true;
+        if (w == &root) break;
+    }
+    return false;
+}
 }
 
 const char* ColorHandler::KeyOf(Kind kind)
@@ -89,6 +129,34 @@ void ColorHandler::SetFormColorsCLASS(forms::Container& argForm)
     if (fieldColors_) {
         fieldColors_->FieldNormalForeColor = colors_[TextText];
         fieldColors_->FieldFocusForeColor = colors_[TextText];
+    }
+}
+
+}  // namespace quella
+
+namespace quella {
+
+void ColorHandler::SetWidgetColorsCLASS(QWidget& root) const
+{
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (OfAControl(w) || KeepsOwnColors(w, root)) continue;
+        if (qobject_cast<QGroupBox*>(w)) {
+            SetRole(*w, QPalette::WindowText, colors_[Frame]);
+        } else if (qobject_cast<QLabel*>(w)) {
+            if (w->objectName().contains(QStringLiteral("lblHelpCaption"), Qt::CaseInsensitive)) {
+                SetRole(*w, QPalette::WindowText, colors_[LblHelpCaptionText]);
+                SetRole(*w, QPalette::Window, colors_[LblHelpCaptionBackground]);
+                w->setAutoFillBackground(true);
+            } else {
+                SetRole(*w, QPalette::WindowText, colors_[LblDefault]);
+            }
+        } else if (qobject_cast<QRadioButton*>(w)) {
+            SetRole(*w, QPalette::WindowText, colors_[Option]);
+        } else if (qobject_cast<QCheckBox*>(w)) {
+            SetRole(*w, QPalette::WindowText, colors_[Check]);
+        } else if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
+            SetRole(*w, QPalette::Text, colors_[TextText]);
+        }
     }
 }
 

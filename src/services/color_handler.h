@@ -10,6 +10,8 @@
 #include "settings/ini_file_handler.h"
 #include "project/fieldattributes.h"
 
+class QWidget;
+
 namespace quella::forms {
 class Container;
 }
@@ -58,6 +60,12 @@ public:
     // Paints every control of the window (frames, labels, option buttons, check
     // boxes, text boxes, units selectors); other controls stay as they are.
     void SetFormColorsCLASS(forms::Container& argForm);
+    // The same rules for a window laid out with plain widgets: group boxes as
+    // frames, labels, option buttons, check boxes and line edits below `root`
+    // (not those of a control, nor the edit box of a list). A widget whose
+    // property KeepOwnColors is true keeps its colours, and so does all it holds.
+    void SetWidgetColorsCLASS(QWidget& root) const;
+    static constexpr const char* KeepOwnColors = "keepOwnColors";
 
     std::int32_t DefaultColor(Kind kind) const { return defaults_[kind]; }
     void setDefaultColor(Kind kind, std::int32_t color) { defaults_[kind] = color; }

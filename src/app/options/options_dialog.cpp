@@ -118,7 +118,12 @@ void OptionsDialog::BuildControls()
         w->setFont(f);
     }
 
-    optPanel_ = keep(c, std::make_unique<forms::PictureBox>(form_, "OptPanel"));
+    vp_ = formhelpers::AddViewPortControls(viewPortControls_, form_);
+    vp_.port->Move(0, 0, 7920, 5400);
+    vp_.view->Move(0, 0, 7920, 5400);
+    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
+                                                            *vp_.corner);
+    optPanel_ = keep(c, std::make_unique<forms::PictureBox>(*vp_.view, "OptPanel"));
     optPanel_->Move(0, 0, 7920, 5400);
     tabOptions_ = keep(c, std::make_unique<forms::TabControl>(*optPanel_, "TabOptions"));
     tabOptions_->Move(120, 120, 7680, 4620);
@@ -493,10 +498,18 @@ void OptionsDialog::ShowOptionsDialog(forms::Form* owner)
         owner_ = owner;
         if (!links_.mainWindow) links_.mainWindow = owner;
         screen_.setMousePointer(forms::Pointer::Default);
+        const bool wasShown = form_.Visible();
         form_.load();
         formhelpers::CenterFormOverOwner(form_, owner, screen_);
         form_.setOwner(owner);
         form_.Show();
+        if (!wasShown) {
+            // Sized once it has its frame: the whole dialog, then what the main window has room for.
+            forms::DoEvents();
+            viewPort_->SetUpViewPort();
+            formhelpers::CenterFormOverOwner(form_, owner, screen_);
+        }
+        if (owner) viewPort_->FitWithin(owner->Left(), owner->Top(), owner->Width(), owner->Height());
     } catch (...) {
         // Opening the dialog never stops the caller.
     }

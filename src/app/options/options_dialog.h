@@ -12,6 +12,8 @@
 #include "services/color_handler.h"
 #include "settings/ini_file_handler.h"
 #include "components/ui/color_picker.h"
+#include "formhelpers/owned_controls.h"
+#include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/control_array.h"
@@ -144,6 +146,11 @@ private:
     Project& project_;
     Links links_;
     forms::Form form_;
+    // Everything lies on View, which scrolls in View_Port when the main
+    // window has less room than the dialog.
+    formhelpers::OwnedControls viewPortControls_;
+    formhelpers::ViewPortControls vp_;
+    std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     forms::Form* owner_ = nullptr;
     bool cancelled_ = false;
     std::int32_t previewBackColor_ = 0;

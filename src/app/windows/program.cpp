@@ -242,8 +242,10 @@ void Program::Parts::Build()
                          [&calcs] { calcs.OpenFromTool(CalculatorKind::SprinklerKFactor); });
     main.RegisterCommand(ToolCommand::BranchLineCalculator, "ToolBranchLineCalculator",
                          [&calcs] { calcs.OpenFromTool(CalculatorKind::BranchLineKFactor); });
+    ReportWindowLinks reportLinks;
+    reportLinks.colors = colors.get();
     JoinReportWindows(main, {screen, dialogs, settings, project, state, session, unitsServer, shipped / "DIMSO.UNT",
-                             globals.ProgramFolder, {}});
+                             globals.ProgramFolder, std::move(reportLinks)});
     drawingImport = JoinDrawingImport(main, {dialogs, project, state, session, pipeLibrary,
                                              std::filesystem::path(globals.ProgramFolder), eventHome, &settings,
                                              globals.IniFilePath, &drawingPrograms, &importLibraries});

@@ -13,6 +13,7 @@
 
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
+#include "services/color_handler.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_paging.h"
 
@@ -158,6 +159,10 @@ void PreviewWindow::Open()
 void PreviewWindow::OnLoad()
 {
     if (service_.context().links.joinUnitSwitchList) service_.context().links.joinUnitSwitchList(this);
+    if (ColorHandler* colors = service_.context().links.colors; colors && !colors->ShowDefaultColors()) {
+        colors->SetFormColorsCLASS(form_);
+        colors->SetWidgetColorsCLASS(*form_.clientWidget());
+    }
     form_.Move(0, 0, 10000, std::max(form_.Height(), 9000.0));
     // A new preview starts at the starting page.
     Recompose(true);

@@ -23,6 +23,8 @@
 #include "components/ui/color_picker.h"
 #include "components/ui/color_selector.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
+#include "services/color_handler.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "project/numbers.h"
 #include "project/paths.h"
@@ -115,13 +117,24 @@ void ReportOptionsWindow::Build()
     form_.setCaption("Report Options");
     form_.setKeyPreview(true);
     QWidget* client = form_.clientWidget();
-    auto* row = new QHBoxLayout(client);
-    tabs_ = new QTabWidget(client);
+    vp_ = formhelpers::AddViewPortControls(owned_, form_);
+    content_ = new QWidget(vp_.view->clientWidget());
+    auto* row = new QHBoxLayout(content_);
+    tabs_ = new QTabWidget(content_);
     tabs_->setObjectName("TabReports");
     tabs_->addTab(BuildReportsTab(), "Reports");
     tabs_->addTab(BuildOtherTab(), "Other Options");
     row->addWidget(tabs_, 3);
     row->addWidget(BuildPreview(), 2);
+    // The picture at its smallest: what the layout needs, and no less than the window's opening size.
+    const QSize least = content_->minimumSizeHint().expandedTo(QSize(980, 560));
+    const double leastW = forms::twipsFromPixelsX(least.width()), leastH = forms::twipsFromPixelsY(least.height());
+    vp_.port->Move(0, 0, leastW, leastH);
+    vp_.view->Move(0, 0, leastW, leastH);
+    content_->setGeometry(0, 0, least.width(), least.height());
+    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
+                                                            *vp_.corner);
+    viewPort_->setGrowing([this] { content_->resize(vp_.view->clientWidget()->size()); });
 
     auto* watcher = new Watcher;
     watcher->setParent(client);
@@ -206,6 +219,7 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
     for (int i = 0; i < 3; ++i) {
         auto* s = new QLabel(captions[i], styles);
         s->setObjectName(QString("lblReport%1").arg(i));
+        s->setProperty(ColorHandler::KeepOwnColors, true);  // it shows the style's own colours
         s->setAutoFillBackground(true);
         s->setMouseTracking(true);
         if (i < 2) s->setFrameShape(QFrame::Box);
@@ -237,6 +251,7 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
     pickerShared_ = std::make_unique<ColorPickerShared>(service_.context().dialogs);
     picker_ = new ColorPicker(*pickerShared_, styles);
     picker_->setObjectName("cpkReport");
+    picker_->setProperty(ColorHandler::KeepOwnColors, true);
     picker_->resize(1, 1);
     picker_->hide();
     QObject::connect(picker_, &ColorPicker::ColorSelected, picker_, [this](int& c) { ChooseSampleColor(c); });
@@ -383,7 +398,7 @@ void ReportOptionsWindow::Open(QWidget* owner)
         form_.load();
     }
     QWidget* w = form_.widget();
-    if (w->width() < 900) w->resize(980, 560);
+    if (!sized_) w->resize(content_->size());
     // Centred over the owner, kept on the screen.
     QRect area = owner ? owner->frameGeometry() : QRect();
     if (!area.isValid() && QGuiApplication::primaryScreen()) area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -395,6 +410,17 @@ void ReportOptionsWindow::Open(QWidget* owner)
     }
     w->move(topLeft);
     form_.Show();
+    if (!sized_) {
+        // Sized once it has its frame: the whole picture, then what the main window has room for.
+        sized_ = true;
+        forms::DoEvents();
+        viewPort_->SetUpViewPort();
+    }
+    if (owner) {
+        const QRect room = owner->frameGeometry();
+        viewPort_->FitWithin(forms::twipsFromPixelsX(room.x()), forms::twipsFromPixelsY(room.y()),
+                             forms::twipsFromPixelsX(room.width()), forms::twipsFromPixelsY(room.height()));
+    }
     w->raise();
     // The mini preview opens at page width, measured once the window has its size.
     view_->setZoom(view_->pageWidthZoom());
@@ -402,7 +428,12 @@ void ReportOptionsWindow::Open(QWidget* owner)
 
 void ReportOptionsWindow::OnLoad()
 {
+    sized_ = false;
     if (service_.context().links.joinUnitSwitchList) service_.context().links.joinUnitSwitchList(this);
+    if (ColorHandler* colors = service_.context().links.colors) {
+        colors->SetFormColorsCLASS(form_);
+        colors->SetWidgetColorsCLASS(*form_.clientWidget());
+    }
     fields_ = service_.Options();
     form_state_ = FormFromOptions(fields_);
     ReadIntoControls();

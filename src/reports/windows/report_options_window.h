@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "formhelpers/owned_controls.h"
+#include "formhelpers/viewport_form.h"
 #include "services/unit_switch.h"
 #include "platform/forms/form.h"
 #include "reports/report_options_store.h"
@@ -100,6 +102,13 @@ private:
     ReportService& service_;
     ReportOptionsLinks links_;
     forms::Form form_;
+    // The tabs and the mini preview lie on View, which grows with the window
+    // and scrolls in View_Port when the window is smaller than its layout.
+    formhelpers::OwnedControls owned_;
+    formhelpers::ViewPortControls vp_;
+    std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
+    QWidget* content_ = nullptr;
+    bool sized_ = false;
     WindowReportHost host_;
     ReportOptions fields_;
     ReportOptionsForm form_state_;

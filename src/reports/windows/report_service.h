@@ -17,6 +17,7 @@ class QWidget;
 
 namespace quella {
 
+class ColorHandler;
 class DimsoServer;
 class UnitSwitchWindow;
 namespace forms {
@@ -42,6 +43,9 @@ struct ReportWindowLinks {
     std::function<void(UnitSwitchWindow*)> setActiveUnitSwitchWindow;
     forms::MdiForm* mdiHost = nullptr;
     QWidget* owner = nullptr;
+    // The input colours: the report options window always takes them, the
+    // preview only while the user has not asked for the default colours.
+    ColorHandler* colors = nullptr;
 };
 
 struct ReportWindowsContext {

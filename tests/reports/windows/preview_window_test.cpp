@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QImage>
 #include <QPrinter>
 
@@ -20,6 +21,8 @@
 #include "reports/report_test_support.h"
 #include "reports/windows/report_window_fixture.h"
 #include "reports/windows/preview_window.h"
+#include "reports/windows/report_options_window.h"
+#include "services/color_handler.h"
 #include "units/dimso_server.h"
 
 namespace {
@@ -44,6 +47,34 @@ protected:
     }
     int calculations = 0;
 };
+
+// With a label colour of the user's own in [Colors]: Report Options shows it
+// always, the preview only while the user has not last asked for the default colours.
+TEST_F(PreviewTest, TheReportWindowsTakeTheLabelColourAsTheyLoad)
+{
+    std::ofstream(IniPath()) << "[Colors]\nlblDefault=192\n";
+    const QColor own(192, 0, 0);
+    for (const bool showDefault : {false, true}) {
+        bool flag = showDefault;
+        ColorHandler colors(flag);
+        colors.SetUp(ini);
+        ReportWindowsContext ctx = Context();
+        ctx.links.colors = &colors;
+        ReportService service(ctx);
+        const auto labelColour = [](forms::Form& f, const char* name) {
+            auto* label = f.widget()->findChild<QLabel*>(QString::fromLatin1(name));
+            return label ? label->palette().color(label->foregroundRole()) : QColor();
+        };
+        PreviewWindow preview(service);
+        preview.Open();
+        EXPECT_EQ(labelColour(preview.form(), "lblZoom") == own, !showDefault) << showDefault;
+        preview.form().unload();
+        ReportOptionsWindow options(service, {});
+        options.Open(nullptr);
+        EXPECT_EQ(labelColour(options.form(), "lblInstructions"), own) << showDefault;
+        options.Close();
+    }
+}
 
 TEST_F(PreviewTest, OpensOnPageOneAndTheReportBoxJumpsToASection)
 {
