@@ -1,6 +1,6 @@
 #include "updater/update_dialogs.h"
 
-#include "formhelpers/formplacement.h"
+#include "formhelpers/form_procedures.h"
 #include "platform/forms/screen.h"
 
 #include <QTimer>
@@ -98,17 +98,31 @@ void UpdateOptionsDialog::ApplyEnablingRule()
     if (table_ == KeyTable::MainProgram) chkNotify_->setEnabled(optStartup_[1]->Value());
 }
 
+namespace {
+formhelpers::FormHandlerProcedures PlacementFor(forms::Screen& screen, KeyTable table)
+{
+    return formhelpers::FormHandlerProcedures(screen, table == KeyTable::MainProgram
+                                                          ? formhelpers::PlacementBuild::MainProgram
+                                                          : formhelpers::PlacementBuild::UpdateManager);
+}
+}  // namespace
+
 void UpdateOptionsDialog::ShowOptions(bool topmost)
 {
     form_.load();
-    formhelpers::CenterFormOverOwner(form_, owner_, screen_);
-    if (topmost) {
-        if (QWidget* w = form_.widget()) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    } else {
-        form_.setOwner(owner_);
-    }
+    auto place = PlacementFor(screen_, table_);
+    // Topmost: in front of everything while no window of its own stands behind it.
+    place.CenterFormOverWindowHandle(form_, owner_, !topmost);
+    if (topmost) place.MakeWindowTopmost(&form_);
     screen_.setMousePointer(forms::Pointer::Default);
     form_.ShowModal();
+}
+
+void ShowUpdateOptionsForProgram(forms::Screen& screen, const std::filesystem::path& ini, const std::string& key,
+                                 forms::Form* owner, bool topmost)
+{
+    UpdateOptionsDialog dialog(screen, owner, ini, key, KeyTable::UpdateManager);
+    dialog.ShowOptions(topmost);
 }
 
 // ---- ask
@@ -135,8 +149,7 @@ UpdateAskDialog::UpdateAskDialog(forms::Screen& screen, forms::Form* owner, std:
     form_.Load += [this] {
         form_.setCaption("Check for Update");
         lblInstructions_->setCaption("Would you like to see if an update is available for " + key_ + "?");
-        formhelpers::CenterFormOverOwner(form_, owner_, screen_);
-        form_.setOwner(owner_);
+        PlacementFor(screen_, KeyTable::MainProgram).CenterFormOverWindowHandle(form_, owner_, true);
     };
     cmdYes_->Click += [this] {
         if (links_.yes) links_.yes();
