@@ -29,7 +29,9 @@ UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* own
     form_.setBorderStyle(forms::BorderStyle::FixedDialog);
     fraMain_ = keep(c, std::make_unique<forms::Frame>(form_, "fraMain"));
     fraMain_->setCaption("Options");
-    fraMain_->Move(120, 120, 6000, 2160);
+    // The update manager's longer check box caption needs a wider frame.
+    const double wider = table_ == KeyTable::MainProgram ? 0 : 2640;
+    fraMain_->Move(120, 120, 6000 + wider, 2160);
     lblInstructions_ = keep(c, std::make_unique<forms::Label>(*fraMain_, "lblInstructions"));
     lblInstructions_->setFontBold(true);
     lblInstructions_->Move(240, 300, 5520, 255);
@@ -47,14 +49,14 @@ UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* own
     chkNotify_->setCaption(table_ == KeyTable::MainProgram
                                ? "Notify me of HVAC equipment updates also."
                                : "Check for HVAC equipment and picture updates automatically, behind the scenes");
-    chkNotify_->Move(360, 1740, 5520, 255);
+    chkNotify_->Move(360, 1740, 5520 + wider, 255);
     cmdOK_ = keep(c, std::make_unique<forms::CommandButton>(form_, "cmdOK"));
     cmdOK_->setCaption("&OK");
-    cmdOK_->Move(3480, 2400, 1200, 375);
+    cmdOK_->Move(3480 + wider, 2400, 1200, 375);
     cmdCancel_ = keep(c, std::make_unique<forms::CommandButton>(form_, "cmdCancel"));
     cmdCancel_->setCaption("Cancel");
     cmdCancel_->setCancel(true);
-    cmdCancel_->Move(4920, 2400, 1200, 375);
+    cmdCancel_->Move(4920 + wider, 2400, 1200, 375);
 
     form_.Load += [this] { OnLoad(); };
     cmdOK_->Click += [this] {
