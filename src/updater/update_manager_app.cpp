@@ -191,7 +191,7 @@ void UpdateManagerWindow::ShowOptions()
     Refill();
 }
 
-void ShowAvailableDialog(const std::string& text, const std::string& page)
+void ShowAvailableDialog(const std::string& text, const std::string& page, const std::function<void()>& options)
 {
     QDialog dlg;
     dlg.setWindowTitle(QStringLiteral("Update Available"));
@@ -203,6 +203,11 @@ void ShowAvailableDialog(const std::string& text, const std::string& page)
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(&dlg);
     QPushButton* open = buttons->addButton(QStringLiteral("Open Download Page"), QDialogButtonBox::AcceptRole);
+    if (options) {
+        QPushButton* b = buttons->addButton(QStringLiteral("Options..."), QDialogButtonBox::ActionRole);
+        b->setObjectName(QStringLiteral("cmdOptions"));
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&options] { options(); });
+    }
     buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -232,11 +237,17 @@ int RunUpdateManager(int argc, char** argv)
     links.fetch = [offline](const std::string& url) {
         return FetchUpdateInformation(url, offline, UpdateTransferTimeoutMs);
     };
-    links.showAvailable = ShowAvailableDialog;
-    RecordCall(command, links.ini);
-    if (command.startup) return RunSilentCheck(command, links);
-
     forms::Screen screen;
+    RecordCall(command, links.ini);
+    if (command.startup) {
+        // No window of the update manager stands behind the start-up check's
+        // dialogs: its options come up unowned, in front of everything.
+        links.showAvailable = [&](const std::string& text, const std::string& page) {
+            ShowAvailableDialog(text, page, [&] { ShowUpdateOptionsForProgram(screen, links.ini, command.key, nullptr, true); });
+        };
+        return RunSilentCheck(command, links);
+    }
+    links.showAvailable = [](const std::string& text, const std::string& page) { ShowAvailableDialog(text, page); };
     UpdateManagerWindow window(screen, links, command);
     window.Show();
     return app.exec();

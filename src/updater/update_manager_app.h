@@ -92,8 +92,9 @@ private:
     std::unique_ptr<formhelpers::HorizontalSplitter> splitter_;
 };
 
-// The dialog of a newer version, with a button to the download page.
-void ShowAvailableDialog(const std::string& text, const std::string& page);
+// The dialog of a newer version, with a button to the download page and,
+// when options is set, one to the program's update options.
+void ShowAvailableDialog(const std::string& text, const std::string& page, const std::function<void()>& options = {});
 
 // The whole program, from its arguments; its exit code.
 int RunUpdateManager(int argc, char** argv);

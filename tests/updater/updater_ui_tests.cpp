@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -409,6 +410,36 @@ TEST(UpdateManager, OptionsOpenOverTheWindowOwnedOrTopmostFromTheStartupCheck)
     ASSERT_TRUE(fromCheck.stood);
     EXPECT_TRUE(fromCheck.topmost);
     EXPECT_EQ(fromCheck.owner, nullptr);
+}
+
+TEST(UpdateManager, TheStartupCheckDialogOffersTheOptionsOnlyWhenAsked)
+{
+    testing::qtApp();
+    struct Seen {
+        bool hadOptions = false;
+    };
+    const auto answer = [](Seen& seen) {
+        QTimer::singleShot(50, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            auto* options = modal->findChild<QPushButton*>(QStringLiteral("cmdOptions"));
+            seen.hadOptions = options != nullptr;
+            if (options) QTest::mouseClick(options, Qt::LeftButton);
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Close")) QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    int opened = 0;
+    Seen startup;
+    answer(startup);
+    ShowAvailableDialog("Version 6.0.310 of Quella 6 is available (installed: 6.0.300).", "https://x.example/q",
+                        [&] { ++opened; });
+    EXPECT_TRUE(startup.hadOptions);
+    EXPECT_EQ(opened, 1);
+    Seen fromWindow;
+    answer(fromWindow);
+    ShowAvailableDialog("Version 6.0.310 of Quella 6 is available (installed: 6.0.300).", "https://x.example/q");
+    EXPECT_FALSE(fromWindow.hadOptions);
 }
 
 // The program itself, as the main program starts it.
