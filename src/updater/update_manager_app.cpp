@@ -249,6 +249,8 @@ int RunUpdateManager(int argc, char** argv)
     }
     links.showAvailable = [](const std::string& text, const std::string& page) { ShowAvailableDialog(text, page); };
     UpdateManagerWindow window(screen, links, command);
+    // Closing the window, by Close or by the window's own close box, ends the program.
+    window.form().Unloaded += [] { QCoreApplication::quit(); };
     window.Show();
     return app.exec();
 }

@@ -368,6 +368,14 @@ TEST(UpdateManager, CheckNowShowsTheBusyPointerWhileItReadsAndGivesItBackAfterAF
         EXPECT_TRUE(checkNow.isEnabled());
     }
     EXPECT_EQ(shown.size(), 1u);
+
+    // Close unloads the window, which ends the update manager.
+    int unloaded = 0;
+    m.window->form().Unloaded += [&] { ++unloaded; };
+    QTest::mouseClick(&m.widgetOf("cmdClose"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_FALSE(m.window->widget()->isVisible());
 }
 
 TEST(UpdateManager, OptionsOpenOverTheWindowOwnedOrTopmostFromTheStartupCheck)
