@@ -125,8 +125,9 @@ QWidget* UpdateManagerWindow::widget() const { return form_->widget(); }
 
 void UpdateManagerWindow::Show()
 {
-    formhelpers::FormHandlerProcedures(screen_, formhelpers::PlacementBuild::UpdateManager)
-        .CenterFormInScreenArea(*form_);
+    formhelpers::FormHandlerProcedures place(screen_, formhelpers::PlacementBuild::UpdateManager);
+    place.CenterFormInScreenArea(*form_);
+    place.KeepFormInsideScreen(*form_);
     form_->Show();
 }
 
