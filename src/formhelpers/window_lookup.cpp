@@ -6,7 +6,7 @@ namespace quella::formhelpers {
 
 namespace {
 
-// One character of UTF-8 text as a code point; malformed bytes stand for themselves.
+// UTF-8 text as code points, at most limit of them; a malformed byte stands for itself.
 std::u32string CodePoints(std::string_view s, std::size_t limit)
 {
     std::u32string out;
