@@ -39,6 +39,19 @@ FormBox CenterInArea(const FormBox& form, double areaWidth, double areaHeight) {
     return out;
 }
 
+FormBox CenterInScreenArea(const FormBox& form, double areaWidth, double areaHeight) {
+    FormBox out = form;
+    out.left = (areaWidth - form.width) / 2;
+    out.top = (areaHeight - form.height) / 2;
+    return out;
+}
+
+FormBox CenterOverWindowInScreen(const FormBox& form, const FormBox* window, double W, double H, bool resizable) {
+    const FormBox centred = window ? CenterOverWindow(form, window->left, window->top, window->width, window->height, W, H)
+                                   : CenterInScreenArea(form, W, H);
+    return KeepOnScreen(centred, W, H, resizable);
+}
+
 FormBox CenterOverOwner(const FormBox& form, const FormBox& owner, double W, double H) {
     FormBox out = form;
     out.left = owner.left + std::trunc((owner.width - form.width) / 2);

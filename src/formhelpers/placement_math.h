@@ -24,6 +24,15 @@ FormBox CenterOverWindow(const FormBox& form, double x, double y, double w, doub
 // is as large as the area or larger.
 FormBox CenterInArea(const FormBox& form, double areaWidth, double areaHeight);
 
+// Centres a form in a screen area by plain halving: a form larger than the
+// area gets a negative position, which keeping it inside then makes 0.
+FormBox CenterInScreenArea(const FormBox& form, double areaWidth, double areaHeight);
+
+// Centres a form over a window rectangle (in screen twips), or in the screen
+// area when there is no window, and keeps it inside the W x H area; a
+// resizable form larger than the area is shrunk to it.
+FormBox CenterOverWindowInScreen(const FormBox& form, const FormBox* window, double W, double H, bool resizable);
+
 // Centres a form over another form, keeping it on the W x H screen.
 FormBox CenterOverOwner(const FormBox& form, const FormBox& owner, double W, double H);
 

@@ -520,6 +520,8 @@ bool FileCommands::DoFileSaveAs()
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
     UpdateMainWindowCaption();
     MarkSaved();
+    // A new project file in the folder the explorer shows is listed at once.
+    windows_.RefreshExplorer();
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "updater/update_dialogs.h"
 
-#include "formhelpers/formplacement.h"
+#include "formhelpers/form_procedures.h"
 #include "platform/forms/screen.h"
 
 #include <QTimer>
@@ -29,7 +29,9 @@ UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* own
     form_.setBorderStyle(forms::BorderStyle::FixedDialog);
     fraMain_ = keep(c, std::make_unique<forms::Frame>(form_, "fraMain"));
     fraMain_->setCaption("Options");
-    fraMain_->Move(120, 120, 6000, 2160);
+    // The update manager's longer check box caption needs a wider frame.
+    const double wider = table_ == KeyTable::MainProgram ? 0 : 2640;
+    fraMain_->Move(120, 120, 6000 + wider, 2160);
     lblInstructions_ = keep(c, std::make_unique<forms::Label>(*fraMain_, "lblInstructions"));
     lblInstructions_->setFontBold(true);
     lblInstructions_->Move(240, 300, 5520, 255);
@@ -47,14 +49,14 @@ UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* own
     chkNotify_->setCaption(table_ == KeyTable::MainProgram
                                ? "Notify me of HVAC equipment updates also."
                                : "Check for HVAC equipment and picture updates automatically, behind the scenes");
-    chkNotify_->Move(360, 1740, 5520, 255);
+    chkNotify_->Move(360, 1740, 5520 + wider, 255);
     cmdOK_ = keep(c, std::make_unique<forms::CommandButton>(form_, "cmdOK"));
     cmdOK_->setCaption("&OK");
-    cmdOK_->Move(3480, 2400, 1200, 375);
+    cmdOK_->Move(3480 + wider, 2400, 1200, 375);
     cmdCancel_ = keep(c, std::make_unique<forms::CommandButton>(form_, "cmdCancel"));
     cmdCancel_->setCaption("Cancel");
     cmdCancel_->setCancel(true);
-    cmdCancel_->Move(4920, 2400, 1200, 375);
+    cmdCancel_->Move(4920 + wider, 2400, 1200, 375);
 
     form_.Load += [this] { OnLoad(); };
     cmdOK_->Click += [this] {
@@ -98,17 +100,31 @@ void UpdateOptionsDialog::ApplyEnablingRule()
     if (table_ == KeyTable::MainProgram) chkNotify_->setEnabled(optStartup_[1]->Value());
 }
 
+namespace {
+formhelpers::FormHandlerProcedures PlacementFor(forms::Screen& screen, KeyTable table)
+{
+    return formhelpers::FormHandlerProcedures(screen, table == KeyTable::MainProgram
+                                                          ? formhelpers::PlacementBuild::MainProgram
+                                                          : formhelpers::PlacementBuild::UpdateManager);
+}
+}  // namespace
+
 void UpdateOptionsDialog::ShowOptions(bool topmost)
 {
     form_.load();
-    formhelpers::CenterFormOverOwner(form_, owner_, screen_);
-    if (topmost) {
-        if (QWidget* w = form_.widget()) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    } else {
-        form_.setOwner(owner_);
-    }
+    auto place = PlacementFor(screen_, table_);
+    // Topmost: in front of everything while no window of its own stands behind it.
+    place.CenterFormOverWindowHandle(form_, owner_, !topmost);
+    if (topmost) place.MakeWindowTopmost(&form_);
     screen_.setMousePointer(forms::Pointer::Default);
     form_.ShowModal();
+}
+
+void ShowUpdateOptionsForProgram(forms::Screen& screen, const std::filesystem::path& ini, const std::string& key,
+                                 forms::Form* owner, bool topmost)
+{
+    UpdateOptionsDialog dialog(screen, owner, ini, key, KeyTable::UpdateManager);
+    dialog.ShowOptions(topmost);
 }
 
 // ---- ask
@@ -135,8 +151,7 @@ UpdateAskDialog::UpdateAskDialog(forms::Screen& screen, forms::Form* owner, std:
     form_.Load += [this] {
         form_.setCaption("Check for Update");
         lblInstructions_->setCaption("Would you like to see if an update is available for " + key_ + "?");
-        formhelpers::CenterFormOverOwner(form_, owner_, screen_);
-        form_.setOwner(owner_);
+        PlacementFor(screen_, KeyTable::MainProgram).CenterFormOverWindowHandle(form_, owner_, true);
     };
     cmdYes_->Click += [this] {
         if (links_.yes) links_.yes();

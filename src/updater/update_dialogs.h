@@ -52,6 +52,11 @@ private:
     std::vector<std::unique_ptr<forms::Control>> controls_;
 };
 
+// The update manager's options of one program: over its window (owned), or
+// topmost and unowned from the dialogs of its start-up check.
+void ShowUpdateOptionsForProgram(forms::Screen& screen, const std::filesystem::path& ini, const std::string& key,
+                                 forms::Form* owner, bool topmost);
+
 // "Check for Update": "Would you like to see if an update is available for <key>?"
 class UpdateAskDialog {
 public:

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
-class QLabel;
-class QPushButton;
-class QTreeWidget;
 class QWidget;
 
 namespace quella {
 namespace forms {
+class CommandButton;
+class Form;
+class Frame;
+class ListView;
+class PictureBox;
 class Screen;
+class TextBox;
+}  // namespace forms
+namespace formhelpers {
+class HorizontalSplitter;
 }
 
 namespace updater {
@@ -39,36 +45,56 @@ void RecordCall(const UpdaterCommand& command, const std::filesystem::path& ini)
 // only for a newer version. Always 0: nothing is reported back.
 int RunSilentCheck(const UpdaterCommand& command, const UpdateManagerLinks& links);
 
+// The window: the programs above a splitter bar, what the last check found
+// below it, and Check Now, Options... and Close under both.
 class UpdateManagerWindow {
 public:
     UpdateManagerWindow(forms::Screen& screen, UpdateManagerLinks links, const UpdaterCommand& command);
     ~UpdateManagerWindow();
 
+    forms::Form& form() { return *form_; }
     QWidget* widget() const;
     void Show();
     // Rebuilds the list from NorvaneUpd.ini, keeping the selected program.
     void Refill();
+    // Reads the update information for the selected program, with the busy
+    // pointer for as long as it takes.
     void CheckNow();
+    // The selected program's options, over this window.
     void ShowOptions();
 
-    QTreeWidget* List() const { return list_; }
+    forms::ListView& List() { return *list_; }
     std::string StatusText() const;
     std::string SelectedKey() const;
-    QPushButton* CheckNowButton() const { return checkNow_; }
-    QPushButton* OptionsButton() const { return options_; }
+    forms::CommandButton& CheckNowButton() { return *checkNow_; }
+    forms::CommandButton& OptionsButton() { return *options_; }
+    forms::PictureBox& Panes() { return *panes_; }
+    forms::Frame& SplitterBar() { return *bar_; }
+    forms::TextBox& Status() { return *status_; }
+
+    // The bar keeps this much of the list above it and of the status below it.
+    static constexpr long ListMinimumHeight = 900;
+    static constexpr long StatusMinimumHeight = 600;
 
 private:
+    void Arrange();
+
     forms::Screen& screen_;
     UpdateManagerLinks links_;
-    std::unique_ptr<QWidget> window_;
-    QTreeWidget* list_ = nullptr;
-    QLabel* status_ = nullptr;
-    QPushButton* checkNow_ = nullptr;
-    QPushButton* options_ = nullptr;
+    std::unique_ptr<forms::Form> form_;
+    std::unique_ptr<forms::PictureBox> panes_;
+    std::unique_ptr<forms::ListView> list_;
+    std::unique_ptr<forms::Frame> bar_;
+    std::unique_ptr<forms::TextBox> status_;
+    std::unique_ptr<forms::CommandButton> checkNow_;
+    std::unique_ptr<forms::CommandButton> options_;
+    std::unique_ptr<forms::CommandButton> close_;
+    std::unique_ptr<formhelpers::HorizontalSplitter> splitter_;
 };
 
-// The dialog of a newer version, with a button to the download page.
-void ShowAvailableDialog(const std::string& text, const std::string& page);
+// The dialog of a newer version, with a button to the download page and,
+// when options is set, one to the program's update options.
+void ShowAvailableDialog(const std::string& text, const std::string& page, const std::function<void()>& options = {});
 
 // The whole program, from its arguments; its exit code.
 int RunUpdateManager(int argc, char** argv);

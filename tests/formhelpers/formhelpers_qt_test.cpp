@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/form_procedures.h"
 #include "formhelpers/formplacement.h"
 #include "formhelpers/listview_handler.h"
 #include "formhelpers/splitter.h"
@@ -147,6 +148,59 @@ TEST_F(Helpers, SplitterDragMovesTheChildrenWithinTheMargins) {
     EXPECT_FALSE(s.dragging());
     s.setBarHeight(0);
     EXPECT_EQ(s.BarHeight(), 120);
+}
+
+TEST_F(Helpers, ProceduresPlaceOwnAndFindWindowsByHandle) {
+    FormHandlerProcedures manager(screen, PlacementBuild::UpdateManager);
+    FormHandlerProcedures program(screen, PlacementBuild::MainProgram);
+    EXPECT_EQ(manager.ScreenAreaWidth(), screen.Width());
+    EXPECT_EQ(program.ScreenAreaWidth(), screen.WorkAreaWidth());
+
+    MdiForm main(screen, "frmMain");
+    main.setCaption("Quella - PLANT.QLW");
+    main.setBorderStyle(BorderStyle::FixedSingle);
+    main.Move(1500, 1500, 9000, 6000);
+    main.Show();
+    // The MDI rule belongs to the update manager's build alone.
+    EXPECT_TRUE(manager.IsResizableForm(main));
+    EXPECT_FALSE(program.IsResizableForm(main));
+
+    Form dialog(screen, "frmUpdateOptions");
+    dialog.setBorderStyle(BorderStyle::FixedDialog);
+    dialog.setCaption("Quella 6 - Update Options");
+    dialog.Move(0, 0, 3000, 2000);
+    manager.CenterFormOverWindowHandle(dialog, &main, true);
+    EXPECT_EQ(dialog.owner(), &main);
+    EXPECT_NEAR(dialog.Left() + dialog.Width() / 2, main.Left() + main.Width() / 2, 30);
+    EXPECT_NEAR(dialog.Top() + dialog.Height() / 2, main.Top() + main.Height() / 2, 30);
+    // Without a window: the middle of the screen area, not owned.
+    Form loose(screen, "frmLoose");
+    loose.Move(0, 0, 3000, 2000);
+    program.CenterFormOverWindowHandle(loose, nullptr, true);
+    EXPECT_EQ(loose.owner(), nullptr);
+    EXPECT_NEAR(loose.Left(), (program.ScreenAreaWidth() - 3000) / 2, 15);
+
+    // Topmost without moving or sizing it, shown as it was.
+    dialog.Show();
+    const double left = dialog.Left(), top = dialog.Top(), width = dialog.Width();
+    manager.MakeWindowTopmost(&dialog);
+    EXPECT_TRUE(dialog.widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(dialog.Visible());
+    EXPECT_NEAR(dialog.Left(), left, 15);
+    EXPECT_NEAR(dialog.Top(), top, 15);
+    EXPECT_NEAR(dialog.Width(), width, 15);
+
+    // A window of the family by the caption it shows; an unloaded form has no window.
+    EXPECT_EQ(manager.FindProgramWindowByCaption("Quella"), &main);
+    EXPECT_EQ(manager.FindProgramWindowByCaption("Update Options"), &dialog);
+    EXPECT_EQ(manager.FindWindowByCaptionAndClass(nullptr, "Quella 6*", "*FormDC"), &dialog);
+    EXPECT_EQ(manager.FindWindowByCaptionAndClass(nullptr, "Quella 6*", "*MDIForm"), nullptr);
+    Form hidden(screen, "frmHidden");
+    hidden.setCaption("Never Loaded");
+    EXPECT_EQ(manager.FindProgramWindowByCaption("Never Loaded"), nullptr);
+    dialog.unload();
+    EXPECT_EQ(manager.FindProgramWindowByCaption("Update Options"), nullptr);
+    main.unload();
 }
 
 TEST_F(Helpers, FocusMovesSkipAnOpenComboListAndFilterBoxes) {

@@ -51,6 +51,36 @@ TEST(PlacementMath, CenterInAreaAndOverOwner) {
     EXPECT_EQ(f.top, H - 3000 + 1);
 }
 
+TEST(PlacementMath, CenterOverAWindowHandleOrInTheScreenAreaStaysInside) {
+    struct Case {
+        const char* what;
+        FormBox form;
+        bool hasWindow;
+        FormBox window;
+        bool resizable;
+        FormBox placed;
+    };
+    const Case cases[] = {
+        {"over a window in the middle", {0, 0, 4000, 3000}, true, {6000, 4000, 8000, 6000}, false, {8000, 5500, 4000, 3000}},
+        {"odd halves cut toward zero", {0, 0, 4001, 3001}, true, {0, 0, 8000, 6000}, false, {1999, 1499, 4001, 3001}},
+        // The edge rule leaves the last column on W; keeping it inside then moves it one more twip.
+        {"over a window near the right and bottom edges", {0, 0, 4000, 3000}, true, {17000, 13000, 2000, 1000}, false,
+         {W - 4000, H - 3000, 4000, 3000}},
+        {"over a window left of the screen", {0, 0, 4000, 3000}, true, {-9000, -9000, 2000, 2000}, false, {0, 0, 4000, 3000}},
+        {"a fixed form wider than the screen", {0, 0, 25000, 3000}, true, {0, 0, 6000, 6000}, false, {0, 1500, 25000, 3000}},
+        {"a resizable form wider than the screen", {0, 0, 25000, 3000}, true, {0, 0, 6000, 6000}, true, {0, 1500, W, 3000}},
+        {"no window: the screen area's middle", {0, 0, 4001, 3000}, false, {}, false, {7599.5, 5700, 4001, 3000}},
+        {"no window, larger than the screen", {0, 0, 20000, 15000}, false, {}, true, {0, 0, W, H}},
+    };
+    for (const Case& c : cases) {
+        const FormBox got = CenterOverWindowInScreen(c.form, c.hasWindow ? &c.window : nullptr, W, H, c.resizable);
+        EXPECT_DOUBLE_EQ(got.left, c.placed.left) << c.what;
+        EXPECT_DOUBLE_EQ(got.top, c.placed.top) << c.what;
+        EXPECT_DOUBLE_EQ(got.width, c.placed.width) << c.what;
+        EXPECT_DOUBLE_EQ(got.height, c.placed.height) << c.what;
+    }
+}
+
 TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues) {
     const FormBox entry{1000, 2000, 6000, 4000};
     SavedPlacement none;

@@ -8,12 +8,20 @@
 #include "platform/profile/profile_file.h"
 #include "platform/profile/temp_folder.h"
 
+#include "platform/forms/buttons.h"
+#include "platform/forms/picturebox.h"
+#include "platform/forms/textbox.h"
+#include "platform/forms/twips.h"
+#include "platform/forms/views.h"
+
+#include <QGuiApplication>
 #include <QProcess>
-#include <QPushButton>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTreeWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <chrono>
 
@@ -221,17 +229,225 @@ TEST(UpdateManager, MainWindowListsTheProgramsAndReportsAnUnreachableServer)
     links.ini = ini;
     links.fetch = [](const std::string& url) { return FetchUpdateInformation(url, true, UpdateTransferTimeoutMs); };
     UpdateManagerWindow w(screen, links, ParseUpdaterCommand({"Quella", "6"}));
-    ASSERT_EQ(w.List()->topLevelItemCount(), 2);
-    EXPECT_EQ(w.List()->topLevelItem(0)->text(0).toStdString(), "Duct Designer 4");
-    EXPECT_EQ(w.List()->topLevelItem(0)->text(2).toStdString(), "-");
-    EXPECT_EQ(w.List()->topLevelItem(1)->text(2).toStdString(), "No");
-    EXPECT_EQ(w.List()->topLevelItem(1)->text(1).toStdString(), "6.0.300");
+    ASSERT_EQ(w.List().ItemCount(), 2);
+    EXPECT_EQ(w.List().ItemText(1), "Duct Designer 4");
+    EXPECT_EQ(w.List().SubItem(1, 3), "-");
+    EXPECT_EQ(w.List().SubItem(2, 3), "No");
+    EXPECT_EQ(w.List().SubItem(2, 2), "6.0.300");
     EXPECT_EQ(w.SelectedKey(), "Quella 6");
     const auto start = Clock::now();
-    w.CheckNowButton()->click();
+    w.CheckNowButton().doClick();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(w.StatusText(), "The update server could not be reached.");
-    EXPECT_TRUE(w.CheckNowButton()->isEnabled());
+    EXPECT_TRUE(w.CheckNowButton().Enabled());
+}
+
+// A manager window over a small NorvaneUpd.ini, shown as a user sees it.
+struct ShownManager {
+    explicit ShownManager(forms::Screen& screen, UpdateManagerLinks l = {})
+    {
+        WriteBytes(root / "NorvaneUpd.ini", "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\n[Duct Designer 4]\n"
+                                            "[Update Manager 1]\nUpdateSource=file:///nowhere/norvaneupd.ini\n");
+        l.ini = root / "NorvaneUpd.ini";
+        window = std::make_unique<UpdateManagerWindow>(screen, l, ParseUpdaterCommand({"Quella", "6"}));
+        window->Show();
+        (void)QTest::qWaitForWindowExposed(window->widget());
+    }
+    QWidget& widgetOf(const char* name) { return *window->widget()->findChild<QWidget*>(QString::fromLatin1(name)); }
+    TempFolder root;
+    std::unique_ptr<UpdateManagerWindow> window;
+};
+
+TEST(UpdateManager, TheSplitterBarSharesTheWindowBetweenTheListAndTheStatus)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    ShownManager m(screen);
+    UpdateManagerWindow& w = *m.window;
+    QWidget& bar = m.widgetOf("fraSplitter");
+    QWidget& list = m.widgetOf("lvPrograms");
+    QWidget& status = m.widgetOf("txtStatus");
+    EXPECT_EQ(bar.cursor().shape(), Qt::SizeVerCursor);
+    const int panes = w.Panes().widget()->height();
+    ASSERT_GT(panes, 200);
+    const int listBefore = list.height(), statusBefore = status.height();
+    ASSERT_GT(listBefore, 0);
+    ASSERT_GT(statusBefore, 0);
+    // The list ends at the bar; the status starts two pixels below the bar's top.
+    EXPECT_EQ(list.height(), bar.y());
+    EXPECT_EQ(status.y(), bar.y() + 2);
+
+    // A drag upwards by 40 pixels: the list loses them, the status gains them.
+    // The bar's top follows the pointer, so the grip is its top row.
+    const QPoint grip(40, 0);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&bar, grip - QPoint(0, 40));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+    EXPECT_NEAR(list.height(), listBefore - 40, 1);
+    EXPECT_NEAR(status.height(), statusBefore + 40, 1);
+    EXPECT_TRUE(list.isVisible());
+
+    // A move without the bar's mouse-down moves nothing.
+    const int barTop = bar.y();
+    QTest::mouseMove(&bar, grip - QPoint(0, 30));
+    EXPECT_EQ(bar.y(), barTop);
+
+    // Beyond the least list height or the least status height the bar stays where it was.
+    const int topLimit = static_cast<int>(UpdateManagerWindow::ListMinimumHeight / forms::twipsPerPixelY());
+    const int bottomLimit = static_cast<int>(UpdateManagerWindow::StatusMinimumHeight / forms::twipsPerPixelY());
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&bar, QPoint(grip.x(), topLimit - bar.y() - 5));
+    EXPECT_EQ(bar.y(), barTop);
+    QTest::mouseMove(&bar, QPoint(grip.x(), panes - bottomLimit - bar.height() - bar.y() + 5));
+    EXPECT_EQ(bar.y(), barTop);
+    // Right at the limits it goes.
+    QTest::mouseMove(&bar, QPoint(grip.x(), topLimit + 1 - bar.y()));
+    EXPECT_NEAR(bar.y(), topLimit + 1, 1);
+    EXPECT_NEAR(list.height(), topLimit + 1, 1);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+    EXPECT_NEAR(status.height() + list.height() + bar.height(), panes, 2);
+
+    // Down to the least status height, then a window made smaller: the bar
+    // moves up with the window's bottom and the status keeps its least height.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&bar, QPoint(grip.x(), panes - bottomLimit - bar.height() - bar.y() - 1));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+    EXPECT_NEAR(status.height(), bottomLimit + 1, 1);
+    w.form().Move(w.form().Left(), w.form().Top(), w.form().Width(), 3600);
+    QTest::qWait(20);
+    const int smaller = w.Panes().widget()->height();
+    EXPECT_LT(smaller, panes - 40);
+    EXPECT_NEAR(bar.y(), smaller - bottomLimit - bar.height(), 1);
+    EXPECT_NEAR(status.height(), bottomLimit, 1);
+    EXPECT_NEAR(list.height(), bar.y(), 1);
+}
+
+TEST(UpdateManager, CheckNowShowsTheBusyPointerWhileItReadsAndGivesItBackAfterAFailureToo)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    enum class Reading { Newer, Unreachable, Throws };
+    Reading reading = Reading::Newer;
+    std::vector<int> pointersWhileReading;
+    std::vector<bool> overrideWhileReading;
+    std::vector<std::string> shown;
+    UpdateManagerLinks links;
+    links.fetch = [&](const std::string&) -> std::optional<std::string> {
+        pointersWhileReading.push_back(screen.MousePointer());
+        overrideWhileReading.push_back(QGuiApplication::overrideCursor() != nullptr &&
+                                       QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        switch (reading) {
+        case Reading::Newer: return std::string("[Quella 6]\nVersion=6.0.310\nPage=https://x.example/q\n");
+        case Reading::Unreachable: return std::nullopt;
+        case Reading::Throws: throw std::runtime_error("the transfer broke off");
+        }
+        return std::nullopt;
+    };
+    links.showAvailable = [&](const std::string& text, const std::string&) { shown.push_back(text); };
+    ShownManager m(screen, links);
+    QWidget& checkNow = m.widgetOf("cmdCheckNow");
+    struct Case {
+        Reading reading;
+        const char* status;
+    };
+    const Case cases[] = {
+        {Reading::Newer, "Version 6.0.310 of Quella 6 is available (installed: 6.0.300)."},
+        {Reading::Unreachable, "The update server could not be reached."},
+        {Reading::Throws, "The update server could not be reached."},
+    };
+    for (const Case& c : cases) {
+        reading = c.reading;
+        pointersWhileReading.clear();
+        overrideWhileReading.clear();
+        QTest::mouseClick(&checkNow, Qt::LeftButton);
+        ASSERT_EQ(pointersWhileReading, std::vector<int>{forms::Pointer::Hourglass}) << c.status;
+        EXPECT_EQ(overrideWhileReading, std::vector<bool>{true}) << c.status;
+        EXPECT_EQ(screen.MousePointer(), forms::Pointer::Default) << c.status;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.status;
+        EXPECT_EQ(m.window->StatusText(), c.status);
+        EXPECT_TRUE(checkNow.isEnabled());
+    }
+    EXPECT_EQ(shown.size(), 1u);
+
+    // Close unloads the window, which ends the update manager.
+    int unloaded = 0;
+    m.window->form().Unloaded += [&] { ++unloaded; };
+    QTest::mouseClick(&m.widgetOf("cmdClose"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_FALSE(m.window->widget()->isVisible());
+}
+
+TEST(UpdateManager, OptionsOpenOverTheWindowOwnedOrTopmostFromTheStartupCheck)
+{
+    testing::qtApp();
+    forms::Screen screen;
+    ShownManager m(screen);
+    struct Seen {
+        bool stood = false;
+        bool topmost = false;
+        forms::Form* owner = nullptr;
+        QPoint centre;
+    };
+    const auto watch = [&](Seen& seen) {
+        QTimer::singleShot(50, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QStringLiteral("frmUpdateOptions")) return;
+            seen.stood = true;
+            seen.topmost = modal->windowFlags() & Qt::WindowStaysOnTopHint;
+            if (forms::Form* f = forms::formOfWindow(modal)) seen.owner = f->owner();
+            seen.centre = modal->frameGeometry().center();
+            QTest::mouseClick(modal->findChild<QWidget*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        });
+    };
+    Seen fromWindow;
+    watch(fromWindow);
+    QTest::mouseClick(&m.widgetOf("cmdOptions"), Qt::LeftButton);
+    ASSERT_TRUE(fromWindow.stood);
+    EXPECT_FALSE(fromWindow.topmost);
+    EXPECT_EQ(fromWindow.owner, &m.window->form());
+    const QPoint windowCentre = m.window->widget()->frameGeometry().center();
+    EXPECT_NEAR(fromWindow.centre.x(), windowCentre.x(), 3);
+    EXPECT_NEAR(fromWindow.centre.y(), windowCentre.y(), 3);
+
+    // From the start-up check, with the window hidden: unowned, in front of everything.
+    m.window->widget()->hide();
+    Seen fromCheck;
+    watch(fromCheck);
+    ShowUpdateOptionsForProgram(screen, m.root / "NorvaneUpd.ini", "Quella 6", nullptr, true);
+    ASSERT_TRUE(fromCheck.stood);
+    EXPECT_TRUE(fromCheck.topmost);
+    EXPECT_EQ(fromCheck.owner, nullptr);
+}
+
+TEST(UpdateManager, TheStartupCheckDialogOffersTheOptionsOnlyWhenAsked)
+{
+    testing::qtApp();
+    struct Seen {
+        bool hadOptions = false;
+    };
+    const auto answer = [](Seen& seen) {
+        QTimer::singleShot(50, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            auto* options = modal->findChild<QPushButton*>(QStringLiteral("cmdOptions"));
+            seen.hadOptions = options != nullptr;
+            if (options) QTest::mouseClick(options, Qt::LeftButton);
+            for (QPushButton* b : modal->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Close")) QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    int opened = 0;
+    Seen startup;
+    answer(startup);
+    ShowAvailableDialog("Version 6.0.310 of Quella 6 is available (installed: 6.0.300).", "https://x.example/q",
+                        [&] { ++opened; });
+    EXPECT_TRUE(startup.hadOptions);
+    EXPECT_EQ(opened, 1);
+    Seen fromWindow;
+    answer(fromWindow);
+    ShowAvailableDialog("Version 6.0.310 of Quella 6 is available (installed: 6.0.300).", "https://x.example/q");
+    EXPECT_FALSE(fromWindow.hadOptions);
 }
 
 // The program itself, as the main program starts it.

@@ -105,6 +105,9 @@ protected:
         if (form_.isLoaded()) form_.Paint();
     }
 
+public:
+    Form& owningForm() const { return form_; }
+
 private:
     Form& form_;
 };
@@ -113,6 +116,12 @@ using FormWidget = FormWidgetT<QWidget>;
 using MainFormWidget = FormWidgetT<QMainWindow>;
 
 }  // namespace detail
+
+Form* formOfWindow(const QWidget* w) {
+    if (const auto* f = dynamic_cast<const detail::FormWidget*>(w)) return &f->owningForm();
+    if (const auto* m = dynamic_cast<const detail::MainFormWidget*>(w)) return &m->owningForm();
+    return nullptr;
+}
 
 // ---- Screen ----------------------------------------------------------------
 

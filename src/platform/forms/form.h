@@ -234,6 +234,9 @@ private:
     bool owns_;
 };
 
+// The form whose window this widget is, or nullptr for any other widget.
+Form* formOfWindow(const QWidget* w);
+
 // Lets pending window events run (repaints, a Cancel click), then returns.
 void DoEvents();
 
