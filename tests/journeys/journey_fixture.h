@@ -5,6 +5,7 @@
 
 #include "app/windows/program.h"
 #include "platform/forms/control.h"
+#include "platform/forms/textbox.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/profile/temp_folder.h"
 
@@ -16,8 +17,12 @@
 #include <QWidget>
 
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +153,49 @@ public:
         if (!w) return;
         QTest::mouseClick(w, Qt::LeftButton);
         Settle(5);
+    }
+
+    // The text box of that name and control-array index in the visible window
+    // of that form name (index -1: a single box), or nullptr.
+    forms::TextBox* TextBoxIn(const char* window, const char* name, int index = -1) const
+    {
+        QWidget* form = FindVisible(QString::fromLatin1(window));
+        if (!form) return nullptr;
+        for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (auto* box = dynamic_cast<forms::TextBox*>(forms::controlOf(w)); box && box->Index() == index)
+                return box;
+        return nullptr;
+    }
+    // A click into the box, its text selected with the keys and typed over.
+    static void TypeOver(forms::TextBox* box, const QString& text)
+    {
+        if (!box) return;
+        Click(box->widget());
+        Key(Qt::Key_End);
+        Key(Qt::Key_Home, Qt::ShiftModifier);
+        Type(text);
+    }
+    // A click on the tab of that caption in the visible window of that form name.
+    bool ClickTab(const char* window, const QString& caption) const
+    {
+        QWidget* form = FindVisible(QString::fromLatin1(window));
+        if (!form) return false;
+        for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+            for (int t = 0; t < tabs->count(); ++t)
+                if (tabs->isVisible() && tabs->tabText(t).remove(QLatin1Char('&')) == caption) {
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(t).center());
+                    Settle(5);
+                    return tabs->currentIndex() == t;
+                }
+        return false;
+    }
+    // The main window's picture, when asked for (QUELLA_SCREENSHOT_DIR).
+    void Screenshot(const char* fileName) const
+    {
+        const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+        if (!dir) return;
+        if (QWidget* main = Find(QStringLiteral("frmMDI")))
+            main->grab().save(QString::fromStdString((std::filesystem::path(dir) / fileName).string()));
     }
 
     // What to do when the program's own modal window of that form name stands;
