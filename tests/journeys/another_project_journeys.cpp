@@ -113,7 +113,8 @@ TEST(AnotherProjectJourney, FileOpenOverPipe500OfALargeProjectShowsTheNewProject
         EXPECT_EQ(beg->Text(), std::to_string(row)) << "row " << row << " shows pipe " << row;
     }
     forms::TextBox* empty = j.TextBoxIn(PipeData, "txtBNodeNumber", 4);
-    if (empty) EXPECT_EQ(empty->Text(), "") << "no pipe of the last project stays";
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Text(), "") << "no pipe of the last project stays";
     j.Screenshot("journey-another-project.png");
 }
 

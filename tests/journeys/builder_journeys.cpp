@@ -12,7 +12,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QToolBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -57,17 +56,6 @@ struct TreeJourney : Journey {
         std::string all;
         for (const std::string& t : dialogs.messageTexts()) all += t.substr(0, 100) + " | ";
         return all;
-    }
-    void ClickBandTool(const QString& caption)
-    {
-        QToolBar* band = FindVisible<QToolBar>(QStringLiteral("Pipe Data"));
-        ASSERT_NE(band, nullptr);
-        for (QAction* a : band->actions())
-            if (a->text() == caption) {
-                Click(band->widgetForAction(a));
-                return;
-            }
-        FAIL() << "no tool " << caption.toStdString();
     }
     // The calculation window's Calculate button, the sizing question answered Yes.
     void CalculateWithSizing()
@@ -138,7 +126,7 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Text(), "1");
     j.Click(first->widget());
-    j.ClickBandTool(QStringLiteral("Mark Inflow Node"));
+    ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Pipe Data"), QStringLiteral("Mark Inflow Node")));
 
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
     j.Click(j.FindVisible(QStringLiteral("optDemandMode")));

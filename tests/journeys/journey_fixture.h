@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,23 @@ public:
         return false;
     }
 
+    // A click on the entry of that tool name in the main window's menu of that
+    // name ("File", "Reports"…), where other windows have a tool of the same name.
+    bool TriggerInMenu(const QString& menuName, const QString& toolName)
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (!menu || menu->objectName() != menuName) continue;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == toolName && a->isEnabled() && a->isVisible()) {
+                    a->trigger();
+                    Settle();
+                    return true;
+                }
+        }
+        return false;
+    }
+
     // Types into the widget that has the focus, key by key.
     static void Type(const QString& text)
     {
@@ -174,6 +193,18 @@ public:
         Key(Qt::Key_End);
         Key(Qt::Key_Home, Qt::ShiftModifier);
         Type(text);
+    }
+    // A click on the tool of that caption on the visible band of that name.
+    bool ClickBandTool(const QString& band, const QString& caption) const
+    {
+        auto* bar = FindVisible<QToolBar>(band);
+        if (!bar) return false;
+        for (QAction* a : bar->actions())
+            if (a->text() == caption) {
+                Click(bar->widgetForAction(a));
+                return true;
+            }
+        return false;
     }
     // A click on the tab of that caption in the visible window of that form name.
     bool ClickTab(const char* window, const QString& caption) const
