@@ -116,6 +116,21 @@ TEST(AnotherProjectJourney, FileOpenOverPipe500OfALargeProjectShowsTheNewProject
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->Text(), "") << "no pipe of the last project stays";
     j.Screenshot("journey-another-project.png");
+
+    // What is typed into the first row goes to the new project's first pipe.
+    Journey::TypeOver(j.TextBoxIn(PipeData, "txtPipeLength", 1), QStringLiteral("25"));
+    Journey::Click(j.TextBoxIn(PipeData, "txtBNodeNumber", 2)->widget());
+    j.Main()->activateWindow();
+    QTest::keyClick(j.Main(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    Project saved;
+    ProgramState state;
+    QuietMessageSink sink;
+    ASSERT_TRUE(ReadProjectFile(saved, state, small, sink).ok);
+    EXPECT_EQ(saved.PipeCount, 3);
+    EXPECT_EQ(saved.PipeDataRows[1].Length, 25.0f);
+    for (int pipe = 2; pipe <= 3; ++pipe) EXPECT_EQ(saved.PipeDataRows[static_cast<std::size_t>(pipe)].Length, 10.0f);
+    EXPECT_TRUE(saved.PipeDataRows[500].BegNode.empty()) << "nothing of the last project's pipe 500";
 }
 
 }  // namespace

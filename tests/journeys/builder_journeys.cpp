@@ -122,6 +122,9 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
 
     // The tree's feed pipe, 1 to 2, is the first row: its node 1 is the inflow.
     ASSERT_TRUE(j.ClickTab(PipeData, QStringLiteral("Pipe Data")));
+    const std::string caption = j.FindVisible(QString::fromLatin1(PipeData))->windowTitle().toStdString();
+    EXPECT_EQ(caption.rfind("Enter/Edit Pipe Data: Pipe 1 of", 0), 0u) << caption;
+    EXPECT_NE(caption.find("28 Pipes Defined"), std::string::npos) << caption;
     forms::TextBox* first = j.TextBoxIn(PipeData, "txtBNodeNumber", 1);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Text(), "1");
@@ -165,6 +168,17 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
 
     j.CalculateWithSizing();
     EXPECT_EQ(j.Told(SizingQuestion), 2) << "sized again: " << j.Messages();
+    // The user looks the sized rows over: into a sized diameter, along the row
+    // and down the tree, through its pages, typing nothing.
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    forms::TextBox* sized = j.TextBoxIn(PipeData, "txtPipeDiameter", 2);
+    ASSERT_NE(sized, nullptr);
+    EXPECT_GT(TextToDouble(sized->Text()), 0) << "the size shows";
+    j.Click(sized->widget());
+    for (int k = 0; k < 3; ++k) Journey::Key(Qt::Key_Tab);
+    for (int k = 0; k < 8; ++k) Journey::Key(Qt::Key_Down);
+    for (int k = 0; k < 3; ++k) Journey::Key(Qt::Key_PageDown);
+    for (int k = 0; k < 3; ++k) Journey::Key(Qt::Key_PageUp);
     j.MainKey(Qt::Key_S);
     const Project again = ReadSaved(file);
     EXPECT_EQ(Diameters(again), Diameters(saved)) << "the same sizes";
@@ -172,6 +186,16 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
         EXPECT_EQ(again.PipeDataRows[static_cast<std::size_t>(i)].DiameterGiven,
                   saved.PipeDataRows[static_cast<std::size_t>(i)].DiameterGiven)
             << "pipe " << i;
+
+    // Closed and opened again, it is sized alike once more.
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+    j.dialogs.queueFile(file.string());
+    j.MainKey(Qt::Key_O);
+    j.CalculateWithSizing();
+    EXPECT_EQ(j.Told(SizingQuestion), 3) << j.Messages();
+    EXPECT_EQ(j.Caption("lblNumberOfUniquePipeSections"), "28") << j.Messages();
+    j.MainKey(Qt::Key_S);
+    EXPECT_EQ(Diameters(ReadSaved(file)), Diameters(saved)) << "the same sizes";
 }
 
 }  // namespace
