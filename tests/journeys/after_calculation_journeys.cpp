@@ -128,12 +128,6 @@ struct CalculationJourney : Journey {
         Click(button);
         Settle();
     }
-    int Told(const std::string& start) const
-    {
-        const auto texts = dialogs.messageTexts();
-        return static_cast<int>(
-            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
-    }
     std::string LastMessage() const
     {
         const auto texts = dialogs.messageTexts();

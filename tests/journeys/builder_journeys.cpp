@@ -45,12 +45,6 @@ struct TreeJourney : Journey {
         auto* l = FindVisible<QLabel>(QString::fromLatin1(label));
         return l ? l->text().trimmed().toStdString() : std::string("<no ") + label + ">";
     }
-    int Told(const std::string& start) const
-    {
-        const auto texts = dialogs.messageTexts();
-        return static_cast<int>(
-            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
-    }
     std::string Messages() const
     {
         std::string all;

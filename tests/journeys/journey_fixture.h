@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -241,6 +242,14 @@ public:
     static void ClickButton(QWidget& form, const char* name)
     {
         if (auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name))) QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // How many of the messages shown begin with that text.
+    int Told(const std::string& start) const
+    {
+        const auto texts = dialogs.messageTexts();
+        return static_cast<int>(
+            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
     }
 
     TempFolder home;
