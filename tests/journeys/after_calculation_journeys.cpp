@@ -108,15 +108,7 @@ struct CalculationJourney : Journey {
         Settle();
     }
     // The box of a control array element in the window of that name.
-    forms::TextBox* Box(const char* window, const char* name, int index)
-    {
-        QWidget* form = FindVisible(QString::fromLatin1(window));
-        if (!form) return nullptr;
-        for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(name)))
-            if (auto* box = dynamic_cast<forms::TextBox*>(forms::controlOf(w)); box && box->Index() == index)
-                return box;
-        return nullptr;
-    }
+    forms::TextBox* Box(const char* window, const char* name, int index) { return TextBoxIn(window, name, index); }
     forms::TextBox* Row(const char* name, int row) { return Box("frmEEPipeData", name, row); }
     // Types over a box's text, as a user who clicked into it and selected it.
     void TypeOver(forms::TextBox* box, const QString& text)
@@ -135,12 +127,6 @@ struct CalculationJourney : Journey {
         ASSERT_NE(button, nullptr);
         Click(button);
         Settle();
-    }
-    int Told(const std::string& start) const
-    {
-        const auto texts = dialogs.messageTexts();
-        return static_cast<int>(
-            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
     }
     std::string LastMessage() const
     {

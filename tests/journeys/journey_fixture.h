@@ -5,19 +5,27 @@
 
 #include "app/windows/program.h"
 #include "platform/forms/control.h"
+#include "platform/forms/textbox.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/profile/temp_folder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,6 +136,23 @@ public:
         return false;
     }
 
+    // A click on the entry of that tool name in the main window's menu of that
+    // name ("File", "Reports"…), where other windows have a tool of the same name.
+    bool TriggerInMenu(const QString& menuName, const QString& toolName)
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            if (!menu || menu->objectName() != menuName) continue;
+            for (QAction* a : menu->actions())
+                if (a->objectName() == toolName && a->isEnabled() && a->isVisible()) {
+                    a->trigger();
+                    Settle();
+                    return true;
+                }
+        }
+        return false;
+    }
+
     // Types into the widget that has the focus, key by key.
     static void Type(const QString& text)
     {
@@ -150,6 +175,61 @@ public:
         Settle(5);
     }
 
+    // The text box of that name and control-array index in the visible window
+    // of that form name (index -1: a single box), or nullptr.
+    forms::TextBox* TextBoxIn(const char* window, const char* name, int index = -1) const
+    {
+        QWidget* form = FindVisible(QString::fromLatin1(window));
+        if (!form) return nullptr;
+        for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(name)))
+            if (auto* box = dynamic_cast<forms::TextBox*>(forms::controlOf(w)); box && box->Index() == index)
+                return box;
+        return nullptr;
+    }
+    // A click into the box, its text selected with the keys and typed over.
+    static void TypeOver(forms::TextBox* box, const QString& text)
+    {
+        if (!box) return;
+        Click(box->widget());
+        Key(Qt::Key_End);
+        Key(Qt::Key_Home, Qt::ShiftModifier);
+        Type(text);
+    }
+    // A click on the tool of that caption on the visible band of that name.
+    bool ClickBandTool(const QString& band, const QString& caption) const
+    {
+        auto* bar = FindVisible<QToolBar>(band);
+        if (!bar) return false;
+        for (QAction* a : bar->actions())
+            if (a->text() == caption) {
+                Click(bar->widgetForAction(a));
+                return true;
+            }
+        return false;
+    }
+    // A click on the tab of that caption in the visible window of that form name.
+    bool ClickTab(const char* window, const QString& caption) const
+    {
+        QWidget* form = FindVisible(QString::fromLatin1(window));
+        if (!form) return false;
+        for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+            for (int t = 0; t < tabs->count(); ++t)
+                if (tabs->isVisible() && tabs->tabText(t).remove(QLatin1Char('&')) == caption) {
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(t).center());
+                    Settle(5);
+                    return tabs->currentIndex() == t;
+                }
+        return false;
+    }
+    // The main window's picture, when asked for (QUELLA_SCREENSHOT_DIR).
+    void Screenshot(const char* fileName) const
+    {
+        const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+        if (!dir) return;
+        if (QWidget* main = Find(QStringLiteral("frmMDI")))
+            main->grab().save(QString::fromStdString((std::filesystem::path(dir) / fileName).string()));
+    }
+
     // What to do when the program's own modal window of that form name stands;
     // unscripted ones are closed with their No, Cancel or OK button, in that order.
     void OnModal(const std::string& formName, std::function<void(QWidget&)> answer)
@@ -162,6 +242,14 @@ public:
     static void ClickButton(QWidget& form, const char* name)
     {
         if (auto* b = form.findChild<QPushButton*>(QString::fromLatin1(name))) QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // How many of the messages shown begin with that text.
+    int Told(const std::string& start) const
+    {
+        const auto texts = dialogs.messageTexts();
+        return static_cast<int>(
+            std::count_if(texts.begin(), texts.end(), [&](const std::string& t) { return t.rfind(start, 0) == 0; }));
     }
 
     TempFolder home;

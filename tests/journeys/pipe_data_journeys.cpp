@@ -89,18 +89,9 @@ TEST(PipeDataJourney, ThreePipesTypedIntoFileNewsProjectAreSavedActive)
     }
 }
 
-QToolBar* PipeBand(Journey& j) { return j.FindVisible<QToolBar>(QStringLiteral("Pipe Data")); }
-
 void ClickBandTool(Journey& j, const QString& caption)
 {
-    QToolBar* band = PipeBand(j);
-    ASSERT_NE(band, nullptr);
-    for (QAction* a : band->actions())
-        if (a->text() == caption) {
-            Journey::Click(band->widgetForAction(a));
-            return;
-        }
-    FAIL() << "no tool " << caption.toStdString();
+    EXPECT_TRUE(j.ClickBandTool(QStringLiteral("Pipe Data"), caption)) << "no tool " << caption.toStdString();
 }
 
 // Pictures of what the user sees, when asked for (QUELLA_SCREENSHOT_DIR).

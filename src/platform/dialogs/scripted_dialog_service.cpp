@@ -123,6 +123,7 @@ PrintDialogResult ScriptedDialogService::showPrinter(const PrintDialogRequest& r
     Record rec;
     rec.kind = Kind::Printer;
     rec.title = request.title;
+    rec.defaultText = request.printerName;
     rec.flags = request.flags;
     records_.push_back(rec);
     if (printers_.empty()) {

@@ -27,7 +27,7 @@ public:
         MsgButtons buttons = MsgButtons::OK;
         MsgIcon icon = MsgIcon::None;
         MsgDefault defaultButton = MsgDefault::First;
-        std::string defaultText;  // input box default, file name, start folder
+        std::string defaultText;  // input box default, file name, start folder, preselected printer
         std::string filter;
         std::string initialDir;
         std::int32_t flags = 0;
