@@ -12,23 +12,26 @@ namespace {
 constexpr const char* kProperty = "quellaUnsetLinks";
 }
 
-std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
+std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links)
 {
     std::vector<std::string> out;
-    auto check = [&out](bool set, const char* name) {
-        if (!set) out.push_back(name);
-    };
-    check(bool(l.forwardKeyDown), "forwardKeyDown");
-    check(bool(l.forwardKeyUp), "forwardKeyUp");
-    check(bool(l.popupProjectMenu), "popupProjectMenu");
-    check(bool(l.setHelpContext), "setHelpContext");
-    check(bool(l.setPanelText), "setPanelText");
-    check(bool(l.restorePlacement), "restorePlacement");
-    check(bool(l.savePlacement), "savePlacement");
-    check(bool(l.joinUnitSwitchList), "joinUnitSwitchList");
-    check(bool(l.leaveUnitSwitchList), "leaveUnitSwitchList");
-    check(bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow");
+    for (const NamedLink& l : links)
+        if (!l.set) out.push_back(l.name);
     return out;
+}
+
+std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
+{
+    return UnsetOf({{bool(l.forwardKeyDown), "forwardKeyDown"},
+                    {bool(l.forwardKeyUp), "forwardKeyUp"},
+                    {bool(l.popupProjectMenu), "popupProjectMenu"},
+                    {bool(l.setHelpContext), "setHelpContext"},
+                    {bool(l.setPanelText), "setPanelText"},
+                    {bool(l.restorePlacement), "restorePlacement"},
+                    {bool(l.savePlacement), "savePlacement"},
+                    {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
+                    {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
+                    {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"}});
 }
 
 void PublishUnsetLinks(QWidget* formWidget, const std::vector<std::string>& names)

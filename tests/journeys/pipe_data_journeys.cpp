@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -218,22 +219,118 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmGPD", {}},
         {"frmEEPipeLibrary", {}},
         {"frmNodalEditor", {}},
+        {"frmCalculation", {}},
+        {"frmFirePump", {}},
+        {"frmKFactCalc", {}},
+        {"frmBranchLineCalc", {}},
+        {"frmAddFitCalc", {}},
+        // makePrinter: the report service makes the printer the print set-up names.
+        {"frmPreview", {"makePrinter"}},
+        // closing: a closed options window is made anew at its next opening, so
+        // the main window has nothing to drop.
+        {"frmReportOptions", {"makePrinter", "closing"}},
+        {"frmExplorer", {}},
+        {"frmHelp", {}},
+        {"frmHelpWithList", {}},
+        {"frmOptions", {}},
+        {"frmDataUnits", {}},
     };
     return m;
+}
+
+// A visible button of the window by its caption.
+QAbstractButton* ButtonCaptioned(Journey& j, const QString& form, const QString& caption)
+{
+    QWidget* w = j.FindVisible(form);
+    if (!w) return nullptr;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && b->text() == caption) return b;
+    return nullptr;
+}
+
+// The names the windows published, by window; a window seen twice (the help
+// pop-ups keep their last copy hidden) tells its shown copy's links.
+std::map<std::string, std::vector<std::string>> PublishedByWindow()
+{
+    std::map<std::string, std::vector<std::string>> published;
+    for (QWidget* w : QApplication::allWidgets())
+        if (HasPublishedLinks(w)) {
+            const std::string name = w->objectName().toStdString();
+            if (!published.count(name) || w->isVisible()) published[name] = PublishedUnsetLinks(w);
+        }
+    return published;
 }
 
 TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
 {
     Journey j;
     j.Start();
+    if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
     NewProject(j);
-    for (const char* tool : {"ToolGPD", "ToolEnterEditPipeData", "ToolNodalEditor", "ToolPipeDB", "ToolCalculation"})
-        EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
-    Settle(100);
-
     std::map<std::string, std::vector<std::string>> published;
-    for (QWidget* w : QApplication::allWidgets())
-        if (HasPublishedLinks(w)) published[w->objectName().toStdString()] = PublishedUnsetLinks(w);
+    const auto note = [&published] {
+        for (auto& [window, names] : PublishedByWindow()) published[window] = names;
+    };
+    // Each window from its menu entry, as a user opens it.
+    const std::pair<const char*, const char*> tools[] = {
+        {"ToolGPD", "frmGPD"},
+        {"ToolEnterEditPipeData", "frmEEPipeData"},
+        {"ToolNodalEditor", "frmNodalEditor"},
+        {"ToolPipeDB", "frmEEPipeLibrary"},
+        {"ToolCalculation", "frmCalculation"},
+        {"ToolPumpDB", "frmFirePump"},
+        {"ToolSprinklerCalculator", "frmKFactCalc"},
+        {"ToolBranchLineCalculator", "frmBranchLineCalc"},
+        {"ToolReportOptions", "frmReportOptions"},
+        {"ToolPreview", "frmPreview"},
+        {"ToolProjectExplorer", "frmExplorer"},
+        {"ToolOptions", "frmOptions"},
+        {"ToolUnits", "frmDataUnits"},
+        {"ToolContents", "frmHelpViewer"},
+    };
+    for (const auto& [tool, form] : tools) {
+        EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
+        Settle(50);
+        EXPECT_NE(j.FindVisible(QString::fromLatin1(form)), nullptr) << form << " shows from " << tool;
+        note();
+    }
+    // The fitting length calculator has no tool: the branch line calculator's
+    // non-standard fitting list offers it.
+    QWidget* branch = j.FindVisible(QStringLiteral("frmBranchLineCalc"));
+    ASSERT_NE(branch, nullptr);
+    branch->activateWindow();
+    Journey::Click(branch->findChild<QWidget*>(QStringLiteral("cmdNonstandard")));
+    Settle(50);
+    ASSERT_NE(j.FindVisible(QStringLiteral("frmHelpWithList")), nullptr) << "the list help shows";
+    note();
+    Journey::Click(
+        ButtonCaptioned(j, QStringLiteral("frmHelpWithList"), QStringLiteral("&Open Additional Fitting Length Calculator")));
+    Settle(50);
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmAddFitCalc")), nullptr) << "the fitting length calculator shows";
+    note();
+    // A help text: the project data window's help buttons, tried until one shows a text.
+    QWidget* gpd = j.FindVisible(QStringLiteral("frmGPD"));
+    ASSERT_NE(gpd, nullptr);
+    auto* gpdTabs = gpd->findChild<QTabBar*>();
+    ASSERT_NE(gpdTabs, nullptr);
+    for (int t = 0; t < gpdTabs->count() && !j.FindVisible(QStringLiteral("frmHelp")); ++t) {
+        gpd->activateWindow();
+        QTest::mouseClick(gpdTabs, Qt::LeftButton, {}, gpdTabs->tabRect(t).center());
+        Settle(10);
+        for (QAbstractButton* b : gpd->findChildren<QAbstractButton*>()) {
+            if (j.FindVisible(QStringLiteral("frmHelp"))) break;
+            if (!b->isVisible() || !b->isEnabled() || !b->objectName().startsWith(QStringLiteral("cmd"))) continue;
+            gpd->activateWindow();
+            Journey::Click(b);
+            Settle(30);
+            note();
+            if (QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"))) QTest::keyClick(list, Qt::Key_Escape);
+            Settle(10);
+        }
+    }
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmHelp")), nullptr) << "a help text shows";
+    note();
+
     for (const auto& [window, expected] : LeftEmptyOnPurpose()) {
         ASSERT_TRUE(published.count(window)) << window << " was opened and tells its links";
         EXPECT_EQ(published[window], expected) << window;
@@ -252,6 +349,43 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     QToolBar* pipeBand = j.FindVisible<QToolBar>(QStringLiteral("Pipe Data"));
     ASSERT_NE(pipeBand, nullptr) << "the pipe data window shows its band";
     EXPECT_EQ(pipeBand->actions().size(), 7);
+}
+
+// The units switch gives the focus back to the data window activated last. The
+// Options dialog, once it has been in front, is that window: the switch then
+// leaves the pipe rows behind it alone.
+TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
+{
+    for (const bool optionsBetween : {false, true}) {
+        SCOPED_TRACE(optionsBetween ? "Options in front" : "the pipe rows in front");
+        Journey j;
+        j.Start();
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        QWidget* endBox = Box(j, "txtENodeNumber", 1);
+        ASSERT_NE(endBox, nullptr);
+        Journey::Click(endBox);
+        QWidget* main = endBox->window();
+        ASSERT_EQ(main->focusWidget(), endBox);
+        if (optionsBetween) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
+            QWidget* options = j.FindVisible(QStringLiteral("frmOptions"));
+            ASSERT_NE(options, nullptr);
+            options->activateWindow();
+            Settle(50);
+        }
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
+        QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
+        ASSERT_NE(units, nullptr);
+        Journey::Click(units->findChild<QWidget*>(QStringLiteral("OptSI")));
+        Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
+        Settle(50);
+        EXPECT_EQ(j.FindVisible(QStringLiteral("frmDataUnits")), nullptr) << "the switch ran";
+        QWidget* beginBox = Box(j, "txtBNodeNumber", 1);
+        ASSERT_NE(beginBox, nullptr);
+        EXPECT_EQ(main->focusWidget() == beginBox, !optionsBetween)
+            << "the first begin node box has the focus after the switch only when the pipe rows were in front";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/recordio.h"
+#include "services/wiring_report.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -584,7 +585,16 @@ void ExplorerWindow::SizeControls(double x)
 
 void ExplorerHost::Open()
 {
-    if (!window_) window_ = std::make_unique<ExplorerWindow>(links_);
+    if (!window_) {
+        window_ = std::make_unique<ExplorerWindow>(links_);
+        PublishUnsetLinks(window_->form().widget(),
+                          UnsetOf({{bool(links_.userSettings), "userSettings"},
+                                   {bool(links_.openProject), "openProject"},
+                                   {links_.host != nullptr, "host"},
+                                   {bool(links_.forwardKeyDown), "forwardKeyDown"},
+                                   {bool(links_.forwardKeyUp), "forwardKeyUp"},
+                                   {bool(links_.setHelpContext), "setHelpContext"}}));
+    }
     window_->Show();
 }
 
