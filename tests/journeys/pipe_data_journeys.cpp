@@ -6,6 +6,7 @@
 
 #include "services/wiring_report.h"
 #include "project/messagesink.h"
+#include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
 
@@ -20,6 +21,7 @@
 #include <QToolBar>
 
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <map>
 
@@ -267,6 +269,21 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     j.Start();
     if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
     NewProject(j);
+    // With a project open every command a menu shows is joined: none stands
+    // disabled for want of a window behind it. The explorer's own tools follow
+    // its selection.
+    std::set<QAction*> explorerTools;
+    if (QWidget* explorer = j.Find(QStringLiteral("frmExplorer")))
+        for (QWidget* w : explorer->findChildren<QWidget*>())
+            for (QAction* a : w->actions()) explorerTools.insert(a);
+    std::set<QAction*> shownTools;
+    for (QWidget* w : QApplication::allWidgets())
+        for (QAction* a : w->actions()) {
+            if (a->objectName().isEmpty() || !a->isVisible() || explorerTools.count(a)) continue;
+            if (shownTools.insert(a).second)
+                EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString() << " is joined";
+        }
+    EXPECT_GT(shownTools.size(), 50u);
     std::map<std::string, std::vector<std::string>> published;
     const auto note = [&published] {
         for (auto& [window, names] : PublishedByWindow()) published[window] = names;
@@ -385,6 +402,78 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         ASSERT_NE(beginBox, nullptr);
         EXPECT_EQ(main->focusWidget() == beginBox, !optionsBetween)
             << "the first begin node box has the focus after the switch only when the pipe rows were in front";
+    }
+}
+
+// A box clicked into, its text selected and typed over.
+void TypeOver(QLineEdit* box, const QString& text)
+{
+    ASSERT_NE(box, nullptr);
+    Journey::Click(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    Settle(5);
+}
+
+// The nodal editor asks the sprinkler calculator through its K-factor list:
+// the calculator's result comes back into the asking node's box and record
+// while the editor is open, and goes nowhere once it has closed.
+TEST(ProgramWiring, TheNodalEditorsKFactorListOpensTheCalculatorThatAnswersIt)
+{
+    for (const bool editorClosedFirst : {false, true}) {
+        SCOPED_TRACE(editorClosedFirst ? "the editor closed first" : "the editor open");
+        Journey j;
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        TypeInto(j, "txtBNodeNumber", 1, "1");
+        TypeInto(j, "txtENodeNumber", 1, "2");
+        TypeInto(j, "txtPipeDiameter", 1, "1");
+        TypeInto(j, "txtPipeLength", 1, "10");
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+        QWidget* editor = j.FindVisible(QStringLiteral("frmNodalEditor"));
+        ASSERT_NE(editor, nullptr);
+        int row = 0;
+        for (int r = 1; r <= 2 && !row; ++r)
+            if (auto* n = qobject_cast<QLineEdit*>(j.FindElement(QStringLiteral("txtNodeNumber"), r));
+                n && n->text().trimmed() == QStringLiteral("2"))
+                row = r;
+        ASSERT_GT(row, 0) << "node 2 has its row";
+        Journey::Click(j.FindElement(QStringLiteral("cmdNodeKFact"), row));
+        Settle(50);
+        QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+        ASSERT_NE(list, nullptr) << "the K-factor list shows";
+        Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
+        Settle(50);
+        QWidget* calc = j.FindVisible(QStringLiteral("frmKFactCalc"));
+        ASSERT_NE(calc, nullptr) << "the list's OK opens the sprinkler calculator";
+        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
+        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
+        auto* result = calc->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->text().toStdString(), "5.6");
+        if (editorClosedFirst) {
+            // Window > Close Window with the editor in front.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCloseWindow")));
+            Settle(50);
+            ASSERT_EQ(j.FindVisible(QStringLiteral("frmNodalEditor")), nullptr) << "the editor closed";
+        }
+        Journey::Click(calc->findChild<QWidget*>(QStringLiteral("btnClose")));
+        Settle(50);
+        if (!editorClosedFirst) {
+            auto* k = qobject_cast<QLineEdit*>(j.FindElement(QStringLiteral("txtNodeKFact"), row));
+            ASSERT_NE(k, nullptr);
+            EXPECT_EQ(k->text().trimmed().toStdString(), "5.6") << "the result is in the asking box";
+        }
+        const auto file = j.home / "kfactor.qlw";
+        j.dialogs.queueFile(file.string());
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSave")));
+        const Project saved = ReadBack(file);
+        EXPECT_EQ(Trim(saved.PipeDataRows[1].EndKFactor.str()) == "5.6", !editorClosedFirst)
+            << "node 2's K-factor is the calculator's only while the editor that asked is open";
     }
 }
 
