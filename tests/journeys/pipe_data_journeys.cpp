@@ -369,12 +369,14 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
 }
 
 // The units switch gives the focus back to the data window activated last. The
-// Options dialog, once it has been in front, is that window: the switch then
-// leaves the pipe rows behind it alone.
+// Options dialog and the project explorer, once in front, are that window: the
+// switch then leaves the pipe rows behind them alone.
 TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
 {
-    for (const bool optionsBetween : {false, true}) {
-        SCOPED_TRACE(optionsBetween ? "Options in front" : "the pipe rows in front");
+    const std::pair<const char*, const char*> between[] = {
+        {nullptr, nullptr}, {"ToolOptions", "frmOptions"}, {"ToolProjectExplorer", "frmExplorer"}};
+    for (const auto& [tool, form] : between) {
+        SCOPED_TRACE(form ? form : "the pipe rows in front");
         Journey j;
         j.Start();
         NewProject(j);
@@ -384,11 +386,11 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         Journey::Click(endBox);
         QWidget* main = endBox->window();
         ASSERT_EQ(main->focusWidget(), endBox);
-        if (optionsBetween) {
-            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
-            QWidget* options = j.FindVisible(QStringLiteral("frmOptions"));
-            ASSERT_NE(options, nullptr);
-            options->activateWindow();
+        if (tool) {
+            ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+            QWidget* w = j.FindVisible(QString::fromLatin1(form));
+            ASSERT_NE(w, nullptr);
+            w->activateWindow();
             Settle(50);
         }
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
@@ -400,7 +402,7 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         EXPECT_EQ(j.FindVisible(QStringLiteral("frmDataUnits")), nullptr) << "the switch ran";
         QWidget* beginBox = Box(j, "txtBNodeNumber", 1);
         ASSERT_NE(beginBox, nullptr);
-        EXPECT_EQ(main->focusWidget() == beginBox, !optionsBetween)
+        EXPECT_EQ(main->focusWidget() == beginBox, tool == nullptr)
             << "the first begin node box has the focus after the switch only when the pipe rows were in front";
     }
 }
