@@ -479,5 +479,70 @@ TEST(ProgramWiring, TheNodalEditorsKFactorListOpensTheCalculatorThatAnswersIt)
     }
 }
 
+// The Global Edit tab asks the sprinkler calculator through its new K-factor
+// list: the result comes back into the tab's box while the pipe data window is
+// open, and the closed window takes nothing.
+TEST(ProgramWiring, TheGlobalEditKFactorListOpensTheCalculatorThatAnswersIt)
+{
+    for (const bool windowClosedFirst : {false, true}) {
+        SCOPED_TRACE(windowClosedFirst ? "the window closed first" : "the window open");
+        Journey j;
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+        ASSERT_NE(form, nullptr);
+        auto* tabs = form->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        Settle(20);
+        QWidget* check = j.FindVisible(QStringLiteral("chkGlobalNewKFactor"));
+        ASSERT_NE(check, nullptr) << "the Global Edit tab shows its K-factor field";
+        Journey::Click(check);
+        QWidget* picker = nullptr;
+        for (QWidget* w : form->findChildren<QWidget*>(QStringLiteral("cmdGlobalNewKFactor")))
+            if (w->isVisible() && w->isEnabled()) picker = w;
+        ASSERT_NE(picker, nullptr) << "the ticked field's list button";
+        Journey::Click(picker);
+        Settle(50);
+        QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+        ASSERT_NE(list, nullptr) << "the K-factor list shows";
+        Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
+        Settle(50);
+        QWidget* calc = j.FindVisible(QStringLiteral("frmKFactCalc"));
+        ASSERT_NE(calc, nullptr) << "the list's OK opens the sprinkler calculator";
+        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
+        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
+        auto* result = calc->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->text().toStdString(), "5.6");
+        if (windowClosedFirst) {
+            // Window > Close Window with the pipe data window in front.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCloseWindow")));
+            Settle(50);
+            ASSERT_EQ(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr) << "the pipe data window closed";
+        }
+        Journey::Click(calc->findChild<QWidget*>(QStringLiteral("btnClose")));
+        Settle(50);
+        EXPECT_EQ(j.FindVisible(QStringLiteral("frmKFactCalc")), nullptr) << "the calculator closed";
+        if (windowClosedFirst) {
+            // Opened again, the tab starts afresh: nothing came back into it.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        }
+        QLineEdit* box = nullptr;
+        for (QLineEdit* w : j.FindVisible(QStringLiteral("frmEEPipeData"))
+                                ->findChildren<QLineEdit*>(QStringLiteral("txtGlobalNewKFactor")))
+            if (w->isVisible()) box = w;
+        if (!windowClosedFirst) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().trimmed().toStdString(), "5.6") << "the result is in the asking box";
+        } else if (box) {
+            EXPECT_NE(box->text().trimmed().toStdString(), "5.6");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing
