@@ -347,20 +347,22 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     }
     EXPECT_NE(j.FindVisible(QStringLiteral("frmHelp")), nullptr) << "a help text shows";
     note();
+    Shot(j, "wiring_every_window.png");
 
     for (const auto& [window, expected] : LeftEmptyOnPurpose()) {
         ASSERT_TRUE(published.count(window)) << window << " was opened and tells its links";
         EXPECT_EQ(published[window], expected) << window;
     }
 
-    // Every band a window builds sits in a window; one without a parent would
-    // be a tool bar nobody can reach.
+    // Every band a window builds sits in a window and holds its tools; one
+    // without a parent would be a tool bar nobody can reach.
     int bars = 0;
     for (QWidget* w : QApplication::allWidgets()) {
         auto* bar = qobject_cast<QToolBar*>(w);
         if (!bar) continue;
         ++bars;
         EXPECT_NE(bar->parentWidget(), nullptr) << "band " << bar->objectName().toStdString() << " is hosted";
+        EXPECT_FALSE(bar->actions().isEmpty()) << "band " << bar->objectName().toStdString() << " has its tools";
     }
     EXPECT_GT(bars, 0);
     QToolBar* pipeBand = j.FindVisible<QToolBar>(QStringLiteral("Pipe Data"));
