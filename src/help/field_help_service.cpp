@@ -37,19 +37,13 @@ FieldHelpService::FieldHelpService(FieldHelpContext context, TopicCatalogue topi
                         {bool(ctx_.convertUnit), "convertUnit"}});
     };
     text_.built = [this, common](forms::Form& f) {
-        std::vector<std::string> unset = common();
-        for (const std::string& n : UnsetOf({{bool(text_.forwardKeyDown), "forwardKeyDown"},
-                                             {bool(text_.forwardKeyUp), "forwardKeyUp"}}))
-            unset.push_back(n);
-        PublishUnsetLinks(f.widget(), unset);
+        PublishUnsetLinks(f.widget(), UnsetOf(common(), {{bool(text_.forwardKeyDown), "forwardKeyDown"},
+                                                         {bool(text_.forwardKeyUp), "forwardKeyUp"}}));
     };
     list_.built = [this, common](forms::Form& f) {
-        std::vector<std::string> unset = common();
-        for (const std::string& n : UnsetOf({{bool(list_.openCalculator), "openCalculator"},
-                                             {bool(list_.forwardKeyDown), "forwardKeyDown"},
-                                             {bool(list_.forwardKeyUp), "forwardKeyUp"}}))
-            unset.push_back(n);
-        PublishUnsetLinks(f.widget(), unset);
+        PublishUnsetLinks(f.widget(), UnsetOf(common(), {{bool(list_.openCalculator), "openCalculator"},
+                                                         {bool(list_.forwardKeyDown), "forwardKeyDown"},
+                                                         {bool(list_.forwardKeyUp), "forwardKeyUp"}}));
     };
 }
 

@@ -12,13 +12,14 @@ namespace {
 constexpr const char* kProperty = "quellaUnsetLinks";
 }
 
-std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links)
+std::vector<std::string> UnsetOf(std::vector<std::string> first, std::initializer_list<NamedLink> links)
 {
-    std::vector<std::string> out;
     for (const NamedLink& l : links)
-        if (!l.set) out.push_back(l.name);
-    return out;
+        if (!l.set) first.push_back(l.name);
+    return first;
 }
+
+std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links) { return UnsetOf({}, links); }
 
 std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
 {

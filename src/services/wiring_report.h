@@ -21,8 +21,9 @@ struct NamedLink {
     bool set;
     const char* name;
 };
-// The names of the links left empty, in the order given.
+// The names of the links left empty, in the order given; after `first` when given.
 std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links);
+std::vector<std::string> UnsetOf(std::vector<std::string> first, std::initializer_list<NamedLink> links);
 
 void PublishUnsetLinks(QWidget* formWidget, const std::vector<std::string>& names);
 // The names published for that window; empty when none were (or none is unset).

@@ -100,11 +100,10 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
             ReportOptionsLinks links;
             links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
             links.setHelpContext = windows->setHelpContext;
-            std::vector<std::string> unset = UnsetLinks(windows->ctx.links);
-            for (const std::string& n : UnsetOf({{bool(links.showPreview), "showPreview"},
-                                                 {bool(links.closing), "closing"},
-                                                 {bool(links.setHelpContext), "setHelpContext"}}))
-                unset.push_back(n);
+            std::vector<std::string> unset = UnsetOf(UnsetLinks(windows->ctx.links),
+                                                     {{bool(links.showPreview), "showPreview"},
+                                                      {bool(links.closing), "closing"},
+                                                      {bool(links.setHelpContext), "setHelpContext"}});
             windows->options = std::make_unique<ReportOptionsWindow>(windows->service, std::move(links));
             PublishUnsetLinks(windows->options->form().widget(), unset);
         }
