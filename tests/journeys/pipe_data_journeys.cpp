@@ -222,6 +222,7 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmEEPipeLibrary", {}},
         {"frmNodalEditor", {}},
         {"frmCalculation", {}},
+        {"frmDisplaying", {}},
         {"frmFirePump", {}},
         {"frmKFactCalc", {}},
         {"frmBranchLineCalc", {}},
@@ -236,6 +237,8 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmHelpWithList", {}},
         {"frmOptions", {}},
         {"frmDataUnits", {}},
+        {"frmABSImportOptions", {}},
+        {"frmSelectABSVersion", {}},
     };
     return m;
 }
@@ -311,6 +314,22 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
         EXPECT_NE(j.FindVisible(QString::fromLatin1(form)), nullptr) << form << " shows from " << tool;
         note();
     }
+    // The drawing import's two modal dialogs tell their links while they stand.
+    for (const char* modal : {"frmABSImportOptions", "frmSelectABSVersion"})
+        j.OnModal(modal, [&published, modal](QWidget& w) {
+            published[modal] = PublishedUnsetLinks(&w);
+            Journey::ClickButton(w, std::string(modal) == "frmABSImportOptions" ? "cmdOk" : "cmdCancel");
+        });
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolReadFromDWG")));
+    Settle(100);
+    // The live iteration display: the calculation window's Display button.
+    QWidget* calc = j.FindVisible(QStringLiteral("frmCalculation"));
+    ASSERT_NE(calc, nullptr);
+    calc->activateWindow();
+    Journey::Click(calc->findChild<QWidget*>(QStringLiteral("cmdDisplaying")));
+    Settle(50);
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmDisplaying")), nullptr) << "the live display shows";
+    note();
     // The fitting length calculator has no tool: the branch line calculator's
     // non-standard fitting list offers it.
     QWidget* branch = j.FindVisible(QStringLiteral("frmBranchLineCalc"));
