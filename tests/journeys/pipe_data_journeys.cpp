@@ -322,23 +322,21 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
         });
     EXPECT_TRUE(j.Trigger(QStringLiteral("ToolReadFromDWG")));
     Settle(100);
+    // A button of a window pressed, and the window it opens.
+    const auto press = [&j, &note](const char* form, const char* button, const char* opens) {
+        QWidget* w = j.FindVisible(QString::fromLatin1(form));
+        ASSERT_NE(w, nullptr) << form;
+        w->activateWindow();
+        Journey::Click(w->findChild<QWidget*>(QString::fromLatin1(button)));
+        Settle(50);
+        EXPECT_NE(j.FindVisible(QString::fromLatin1(opens)), nullptr) << opens << " shows from " << button;
+        note();
+    };
     // The live iteration display: the calculation window's Display button.
-    QWidget* calc = j.FindVisible(QStringLiteral("frmCalculation"));
-    ASSERT_NE(calc, nullptr);
-    calc->activateWindow();
-    Journey::Click(calc->findChild<QWidget*>(QStringLiteral("cmdDisplaying")));
-    Settle(50);
-    EXPECT_NE(j.FindVisible(QStringLiteral("frmDisplaying")), nullptr) << "the live display shows";
-    note();
+    press("frmCalculation", "cmdDisplaying", "frmDisplaying");
     // The fitting length calculator has no tool: the branch line calculator's
     // non-standard fitting list offers it.
-    QWidget* branch = j.FindVisible(QStringLiteral("frmBranchLineCalc"));
-    ASSERT_NE(branch, nullptr);
-    branch->activateWindow();
-    Journey::Click(branch->findChild<QWidget*>(QStringLiteral("cmdNonstandard")));
-    Settle(50);
-    ASSERT_NE(j.FindVisible(QStringLiteral("frmHelpWithList")), nullptr) << "the list help shows";
-    note();
+    press("frmBranchLineCalc", "cmdNonstandard", "frmHelpWithList");
     Journey::Click(
         ButtonCaptioned(j, QStringLiteral("frmHelpWithList"), QStringLiteral("&Open Additional Fitting Length Calculator")));
     Settle(50);
@@ -439,6 +437,27 @@ void TypeOver(QLineEdit* box, const QString& text)
     Settle(5);
 }
 
+// A K-factor list opened by its button; its OK opens the sprinkler
+// calculator, where 16 psi and 22.4 gpm are typed: K 5.6, not yet handed back.
+void CalculateKFactorFromItsList(Journey& j, QWidget* listButton, QWidget*& calc)
+{
+    ASSERT_NE(listButton, nullptr);
+    Journey::Click(listButton);
+    Settle(50);
+    QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+    ASSERT_NE(list, nullptr) << "the K-factor list shows";
+    Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
+    Settle(50);
+    QWidget* shown = j.FindVisible(QStringLiteral("frmKFactCalc"));
+    ASSERT_NE(shown, nullptr) << "the list's OK opens the sprinkler calculator";
+    TypeOver(shown->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
+    TypeOver(shown->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
+    auto* result = shown->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text().toStdString(), "5.6");
+    calc = shown;
+}
+
 // The nodal editor asks the sprinkler calculator through its K-factor list:
 // the calculator's result comes back into the asking node's box and record
 // while the editor is open, and goes nowhere once it has closed.
@@ -464,19 +483,9 @@ TEST(ProgramWiring, TheNodalEditorsKFactorListOpensTheCalculatorThatAnswersIt)
                 n && n->text().trimmed() == QStringLiteral("2"))
                 row = r;
         ASSERT_GT(row, 0) << "node 2 has its row";
-        Journey::Click(j.FindElement(QStringLiteral("cmdNodeKFact"), row));
-        Settle(50);
-        QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
-        ASSERT_NE(list, nullptr) << "the K-factor list shows";
-        Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
-        Settle(50);
-        QWidget* calc = j.FindVisible(QStringLiteral("frmKFactCalc"));
-        ASSERT_NE(calc, nullptr) << "the list's OK opens the sprinkler calculator";
-        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
-        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
-        auto* result = calc->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
-        ASSERT_NE(result, nullptr);
-        EXPECT_EQ(result->text().toStdString(), "5.6");
+        QWidget* calc = nullptr;
+        CalculateKFactorFromItsList(j, j.FindElement(QStringLiteral("cmdNodeKFact"), row), calc);
+        ASSERT_NE(calc, nullptr);
         if (editorClosedFirst) {
             // Window > Close Window with the editor in front.
             ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
@@ -525,19 +534,9 @@ TEST(ProgramWiring, TheGlobalEditKFactorListOpensTheCalculatorThatAnswersIt)
         for (QWidget* w : form->findChildren<QWidget*>(QStringLiteral("cmdGlobalNewKFactor")))
             if (w->isVisible() && w->isEnabled()) picker = w;
         ASSERT_NE(picker, nullptr) << "the ticked field's list button";
-        Journey::Click(picker);
-        Settle(50);
-        QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
-        ASSERT_NE(list, nullptr) << "the K-factor list shows";
-        Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
-        Settle(50);
-        QWidget* calc = j.FindVisible(QStringLiteral("frmKFactCalc"));
-        ASSERT_NE(calc, nullptr) << "the list's OK opens the sprinkler calculator";
-        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
-        TypeOver(calc->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
-        auto* result = calc->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
-        ASSERT_NE(result, nullptr);
-        EXPECT_EQ(result->text().toStdString(), "5.6");
+        QWidget* calc = nullptr;
+        CalculateKFactorFromItsList(j, picker, calc);
+        ASSERT_NE(calc, nullptr);
         if (windowClosedFirst) {
             // Window > Close Window with the pipe data window in front.
             ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
