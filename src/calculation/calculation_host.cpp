@@ -4,8 +4,9 @@
 
 namespace quella {
 
-CalculationWindowHost::CalculationWindowHost(std::function<CalculationWindowContext()> makeContext)
-    : makeContext_(std::move(makeContext))
+CalculationWindowHost::CalculationWindowHost(std::function<CalculationWindowContext()> makeContext,
+                                             std::function<void(CalculationWindow&)> created)
+    : makeContext_(std::move(makeContext)), created_(std::move(created))
 {
 }
 
@@ -27,7 +28,10 @@ void CalculationWindowHost::Refill(int)
 
 CalculationWindow& CalculationWindowHost::Window()
 {
-    if (!window_) window_ = std::make_unique<CalculationWindow>(makeContext_());
+    if (!window_) {
+        window_ = std::make_unique<CalculationWindow>(makeContext_());
+        if (created_) created_(*window_);
+    }
     return *window_;
 }
 

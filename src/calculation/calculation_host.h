@@ -14,7 +14,9 @@ class CalculationWindow;
 
 class CalculationWindowHost final : public DataWindowHost {
 public:
-    explicit CalculationWindowHost(std::function<CalculationWindowContext()> makeContext);
+    // `created` sees the window once it is built (the composition tells what it left unjoined).
+    explicit CalculationWindowHost(std::function<CalculationWindowContext()> makeContext,
+                                   std::function<void(CalculationWindow&)> created = {});
     ~CalculationWindowHost() override;
 
     bool IsOpen() const override;
@@ -28,6 +30,7 @@ public:
 
 private:
     std::function<CalculationWindowContext()> makeContext_;
+    std::function<void(CalculationWindow&)> created_;
     std::unique_ptr<CalculationWindow> window_;
 };
 

@@ -1,4 +1,5 @@
 #include "calculation/calculation_window.h"
+#include "services/wiring_report.h"
 
 #include <QColor>
 #include <QFont>
@@ -148,7 +149,20 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
         if (ctx_.progress.IsOpen() && ctx_.focusProgress) ctx_.focusProgress();
     };
     live.setStatusPanel = ctx_.setStatusPanel;
+    // What the live display was not handed, for the check of the whole composition.
+    const std::vector<std::string> liveUnset = UnsetOf({{live.colors != nullptr, "colors"},
+                                                        {bool(live.solver), "solver"},
+                                                        {bool(live.demand), "demand"},
+                                                        {bool(live.supply), "supply"},
+                                                        {bool(live.setCalculationDamping), "setCalculationDamping"},
+                                                        {bool(live.forwardKeyDown), "forwardKeyDown"},
+                                                        {bool(live.forwardKeyUp), "forwardKeyUp"},
+                                                        {bool(live.restorePlacement), "restorePlacement"},
+                                                        {bool(live.savePlacement), "savePlacement"},
+                                                        {bool(live.focusProgress), "focusProgress"},
+                                                        {bool(live.setStatusPanel), "setStatusPanel"}});
     live_ = std::make_unique<IterationDisplayWindow>(std::move(live));
+    PublishUnsetLinks(live_->form().widget(), liveUnset);
 }
 
 CalculationWindow::~CalculationWindow()

@@ -1,6 +1,8 @@
 #include "help/field_help_service.h"
 
 #include "platform/dialogs/dialog_service.h"
+#include "platform/forms/form.h"
+#include "services/wiring_report.h"
 #include "platform/forms/screen.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
@@ -28,6 +30,21 @@ FieldHelpService::FieldHelpService(FieldHelpContext context, TopicCatalogue topi
     : ctx_(std::move(context)), topics_(std::move(topics)), lists_(std::move(lists)), text_(ctx_.screen),
       list_(ctx_.screen)
 {
+    // Each pop-up tells what its service was not handed, for the check of the whole composition.
+    const auto common = [this] {
+        return UnsetOf({{bool(ctx_.mainWindowWidth), "mainWindowWidth"},
+                        {bool(ctx_.pumpNames), "pumpNames"},
+                        {bool(ctx_.convertUnit), "convertUnit"}});
+    };
+    text_.built = [this, common](forms::Form& f) {
+        PublishUnsetLinks(f.widget(), UnsetOf(common(), {{bool(text_.forwardKeyDown), "forwardKeyDown"},
+                                                         {bool(text_.forwardKeyUp), "forwardKeyUp"}}));
+    };
+    list_.built = [this, common](forms::Form& f) {
+        PublishUnsetLinks(f.widget(), UnsetOf(common(), {{bool(list_.openCalculator), "openCalculator"},
+                                                         {bool(list_.forwardKeyDown), "forwardKeyDown"},
+                                                         {bool(list_.forwardKeyUp), "forwardKeyUp"}}));
+    };
 }
 
 HelpWording FieldHelpService::Wording() const

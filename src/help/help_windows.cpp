@@ -150,6 +150,7 @@ void HelpTextWindow::Open(const HelpRequest& request, const std::optional<TextTo
     closing_ = false;
     request_ = request;
     Build(topic, widths);
+    if (built) built(*form_);
     form_->load();
     PlacePopup(*form_, request_);
     form_->Show();
@@ -332,6 +333,7 @@ void HelpListWindow::Open(const HelpRequest& request, HelpList list, std::string
     selected_ = -1;
     loading_ = true;
     Build();
+    if (built) built(*form_);
     form_->load();
     loading_ = false;
     PlacePopup(*form_, request_);

@@ -45,6 +45,8 @@ public:
     std::string Description() const;
     // The toolbar's accelerators see the keys the pop-up does not use.
     std::function<bool(int&, int&)> forwardKeyDown, forwardKeyUp;
+    // Sees each new window once it is built, before it shows.
+    std::function<void(forms::Form&)> built;
 
 private:
     void Build(const std::optional<TextTopic>& topic, const WidthClasses& widths);
@@ -86,6 +88,8 @@ public:
     std::function<void(HelpCalculator, const HelpRequest&)> openCalculator;
     // The toolbar's accelerators see every key after Escape has had its say.
     std::function<bool(int&, int&)> forwardKeyDown, forwardKeyUp;
+    // Sees each new window once it is built, before it shows.
+    std::function<void(forms::Form&)> built;
 
 private:
     void Build();

@@ -19,7 +19,12 @@ public:
     int DisplayRows() const override { return window_.RowsPerPage(); }
     void TakeFocusAfterUnitSwitch() override
     {
-        if (window_.IsOpen()) window_.Box(RowBox::BNodeNumber, window_.CurrentRow).SetFocus();
+        if (!window_.IsOpen()) return;
+        // Kept as the window's last focus too: the activation that follows the
+        // dialog's closing gives the focus to that control.
+        forms::TextBox& box = window_.Box(RowBox::BNodeNumber, window_.CurrentRow);
+        window_.LastFocusedControl = &box;
+        box.SetFocus();
     }
 
 private:

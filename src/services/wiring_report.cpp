@@ -12,23 +12,27 @@ namespace {
 constexpr const char* kProperty = "quellaUnsetLinks";
 }
 
+std::vector<std::string> UnsetOf(std::vector<std::string> first, std::initializer_list<NamedLink> links)
+{
+    for (const NamedLink& l : links)
+        if (!l.set) first.push_back(l.name);
+    return first;
+}
+
+std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links) { return UnsetOf({}, links); }
+
 std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
 {
-    std::vector<std::string> out;
-    auto check = [&out](bool set, const char* name) {
-        if (!set) out.push_back(name);
-    };
-    check(bool(l.forwardKeyDown), "forwardKeyDown");
-    check(bool(l.forwardKeyUp), "forwardKeyUp");
-    check(bool(l.popupProjectMenu), "popupProjectMenu");
-    check(bool(l.setHelpContext), "setHelpContext");
-    check(bool(l.setPanelText), "setPanelText");
-    check(bool(l.restorePlacement), "restorePlacement");
-    check(bool(l.savePlacement), "savePlacement");
-    check(bool(l.joinUnitSwitchList), "joinUnitSwitchList");
-    check(bool(l.leaveUnitSwitchList), "leaveUnitSwitchList");
-    check(bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow");
-    return out;
+    return UnsetOf({{bool(l.forwardKeyDown), "forwardKeyDown"},
+                    {bool(l.forwardKeyUp), "forwardKeyUp"},
+                    {bool(l.popupProjectMenu), "popupProjectMenu"},
+                    {bool(l.setHelpContext), "setHelpContext"},
+                    {bool(l.setPanelText), "setPanelText"},
+                    {bool(l.restorePlacement), "restorePlacement"},
+                    {bool(l.savePlacement), "savePlacement"},
+                    {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
+                    {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
+                    {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"}});
 }
 
 void PublishUnsetLinks(QWidget* formWidget, const std::vector<std::string>& names)

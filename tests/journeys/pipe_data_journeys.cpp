@@ -6,11 +6,13 @@
 
 #include "services/wiring_report.h"
 #include "project/messagesink.h"
+#include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QToolBar>
 
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <map>
 
@@ -209,40 +212,347 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmGPD", {}},
         {"frmEEPipeLibrary", {}},
         {"frmNodalEditor", {}},
+        {"frmCalculation", {}},
+        {"frmDisplaying", {}},
+        {"frmFirePump", {}},
+        {"frmKFactCalc", {}},
+        {"frmBranchLineCalc", {}},
+        {"frmAddFitCalc", {}},
+        // makePrinter: the report service makes the printer the print set-up names.
+        {"frmPreview", {"makePrinter"}},
+        // closing: a closed options window is made anew at its next opening, so
+        // the main window has nothing to drop.
+        {"frmReportOptions", {"makePrinter", "closing"}},
+        {"frmExplorer", {}},
+        {"frmHelp", {}},
+        {"frmHelpWithList", {}},
+        {"frmOptions", {}},
+        {"frmDataUnits", {}},
+        {"frmABSImportOptions", {}},
+        {"frmSelectABSVersion", {}},
     };
     return m;
+}
+
+// A visible button of the window by its caption.
+QAbstractButton* ButtonCaptioned(Journey& j, const QString& form, const QString& caption)
+{
+    QWidget* w = j.FindVisible(form);
+    if (!w) return nullptr;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && b->text() == caption) return b;
+    return nullptr;
+}
+
+// The names the windows published, by window; a window seen twice (the help
+// pop-ups keep their last copy hidden) tells its shown copy's links.
+std::map<std::string, std::vector<std::string>> PublishedByWindow()
+{
+    std::map<std::string, std::vector<std::string>> published;
+    for (QWidget* w : QApplication::allWidgets())
+        if (HasPublishedLinks(w)) {
+            const std::string name = w->objectName().toStdString();
+            if (!published.count(name) || w->isVisible()) published[name] = PublishedUnsetLinks(w);
+        }
+    return published;
 }
 
 TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
 {
     Journey j;
     j.Start();
+    if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
     NewProject(j);
-    for (const char* tool : {"ToolGPD", "ToolEnterEditPipeData", "ToolNodalEditor", "ToolPipeDB", "ToolCalculation"})
-        EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
-    Settle(100);
-
-    std::map<std::string, std::vector<std::string>> published;
+    // With a project open every command a menu shows is joined: none stands
+    // disabled for want of a window behind it. The explorer's own tools follow
+    // its selection.
+    std::set<QAction*> explorerTools;
+    if (QWidget* explorer = j.Find(QStringLiteral("frmExplorer")))
+        for (QWidget* w : explorer->findChildren<QWidget*>())
+            for (QAction* a : w->actions()) explorerTools.insert(a);
+    std::set<QAction*> shownTools;
     for (QWidget* w : QApplication::allWidgets())
-        if (HasPublishedLinks(w)) published[w->objectName().toStdString()] = PublishedUnsetLinks(w);
+        for (QAction* a : w->actions()) {
+            if (a->objectName().isEmpty() || !a->isVisible() || explorerTools.count(a)) continue;
+            if (shownTools.insert(a).second)
+                EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString() << " is joined";
+        }
+    EXPECT_GT(shownTools.size(), 50u);
+    std::map<std::string, std::vector<std::string>> published;
+    const auto note = [&published] {
+        for (auto& [window, names] : PublishedByWindow()) published[window] = names;
+    };
+    // Each window from its menu entry, as a user opens it.
+    const std::pair<const char*, const char*> tools[] = {
+        {"ToolGPD", "frmGPD"},
+        {"ToolEnterEditPipeData", "frmEEPipeData"},
+        {"ToolNodalEditor", "frmNodalEditor"},
+        {"ToolPipeDB", "frmEEPipeLibrary"},
+        {"ToolCalculation", "frmCalculation"},
+        {"ToolPumpDB", "frmFirePump"},
+        {"ToolSprinklerCalculator", "frmKFactCalc"},
+        {"ToolBranchLineCalculator", "frmBranchLineCalc"},
+        {"ToolReportOptions", "frmReportOptions"},
+        {"ToolPreview", "frmPreview"},
+        {"ToolProjectExplorer", "frmExplorer"},
+        {"ToolOptions", "frmOptions"},
+        {"ToolUnits", "frmDataUnits"},
+        {"ToolContents", "frmHelpViewer"},
+    };
+    for (const auto& [tool, form] : tools) {
+        EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
+        Settle(50);
+        EXPECT_NE(j.FindVisible(QString::fromLatin1(form)), nullptr) << form << " shows from " << tool;
+        note();
+    }
+    // The drawing import's two modal dialogs tell their links while they stand.
+    for (const char* modal : {"frmABSImportOptions", "frmSelectABSVersion"})
+        j.OnModal(modal, [&published, modal](QWidget& w) {
+            published[modal] = PublishedUnsetLinks(&w);
+            Journey::ClickButton(w, std::string(modal) == "frmABSImportOptions" ? "cmdOk" : "cmdCancel");
+        });
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolReadFromDWG")));
+    Settle(100);
+    // A button of a window pressed, and the window it opens.
+    const auto press = [&j, &note](const char* form, const char* button, const char* opens) {
+        QWidget* w = j.FindVisible(QString::fromLatin1(form));
+        ASSERT_NE(w, nullptr) << form;
+        w->activateWindow();
+        Journey::Click(w->findChild<QWidget*>(QString::fromLatin1(button)));
+        Settle(50);
+        EXPECT_NE(j.FindVisible(QString::fromLatin1(opens)), nullptr) << opens << " shows from " << button;
+        note();
+    };
+    // The live iteration display: the calculation window's Display button.
+    press("frmCalculation", "cmdDisplaying", "frmDisplaying");
+    // The fitting length calculator has no tool: the branch line calculator's
+    // non-standard fitting list offers it.
+    press("frmBranchLineCalc", "cmdNonstandard", "frmHelpWithList");
+    Journey::Click(
+        ButtonCaptioned(j, QStringLiteral("frmHelpWithList"), QStringLiteral("&Open Additional Fitting Length Calculator")));
+    Settle(50);
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmAddFitCalc")), nullptr) << "the fitting length calculator shows";
+    note();
+    // A help text: the project data window's help buttons, tried until one shows a text.
+    QWidget* gpd = j.FindVisible(QStringLiteral("frmGPD"));
+    ASSERT_NE(gpd, nullptr);
+    auto* gpdTabs = gpd->findChild<QTabBar*>();
+    ASSERT_NE(gpdTabs, nullptr);
+    for (int t = 0; t < gpdTabs->count() && !j.FindVisible(QStringLiteral("frmHelp")); ++t) {
+        gpd->activateWindow();
+        QTest::mouseClick(gpdTabs, Qt::LeftButton, {}, gpdTabs->tabRect(t).center());
+        Settle(10);
+        for (QAbstractButton* b : gpd->findChildren<QAbstractButton*>()) {
+            if (j.FindVisible(QStringLiteral("frmHelp"))) break;
+            if (!b->isVisible() || !b->isEnabled() || !b->objectName().startsWith(QStringLiteral("cmd"))) continue;
+            gpd->activateWindow();
+            Journey::Click(b);
+            Settle(30);
+            note();
+            if (QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"))) QTest::keyClick(list, Qt::Key_Escape);
+            Settle(10);
+        }
+    }
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmHelp")), nullptr) << "a help text shows";
+    note();
+    Shot(j, "wiring_every_window.png");
+
     for (const auto& [window, expected] : LeftEmptyOnPurpose()) {
         ASSERT_TRUE(published.count(window)) << window << " was opened and tells its links";
         EXPECT_EQ(published[window], expected) << window;
     }
 
-    // Every band a window builds sits in a window; one without a parent would
-    // be a tool bar nobody can reach.
+    // Every band a window builds sits in a window and holds its tools; one
+    // without a parent would be a tool bar nobody can reach.
     int bars = 0;
     for (QWidget* w : QApplication::allWidgets()) {
         auto* bar = qobject_cast<QToolBar*>(w);
         if (!bar) continue;
         ++bars;
         EXPECT_NE(bar->parentWidget(), nullptr) << "band " << bar->objectName().toStdString() << " is hosted";
+        EXPECT_FALSE(bar->actions().isEmpty()) << "band " << bar->objectName().toStdString() << " has its tools";
     }
     EXPECT_GT(bars, 0);
     QToolBar* pipeBand = j.FindVisible<QToolBar>(QStringLiteral("Pipe Data"));
     ASSERT_NE(pipeBand, nullptr) << "the pipe data window shows its band";
     EXPECT_EQ(pipeBand->actions().size(), 7);
+}
+
+// The units switch gives the focus back to the data window activated last. The
+// Options dialog and the project explorer, once in front, are that window: the
+// switch then leaves the pipe rows behind them alone.
+TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
+{
+    const std::pair<const char*, const char*> between[] = {
+        {nullptr, nullptr}, {"ToolOptions", "frmOptions"}, {"ToolProjectExplorer", "frmExplorer"}};
+    for (const auto& [tool, form] : between) {
+        SCOPED_TRACE(form ? form : "the pipe rows in front");
+        Journey j;
+        j.Start();
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        QWidget* endBox = Box(j, "txtENodeNumber", 1);
+        ASSERT_NE(endBox, nullptr);
+        Journey::Click(endBox);
+        QWidget* main = endBox->window();
+        ASSERT_EQ(main->focusWidget(), endBox);
+        if (tool) {
+            ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+            QWidget* w = j.FindVisible(QString::fromLatin1(form));
+            ASSERT_NE(w, nullptr);
+            w->activateWindow();
+            Settle(50);
+        }
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
+        QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
+        ASSERT_NE(units, nullptr);
+        Journey::Click(units->findChild<QWidget*>(QStringLiteral("OptSI")));
+        Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
+        Settle(50);
+        EXPECT_EQ(j.FindVisible(QStringLiteral("frmDataUnits")), nullptr) << "the switch ran";
+        QWidget* beginBox = Box(j, "txtBNodeNumber", 1);
+        ASSERT_NE(beginBox, nullptr);
+        EXPECT_EQ(main->focusWidget() == beginBox, tool == nullptr)
+            << "the first begin node box has the focus after the switch only when the pipe rows were in front";
+    }
+}
+
+// A box clicked into, its text selected and typed over.
+void TypeOver(QLineEdit* box, const QString& text)
+{
+    ASSERT_NE(box, nullptr);
+    Journey::Click(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    Settle(5);
+}
+
+// A K-factor list opened by its button; its OK opens the sprinkler
+// calculator, where 16 psi and 22.4 gpm are typed: K 5.6, not yet handed back.
+void CalculateKFactorFromItsList(Journey& j, QWidget* listButton, QWidget*& calc)
+{
+    ASSERT_NE(listButton, nullptr);
+    Journey::Click(listButton);
+    Settle(50);
+    QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+    ASSERT_NE(list, nullptr) << "the K-factor list shows";
+    Journey::Click(list->findChild<QWidget*>(QStringLiteral("cmdOK")));
+    Settle(50);
+    QWidget* shown = j.FindVisible(QStringLiteral("frmKFactCalc"));
+    ASSERT_NE(shown, nullptr) << "the list's OK opens the sprinkler calculator";
+    TypeOver(shown->findChild<QLineEdit*>(QStringLiteral("txtHeadLoss")), QStringLiteral("16"));
+    TypeOver(shown->findChild<QLineEdit*>(QStringLiteral("txtFlowRate")), QStringLiteral("22.4"));
+    auto* result = shown->findChild<QLineEdit*>(QStringLiteral("txtCalcKFact"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->text().toStdString(), "5.6");
+    calc = shown;
+}
+
+// The nodal editor asks the sprinkler calculator through its K-factor list:
+// the calculator's result comes back into the asking node's box and record
+// while the editor is open, and goes nowhere once it has closed.
+TEST(ProgramWiring, TheNodalEditorsKFactorListOpensTheCalculatorThatAnswersIt)
+{
+    for (const bool editorClosedFirst : {false, true}) {
+        SCOPED_TRACE(editorClosedFirst ? "the editor closed first" : "the editor open");
+        Journey j;
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        TypeInto(j, "txtBNodeNumber", 1, "1");
+        TypeInto(j, "txtENodeNumber", 1, "2");
+        TypeInto(j, "txtPipeDiameter", 1, "1");
+        TypeInto(j, "txtPipeLength", 1, "10");
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+        QWidget* editor = j.FindVisible(QStringLiteral("frmNodalEditor"));
+        ASSERT_NE(editor, nullptr);
+        int row = 0;
+        for (int r = 1; r <= 2 && !row; ++r)
+            if (auto* n = qobject_cast<QLineEdit*>(j.FindElement(QStringLiteral("txtNodeNumber"), r));
+                n && n->text().trimmed() == QStringLiteral("2"))
+                row = r;
+        ASSERT_GT(row, 0) << "node 2 has its row";
+        QWidget* calc = nullptr;
+        CalculateKFactorFromItsList(j, j.FindElement(QStringLiteral("cmdNodeKFact"), row), calc);
+        ASSERT_NE(calc, nullptr);
+        if (editorClosedFirst) {
+            // Window > Close Window with the editor in front.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCloseWindow")));
+            Settle(50);
+            ASSERT_EQ(j.FindVisible(QStringLiteral("frmNodalEditor")), nullptr) << "the editor closed";
+        }
+        Journey::Click(calc->findChild<QWidget*>(QStringLiteral("btnClose")));
+        Settle(50);
+        if (!editorClosedFirst) {
+            auto* k = qobject_cast<QLineEdit*>(j.FindElement(QStringLiteral("txtNodeKFact"), row));
+            ASSERT_NE(k, nullptr);
+            EXPECT_EQ(k->text().trimmed().toStdString(), "5.6") << "the result is in the asking box";
+        }
+        const auto file = j.home / "kfactor.qlw";
+        j.dialogs.queueFile(file.string());
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSave")));
+        const Project saved = ReadBack(file);
+        EXPECT_EQ(Trim(saved.PipeDataRows[1].EndKFactor.str()) == "5.6", !editorClosedFirst)
+            << "node 2's K-factor is the calculator's only while the editor that asked is open";
+    }
+}
+
+// The Global Edit tab asks the sprinkler calculator through its new K-factor
+// list: the result comes back into the tab's box while the pipe data window is
+// open, and the closed window takes nothing.
+TEST(ProgramWiring, TheGlobalEditKFactorListOpensTheCalculatorThatAnswersIt)
+{
+    for (const bool windowClosedFirst : {false, true}) {
+        SCOPED_TRACE(windowClosedFirst ? "the window closed first" : "the window open");
+        Journey j;
+        j.Start();
+        if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->resize(1400, 900);
+        NewProject(j);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+        ASSERT_NE(form, nullptr);
+        auto* tabs = form->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        Settle(20);
+        QWidget* check = j.FindVisible(QStringLiteral("chkGlobalNewKFactor"));
+        ASSERT_NE(check, nullptr) << "the Global Edit tab shows its K-factor field";
+        Journey::Click(check);
+        QWidget* picker = nullptr;
+        for (QWidget* w : form->findChildren<QWidget*>(QStringLiteral("cmdGlobalNewKFactor")))
+            if (w->isVisible() && w->isEnabled()) picker = w;
+        ASSERT_NE(picker, nullptr) << "the ticked field's list button";
+        QWidget* calc = nullptr;
+        CalculateKFactorFromItsList(j, picker, calc);
+        ASSERT_NE(calc, nullptr);
+        if (windowClosedFirst) {
+            // Window > Close Window with the pipe data window in front.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCloseWindow")));
+            Settle(50);
+            ASSERT_EQ(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr) << "the pipe data window closed";
+        }
+        Journey::Click(calc->findChild<QWidget*>(QStringLiteral("btnClose")));
+        Settle(50);
+        EXPECT_EQ(j.FindVisible(QStringLiteral("frmKFactCalc")), nullptr) << "the calculator closed";
+        if (windowClosedFirst) {
+            // Opened again, the tab starts afresh: nothing came back into it.
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        }
+        QLineEdit* box = nullptr;
+        for (QLineEdit* w : j.FindVisible(QStringLiteral("frmEEPipeData"))
+                                ->findChildren<QLineEdit*>(QStringLiteral("txtGlobalNewKFactor")))
+            if (w->isVisible()) box = w;
+        if (!windowClosedFirst) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text().trimmed().toStdString(), "5.6") << "the result is in the asking box";
+        } else if (box) {
+            EXPECT_NE(box->text().trimmed().toStdString(), "5.6");
+        }
+    }
 }
 
 }  // namespace

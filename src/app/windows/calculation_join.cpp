@@ -3,13 +3,42 @@
 #include "app/windows/main_window.h"
 #include "calculation/calculation_host.h"
 #include "calculation/calculation_window.h"
+#include "services/wiring_report.h"
 
 namespace quella {
+
+namespace {
+
+// What the join left empty of the window's context, for the check of the whole composition.
+std::vector<std::string> UnsetLinks(const CalculationWindowContext& c)
+{
+    return UnsetOf({{c.colors != nullptr, "colors"},
+                    {bool(c.pipeDataWindow), "pipeDataWindow"},
+                    {bool(c.projectDataWindow), "projectDataWindow"},
+                    {bool(c.forwardKeyDown), "forwardKeyDown"},
+                    {bool(c.forwardKeyUp), "forwardKeyUp"},
+                    {bool(c.popupBand), "popupBand"},
+                    {bool(c.setHelpContext), "setHelpContext"},
+                    {bool(c.setStatusPanel), "setStatusPanel"},
+                    {bool(c.restorePlacement), "restorePlacement"},
+                    {bool(c.savePlacement), "savePlacement"},
+                    {bool(c.writeProjectFile), "writeProjectFile"},
+                    {bool(c.progressWidget), "progressWidget"},
+                    {bool(c.focusProgress), "focusProgress"},
+                    {c.help != nullptr, "help"},
+                    {bool(c.joinUnitSwitch), "joinUnitSwitch"},
+                    {bool(c.leaveUnitSwitch), "leaveUnitSwitch"},
+                    {bool(c.activated), "activated"},
+                    {c.followers != nullptr, "followers"}});
+}
+
+}  // namespace
 
 void JoinCalculationWindow(const CalculationJoin& j)
 {
     MainWindow& main = j.main;
-    auto make = [j, &main]() {
+    auto unset = std::make_shared<std::vector<std::string>>();
+    auto make = [j, &main, unset]() {
         CalculationWindowContext c{main.form().screen(), main.form(),     j.dialogs,     j.project,
                                    j.state,              j.session,       j.unitFlags,   j.fieldAttributes,
                                    j.fieldColors,        j.units,         j.programFolder, main,
@@ -39,9 +68,11 @@ void JoinCalculationWindow(const CalculationJoin& j)
         c.pipeDataWindow = [pipeData] { return pipeData; };
         c.followers = &j.followers;
         c.focusProgress = [&main] { main.Progress().SetFocus(); };
+        *unset = UnsetLinks(c);
         return c;
     };
-    auto host = std::make_unique<CalculationWindowHost>(make);
+    auto host = std::make_unique<CalculationWindowHost>(
+        make, [unset](CalculationWindow& w) { PublishUnsetLinks(w.form().widget(), *unset); });
     CalculationWindowHost* calculation = host.get();
     // The progress window opens below the live iteration display while that is open.
     main.Progress().SetLiveDisplayBounds([calculation]() -> std::optional<std::pair<double, double>> {

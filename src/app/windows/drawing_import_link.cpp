@@ -7,6 +7,7 @@
 #include "components/import_dwg.h"
 #include "dwglink/core/assignment.h"
 #include "project/exchange_file.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -63,6 +64,9 @@ void DrawingImportLink::ReadFromDwg()
 {
     ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar, main_.KeyOfferer());
     options.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
+    const std::function<bool(int, int)> keys = main_.KeyOfferer();
+    PublishUnsetLinks(options.form().widget(),
+                      UnsetOf({{bool(options.setHelpContext), "setHelpContext"}, {bool(keys), "keyOfferer"}}));
     const std::optional<ImportOptions> chosen = options.ShowImportOptions(&main_.form());
     if (!chosen) return;
     options_ = *chosen;
@@ -71,6 +75,8 @@ void DrawingImportLink::ReadFromDwg()
                                                                main_.KeyOfferer());
         selectVersion_->SelectionMade += [this](long& version) { SelectionMade(version); };
         selectVersion_->CloseWindow += [this] { selectVersion_->form().unload(); };
+        const std::function<bool(int, int)> keys = main_.KeyOfferer();
+        PublishUnsetLinks(selectVersion_->form().widget(), UnsetOf({{bool(keys), "keyOfferer"}}));
     }
     selectVersion_->ShowSelectVersion(&main_.form(), c_.iniPath);
 }

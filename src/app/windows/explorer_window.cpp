@@ -10,6 +10,7 @@
 #include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/recordio.h"
+#include "services/wiring_report.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -584,7 +585,20 @@ void ExplorerWindow::SizeControls(double x)
 
 void ExplorerHost::Open()
 {
-    if (!window_) window_ = std::make_unique<ExplorerWindow>(links_);
+    if (!window_) {
+        window_ = std::make_unique<ExplorerWindow>(links_);
+        window_->form().Activate += [this] {
+            if (links_.activated) links_.activated();
+        };
+        PublishUnsetLinks(window_->form().widget(),
+                          UnsetOf({{bool(links_.userSettings), "userSettings"},
+                                   {bool(links_.openProject), "openProject"},
+                                   {links_.host != nullptr, "host"},
+                                   {bool(links_.forwardKeyDown), "forwardKeyDown"},
+                                   {bool(links_.forwardKeyUp), "forwardKeyUp"},
+                                   {bool(links_.setHelpContext), "setHelpContext"},
+                                   {bool(links_.activated), "activated"}}));
+    }
     window_->Show();
 }
 
@@ -602,6 +616,9 @@ ExplorerHost& JoinProjectExplorer(MainWindow& main, forms::Screen& screen, Dialo
     links.forwardKeyDown = [&main](int& k, int& s) { return main.ForwardKeyDownToToolbar(k, s); };
     links.forwardKeyUp = [&main](int& k, int& s) { return main.ForwardKeyUpToToolbar(k, s); };
     links.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
+    // In front, the explorer is the window a units switch gives the focus back
+    // to; it has no units, so no data window behind it takes the focus.
+    links.activated = [&main] { main.SetActiveUnitSwitchWindow(nullptr); };
     auto host = std::make_unique<ExplorerHost>(std::move(links));
     ExplorerHost& ref = *host;
     main.RegisterDataWindow(ToolCommand::ProjectExplorer, std::move(host));

@@ -48,6 +48,8 @@ public:
         std::function<bool(int&, int&)> forwardKeyUp;
         // The main window's help context: the explorer's topic while it is in front.
         std::function<void(int)> setHelpContext = {};
+        // The explorer became the window activated last.
+        std::function<void()> activated = {};
     };
     explicit ExplorerWindow(Links links);
     ~ExplorerWindow();

@@ -6,6 +6,7 @@
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
 #include "services/color_handler.h"
+#include "services/wiring_report.h"
 #include "app/windows/calculation_join.h"
 #include "calculators/calculator_windows.h"
 #include "app/windows/main_window.h"
@@ -141,6 +142,18 @@ void Program::Parts::Build()
     pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = colors.get();
     pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
+    // The pipe rows and the field help are handed in below, once they are built.
+    const std::vector<std::string> pumpUnset =
+        UnsetOf({{bool(pumpLinks.mainWindow), "mainWindow"},
+                 {bool(pumpLinks.setPanelText), "setPanelText"},
+                 {bool(pumpLinks.forwardKeyDown), "forwardKeyDown"},
+                 {bool(pumpLinks.forwardKeyUp), "forwardKeyUp"},
+                 {bool(pumpLinks.joinUnitList), "joinUnitList"},
+                 {bool(pumpLinks.leaveUnitList), "leaveUnitList"},
+                 {bool(pumpLinks.activated), "activated"},
+                 {bool(pumpLinks.setHelpContext), "setHelpContext"},
+                 {pumpLinks.colors != nullptr, "colors"},
+                 {bool(pumpLinks.writer), "writer"}});
     firePump = std::make_unique<FirePumpWindow>(
         FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
                                 globals.ProgramFolder},
@@ -193,6 +206,7 @@ void Program::Parts::Build()
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, pump);
     pump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
+    PublishUnsetLinks(pump.form().widget(), pumpUnset);
     nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(main, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({main, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors, *colors,
                            *dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink, projectDataFollowers,
@@ -224,8 +238,23 @@ void Program::Parts::Build()
     calculatorsContext.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     calculatorsContext.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
     calculatorsContext.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
+    const CalculatorsContext& cc = calculatorsContext;
+    const std::vector<std::string> calculatorsUnset =
+        UnsetOf({{cc.help != nullptr, "help"},
+                 {bool(cc.mainWindow), "mainWindow"},
+                 {bool(cc.setPanelText), "setPanelText"},
+                 {bool(cc.forwardKeyDown), "forwardKeyDown"},
+                 {bool(cc.restorePlacement), "restorePlacement"},
+                 {bool(cc.savePlacement), "savePlacement"},
+                 {bool(cc.setHelpContext), "setHelpContext"},
+                 {bool(cc.askingWindowOpen), "askingWindowOpen"},
+                 {bool(cc.joinUnitList), "joinUnitList"},
+                 {bool(cc.leaveUnitList), "leaveUnitList"},
+                 {bool(cc.paintColors), "paintColors"}});
     calculators = std::make_unique<CalculatorWindows>(std::move(calculatorsContext));
     CalculatorWindows& calcs = *calculators;
+    for (forms::Form* f : {&calcs.FittingLength().form(), &calcs.SprinklerKFactor().form(), &calcs.BranchLine().form()})
+        PublishUnsetLinks(f->widget(), calculatorsUnset);
     help.SetCalculatorOpener([&calcs](help::HelpCalculator kind, const HelpRequest& request) {
         switch (kind) {
         case help::HelpCalculator::FittingLength: calcs.OpenCalculator(CalculatorKind::FittingLength, request); break;

@@ -4,10 +4,28 @@
 #include "reports/windows/preview_window.h"
 #include "reports/windows/report_options_window.h"
 #include "reports/windows/report_service.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
 namespace {
+
+// What the join left empty of the report windows' shared links, for the check of the whole composition.
+std::vector<std::string> UnsetLinks(const ReportWindowLinks& l)
+{
+    return UnsetOf({{bool(l.commitOpenDataWindows), "commitOpenDataWindows"},
+                    {bool(l.calculate), "calculate"},
+                    {bool(l.printSetup), "printSetup"},
+                    {bool(l.lastPrintSetup), "lastPrintSetup"},
+                    {bool(l.makePrinter), "makePrinter"},
+                    {bool(l.forwardKeyDown), "forwardKeyDown"},
+                    {bool(l.forwardKeyUp), "forwardKeyUp"},
+                    {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
+                    {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
+                    {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"},
+                    {l.mdiHost != nullptr, "mdiHost"},
+                    {l.owner != nullptr, "owner"}});
+}
 
 // Lives as long as the main window's commands: the service, the context it
 // holds on to and the one preview window.
@@ -29,6 +47,7 @@ struct ReportWindows {
         const bool wasOpen = preview && preview->IsOpen();
         if (!preview) {
             preview = std::make_unique<PreviewWindow>(service);
+            PublishUnsetLinks(preview->form().widget(), UnsetLinks(ctx.links));
             preview->form().Activate += [this] { HelpContext(PreviewHelpContext); };
         }
         HelpContext(PreviewHelpContext);
@@ -81,7 +100,12 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
             ReportOptionsLinks links;
             links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
             links.setHelpContext = windows->setHelpContext;
+            std::vector<std::string> unset = UnsetOf(UnsetLinks(windows->ctx.links),
+                                                     {{bool(links.showPreview), "showPreview"},
+                                                      {bool(links.closing), "closing"},
+                                                      {bool(links.setHelpContext), "setHelpContext"}});
             windows->options = std::make_unique<ReportOptionsWindow>(windows->service, std::move(links));
+            PublishUnsetLinks(windows->options->form().widget(), unset);
         }
         windows->options->Open(main.form().widget());
     });

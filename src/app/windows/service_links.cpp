@@ -1,6 +1,7 @@
 #include "app/windows/service_links.h"
 
 #include "services/edit_menu_handler.h"
+#include "services/wiring_report.h"
 #include "services/window_menu_handler.h"
 #include "app/windows/main_window.h"
 #include "platform/forms/screen.h"
@@ -50,14 +51,32 @@ void ServiceWindows::ShowOptions()
             return windows;
         };
         links.drawMainBackground = [this] { main_.DrawBackground(true); };
+        // The dialog is the window activated last while in front: the units
+        // switch then gives the focus back to no data window behind it.
+        links.setActiveDataForm = [this](forms::Form*) { main_.SetActiveUnitSwitchWindow(nullptr); };
         links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
         links.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
         links.toolbarTips = [this] { return main_.toolbar().ShowToolTips(); };
         links.setToolbarTips = [this](bool on) { main_.toolbar().setShowToolTips(on); };
+        const std::vector<std::string> unset = UnsetOf({{links.mainWindow != nullptr, "mainWindow"},
+                                                        {!links.programFolder.empty(), "programFolder"},
+                                                        {bool(links.projectOpen), "projectOpen"},
+                                                        {bool(links.toolbarTips), "toolbarTips"},
+                                                        {bool(links.setToolbarTips), "setToolbarTips"},
+                                                        {bool(links.recentFileCountChanged), "recentFileCountChanged"},
+                                                        {bool(links.refillPipeDataWindow), "refillPipeDataWindow"},
+                                                        {bool(links.loadedWindows), "loadedWindows"},
+                                                        {bool(links.drawMainBackground), "drawMainBackground"},
+                                                        {bool(links.setActiveDataForm), "setActiveDataForm"},
+                                                        {bool(links.setHelpContext), "setHelpContext"},
+                                                        {bool(links.forwardKeyDown), "forwardKeyDown"},
+                                                        {bool(links.forwardKeyUp), "forwardKeyUp"},
+                                                        {bool(links.popupBand), "popupBand"}});
         options_ = std::make_unique<OptionsDialog>(ctx_.screen, ctx_.dialogs, ctx_.settings, ctx_.colors, picker_,
                                                    ctx_.state, ctx_.project, std::move(links));
+        PublishUnsetLinks(options_->form().widget(), unset);
     }
     options_->ShowOptionsDialog(&main_.form());
     main_.SetBusyPointer(false);
@@ -71,7 +90,12 @@ void ServiceWindows::ShowUnits()
         links.activeWindow = [this] { return main_.ActiveUnitSwitchWindow(); };
         links.forwardKeyDown = [this](int& keyCode, int& shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
         links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
+        const std::vector<std::string> unset = UnsetOf({{bool(links.openWindows), "openWindows"},
+                                                        {bool(links.activeWindow), "activeWindow"},
+                                                        {bool(links.forwardKeyDown), "forwardKeyDown"},
+                                                        {bool(links.forwardKeyUp), "forwardKeyUp"}});
         units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));
+        PublishUnsetLinks(units_->form().widget(), unset);
     }
     // The units dialog has no topic of its own: its load stores context 0.
     main_.SetHelpContext(0);
