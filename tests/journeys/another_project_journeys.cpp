@@ -22,33 +22,6 @@ namespace {
 
 constexpr const char* PipeData = "frmEEPipeData";
 
-// A chain of `pipes` 2 in pipes of material 4, 1 to 2 to 3 …, its first node the inflow.
-std::filesystem::path WriteChain(const std::filesystem::path& file, int pipes)
-{
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
-    for (int i = 1; i <= pipes; ++i) {
-        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
-        r.BegNode = std::to_string(i);
-        r.EndNode = std::to_string(i + 1);
-        r.BegKFactor = "None";
-        r.EndKFactor = i == pipes ? "5.6" : "None";
-        r.Active = -1;
-        r.Material = 4;
-        r.Diameter = 2;
-        r.DiameterGiven = -1;
-        r.Length = 10;
-    }
-    p.PipeDataRows[1].BegIsInflow = 1;
-    p.PipeCount = static_cast<std::int16_t>(pipes);
-    s.InputsChanged = 0;
-    QuietMessageSink sink;
-    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok) << file;
-    return file;
-}
-
 struct AnotherProjectJourney : Journey {
     QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
     void Open(const std::filesystem::path& file)

@@ -7,7 +7,12 @@
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
 #include "platform/dialogs/scripted_dialog_service.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+#include "project/records.h"
 #include "platform/profile/temp_folder.h"
+
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -52,11 +57,45 @@ inline void Settle(int milliseconds = 30)
     } while (t.elapsed() < milliseconds);
 }
 
+// A chain of `pipes` 2 in pipes of material 4, 1 to 2 to 3 …, its first node the inflow.
+inline std::filesystem::path WriteChain(const std::filesystem::path& file, int pipes)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
+    for (int i = 1; i <= pipes; ++i) {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+        r.BegNode = std::to_string(i);
+        r.EndNode = std::to_string(i + 1);
+        r.BegKFactor = "None";
+        r.EndKFactor = i == pipes ? "5.6" : "None";
+        r.Active = -1;
+        r.Material = 4;
+        r.Diameter = 2;
+        r.DiameterGiven = -1;
+        r.Length = 10;
+    }
+    p.PipeDataRows[1].BegIsInflow = 1;
+    p.PipeCount = static_cast<std::int16_t>(pipes);
+    s.InputsChanged = 0;
+    QuietMessageSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok) << file;
+    return file;
+}
+
 class Journey {
 public:
     explicit Journey(std::string commandLine = {})
+        : Journey([&commandLine](const std::filesystem::path&) { return std::move(commandLine); })
+    {
+    }
+    // A command line made from the temporary home, such as the full path of a
+    // project there, as a file manager passes it.
+    explicit Journey(const std::function<std::string(const std::filesystem::path& home)>& commandLineIn)
     {
         EnsureJourneyApplication();
+        std::string commandLine = commandLineIn(home.Path());
         program_ = std::make_unique<Program>(ProgramSetup{
             dialogs, DesktopEnvironment{(home / "home").string(), (home / "config").string(), (home / "data").string()},
             QUELLA_SOURCE_DATA_DIR, std::move(commandLine), (home / "home").string(),
@@ -78,6 +117,15 @@ public:
     }
 
     Program& program() { return *program_; }
+
+    // Where the program keeps its projects and its settings in the temporary
+    // home; both are made when the program is built, before Start.
+    std::filesystem::path ProjectsFolder() const { return ProjectsFolderIn(home.Path()); }
+    static std::filesystem::path ProjectsFolderIn(const std::filesystem::path& homeFolder)
+    {
+        return homeFolder / "home" / "Documents" / "Quella Projects";
+    }
+    std::filesystem::path SettingsFile() const { return home / "data" / "quella" / "QUELLA.ini"; }
 
     // Starts as a user does, but without the splash's wait.
     void Start()
