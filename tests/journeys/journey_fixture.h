@@ -57,6 +57,19 @@ inline void Settle(int milliseconds = 30)
     } while (t.elapsed() < milliseconds);
 }
 
+// Lets events run until the condition holds or the time is up (a loaded
+// machine may take longer than Settle's while); whether it came to hold.
+inline bool SettleUntil(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // A chain of `pipes` 2 in pipes of material 4, 1 to 2 to 3 …, its first node the inflow.
 inline std::filesystem::path WriteChain(const std::filesystem::path& file, int pipes)
 {

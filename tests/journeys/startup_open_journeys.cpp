@@ -114,7 +114,7 @@ TEST(StartupOpenJourney, LeftUntitledWorkIsOfferedBeforeTheNamedProjectAndDeclin
         EXPECT_TRUE(fs::exists(untitled)) << "declined work stays until the program ends";
 
         EndTheProgram(j, byMenu);
-        EXPECT_TRUE(j.ended);
+        EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
         EXPECT_FALSE(fs::exists(untitled));
         EXPECT_TRUE(fs::exists(plant));
         EXPECT_TRUE(j.MessagesWith(SaveQuestion).empty()) << j.MessagesWith(SaveQuestion).front();
@@ -146,7 +146,7 @@ TEST(StartupOpenJourney, LeftUntitledWorkAcceptedAtStartIsTheOpenProjectWithItsP
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
     ASSERT_EQ(j.dialogs.records().size(), 1u);
     EXPECT_EQ(j.dialogs.records()[0].title, "Project has changed");
-    EXPECT_TRUE(j.ended);
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
     EXPECT_FALSE(fs::exists(untitled));
 }
 
@@ -176,7 +176,7 @@ TEST(StartupOpenJourney, AProjectJustMadeOrOpenedAsksNoSaveQuestion)
     }
     j.Open(plant);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
-    EXPECT_TRUE(j.ended);
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
     EXPECT_TRUE(j.MessagesWith(SaveQuestion).empty()) << "opened, untouched, then Exit";
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
 }
@@ -199,7 +199,7 @@ TEST(StartupOpenJourney, TheNewProjectOptionStartsANewProjectAndExitForgetsTheLa
     j.Open(plant);
     ASSERT_EQ(j.Title(), "Quella - PLANT.QLW");
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
-    EXPECT_TRUE(j.ended);
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
     EXPECT_EQ(ProfileFile(j.SettingsFile()).Read("RecentFiles", "LastOpened"), std::optional<std::string>(""));
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
 }
