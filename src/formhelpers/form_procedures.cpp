@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formhelpers/form_box.h"
 #include "formhelpers/window_lookup.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
@@ -16,13 +17,11 @@ using forms::Form;
 
 namespace {
 
-FormBox boxOf(const Form& f) { return FormBox{f.Left(), f.Top(), f.Width(), f.Height()}; }
-
 // The window's rectangle on the screen, in twips; an MDI child's lies inside
 // the main window.
 FormBox screenBoxOf(const Form& f) {
     const QWidget* w = f.widget();
-    if (!w || w->isWindow()) return boxOf(f);
+    if (!w || w->isWindow()) return BoxOf(f);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
     return FormBox{forms::twipsFromPixelsX(at.x()), forms::twipsFromPixelsY(at.y()),
                    forms::twipsFromPixelsX(w->width()), forms::twipsFromPixelsY(w->height())};
@@ -76,22 +75,16 @@ double FormHandlerProcedures::ScreenAreaHeight() const {
 
 bool FormHandlerProcedures::IsResizableForm(const Form& form) const {
     if (build_ == PlacementBuild::UpdateManager && dynamic_cast<const forms::MdiForm*>(&form)) return true;
-    return form.borderStyle() == forms::BorderStyle::Sizable ||
-           form.borderStyle() == forms::BorderStyle::SizableToolWindow;
+    return HasSizableBorder(form);
 }
 
 void FormHandlerProcedures::CenterFormInScreenArea(Form& form) {
-    const FormBox b = CenterInScreenArea(boxOf(form), ScreenAreaWidth(), ScreenAreaHeight());
+    const FormBox b = CenterInScreenArea(BoxOf(form), ScreenAreaWidth(), ScreenAreaHeight());
     form.Move(b.left, b.top);
 }
 
 void FormHandlerProcedures::KeepFormInsideScreen(Form& form) {
-    if (form.windowState() != forms::WindowState::Normal) return;
-    const FormBox before = boxOf(form);
-    const FormBox after = KeepOnScreen(before, ScreenAreaWidth(), ScreenAreaHeight(), IsResizableForm(form));
-    if (after.left != before.left || after.top != before.top || after.width != before.width ||
-        after.height != before.height)
-        form.Move(after.left, after.top, after.width, after.height);
+    KeepInsideArea(form, ScreenAreaWidth(), ScreenAreaHeight(), IsResizableForm(form));
 }
 
 void FormHandlerProcedures::CenterFormOverWindowHandle(Form& form, Form* window, bool makeOwner) {
@@ -100,7 +93,7 @@ void FormHandlerProcedures::CenterFormOverWindowHandle(Form& form, Form* window,
     // A minimised or maximised form keeps its place.
     if (form.windowState() != forms::WindowState::Normal) return;
     const FormBox over = window ? screenBoxOf(*window) : FormBox{};
-    const FormBox b = CenterOverWindowInScreen(boxOf(form), window ? &over : nullptr, ScreenAreaWidth(),
+    const FormBox b = CenterOverWindowInScreen(BoxOf(form), window ? &over : nullptr, ScreenAreaWidth(),
                                                ScreenAreaHeight(), IsResizableForm(form));
     form.Move(b.left, b.top, b.width, b.height);
 }

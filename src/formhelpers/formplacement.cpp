@@ -1,4 +1,5 @@
 #include "formhelpers/formplacement.h"
+#include "formhelpers/form_box.h"
 
 #include <QMdiArea>
 #include <QWidget>
@@ -16,11 +17,7 @@ using forms::Form;
 using forms::WindowState;
 
 namespace {
-FormBox boxOf(const Form& f) { return FormBox{f.Left(), f.Top(), f.Width(), f.Height()}; }
 void apply(Form& f, const FormBox& b) { f.Move(b.left, b.top, b.width, b.height); }
-bool isSizable(const Form& f) {
-    return f.borderStyle() == forms::BorderStyle::Sizable || f.borderStyle() == forms::BorderStyle::SizableToolWindow;
-}
 // A reference window's top-left corner on the screen, in twips.
 void offsetOf(Form* ref, double& x, double& y) {
     x = y = 0;
@@ -57,7 +54,7 @@ void FormPlacement::SavePosition(Form& form, const std::string& iniPath, Form* r
 
 void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form* reference,
                                     const std::string& referenceName, Form* owner) {
-    const FormBox entry = boxOf(form);
+    const FormBox entry = BoxOf(form);
     double offX, offY;
     offsetOf(reference, offX, offY);
     if (owner) form.setOwner(owner);
@@ -67,7 +64,7 @@ void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form
     if (auto v = readNumber(iniPath, section, "Top")) s.hasTop = true, s.top = *v;
     if (auto v = readNumber(iniPath, section, "Width")) s.hasWidth = true, s.width = *v;
     if (auto v = readNumber(iniPath, section, "Height")) s.hasHeight = true, s.height = *v;
-    apply(form, RestoredBox(entry, s, offX, offY, isSizable(form), ScreenWorkAreaWidth(), ScreenWorkAreaHeight()));
+    apply(form, RestoredBox(entry, s, offX, offY, HasSizableBorder(form), ScreenWorkAreaWidth(), ScreenWorkAreaHeight()));
     int state = 0;
     if (auto v = settings_.read(iniPath, section, "WindowState")) state = static_cast<int>(Val(*v));
     if (state != 2) state = 0;  // minimised and unknown states reopen normal
@@ -76,12 +73,7 @@ void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form
 }
 
 void FormPlacement::KeepFormOnScreen(Form& form) {
-    if (form.windowState() != WindowState::Normal) return;
-    const FormBox before = boxOf(form);
-    const FormBox after = KeepOnScreen(before, ScreenWorkAreaWidth(), ScreenWorkAreaHeight(), true);
-    if (after.left != before.left || after.top != before.top || after.width != before.width ||
-        after.height != before.height)
-        apply(form, after);
+    KeepInsideArea(form, ScreenWorkAreaWidth(), ScreenWorkAreaHeight(), true);
 }
 
 void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwner) {
@@ -92,7 +84,7 @@ void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwne
         w = window->Width();
         h = window->Height();
     }
-    const FormBox b = CenterOverWindow(boxOf(form), x, y, w, h, ScreenWorkAreaWidth(), ScreenWorkAreaHeight());
+    const FormBox b = CenterOverWindow(BoxOf(form), x, y, w, h, ScreenWorkAreaWidth(), ScreenWorkAreaHeight());
     form.Move(b.left, b.top);
     if (makeOwner && window) form.setOwner(window);
     KeepFormOnScreen(form);
@@ -121,7 +113,7 @@ void CenterForm(Form& form, forms::Screen& screen) {
         W = forms::twipsFromPixelsX(area->width());
         H = forms::twipsFromPixelsY(area->height());
     }
-    const FormBox b = CenterInArea(boxOf(form), W, H);
+    const FormBox b = CenterInArea(BoxOf(form), W, H);
     form.Move(b.left, b.top);
 }
 
@@ -131,7 +123,7 @@ void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen) {
         return;
     }
     Form* over = other->isMdiChild() && other->mdiHost() ? other->mdiHost() : other;
-    const FormBox b = CenterOverOwner(boxOf(form), boxOf(*over), screen.Width(), screen.Height());
+    const FormBox b = CenterOverOwner(BoxOf(form), BoxOf(*over), screen.Width(), screen.Height());
     form.Move(b.left, b.top);
 }
 

@@ -22,16 +22,14 @@ namespace quella {
 namespace {
 constexpr std::int32_t kLightYellow = 8454143;  // &H80FFFF
 
-QColor ToQColor(std::int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 // The text colour in the role named and in the one the widget draws its text
 // with (a label on a tool bar draws with the button-text role).
 void SetRole(QWidget& w, QPalette::ColorRole role, std::int32_t color)
 {
     QPalette p = w.palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, role, ToQColor(color));
-        if (role != QPalette::Window) p.setColor(group, w.foregroundRole(), ToQColor(color));
+        p.setColor(group, role, forms::toQColor(color));
+        if (role != QPalette::Window) p.setColor(group, w.foregroundRole(), forms::toQColor(color));
     }
     w.setPalette(p);
 }

@@ -68,13 +68,7 @@ std::filesystem::path WriteProject(const std::filesystem::path& file, bool sized
     }
     p.PipeCount = static_cast<std::int16_t>(slot);
     CalculationRecord& cd = p.CalculationData;
-    cd.DemandMode = -1;
-    cd.SupplyMode = 0;
-    cd.MinHMDPressure = 7;
-    cd.UseMaxImbalance = -1;
-    cd.MaxNodePressureImbalance = 0.0005;
-    cd.InitialDampingFactor = 5;
-    cd.MinimumDampingFactor = 2;
+    SetRunnableCalculation(cd);
     cd.MaxAllowableWaterVelocity = limits ? 20 : 0;
     cd.MaxAllowableFrictionLoss = 0;
     QuietMessageSink sink;

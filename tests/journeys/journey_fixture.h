@@ -70,6 +70,19 @@ inline bool SettleUntil(const std::function<bool()>& done, int milliseconds = 50
     return true;
 }
 
+// Calculation settings a run accepts: Demand mode at 7 psi, the maximum
+// imbalance test, damping 5 and 2.
+inline void SetRunnableCalculation(CalculationRecord& cd)
+{
+    cd.DemandMode = -1;
+    cd.SupplyMode = 0;
+    cd.MinHMDPressure = 7;
+    cd.UseMaxImbalance = -1;
+    cd.MaxNodePressureImbalance = 0.0005;
+    cd.InitialDampingFactor = 5;
+    cd.MinimumDampingFactor = 2;
+}
+
 // A chain of `pipes` 2 in pipes of material 4, 1 to 2 to 3 …, its first node the inflow.
 inline std::filesystem::path WriteChain(const std::filesystem::path& file, int pipes)
 {

@@ -52,14 +52,7 @@ std::filesystem::path WriteSmallProject(const std::filesystem::path& file)
         r.BegIsInflow = i == 0 ? 1 : 0;
     }
     p.PipeCount = 3;
-    CalculationRecord& cd = p.CalculationData;
-    cd.DemandMode = -1;
-    cd.SupplyMode = 0;
-    cd.MinHMDPressure = 7;
-    cd.UseMaxImbalance = -1;
-    cd.MaxNodePressureImbalance = 0.0005;
-    cd.InitialDampingFactor = 5;
-    cd.MinimumDampingFactor = 2;
+    SetRunnableCalculation(p.CalculationData);
     QuietMessageSink sink;
     EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
     return file;

@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kControlProperty = "quella_control";
 
 Color fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
-QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 int buttonOf(Qt::MouseButton b) {
     switch (b) {
@@ -55,6 +54,8 @@ double keptTwips(double last, int pixels, double tpp) {
     return pixels * tpp;
 }
 }  // namespace
+
+QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 Qt::CursorShape cursorShapeOf(int pointer) {
     switch (pointer) {

@@ -3,6 +3,7 @@
 // windows are written against. Geometry is in twips, relative to the inner
 // area of the control's container. Colours are red + 256*green + 65536*blue.
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -24,6 +25,8 @@ class Control;
 
 using Color = int;  // red + 256*green + 65536*blue
 constexpr Color rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+// The colour as Qt paints it.
+QColor toQColor(Color c);
 
 // System colours the windows use for locked and normal boxes.
 namespace SysColor {

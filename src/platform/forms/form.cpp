@@ -24,7 +24,6 @@ namespace quella::forms {
 Qt::CursorShape cursorShapeOf(int pointer);
 
 namespace {
-QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Brings a window to the front; the offscreen platform has no stacking to change.
 void bringToFront(QWidget* w) {
