@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_check.h"
 #include "engine/headless_run.h"
 #include "engine/row_workers.h"
 #include "engine/solve_network.h"
@@ -109,6 +110,7 @@ struct Case {
     int openLines = 2;  // the most remote lines flow, as a design area does; 0 = all
     float closedDraw = 0.1f;  // gpm at each closed head
     bool helpers = true;      // false: the solve works every row on its own thread
+    std::string expectedFailure;  // the message a run meant to fail ends with; empty: it must solve
 };
 
 void MakeProject(Project& p, const Case& c)
@@ -226,7 +228,14 @@ void Calculate(benchmark::State& st, const Case& c)
     st.counters["orders"] = static_cast<double>(plans);
     st.counters["inflow psi"] = inflowPressure;
     st.counters["inflow gpm"] = inflowFlow;
-    if (!message.empty()) st.SetLabel(message.substr(0, 60));
+    if (c.expectedFailure.empty()) {
+        if (failed != 0) FailRun(st, message);
+        else if (!message.empty()) st.SetLabel(message.substr(0, 60));
+    } else if (failed == 0 || message.rfind(c.expectedFailure, 0) != 0) {
+        FailRun(st, "expected \"" + c.expectedFailure + "\", got " + (failed == 0 ? "a solution" : message));
+    } else {
+        st.SetLabel(message.substr(0, 60));
+    }
 }
 
 // Lines and heads per line for about 100, 300 and 1000 pipes.
@@ -336,6 +345,7 @@ void BM_HardIterationLimit(benchmark::State& st)
     c.demand = false;
     c.numbering = Numbering::Shuffled;
     c.tolerance = 1e-30;
+    c.expectedFailure = "Maximum Iterations Exceeded";
     Calculate(st, c);
 }
 BENCHMARK(BM_HardIterationLimit)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include "engine/tables_internal.h"
 #include "project/numbers.h"
 
+#include <cmath>
+
 namespace quella {
 
 int Engine::CheckCalculationOptions()
@@ -45,14 +47,16 @@ int Engine::CheckCalculationOptions()
     if (!anyPipe)
         return onPipeData("There is not any pipe section specified in this project.", EngineIcon::Information,
                           "Input Data Error");
-    // Node numbers the data windows allow. A read file may hold others, which
-    // the later checks would misread (10000 stands for the inflow node inside
-    // the tables, larger numbers do not fit them).
+    // Node numbers the data windows allow: whole numbers from 1 to 9999. A read
+    // file may hold others, which the later checks would misread (10000 stands
+    // for the inflow node inside the tables, larger numbers do not fit them, and
+    // the tables round a fraction while the pipe keeps it, so that pipe would
+    // end on no node).
     for (int i = 1; i <= rows; ++i) {
         if (!complete(i)) continue;
         for (const std::string* text : {&pj.CalcPipeRows[i].BegNode, &pj.CalcPipeRows[i].EndNode}) {
             const double v = TextToDouble(*text);
-            if (v != 0 && !(v >= 1 && v <= 9999))
+            if (v != 0 && !(v >= 1 && v <= 9999 && v == std::floor(v)))
                 return onPipeData("Pipe " + std::to_string(i) + " contains a node " + Trim(*text) +
                                       ", which is not allowed.  Nodes must be a number from 1 to 9999.",
                                   EngineIcon::None, EngineApplicationTitle);

@@ -82,6 +82,16 @@ TEST_F(OptionsTest, FaultsWithMessageAndWhereTheyLead)
         {"negative node", [](OptionsTest& t) { t.project.PipeDataRows[2].BegNode = "-2"; },
          "Pipe 2 contains a node -2, which is not allowed.  Nodes must be a number from 1 to 9999.",
          "pipeData.SetFocus"},
+        // A fraction would be rounded by the tables while the pipe keeps it.
+        {"fractional head", [](OptionsTest& t) { t.project.PipeDataRows[3].EndNode = "1.5"; },
+         "Pipe 3 contains a node 1.5, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
+        {"fractional inflow node", [](OptionsTest& t) { t.project.PipeDataRows[1].BegNode = "1.5"; },
+         "Pipe 1 contains a node 1.5, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
+        {"fraction below the top", [](OptionsTest& t) { t.project.PipeDataRows[2].EndNode = "9999.4"; },
+         "Pipe 2 contains a node 9999.4, which is not allowed.  Nodes must be a number from 1 to 9999.",
+         "pipeData.SetFocus"},
         {"second inflow without pressure",
          [](OptionsTest& t) {
              t.project.CalculationData.DemandMode = 0;

@@ -117,5 +117,31 @@ TEST_F(HeadlessTest, AFailedRunLeavesTheFileBytesAsTheyWere)
     }
 }
 
+// A node number with a fraction, as only a read file holds it, is refused by
+// name before anything calculates: a head renamed 1.5 would otherwise drop out
+// of the tables silently, and a renamed inflow node give a false reason.
+TEST_F(HeadlessTest, AFractionalNodeNumberInTheFileIsRefusedNamingThePipe)
+{
+    Project project;
+    MakeTreeProject(project, 3, 4, false);
+    struct Case {
+        int row;
+        bool end;
+    };
+    // The last head of the first line (row 6, 1034), then the inflow node (row 1, 1).
+    for (const Case c : {Case{6, true}, Case{1, false}}) {
+        Project changed = project;
+        PipeDataRow& r = changed.PipeDataRows[std::size_t(c.row)];
+        (c.end ? r.EndNode : r.BegNode) = "1.5";
+        const HeadlessResult result = CalculateStoredProject(Store(changed, "fraction.qlw"), folder);
+        ASSERT_TRUE(result.read);
+        EXPECT_EQ(result.calculationError, 1) << c.row;
+        ASSERT_FALSE(result.messages.empty()) << c.row;
+        EXPECT_EQ(result.messages.front(), "Pipe " + std::to_string(c.row) +
+                                               " contains a node 1.5, which is not allowed.  Nodes must be a "
+                                               "number from 1 to 9999.");
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing
