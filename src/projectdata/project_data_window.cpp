@@ -366,8 +366,10 @@ void ProjectDataWindow::BuildPage4()
         b->setLocked(true);
         b->setBackColor(forms::rgb(255, 255, 225));
     }
-    for (const char* name : {"txtPrimDisch", "txtSprinklerSystemType"}) WireLocked(*Box(name));
+    // The design text goes in before the box is wired: building the window is no
+    // pick of a discharge type, and the project keeps its own.
     Box("txtPrimDisch")->setText("Sprinkler");
+    for (const char* name : {"txtPrimDisch", "txtSprinklerSystemType"}) WireLocked(*Box(name));
 }
 
 // ---------------------------------------------------------------------------
