@@ -826,6 +826,13 @@ void ProjectDataWindow::ApplyHelpValue(const HelpRequest& request, const std::st
     UpdateFromHelpWindow(request.key, picked);
 }
 
+std::string ProjectDataWindow::ShownUnit(const HelpRequest& request) const
+{
+    const NumberBox* nb = NumberOf(Box(request.boxName, request.boxIndex));
+    if (!nb || nb->field->selector < 0) return {};
+    return selectors_[static_cast<std::size_t>(nb->field->selector)]->DimsoUnits();
+}
+
 void ProjectDataWindow::HelpClosed(const HelpRequest& request)
 {
     if (forms::TextBox* b = Box(request.boxName, request.boxIndex); b && form_.Visible()) b->SetFocus();

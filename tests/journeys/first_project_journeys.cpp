@@ -9,11 +9,11 @@
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "project/records.h"
-#include "projectdata/core/projectdatafields.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -107,17 +107,35 @@ bool PickRow(Journey& j, QWidget* helpButton, const char* first)
 struct ListCase {
     const char* what;
     int unitSystem;
-    // The unit the project keeps for the asking box (none: the unit system's).
-    std::function<void(Project&)> boxUnit;
+    // The asking box's selector and the unit chosen for it in the unit dialog
+    // (none: the unit system's unit).
+    const char* selector;
+    const char* unit;
     const char* window;
     const char* toolName;
     const char* helpButton;
-    int row;  // the pipe row asked from, -1 none
-    const char* pick;
+    int row;            // the pipe row asked from, -1 none
+    const char* pick;   // the row's first column (none: the "Standard" orifice)
     std::function<double(const Project&)> stored;
     double expected;
     double tolerance;
 };
+
+// The unit dialog of a selector: the unit's entry double-clicked, which
+// converts the numbers shown into it.
+void ChooseUnit(Journey& j, QWidget* selector, const char* unit)
+{
+    j.OnModal("CDimsoUnitDlg", [unit](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        if (!list) return;
+        const auto found = list->findItems(QString::fromUtf8(unit), Qt::MatchExactly);
+        if (found.isEmpty()) return;
+        list->scrollToItem(found.front());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+    });
+    Journey::Click(selector);
+    Settle(50);
+}
 
 // A project saved in that unit system, opened as the session's first action:
 // a value picked from a field's list, saved and read back from the file.
@@ -127,27 +145,26 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
     const auto density = [](const Project& p) { return double(p.SystemData.MinimumDesiredDensity); };
     const auto kFactor = [](const Project& p) { return double(p.SystemData.DefaultKFactor); };
     const auto diameter1 = [](const Project& p) { return double(p.PipeDataRows[1].Diameter); };
-    const auto gpd = [](GpdUnitSlot slot, const char* unit) {
-        return [slot, unit](Project& p) { p.ProjectDataUnitNames[static_cast<std::size_t>(slot)] = unit; };
-    };
-    const auto diameterColumn = [](const char* unit) {
-        return [unit](Project& p) { p.PipeRowUnitNames[0] = unit; };
-    };
+    const char* gpd = "frmGPD";
+    const char* rows = "frmEEPipeData";
     const ListCase cases[] = {
-        {"SI, density box in its SI unit, Light", 1, {}, "frmGPD", "ToolGPD", "cmdMinDesiredDensity", -1, "Light",
+        // L/min/m², two decimals: 4.07 is 0.0999 gpm/ft².
+        {"SI, density in L/min/m², Light", 1, nullptr, nullptr, gpd, "ToolGPD", "cmdMinDesiredDensity", -1, "Light",
          density, 0.1, 0.0005},
-        {"SI, density box on gpm/ft², Light", 1, gpd(GpdUnitSlot::MinimumDensity, "gpm/ft²"), "frmGPD", "ToolGPD",
-         "cmdMinDesiredDensity", -1, "Light", density, 0.1, 0.0005},
-        {"SI, K-factor box in its SI unit, standard orifice", 1, {}, "frmGPD", "ToolGPD", "cmdDefaultKFactor", -1,
-         nullptr, kFactor, 5.8, 0.005},
-        {"SI, K-factor box on K, standard orifice", 1, gpd(GpdUnitSlot::DefaultKFactor, "K"), "frmGPD", "ToolGPD",
-         "cmdDefaultKFactor", -1, nullptr, kFactor, 5.8, 0.0005},
-        {"SI, diameter column in mm, 1 in", 1, {}, "frmEEPipeData", "ToolEnterEditPipeData", "cmdPipeDiameter", 1,
-         "25.400", diameter1, 1.0, 0.0005},
-        {"SI, diameter column on m, 1 in", 1, diameterColumn("m"), "frmEEPipeData", "ToolEnterEditPipeData",
-         "cmdPipeDiameter", 1, "0.0254", diameter1, 1.0, 0.0005},
-        {"US, diameter column on mm, 1 in", 0, diameterColumn("mm"), "frmEEPipeData", "ToolEnterEditPipeData",
-         "cmdPipeDiameter", 1, "25.4", diameter1, 1.0, 0.0005},
+        {"SI, density box on gpm/ft², Light", 1, "dimsoMinimumDesiredDensity", "gpm per square foot", gpd, "ToolGPD",
+         "cmdMinDesiredDensity", -1, "Light", density, 0.1, 1e-6},
+        {"US, density box on L/min/m², Light", 0, "dimsoMinimumDesiredDensity", "L/min per square meter", gpd,
+         "ToolGPD", "cmdMinDesiredDensity", -1, "Light", density, 0.1, 0.0005},
+        {"SI, K-factor in Km, standard orifice", 1, nullptr, nullptr, gpd, "ToolGPD", "cmdDefaultKFactor", -1, nullptr,
+         kFactor, 5.8, 0.005},
+        {"SI, K-factor box on K, standard orifice", 1, "dimsoKFactor", "gpm per psi^0.5", gpd, "ToolGPD",
+         "cmdDefaultKFactor", -1, nullptr, kFactor, 5.8, 1e-5},
+        {"SI, diameter column in mm, 1 in", 1, nullptr, nullptr, rows, "ToolEnterEditPipeData", "cmdPipeDiameter", 1,
+         "25.400", diameter1, 1.0, 1e-5},
+        {"SI, diameter column on m, 1 in", 1, "dimsoPipeDiameter", "meters", rows, "ToolEnterEditPipeData",
+         "cmdPipeDiameter", 1, "0.0254", diameter1, 1.0, 1e-5},
+        {"US, diameter column on mm, 1 in", 0, "dimsoPipeDiameter", "millimeters", rows, "ToolEnterEditPipeData",
+         "cmdPipeDiameter", 1, "25.4", diameter1, 1.0, 1e-5},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,11 +172,19 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         j.Start();
         j.Main()->resize(1400, 900);
         Settle();
-        const fs::path file = WriteRunnableChain(j.home / "LISTS.qlw", c.boxUnit, c.unitSystem);
+        const fs::path file = WriteRunnableChain(j.home / "LISTS.qlw", {}, c.unitSystem);
         j.dialogs.queueFile(file.string());
         j.Press(Qt::Key_O);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
         ASSERT_NE(j.FindVisible(QString::fromLatin1(c.window)), nullptr);
+        if (c.row < 0) ASSERT_TRUE(j.ClickTab(c.window, QStringLiteral("System Data")));
+        if (c.selector) {
+            QWidget* selector = j.FindVisible(QString::fromLatin1(c.selector));
+            ASSERT_NE(selector, nullptr) << c.selector;
+            const QString before = selector->accessibleName();
+            ChooseUnit(j, selector, c.unit);
+            ASSERT_NE(selector->accessibleName(), before) << "the selector shows " << c.unit;
+        }
         QWidget* button = nullptr;
         if (c.row >= 0) {
             forms::TextBox* box = j.TextBoxIn(c.window, "txtPipeDiameter", c.row);
@@ -167,11 +192,9 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
             j.Click(box->widget());
             button = j.FindElement(QString::fromLatin1(c.helpButton), c.row);
         } else {
-            ASSERT_TRUE(j.ClickTab(c.window, QStringLiteral("System Data")));
             button = j.FindVisible(QString::fromLatin1(c.helpButton));
         }
         ASSERT_NE(button, nullptr) << c.helpButton;
-        // The standard orifice is the row of the "Standard" type, whatever its size reads.
         ASSERT_TRUE(PickRow(j, button, c.pick)) << "the list shows " << (c.pick ? c.pick : "Standard");
         j.Press(Qt::Key_S);
         EXPECT_NEAR(c.stored(SavedProject(file)), c.expected, c.tolerance);
