@@ -796,6 +796,14 @@ void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::st
     if (IsOpen()) TakeHelpValue(request.key, request.typeGroup, value);
 }
 
+std::string CalculationWindow::ShownUnit(const HelpRequest& request) const
+{
+    if (request.key != "GPDMinDesiredDensity") return {};
+    const calc::OptionField& d = calc::Field(field::MinimumDesiredDensity);
+    if (d.selector == OptionSelector::None) return {};
+    return selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits();
+}
+
 void CalculationWindow::HelpClosed(const HelpRequest& request)
 {
     if (!IsOpen()) return;

@@ -133,6 +133,8 @@ public:
     // HelpReply: the value picked goes into the box it was asked for.
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
+    // The unit the density box's selector shows: the density list gives its numbers in it.
+    std::string ShownUnit(const HelpRequest& request) const override;
 
     // FullSizeWindow: the view port at full size, then the window's resize.
     void ResetToFullSize() override;

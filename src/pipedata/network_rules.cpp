@@ -54,6 +54,9 @@ void NetworkRules::ShareNodeData(PipeDataRow& pipe, int nodeSide, int mode)
     if (slot == 0) return;
     const std::string node = NodeTextOfSide(pipe, side);
     if (NodeKey(node).empty()) return;
+    // A pipe from a node to itself is refused when its box is left: until then
+    // it neither takes nor gives the data of that node.
+    if (IsSameNodeRow(pipe.BegNode, pipe.EndNode)) return;
     // The row that shows the pipe, 0 when it is off the page.
     const int shownRow = slot - window_.PipeOfRow(1) + 1;
     const bool onPage = shownRow >= 1 && shownRow <= window_.RowsPerPage();

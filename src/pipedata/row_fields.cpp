@@ -54,6 +54,8 @@ public:
 
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
+    // The unit of the asking box's column: the diameter list gives its numbers in it.
+    std::string ShownUnit(const HelpRequest& request) const override;
 
 private:
     PipeDataWindow& w_;
@@ -579,6 +581,14 @@ void RowFields::ApplyHelpValue(const HelpRequest& request, const std::string& va
 }
 
 void RowFields::HelpClosed(const HelpRequest&) { w_.GainFocusFromHelp(); }
+
+std::string RowFields::ShownUnit(const HelpRequest& request) const
+{
+    RowBox b;
+    UnitColumn c;
+    if (!BoxOfName(request.boxName, b) || !UnitColumnOfBox(b, c)) return {};
+    return w_.Units().Shown(c);
+}
 
 // ---------------------------------------------------------------------------
 

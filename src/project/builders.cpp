@@ -587,11 +587,15 @@ bool RangeAndCapacity(BuilderCreationHost& host, int keptCount, std::int32_t pip
                       const char* capacityText, const std::function<std::vector<PipeDataRow>()>& rows,
                       const Project& project)
 {
-    // The node table holds as many nodes as the file: the new rows' nodes count
-    // with the kept ones, so no network is built that could not be saved.
-    if (ExceedsCapacity(keptCount, pipes) ||
-        (pipes <= MaxPipes && NetworkNodeCount(project, keptCount, rows()) > MaxNetworkNodes)) {
+    if (ExceedsCapacity(keptCount, pipes)) {
         host.Show({capacityText, {}, MessageIcon::Exclamation});
+        return false;
+    }
+    // The node table holds as many nodes as the file: the new rows' nodes count
+    // with the kept ones, so no network is built that could not be saved. The
+    // message names the limit that is passed.
+    if (const int nodes = NetworkNodeCount(project, keptCount, rows()); nodes > MaxNetworkNodes) {
+        host.Show({NodeCapacityMessage(nodes), {}, MessageIcon::Exclamation});
         return false;
     }
     if (highest > MaxNodeNumber) {

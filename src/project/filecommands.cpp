@@ -336,6 +336,8 @@ void FileCommands::DoFileNew()
     MakeFileExtensions();
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
+    // The last solve's inflow pressure was the previous project's.
+    session_.InflowSupplyPressure.reset();
     ResetRunFlags(state_);
     state_.InputsChanged = 0;
     WriteWorkingCopy();
@@ -541,6 +543,9 @@ void FileCommands::DoFileClose()
         }
         KillTempFile();
         project_.ResizeProjectArrays();
+        // Nothing of the closed project stays for the windows that open without one
+        // (the pump database shows no curve of it).
+        SetNewProjectDefaults(project_, state_);
         settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
         session_.ProjectOpen = false;
         session_.ProjectFilePath.clear();

@@ -148,7 +148,17 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
     p.RequiredHMDPressure = 0;
     p.LockedHMDNode = 0;
 
-    for (int i = 0; i <= MaxPipes; ++i) p.PipeResults[i] = PipeResultRecord{};
+    // Nor its network counts, its inflow node or its results.
+    p.PipeCount = 0;
+    p.CalcPipeCount = 0;
+    p.NodeCount = 0;
+    p.RealFirstInflowNodeNumber = 0;
+    p.FinalImbalances = {};
+    for (int i = 0; i <= MaxPipes + 1; ++i) {
+        p.PipeResults[i] = PipeResultRecord{};
+        p.NodeTable[i] = NodeRecord{};
+        p.CalcPipes[i] = CalcPipeRecord{};
+    }
 
     for (auto& u : p.PipeRowUnitNames) u.clear();
     for (auto& u : p.CalculationUnitNames) u.clear();

@@ -366,8 +366,10 @@ void ProjectDataWindow::BuildPage4()
         b->setLocked(true);
         b->setBackColor(forms::rgb(255, 255, 225));
     }
-    for (const char* name : {"txtPrimDisch", "txtSprinklerSystemType"}) WireLocked(*Box(name));
+    // The design text goes in before the box is wired: building the window is no
+    // pick of a discharge type, and the project keeps its own.
     Box("txtPrimDisch")->setText("Sprinkler");
+    for (const char* name : {"txtPrimDisch", "txtSprinklerSystemType"}) WireLocked(*Box(name));
 }
 
 // ---------------------------------------------------------------------------
@@ -822,6 +824,13 @@ void ProjectDataWindow::ApplyHelpValue(const HelpRequest& request, const std::st
 {
     std::string picked = value;
     UpdateFromHelpWindow(request.key, picked);
+}
+
+std::string ProjectDataWindow::ShownUnit(const HelpRequest& request) const
+{
+    const NumberBox* nb = NumberOf(Box(request.boxName, request.boxIndex));
+    if (!nb || nb->field->selector < 0) return {};
+    return selectors_[static_cast<std::size_t>(nb->field->selector)]->DimsoUnits();
 }
 
 void ProjectDataWindow::HelpClosed(const HelpRequest& request)

@@ -98,6 +98,8 @@ public:
     // HelpReply: a value picked in a help list goes into the field it was asked for.
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
+    // The unit the asking box's selector shows: a list gives its numbers in it.
+    std::string ShownUnit(const HelpRequest& request) const override;
     // A help button's click: the request for its field.
     void AskForHelp(const std::string& button);
 

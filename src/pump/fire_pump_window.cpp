@@ -5,6 +5,7 @@
 #include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
 #include "pump/pump_curve_window.h"
@@ -76,6 +77,8 @@ private:
 
 // The window's outer size, in twips.
 constexpr double DesignWidth = 6420, DesignHeight = 5730;
+// Around the controls, as on the left of the window.
+constexpr double EdgeMargin = 120;
 
 }  // namespace
 
@@ -279,7 +282,28 @@ void FirePumpWindow::ShowOpened()
     if (!form_.isLoaded()) return;
     // Sized and centred once it sits in the main window's area, wholly inside it.
     formhelpers::SizeMdiChildInside(form_, DesignWidth, DesignHeight);
+    HoldShownControls();
     formhelpers::CenterFormOverOwner(form_, host, ctx_.screen);
+}
+
+void FirePumpWindow::HoldShownControls()
+{
+    // The design size counts the title bar and the frame: the area inside is
+    // made large enough for the controls shown, the lowest row and the
+    // rightmost button with the margin the left edge has.
+    QWidget* client = form_.widget();
+    if (!client) return;
+    double right = 0, bottom = 0;
+    for (const auto& c : controls_) {
+        if (!c->Visible()) continue;
+        right = std::max(right, c->Left() + c->Width());
+        bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    const double width = forms::twipsFromPixelsX(client->width());
+    const double height = forms::twipsFromPixelsY(client->height());
+    const double growX = std::max(0.0, right + EdgeMargin - width);
+    const double growY = std::max(0.0, bottom + EdgeMargin - height);
+    if (growX > 0 || growY > 0) form_.Move(form_.Left(), form_.Top(), form_.Width() + growX, form_.Height() + growY);
 }
 
 bool FirePumpWindow::Close()

@@ -139,6 +139,7 @@ public:
 
 private:
     void ShowOpened();
+    void HoldShownControls();
     enum class HandOff { Stay, Close, ClearCurve, UseCurve };
 
     void BuildControls();

@@ -2,6 +2,7 @@
 // the source end of the feed pipe marked as inflow, as a user does.
 #include "engine/fixture.h"
 #include "headless_run.h"
+#include "project/pipetotals.h"
 #include "project/builders.h"
 #include "project/builder_samples.h"
 #include "project/pipelibrary.h"
@@ -89,7 +90,8 @@ TEST_F(BuilderCalcTest, ATreeOf999PipesCalculatesAndSavesOneOf1000IsRefused)
     PipeLibrary library;
     EXPECT_FALSE(RunTreeCreation(refused, {project, state, library}, t));
     ASSERT_EQ(refused.shown.size(), 1u);
-    EXPECT_EQ(refused.shown[0], buildertext::TreeCapacity);
+    // 1000 pipes fit; it is the node limit that the tree passes.
+    EXPECT_EQ(refused.shown[0], NodeCapacityMessage(1001));
     EXPECT_EQ(project.PipeCount, 0);
 
     t.Items = {1, 10, 0, 260, 10, 175, 175, 5, 5, 10, 10};  // 27 rows of 36 pipes, 26 cross pipes, the feed

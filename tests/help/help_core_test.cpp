@@ -230,6 +230,14 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
         s.shownUnit = std::move(shown);
         s.convert = [](std::string_view q, std::string_view from, std::string_view to,
                        double v) -> std::optional<double> {
+            if (q == "Flow_Density" && from == "gpm/ft²") {
+                if (to == "L/min/m²") return v / 0.0245423867471112;
+                if (to == "gpm/ft²") return v;
+            }
+            if (q == "K_Factor" && from == "K") {
+                if (to == "Km") return v / 0.0693659537012176;
+                if (to == "K") return v;
+            }
             if (q != "Fine_Length" || from != "inch") return std::nullopt;
             if (to == "m") return v * 0.0254;
             if (to == "mm") return v * 25.4;
@@ -252,6 +260,14 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
         {"AddFitRoughness", false, "mm", 1, "Old\t0.1016"},
         {"AddFitRoughness", false, "inch", 1, "Old\t0.004"},
         {"AddFitRoughness", true, "", 1, "Old\t0.102"},
+        // The densities and K-factors in the box's unit, the areas and orifices in the unit system's.
+        {"GPDMinDesiredDensity", true, "L/min/m²", 0, "Light\t2.85 - 4.07\t1500.00 - 3000"},
+        {"GPDMinDesiredDensity", true, "gpm/ft²", 0, "Light\t0.07 - 0.1\t1500.00 - 3000"},
+        {"GPDMinDesiredDensity", false, "L/min/m²", 0, "Light\t2.85 - 4.07\t1500 - 3000"},
+        {"GPDMinDesiredDensity", false, "gpm/ft²", 0, "Light\t0.07 - 0.1\t1500 - 3000"},
+        {"GPDDefaultKFactor", true, "K", 4, "12.7\tStandard\t100\t5.3 - 5.8"},
+        {"GPDDefaultKFactor", true, "Km", 4, "12.7\tStandard\t100\t76.41 - 83.61"},
+        {"GPDDefaultKFactor", false, "Km", 4, "0.5\tStandard\t100\t76.41 - 83.61"},
     };
     for (const Case& c : cases) {
         const HelpListSources s = sources(c.si, c.shown);
@@ -267,6 +283,14 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
     HelpClose pick;
     pick.selected = 1;
     EXPECT_EQ(PickValue(*l, "", pick, ".").value, "0.0254");
+    // The density column says which unit its numbers are in.
+    const HelpListSources lpm = sources(true, "L/min/m²");
+    EXPECT_EQ(Build("GPDMinDesiredDensity", "", "", &lpm)->columns.at(1).header, "Density L/min/m²");
+    const HelpListSources gpm = sources(true, "gpm/ft²");
+    auto light = Build("GPDMinDesiredDensity", "", "", &gpm);
+    EXPECT_EQ(light->columns.at(1).header, "Density gpm/ft²");
+    pick.selected = 0;
+    EXPECT_EQ(PickValue(*light, "", pick, ".").value, " 0.1");
 }
 
 TEST_F(HelpListsTest, FixedTablesAndSi)

@@ -1,3 +1,4 @@
+#include "project/pipetotals.h"
 #include "project/builders.h"
 #include "project/builder_samples.h"
 
@@ -363,7 +364,9 @@ TEST_F(BuilderTest, CapacityCountsTheRecordsThatStay)
     g.Items[GridHeadsPerLine] = 4;
     EXPECT_FALSE(RunGridCreation(nodes, services(), g));
     ASSERT_EQ(nodes.messages.size(), 1u);
-    EXPECT_EQ(nodes.messages[0].text, buildertext::GridCapacity);
+    // The node limit is the one passed, and the message says so.
+    EXPECT_EQ(nodes.messages[0].text, NodeCapacityMessage(1001));
+    EXPECT_EQ(nodes.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(project.PipeCount, 990);
 
     keepPipesOnTwoNodes();

@@ -17,17 +17,33 @@ TEST(ProjectRecords, ArraysCoverZeroToMaxPipesPlusOne)
     EXPECT_EQ(p.PipeDataRows[5].BegKFactor.bytes()[0], '\0');
 }
 
-TEST(ProjectRecords, NewProjectBlanksEveryRowButKeepsPipeCount)
+// A new project starts with no network: no counts, no inflow node, no results
+// of the project before it.
+TEST(ProjectRecords, NewProjectBlanksEveryRowAndTheNetworkCounts)
 {
     Project p;
     ProgramState st;
     p.PipeCount = 20;
+    p.CalcPipeCount = 7;
+    p.NodeCount = 8;
+    p.RealFirstInflowNodeNumber = 100;
+    p.FinalImbalances[2] = 0.5;
+    p.NodeTable[3].NodeNumber = 3;
+    p.NodeTable[3].Pressure = 41.97;
+    p.CalcPipes[2].FlowRate = 25;
     p.PipeDataRows[3].BegNode = "12";
     p.PipeDataRows[3].DiameterGiven = -1;
     p.PipeDataRows[3].StdFittings = "2E";
     p.PipeDataRows[MaxPipes + 1].BegNode = "keep";
     SetNewProjectDefaults(p, st);
-    EXPECT_EQ(p.PipeCount, 20);
+    EXPECT_EQ(p.PipeCount, 0);
+    EXPECT_EQ(p.CalcPipeCount, 0);
+    EXPECT_EQ(p.NodeCount, 0);
+    EXPECT_EQ(p.RealFirstInflowNodeNumber, 0);
+    EXPECT_EQ(p.FinalImbalances[2], 0);
+    EXPECT_EQ(p.NodeTable[3].NodeNumber, 0);
+    EXPECT_EQ(p.NodeTable[3].Pressure, 0);
+    EXPECT_EQ(p.CalcPipes[2].FlowRate, 0);
     for (int i = 1; i <= MaxPipes; ++i) {
         const auto& r = p.PipeDataRows[i];
         ASSERT_EQ(r.BegKFactor.str(), "None  ") << i;

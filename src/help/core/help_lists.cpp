@@ -87,21 +87,43 @@ constexpr ListQuantity kListQuantities[] = {{"inch", "Fine_Length", "mm"},
                                             {"gpm/ft²", "Flow_Density", "L/min/m²"},
                                             {"ft²", "Area", "m²"}};
 
-// A US value as a list row shows it: in the asking box's own unit when that is
-// a unit of the value's quantity other than the unit system's (with the
-// decimals a small unit needs: 1 in is 0.0254 m), else in the unit system's
-// unit with the list's own mask.
-std::string ShownValue(const HelpListSources& s, std::string_view usUnit, double v, std::string_view mask)
+// A US value in the unit the asking box shows, when that is a unit of the
+// value's quantity; else in the unit system's unit (UsToSi in SI).
+struct ShownNumber {
+    double value = 0;
+    bool usUnit = false;    // in the quantity's US unit: written as a plain number
+    bool ownUnit = false;   // in a unit the unit system does not show by default
+    std::string unit;       // the asking box's unit, empty where it has none
+};
+ShownNumber InBoxUnit(const HelpListSources& s, std::string_view usUnit, double v)
 {
-    const std::string& dec = s.wording.decimalChar;
     if (!s.shownUnit.empty() && s.convert) {
         for (const ListQuantity& q : kListQuantities) {
-            if (q.us != usUnit || s.shownUnit == (s.wording.si ? q.si : q.us)) continue;
+            if (q.us != usUnit) continue;
             if (const auto shown = s.convert(q.quantity, q.us, s.shownUnit, v))
-                return FormatNumber(*shown, "##0.0####", dec);
+                return {*shown, s.shownUnit == q.us, s.shownUnit != (s.wording.si ? q.si : q.us), s.shownUnit};
         }
     }
-    return FormatNumber(s.wording.si ? Si(s, usUnit, v) : v, mask, dec);
+    return {s.wording.si ? Si(s, usUnit, v) : v, !s.wording.si, false, {}};
+}
+
+// A US value as a list row shows it: in the asking box's own unit (with the
+// decimals a small unit needs: 1 in is 0.0254 m, when that is not the unit
+// system's), else with the list's own mask.
+std::string ShownValue(const HelpListSources& s, std::string_view usUnit, double v, std::string_view mask)
+{
+    const ShownNumber n = InBoxUnit(s, usUnit, v);
+    return FormatNumber(n.value, n.ownUnit ? "##0.0####" : mask, s.wording.decimalChar);
+}
+
+// A range of the asking box's quantity: plain numbers in a US unit, else the
+// lower formatted and the upper formatted, read back and written plain.
+std::string ShownRange(const HelpListSources& s, std::string_view usUnit, double lo, double hi, std::string_view mask)
+{
+    const ShownNumber l = InBoxUnit(s, usUnit, lo), h = InBoxUnit(s, usUnit, hi);
+    const std::string& dec = s.wording.decimalChar;
+    if (l.usUnit) return Plain(l.value, dec) + " - " + Plain(h.value, dec);
+    return Range(l.value, h.value, mask, dec);
 }
 
 void AddLibraryRows(HelpList& list, const HelpListSources& s)
@@ -290,14 +312,10 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
             const std::vector<std::string> f = Split(d, '|');
             if (f.size() < 5) continue;
             double ori = Val(f[0]), pct = Val(f[2]), lo = Val(f[3]), hi = Val(f[4]);
-            std::string kf;
-            if (w.si) {
-                // The percentage is a share of the 12.7 mm discharge, the same in both unit systems.
-                ori = Si(s, "inch", ori);
-                kf = Range(Si(s, "K", lo), Si(s, "K", hi), "0.0#", dec);
-            } else {
-                kf = Plain(lo, dec) + " - " + Plain(hi, dec);
-            }
+            // The percentage is a share of the 12.7 mm discharge, the same in both unit systems.
+            if (w.si) ori = Si(s, "inch", ori);
+            // The K-factors in the unit of the asking box, which stores the pick in it.
+            const std::string kf = ShownRange(s, "K", lo, hi, "0.0#");
             list.rows.push_back(Plain(ori, dec) + "\t" + f[1] + "\t" + Plain(pct, dec) + "\t" + kf);
         }
         list.showButtons = true;
@@ -309,15 +327,18 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
             const std::vector<std::string> f = Split(d, '|');
             if (f.size() < 5) continue;
             const double dl = Val(f[1]), dh = Val(f[2]), al = Val(f[3]), ah = Val(f[4]);
-            std::string row = f[0] + "\t";
-            if (w.si) {
-                row += Range(Si(s, "gpm/ft²", dl), Si(s, "gpm/ft²", dh), "0.00", dec) + "\t" +
-                       Range(Si(s, "ft²", al), Si(s, "ft²", ah), "0.00", dec);
-            } else {
-                row += Plain(dl, dec) + " - " + Plain(dh, dec) + "\t" + Plain(al, dec) + " - " + Plain(ah, dec);
-            }
+            // The densities in the unit of the asking box, which stores the pick in it;
+            // the areas in the unit system's.
+            std::string row = f[0] + "\t" + ShownRange(s, "gpm/ft²", dl, dh, "0.00") + "\t";
+            if (w.si)
+                row += Range(Si(s, "ft²", al), Si(s, "ft²", ah), "0.00", dec);
+            else
+                row += Plain(al, dec) + " - " + Plain(ah, dec);
             list.rows.push_back(row);
         }
+        // Its header names that unit.
+        if (const ShownNumber n = InBoxUnit(s, "gpm/ft²", 0); !n.unit.empty() && list.columns.size() > 1)
+            list.columns[1].header = "Density " + n.unit;
         list.selected = ExactRow(list.rows, initial, false);
     } else if (kind == "roughness") {
         for (const std::string& d : sec->All("data")) {

@@ -42,6 +42,7 @@ int InsertSorted(QListWidget* list, const QString& text, int data) {
 
 CDimsoUnitDlg::CDimsoUnitDlg(QWidget* anchor, DimsoModule& module) : QDialog(nullptr), anchor_(anchor) {
     dialogUnit_ = module.NewUnit();
+    setObjectName(QStringLiteral("CDimsoUnitDlg"));
     setWindowTitle(QStringLiteral("Dialog"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);

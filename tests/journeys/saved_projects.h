@@ -1,0 +1,42 @@
+#pragma once
+// Project files a journey starts from, and the project a saved file holds.
+
+#include "journeys/journey_fixture.h"
+
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+#include "project/records.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace quella::testing {
+
+// The project a file holds, as the program reads it.
+inline Project SavedProject(const std::filesystem::path& file)
+{
+    Project p;
+    ProgramState s;
+    QuietMessageSink sink;
+    EXPECT_TRUE(ReadProjectFile(p, s, file, sink).ok) << file;
+    return p;
+}
+
+// A chain of three 2 in pipes from the inflow node 1 to a K 5.6 sprinkler,
+// with settings a run accepts, saved in that unit system after `edit`.
+inline std::filesystem::path WriteRunnableChain(const std::filesystem::path& file,
+                                                const std::function<void(Project&)>& edit = {}, int unitSystem = 0)
+{
+    WriteChain(file, 3);
+    Project p = SavedProject(file);
+    ProgramState s;
+    SetRunnableCalculation(p.CalculationData);
+    p.SystemData.DefaultKFactor = 5.6f;
+    if (edit) edit(p);
+    s.UnitSystem = static_cast<std::int16_t>(unitSystem);
+    QuietMessageSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok) << file;
+    return file;
+}
+
+}  // namespace quella::testing
