@@ -181,8 +181,10 @@ private:
     // no more than the hold's lift; cleared by a new pass or new sizes.
     int liftOnlyConfirmations_ = 0;
     // The converged run's heads at the last confirming iteration that measured
-    // more than the tolerance; cleared as liftOnlyConfirmations_ is.
+    // more than the tolerance, and what it measured; cleared as
+    // liftOnlyConfirmations_ is.
     std::vector<double> confirmedHeads_;
+    double confirmedLargest_ = 0;
 };
 
 void NetworkSolver::KeepSolvedHeads()
@@ -396,14 +398,17 @@ Step NetworkSolver::RoundEntry()
                 const bool undone = s_.NotConverged == 1 || s_.LargestCorrection > set_.ConvergenceTolerance;
                 liftOnlyConfirmations_ = undone && s_.LargestCorrection <= HoldMargin ? liftOnlyConfirmations_ + 1 : 0;
                 // However many heads the hold lifted at once: when the run
-                // after the last such confirmation converged back to the very
-                // heads that confirmation started from, the confirmation found
-                // only the lift, and the rounds would repeat for ever.
-                const bool cycled = undone && SameHeads(confirmedHeads_, solvedHeads_);
-                if (undone)
+                // after the last such confirmation converged back to the
+                // heads that confirmation started from, and this one measures
+                // what that one did, the confirmation found only the lift, and
+                // the rounds would repeat for ever.
+                const bool cycled = undone && s_.LargestCorrection == confirmedLargest_ && SameHeads(confirmedHeads_, solvedHeads_);
+                if (undone) {
                     confirmedHeads_ = solvedHeads_;
-                else
+                    confirmedLargest_ = s_.LargestCorrection;
+                } else {
                     confirmedHeads_.clear();
+                }
                 if (liftOnlyConfirmations_ >= 2 || cycled) {
                     s_.LargestCorrection = largest;
                     s_.AverageCorrection = average;
