@@ -841,13 +841,13 @@ Step NetworkSolver::TargetCheck()
 
 Step NetworkSolver::DensityCheck()
 {
-    // While sizing, the density is judged on a converged solution only. A
-    // round's single iteration can follow a pass start, which builds the
-    // matrix afresh, or a move of the HMD node: that solution is one iteration
-    // from its starting pressures and says nothing of the density yet.
-    // Rescaling the target by it drives the target up pass after pass; an
-    // iteration run converges it first.
-    if (Sizing() && (HasDeviceRows() || s_.PressureRaiseCount >= 100) && (!lastRunConverged_ || s_.NotConverged == 1)) return Step::IterationStart;
+    // While sizing with devices, the density is judged on a converged
+    // solution only. A round's single iteration can follow a pass start,
+    // which builds the matrix afresh, or a move of the HMD node: that solution
+    // is one iteration from its starting pressures and says nothing of the
+    // density yet. Rescaling the target by it drives the target up pass after
+    // pass; an iteration run converges it first.
+    if (Sizing() && HasDeviceRows() && (!lastRunConverged_ || s_.NotConverged == 1)) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);
@@ -868,12 +868,14 @@ Step NetworkSolver::Rescale()
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
         s_.PressureRaiseCount += 1;
+    } else if (Sizing()) {
+        // A hundred raises that did not settle while sizing: from here ten
+        // times the count would drive the target to a density far above the
+        // one asked. The run says so instead.
+        Fail(DensityTargetNotSettledMessage);
+        return Step::Return;
     } else if (lowestDensity_ != 0) {
-        // Past 100 raises the target is not driven by ten times the count any
-        // more while sizing: each raise multiplied it tenfold, to a density
-        // far above the one asked.
-        const float runaway = Sizing() ? 1.0f : static_cast<float>(s_.PressureRaiseCount) / 10.0f;
-        set_.HMDTargetPressure = raise * base * runaway * (d / lowestDensity_);
+        set_.HMDTargetPressure = raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
     }
     p_.RequiredHMDPressure = set_.HMDTargetPressure;
     raiseFactor_ = (d != 0 && (d - lowestDensity_) / d < 0.05f) ? 1.0 : 1.01;

@@ -90,5 +90,59 @@ TEST_F(CaseFileTest, APumpedTreeIsSizedForTheFlowItEndsOn)
     }
 }
 
+// A tree with every branch pipe to size whose density target rescales without
+// settling: the run never ends at many times the density asked. It either
+// solves at the density or says that the target did not settle.
+TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleIsSaidNotRunAway)
+{
+    Outcome o = Calculate("density-runs-away-tree.qlw");
+    ASSERT_TRUE(o.result.read);
+    const float density = o.project.SystemData.MinimumDesiredDensity;
+    if (o.result.calculationError == 0) {
+        EXPECT_EQ(DensityShortfalls(o.project, density), "");
+        for (int i = 1; i <= o.project.NodeCount; ++i) {
+            const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
+            if (n.KFactor > 0 && n.Area > 0) EXPECT_LT(n.SprinklerFlow / n.Area, 3 * density) << n.NodeNumber;
+        }
+    } else {
+        ASSERT_FALSE(o.result.messages.empty());
+        EXPECT_EQ(o.result.messages.back(), DensityTargetNotSettledMessage);
+    }
+}
+
+// A tree whose cross main feeds more than the library's largest size carries
+// within the limits: the run ends, and says which pipes it could not keep
+// within them, each at the largest size.
+TEST_F(CaseFileTest, ALimitTheLargestSizeCannotMeetIsSaid)
+{
+    DesignRun run;
+    MakeTreeProject(run.project, 10, 9, true);
+    WriteTestLibrary(folder);
+    CalculateDesign(run, folder);
+    ASSERT_EQ(run.error, 0);
+    std::string said;
+    for (const std::string& m : run.messages)
+        if (m.rfind(SizingLimitsNotMetMessage, 0) == 0) said = m.substr(std::string(SizingLimitsNotMetMessage).size());
+    ASSERT_FALSE(said.empty()) << Words(run.messages);
+    EXPECT_EQ(said.back(), '.');
+    // Every pipe named is a sized one at the largest size, 4 in.
+    std::istringstream names(said.substr(0, said.size() - 1));
+    int named = 0;
+    for (std::string name; std::getline(names, name, ',');) {
+        if (name.front() == ' ') name.erase(0, 1);
+        bool found = false;
+        for (int i = 1; i <= run.project.CalcPipeCount; ++i) {
+            const CalcPipeRecord& r = run.project.CalcPipes[static_cast<std::size_t>(i)];
+            if (r.BegNode.trimmed() + "-" + r.EndNode.trimmed() != name) continue;
+            found = true;
+            EXPECT_EQ(r.DiameterGiven, 0) << name;
+            EXPECT_EQ(r.NominalDiameter, 4.0) << name;
+        }
+        EXPECT_TRUE(found) << name;
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+}
+
 }  // namespace
 }  // namespace quella::testing
