@@ -842,12 +842,12 @@ Step NetworkSolver::TargetCheck()
 Step NetworkSolver::DensityCheck()
 {
     // While sizing with devices, the density is judged on a converged
-    // solution only. A round's single iteration can follow a pass start,
-    // which builds the matrix afresh, or a move of the HMD node: that solution
-    // is one iteration from its starting pressures and says nothing of the
-    // density yet. Rescaling the target by it drives the target up pass after
-    // pass; an iteration run converges it first.
-    if (Sizing() && HasDeviceRows() && (!lastRunConverged_ || s_.NotConverged == 1)) return Step::IterationStart;
+    // solution only. A round's single iteration can follow a move of the HMD
+    // node or a pass start, which builds the matrix afresh: that solution is
+    // one iteration from where it started and says nothing of the density
+    // yet. Rescaling the target by it drives the target up pass after pass;
+    // an iteration run converges it first.
+    if (Sizing() && HasDeviceRows() && s_.NotConverged == 1) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);
