@@ -17,6 +17,12 @@
 
 namespace quella {
 
+// Said after a Demand solve whose sized pipes are still over a sizing limit,
+// followed by the pipes ("101-1021, 1021-1022") and a full stop.
+inline constexpr const char* SizingLimitsNotMetMessage =
+    "The automatic pipe sizing could not keep these pipe sections within the Maximum Allowable Water Velocity and "
+    "Maximum Allowable Frictional Loss: ";
+
 enum class BuildOutcome {
     Built,
     BlankRowsBetweenPipes,  // guard: nothing changed
@@ -111,6 +117,9 @@ public:
     // Sizing step of the solve: 1 when a first size or a one-size-up step was
     // made, else 0. Reads the solver's sizing limits and the solved flows.
     int AutoSizePipes();
+    // The sized pipes still over a sizing limit at their solved flow, as the
+    // message names them ("101-1021, 1021-1022"); empty when there is none.
+    std::string SizedPipesOverTheLimits();
     // Fresh sizing bookkeeping for a new solve.
     void BeginSizing() { sizingCalls_ = 0; }
 

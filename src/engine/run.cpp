@@ -364,7 +364,13 @@ bool Engine::RunSolve()
     context.workers = &workers;
     solve_(context, [this] { return AutoSizePipes(); });
     if (CancelRequested()) return false;
-    return state_.CalculationError != 1;
+    if (state_.CalculationError == 1) return false;
+    // A limit the library's sizes cannot meet is said, not left silent.
+    if (state_.AutoSizeRequested == -1 && solver_.settings.SolveMode == DemandMode) {
+        const std::string over = SizedPipesOverTheLimits();
+        if (!over.empty()) Say(std::string(SizingLimitsNotMetMessage) + over + ".", EngineIcon::Exclamation);
+    }
+    return true;
 }
 
 void Engine::CopyNodePressuresToPipeRows()

@@ -49,6 +49,28 @@ public:
         return status_;
     }
 
+    // The sized pipes over a limit at their solved flow, each tested as the
+    // sizing step tests it (a grouped pipe with its group's material).
+    std::vector<int> OverLimitPipes() const
+    {
+        std::vector<int> out;
+        for (int p = 1; p <= count_; ++p) {
+            const CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (!IsSizedPipe(r)) continue;
+            int m = r.Material;
+            if (const int g = GroupOf(r); g != 0)
+                for (int q = 1; q <= count_; ++q) {
+                    const CalcPipeRecord& ref = pj_.CalcPipes[q];
+                    if (IsSizedPipe(ref) && GroupOf(ref) == g && ref.NominalDiameter > 0) {
+                        m = ref.Material;
+                        break;
+                    }
+                }
+            if (OverLimit(r, m)) out.push_back(p);
+        }
+        return out;
+    }
+
     void InsideDiameters()
     {
         for (int p = 1; p <= count_; ++p) {
@@ -366,6 +388,18 @@ int Engine::AutoSizePipes()
     }
     sizer.InsideDiameters();
     return status;
+}
+
+std::string Engine::SizedPipesOverTheLimits()
+{
+    Sizer sizer(project_, tables_, solver_.settings);
+    std::string out;
+    for (int p : sizer.OverLimitPipes()) {
+        const CalcPipeRecord& r = project_.CalcPipes[static_cast<std::size_t>(p)];
+        if (!out.empty()) out += ", ";
+        out += ShownNode(TextToDouble(r.BegNode.trimmed())) + "-" + ShownNode(TextToDouble(r.EndNode.trimmed()));
+    }
+    return out;
 }
 
 void Engine::EnlargeUpstreamPipes()

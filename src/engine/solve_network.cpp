@@ -102,6 +102,8 @@ private:
     // left them; a finished stage needs a solution that was not moved since.
     void KeepSolvedHeads();
     bool HeadsMovedSinceSolve() const;
+    // Two kept sets of heads agree within the tolerance.
+    bool SameHeads(const std::vector<double>& a, const std::vector<double>& b) const;
     std::vector<Device> Devices() const;
     bool HasDeviceRows() const;
     // A sprinkler more than the hold's 0.01 psi below the target: the HMD
@@ -178,12 +180,25 @@ private:
     // Confirming iterations in a row, each after a converged run, that measured
     // no more than the hold's lift; cleared by a new pass or new sizes.
     int liftOnlyConfirmations_ = 0;
+    // The converged run's heads at the last confirming iteration that measured
+    // more than the tolerance, and what it measured; cleared as
+    // liftOnlyConfirmations_ is.
+    std::vector<double> confirmedHeads_;
+    double confirmedLargest_ = 0;
 };
 
 void NetworkSolver::KeepSolvedHeads()
 {
     solvedHeads_.assign(static_cast<std::size_t>(s_.ElementCount) + 1, 0.0);
     for (int e = 1; e <= s_.ElementCount; ++e) solvedHeads_[static_cast<std::size_t>(e)] = s_.Row(e)[pm::OwnHead];
+}
+
+bool NetworkSolver::SameHeads(const std::vector<double>& a, const std::vector<double>& b) const
+{
+    if (a.empty() || a.size() != b.size()) return false;
+    for (std::size_t e = 1; e < a.size(); ++e)
+        if (std::fabs(a[e] - b[e]) > set_.ConvergenceTolerance) return false;
+    return true;
 }
 
 bool NetworkSolver::HeadsMovedSinceSolve() const
@@ -308,6 +323,7 @@ Step NetworkSolver::PassStart()
     peakingDone_ = false;
     lastRunConverged_ = false;
     liftOnlyConfirmations_ = 0;
+    confirmedHeads_.clear();
     p_.TargetMissCount = 0;
     s_.TrialPressure = 0.1f;
     trialStep_ = 0.001f;
@@ -381,7 +397,19 @@ Step NetworkSolver::RoundEntry()
             if (confirming) {
                 const bool undone = s_.NotConverged == 1 || s_.LargestCorrection > set_.ConvergenceTolerance;
                 liftOnlyConfirmations_ = undone && s_.LargestCorrection <= HoldMargin ? liftOnlyConfirmations_ + 1 : 0;
-                if (liftOnlyConfirmations_ >= 2) {
+                // However many heads the hold lifted at once: when the run
+                // after the last such confirmation converged back to the
+                // heads that confirmation started from, and this one measures
+                // what that one did, the confirmation found only the lift, and
+                // the rounds would repeat for ever.
+                const bool cycled = undone && s_.LargestCorrection == confirmedLargest_ && SameHeads(confirmedHeads_, solvedHeads_);
+                if (undone) {
+                    confirmedHeads_ = solvedHeads_;
+                    confirmedLargest_ = s_.LargestCorrection;
+                } else {
+                    confirmedHeads_.clear();
+                }
+                if (liftOnlyConfirmations_ >= 2 || cycled) {
                     s_.LargestCorrection = largest;
                     s_.AverageCorrection = average;
                     s_.NotConverged = notConverged;
@@ -393,6 +421,7 @@ Step NetworkSolver::RoundEntry()
     if (sizesChanged_ != 0) {
         UpdatePipeMatrixSizes(c_);
         liftOnlyConfirmations_ = 0;
+        confirmedHeads_.clear();
     }
     ComputeConductances(c_);
     return Step::IterationStart;
@@ -812,6 +841,13 @@ Step NetworkSolver::TargetCheck()
 
 Step NetworkSolver::DensityCheck()
 {
+    // While sizing with devices, the density is judged on a converged
+    // solution only. A round's single iteration can follow a move of the HMD
+    // node or a pass start, which builds the matrix afresh: that solution is
+    // one iteration from where it started and says nothing of the density
+    // yet. Rescaling the target by it drives the target up pass after pass;
+    // an iteration run converges it first.
+    if (Sizing() && HasDeviceRows() && s_.NotConverged == 1) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);
@@ -832,6 +868,12 @@ Step NetworkSolver::Rescale()
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
         s_.PressureRaiseCount += 1;
+    } else if (Sizing()) {
+        // A hundred raises that did not settle while sizing: from here ten
+        // times the count would drive the target to a density far above the
+        // one asked. The run says so instead.
+        Fail(DensityTargetNotSettledMessage);
+        return Step::Return;
     } else if (lowestDensity_ != 0) {
         set_.HMDTargetPressure = raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
     }
@@ -898,6 +940,23 @@ Step NetworkSolver::OuterTest()
             lowestDensity_ = FindLowestDensity(c_);
         }
         if (static_cast<float>(s_.CurrentHMDPressure) < MinHMD()) return Step::PassStart;
+    }
+    // The sizes must fit the solution the solve ends on. Runs after the last
+    // sizing step (a device's loss matched, the HMD tracking's move to the
+    // density target) can have raised the flows since; a pipe that is now over
+    // a limit and can grow is sized up and the network solved again. When none
+    // can, the sizes stay exactly as they were.
+    if (Sizing() && Demand() && autoSize_) {
+        const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
+        if (autoSize_() != 0) {
+            sizesChanged_ = 1;
+            trackedSinceSizing_ = false;
+            liftOnlyConfirmations_ = 0;
+            UpdatePipeMatrixSizes(c_);
+            ComputeConductances(c_);
+            return Step::IterationStart;
+        }
+        p_.CalcPipes = sizes;
     }
     c_.host.DisableDisplayingButton();
     HoldHMDNode(c_);

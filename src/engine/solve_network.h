@@ -21,5 +21,9 @@ void SolveNetwork(SolverContext& c, const std::function<int()>& autoSizePipes = 
 // Messages of the solve.
 inline constexpr const char* MaximumIterationsMessage = "Maximum Iterations Exceeded";
 inline constexpr const char* DeviceDivergenceMessage = "DIVERGENCE OCCURRED.  CHECK DATA.";
+// Ours: a sizing solve whose density target did not settle in 100 raises.
+inline constexpr const char* DensityTargetNotSettledMessage =
+    "The design density could not be reached with the pipe sizes the automatic pipe sizing can choose: the pressure "
+    "needed at the hydraulically most demanding sprinkler did not settle.";
 
 }  // namespace quella

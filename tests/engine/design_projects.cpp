@@ -265,6 +265,22 @@ std::string Digest(const DesignRun& run)
     return out.str();
 }
 
+std::string SizedPipesOverLimits(const Project& p, double velocity, double friction)
+{
+    std::ostringstream out;
+    for (int i = 1; i <= p.CalcPipeCount; ++i) {
+        const CalcPipeRecord& c = p.CalcPipes[static_cast<std::size_t>(i)];
+        if (c.DiameterGiven != 0 || c.Material < 1 || c.Material > 50) continue;
+        // As the report shows them: the velocity and the friction loss per
+        // 100 ft of equivalent length.
+        const double v = c.Velocity, f = 100.0 * c.FrictionLossPerFoot;
+        if ((velocity != 0 && v > velocity + 1e-9) || (friction != 0 && f > friction + 1e-9))
+            out << c.BegNode.trimmed() << "-" << c.EndNode.trimmed() << " " << c.NominalDiameter << " in " << v << " ft/s "
+                << f << " psi; ";
+    }
+    return out.str();
+}
+
 std::string DensityShortfalls(const Project& p, float density)
 {
     std::ostringstream out;

@@ -62,6 +62,11 @@ void CalculateDesign(DesignRun& run, const std::filesystem::path& folder);
 // Iterations and every node pressure, pipe flow and size of the run, to the bit.
 std::string Digest(const DesignRun& run);
 
+// The pipes the program sized whose velocity or friction loss per 100 ft of
+// equivalent length, as the report shows them, is above the limit, in words;
+// empty when every one is within them. A limit of 0 is none.
+std::string SizedPipesOverLimits(const Project& project, double velocity, double friction);
+
 // The open heads whose delivered density is below the design density less
 // 0.0001 gpm/ft², in words; empty when every one delivers it.
 std::string DensityShortfalls(const Project& project, float density);

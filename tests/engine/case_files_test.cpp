@@ -1,0 +1,148 @@
+// Stored projects that once ended over the sizing limits, cycled or ran away:
+// each is calculated with the shipped pipe library and must solve, deliver the
+// design density at every open head and keep every sized pipe within the
+// limits the project sets, or say that it cannot.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "design_projects.h"
+#include "engine/fixture.h"
+#include "engine/solve_network.h"
+#include "headless_run.h"
+
+namespace quella::testing {
+namespace {
+
+class CaseFileTest : public EngineTest {
+public:
+    CaseFileTest() { CopyShippedLibrary(folder); }
+
+    struct Outcome {
+        HeadlessResult result;
+        Project project;
+        std::vector<long> iterations;
+    };
+
+    Outcome Calculate(const std::string& name)
+    {
+        Outcome out;
+        const auto file = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / name;
+        out.result = CalculateStoredProject(
+            file, folder,
+            [&out](SolverContext& c, const std::function<int()>& size) {
+                SolveNetwork(c, size);
+                out.iterations.push_back(c.solver.SolveIterations);
+            },
+            &out.project);
+        return out;
+    }
+};
+
+std::string Words(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const std::string& t : texts) out += t + " | ";
+    return out;
+}
+
+bool SaysLimitsNotMet(const std::vector<std::string>& texts)
+{
+    for (const std::string& t : texts)
+        if (t.rfind(SizingLimitsNotMetMessage, 0) == 0) return true;
+    return false;
+}
+
+// Each file: its sized pipes must end within the limits it sets (or the run
+// says it cannot), it must solve, and every open head must deliver the density.
+TEST_F(CaseFileTest, EachFileSolvesWithinItsLimitsAndDeliversTheDensity)
+{
+    for (const char* name : {"sizing-with-pump-over-limits.qlw", "device-tracking-never-settles.qlw",
+                             "sizing-confirmation-cycles-grid-a.qlw", "sizing-confirmation-cycles-grid-b.qlw"}) {
+        SCOPED_TRACE(name);
+        Outcome o = Calculate(name);
+        ASSERT_TRUE(o.result.read);
+        const CalculationRecord& cd = o.project.CalculationData;
+        EXPECT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
+        if (o.result.calculationError != 0) continue;
+        EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
+        const std::string over = SizedPipesOverLimits(o.project, cd.MaxAllowableWaterVelocity, cd.MaxAllowableFrictionLoss);
+        if (!SaysLimitsNotMet(o.result.messages)) EXPECT_EQ(over, "");
+    }
+}
+
+// The first file: a tree with a 20 psi pump and its branch lines to size.
+// Each pipe is sized for the flow it carries once the HMD head is at the
+// density target, not for the flows before.
+TEST_F(CaseFileTest, APumpedTreeIsSizedForTheFlowItEndsOn)
+{
+    Outcome o = Calculate("sizing-with-pump-over-limits.qlw");
+    ASSERT_EQ(o.result.calculationError, 0);
+    EXPECT_FALSE(SaysLimitsNotMet(o.result.messages));
+    EXPECT_EQ(SizedPipesOverLimits(o.project, 20, 20), "");
+    // The first pipe of each branch line carries a whole line: it must be
+    // larger than the 2 in it ended at before.
+    for (int i = 1; i <= o.project.CalcPipeCount; ++i) {
+        const CalcPipeRecord& r = o.project.CalcPipes[static_cast<std::size_t>(i)];
+        if (r.BegNode.trimmed() == "101" && r.EndNode.trimmed() == "1021") EXPECT_GT(r.NominalDiameter, 2.0);
+    }
+}
+
+// A tree with every branch pipe to size whose density target rescales without
+// settling: the run never ends at many times the density asked. It either
+// solves at the density or says that the target did not settle.
+TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleIsSaidNotRunAway)
+{
+    Outcome o = Calculate("density-runs-away-tree.qlw");
+    ASSERT_TRUE(o.result.read);
+    const float density = o.project.SystemData.MinimumDesiredDensity;
+    if (o.result.calculationError == 0) {
+        EXPECT_EQ(DensityShortfalls(o.project, density), "");
+        for (int i = 1; i <= o.project.NodeCount; ++i) {
+            const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
+            if (n.KFactor > 0 && n.Area > 0) EXPECT_LT(n.SprinklerFlow / n.Area, 3 * density) << n.NodeNumber;
+        }
+    } else {
+        ASSERT_FALSE(o.result.messages.empty());
+        EXPECT_EQ(o.result.messages.back(), DensityTargetNotSettledMessage);
+    }
+}
+
+// A tree whose cross main feeds more than the library's largest size carries
+// within the limits: the run ends, and says which pipes it could not keep
+// within them, each at the largest size.
+TEST_F(CaseFileTest, ALimitTheLargestSizeCannotMeetIsSaid)
+{
+    DesignRun run;
+    MakeTreeProject(run.project, 10, 9, true);
+    WriteTestLibrary(folder);
+    CalculateDesign(run, folder);
+    ASSERT_EQ(run.error, 0);
+    std::string said;
+    for (const std::string& m : run.messages)
+        if (m.rfind(SizingLimitsNotMetMessage, 0) == 0) said = m.substr(std::string(SizingLimitsNotMetMessage).size());
+    ASSERT_FALSE(said.empty()) << Words(run.messages);
+    EXPECT_EQ(said.back(), '.');
+    // Every pipe named is a sized one at the largest size, 4 in.
+    std::istringstream names(said.substr(0, said.size() - 1));
+    int named = 0;
+    for (std::string name; std::getline(names, name, ',');) {
+        if (name.front() == ' ') name.erase(0, 1);
+        bool found = false;
+        for (int i = 1; i <= run.project.CalcPipeCount; ++i) {
+            const CalcPipeRecord& r = run.project.CalcPipes[static_cast<std::size_t>(i)];
+            if (r.BegNode.trimmed() + "-" + r.EndNode.trimmed() != name) continue;
+            found = true;
+            EXPECT_EQ(r.DiameterGiven, 0) << name;
+            EXPECT_EQ(r.NominalDiameter, 4.0) << name;
+        }
+        EXPECT_TRUE(found) << name;
+        ++named;
+    }
+    EXPECT_GT(named, 0);
+}
+
+}  // namespace
+}  // namespace quella::testing
