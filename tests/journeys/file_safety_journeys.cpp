@@ -130,10 +130,21 @@ TEST(ToolbarLayoutJourney, KilledLayoutWritesLeaveAWholeLayoutAndTheCustomisedTo
     std::mt19937 rng(60);
     int torn = 0;
     for (int kill = 0; kill < 100; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
+        if (child == 0) {
+            // Says so as it starts, so the kill falls among its writes.
+            ::close(ready[0]);
+            (void)!::write(ready[1], "w", 1);
+            ::close(ready[1]);
             for (int k = 0;; ++k) WriteFileSafely(file, k % 2 ? previous : customised);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 6000));
         ::kill(child, SIGKILL);
         int status = 0;
