@@ -157,9 +157,15 @@ TEST(ToolbarLayoutJourney, KilledLayoutWritesLeaveAWholeLayoutAndTheCustomisedTo
 
     // The next start shows what the file holds; its exit writes it again and
     // leaves none of the killed writes' files behind.
-    auto next = StartWith({{"toolbar.lyt", killed}});
-    for (const auto& name : Leftovers(folder.Path())) PutBytes(ProgramFolderIn(next->home.Path()) / name, "half");
+    auto next = StartWith({{"toolbar.lyt", killed},
+                           {"toolbar.lyt.saving-Ab12Cd", "half"},
+                           {"PIPE.DAT.saving-Ab12Cd", "half"},
+                           {"Pump.dat.saving-Ab12Cd", "half"}});
     next->Start();
+    // The start opens the program folder's files and clears what killed writes left.
+    EXPECT_TRUE(Leftovers(ProgramFolderIn(next->home.Path())).empty())
+        << Leftovers(ProgramFolderIn(next->home.Path())).front();
+    PutBytes(ProgramFolderIn(next->home.Path()) / "toolbar.lyt.saving-Zz34Yy", "half");
     EXPECT_EQ(HasTutorial(*next), killed == customised);
     EXPECT_TRUE(next->dialogs.messageTexts().empty());
     Exit(*next);

@@ -1,5 +1,7 @@
 #include "app/windows/main_window.h"
 
+#include "project/pumpdatabase.h"
+
 #include <algorithm>
 
 #include "app/shell/placement.h"
@@ -381,6 +383,9 @@ void MainWindow::OnLoad()
     step([&] { ctx_.state.UnitSystem = ctx_.settings.MyGetAppProfileBoolean("Units", "Metric", false) ? 1 : 0; });
     // The pipe library and the field limits are in place before any project window opens.
     step([&] {
+        // What killed writes of the program folder's files left goes as they are opened.
+        for (const char* name : {PipeLibraryFileName, PumpDatabaseFileName, kToolbarLayoutFile})
+            RemoveSaveLeftovers(ProgramFolderFile(name));
         const auto r = ReadPipeLibraryFile(ctx_.pipeLibrary, ctx_.globals.ProgramFolder);
         (void)r;
     });
