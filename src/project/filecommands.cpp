@@ -52,6 +52,11 @@ const char* const SaveDiskFullMessage =
     "An error occured while trying to save your project.  The disk or directory that you are using is full or "
     "corrupted, so you must change directories or free up disk space in order to save this file.";
 const char* const SaveFailedMessage = "An error occured while trying to save your project.  No file was saved.";
+std::string NameTooLongMessage(std::size_t bytes, long nameMax)
+{
+    return "This file name is too long: it takes " + std::to_string(bytes) + " bytes, and a file name here can take " +
+           std::to_string(nameMax) + " (an accented letter takes two or more).  Please choose a shorter name.";
+}
 std::string FolderOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 std::string ReadOnlyFolderText(const std::string& path)
@@ -203,7 +208,18 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
     std::string bytes;
     FileResult r = ReadWholeFile(from, bytes);
     if (!r) return r;
-    return writeFile_(to, bytes);
+    return WriteThroughWriter(to, bytes);
+}
+
+FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_view bytes)
+{
+    // A working copy is always a file of our own beside its project. A project
+    // file that is a link stays one: the file it leads to gets the bytes, so
+    // the link and that file never become two projects.
+    if (WorkingCopyPathOf(to) == to) return writeFile_(to, bytes);
+    std::filesystem::path target;
+    if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
+    return writeFile_(target.string(), bytes);
 }
 
 bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
@@ -463,10 +479,21 @@ std::optional<std::string> FileCommands::AskProjectSaveName(const std::string& t
         const std::string part = GetFileNamePart(name);
         if (part.empty()) continue;
         const auto dot = part.find('.');
-        if (dot == std::string::npos) return name + ".qlw";
-        const std::string ext = part.substr(dot + 1);
-        if (!ext.empty() && Upper(ext) == "QLW") return name;
-        windows_.Show({ExtensionMessage, "File Save As Error", MessageIcon::Information});
+        const std::string ext = dot == std::string::npos ? "qlw" : part.substr(dot + 1);
+        if (ext.empty() || Upper(ext) != "QLW") {
+            windows_.Show({ExtensionMessage, "File Save As Error", MessageIcon::Information});
+            continue;
+        }
+        if (dot == std::string::npos) name += ".qlw";
+        // Refused here, while the user can still choose another: a longer name
+        // could not be made in the folder, nor the project's working copy.
+        const std::size_t bytes = GetFileNamePart(name).size();
+        const long nameMax = FileNameMaxIn(GetFolderPart(name));
+        if (bytes > static_cast<std::size_t>(nameMax)) {
+            windows_.Show({NameTooLongMessage(bytes, nameMax), "File Save As Error", MessageIcon::Information});
+            continue;
+        }
+        return name;
     }
 }
 
@@ -502,7 +529,7 @@ bool FileCommands::DoFileSaveAs()
     if (readOnly) {
         std::string reason;
         const auto bytes = EncodeProjectFile(project_, state_, &reason);
-        copied = bytes ? writeFile_(*name, *bytes) : FileResult{false, 0, reason};
+        copied = bytes ? WriteThroughWriter(*name, *bytes) : FileResult{false, 0, reason};
     } else {
         copied = CopyThroughWriter(session_.WorkingFilePath, *name);
     }
@@ -628,6 +655,11 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
         lastOpenFailure_ = fits.message;
         return OpenResult::Failed;
     }
+    // What interrupted saves of this project and its working copy left beside
+    // them (or beside the file the project links to) goes now.
+    RemoveSaveLeftovers(path);
+    RemoveSaveLeftovers(working);
+    if (std::filesystem::path linked; ResolveLinkedFile(path, linked) && linked != path) RemoveSaveLeftovers(linked);
     if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
 
     if (const FileResult copied = CopyThroughWriter(path, working); !copied) {

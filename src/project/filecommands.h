@@ -243,6 +243,9 @@ private:
     bool ProjectDiffersFromItsFile();
     // CopyFileSafely through the command's writer.
     FileResult CopyThroughWriter(const std::string& from, const std::string& to);
+    // The bytes through the command's writer; a project file that is a link
+    // is written where the link leads.
+    FileResult WriteThroughWriter(const std::string& to, std::string_view bytes);
     void MarkSaved();
     // The working copy differs from the saved project file.
     bool ProjectChangedOnDisk();

@@ -4,11 +4,16 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <system_error>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +229,84 @@ std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
 
 namespace {
 
+constexpr std::size_t kTempSuffixLength = 6;  // the random part after ".saving-"
+constexpr const char* kTempMarker = ".saving-";
+
+// FNV-1a: a short, stable mark of a whole name.
+std::uint32_t NameHash(std::string_view s)
+{
+    std::uint32_t h = 2166136261u;
+    for (const unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool IsTempSuffixChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+long FileNameMaxIn(const std::filesystem::path& folder)
+{
+    const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? n : 255;
+}
+
+std::string SaveTempPrefix(const std::string& targetName, long nameMax)
+{
+    const std::size_t marker = std::char_traits<char>::length(kTempMarker);
+    if (targetName.size() + marker + kTempSuffixLength <= static_cast<std::size_t>(nameMax))
+        return targetName + kTempMarker;
+    // A long name keeps its first bytes (whole characters) and a mark of the
+    // whole name, so leftovers of two long names alike at the start stay apart.
+    char mark[10];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(NameHash(targetName)));
+    const long room = nameMax - static_cast<long>(std::strlen(mark) + marker + kTempSuffixLength);
+    std::size_t keep = room > 0 ? std::min<std::size_t>(static_cast<std::size_t>(room), targetName.size()) : 0;
+    while (keep > 0 && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80) --keep;
+    return targetName.substr(0, keep) + mark + kTempMarker;
+}
+
+void RemoveSaveLeftovers(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string name = target.filename().string();
+    if (name.empty()) return;
+    const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
+    const std::string fixedName = name + ".saving";  // what older versions left
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view entry(e->d_name);
+        const bool ours =
+            entry == fixedName ||
+            (entry.size() == prefix.size() + kTempSuffixLength && entry.substr(0, prefix.size()) == prefix &&
+             std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), IsTempSuffixChar));
+        if (!ours) continue;
+        // Only a regular file of this user's, opened without following a link,
+        // and only when no writer holds it: a write that is still running keeps
+        // its file locked, a killed one has let go.
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+namespace {
+
 // Removes the temporary file this write created (it was created exclusively,
 // so the name is ours and names a regular file).
 void RemoveOwnTemp(const std::string& temp) { ::unlink(temp.c_str()); }
@@ -243,6 +326,25 @@ void SyncFolder(const std::filesystem::path& folder)
     ::close(fd);
 }
 
+// A new file under a unique name beginning with prefix, created exclusively
+// (nothing that exists there, a link least of all, is opened) with the mode
+// the user's umask gives a new file; -1 with errno set when none can be made.
+int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, std::string& path)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (std::size_t i = 0; i < kTempSuffixLength; ++i) name += kChars[pick(rd)];
+        path = (folder / name).string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
@@ -260,20 +362,23 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
         return r;
     }
 
-    // A leftover of an interrupted write of ours under the fixed name goes, but
-    // only a regular file: a link planted there is neither followed nor removed.
-    const std::filesystem::path leftover = SafeCopyTempPath(to);
-    struct stat leftoverStat {};
-    if (::lstat(leftover.c_str(), &leftoverStat) == 0 && S_ISREG(leftoverStat.st_mode)) ::unlink(leftover.c_str());
+    // What interrupted writes of this target left goes first, so none pile up.
+    RemoveSaveLeftovers(to);
 
-    // A new file under a unique name, created exclusively: nothing that already
-    // exists there, a link least of all, is opened.
-    std::string temp = (folder / (to.filename().string() + ".saving-XXXXXX")).string();
+    std::string temp;
     errno = 0;
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
-    // The new file keeps the permissions of the one it replaces, or the usual ones.
-    ::fchmod(fd, targetIsFile ? (targetStat.st_mode & 07777) : 0644);
+    // Held while the bytes go in, so a clean-up by another process leaves a
+    // write that is still running alone; a kill lets go of it.
+    ::flock(fd, LOCK_EX);
+    // The new file keeps the permissions of the one it replaces; a new one gets
+    // those the user's umask gives (as created). Only the owner may read the
+    // bytes until they are whole.
+    struct stat created {};
+    const mode_t finalMode =
+        targetIsFile ? (targetStat.st_mode & 07777) : (::fstat(fd, &created) == 0 ? created.st_mode & 07777 : 0600);
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
 
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -291,11 +396,43 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
         ::close(fd);
         return WriteFailure(e, temp, to, "Cannot write");
     }
-    if (::close(fd) != 0) return WriteFailure(errno, temp, to, "Cannot write");
+    ::fchmod(fd, finalMode);
     // rename replaces a link at the target itself, never the file it points to.
-    if (::rename(temp.c_str(), to.c_str()) != 0) return WriteFailure(errno, temp, to, "Cannot replace");
+    // It is made while the lock is held, so the name is never seen unlocked.
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return WriteFailure(e, temp, to, "Cannot replace");
+    }
+    ::close(fd);  // the bytes are on disk already (fsync)
     SyncFolder(folder);
     return FileResult{true, 0, {}};
+}
+
+FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    struct stat st {};
+    target = path;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return FileResult{true, 0, {}};
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real) {
+        target = real;
+        std::free(real);
+        return FileResult{true, 0, {}};
+    }
+    const int e = errno;
+    FileResult r;
+    if (e == ELOOP) {
+        r.errorNumber = 75;
+        r.message = path.string() + " is a link that leads round in a circle to no file.";
+        return r;
+    }
+    std::error_code ec;
+    const std::filesystem::path dest = std::filesystem::read_symlink(path, ec);
+    r.errorNumber = e == ENOENT || e == ENOTDIR ? 53 : FileErrorNumber(e);
+    r.message = path.string() + " is a link to " + (ec ? std::string("a file") : dest.string()) +
+                ", which cannot be found.";
+    return r;
 }
 
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)

@@ -117,15 +117,35 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
 
 // Writes a whole file so that the target is either its old self or the new
 // bytes: they go to a new file created exclusively under a unique name beside
-// the target (never through a link planted there), are flushed to disk and
-// renamed over the target, which is then a regular file. A leftover of an
-// interrupted write under SafeCopyTempPath(to) is removed only when it is a
-// regular file. errorNumber 61 for a full or damaged disk; the message names
-// the path and the reason.
+// the target, "<name>.saving-" and six letters or digits (never through a link
+// planted there), are flushed to disk and renamed over the target, which is
+// then a regular file. A name too long for that gets a shorter temporary name
+// (SaveTempPrefix). The file keeps the mode of the one it replaces; a new file
+// gets the mode the user's umask gives. Leftovers of interrupted writes of the
+// target go first (RemoveSaveLeftovers). errorNumber 61 for a full or damaged
+// disk; the message names the path and the reason.
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
 // Copies a file the same way.
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+// The fixed temporary name that older versions of the writer used.
 std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
+// The most bytes a file name can have in that folder (255 when it cannot be told).
+long FileNameMaxIn(const std::filesystem::path& folder);
+// How the temporary names of a write of targetName begin, in a folder whose
+// names can have at most nameMax bytes: "<name>.saving-" when that and six
+// more bytes fit, else the name's first whole characters, "~", eight hex
+// digits of the whole name, and ".saving-".
+std::string SaveTempPrefix(const std::string& targetName, long nameMax);
+// Removes what interrupted writes of the target left beside it: files named
+// exactly like its temporary names (or the older fixed name), only regular
+// files of this user's that no running write holds, never through a link.
+void RemoveSaveLeftovers(const std::filesystem::path& target);
+
+// Where a write of a file that may be a symbolic link lands: the path itself
+// when it is no link, else the file the links lead to (so the link stays and
+// the file it names gets the bytes). False, saying why, when the link leads
+// to nothing.
+FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
 
 // How a whole file is written: WriteFileSafely, or a stand-in in tests.
 using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;

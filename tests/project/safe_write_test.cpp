@@ -1,12 +1,19 @@
 // Whole-file writes: a link planted at a writer's temporary name is neither
 // followed nor removed, the target ends as a regular file, a leftover of our own
 // goes, and a write that fails leaves nothing behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <random>
+#include <thread>
 
 #include "project/filecommands_support.h"
 #include "project/pipelibrary.h"
@@ -141,6 +148,217 @@ TEST(SafeWrite, LeftoversPermissionsAndFailures)
         EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
     }
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Pipe.qlw", "Plant.qlw", "Sub.qlw"}));
+}
+
+
+bool AnyLeftover(const fs::path& folder)
+{
+    for (const auto& name : NamesIn(folder))
+        if (name.find(".saving") != std::string::npos) return true;
+    return false;
+}
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 07777;
+}
+
+// The process's umask for the length of a test.
+class UmaskFor {
+public:
+    explicit UmaskFor(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskFor() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
+{
+    TempFolder dir;
+    TempFolder outside;
+    const fs::path target = dir / "Plant.qlw";
+    WriteFileBytes(target, "old");
+    WriteFileBytes(outside / "victim", "keep me");
+    // What a killed write of ours leaves, in both its names.
+    for (const char* name : {"Plant.qlw.saving-Ab12Cd", "Plant.qlw.saving-000000", "Plant.qlw.saving"})
+        WriteFileBytes(dir / name, "half");
+    // Names that only look alike, a link and a folder under our pattern, and the
+    // file of a write that is still running (it holds its lock).
+    const std::vector<std::string> stay = {"Plant.qlw.saving-Ab12C",  "Plant.qlw.saving-Ab12Cd7", "Plant.qlw.saving-Ab_2Cd",
+                                           "Other.qlw.saving-Ab12Cd", "Plant.qlw.saving-Link01",  "Plant.qlw.saving-Fold01",
+                                           "Plant.qlw.saving-Busy01", "xPlant.qlw.saving-Ab12Cd", "Plant.qlw.savingAb12Cd"};
+    for (const auto& name : stay) WriteFileBytes(dir / name, "not ours");
+    fs::remove(dir / "Plant.qlw.saving-Link01");
+    fs::create_symlink(outside / "victim", dir / "Plant.qlw.saving-Link01");
+    fs::remove(dir / "Plant.qlw.saving-Fold01");
+    fs::create_directory(dir / "Plant.qlw.saving-Fold01");
+    const int busy = ::open((dir / "Plant.qlw.saving-Busy01").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileSafely(target, "new"));
+    std::vector<std::string> expected = stay;
+    expected.push_back("Plant.qlw");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(dir.path()), expected);
+    EXPECT_EQ(ReadFileBytes(outside / "victim"), "keep me");
+    EXPECT_EQ(ReadFileBytes(target), "new");
+
+    // The running write ends (killed): the next open of the target clears it.
+    ::close(busy);
+    RemoveSaveLeftovers(target);
+    EXPECT_FALSE(fs::exists(dir / "Plant.qlw.saving-Busy01"));
+}
+
+TEST(SafeWrite, ANewFileGetsTheModeTheUmaskGivesAnExistingOneKeepsItsOwn)
+{
+    TempFolder dir;
+    struct Case {
+        mode_t umask;
+        mode_t expected;
+    };
+    for (const Case c : {Case{077, 0600}, Case{022, 0644}, Case{027, 0640}, Case{002, 0664}}) {
+        UmaskFor mask(c.umask);
+        const fs::path fresh = dir / ("New" + std::to_string(c.umask) + ".qlw");
+        ASSERT_TRUE(WriteFileSafely(fresh, "bytes"));
+        EXPECT_EQ(ModeOf(fresh), c.expected) << "umask " << std::oct << c.umask;
+        // Written again, and after the user changed it: its mode stays.
+        ::chmod(fresh.c_str(), 0604);
+        ASSERT_TRUE(WriteFileSafely(fresh, "again"));
+        EXPECT_EQ(ModeOf(fresh), 0604u) << "umask " << std::oct << c.umask;
+    }
+    EXPECT_FALSE(AnyLeftover(dir.path()));
+}
+
+// The part of a temporary name kept from the target's name ends on a whole
+// UTF-8 character.
+bool CutBetweenCharacters(const std::string& prefix)
+{
+    const auto end = prefix.find('~') != std::string::npos ? prefix.find('~') : prefix.size();
+    std::size_t i = 0;
+    while (i < end) {
+        const auto c = static_cast<unsigned char>(prefix[i]);
+        i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    }
+    return i == end;
+}
+
+TEST(SafeWrite, NamesUpToTheFoldersLimitAreWritten)
+{
+    TempFolder dir;
+    const long nameMax = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GE(nameMax, 255);
+    std::string twoByte;  // "é" is two bytes in UTF-8
+    while (twoByte.size() + 2 + 4 <= 250) twoByte += "\xc3\xa9";
+    const std::vector<std::string> names = {std::string(241, 'a') + ".qlw", std::string(238, 'b') + ".qlw",
+                                            std::string(251, 'c') + ".qlw", twoByte + ".qlw", twoByte + "x.qlw"};
+    for (const auto& name : names) {
+        ASSERT_LE(name.size(), 255u);
+        const fs::path target = dir / name;
+        const std::string prefix = SaveTempPrefix(name, nameMax);
+        EXPECT_LE(prefix.size() + 6, static_cast<std::size_t>(nameMax)) << name.size();
+        // A long name is cut between characters, never inside one.
+        EXPECT_TRUE(CutBetweenCharacters(prefix)) << name.size();
+        // A leftover of an interrupted write of that name goes at the next write.
+        WriteFileBytes(dir / (prefix + "q1w2e3"), "half");
+        const FileResult r = WriteFileSafely(target, "bytes of " + std::to_string(name.size()));
+        ASSERT_TRUE(r.ok) << name.size() << ": " << r.message;
+        EXPECT_EQ(ReadFileBytes(target), "bytes of " + std::to_string(name.size()));
+        EXPECT_FALSE(AnyLeftover(dir.path())) << name.size();
+    }
+    // Two long names alike in their first bytes keep their leftovers apart.
+    const std::string a = std::string(250, 'z') + "1.qlw";
+    const std::string b = std::string(250, 'z') + "2.qlw";
+    EXPECT_NE(SaveTempPrefix(a, 255), SaveTempPrefix(b, 255));
+    EXPECT_EQ(SaveTempPrefix("Plant.qlw", 255), "Plant.qlw.saving-");
+}
+
+// Each whole-file writer, killed at random while it writes again and again: the
+// target is always one whole version, and the next write leaves no temporary
+// file behind however many the kills left.
+TEST(SafeWrite, KilledWritesLeaveAWholeFileAndTheNextWriteClearsTheRest)
+{
+    struct Writer {
+        const char* name;
+        std::function<FileResult(const fs::path& folder, int version)> write;
+        std::function<int(const fs::path& folder)> versionIn;  // -1: not whole
+    };
+    // Versions told apart by their bytes: a long run of one letter, then its number.
+    auto bytesOf = [](int v) { return std::string(120000 + v % 7 * 5000, static_cast<char>('a' + v % 26)) + std::to_string(v); };
+    auto versionOf = [bytesOf](const std::string& bytes) {
+        const auto end = bytes.find_first_of("0123456789");
+        if (end == std::string::npos) return -1;
+        const int v = std::stoi(bytes.substr(end));
+        return bytes == bytesOf(v) ? v : -1;
+    };
+    const Writer writers[] = {
+        {"PIPE.DAT",
+         [](const fs::path& folder, int v) {
+             PipeLibrary lib;
+             lib[1].Description = "Steel " + std::to_string(v);
+             return WritePipeLibraryFile(lib, folder);
+         },
+         [](const fs::path& folder) {
+             PipeLibrary lib;
+             if (!ReadPipeLibraryFile(lib, folder)) return -1;
+             const std::string d = lib[1].Description.trimmed();
+             return d.rfind("Steel ", 0) == 0 ? std::stoi(d.substr(6)) : -1;
+         }},
+        {"Pump.dat",
+         [](const fs::path& folder, int v) {
+             PumpRecord r;
+             r.PumpName = "Pump " + std::to_string(v);
+             return WritePumpDatabase(folder / "Pump.dat", std::vector<PumpRecord>(40, r));
+         },
+         [](const fs::path& folder) {
+             std::vector<PumpRecord> records;
+             if (!ReadPumpDatabase(folder / "Pump.dat", records) || records.size() != 40) return -1;
+             const std::string n = records[0].PumpName.trimmed();
+             return n.rfind("Pump ", 0) == 0 ? std::stoi(n.substr(5)) : -1;
+         }},
+        {"Graph.dxf", [&](const fs::path& folder, int v) { return WriteFileSafely(folder / "Graph.dxf", bytesOf(v)); },
+         [&](const fs::path& folder) { return versionOf(ReadFileBytes(folder / "Graph.dxf")); }},
+    };
+    std::mt19937 rng(815);
+    for (const Writer& w : writers) {
+        TempFolder dir;
+        ASSERT_TRUE(w.write(dir.path(), 0)) << w.name;
+        int leftovers = 0;
+        for (int kill = 0; kill < 100; ++kill) {
+            const int from = (kill + 1) * 100000;
+            int ready[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Says so as it starts writing, so the kill falls among its writes
+                // however slowly a loaded machine starts it.
+                ::close(ready[0]);
+                (void)!::write(ready[1], "w", 1);
+                ::close(ready[1]);
+                for (int v = from;; ++v) w.write(dir.path(), v);
+            }
+            ::close(ready[1]);
+            char byte = 0;
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            ::close(ready[0]);
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (AnyLeftover(dir.path())) ++leftovers;
+            const int v = w.versionIn(dir.path());
+            ASSERT_TRUE(v == 0 || (v >= 100000 && v < from + 100000)) << w.name << " kill " << kill << ": " << v;
+        }
+        ASSERT_TRUE(w.write(dir.path(), 1)) << w.name;
+        EXPECT_FALSE(AnyLeftover(dir.path())) << w.name;
+        EXPECT_EQ(w.versionIn(dir.path()), 1) << w.name;
+        // Most kills fell inside a write.
+        EXPECT_GT(leftovers, 0) << w.name;
+    }
 }
 
 }  // namespace

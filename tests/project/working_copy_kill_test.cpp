@@ -104,6 +104,10 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
         after.session.mvProjectFileName = plant;
         after.commands.FileOpen();
         if (!after.windows.recoveryCaptions.empty()) ++recovered;
+        // Opened again, the project leaves none of the killed saves' files behind.
+        for (const auto& e : std::filesystem::directory_iterator(Folder()))
+            ASSERT_EQ(e.path().filename().string().find(".saving"), std::string::npos)
+                << "kill " << kill << ": " << e.path().filename();
         ASSERT_TRUE(after.session.ProjectOpen) << "kill " << kill;
         const int k = WholeVersionIn(plant, after.state);
         ASSERT_GE(k, 0) << "kill " << kill << ": the project file is not one whole save";

@@ -1,5 +1,7 @@
 #include "app/windows/main_window.h"
 
+#include "project/pumpdatabase.h"
+
 #include <algorithm>
 
 #include "app/shell/placement.h"
@@ -254,14 +256,37 @@ void MainWindow::BuildWindow()
 
 void MainWindow::LoadToolbarLayout()
 {
-    const std::string path = FindFileNoCase(ctx_.globals.ProgramFolder, kToolbarLayoutFile);
-    if (!FileExists(path)) return;
+    const std::string path = ProgramFolderFile(kToolbarLayoutFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
     std::string error;
-    if (!toolbar_.loadLayout(path, &error)) return;
+    if (!toolbar_.loadLayout(path, &error)) {
+        KeepUnreadableLayoutAside(path, error);
+        return;
+    }
     if (!Trim(ctx_.session.ProjectFilePath).empty())
         EnableActiveBarTools();
     else
         DisableActiveBarTools();
+}
+
+void MainWindow::KeepUnreadableLayoutAside(const std::string& path, const std::string& reason)
+{
+    // Moved out of the way rather than written over at the exit, so the user's
+    // tools can still be got back from it; the next start no longer finds it
+    // and says nothing more.
+    const std::string aside = ctx_.globals.ProgramFolder + kUnreadableToolbarLayoutFile;
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    layoutKeptInPlace_ = static_cast<bool>(ec);
+    // Told when the window stands (the layout is read while it is made).
+    deferredMessages_.push_back(
+        UserMessage{UnreadableToolbarLayoutText(path, reason, ec ? std::string() : aside), {}, MessageIcon::Exclamation});
+}
+
+FileResult MainWindow::SaveToolbarLayout()
+{
+    return WriteFileSafely(ProgramFolderFile(kToolbarLayoutFile), toolbar_.layoutText());
 }
 
 bool MainWindow::CommandAvailable(ToolCommand c) const
@@ -358,6 +383,9 @@ void MainWindow::OnLoad()
     step([&] { ctx_.state.UnitSystem = ctx_.settings.MyGetAppProfileBoolean("Units", "Metric", false) ? 1 : 0; });
     // The pipe library and the field limits are in place before any project window opens.
     step([&] {
+        // What killed writes of the program folder's files left goes as they are opened.
+        for (const char* name : {PipeLibraryFileName, PumpDatabaseFileName, kToolbarLayoutFile})
+            RemoveSaveLeftovers(ProgramFolderFile(name));
         const auto r = ReadPipeLibraryFile(ctx_.pipeLibrary, ctx_.globals.ProgramFolder);
         (void)r;
     });
@@ -499,7 +527,9 @@ void MainWindow::OnUnload(int&)
         }
     };
     step([&] { autoSaveTimer_->stop(); });
-    step([&] { toolbar_.saveLayout(ctx_.globals.ProgramFolder + kToolbarLayoutFile); });
+    step([&] {
+        if (!layoutKeptInPlace_) SaveToolbarLayout();
+    });
     step([&] {
         files_.RemoveWorkingCopiesAtEnd();
     });
@@ -629,9 +659,11 @@ void MainWindow::CustomizeToolbar()
     const bool ok = customizeRunner_ ? customizeRunner_(dialog) : dialog.Run();
     if (!ok) return;
     // Kept at once, so the next start shows the bands as they are now.
-    std::string error;
-    if (!toolbar_.saveLayout(ctx_.globals.ProgramFolder + kToolbarLayoutFile, &error))
-        ShowMessage(error, MsgIcon::Exclamation);
+    if (const FileResult r = SaveToolbarLayout(); !r) {
+        ShowMessage(ToolbarLayoutNotSavedText + ("\n" + r.message), MsgIcon::Exclamation);
+        return;
+    }
+    layoutKeptInPlace_ = false;
 }
 
 bool MainWindow::StartDesktopCalculator()

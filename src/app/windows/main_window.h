@@ -90,6 +90,18 @@ private:
 };
 
 inline constexpr const char* kToolbarLayoutFile = "toolbar.lyt";
+// Where a layout file that cannot be read is kept, beside it.
+inline constexpr const char* kUnreadableToolbarLayoutFile = "toolbar.unreadable.lyt";
+inline constexpr const char* ToolbarLayoutNotSavedText = "The toolbars as they are now could not be kept for the next start.";
+// Told once, at the start that finds the layout file unreadable; aside is
+// where it was kept (empty: it could not be moved and stays as it is).
+inline std::string UnreadableToolbarLayoutText(const std::string& path, const std::string& reason,
+                                               const std::string& aside)
+{
+    return "The toolbar layout file " + path + " cannot be read, so the toolbars start as they were built.\n" + reason +
+           (aside.empty() ? "\nThe file is left as it is and will not be written over."
+                          : "\nThe file has been kept as " + aside + ".");
+}
 
 class MainWindow final : public FileCommandWindows, public EventPasserSink, public MainWindowLink {
 public:
@@ -229,6 +241,8 @@ private:
 
     void BuildWindow();
     void LoadToolbarLayout();
+    void KeepUnreadableLayoutAside(const std::string& path, const std::string& reason);
+    FileResult SaveToolbarLayout();
     void OnLoad();
     void OnQueryUnload(int& cancel, forms::UnloadMode mode);
     void OnUnload(int& cancel);
@@ -286,6 +300,9 @@ private:
     int helpContext_ = 0;
     // What the bands held as the window made them (the customize dialog's Reset).
     toolbar::BandLayout builtInBands_;
+    // An unreadable layout file that could not be moved aside: the exit leaves
+    // it alone (a Customize the user accepts writes over it).
+    bool layoutKeptInPlace_ = false;
     std::function<bool(toolbar::CustomizeDialog&)> customizeRunner_;
     bool printSetupConfirmed_ = false;
     PrintDialogResult printSetup_;

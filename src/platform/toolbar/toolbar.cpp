@@ -582,21 +582,6 @@ std::string ToolbarControl::layoutText() const {
     return out.str();
 }
 
-bool ToolbarControl::saveLayout(const std::string& path, std::string* error) const {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        if (error) *error = "The toolbar layout file " + path + " cannot be written.";
-        return false;
-    }
-    f << layoutText();
-    f.close();
-    if (!f) {
-        if (error) *error = "The toolbar layout file " + path + " could not be written completely.";
-        return false;
-    }
-    return true;
-}
-
 bool ToolbarControl::loadLayout(const std::string& path, std::string* error) {
     // Only a regular file of a layout's size is read: never a FIFO, a device or a folder.
     constexpr std::uintmax_t kMaxLayoutBytes = 1024u * 1024u;

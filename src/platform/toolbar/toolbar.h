@@ -185,8 +185,9 @@ public:
     QMenu* popupBandAt(const std::string& name, const QPoint& screenPos);
 
     // The layout file. load() checks the whole file before it changes anything;
-    // a damaged file leaves the layout as it was and says why in error.
-    bool saveLayout(const std::string& path, std::string* error = nullptr) const;
+    // a damaged file leaves the layout as it was and says why in error. The
+    // program writes layoutText() itself, so a kill or a full disk cannot tear
+    // the file.
     bool loadLayout(const std::string& path, std::string* error = nullptr);
     std::string layoutText() const;
     bool applyLayoutText(const std::string& text, std::string* error = nullptr);
