@@ -57,7 +57,9 @@ CustomizeDialog::CustomizeDialog(ToolbarControl& control, BandLayout builtIn, QW
     grid->addWidget(new QLabel(QStringLiteral("Tools on the band:")), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Tools you can add:")), 1, 2);
     items_ = new QListWidget;
+    items_->setObjectName(QStringLiteral("lstBandItems"));
     tools_ = new QListWidget;
+    tools_->setObjectName(QStringLiteral("lstTools"));
     grid->addWidget(items_, 2, 0, 5, 2);
     grid->addWidget(tools_, 2, 2, 5, 1);
     auto* add = new QPushButton(QStringLiteral("<< &Add"));

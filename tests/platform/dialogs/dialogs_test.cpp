@@ -91,7 +91,9 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 width = box->width();
-                titleWidth = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+                QFont bold = box->font();
+                bold.setBold(true);
+                titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
                 box->button(QMessageBox::No)->click();
             }
     });
