@@ -64,6 +64,32 @@ TEST(TextsJourney, AClosedCalculatorLeavesNoHintInTheStatusBar)
     EXPECT_NE(m.PanelText(3), "Units: K");
 }
 
+// The autosizing note under the Pipe Sizing/Constraints tab's frames is read to
+// its end: its text fits the label, and the label its tab page.
+TEST(TextsJourney, TheAutosizingNoteIsReadToItsEnd)
+{
+    Journey j;
+    j.Start();
+    QWidget* main = j.Find(QStringLiteral("frmMDI"));
+    ASSERT_NE(main, nullptr);
+    main->activateWindow();
+    QTest::keyClick(main, Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    ASSERT_TRUE(j.ClickTab("frmCalculation", QStringLiteral("Pipe Sizing/Constraints")));
+    auto* note = j.FindVisible<QLabel>(QStringLiteral("lblAutosizing"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(note->text().contains(QStringLiteral("use with caution")));
+    QWidget* page = note->parentWidget();
+    const int needed = note->heightForWidth(note->width());
+    EXPECT_LE(needed, note->height()) << "the label is too low for its text";
+    for (QWidget* frame : {page->findChild<QWidget*>(QStringLiteral("Frame5"))})
+        if (frame) EXPECT_LE(frame->geometry().bottom(), note->geometry().top()) << "the frame above lies over it";
+    EXPECT_LE(note->geometry().bottom(), page->height() - 1)
+        << "the tab page cuts the label at " << page->height() << " of " << note->geometry().bottom();
+    j.Screenshot("journey-autosizing-note.png");
+}
+
 // The Units dialog opens where it opened the first time, over the main window.
 TEST(TextsJourney, TheUnitsDialogOpensInTheSamePlaceEachTime)
 {
