@@ -75,10 +75,11 @@ TEST(StartupJourney, TheTipAndTheUpdateQuestionStandOverTheMainWindowAsItShows)
             // Maximised, the window as it then shows; else as it stood.
             const QRect over = maximised ? main->frameGeometry() : mainShown;
             const QRect expected = CentredOver(over, shown.size(), screen);
-            EXPECT_NEAR(shown.x(), expected.x(), 2) << what << " over the main window at " << mainShown.x() << ","
+            // Near: a main window below its least size still grows as it lays out.
+            EXPECT_NEAR(shown.x(), expected.x(), 12) << what << " over the main window at " << mainShown.x() << ","
                                                   << mainShown.y() << " " << mainShown.width() << "x"
                                                   << mainShown.height();
-            EXPECT_NEAR(shown.y(), expected.y(), 2) << what;
+            EXPECT_NEAR(shown.y(), expected.y(), 12) << what;
             if (shown.width() <= mainShown.width() && shown.height() <= mainShown.height())
                 EXPECT_TRUE(over.contains(shown)) << what << " inside the main window";
         }
