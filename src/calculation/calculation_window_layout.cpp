@@ -379,7 +379,7 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
 
     auto& groups = Add<forms::Frame>(page, "Frame5");
     groups.setCaption("Pipe Sizing Constraint For Type Group");
-    groups.Move(240, 1980, 10860, 2940);
+    groups.Move(240, 1920, 10860, 2850);
     AddHelp(groups, "cmdPipeSizingConstraintForTypeGroup", -1, 10400, 300);
     for (int block = 0; block < 3; ++block) {
         const double x0 = 200 + block * 3500;
@@ -412,7 +412,8 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
         ctx_.state.InputsChanged = -1;
     };
 
-    auto& autosizing = AddLabel(page, "lblAutosizing", "", 240, 5000, 10860, 1300);
+    // Between the frame above and the page's bottom edge, which it must not pass.
+    auto& autosizing = AddLabel(page, "lblAutosizing", "", 240, 4800, 10860, 1320);
     autosizing.setWordWrap(true);
 }
 

@@ -1,5 +1,6 @@
 #include "calculation/iteration_display.h"
 
+#include <QMdiArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/twips.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
 
@@ -155,6 +157,11 @@ void IterationDisplayWindow::Open()
         if (ctx_.restorePlacement) ctx_.restorePlacement(*form_, "Displaying", true);
         forms::DoEvents();
         viewPort_->SetUpViewPort();
+        // A main window too low for the whole table gets it smaller, with its
+        // scroll bar: the bottom row, where the latest iteration stands once the
+        // rows move up, is never cut off unseen.
+        if (const QWidget* area = ctx_.mdiHost.mdiArea() ? ctx_.mdiHost.mdiArea()->viewport() : nullptr)
+            viewPort_->FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
     }
     if (QWidget* w = form_->widget()) w->raise();
 }

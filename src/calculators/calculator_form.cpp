@@ -420,6 +420,11 @@ void CalculatorForm::OnQueryUnload()
     if (!open_) return;
     if (!cancelled_ && calculated_ && HasAsking()) OnHandBack();
     if (ctx_.savePlacement) ctx_.savePlacement(form_, CalculatorPlacementSection);
+    // The hints of its boxes go with it; the window in front shows its own.
+    if (ctx_.setPanelText) {
+        ctx_.setPanelText(2, "Range: ");
+        ctx_.setPanelText(3, "Units: ");
+    }
     open_ = false;
     asking_ = HelpRequest{};
     if (ctx_.leaveUnitList) ctx_.leaveUnitList(this);

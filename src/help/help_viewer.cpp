@@ -1,6 +1,7 @@
 #include "help/help_viewer.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +158,7 @@ void HelpViewer::Present()
 void HelpViewer::Open(const std::string& file, const QString& status)
 {
     Build();
+    document_.clear();
     ui_->browser->setSource(QUrl(QString::fromStdString(file)));
     if (status.isEmpty())
         ui_->status->clearMessage();
@@ -191,6 +193,19 @@ void HelpViewer::ShowPage(const std::string& file)
         ShowContents();
 }
 
+void HelpViewer::ShowDocument(const std::filesystem::path& file)
+{
+    Build();
+    QFile f(QString::fromStdString(file.string()));
+    const QString text = f.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(f.readAll()) : QString();
+    // Shown as the plain text it is, out of the topics' history.
+    ui_->browser->clearHistory();
+    ui_->browser->setPlainText(text);
+    document_ = file.filename().string();
+    ui_->status->showMessage(QString::fromStdString(file.string()));
+    Present();
+}
+
 void HelpViewer::ShowSearch()
 {
     Build();
@@ -217,6 +232,7 @@ bool HelpViewer::IsShown() const { return ui_->window && ui_->window->isVisible(
 
 std::string HelpViewer::CurrentPage() const
 {
+    if (!document_.empty()) return document_;
     return ui_->browser ? ui_->browser->source().fileName().toStdString() : std::string();
 }
 

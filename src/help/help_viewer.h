@@ -36,6 +36,8 @@ public:
     void ShowTopic(int number);
     // A page reached by name (About Norvane Software).
     void ShowPage(const std::string& file);
+    // A text file of the program's own (the Readme), when no desktop program shows it.
+    void ShowDocument(const std::filesystem::path& file);
     // Help > Search for Help On: the search box, ready for typing.
     void ShowSearch();
     // Lists the topics that hold every word of the text.
@@ -63,6 +65,8 @@ private:
     HelpBook book_;
     QWidget* owner_;
     std::unique_ptr<Ui> ui_;
+    // The file name of a document shown in place of a topic, else empty.
+    std::string document_;
 };
 
 }  // namespace quella::help

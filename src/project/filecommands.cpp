@@ -755,7 +755,8 @@ void FileCommands::DoFileOpen()
     std::string path = Trim(chosen);
     if (GetFileNamePart(path).find('.') == std::string::npos) path += ".qlw";
     if (!FileExists(path)) {
-        windows_.Show({"Error: File not found.", "", MessageIcon::None});
+        // Named, since a listed project may have gone since it was listed.
+        windows_.Show({"Error: File not found.\n\n" + path, "", MessageIcon::Exclamation});
         return;
     }
     if (IsOlderProjectFile(std::filesystem::path(path))) {

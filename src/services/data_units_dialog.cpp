@@ -74,9 +74,11 @@ void DataUnitsDialog::ShowDataUnitsDialog(forms::Form* owner)
 {
     form_.load();
     screen_.setMousePointer(forms::Pointer::Default);
-    formhelpers::CenterFormOverOwner(form_, owner, screen_);
     form_.setOwner(owner);
     form_.Show();
+    // Centred once shown, with its frame: before the first showing the frame
+    // is not known yet, and the dialog would stand higher at every later one.
+    formhelpers::CenterFormOverOwner(form_, owner, screen_);
 }
 
 void DataUnitsDialog::OnOK()

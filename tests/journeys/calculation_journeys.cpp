@@ -248,5 +248,57 @@ TEST_F(CalculationJourney, TheSolutionTabFillsAMaximisedWindowAndStartsAfreshWit
     EXPECT_EQ(grid->item(1, 0) ? grid->item(1, 0)->text().toStdString() : std::string(), "");
 }
 
+// The live display opened before a run of a 4 × 6 tree with pipes to size: the
+// latest iteration it was given can always be read, in a row on the screen or
+// by its scroll bar; past the eleventh the rows move up.
+TEST(LiveDisplayJourney, TheLatestIterationItWasGivenCanAlwaysBeRead)
+{
+    TempFolder folder;
+    Project p;
+    ProgramState s;
+    MakeTreeProject(p, 4, 6, true);
+    const auto file = folder.Path() / "SIZED.qlw";
+    QuietMessageSink sink;
+    ASSERT_TRUE(WriteProjectFile(p, s, file, sink));
+    Journey j{file.string()};
+    j.Start();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    auto* display = j.FindVisible<QPushButton>(QStringLiteral("cmdDisplaying"));
+    ASSERT_NE(display, nullptr);
+    Journey::Click(display);
+    QWidget* live = j.FindVisible(QStringLiteral("frmDisplaying"));
+    ASSERT_NE(live, nullptr);
+
+    // Read as the rows change: the highest iteration in the table, and whether
+    // its row is wholly in sight or the window's scroll bar reaches it.
+    int highest = 0, unreadable = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        int latest = 0;
+        QLabel* row = nullptr;
+        for (QLabel* cell : live->findChildren<QLabel*>(QStringLiteral("lblIterations"))) {
+            const int n = cell->text().toInt();
+            if (n > latest) latest = n, row = cell;
+        }
+        if (!row || latest <= highest) return;
+        highest = latest;
+        const QWidget* bar = live->findChild<QWidget*>(QStringLiteral("View_Vscr"));
+        // The next row's border may lie over this one's.
+        const bool inSight = row->visibleRegion().boundingRect().height() >= row->height() - 2;
+        if (!inSight && !(bar && bar->isVisible())) ++unreadable;
+    });
+    watch.start();
+    j.dialogs.queueMessage(MsgResult::Yes);  // size the pipes without a diameter
+    auto* calculate = j.FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+    ASSERT_NE(calculate, nullptr);
+    Journey::Click(calculate);
+    Settle(100);
+    watch.stop();
+    Screenshot(j, "journey-live-display");
+    EXPECT_GT(highest, 11) << "a stage long enough to scroll the rows";
+    EXPECT_EQ(unreadable, 0) << "iterations whose row was out of sight, of " << highest;
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -47,6 +48,60 @@ TEST(ExplorerJourney, AProjectSavedAsANewFileIsListedWithoutRefresh)
         EXPECT_TRUE(after.contains(QStringLiteral("Plant.qlw"))) << tool << ": " << after.join('|').toStdString();
         EXPECT_EQ(after.size(), before.size() + 1) << tool << ": " << after.join('|').toStdString();
     }
+}
+
+// The recent-file entries as the File menu shows them, in order.
+QStringList RecentEntries(Journey& j)
+{
+    QStringList shown;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == QStringLiteral("File"))
+            for (QAction* a : menu->actions())
+                if (a->objectName().startsWith(QStringLiteral("RecentFile")) && a->isVisible()) shown << a->text();
+    return shown;
+}
+
+// A listed project deleted in the explorer: its entry, chosen, says which file is
+// gone, and the explorer's question named it before. Save As does not list a
+// project and a listed one reopened keeps its place (the list grows only by
+// projects new to it and by File Save).
+TEST(ExplorerJourney, ARecentProjectDeletedInTheExplorerIsNamedWhenChosen)
+{
+    Journey j;
+    const fs::path plant = WriteChain(j.ProjectsFolder() / "Plant.qlw", 2);
+    const fs::path mill = WriteChain(j.ProjectsFolder() / "Mill.qlw", 2);
+    j.Start();
+    for (const fs::path& p : {plant, mill, plant}) {
+        j.dialogs.queueFile(p.string());
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOpen"))) << p;
+    }
+    EXPECT_EQ(RecentEntries(j), (QStringList{QString::fromStdString("&1: " + mill.string()),
+                                             QString::fromStdString("&2: " + plant.string())}));
+    j.dialogs.queueFile((j.ProjectsFolder() / "Works.qlw").string());
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs")));
+    ASSERT_TRUE(fs::exists(j.ProjectsFolder() / "Works.qlw"));
+    EXPECT_EQ(RecentEntries(j).size(), 2);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolClose")));
+
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    auto* tree = j.FindVisible<QTreeWidget>(QStringLiteral("tvProjects"));
+    ASSERT_NE(tree, nullptr);
+    const auto items = tree->findItems(QStringLiteral("Plant.qlw"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1);
+    tree->scrollToItem(items.front());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
+    Settle();
+    j.dialogs.queueMessage(MsgResult::Yes);
+    ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Delete Selected Project")));
+    Settle();
+    ASSERT_FALSE(fs::exists(plant));
+    EXPECT_EQ(j.Told("Are you sure you want to delete the selected project file?\n\n" + plant.string()), 1);
+
+    j.dialogs.clearRecords();
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile2")));
+    ASSERT_EQ(j.dialogs.records().size(), 1u);
+    EXPECT_EQ(j.dialogs.last().text, "Error: File not found.\n\n" + plant.string());
+    EXPECT_EQ(j.dialogs.last().icon, MsgIcon::Exclamation);
 }
 
 }  // namespace

@@ -101,6 +101,69 @@ TEST(HelpJourney, F1InThePipeDataWindowOpensItsTopicAndTheHelpMenuItsOwn)
     Grab(j, "help_search_density.png");
 }
 
+// A first user's question, asked with F1 in a pipe row: how the inflow node
+// is marked and what a first calculation needs; a search for it finds it.
+TEST(HelpJourney, F1InAPipeRowTellsHowToMarkTheInflowNodeAndTheSearchFindsIt)
+{
+    Journey j;
+    QWidget* pipeData = OpenPipeData(j);
+    ASSERT_NE(pipeData, nullptr);
+    forms::TextBox* node = j.TextBoxIn("frmEEPipeData", "txtBNodeNumber", 1);
+    ASSERT_NE(node, nullptr);
+    Journey::Click(node->widget());
+    Journey::Key(Qt::Key_F1);
+    Settle();
+    ASSERT_EQ(PageShown(j), "topic-17.html");
+    auto* browser = j.FindVisible<QTextBrowser>(QStringLiteral("browser"));
+    ASSERT_NE(browser, nullptr);
+    const QString page = browser->toPlainText();
+    // The band's seven tools, each by its caption, and nothing it lacks.
+    for (const char* tool : {"Add Pipe", "Delete Pipe", "Sort Pipe", "Clear Pipe", "Mark Inflow Node",
+                             "Unmark Inflow Node", "CPLD"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(tool))) << tool;
+    EXPECT_FALSE(page.contains(QStringLiteral("pages through"))) << "the band has no paging tools";
+    EXPECT_TRUE(page.contains(QStringLiteral("then click Mark Inflow Node")));
+    // From the rows to a calculation: the settings its checks ask for.
+    for (const char* needed : {"Minimum Residual Pressure At HMD Sprinkler Node", "Minimum Desired Density",
+                               "Imbalance", "Initial Damping Factor", "Minimum Damping Factor", "Calculate"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(needed))) << needed;
+    Grab(j, "help_f1_pipe_row.png");
+
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolSearchForHelp")));
+    auto* box = j.FindVisible<QLineEdit>(QStringLiteral("txtSearch"));
+    ASSERT_NE(box, nullptr);
+    Journey::Type(QStringLiteral("inflow"));
+    Journey::Key(Qt::Key_Return);
+    auto* results = box->parentWidget()->findChild<QListWidget*>();
+    ASSERT_NE(results, nullptr);
+    EXPECT_FALSE(results->findItems(QStringLiteral("Pipe Data"), Qt::MatchExactly).isEmpty());
+}
+
+// Help > Readme opens the user's copy with the desktop's program for it, and
+// in the program's own help window where the desktop has none.
+TEST(HelpJourney, HelpReadmeShowsTheReadmeOfTheProgramFolder)
+{
+    Journey j;
+    j.Start();
+    const std::filesystem::path copy = j.home / "data" / "quella" / "README.txt";
+    ASSERT_TRUE(std::filesystem::exists(copy)) << "copied in at the start";
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolReadme")));
+    ASSERT_EQ(j.openedAddresses.size(), 1u);
+    EXPECT_EQ(QUrl(QString::fromStdString(j.openedAddresses[0])),
+              QUrl::fromLocalFile(QString::fromStdString(std::filesystem::weakly_canonical(copy).string())));
+    EXPECT_TRUE(j.dialogs.messageTexts().empty());
+
+    j.desktopOpens = false;
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolReadme")));
+    EXPECT_EQ(j.openedAddresses.size(), 2u);
+    EXPECT_EQ(j.Told("No program is set up"), 0);
+    auto* browser = j.FindVisible<QTextBrowser>(QStringLiteral("browser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("QUELLA\n======")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Where its files live")));
+    Grab(j, "help_readme.png");
+}
+
 // Every help context a user's tour of the windows and their tabs stores has a topic.
 TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
 {

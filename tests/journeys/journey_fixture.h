@@ -127,7 +127,7 @@ public:
             QUELLA_SOURCE_DATA_DIR, std::move(commandLine), (home / "home").string(),
             [this](const std::string& url) {
                 openedAddresses.push_back(url);
-                return true;
+                return desktopOpens;
             },
             [this] { ended = true; }});
         // A window of the program's own that runs modally (not a message box of the
@@ -329,6 +329,8 @@ public:
     TempFolder home;
     ScriptedDialogService dialogs{"QUELLA"};
     std::vector<std::string> openedAddresses;
+    // Whether the desktop has a program for what the program asks it to open.
+    bool desktopOpens = true;
     bool ended = false;
 
 private:

@@ -249,7 +249,7 @@ TEST_F(FileCommandsTest, OpenDialogRoadKeepsThePreviousProjectUntilTheNewOneIsRe
     };
     const Case cases[] = {
         {std::nullopt, ""},
-        {PathIn("Missing.qlw"), "Error: File not found."},
+        {PathIn("Missing.qlw"), "Error: File not found.\n\n" + PathIn("Missing.qlw")},
         {PathIn("Damaged.qlw"),
          "An error occured while trying to open your project.  The project that was open when you attempted this "
          "operation is the current project."},

@@ -540,8 +540,8 @@ void ExplorerWindow::DeleteSelected()
         links_.dialogs.msgBox("The open project cannot be deleted.  Close it first.", MsgButtons::OK);
         return;
     }
-    if (links_.dialogs.msgBox("Are you sure you want to delete the selected project file?", MsgButtons::YesNo) !=
-        MsgResult::Yes)
+    if (links_.dialogs.msgBox("Are you sure you want to delete the selected project file?\n\n" + file,
+                              MsgButtons::YesNo) != MsgResult::Yes)
         return;
     std::error_code ec;
     if (!fs::remove(file, ec) || ec) throw std::runtime_error("cannot delete " + file);

@@ -19,6 +19,7 @@ void JoinHelpViewer(MainWindow& main, help::HelpViewer& viewer)
     main.RegisterCommand(ToolCommand::HelpFaq, "mnuHelpFAQ_Click", [&viewer] { viewer.ShowTopic(FaqHelpContext); });
     main.RegisterCommand(ToolCommand::AboutNorvane, "mnuHelpAboutNorvaneSoftware_Click",
                          [&viewer] { viewer.ShowPage(help::NorvanePage); });
+    main.SetDocumentViewer([&viewer](const std::filesystem::path& file) { viewer.ShowDocument(file); });
 }
 
 }  // namespace quella

@@ -615,7 +615,7 @@ void MainWindow::Execute(ToolCommand c)
     case C::AlignBottom: AlignToolbar(2); return;
     case C::AlignLeft: AlignToolbar(4); return;
     case C::AlignRight: AlignToolbar(8); return;
-    case C::Readme: OpenAssociatedProgram(FindFileNoCase(ctx_.globals.ShippedFolder.string(), "README.txt")); return;
+    case C::Readme: ShowReadme(); return;
     case C::Tutorial: ShowMessage("The Help File Is Not Available Yet", MsgIcon::None); return;
     case C::TipOfTheDay: tips_->Show(); return;
     case C::SupportMail: OpenAssociatedProgram(SupportMailLink()); return;
@@ -758,7 +758,7 @@ void MainWindow::AlignToolbar(int area)
     band->toolBar()->show();
 }
 
-void MainWindow::OpenAssociatedProgram(const std::string& document)
+bool MainWindow::TryAssociatedProgram(const std::string& document, std::string& address)
 {
     QUrl url;
     bool found = true;
@@ -766,24 +766,47 @@ void MainWindow::OpenAssociatedProgram(const std::string& document)
         document.rfind("mailto:", 0) == 0) {
         url = QUrl(QString::fromStdString(document));
     } else {
-        // Documents are opened only from the install folder.
+        // Documents are opened only from the install folder or the program folder.
         const std::filesystem::path p(document);
         std::error_code ec;
-        const auto folder = std::filesystem::weakly_canonical(ctx_.globals.ShippedFolder, ec);
         const auto file = std::filesystem::weakly_canonical(p, ec);
-        found = !folder.empty() && file.parent_path() == folder && std::filesystem::is_regular_file(file, ec);
+        found = false;
+        for (const std::filesystem::path& allowed :
+             {ctx_.globals.ShippedFolder, std::filesystem::path(ctx_.globals.ProgramFolder)})
+            if (!allowed.empty() && std::filesystem::equivalent(file.parent_path(), allowed, ec)) found = true;
+        found = found && std::filesystem::is_regular_file(file, ec);
         if (found) url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
     }
-    const std::string address = url.isEmpty() ? document : url.toString().toStdString();
-    bool opened = false;
-    if (found) {
-        try {
-            opened = ctx_.openAddress ? ctx_.openAddress(address) : QDesktopServices::openUrl(url);
-        } catch (...) {
-            opened = false;
-        }
+    address = url.isEmpty() ? document : url.toString().toStdString();
+    if (!found) return false;
+    try {
+        return ctx_.openAddress ? ctx_.openAddress(address) : QDesktopServices::openUrl(url);
+    } catch (...) {
+        return false;
     }
-    if (!opened) ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
+}
+
+void MainWindow::OpenAssociatedProgram(const std::string& document)
+{
+    std::string address;
+    if (!TryAssociatedProgram(document, address))
+        ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
+}
+
+void MainWindow::ShowReadme()
+{
+    // The user's copy; the shipped one only where the program folder lacks it.
+    std::string readme = ProgramFolderFile("README.txt");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(readme, ec))
+        readme = FindFileNoCase(ctx_.globals.ShippedFolder.string(), "README.txt");
+    std::string address;
+    if (TryAssociatedProgram(readme, address)) return;
+    if (showDocument_ && std::filesystem::is_regular_file(readme, ec)) {
+        showDocument_(readme);
+        return;
+    }
+    ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
 }
 
 void MainWindow::ShowAboutBox()

@@ -22,6 +22,7 @@
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -125,6 +126,8 @@ public:
     }
     // The update-check hand-off at start-up, run once near the end of the load.
     void SetStartupUpdateCheck(std::function<void()> run) { startupUpdateCheck_ = std::move(run); }
+    // Where Help > Readme shows the Readme when no desktop program opens it.
+    void SetDocumentViewer(std::function<void(const std::filesystem::path&)> show) { showDocument_ = std::move(show); }
 
     // A data window built by its own part of the program joins here; its tool is enabled from then on.
     void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
@@ -260,9 +263,13 @@ private:
     void CustomizeToolbar();
     // The desktop's calculator, started on its own; false when none is found.
     bool StartDesktopCalculator();
-    // Opens a web or mail address, or a document of the install folder, with
-    // the desktop's program for it; says so when there is none.
+    // Opens a web or mail address, or a document of the install or the program
+    // folder, with the desktop's program for it; says so when there is none.
     void OpenAssociatedProgram(const std::string& document);
+    // The same without a word; false when no program took it. `address` is what was asked for.
+    bool TryAssociatedProgram(const std::string& document, std::string& address);
+    // The Readme of the program folder (copied there from the shipped files).
+    void ShowReadme();
     void ShowAboutBox();
     void ShowMessage(const std::string& text, MsgIcon icon, const std::string& title = {});
     std::string ProgramFolderFile(const char* name) const;
@@ -296,6 +303,7 @@ private:
     ColorHandler* colors_ = nullptr;
     std::function<void()> onEnded_;
     std::function<void()> startupUpdateCheck_;
+    std::function<void(const std::filesystem::path&)> showDocument_;
     bool forwardingKeyToToolbar_ = false;
     int helpContext_ = 0;
     // What the bands held as the window made them (the customize dialog's Reset).

@@ -57,7 +57,9 @@ void BuildMainMenuLayout(toolbar::ToolbarControl& c)
               {"-", "", nullptr}});
     for (int i = 1; i <= 20; ++i) {
         const std::string name = "RecentFile" + std::to_string(i);
-        c.addTool(name, "&" + std::to_string(i) + ": ").setVisible(false);
+        auto& entry = c.addTool(name, "&" + std::to_string(i) + ": ");
+        entry.setVisible(false);
+        entry.setCustomizable(false);
         file.addTool(name);
     }
     file.addSeparator();

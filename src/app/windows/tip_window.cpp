@@ -94,7 +94,8 @@ void TipWindow::OnLoad()
         lblTipText_->setCaption(TipsFileMissingText());
     else
         ShowRandomTip();
-    CenterForm(*form_, screen_);
+    // Over the main window as it shows (maximised or not), not the screen's middle.
+    CenterFormOverOwner(*form_, owner_, screen_);
 }
 
 void TipWindow::ShowRandomTip()

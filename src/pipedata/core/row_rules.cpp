@@ -98,7 +98,7 @@ LeaveOutcome LeaveNodeNumberBox(std::string_view boxText, std::string_view other
     if (Trim(boxText).empty() || !SameNode(boxText, otherText)) return out;
     const bool previousFits = !Trim(previousText).empty() && !SameNode(previousText, otherText);
     out.text = previousFits ? Trim(previousText) : std::string();
-    out.message = UserMessage{SameNodeMessage, "", MessageIcon::None};
+    out.message = UserMessage{SameNodeMessage, "", MessageIcon::Exclamation};
     return out;
 }
 

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -141,6 +144,15 @@ MsgResult QtDialogService::showMessage(const MessageBoxRequest& request) {
     const int defIndex = static_cast<int>(request.defaultButton) / 256;
     if (defIndex < static_cast<int>(made.size()))
         box.setDefaultButton(static_cast<QPushButton*>(made[defIndex]));
+    // A short text under a longer title: the box is made wide enough for the
+    // title (as a title bar draws it, bold) beside the bar's icon and buttons,
+    // so the window system does not cut it.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < made.size(); ++i)

@@ -389,21 +389,34 @@ void Form::setBackColor(Color c) {
     client_->setAutoFillBackground(true);
 }
 
+namespace {
+// Where a window stands with its frame. A maximised window stands on its
+// screen's work area, also before the window system has grown it there, so
+// what is centred over it as it shows is centred over what the user sees.
+QRect OuterRect(const QWidget* o) {
+    if (!o->isWindow()) return o->geometry();
+    if ((o->windowState() & Qt::WindowMaximized) && !(o->windowState() & Qt::WindowMinimized))
+        if (const QScreen* s = o->screen() ? o->screen() : QGuiApplication::primaryScreen())
+            return s->availableGeometry();
+    return o->frameGeometry();
+}
+}  // namespace
+
 double Form::Left() const {
     QWidget* o = outerWidget();
-    return o ? twipsFromPixelsX(o->isWindow() ? o->frameGeometry().x() : o->x()) : 0;
+    return o ? twipsFromPixelsX(OuterRect(o).x()) : 0;
 }
 double Form::Top() const {
     QWidget* o = outerWidget();
-    return o ? twipsFromPixelsY(o->isWindow() ? o->frameGeometry().y() : o->y()) : 0;
+    return o ? twipsFromPixelsY(OuterRect(o).y()) : 0;
 }
 double Form::Width() const {
     QWidget* o = outerWidget();
-    return o ? twipsFromPixelsX(o->isWindow() ? o->frameGeometry().width() : o->width()) : 0;
+    return o ? twipsFromPixelsX(OuterRect(o).width()) : 0;
 }
 double Form::Height() const {
     QWidget* o = outerWidget();
-    return o ? twipsFromPixelsY(o->isWindow() ? o->frameGeometry().height() : o->height()) : 0;
+    return o ? twipsFromPixelsY(OuterRect(o).height()) : 0;
 }
 
 void Form::Move(double left, double top, double width, double height) {

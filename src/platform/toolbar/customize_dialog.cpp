@@ -42,8 +42,12 @@ CustomizeDialog::CustomizeDialog(ToolbarControl& control, BandLayout builtIn, QW
     dialog_->setObjectName(QStringLiteral("frmCustomizeToolbar"));
     dialog_->setWindowTitle(QStringLiteral("Customize Toolbar"));
     auto* grid = new QGridLayout(dialog_);
-    grid->addWidget(new QLabel(QStringLiteral("&Band:")), 0, 0);
+    auto* bandLabel = new QLabel(QStringLiteral("&Band:"));
+    grid->addWidget(bandLabel, 0, 0);
     bands_ = new QComboBox;
+    bands_->setObjectName(QStringLiteral("cboBand"));
+    // The label's access key reaches the list (and the ampersand is not shown).
+    bandLabel->setBuddy(bands_);
     for (const std::string& name : control_.bandNames()) {
         const Band* b = control_.band(name);
         if (!b || b->Type() == BandType::MenuBar) continue;
@@ -53,7 +57,9 @@ CustomizeDialog::CustomizeDialog(ToolbarControl& control, BandLayout builtIn, QW
     grid->addWidget(new QLabel(QStringLiteral("Tools on the band:")), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Tools you can add:")), 1, 2);
     items_ = new QListWidget;
+    items_->setObjectName(QStringLiteral("lstBandItems"));
     tools_ = new QListWidget;
+    tools_->setObjectName(QStringLiteral("lstTools"));
     grid->addWidget(items_, 2, 0, 5, 2);
     grid->addWidget(tools_, 2, 2, 5, 1);
     auto* add = new QPushButton(QStringLiteral("<< &Add"));
@@ -95,7 +101,7 @@ void CustomizeDialog::FillTools()
     std::vector<const Tool*> tools;
     for (const std::string& name : control_.toolNames()) {
         const Tool* t = control_.tool(name);
-        if (!t || Plain(t->Caption()).empty()) continue;
+        if (!t || !t->Customizable() || Plain(t->Caption()).empty()) continue;
         tools.push_back(t);
     }
     std::stable_sort(tools.begin(), tools.end(), [](const Tool* a, const Tool* b) { return a->Category() < b->Category(); });

@@ -50,6 +50,10 @@ public:
     void setToolTipText(const std::string& t);
     const std::string& Category() const { return category_; }
     void setCategory(const std::string& c) { category_ = c; }
+    // Whether Customize Toolbar offers the tool; entries the program fills
+    // itself (the recent files) are not tools to place.
+    bool Customizable() const { return customizable_; }
+    void setCustomizable(bool on) { customizable_ = on; }
     void setPicture(const QPixmap& p);
 
     // The key code and shift state of the shortcut; 0 when it has none.
@@ -83,6 +87,7 @@ private:
     bool enabled_ = true;
     bool visible_ = true;
     bool checked_ = false;
+    bool customizable_ = true;
     int key_ = 0;
     int shift_ = 0;
     QAction* action_;

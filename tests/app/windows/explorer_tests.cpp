@@ -103,7 +103,8 @@ TEST_F(ExplorerTest, UpperCaseProjectsOpenByDoubleClickAndDeleteWhenClosed)
     EXPECT_TRUE(fs::exists(Projects() / "JOB.QLW"));
     run.dialogs.queueMessage(MsgResult::Yes);
     e.RunTool("ToolDeleteSelectedProject");
-    EXPECT_EQ(run.dialogs.last().text, "Are you sure you want to delete the selected project file?");
+    EXPECT_EQ(run.dialogs.last().text,
+              "Are you sure you want to delete the selected project file?\n\n" + (Projects() / "JOB.QLW").string());
     EXPECT_FALSE(fs::exists(Projects() / "JOB.QLW"));
     EXPECT_FALSE(e.Tree().HasNode("Project-JOB.QLW"));
 }

@@ -145,12 +145,12 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
         EXPECT_EQ(run.dialogs.last().icon, c.icon);
     }
     qputenv("PATH", path);
-    // The help entries go to the desktop: our README, the support mailbox, the web pages.
+    // The help entries go to the desktop: the README copied into the program
+    // folder, the support mailbox, the web pages.
+    const fs::path readmeCopy = fs::path(run.globals.ProgramFolder) / "README.txt";
+    ASSERT_TRUE(fs::exists(readmeCopy));
     const std::string readme =
-        QUrl::fromLocalFile(QString::fromStdString(
-                                fs::weakly_canonical(fs::path(QUELLA_SOURCE_DATA_DIR) / "README.txt").string()))
-            .toString()
-            .toStdString();
+        QUrl::fromLocalFile(QString::fromStdString(fs::weakly_canonical(readmeCopy).string())).toString().toStdString();
     struct Address {
         const char* tool;
         std::string url;

@@ -3,6 +3,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QFileDialog>
@@ -78,6 +79,29 @@ TEST(QtDialogs, FiltersAndMessageBoxButtons) {
             }
     });
     EXPECT_EQ(d.msgBox("Save?", MsgButtons::YesNoCancel, MsgIcon::Question), MsgResult::No);
+}
+
+// A short question under a longer title: the box is wide enough for its title
+// beside the title bar's buttons, so the title is not cut.
+TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
+    testing::qtApp();
+    QtDialogService d("QUELLA");
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                width = box->width();
+                QFont bold = box->font();
+                bold.setBold(true);
+                titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    EXPECT_EQ(d.msgBox("Delete pipe number 1?", MsgButtons::YesNo, MsgIcon::Question, "Confirm Pipe Delete"),
+              MsgResult::No);
+    ASSERT_GT(titleWidth, 0);
+    // The title bar's icon and its buttons take about 100 pixels beside the title.
+    EXPECT_GE(width, titleWidth + 100);
 }
 
 // The names the open dialog lists in its folder once the folder has loaded.
