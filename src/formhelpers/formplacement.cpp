@@ -136,8 +136,9 @@ void SizeMdiChildInside(Form& form, double width, double height) {
     const QWidget* area = form.mdiHost()->mdiArea()->viewport();
     if (!area || area->width() <= 0 || area->height() <= 0) return;
     const double W = forms::twipsFromPixelsX(area->width()), H = forms::twipsFromPixelsY(area->height());
-    // Larger than the area: shrunk to it, so its title bar and close box stay in sight.
-    const double w = std::min(form.Width(), W), h = std::min(form.Height(), H);
+    // Wider than the area: narrowed to it, so its close box stays in sight; a
+    // taller one keeps its height (its top, and so its title bar, at the area's top).
+    const double w = std::min(form.Width(), W), h = form.Height();
     const double left = std::max(0.0, std::min(form.Left(), W - w));
     const double top = std::max(0.0, std::min(form.Top(), H - h));
     if (left != form.Left() || top != form.Top() || w != form.Width() || h != form.Height()) form.Move(left, top, w, h);
