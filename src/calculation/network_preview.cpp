@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "formhelpers/formplacement.h"
+
 namespace quella {
 
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
@@ -59,7 +61,7 @@ void NetworkPreviewWindow::Show(calc::NetworkDisplayList list)
         form_->ShowAsMdiChild(*mdiHost_);
     else
         form_->Show();
-    form_->Move(form_->Left(), form_->Top(), 7470, 5070);
+    formhelpers::SizeMdiChildInside(*form_, 7470, 5070);
     Draw();
     if (QWidget* w = form_->widget()) w->raise();
 }

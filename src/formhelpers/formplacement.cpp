@@ -68,7 +68,10 @@ void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form
     int state = 0;
     if (auto v = settings_.read(iniPath, section, "WindowState")) state = static_cast<int>(Val(*v));
     if (state != 2) state = 0;  // minimised and unknown states reopen normal
-    form.setWindowState(state == 2 ? WindowState::Maximized : WindowState::Normal);
+    // A child opened into the main window's maximised area keeps to it: it takes the room.
+    const bool intoMaximisedArea = form.isMdiChild() && form.windowState() == WindowState::Maximized;
+    if (state == 2 || !intoMaximisedArea)
+        form.setWindowState(state == 2 ? WindowState::Maximized : WindowState::Normal);
     KeepFormOnScreen(form);
 }
 
@@ -133,9 +136,12 @@ void SizeMdiChildInside(Form& form, double width, double height) {
     const QWidget* area = form.mdiHost()->mdiArea()->viewport();
     if (!area || area->width() <= 0 || area->height() <= 0) return;
     const double W = forms::twipsFromPixelsX(area->width()), H = forms::twipsFromPixelsY(area->height());
-    const double left = std::max(0.0, std::min(form.Left(), W - form.Width()));
-    const double top = std::max(0.0, std::min(form.Top(), H - form.Height()));
-    if (left != form.Left() || top != form.Top()) form.Move(left, top);
+    // Wider than the area: narrowed to it, so its close box stays in sight; a
+    // taller one keeps its height (its top, and so its title bar, at the area's top).
+    const double w = std::min(form.Width(), W), h = form.Height();
+    const double left = std::max(0.0, std::min(form.Left(), W - w));
+    const double top = std::max(0.0, std::min(form.Top(), H - h));
+    if (left != form.Left() || top != form.Top() || w != form.Width() || h != form.Height()) form.Move(left, top, w, h);
 }
 
 }  // namespace quella::formhelpers

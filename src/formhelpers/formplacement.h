@@ -53,8 +53,9 @@ void CenterForm(forms::Form& form, forms::Screen& screen);
 // Over the other form (over the main window when that is an MDI child), kept on
 // the screen; without another form, or for an MDI child, as CenterForm.
 void CenterFormOverOwner(forms::Form& form, forms::Form* other, forms::Screen& screen);
-// An MDI child given its outer size (twips), and moved to lie wholly inside the
-// main window's area where it fits there; a top-level form only takes the size.
+// An MDI child given its outer size (twips), narrowed to the main window's area
+// where it is wider, and moved to lie wholly inside it where it fits there (a
+// taller one stands at the area's top); a top-level form only takes the size.
 void SizeMdiChildInside(forms::Form& form, double width, double height);
 
 }  // namespace quella::formhelpers

@@ -88,7 +88,14 @@ void ViewPortForm::SetUpViewPort() {
     corner_.Move(corner_.Left(), corner_.Top(), bar_, bar_);
     h_.setSmallChange(100);
     v_.setSmallChange(100);
-    if (form_.windowState() != WindowState::Normal) return;
+    if (form_.windowState() != WindowState::Normal) {
+        // A growing picture set up in a maximised window takes the room it has.
+        if (layout_ && form_.windowState() == WindowState::Maximized) {
+            growView();
+            arrange();
+        }
+        return;
+    }
     const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()) - top_,
                        ViewWindowState::Normal};
     ViewSize s;

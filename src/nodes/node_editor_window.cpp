@@ -538,9 +538,8 @@ void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
     if (r.inputsChanged) ctx_.state.InputsChanged = -1;
     // The key goes in as one edit: one Change, one store.
     fieldEdited_ = true;
-    box.setText(r.text);
+    box.typeText(r.text, r.caret);
     fieldEdited_ = false;
-    box.setSelStart(r.caret);
 }
 
 void NodeEditorWindow::OnKeyDown(NodeColumn c, int row, int& keyCode)
@@ -557,7 +556,9 @@ void NodeEditorWindow::OnKeyDown(NodeColumn c, int row, int& keyCode)
 
 void NodeEditorWindow::OnChange(NodeColumn c, int row)
 {
-    if (filling_ || loading_ || !fieldEdited_) return;
+    if (filling_ || loading_) return;
+    // An undo puts back what the user typed over: it is stored like a typed edit.
+    if (!fieldEdited_ && !Box(GridColumnOf(c), row).Undoing()) return;
     fieldEdited_ = false;
     Store(row, c);
 }

@@ -456,8 +456,7 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         const KeyOutcome out = FilterRowKey(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
         key = 0;
         if (out.verdict != KeyVerdict::Accepted && out.verdict != KeyVerdict::KFactorWord) return;
-        b->setText(out.text);
-        b->setSelStart(out.caret);
+        b->typeText(out.text, out.caret);
     };
     }
     b->KeyDown += [b, context](int& key, int) {

@@ -180,8 +180,7 @@ void RowFields::onKeyPress(RowBox b, int row, int& key)
     if (b == RowBox::PipeMaterial && pumpRefused(row, out.text)) return;
     if (out.whiten) box.setBackColor(ColorWhite);
     w_.state().InputsChanged = -1;
-    box.setText(out.text);
-    box.setSelStart(out.caret);
+    box.typeText(out.text, out.caret);
 }
 
 void RowFields::onKeyDown(RowBox b, int row, int& key)

@@ -128,6 +128,8 @@ void ColorHandler::SetFormColorsCLASS(forms::Container& argForm)
         fieldColors_->FieldNormalForeColor = colors_[TextText];
         fieldColors_->FieldFocusForeColor = colors_[TextText];
     }
+    if (QWidget* root = argForm.clientWidget(); root && root->property(PaintsPlainWidgets).toBool())
+        SetWidgetColorsCLASS(*root);
 }
 
 }  // namespace quella

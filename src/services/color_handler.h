@@ -58,8 +58,12 @@ public:
     const FieldColors* fieldColors() const { return fieldColors_; }
 
     // Paints every control of the window (frames, labels, option buttons, check
-    // boxes, text boxes, units selectors); other controls stay as they are.
+    // boxes, text boxes, units selectors); other controls stay as they are. A
+    // window whose client widget carries the property PaintsPlainWidgets (true)
+    // has its plain widgets painted as well (SetWidgetColorsCLASS), so colours
+    // applied to every loaded window reach them too.
     void SetFormColorsCLASS(forms::Container& argForm);
+    static constexpr const char* PaintsPlainWidgets = "paintsPlainWidgets";
     // The same rules for a window laid out with plain widgets: group boxes as
     // frames, labels, option buttons, check boxes and line edits below `root`
     // (not those of a control, nor the edit box of a list). A widget whose

@@ -35,14 +35,11 @@ void PressDelete(forms::TextBox& box)
     const QString t = QString::fromStdString(box.Text());
     const int s = box.SelStart();
     const int l = box.SelLength();
-    if (l > 0) {
-        box.setText((t.left(s) + t.mid(s + l)).toStdString());
-    } else if (s < t.size()) {
-        box.setText((t.left(s) + t.mid(s + 1)).toStdString());
-    } else {
-        return;
-    }
-    box.setSelStart(s);
+    // A user's edit, so Undo takes it back.
+    if (l > 0)
+        box.typeText((t.left(s) + t.mid(s + l)).toStdString(), s);
+    else if (s < t.size())
+        box.typeText((t.left(s) + t.mid(s + 1)).toStdString(), s);
 }
 }  // namespace
 

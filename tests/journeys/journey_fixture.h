@@ -110,6 +110,16 @@ inline std::filesystem::path WriteChain(const std::filesystem::path& file, int p
     return file;
 }
 
+// The project a save wrote, read back as the next start would read it.
+inline Project ReadSavedProject(const std::filesystem::path& file)
+{
+    Project back;
+    ProgramState state;
+    QuietMessageSink quiet;
+    EXPECT_TRUE(ReadProjectFile(back, state, file, quiet).ok) << file;
+    return back;
+}
+
 class Journey {
 public:
     explicit Journey(std::string commandLine = {})

@@ -164,6 +164,29 @@ TEST_F(ReportJourney, ThePreviewPagesThroughEverySection)
     EXPECT_FALSE(previous->isEnabled());
 }
 
+// A click on Next Page or Previous Page leaves the main window's shortcuts
+// working: Ctrl+P there asks for the printer at once.
+TEST_F(ReportJourney, CtrlPAsksForThePrinterAfterAClickOnNextOrPreviousPage)
+{
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
+    ASSERT_NE(Preview(), nullptr);
+    for (const char* tool : {"ToolNextPage", "ToolPreviousPage"}) {
+        SCOPED_TRACE(tool);
+        QToolButton* button = PreviewButton(tool);
+        ASSERT_NE(button, nullptr);
+        Journey::Click(button);
+        const std::size_t before = j.dialogs.records().size();
+        PrintDialogResult cancelled;
+        cancelled.accepted = false;
+        j.dialogs.queuePrinter(cancelled);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : Main(), Qt::Key_P, Qt::ControlModifier);
+        Settle();
+        ASSERT_EQ(j.dialogs.records().size(), before + 1) << "Ctrl+P reached the print command";
+        EXPECT_EQ(j.dialogs.records().back().kind, ScriptedDialogService::Kind::Printer);
+    }
+}
+
 // With no printer installed: File > Print, "Print to PDF file", OK, a name:
 // the file holds the preview's pages; Cancel in the file dialog writes nothing.
 TEST_F(ReportJourney, FilePrintToAPdfFileWritesThePreviewsPages)

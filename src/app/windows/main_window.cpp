@@ -839,7 +839,11 @@ void MainWindow::RestoreFormPlacement(forms::Form& form, const std::string& sect
         form.Move(p.left, p.top);
     else
         form.Move(p.left, p.top, p.width, p.height);
-    form.setWindowState(static_cast<forms::WindowState>(p.windowState));
+    const auto state = static_cast<forms::WindowState>(p.windowState);
+    // A child opened into the main window's maximised area keeps to it: it takes the room.
+    if (state == forms::WindowState::Normal && form.isMdiChild() && form.windowState() == forms::WindowState::Maximized)
+        return;
+    form.setWindowState(state);
 }
 
 void MainWindow::SaveFormPlacement(forms::Form& form, const std::string& section)

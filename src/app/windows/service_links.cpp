@@ -1,5 +1,8 @@
 #include "app/windows/service_links.h"
 
+#include <QApplication>
+#include <algorithm>
+
 #include "services/edit_menu_handler.h"
 #include "services/wiring_report.h"
 #include "services/window_menu_handler.h"
@@ -48,6 +51,12 @@ void ServiceWindows::ShowOptions()
             std::vector<forms::Container*> windows{&main_.form()};
             for (forms::Form* child : main_.form().children())
                 if (child && child->isLoaded()) windows.push_back(child);
+            // The windows that stand apart (Report Options among them) are loaded windows too.
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                forms::Form* f = forms::formOfWindow(top);
+                if (f && f->isLoaded() && std::find(windows.begin(), windows.end(), f) == windows.end())
+                    windows.push_back(f);
+            }
             return windows;
         };
         links.drawMainBackground = [this] { main_.DrawBackground(true); };

@@ -13,6 +13,7 @@
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
+#include "platform/forms/key_offer.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/twips.h"
 
@@ -345,7 +346,7 @@ bool Control::processKey(QKeyEvent& e) {
     if (code == Key::Tab) return false;
     Form* f = form();
     if (f) {
-        if (code && f->keyOfferer() && f->keyOfferer()(code, shift)) return true;
+        if (offerKey(*f, code, shift)) return true;
         if (code == Key::Return && shift == 0 && enterGoesToDefault()) {
             CommandButton* b = f->defaultButton();
             if (b && b != this && b->Visible() && b->Enabled()) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/forms/key_offer.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
@@ -80,7 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         int code = keyCodeOf(*e);
         const int shift = shiftStateOf(*e);
-        if (code && form_.keyOfferer() && form_.keyOfferer()(code, shift)) return;
+        if (offerKey(form_, code, shift)) return;
         form_.setKeyAutoRepeat(e->isAutoRepeat());
         if (code) form_.KeyDown(code, shift);
         int ch = charCodeOf(*e);
@@ -115,6 +116,13 @@ using FormWidget = FormWidgetT<QWidget>;
 using MainFormWidget = FormWidgetT<QMainWindow>;
 
 }  // namespace detail
+
+bool offerKey(const Form& form, int keyCode, int shift) {
+    if (keyCode == 0) return false;
+    const std::function<bool(int, int)>* offer = &form.keyOfferer();
+    if (!*offer && form.mdiHost()) offer = &form.mdiHost()->keyOfferer();
+    return *offer && (*offer)(keyCode, shift);
+}
 
 Form* formOfWindow(const QWidget* w) {
     if (const auto* f = dynamic_cast<const detail::FormWidget*>(w)) return &f->owningForm();
@@ -422,6 +430,9 @@ double Form::Height() const {
 void Form::Move(double left, double top, double width, double height) {
     QWidget* o = outerWidget();
     if (!o) return;
+    // A maximised or minimised child is laid out by the main window's area:
+    // moving or sizing it would leave a frameless panel of the given size.
+    if (mdiHost_ && windowState() != WindowState::Normal) return;
     o->move(pixelsFromTwipsX(left), pixelsFromTwipsY(top));
     if (width < 0 && height < 0) return;
     if (width < 0) width = Width();
@@ -436,6 +447,7 @@ void Form::Move(double left, double top, double width, double height) {
 
 void Form::setClientSize(double width, double height) {
     if (!client_) return;
+    if (mdiHost_ && windowState() != WindowState::Normal) return;  // laid out by the main window's area
     const int dw = pixelsFromTwipsX(width) - client_->width();
     const int dh = pixelsFromTwipsY(height) - client_->height();
     QWidget* o = outerWidget();

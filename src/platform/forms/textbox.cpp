@@ -172,7 +172,22 @@ void TextBox::Undo() {
     undoText_.reset();
     typingRun_ = false;
     if (back == qtext()) return;
+    const bool was = undoing_;
+    undoing_ = true;
+    struct Done {
+        bool& flag;
+        bool was;
+        ~Done() { flag = was; }
+    } done{undoing_, was};
     putUserText(back, static_cast<int>(back.size()));
+}
+
+void TextBox::typeText(const std::string& text, int caret) {
+    replaceText(QString::fromStdString(text), caret, true);
+    // The caret the handler asked for, even when Change set the text again.
+    setSelection(caret, 0);
+    runText_ = qtext();
+    runCaret_ = SelStart();
 }
 
 void TextBox::putUserText(const QString& t, int caret) {

@@ -53,12 +53,18 @@ public:
     // path pasted characters take).
     void typeChar(int charCode);
     void paste(const std::string& text);
+    // What a KeyPress handler that works out the whole text of a key (and then
+    // sets the key to 0) puts in: a user edit like a typed character, joining
+    // the typed run's undo step, with Change as for typing.
+    void typeText(const std::string& text, int caret);
 
     // One level of undo: the text before the user's last edit (a run of typed
     // characters counts as one edit). Text set by code leaves nothing to undo;
     // undoing goes through Change like a typed edit and cannot itself be undone.
     bool CanUndo() const;
     void Undo();
+    // True inside the Change that an undo raises.
+    bool Undoing() const { return undoing_; }
     void SelectAll();
 
     // Paste is all or nothing: with a hook set, every paste (keys, context menu,
@@ -103,6 +109,7 @@ private:
     int maxLength_ = 0;
     int settingText_ = 0;
     int userEdit_ = 0;  // inside the Change of a user edit
+    bool undoing_ = false;
     std::optional<QString> undoText_;
     // Where the last typed run stands, to join the next typed character to it.
     bool typingRun_ = false;

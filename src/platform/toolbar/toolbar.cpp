@@ -488,14 +488,29 @@ void ToolbarControl::rebuildBand(Band& b) {
     }
     if (b.type_ == BandType::MenuBar && window_ && b.visible_) {
         QMenuBar* bar = window_->menuBar();
-        bar->clear();
+        QList<QAction*> wanted;
+        QList<bool> shown;
         for (const auto& item : b.items_) {
             if (item.kind == Band::Item::Kind::Band) {
-                if (Band* sub = band(item.name); sub && sub->menu_) bar->addMenu(sub->menu_)->setVisible(sub->visible_);
+                if (Band* sub = band(item.name); sub && sub->menu_) {
+                    wanted.push_back(sub->menu_->menuAction());
+                    shown.push_back(sub->visible_);
+                }
             } else if (item.kind == Band::Item::Kind::Tool) {
-                if (Tool* t = tool(item.name)) bar->addAction(t->action_);
+                if (Tool* t = tool(item.name)) {
+                    wanted.push_back(t->action_);
+                    shown.push_back(t->action_->isVisible());
+                }
             }
         }
+        // The bar is filled anew only when its entries change: a menu that
+        // rebuilds its own band as it opens (the Window menu) must not lose
+        // its entry on the bar while it opens from the keyboard.
+        if (bar->actions() != wanted) {
+            bar->clear();
+            for (QAction* a : wanted) bar->addAction(a);
+        }
+        for (int i = 0; i < wanted.size(); ++i) wanted[i]->setVisible(shown[i]);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "reports/windows/pdf_file_print.h"
 #include <QWidget>
 
+#include "formhelpers/formplacement.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
@@ -146,7 +147,8 @@ bool NetworkLayoutWindow::Show(pagecanvas::Document doc, int width, const std::s
     area_ = area;
     f.load();
     f.ShowAsMdiChild(host_);
-    f.Move(f.Left(), f.Top(), width, WindowHeight);
+    // Its width by the branch count, wholly inside the main window's area.
+    formhelpers::SizeMdiChildInside(f, width, WindowHeight);
     if (QWidget* w = f.widget()) w->raise();
     if (!limitMessage.empty()) {
         // The message comes once the layout has painted.

@@ -70,6 +70,8 @@ PreviewWindow::~PreviewWindow() = default;
 void PreviewWindow::Build()
 {
     form_.setCaption("Print Preview...");
+    // Laid out with plain widgets: colours applied later reach them too.
+    form_.clientWidget()->setProperty(ColorHandler::PaintsPlainWidgets, true);
     form_.setKeyPreview(true);
     QWidget* client = form_.clientWidget();
     auto* layout = new QVBoxLayout(client);
@@ -159,10 +161,8 @@ void PreviewWindow::Open()
 void PreviewWindow::OnLoad()
 {
     if (service_.context().links.joinUnitSwitchList) service_.context().links.joinUnitSwitchList(this);
-    if (ColorHandler* colors = service_.context().links.colors; colors && !colors->ShowDefaultColors()) {
+    if (ColorHandler* colors = service_.context().links.colors; colors && !colors->ShowDefaultColors())
         colors->SetFormColorsCLASS(form_);
-        colors->SetWidgetColorsCLASS(*form_.clientWidget());
-    }
     form_.Move(0, 0, 10000, std::max(form_.Height(), 9000.0));
     // A new preview starts at the starting page.
     Recompose(true);

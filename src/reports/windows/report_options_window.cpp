@@ -115,6 +115,8 @@ QLineEdit* ReportOptionsWindow::Box(const std::string& name) const
 void ReportOptionsWindow::Build()
 {
     form_.setCaption("Report Options");
+    // Laid out with plain widgets: colours applied later reach them too.
+    form_.clientWidget()->setProperty(ColorHandler::PaintsPlainWidgets, true);
     form_.setKeyPreview(true);
     QWidget* client = form_.clientWidget();
     vp_ = formhelpers::AddViewPortControls(owned_, form_);
@@ -430,10 +432,7 @@ void ReportOptionsWindow::OnLoad()
 {
     sized_ = false;
     if (service_.context().links.joinUnitSwitchList) service_.context().links.joinUnitSwitchList(this);
-    if (ColorHandler* colors = service_.context().links.colors) {
-        colors->SetFormColorsCLASS(form_);
-        colors->SetWidgetColorsCLASS(*form_.clientWidget());
-    }
+    if (ColorHandler* colors = service_.context().links.colors) colors->SetFormColorsCLASS(form_);
     fields_ = service_.Options();
     form_state_ = FormFromOptions(fields_);
     ReadIntoControls();

@@ -267,6 +267,37 @@ TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange) {
     EXPECT_FALSE(upper.CanUndo());
 }
 
+// A KeyPress handler that works out the whole text of a key (a field filter
+// that pads or reformats) puts it in with typeText: a user edit that Undo
+// takes back, through a Change that says it is an undo.
+TEST_F(FormsEvents, TextAKeyHandlerTypesIsAUserEditThatUndoTakesBack) {
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.KeyPress += [&](int& k) {
+        if (k < '0' || k > '9') return;
+        const std::string t = box.Text();
+        const int s = box.SelStart(), l = box.SelLength();
+        const std::string next = t.substr(0, s) + static_cast<char>(k) + t.substr(s + l);
+        k = 0;
+        box.typeText(next, s + 1);
+    };
+    std::vector<bool> undoing;
+    box.Change += [&] { undoing.push_back(box.Undoing()); };
+    box.setText("7");
+    box.SetFocus();
+    box.SelectAll();
+    QTest::keyClicks(box.widget(), "12");
+    EXPECT_EQ(box.Text(), "12");
+    EXPECT_EQ(box.SelStart(), 2) << "the caret the handler gave";
+    ASSERT_TRUE(box.CanUndo()) << "the keys went in as a user edit";
+    undoing.clear();
+    QTest::keyClick(box.widget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "7") << "the whole run of typing is one step";
+    EXPECT_EQ(undoing, std::vector<bool>{true});
+    EXPECT_FALSE(box.Undoing());
+}
+
 TEST_F(FormsEvents, CtrlASelectsTheWholeTextAndAClickThatFocusesKeepsWhatGotFocusSelected) {
     Form f(screen, "frmTest");
     TextBox a(f, "txtA");

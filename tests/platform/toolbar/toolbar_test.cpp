@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,6 +84,37 @@ TEST_F(ToolbarTest, BandsBuildMenusAndPopUp) {
     EXPECT_TRUE(shown->isVisible());
     shown->close();
     EXPECT_EQ(tb.popupBandAt("nothing", QPoint()), nullptr);
+}
+
+// A menu that refills its own band as it opens keeps its entry on the menu bar
+// all the while (the bar is filled anew only when its entries change); a new
+// menu on the bar does reach it.
+TEST_F(ToolbarTest, RefillingABandLeavesTheMenuBarsEntriesInPlace) {
+    QMainWindow win;
+    tb.attach(&win);
+    QList<QAction*> removed;
+    struct Watch : QObject {
+        QList<QAction*>& removed;
+        explicit Watch(QList<QAction*>& r) : removed(r) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ActionRemoved) removed.push_back(static_cast<QActionEvent*>(e)->action());
+            return false;
+        }
+    } watch(removed);
+    win.menuBar()->installEventFilter(&watch);
+    QAction* fileEntry = win.menuBar()->actions().value(0);
+    Band& file = *tb.band("mnuFile");
+    file.clear();
+    file.addTool("ToolSave");
+    EXPECT_TRUE(removed.isEmpty()) << "the bar kept its entries";
+    EXPECT_EQ(win.menuBar()->actions().value(0), fileEntry);
+    EXPECT_EQ(tb.band("mnuFile")->menu()->actions().size(), 1);
+
+    tb.addBand("mnuHelp", BandType::Popup, "&Help").addTool("ToolNew");
+    tb.band("MenuBar")->addBand("mnuHelp");
+    ASSERT_EQ(win.menuBar()->actions().size(), 2);
+    EXPECT_EQ(win.menuBar()->actions()[1]->text().toStdString(), "&Help");
+    win.menuBar()->removeEventFilter(&watch);
 }
 
 TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
 
 namespace quella::testing {
 namespace {
@@ -83,7 +85,12 @@ struct LayoutFixture : ::testing::Test {
                                                   [this] { ++displayNetworkCloses; },
                                                   {},
                                                   {}}};
-    LayoutFixture() { host.Show(); }
+    LayoutFixture()
+    {
+        // Room for the widest layout (13000 twips) in the main window's area.
+        host.widget()->resize(1400, 1000);
+        host.Show();
+    }
 
     void PrintTo(const QString& name)
     {
@@ -133,6 +140,15 @@ TEST_F(LayoutFixture, WindowGeometryAndReplacement)
     window.CloseButton()->doClick();
     EXPECT_FALSE(window.IsOpen());
     EXPECT_EQ(displayNetworkCloses, 1);
+
+    // An area narrower than the layout: the window is narrowed into it, its close box in sight.
+    host.widget()->resize(500, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(window.OpenTree(wide));
+    const QWidget* area = host.mdiArea()->viewport();
+    EXPECT_LE(window.form()->Left() + window.form()->Width(), forms::twipsFromPixelsX(area->width()) + 15);
+    EXPECT_GE(window.form()->Left(), 0);
+    window.Close();
 }
 
 TEST_F(LayoutFixture, CloseBoxClosesTheLayoutAlone)
