@@ -283,13 +283,17 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
             result.curveWritten = true;
         }
     } else if (lossText.empty()) {
-        if (lossTouched) pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
+        // An empty loss is written whatever column changes: a pipe has no
+        // device loss, and a blank slot's "Curve" must not stay with a typed row.
+        pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
     } else if (gated(RowBox::MeterLoss, {RowColumn::ENonSprinklerFlow})) {
         pipe.MeterLoss = single(UnitColumn::MeterLoss, RowBox::MeterLoss);
     }
 
     // Diameter: given when typed or picked, sized when emptied or zero.
-    const bool diameterTouched = touched(RowBox::PipeDiameter) || s.diameterFromHelp;
+    // A blank slot's diameter marker (shown as zero, or not at all in a device
+    // row) goes with the row's first store, so no typed row keeps a negative diameter.
+    const bool diameterTouched = touched(RowBox::PipeDiameter) || s.diameterFromHelp || pipe.Diameter < 0;
     if (diameterTouched) {
         const double d = number(RowBox::PipeDiameter);
         if (d == 0) {
