@@ -283,6 +283,11 @@ TEST(PumpRowJourney, AMovedInflowMarkReachesTheOpenCalculationWindow)
     j.PipeTool("Delete Pipe");
     ASSERT_EQ(j.Told("Delete pipe number 7?"), 1) << j.Messages();
     EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "") << "no pipe is marked";
+    // A look at the calculation window, and back to the rows.
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "");
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    ASSERT_EQ(j.GoToPipe(7), r);
     j.TypePumpRow(r);
     j.Click(j.Row("txtBNodeNumber", r)->widget());
     j.PipeTool("Mark Inflow Node");
