@@ -323,6 +323,7 @@ TEST(PumpRowJourney, SupplyWithAPumpKeepsThePressureTypedAtTheInflowNode)
     const std::size_t told = j.dialogs.messageTexts().size();
     j.CalculateSupply("20");
     ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    j.Screenshot("pump-supply-solution.png");
     EXPECT_NEAR(TextToDouble(j.CalcText("txtMinReqdResidPressAtSysInflowNode")), 20.0, 0.0005);
     const double q = TextToDouble(j.CalcText("txtDemandFlowAtSystemInflowNode"));
     ASSERT_GT(q, 0);
