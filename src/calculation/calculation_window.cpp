@@ -78,6 +78,10 @@ public:
     {
         if (auto* w = target()) w->SetFocus();
     }
+    void FocusPipe(int pipe) override
+    {
+        if (auto* w = target()) w->FocusPipe(pipe);
+    }
     void FocusFirstBeginNode() override
     {
         if (auto* w = target()) w->FocusFirstBeginNode();
@@ -469,6 +473,11 @@ void CalculationWindow::OnAverageClick()
     ctx_.state.InputsChanged = -1;
 }
 
+void CalculationWindow::FollowInflowMark()
+{
+    if (IsOpen()) ShowSystemInflowNodeNumber();
+}
+
 void CalculationWindow::ShowSystemInflowNodeNumber()
 {
     const bool marked = calc::FirstMarkedInflowNode(ctx_.project).has_value();
@@ -719,6 +728,8 @@ void CalculationWindow::OnKeyDown(int& keyCode, int& shift)
 void CalculationWindow::MyData_Put()
 {
     if (ctx_.session.SavingProject) keyTyped_ = false;
+    // The inflow node stored is the one the pipe rows mark now.
+    ShowSystemInflowNodeNumber();
     calc::CommitContext c;
     c.runInProgress = engine_ && engine_->RunInProgress();
     c.calculationRunning = ctx_.state.CalculationInProgress == -1;

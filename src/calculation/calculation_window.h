@@ -144,6 +144,7 @@ public:
     DischargeWindow FollowerKind() const override { return DischargeWindow::Calculation; }
     void SetDischargeWording(bool hose) override;
     void ShowMinimumDesiredDensity(float gpmPerSquareFoot) override;
+    void FollowInflowMark() override;
 
 private:
     class PipeDataForward;

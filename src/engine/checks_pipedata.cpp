@@ -76,7 +76,7 @@ void Engine::CheckAndPreparePipeData()
         FailPipeCheck("PIPE SEGMENT " + ShownNode(b) + " - " + ShownNode(RoundHalfEven(e)) + " (PIPE " +
                       std::to_string(i) + ") MUST HAVE A NON-ZERO LENGTH.");
         if (b == 0 && e == 0) Say("No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).");
-        links_.pipeData.SetFocus();
+        links_.pipeData.FocusPipe(i);
         return;
     }
     // C3: Supply mode needs every diameter.
@@ -126,7 +126,7 @@ void Engine::CheckAndPreparePipeData()
                           " for pipe #" + std::to_string(row) +
                           ".  You must enter a pipe material number as a value greater than zero, or choose a letter "
                           "designation (e.g. M for meter), for calculations to proceed.");
-            links_.pipeData.SetFocus();
+            links_.pipeData.FocusPipe(row);
             return;
         }
         if (IsPipeMaterial(rec.Material) && rec.Material <= LibraryMaterials &&
@@ -199,12 +199,15 @@ void Engine::CheckAndPreparePipeData()
     }
     // C8: negative values, and whether anything flows at all.
     bool sprinklerSeen = false, flowSeen = false;
+    int faultRow = 0;
+    // The fault is in row faultRow: the pipe data window shows it.
     auto stopAtRow = [&](const std::string& text) {
         FailPipeCheck(text);
-        links_.pipeData.SetFocus();
+        links_.pipeData.FocusPipe(faultRow);
     };
     for (int k = 1; k <= rows; ++k) {
         if (!active(k)) continue;
+        faultRow = k;
         const PipeDataRow& p = pj.PipeDataRows[k];
         const std::string n = std::to_string(k);
         if (p.Diameter < 0)

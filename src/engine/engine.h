@@ -146,6 +146,11 @@ private:
     void RunPass();
     void FinishingPass();
     void FailRun(const RunSnapshot& snapshot);
+    // The one check of a solved result before it counts as a calculation: a
+    // negative pressure where the user gave one (the inflow node in Supply
+    // mode, the most demanding node in Demand mode) or no flow into the
+    // network. The message for the user; empty when the result holds.
+    std::string SolvedResultFault() const;
     void ToUsUnits();
     void BackToDisplayUnits();
     // R8 and R9: tables, devices, pipe data, device elevations; false on a fault.

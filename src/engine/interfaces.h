@@ -34,6 +34,12 @@ public:
     virtual ~PipeDataWindowLink() = default;
     // Activates the window (after a fault in pipe or node data).
     virtual void SetFocus() = 0;
+    // Activates the window on the pipe a message named, its row current and focused.
+    virtual void FocusPipe(int pipe)
+    {
+        (void)pipe;
+        SetFocus();
+    }
     // Puts the focus into the beginning node box of the first displayed row.
     virtual void FocusFirstBeginNode() = 0;
     // The window's command mailbox: "UpdatePressure", "UpdateAutoSizedDiameter",

@@ -74,8 +74,14 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
         double& boost = pj.CalcPipes[pumpIndex].DeviceLoss;
         const std::optional<double> inflow = PumpInflow(pumpIndex);
         const double q = inflow.value_or(0.0);
-        if (inflow && state_.PumpCurveActive == -1 && std::fabs(lastPumpInflow_ - q) < 0.1) {
-            boost = PumpCurvePressure(cd.PumpCoefficients, q);
+        // Settled when the flow into the pump is the one the solve's boost was
+        // taken at (a solve that added no boost of its own: the last boost's).
+        const bool boostAtThisFlow =
+            solver_.PumpBoostApplied != -1 || std::fabs(solver_.PumpBoostFlow - q) < 0.1;
+        if (inflow && state_.PumpCurveActive == -1 && std::fabs(lastPumpInflow_ - q) < 0.1 && boostAtThisFlow) {
+            // The boost the solve added to the inflow pressure is the one the
+            // records take off again, so the inflow node keeps the pressure given.
+            boost = solver_.PumpBoostApplied == -1 ? double(solver_.PumpBoost) : PumpCurvePressure(cd.PumpCoefficients, q);
             if (boost < 0) boost = SmallestSettledBoost;
         } else if (q == 0) {
             boost = 0;
@@ -83,6 +89,7 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
             boost = PumpCurvePressure(cd.PumpCoefficients, q);
             lastPumpInflow_ = q;
             if (cd.SupplyMode != 0 && cd.DemandMode != -1) {
+                solver_.PumpBoostFlow = q;
                 state_.PumpCurveActive = -1;
                 return PumpPassOutcome::AnotherPass;
             }

@@ -1,6 +1,8 @@
 // The calculation run: checks, tables, the solve with the fire pump's passes,
 // and the write-back of a completed run into the pipe rows and the windows.
 // A run that fails or is cancelled leaves the project as it found it.
+#include <cmath>
+#include <limits>
 #include <map>
 #include <span>
 #include <unordered_map>
@@ -174,7 +176,12 @@ void Engine::RunPass()
     BackToDisplayUnits();
 
     // Supply mode with a pump on its curve solves again with each new boost
-    // until the flow into the pump settles.
+    // until the flow into the pump settles. It settles on this run's own
+    // passes: the flow an earlier calculation left is not the flow the first
+    // pass's boost was estimated at.
+    if (pj.CalculationData.SupplyMode != 0 && pj.CalculationData.DemandMode != -1)
+        lastPumpInflow_ = std::numeric_limits<double>::quiet_NaN();
+    solver_.PumpBoostFlow = 0;
     bool rerun = false;
     for (int pass = 1;; ++pass) {
         if (!RunSolve()) return FailRun(snap);
@@ -191,6 +198,10 @@ void Engine::RunPass()
         }
         if (!BuildAndCheckTables()) return FailRun(snap);
         SetStage(10);
+    }
+    if (const std::string fault = SolvedResultFault(); !fault.empty()) {
+        Say(fault, EngineIcon::Exclamation);
+        return FailRun(snap);
     }
     if (rerun) {
         // The pump works on its curve again for the next calculation.
@@ -245,11 +256,40 @@ void Engine::FinishingPass()
     state_.InputsChanged = 0;
 }
 
+std::string Engine::SolvedResultFault() const
+{
+    const CalculationRecord& cd = project_.CalculationData;
+    const std::string inflow = std::to_string(project_.RealFirstInflowNodeNumber);
+    constexpr const char* Advice = "  The calculation has failed: please check the inflow node and the network.";
+    const bool supply = cd.SupplyMode == -1;
+    // The comparisons are written so that a result that is no number fails too.
+    if (supply && !(cd.RequiredResidualPressure >= 0))
+        return "The calculated pressure at the inflow node " + inflow + " is " +
+               FormatNumber(cd.RequiredResidualPressure, "0.00") + " psi, a pressure that was not given." + Advice;
+    if (!supply && !(cd.HMDResidualPressure >= 0))
+        return "The calculated pressure at the most demanding node " + std::to_string(cd.HMDNode) + " is " +
+               FormatNumber(cd.HMDResidualPressure, "0.00") + " psi, a pressure that was not given." + Advice;
+    // Nothing flowing is an answer only while no outlet could flow: a fixed
+    // flow always does, a sprinkler does at any pressure above zero (heads out
+    // of the supply's reach give the static answer).
+    constexpr double NoFlow = 0.001;  // gpm, psi
+    bool open = false;
+    for (int k = 1; k <= project_.NodeCount && k < static_cast<int>(project_.NodeTable.size()) && !open; ++k) {
+        const NodeRecord& n = project_.NodeTable[k];
+        open = n.NonSprinklerFlow > 0 || (n.KFactor > 0 && n.Pressure > NoFlow);
+    }
+    if (open && (!(std::fabs(cd.DemandFlow) >= NoFlow) || !(cd.SprinklerFlow + cd.NonSprinklerFlow >= NoFlow)))
+        return "No water flows into the network at the inflow node " + inflow + "." + Advice;
+    return {};
+}
+
 void Engine::FailRun(const RunSnapshot& snap)
 {
     Project& pj = project_;
     runInProgress_ = false;
     state_.CalculationError = 1;
+    // A failed run leaves no finishing pass for the pump's curve.
+    state_.PumpCurveActive = 0;
     // The run is over: the windows' commits read their boxes again.
     state_.CalculationInProgress = 0;
     links_.main.SetDefaultPointer();
@@ -314,7 +354,7 @@ bool Engine::BuildAndCheckTables()
         Say("Pipe #" + std::to_string(i) + " has the same beginning and ending node, " + b +
             ", which is not allowed.  Re-enter the nodes in this pipe " + b + "-" + e + ".");
         state_.CalculationError = 1;
-        links_.pipeData.SetFocus();
+        links_.pipeData.FocusPipe(i);
         return false;
     }
     case BuildOutcome::NoSprinklerArea:

@@ -349,8 +349,11 @@ Step NetworkSolver::PassStart()
             estimatedInflow_ = p_.CalculationData.DemandFlow > 0 ? p_.CalculationData.DemandFlow : sumKRoot7_;
         if (st_.PumpCurveActive != 0) {
             const auto& k = p_.CalculationData.PumpCoefficients;
-            const double q = estimatedInflow_;
+            // A further pass of the run takes the boost at the flow the last
+            // pass sent through the pump.
+            const double q = s_.PumpBoostFlow > 0 ? s_.PumpBoostFlow : estimatedInflow_;
             s_.PumpBoost = static_cast<float>(k[0] + k[1] * q + k[2] * q * q + k[3] * q * q * q + k[4] * q * q * q * q);
+            s_.PumpBoostFlow = q;
         }
     }
 

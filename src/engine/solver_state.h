@@ -248,6 +248,9 @@ struct SolverState {
     // new run compares against where the last one ended.
     double PreviousAverageCorrection = 0;
     float PumpBoost = 0;       // psi at the estimated inflow
+    // gpm: the flow PumpBoost was taken at; the pump pass sets it to the flow
+    // through the pump for the next pass of a Supply run (0: estimate it).
+    double PumpBoostFlow = 0;
     int PumpBoostApplied = 0;  // -1 once added to the first inflow pressure
     std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
 

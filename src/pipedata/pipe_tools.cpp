@@ -25,6 +25,7 @@ void PipeDataWindow::RunTool(const char* name, const std::function<void()>& body
         // A failing command ends without a message; its scoped guards are gone.
     }
     toolRunning_ = false;
+    if (ctx_.links.inflowMarkMoved) ctx_.links.inflowMarkMoved();
 }
 
 void PipeDataWindow::DispatchTool(const std::string& toolName)

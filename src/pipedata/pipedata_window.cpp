@@ -143,6 +143,7 @@ std::vector<std::string> PipeDataLinks::UnsetLinks() const
     check(bool(focusFirePumpWindow), "focusFirePumpWindow");
     check(bool(refreshNodeEditor), "refreshNodeEditor");
     check(bool(rebuildEngineTables), "rebuildEngineTables");
+    check(bool(inflowMarkMoved), "inflowMarkMoved");
     check(bool(leftForAnotherWindow), "leftForAnotherWindow");
     check(bool(joinUnitSwitch), "joinUnitSwitch");
     check(bool(activated), "activated");
@@ -951,6 +952,13 @@ void PipeDataWindow::ShiftRowContentsDown()
         ApplyRowView(r, v);
         loaded_[r] = loaded;
     }
+}
+
+void PipeDataWindow::FocusPipe(int pipe)
+{
+    if (!IsOpen() || pipe < 1 || pipe > MaxPipes) return;
+    ScrollBarChanged(pipe);
+    SyncPipeScrollBar();
 }
 
 void PipeDataWindow::MoveCurrentPipeByRows(int newRow, int oldRow)

@@ -117,6 +117,9 @@ struct PipeDataLinks {
     std::function<void(bool refreshing)> refreshNodeEditor;
     // The engine's node and pipe tables again from the rows (after a Global Edit step).
     std::function<void()> rebuildEngineTables;
+    // A tool of the window ran (the inflow mark may have moved, with its pipe
+    // deleted, added or sorted): the open calculation window follows.
+    std::function<void()> inflowMarkMoved;
     // Whether the activation went to another program window (the no-inflow
     // check runs then), as opposed to a help window, the fire pump window or
     // a message box opened from here.
@@ -291,6 +294,9 @@ public:
     void UnmarkInflowNode();
     // The scroll bar's change (also what the tests drive).
     void ScrollBarChanged(int value);
+    // Pipe `pipe` becomes the current pipe, its row shown and focused (a
+    // calculation's message named it).
+    void FocusPipe(int pipe);
     // Which end of the current row the inflow tools mean: 1, 2, or 0 for none.
     int PickInflowEnd() const;
 

@@ -898,8 +898,9 @@ void FirePumpWindow::MarkPumpRows(bool curveInUse)
         if (material == MaterialFirePump && curveInUse) {
             if (loss != kCurve) changed = true;
             loss = kCurve;
-        } else if (loss == kCurve) {
-            // A constant boost of 1.0 psi, whatever unit the loss box shows.
+        } else if (loss == kCurve && material >= MaterialMeter && material <= MaterialFirePump) {
+            // A constant boost of 1.0 psi, whatever unit the loss box shows; a
+            // pipe or a blank slot has no loss box and keeps its record.
             loss = 1.0f;
             changed = true;
         }

@@ -2,7 +2,8 @@
 // What the project data window asks of the open pipe data and calculation
 // windows: the wording of the discharge type, the pipe data window's total
 // sprinkler area label (it follows the stored maximum area per sprinkler) and
-// the calculation window's minimum desired density box. Each of those windows
+// the calculation window's minimum desired density box; and what the pipe data
+// window tells the calculation window: where the inflow mark is. Each of those windows
 // joins the list while it is open; the project data window tells the ones open.
 
 #include <algorithm>
@@ -20,6 +21,9 @@ public:
     virtual void RefreshTotalSprinklerArea() {}
     // The calculation window shows this minimum desired density (gpm/ft²).
     virtual void ShowMinimumDesiredDensity(float gpmPerSquareFoot) { (void)gpmPerSquareFoot; }
+    // The pipe rows' inflow mark may have moved: the calculation window shows
+    // the marked node again.
+    virtual void FollowInflowMark() {}
 };
 
 class ProjectDataFollowers {

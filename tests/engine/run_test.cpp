@@ -146,6 +146,62 @@ TEST_F(RunTest, AFailedOrCancelledRunWritesNothingBack)
     }
 }
 
+// A solve that ends with a pressure nobody gave, or with nothing flowing, is a
+// failed calculation: one message, and nothing of it reaches the project.
+TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
+{
+    const char* advice = "  The calculation has failed: please check the inflow node and the network.";
+    const struct {
+        const char* what;
+        bool supply;
+        std::function<void(SolverContext&)> spoil;
+        std::string message;
+    } cases[] = {
+        {"Supply, the inflow node below zero", true,
+         [](SolverContext& c) {
+             for (int k = 1; k <= c.project.NodeCount; ++k)
+                 if (c.project.NodeTable[k].NodeNumber == InflowNodeNumber) c.project.NodeTable[k].Pressure = -335.966;
+         },
+         std::string("The calculated pressure at the inflow node 1 is -335.97 psi, a pressure that was not given.") +
+             advice},
+        {"Demand, the most demanding node below zero", false,
+         [](SolverContext& c) { c.solver.CurrentHMDPressure = -2.5; },
+         std::string("The calculated pressure at the most demanding node 4 is -2.50 psi, a pressure that was not "
+                     "given.") +
+             advice},
+        {"Supply, nothing flows", true,
+         [](SolverContext& c) {
+             for (int p = 1; p <= c.project.CalcPipeCount; ++p) c.project.CalcPipes[p].FlowRate = 0;
+             c.solver.TotalSprinklerFlow = 0;
+         },
+         std::string("No water flows into the network at the inflow node 1.") + advice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreePipeLine();
+        CalculationRecord& cd = project.CalculationData;
+        cd.DemandMode = c.supply ? 0 : -1;
+        cd.SupplyMode = c.supply ? -1 : 0;
+        cd.InflowResidualPressure[0] = 50;
+        state.InputsChanged = -1;
+        fakes.log.events.clear();
+        fakes.log.messages.clear();
+        const std::string before = Fingerprint();
+        engine.SetNetworkSolve([&](SolverContext& ctx, const std::function<int()>& size) {
+            StandInSolve(ctx, size);
+            c.spoil(ctx);
+        });
+        Calculate();
+        EXPECT_EQ(state.CalculationError, 1);
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_EQ(Texts().front(), c.message);
+        EXPECT_EQ(Fingerprint(), before);
+        EXPECT_EQ(state.InputsChanged, -1);
+        EXPECT_FALSE(fakes.log.Has("pipeData.Command UpdatePressure"));
+        EXPECT_FALSE(fakes.log.Has("calculation.FillSolutionTab"));
+    }
+}
+
 TEST_F(RunTest, GuardsOfTheTableBuildBecomeMessages)
 {
     ThreePipeLine();

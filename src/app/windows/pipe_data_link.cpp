@@ -45,6 +45,12 @@ public:
     {
         if (IsOpen()) window_->Open();
     }
+    void FocusPipe(int pipe) override
+    {
+        if (!IsOpen()) return;
+        window_->Open();
+        window_->FocusPipe(pipe);
+    }
     void FocusFirstBeginNode() override
     {
         if (IsOpen()) window_->Box(pipedata::RowBox::BNodeNumber, 1).SetFocus();

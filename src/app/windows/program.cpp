@@ -202,6 +202,9 @@ void Program::Parts::Build()
     pipeData.links.firePumpWindowOpen = [&pump] { return pump.IsFirePumpWindowOpen(); };
     pipeData.links.focusFirePumpWindow = [&pump] { pump.FrontFirePumpWindow(); };
     pipeData.links.rebuildEngineTables = EngineTablesRebuild(project, state, dialogs, globals.ProgramFolder);
+    pipeData.links.inflowMarkMoved = [this] {
+        for (ProjectDataFollower* f : projectDataFollowers.Open()) f->FollowInflowMark();
+    };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(main, std::move(pipeData), projectDataFollowers);
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, pump);

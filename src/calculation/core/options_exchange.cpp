@@ -23,10 +23,12 @@ int CheckValueOf(std::int16_t stored) { return stored == 0 || stored == 1 ? stor
 
 std::optional<std::int16_t> FirstMarkedInflowNode(const Project& project)
 {
-    const int n = RowCount(project);
+    // The active pipe rows themselves, as the calculation copies them: a mark
+    // moved since the last copy is seen at once.
+    const int n = std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1);
     for (int i = 1; i <= n; ++i) {
-        const CalcPipeRow& r = project.CalcPipeRows[i];
-        if (!HasBothNodes(r)) continue;
+        const PipeDataRow& r = project.PipeDataRows[i];
+        if (r.Active != -1 || Trim(r.BegNode).empty() || Trim(r.EndNode).empty()) continue;
         if (r.BegIsInflow == 1) return NodeNumberOf(r.BegNode);
         if (r.EndIsInflow == 1) return NodeNumberOf(r.EndNode);
     }

@@ -35,8 +35,9 @@ struct CalculationOptions {
 // A check box shows a stored value of 0 or 1; anything else shows unchecked.
 int CheckValueOf(std::int16_t stored);
 
-// The first calculation row marked as inflow with both node texts, the
-// beginning tested first: its node number; nullopt when no row is so marked.
+// The first active pipe row (the rows a calculation copies) marked as inflow
+// with both node texts, the beginning tested first: its node number; nullopt
+// when no row is so marked.
 std::optional<std::int16_t> FirstMarkedInflowNode(const Project& project);
 
 // The controls as the record gives them (US units). The inflow node label shows

@@ -229,6 +229,10 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
         return open && (differs(b) || edited(b));
     };
     auto touched = [&](RowBox b) { return differs(b) || edited(b); };
+    // The user changed something in the row (a commit of an untouched row
+    // leaves the record as it was read).
+    bool rowEdited = column != RowColumn::WholeRow || shown.status != loaded.status;
+    for (int b = 0; b < RowBoxCount && !rowEdited; ++b) rowEdited = differs(static_cast<RowBox>(b));
     auto number = [&](RowBox b) { return TextToDouble(Trim(shown[b]), dc); };
     auto single = [&](UnitColumn c, RowBox b) { return static_cast<float>(s.units.ToBase(c, number(b))); };
     auto nodeText = [&](RowBox b) {
@@ -283,13 +287,18 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
             result.curveWritten = true;
         }
     } else if (lossText.empty()) {
-        if (lossTouched) pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
+        // An empty loss is written whatever column of the row changes: a pipe
+        // has no device loss, and a blank slot's "Curve" must not stay with a typed row.
+        if (lossTouched || rowEdited) pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
     } else if (gated(RowBox::MeterLoss, {RowColumn::ENonSprinklerFlow})) {
         pipe.MeterLoss = single(UnitColumn::MeterLoss, RowBox::MeterLoss);
     }
 
     // Diameter: given when typed or picked, sized when emptied or zero.
-    const bool diameterTouched = touched(RowBox::PipeDiameter) || s.diameterFromHelp;
+    // A blank slot's diameter marker (shown as zero, or not at all in a device
+    // row) goes with the row's first store, so no typed row keeps a negative diameter.
+    const bool diameterTouched =
+        touched(RowBox::PipeDiameter) || s.diameterFromHelp || (rowEdited && pipe.Diameter < 0);
     if (diameterTouched) {
         const double d = number(RowBox::PipeDiameter);
         if (d == 0) {

@@ -279,3 +279,34 @@ TEST_F(RowMapping, WholeRowStoreOfAnUnchangedRowChangesNothing)
 
 }  // namespace
 }  // namespace quella::pipedata
+
+namespace quella::pipedata {
+namespace {
+
+// A blank slot holds the diameter and loss markers of a new project; the row's
+// first edit stores what the row shows in their place, an untouched commit
+// leaves the record as it was read.
+TEST_F(RowMapping, ABlankSlotsMarkersGoWithTheRowsFirstEdit)
+{
+    for (const std::int16_t material : {std::int16_t(4), MaterialFirePump}) {
+        SCOPED_TRACE(material);
+        PipeDataRow p = Pipe("", "", material);
+        p.Diameter = -4.0f;
+        p.MeterLoss = -4.0f;
+        const PipeDataRow before = p;
+        RowView v = Fill(p).view;
+        Store(p, v, RowColumn::WholeRow);
+        EXPECT_EQ(p.Diameter, before.Diameter);
+        EXPECT_EQ(p.MeterLoss, before.MeterLoss);
+
+        v[RowBox::BNodeNumber] = "100";
+        if (material == MaterialFirePump) v[RowBox::MeterLoss] = "";
+        Store(p, v, RowColumn::BNodeNumber);
+        EXPECT_EQ(p.Diameter, 0.0f);
+        EXPECT_EQ(p.DiameterGiven, 0);
+        EXPECT_EQ(p.MeterLoss, material == MaterialFirePump ? 1.0f : 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace quella::pipedata

@@ -1,0 +1,340 @@
+// A fire pump typed into a new row of a saved network, as a user adds one: the
+// row is stored as a pump row and calculates at once on its curve; a message
+// about a pipe shows that pipe; the calculation window follows a moved inflow
+// mark; a Supply run with the pump keeps the pressure typed at the inflow node.
+
+#include "journeys/journey_fixture.h"
+
+#include "platform/forms/control.h"
+#include "platform/forms/textbox.h"
+#include "project/messagesink.h"
+#include "project/numbers.h"
+#include "project/projectfile.h"
+#include "project/records.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <string>
+
+namespace quella::testing {
+namespace {
+
+// The pump curve of the three points 0/115, 500/100 and 750/70 (psi from gpm).
+constexpr double PumpC0 = 115, PumpC1 = 0.03, PumpC2 = -0.00012;
+
+// Six pipes of material 4 from the inflow node 1: riser 1-2, cross main 2-3-4,
+// branch lines 3-5, 4-6 and 2-7 to K 5.6 sprinklers. `pump`: a seventh row,
+// the fire pump 100-1 on its curve, with the inflow mark on node 100.
+std::filesystem::path WriteNetwork(const std::filesystem::path& file, bool pump)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
+    p.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
+    p.SystemData.DefaultKFactor = 5.6f;
+    p.SystemData.DefaultPipeMaterial = 4;
+    int slot = 0;
+    auto row = [&](const char* b, const char* e, float diameter, float length, const char* endK) -> PipeDataRow& {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(++slot)];
+        r.BegNode = b;
+        r.EndNode = e;
+        r.BegKFactor = "None";
+        r.EndKFactor = endK;
+        r.Active = -1;
+        r.Material = 4;
+        r.MeterLoss = 0;
+        r.Diameter = diameter;
+        r.DiameterGiven = -1;
+        r.Length = length;
+        return r;
+    };
+    row("1", "2", 2, 10, "None");
+    row("2", "3", 2, 20, "None");
+    row("3", "4", 2, 10, "None");
+    row("3", "5", 1, 12, "5.6");
+    row("4", "6", 1, 12, "5.6");
+    row("2", "7", 1, 12, "5.6");
+    if (pump) {
+        PipeDataRow& r = row("100", "1", 0, 0, "None");
+        r.Material = MaterialFirePump;
+        r.MeterLoss = -4.0f;
+        r.DiameterGiven = 0;
+        r.BegIsInflow = 1;
+        p.CalculationData.PumpCoefficients = {PumpC0, PumpC1, PumpC2, 0, 0};
+    } else {
+        p.PipeDataRows[1].BegIsInflow = 1;
+    }
+    p.PipeCount = static_cast<std::int16_t>(slot);
+    SetRunnableCalculation(p.CalculationData);
+    QuietMessageSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok);
+    return file;
+}
+
+PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    QuietMessageSink sink;
+    EXPECT_TRUE(ReadProjectFile(p, s, file, sink).ok);
+    return p.PipeDataRows[static_cast<std::size_t>(pipe)];
+}
+
+struct PumpJourney : Journey {
+    QWidget* Main() { return Find(QStringLiteral("frmMDI")); }
+    void Open(const std::filesystem::path& file)
+    {
+        dialogs.queueFile(file.string());
+        Main()->activateWindow();
+        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
+        Settle();
+    }
+    void Save()
+    {
+        QTest::keyClick(Main(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+    forms::TextBox* Row(const char* name, int row) { return TextBoxIn("frmEEPipeData", name, row); }
+    void TypeOverBox(forms::TextBox* box, const QString& text)
+    {
+        ASSERT_NE(box, nullptr);
+        Click(box->widget());
+        box->setSelStart(0);
+        box->setSelLength(static_cast<int>(box->Text().size()));
+        Type(text);
+    }
+    // The display row of the focused row box (0 for none).
+    static int FocusedRow()
+    {
+        const forms::Control* c = forms::controlOf(QApplication::focusWidget());
+        return c ? c->Index() : 0;
+    }
+    // The pipe data window's scroll bar moved to a pipe, as a user drags it:
+    // the display row that shows the pipe, with the focus in it.
+    int GoToPipe(int pipe)
+    {
+        auto* bar = FindVisible<QScrollBar>(QStringLiteral("scrPipe"));
+        if (!bar) return 0;
+        bar->setValue(pipe);
+        Settle();
+        return FocusedRow();
+    }
+    void PipeTool(const char* caption) { EXPECT_TRUE(ClickBandTool(QStringLiteral("Pipe Data"), caption)) << caption; }
+    // A pump typed into display row r, and its curve laid through the three
+    // points and handed over with "Close and use pump curve…".
+    void TypePumpRow(int r)
+    {
+        TypeOverBox(Row("txtBNodeNumber", r), QStringLiteral("100"));
+        TypeOverBox(Row("txtENodeNumber", r), QStringLiteral("1"));
+        TypeOverBox(Row("txtPipeMaterial", r), QStringLiteral("P"));
+        QWidget* pump = FindVisible(QStringLiteral("frmFirePump"));
+        ASSERT_NE(pump, nullptr) << "the fire pump window comes up";
+        const char* flows[] = {"0", "500", "750"};
+        const char* pressures[] = {"115", "100", "70"};
+        for (int i = 0; i < 3; ++i) {
+            TypeOverBox(TextBoxIn("frmFirePump", "Text1", i), QString::fromLatin1(flows[i]));
+            TypeOverBox(TextBoxIn("frmFirePump", "Text2", i), QString::fromLatin1(pressures[i]));
+        }
+        Click(pump->findChild<QPushButton*>(QStringLiteral("Calculate")));
+        Click(pump->findChild<QPushButton*>(QStringLiteral("OKButton")));
+        ASSERT_EQ(FindVisible(QStringLiteral("frmFirePump")), nullptr);
+        EXPECT_EQ(Row("txtMeterLoss", r)->Text(), "Curve");
+    }
+    QWidget* CalculationForm() { return Find(QStringLiteral("frmCalculation")); }
+    std::string CalcText(const char* name)
+    {
+        QWidget* calc = CalculationForm();
+        if (!calc) return "<no window>";
+        if (auto* l = calc->findChild<QLabel*>(QString::fromLatin1(name))) return l->text().trimmed().toStdString();
+        if (auto* b = TextBoxIn("frmCalculation", name)) return b->Text();
+        return "<no " + std::string(name) + ">";
+    }
+    // The calculation window's Supply mode at a typed inflow pressure, then Calculate.
+    void CalculateSupply(const char* psi)
+    {
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        QWidget* calc = FindVisible(QStringLiteral("frmCalculation"));
+        ASSERT_NE(calc, nullptr);
+        Click(calc->findChild<QWidget*>(QStringLiteral("optSupplyMode")));
+        TypeOverBox(TextBoxIn("frmCalculation", "txtInflowResidualPressure1"), QString::fromLatin1(psi));
+        Click(calc->findChild<QPushButton*>(QStringLiteral("cmdCalculation")));
+        Settle();
+    }
+    void CalculateAsSet()
+    {
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+        ASSERT_NE(button, nullptr);
+        Click(button);
+        Settle();
+    }
+    void CloseCalculationWindow()
+    {
+        QWidget* calc = CalculationForm();
+        ASSERT_NE(calc, nullptr);
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(calc->parentWidget()))
+            frame->close();
+        else
+            calc->close();
+        Settle();
+    }
+    std::string Messages() const
+    {
+        std::string all;
+        for (const std::string& t : dialogs.messageTexts()) all += "[" + t + "] ";
+        return all;
+    }
+    std::filesystem::path Folder() const { return home / "home"; }
+};
+
+// The way of the issue: Add Pipe (No), nodes 100 and 1, "P", three points and
+// "Close and use pump curve…", then Calculate.
+TEST(PumpRowJourney, APumpAddedToASavedNetworkIsStoredAsAPumpRowAndCalculatesAtOnce)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.Folder() / "SIXPIPES.qlw";
+    WriteNetwork(file, false);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    j.Click(j.Row("txtBNodeNumber", 1)->widget());
+    j.dialogs.queueMessage(MsgResult::No);  // no copy of the current pipe
+    j.PipeTool("Add Pipe");
+    EXPECT_EQ(j.Told("Do you want to copy the values"), 1);
+    const int r = PumpJourney::FocusedRow();
+    ASSERT_GE(r, 1) << "the new pipe's row has the focus";
+    j.TypePumpRow(r);
+    // The supply enters ahead of the pump.
+    j.Click(j.Row("txtBNodeNumber", r)->widget());
+    j.PipeTool("Mark Inflow Node");
+
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateAsSet();
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    EXPECT_EQ(j.CalcText("lblNumberOfFlowingSprinklers"), "3");
+
+    j.Save();
+    const PipeDataRow pump = SavedPipe(file, 7);
+    EXPECT_EQ(pump.Material, MaterialFirePump);
+    EXPECT_EQ(pump.MeterLoss, -4.0f) << "the pump works on its curve";
+    EXPECT_GE(pump.Diameter, 0) << "a pump row holds no diameter marker";
+    // The pipe row the add stored keeps no device loss.
+    EXPECT_EQ(SavedPipe(file, 1).MeterLoss, 0.0f);
+}
+
+// A message about pipe 7 brings pipe 7 to the user, wherever the page stood.
+TEST(PumpRowJourney, AMessageAboutAPipeShowsThatPipe)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.Folder() / "SIXPIPES.qlw";
+    WriteNetwork(file, false);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    j.Click(j.Row("txtBNodeNumber", 1)->widget());
+    j.dialogs.queueMessage(MsgResult::No);
+    j.PipeTool("Add Pipe");
+    const int r = PumpJourney::FocusedRow();
+    ASSERT_GE(r, 1);
+    // A pipe 7-8 without a length.
+    j.TypeOverBox(j.Row("txtBNodeNumber", r), QStringLiteral("7"));
+    j.TypeOverBox(j.Row("txtENodeNumber", r), QStringLiteral("8"));
+    j.TypeOverBox(j.Row("txtPipeDiameter", r), QStringLiteral("1"));
+    ASSERT_EQ(j.GoToPipe(1), 1);
+    j.Click(j.Row("txtBElevation", 1)->widget());
+    QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(PumpJourney::FocusedRow(), 1);
+
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.CalculateAsSet();
+    ASSERT_EQ(j.Told("PIPE SEGMENT 7 - 8 (PIPE 7) MUST HAVE A NON-ZERO LENGTH."), 1) << j.Messages();
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Pipe 7 of"))) << form->windowTitle().toStdString();
+    EXPECT_EQ(PumpJourney::FocusedRow(), r) << "the focus is in pipe 7's row";
+    EXPECT_EQ(j.Row("txtBNodeNumber", PumpJourney::FocusedRow())->Text(), "7");
+}
+
+// With the calculation window open: the pump row deleted, typed again and its
+// node 100 marked as the inflow node. The open window shows the mark, and the
+// Supply run gives what the window reopened gives.
+TEST(PumpRowJourney, AMovedInflowMarkReachesTheOpenCalculationWindow)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.Folder() / "PUMPED.qlw";
+    WriteNetwork(file, true);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "100");
+
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    const int r = j.GoToPipe(7);
+    ASSERT_GE(r, 1);
+    j.dialogs.queueMessage(MsgResult::Yes);  // Delete pipe number 7?
+    j.PipeTool("Delete Pipe");
+    ASSERT_EQ(j.Told("Delete pipe number 7?"), 1) << j.Messages();
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "") << "no pipe is marked";
+    // A look at the calculation window, and back to the rows.
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "");
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    ASSERT_EQ(j.GoToPipe(7), r);
+    j.TypePumpRow(r);
+    j.Click(j.Row("txtBNodeNumber", r)->widget());
+    j.PipeTool("Mark Inflow Node");
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "100") << "the open window follows the mark";
+
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateSupply("20");
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    const std::string flowing = j.CalcText("lblNumberOfFlowingSprinklers");
+    const std::string flow = j.CalcText("txtDemandFlowAtSystemInflowNode");
+    EXPECT_EQ(flowing, "3");
+    EXPECT_GT(TextToDouble(flow), 0) << flow;
+
+    j.CloseCalculationWindow();
+    j.CalculateSupply("20");
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "100");
+    EXPECT_EQ(j.CalcText("lblNumberOfFlowingSprinklers"), flowing);
+    EXPECT_EQ(j.CalcText("txtDemandFlowAtSystemInflowNode"), flow) << "the reopened window's answer";
+}
+
+// Supply at 20 psi with the pump on its curve: the inflow node keeps the
+// pressure typed, and the pump's discharge node has it plus the boost at the
+// flow through the pump.
+TEST(PumpRowJourney, SupplyWithAPumpKeepsThePressureTypedAtTheInflowNode)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.Folder() / "PUMPED.qlw";
+    WriteNetwork(file, true);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateSupply("20");
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    j.Screenshot("pump-supply-solution.png");
+    EXPECT_NEAR(TextToDouble(j.CalcText("txtMinReqdResidPressAtSysInflowNode")), 20.0, 0.0005);
+    const double q = TextToDouble(j.CalcText("txtDemandFlowAtSystemInflowNode"));
+    ASSERT_GT(q, 0);
+    const double boost = PumpC0 + PumpC1 * q + PumpC2 * q * q;
+    // The pump row shows its two nodes' pressures.
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    const int r = j.GoToPipe(7);
+    ASSERT_GE(r, 1);
+    EXPECT_NEAR(TextToDouble(j.Row("txtBPressEstimate", r)->Text()), 20.0, 0.01);
+    EXPECT_NEAR(TextToDouble(j.Row("txtEPressEstimate", r)->Text()), 20.0 + boost, 0.02);
+}
+
+}  // namespace
+}  // namespace quella::testing
