@@ -43,17 +43,11 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
                            RecoveryTitle, MessageIcon::Information});
             return OpenSavedVersion(path);
         }
-        if (const FileResult copied = CopyThroughWriter(working, path); !copied) {
-            // The left edits are read; a folder that turned read-only or full
-            // only keeps them from being copied. Both files stay as they are.
-            OpenWithoutWorkingCopy(std::move(*candidate), path,
-                                   "The recovered inputs of " + GetFileNamePart(path) +
-                                       " could not be copied over the project file:\n" + copied.message +
-                                       "\nThey are open, but " + KeepElsewhereText);
-            return OpenResult::Opened;
-        }
-        Adopt(std::move(*candidate), path);
-        OpenCommonEnd();
+        // The left edits are read; a folder that turned read-only or full
+        // only keeps them from being copied, and both files stay as they are.
+        OpenCopied(std::move(*candidate), path, CopyThroughWriter(working, path),
+                   "The recovered inputs of " + GetFileNamePart(path) + " could not be copied over the project file",
+                   "They are open");
         return OpenResult::Opened;
     }
     case RecoveryChoice::OpenSavedVersion:
@@ -69,16 +63,23 @@ FileCommands::OpenResult FileCommands::OpenSavedVersion(const std::string& path)
     // The saved version is read before the left edits are dropped.
     auto candidate = ReadCandidate(path);
     if (!candidate) return OpenResult::Failed;
-    if (const FileResult copied = CopyThroughWriter(path, WorkingCopyPathOf(path)); !copied) {
-        OpenWithoutWorkingCopy(std::move(*candidate), path,
-                               "The most recently saved version of " + GetFileNamePart(path) +
-                                   " could not be copied over its temporary file:\n" + copied.message +
-                                   "\nIt is open, but " + KeepElsewhereText);
-        return OpenResult::Opened;
-    }
-    Adopt(std::move(*candidate), path);
-    OpenCommonEnd();
+    OpenCopied(std::move(*candidate), path, CopyThroughWriter(path, WorkingCopyPathOf(path)),
+               "The most recently saved version of " + GetFileNamePart(path) +
+                   " could not be copied over its temporary file",
+               "It is open");
     return OpenResult::Opened;
+}
+
+void FileCommands::OpenCopied(Candidate&& candidate, const std::string& path, const FileResult& copied,
+                              const std::string& notCopied, const char* opened)
+{
+    if (!copied) {
+        OpenWithoutWorkingCopy(std::move(candidate), path,
+                               notCopied + ":\n" + copied.message + "\n" + opened + ", but " + KeepElsewhereText);
+        return;
+    }
+    Adopt(std::move(candidate), path);
+    OpenCommonEnd();
 }
 
 void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why)

@@ -44,6 +44,18 @@ protected:
             }
         return n;
     }
+    // Save As of Plant.qlw into a folder that can be written; the new project file.
+    std::string SaveAsIntoAnotherFolder()
+    {
+        fs::create_directories(root / "Other");
+        const std::string copy = (root / "Other" / "Plant.qlw").string();
+        windows.files = {copy};
+        windows.messages.clear();
+        commands.FileSaveAs();
+        EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
+        EXPECT_EQ(session.ProjectFilePath, copy);
+        return copy;
+    }
     std::string plant;
 };
 
@@ -146,13 +158,7 @@ TEST_F(UnsavedWorkTest, AProjectInAFolderThatCannotBeWrittenToOpensReadOnly)
               std::string(SaveFailed) + "\nThe folder " + (root / "Projects").string() + " cannot be written to.");
     EXPECT_EQ(ReadBytes(plant), saved);
 
-    fs::create_directories(root / "Other");
-    const std::string copy = (root / "Other" / "Plant.qlw").string();
-    windows.files = {copy};
-    windows.messages.clear();
-    commands.FileSaveAs();
-    EXPECT_TRUE(windows.messages.empty());
-    EXPECT_EQ(session.ProjectFilePath, copy);
+    const std::string copy = SaveAsIntoAnotherFolder();
     EXPECT_EQ(session.WorkingFilePath, (root / "Other" / "Plant.tmp").string());
     EXPECT_NE(ReadBytes(copy).find("Edited"), std::string::npos);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
@@ -184,13 +190,7 @@ TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTh
     EXPECT_EQ(ReadBytes(plant), saved);
 
     // Save As into another folder keeps the work although the old working copy cannot be written.
-    fs::create_directories(root / "Other");
-    const std::string copy = (root / "Other" / "Plant.qlw").string();
-    windows.files = {copy};
-    windows.messages.clear();
-    commands.FileSaveAs();
-    EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
-    EXPECT_EQ(session.ProjectFilePath, copy);
+    const std::string copy = SaveAsIntoAnotherFolder();
     EXPECT_NE(ReadBytes(copy).find("Edited later"), std::string::npos);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
     windows.answers = {};
