@@ -81,19 +81,7 @@ TEST_F(FiniteInputTest, NonFiniteAndAbsurdInputsNeverCalculate)
         {"default K 1E6", [](EngineTest&, Project& p) { p.SystemData.DefaultKFactor = 1E6f; },
          "The default K-Factor is 1000000, which no sprinkler network can have."},
         {"Supply on a negative pump curve",
-         [](EngineTest&, Project& p) {
-             PipeDataRow& pump = p.PipeDataRows[2];
-             pump.Material = MaterialFirePump;
-             pump.MeterLoss = -4.0f;  // the boost from the curve
-             pump.Diameter = 0;
-             pump.DiameterGiven = 0;
-             pump.Length = 0;
-             CalculationRecord& cd = p.CalculationData;
-             cd.DemandMode = 0;
-             cd.SupplyMode = -1;
-             cd.InflowResidualPressure[0] = 50;
-             cd.PumpCoefficients = {-20, -0.01, 0, 0, 0};
-         },
+         [](EngineTest&, Project& p) { MakeNegativePumpCurveSupplyRun(p, 2); },
          "The fire pump curve of pipe #2 gives a pressure boost of -20 psi at no flow.  A pump curve must give a "
          "boost of 0 psi or more at no flow for calculations to proceed."},
         {"damping above 100", [](EngineTest&, Project& p) { p.CalculationData.InitialDampingFactor = 32767; },
