@@ -1,9 +1,10 @@
 // Numbers the solver cannot work with: a value that is not finite (NaN or
 // infinite, as a damaged file or a stray calculation can leave them), a K-factor
-// text that is neither a number nor one of the K-factor words, and values far
-// outside what the options allow. Each is refused before the run starts, with a
-// message naming the pipe, the node or the option. So is a network with more
-// nodes than the node table (and the project file) can hold.
+// text that is neither a number nor one of the K-factor words, values far
+// outside what the options allow, and values no sprinkler network can hold.
+// Each is refused before the run starts, with a message naming the pipe, the
+// node or the option. So is a network with more nodes than the node table (and
+// the project file) can hold.
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -24,12 +25,34 @@ const char* const FiniteTail = " is not a number that can be calculated.  You mu
 
 bool IsKFactorWord(const std::string& t) { return t.empty() || t == "Dflt" || t == "None" || t == "Inact"; }
 
+// What a sprinkler network can hold, in the stored units, with room to spare
+// above what the data windows let the user type: a value beyond is a damaged
+// file or a stray import, and the solve would end in absurd pressures.
+struct Bounds {
+    double low, high;
+    const char* unit;  // after the number, or empty
+};
+constexpr Bounds ElevationBounds{-10000, 10000, " ft"};
+constexpr Bounds LengthBounds{0, 100000, " ft"};
+constexpr Bounds DiameterBounds{0, 100, " in"};
+constexpr Bounds KFactorBounds{0, 1000, ""};
+
+// Empty when the value lies within its bounds, else the message.
+std::string OutOfBounds(float value, const Bounds& b, const std::string& what, const std::string& decimalChar)
+{
+    if (value >= b.low && value <= b.high) return {};
+    return what + " is " + SingleToText(value, decimalChar) + b.unit +
+           ", which no sprinkler network can have.  You must enter a value from " + DoubleToText(b.low) + " to " +
+           DoubleToText(b.high) + b.unit + " for calculations to proceed.";
+}
+
 }  // namespace
 
 int Engine::CheckFiniteInputs()
 {
     Project& pj = project_;
     const int rows = RowLimit(pj);
+    const std::string dc = state_.DecimalChar;
     auto inputError = [&](const std::string& text) {
         Say(text, EngineIcon::Information, "Input Data Error");
         return 1;
@@ -55,6 +78,18 @@ int Engine::CheckFiniteInputs()
                                           {p.NonStdFittingLength, "The non-standard fitting length"},
                                           {p.TotalEquivLength, "The total equivalent length"}})
             if (!Finite(value)) return rowError(what + pipe + FiniteTail);
+        std::string bad = OutOfBounds(p.Length, LengthBounds, "The length" + pipe, dc);
+        if (bad.empty()) bad = OutOfBounds(p.NonStdFittingLength, LengthBounds, "The non-standard fitting length" + pipe, dc);
+        // A diameter not given is sized; a device's diameter is not used.
+        if (bad.empty() && p.DiameterGiven != 0 && p.Material < MaterialMeter)
+            bad = OutOfBounds(p.Diameter, DiameterBounds, "The diameter" + pipe, dc);
+        if (!bad.empty()) return rowError(bad);
+        // The pump curve gives the boost of a fire pump whose loss is not fixed.
+        if (p.Material == MaterialFirePump && p.MeterLoss == -4.0f && pj.CalculationData.PumpCoefficients[0] < 0)
+            return rowError("The fire pump curve" + pipe + " gives a pressure boost of " +
+                            DoubleToText(pj.CalculationData.PumpCoefficients[0], dc) +
+                            " psi at no flow.  A pump curve must give a boost of 0 psi or more at no flow for "
+                            "calculations to proceed.");
         for (int end = 0; end < 2; ++end) {
             const bool b = end == 0;
             const std::string node = " of node " + Trim(b ? p.BegNode : p.EndNode) + " (pipe #" + std::to_string(i) + ")";
@@ -64,6 +99,10 @@ int Engine::CheckFiniteInputs()
                   {b ? p.BegNonSprinklerFlow : p.EndNonSprinklerFlow, "The non-sprinkler flow"},
                   {b ? p.BegPressureEstimate : p.EndPressureEstimate, "The pressure estimate"}})
                 if (!Finite(value)) return rowError(what + node + FiniteTail);
+            if (const std::string bad = OutOfBounds(b ? p.BegElevation : p.EndElevation, ElevationBounds,
+                                                    "The elevation" + node, dc);
+                !bad.empty())
+                return rowError(bad);
             const std::string k = BlankTrimmed(b ? p.BegKFactor : p.EndKFactor);
             if (IsKFactorWord(k)) continue;
             if (!IsNumeric(k, state_.DecimalChar))
@@ -71,13 +110,18 @@ int Engine::CheckFiniteInputs()
                                 " is not a number.  You must enter a K-Factor as a number, Dflt, None or Inact for "
                                 "calculations to proceed.");
             // The calculation keeps K-factors as Singles.
-            if (!Finite(static_cast<float>(TextToDouble(k, state_.DecimalChar))))
-                return rowError("The K-Factor" + node + FiniteTail);
+            const float kValue = static_cast<float>(TextToDouble(k, state_.DecimalChar));
+            if (!Finite(kValue)) return rowError("The K-Factor" + node + FiniteTail);
+            if (const std::string bad = OutOfBounds(kValue, KFactorBounds, "The K-Factor" + node, dc); !bad.empty())
+                return rowError(bad);
         }
     }
 
     const SystemDataRecord& sd = pj.SystemData;
     if (!Finite(sd.DefaultKFactor)) return inputError(std::string("The default K-Factor") + FiniteTail);
+    if (const std::string bad = OutOfBounds(sd.DefaultKFactor, KFactorBounds, "The default K-Factor", dc);
+        !bad.empty())
+        return inputError(bad);
     for (int s = 0; s < 2; ++s)
         for (const auto& [value, what] :
              {std::pair<float, const char*>{sd.TestStaticPressure[s], "The static pressure of the water supply"},

@@ -80,7 +80,8 @@ void HelpViewer::Build()
     ui_->browser = new QTextBrowser(split);
     ui_->browser->setObjectName(QStringLiteral("browser"));
     ui_->browser->setSearchPaths({QString::fromStdString(book_.Folder().string())});
-    ui_->browser->setOpenLinks(true);
+    // Links are followed by FollowLink, which keeps them inside the help folder.
+    ui_->browser->setOpenLinks(false);
     ui_->browser->setOpenExternalLinks(false);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -124,8 +125,7 @@ void HelpViewer::Build()
     QObject::connect(contents, &QAction::triggered, w, [this] { Open(ContentsPage); });
     QObject::connect(ui_->browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     QObject::connect(ui_->browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-    // A link followed clears what the status line said of the page before.
-    QObject::connect(ui_->browser, &QTextBrowser::anchorClicked, w, [this] { ui_->status->clearMessage(); });
+    QObject::connect(ui_->browser, &QTextBrowser::anchorClicked, w, [this](const QUrl& link) { FollowLink(link); });
     const auto openItem = [this](QListWidgetItem* item) {
         if (item) Open(item->data(FileRole).toString().toStdString());
     };
@@ -165,6 +165,33 @@ void HelpViewer::Open(const std::string& file, const QString& status)
     else
         ui_->status->showMessage(status);
     Present();
+}
+
+void HelpViewer::FollowLink(const QUrl& link)
+{
+    // A link followed clears what the status line said of the page before.
+    ui_->status->clearMessage();
+    const QUrl target = ui_->browser->source().resolved(link);
+    if (target.scheme().isEmpty() || target.isLocalFile()) {
+        namespace fs = std::filesystem;
+        const fs::path named = target.isLocalFile() ? fs::path(target.toLocalFile().toStdString())
+                                                    : fs::path(target.path().toStdString());
+        std::error_code ec;
+        const fs::path folder = fs::weakly_canonical(book_.Folder(), ec);
+        // Where the link leads once every "..", and every link on the way, is followed.
+        const fs::path page = fs::weakly_canonical(named.is_absolute() ? named : book_.Folder() / named, ec);
+        if (!ec && !folder.empty() && page.parent_path() == folder && fs::is_regular_file(page, ec)) {
+            QUrl inside(QString::fromStdString(page.filename().string()));
+            inside.setFragment(target.fragment());
+            if (page.filename() == fs::path(ui_->browser->source().path().toStdString()).filename() &&
+                target.hasFragment())
+                ui_->browser->scrollToAnchor(target.fragment());
+            else
+                ui_->browser->setSource(inside);
+            return;
+        }
+    }
+    ui_->status->showMessage(QString::fromUtf8(LinkOutsideText));
 }
 
 void HelpViewer::ShowContents()

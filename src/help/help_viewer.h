@@ -16,11 +16,13 @@ class QListWidget;
 class QStatusBar;
 class QTabWidget;
 class QTextBrowser;
+class QUrl;
 class QWidget;
 
 namespace quella::help {
 
 inline constexpr const char* NoTopicText = "No help topic for this window yet.";
+inline constexpr const char* LinkOutsideText = "This link leads outside the help, so it is not followed.";
 
 class HelpViewer {
 public:
@@ -61,6 +63,8 @@ private:
     void Build();
     void Present();
     void Open(const std::string& file, const QString& status = {});
+    // A clicked link: opened when it leads to a page of the help folder.
+    void FollowLink(const QUrl& link);
 
     HelpBook book_;
     QWidget* owner_;

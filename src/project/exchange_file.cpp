@@ -21,14 +21,18 @@ struct Item {
     bool quoted = false;
 };
 
+// The most items a line of the file has ("PIPE" and its 15); a longer line is
+// refused whatever follows, so no more of it is split.
+constexpr std::size_t MaxLineItems = 16;
+
 // One line's items: separated by commas, texts in double quotes (a comma
-// inside quotes belongs to the text).
+// inside quotes belongs to the text). At most MaxLineItems + 1 are kept.
 std::vector<Item> SplitItems(std::string_view line)
 {
     std::vector<Item> items;
     std::size_t i = 0;
     const std::size_t n = line.size();
-    while (i <= n) {
+    while (i <= n && items.size() <= MaxLineItems) {
         while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
         Item item;
         if (i < n && line[i] == '"') {
@@ -85,26 +89,36 @@ std::optional<std::int16_t> NodeItem(const Item& item)
     return v;
 }
 
-struct Lines {
-    std::vector<std::pair<int, std::string_view>> lines;  // (line number, text), blank lines left out
-    std::size_t next = 0;
-    explicit Lines(std::string_view bytes)
+// The file's lines that are not blank, found one at a time as they are asked
+// for: a file refused at its first lines costs no more than those.
+class Lines {
+public:
+    explicit Lines(std::string_view bytes) : bytes_(bytes) {}
+    // The next line that is not blank, with its 1-based number; false at the end,
+    // where lastNumber() is the number of the file's last line.
+    bool Next(int& number, std::string_view& text)
     {
-        int number = 0;
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            std::size_t end = bytes.find('\n', start);
-            if (end == std::string_view::npos) end = bytes.size();
-            std::string_view line = bytes.substr(start, end - start);
+        while (start_ < bytes_.size()) {
+            std::size_t end = bytes_.find('\n', start_);
+            if (end == std::string_view::npos) end = bytes_.size();
+            std::string_view line = bytes_.substr(start_, end - start_);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            ++number;
-            if (line.find_first_not_of(" \t") != std::string_view::npos) lines.emplace_back(number, line);
-            start = end + 1;
+            ++number_;
+            start_ = end + 1;
+            if (line.find_first_not_of(" \t") != std::string_view::npos) {
+                number = number_;
+                text = line;
+                return true;
+            }
         }
-        lastNumber = number;
+        return false;
     }
-    int lastNumber = 0;
-    bool Done() const { return next >= lines.size(); }
+    int lastNumber() const { return number_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t start_ = 0;
+    int number_ = 0;
 };
 
 }  // namespace
@@ -145,13 +159,12 @@ ExchangeReadResult ParseExchangeFile(std::string_view bytes)
     };
     // The next line's items; a file that ends early fails at the line after its last.
     auto nextItems = [&](std::vector<Item>& items) {
-        if (lines.Done()) {
-            at = lines.lastNumber + 1;
+        std::string_view text;
+        if (!lines.Next(at, text)) {
+            at = lines.lastNumber() + 1;
             return false;
         }
-        at = lines.lines[lines.next].first;
-        items = SplitItems(lines.lines[lines.next].second);
-        ++lines.next;
+        items = SplitItems(text);
         return true;
     };
 

@@ -509,15 +509,17 @@ bool FileCommands::DoFileSaveAs()
     if (pipes) windows_.CommitWindow(DataWindow::PipeData);
     if (calc) windows_.CommitWindow(DataWindow::Calculation);
     CollectingMessageSink quiet;
-    // A project opened read-only has no working copy; it is written from memory.
-    const bool readOnly = session_.WorkingFilePath.empty();
-    const FileResult written = readOnly ? FileResult{true, 0, {}} : WriteWorkingCopy(quiet);
+    // A project without a working copy that holds it (opened read-only, or its
+    // folder turned read-only or full since) is written from memory.
+    const FileResult written = session_.WorkingFilePath.empty() ? FileResult{true, 0, {}} : WriteWorkingCopy(quiet);
+    const bool readOnly = session_.WorkingFilePath.empty() || !written;
     if (state_.UnitSystem != 0) {
         if (gpd) windows_.RefillWindow(DataWindow::ProjectData, state_.UnitSystem);
         if (pipes) windows_.RefillWindow(DataWindow::PipeData, state_.UnitSystem);
         if (calc) windows_.RefillWindow(DataWindow::Calculation, state_.UnitSystem);
     }
-    if (!written) {
+    // A project that does not fit its file is refused before a name is asked.
+    if (!written && written.errorNumber == 0) {
         ShowSaveFailure(written);
         return false;
     }
@@ -543,7 +545,7 @@ bool FileCommands::DoFileSaveAs()
     if (session_.WorkingFilePath != oldWorking) {
         // The project file is saved; a working copy that cannot be made now is
         // written again by the next write of the project.
-        CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
+        workingCopyStale_ = !CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
         KillFileIfExists(oldWorking);
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
@@ -692,11 +694,7 @@ FileCommands::OpenResult FileCommands::OpenReadOnly(const std::string& path)
 {
     auto candidate = ReadCandidate(path);
     if (!candidate) return OpenResult::Failed;
-    Adopt(std::move(*candidate), path);
-    // No working copy: nothing is ever written into that folder.
-    session_.WorkingFilePath.clear();
-    OpenCommonEnd();
-    windows_.Show({ReadOnlyFolderText(path), OpenErrorTitle, MessageIcon::Information});
+    OpenWithoutWorkingCopy(std::move(*candidate), path, ReadOnlyFolderText(path));
     return OpenResult::Opened;
 }
 
@@ -827,7 +825,10 @@ bool FileCommands::ExitProgram()
     if (running_ > 0) return false;
     CommandScope scope(*this);
     FlagScope exiting(session_.ExitingProgram);
-    const bool copyWritten = !session_.ProjectOpen || WriteWorkingCopy();
+    // A working copy that cannot be written is no news here: the save prompt
+    // below sees the changes and a save says why it fails.
+    CollectingMessageSink quiet;
+    const bool copyWritten = !session_.ProjectOpen || WriteWorkingCopy(quiet).ok;
     // Without a working copy the save prompt cannot see the changes on disk.
     const bool changesOnlyInMemory = !copyWritten && ProjectDiffersFromItsFile();
     saveFailed_ = false;

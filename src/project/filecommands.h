@@ -277,6 +277,14 @@ private:
     OpenResult OpenReadOnly(const std::string& path);
     // The temporary-file dialog for a project whose working copy was left behind.
     OpenResult RecoverWorkingCopy(const std::string& path);
+    // The saved version of a project with a left working copy, copied over that copy.
+    OpenResult OpenSavedVersion(const std::string& path);
+    // Opens what was read once the copy that recovery makes is written; without
+    // it, without a working copy, saying what was not copied and why.
+    void OpenCopied(Candidate&& candidate, const std::string& path, const FileResult& copied,
+                    const std::string& notCopied, const char* opened);
+    // Opens what was read with no working copy (its folder cannot take one) and says why.
+    void OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why);
     // At start-up: the left working copy of the untitled project.
     OpenResult RecoverUntitled(bool projectFollows);
     // What the working copy holds once a project just made or opened has its

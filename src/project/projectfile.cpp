@@ -417,7 +417,9 @@ FileResult WriteProjectFile(const Project& project, const ProgramState& state,
                        "this file.",
                        ProjectFileErrorTitle, MessageIcon::Information});
     else
-        messages.Show({"Error " + std::to_string(r.errorNumber), "", MessageIcon::None});
+        messages.Show({"An error occured while updating your project.  Your latest changes could not be written to "
+                       "its working copy." + (r.message.empty() ? std::string() : "\n" + r.message),
+                       ProjectFileErrorTitle, MessageIcon::Information});
     return r;
 }
 

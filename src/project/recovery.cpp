@@ -2,6 +2,7 @@
 
 #include "project/filecommands.h"
 #include "project/paths.h"
+#include "project/projectfile.h"
 
 namespace quella {
 
@@ -10,34 +11,85 @@ std::string TempFileDialogCaption(std::string_view projectFilePath)
     return "Temporary File Detected:  " + GetFileBaseName(projectFilePath) + ".TMP";
 }
 
+namespace {
+
+const char* const RecoveryTitle = "Project File Open Error";
+const char* const KeepElsewhereText =
+    "changes cannot be kept in that folder.  Use File|Save As to save the project in another folder.";
+
+// A reader's message without the tail that says the project was not opened:
+// after it the command opens something else.
+std::string ReasonOnly(std::string reason)
+{
+    const std::string tail = ProjectNotOpenedText;
+    if (reason.size() >= tail.size() && reason.compare(reason.size() - tail.size(), tail.size(), tail) == 0)
+        reason.erase(reason.size() - tail.size());
+    return reason;
+}
+
+}  // namespace
+
 FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& path)
 {
     const std::string working = WorkingCopyPathOf(path);
     switch (windows_.ChooseRecovery(TempFileDialogCaption(path))) {
     case RecoveryChoice::OpenWorkingCopy: {
         auto candidate = ReadCandidate(working);
-        if (candidate && CopyThroughWriter(working, path)) {
-            Adopt(std::move(*candidate), path);
-            OpenCommonEnd();
-            return OpenResult::Opened;
+        if (!candidate) {
+            // Nothing of the left copy can be used: the saved version is what there is.
+            windows_.Show({std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_) +
+                               "\nThe most recently saved version of " + GetFileNamePart(path) +
+                               " is opened instead.",
+                           RecoveryTitle, MessageIcon::Information});
+            return OpenSavedVersion(path);
         }
-        // Both files stay as they are, so the next open asks again.
-        windows_.Show({TempFileUnusableMessage, "Project File Open Error", MessageIcon::Information});
-        if (!session_.ProjectOpen) DoFileNew();
-        return OpenResult::Ended;
-    }
-    case RecoveryChoice::OpenSavedVersion: {
-        // The saved version is read before the left edits are dropped.
-        auto candidate = ReadCandidate(path);
-        if (!candidate || !CopyThroughWriter(path, working)) return OpenResult::Failed;
-        Adopt(std::move(*candidate), path);
-        OpenCommonEnd();
+        // The left edits are read; a folder that turned read-only or full
+        // only keeps them from being copied, and both files stay as they are.
+        OpenCopied(std::move(*candidate), path, CopyThroughWriter(working, path),
+                   "The recovered inputs of " + GetFileNamePart(path) + " could not be copied over the project file",
+                   "They are open");
         return OpenResult::Opened;
     }
+    case RecoveryChoice::OpenSavedVersion:
+        return OpenSavedVersion(path);
     case RecoveryChoice::DoNotOpen:
     default:
         return OpenResult::Ended;
     }
+}
+
+FileCommands::OpenResult FileCommands::OpenSavedVersion(const std::string& path)
+{
+    // The saved version is read before the left edits are dropped.
+    auto candidate = ReadCandidate(path);
+    if (!candidate) return OpenResult::Failed;
+    OpenCopied(std::move(*candidate), path, CopyThroughWriter(path, WorkingCopyPathOf(path)),
+               "The most recently saved version of " + GetFileNamePart(path) +
+                   " could not be copied over its temporary file",
+               "It is open");
+    return OpenResult::Opened;
+}
+
+void FileCommands::OpenCopied(Candidate&& candidate, const std::string& path, const FileResult& copied,
+                              const std::string& notCopied, const char* opened)
+{
+    if (!copied) {
+        OpenWithoutWorkingCopy(std::move(candidate), path,
+                               notCopied + ":\n" + copied.message + "\n" + opened + ", but " + KeepElsewhereText);
+        return;
+    }
+    Adopt(std::move(candidate), path);
+    OpenCommonEnd();
+}
+
+void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why)
+{
+    Adopt(std::move(candidate), path);
+    // No working copy: nothing more is written into that folder, and a left
+    // working copy there stays for the next open to offer again.
+    session_.WorkingFilePath.clear();
+    OpenCommonEnd();
+    windows_.Show({why, RecoveryTitle, MessageIcon::Information});
 }
 
 FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
@@ -55,12 +107,19 @@ FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
     const std::string projectFile = UntitledPath(UntitledProjectName);
     auto candidate = ReadCandidate(working);
     if (!candidate) {
-        windows_.Show({TempFileUnusableMessage, "Project File Open Error", MessageIcon::Information});
+        windows_.Show({std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_), RecoveryTitle,
+                       MessageIcon::Information});
         untitledOfferDeclined_ = true;
         if (!projectFollows) DoFileNew();
         return OpenResult::Ended;
     }
-    CopyThroughWriter(working, projectFile);
+    if (const FileResult copied = CopyThroughWriter(working, projectFile); !copied) {
+        OpenWithoutWorkingCopy(std::move(*candidate), projectFile,
+                               "The recovered untitled project could not be written in the projects folder:\n" +
+                                   copied.message + "\nIt is open, but " + KeepElsewhereText);
+        untitledRecovered_ = true;
+        return OpenResult::Opened;
+    }
     Adopt(std::move(*candidate), projectFile);
     session_.WorkingFilePath = working;
     OpenCommonEnd();

@@ -4,13 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quella {
 
-// Typed access to one settings file. Every call reads or writes the file
-// itself, so values written through one accessor are seen at once by every other.
+// Typed access to one settings file. Every call reads or writes the file (a
+// read parses it only when it changed since the last), so values written
+// through one accessor are seen at once by every other.
 // A missing file, section or key reads as the caller's default; a key present
 // with an empty value reads as "", 0 or False. A stored number that does not fit
 // the type asked for also gives the default. Writes report whether the file took
@@ -48,9 +50,18 @@ protected:
     ProfileAccessorBase() = default;
     ~ProfileAccessorBase() = default;
 
-    ProfileFile File() const { return ProfileFile(fileName_, reporter_); }
+    // The file, read once and kept while it does not change.
+    ProfileFile File() const
+    {
+        if (!file_ || file_->Path() != fileName_ || file_->Reporter() != reporter_)
+            file_.emplace(fileName_, reporter_);
+        return *file_;
+    }
     std::string fileName_;
     ProfileWriteReporter* reporter_ = nullptr;
+
+private:
+    mutable std::optional<ProfileFile> file_;
 };
 
 // The accessor of the program's settings file QUELLA.ini. The program owns one

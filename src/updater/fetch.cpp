@@ -46,31 +46,38 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // A reply longer than an information file can be is refused as soon as it
-    // says so or brings more: no more of it is received.
+    // says so or brings more: the decoded text is taken as it arrives and
+    // counted, and the reply holds no more than that in hand, so however the
+    // server sends it (with a length, chunked, compressed) no more is received.
+    reply->setReadBufferSize(static_cast<qint64>(kMaxInformationBytes) + 1);
+    QByteArray body;
     bool tooLong = false;
-    auto refuseLong = [&](qint64 received, qint64 total) {
-        if (tooLong) return;
-        if (received > qint64(kMaxInformationBytes) || total > qint64(kMaxInformationBytes)) {
-            tooLong = true;
-            reply->abort();
-        }
+    auto refuseLong = [&] {
+        reply->abort();
+        tooLong = true;
     };
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, refuseLong);
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] { refuseLong(reply->bytesAvailable(), -1); });
+    auto take = [&] {
+        if (tooLong) return;
+        body += reply->readAll();
+        if (body.size() > qint64(kMaxInformationBytes)) refuseLong();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
+        if (!tooLong && total > qint64(kMaxInformationBytes)) refuseLong();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     // A second guard: the loop ends even if the transfer timeout never fires.
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, reply, &QNetworkReply::abort);
     guard.start(timeoutMs + 1000);
     if (!reply->isFinished()) loop.exec();
+    take();
     std::optional<std::string> out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A redirect to a non-loopback place is not followed while testing offline.
     if (!tooLong && reply->error() == QNetworkReply::NoError && (status == 0 || status == 200) &&
-        SourceAllowed(reply->url().toString().toStdString(), offlineTests)) {
-        const QByteArray body = reply->read(static_cast<qint64>(kMaxInformationBytes) + 1);
-        if (body.size() <= qint64(kMaxInformationBytes)) out = body.toStdString();
-    }
+        SourceAllowed(reply->url().toString().toStdString(), offlineTests))
+        out = body.toStdString();
     reply->deleteLater();
     return out;
 }

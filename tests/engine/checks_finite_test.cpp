@@ -59,6 +59,31 @@ TEST_F(FiniteInputTest, NonFiniteAndAbsurdInputsNeverCalculate)
          "The fire pump's flow of curve point 1" + tail},
         {"NaN supply test", [](EngineTest&, Project& p) { p.SystemData.TestResidualPressure[1] = NaN; },
          "The residual pressure of the water supply" + tail},
+        // Finite, but no sprinkler network holds them: the solve would "succeed" with absurd pressures.
+        {"elevation 1E30", [](EngineTest&, Project& p) { p.PipeDataRows[3].EndElevation = 1E30f; },
+         "The elevation of node 4 (pipe #3) is 1E+30 ft, which no sprinkler network can have.  You must enter a "
+         "value from -10000 to 10000 ft for calculations to proceed."},
+        {"elevation -1E5", [](EngineTest&, Project& p) { p.PipeDataRows[1].BegElevation = -1E5f; },
+         "The elevation of node 1 (pipe #1) is -100000 ft, which no sprinkler network can have."},
+        {"length 1E9", [](EngineTest&, Project& p) { p.PipeDataRows[2].Length = 1E9f; },
+         "The length of pipe #2 is 1E+09 ft, which no sprinkler network can have.  You must enter a value from 0 "
+         "to 100000 ft for calculations to proceed."},
+        {"negative length", [](EngineTest&, Project& p) { p.PipeDataRows[2].Length = -5; },
+         "The length of pipe #2 is -5 ft, which no sprinkler network can have."},
+        {"diameter 1E6", [](EngineTest&, Project& p) { p.PipeDataRows[1].Diameter = 1E6f; },
+         "The diameter of pipe #1 is 1000000 in, which no sprinkler network can have.  You must enter a value "
+         "from 0 to 100 in for calculations to proceed."},
+        {"K 5000", [](EngineTest&, Project& p) { p.PipeDataRows[3].EndKFactor = "5000"; },
+         "The K-Factor of node 4 (pipe #3) is 5000, which no sprinkler network can have.  You must enter a "
+         "value from 0 to 1000 for calculations to proceed."},
+        {"negative K", [](EngineTest&, Project& p) { p.PipeDataRows[3].EndKFactor = "-5.6"; },
+         "The K-Factor of node 4 (pipe #3) is -5.6, which no sprinkler network can have."},
+        {"default K 1E6", [](EngineTest&, Project& p) { p.SystemData.DefaultKFactor = 1E6f; },
+         "The default K-Factor is 1000000, which no sprinkler network can have."},
+        {"Supply on a negative pump curve",
+         [](EngineTest&, Project& p) { MakeNegativePumpCurveSupplyRun(p, 2); },
+         "The fire pump curve of pipe #2 gives a pressure boost of -20 psi at no flow.  A pump curve must give a "
+         "boost of 0 psi or more at no flow for calculations to proceed."},
         {"damping above 100", [](EngineTest&, Project& p) { p.CalculationData.InitialDampingFactor = 32767; },
          "The Initial Damping Factor must be from 1 to 100."},
         {"C factor 32767",

@@ -135,6 +135,21 @@ void MakeTreeProject(Project& p, int branches, int perBranch, bool sizeBranches)
     p.PipeCount = static_cast<std::int16_t>(row - 1);
 }
 
+void MakeNegativePumpCurveSupplyRun(Project& p, int pumpRow)
+{
+    PipeDataRow& pump = p.PipeDataRows[pumpRow];
+    pump.Material = MaterialFirePump;
+    pump.MeterLoss = -4.0f;  // the boost from the curve
+    pump.Diameter = 0;
+    pump.DiameterGiven = 0;
+    pump.Length = 0;
+    CalculationRecord& cd = p.CalculationData;
+    cd.DemandMode = 0;
+    cd.SupplyMode = -1;
+    cd.InflowResidualPressure[0] = 50;
+    cd.PumpCoefficients = {-20, -0.01, 0, 0, 0};
+}
+
 void WriteTestLibrary(const std::filesystem::path& folder)
 {
     std::vector<unsigned char> bytes(50 * 2500, 0);

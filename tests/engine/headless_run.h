@@ -60,6 +60,9 @@ std::string CompareResults(const std::vector<PipeResultRecord>& a, const std::ve
 // (K 5.6, 130 ft²). With sizeBranches the branch lines have no diameter.
 // Demand options with a 7 psi minimum and sizing limits of 20 fps and 20 psi.
 void MakeTreeProject(Project& project, int branches, int perBranch, bool sizeBranches);
+// Makes the row a fire pump that takes its boost from a curve below zero at no
+// flow (-20 psi, falling 0.01 psi a gpm), in a Supply run at 50 psi.
+void MakeNegativePumpCurveSupplyRun(Project& project, int pumpRow);
 
 // The standard test library (material 4: 1, 1.25, 1.5, 2, 2.5, 3, 4 inch).
 void WriteTestLibrary(const std::filesystem::path& folder);

@@ -9,6 +9,10 @@
 
 #include "help/help_viewer.h"
 #include "projectdata/projectdata_fixture.h"
+#include "platform/profile/temp_folder.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace quella::help {
 namespace {
@@ -73,6 +77,52 @@ TEST(HelpViewerTest, SearchListsTheTopicsHoldingTheWords)
     v.Search("nosuchwordanywhere");
     EXPECT_EQ(v.SearchResults()->count(), 0);
     EXPECT_EQ(v.StatusText(), "No topic holds these words.");
+}
+
+// Clicks the link whose text is `text` as the user would.
+void ClickLink(QTextBrowser* browser, const QString& text)
+{
+    QTextCursor at = browser->document()->find(text);
+    ASSERT_FALSE(at.isNull()) << text.toStdString();
+    at.setPosition(at.selectionStart() + 1);
+    const QPoint p = browser->cursorRect(at).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+}
+
+TEST(HelpViewerTest, LinksAreFollowedOnlyInsideTheHelpFolder)
+{
+    quella::testing::qtApp();
+    quella::testing::TempFolder root;
+    const std::filesystem::path folder = root / "help";
+    std::filesystem::create_directories(folder);
+    auto write = [](const std::filesystem::path& path, const std::string& html) { quella::testing::WriteBytes(path, html); };
+    write(root / "secret.html", "<html><title>Secret</title><body>outside words</body></html>");
+    write(folder / ContentsPage,
+          "<html><title>Contents</title><body><p><a href=\"../secret.html\">upward</a></p>"
+          "<p><a href=\"file://" + (root / "secret.html").string() + "\">absolute</a></p>"
+          "<p><a href=\"linked.html\">linked</a></p>"
+          "<p><a href=\"topic-1.html\">inside</a></p></body></html>");
+    write(folder / "topic-1.html", "<html><title>Overview</title><body>inside words</body></html>");
+    std::filesystem::create_symlink(root / "secret.html", folder / "linked.html");
+
+    HelpViewer v(folder);
+    v.ShowContents();
+    QTextBrowser* b = v.Browser();
+    b->resize(600, 400);
+    for (const char* outside : {"upward", "absolute", "linked"}) {
+        ClickLink(b, outside);
+        EXPECT_EQ(v.CurrentPage(), ContentsPage) << outside;
+        EXPECT_FALSE(b->toPlainText().contains("outside words")) << outside;
+        EXPECT_EQ(v.StatusText().toStdString(), "This link leads outside the help, so it is not followed.")
+            << outside;
+    }
+    ClickLink(b, "inside");
+    EXPECT_EQ(v.CurrentPage(), "topic-1.html");
+    EXPECT_TRUE(b->toPlainText().contains("inside words"));
+    EXPECT_TRUE(v.StatusText().isEmpty());
+    b->backward();
+    EXPECT_EQ(v.CurrentPage(), ContentsPage);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/windows/main_window.h"
 #include "engine/headless_run.h"
@@ -298,6 +299,49 @@ TEST(LiveDisplayJourney, TheLatestIterationItWasGivenCanAlwaysBeRead)
     Screenshot(j, "journey-live-display");
     EXPECT_GT(highest, 11) << "a stage long enough to scroll the rows";
     EXPECT_EQ(unreadable, 0) << "iterations whose row was out of sight, of " << highest;
+}
+
+// Values no sprinkler network can hold end the run with a message naming the
+// node or the pipe, before anything is calculated: no results, nothing written back.
+TEST(AbsurdInputJourney, AnElevationOf1E30FtAndASupplyRunOnANegativePumpCurveEndInAMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> change;
+        std::string message;
+    } cases[] = {
+        {"elevation 1E30 ft", [](Project& p) { p.PipeDataRows[3].EndElevation = 1E30f; },
+         "The elevation of node 1031 (pipe #3) is 1E+30 ft, which no sprinkler network can have."},
+        {"Supply on a negative pump curve",
+         [](Project& p) { MakeNegativePumpCurveSupplyRun(p, 1); },
+         "The fire pump curve of pipe #1 gives a pressure boost of -20 psi at no flow."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Project p;
+        ProgramState s;
+        MakeTreeProject(p, 2, 3, false);
+        c.change(p);
+        const auto file = folder.Path() / "ABSURD.qlw";
+        QuietMessageSink sink;
+        ASSERT_TRUE(WriteProjectFile(p, s, file, sink));
+        Journey j{file.string()};
+        j.Start();
+        Settle();
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+        auto* calculate = j.FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+        ASSERT_NE(calculate, nullptr);
+        j.dialogs.clearRecords();
+        j.dialogs.queueMessage(MsgResult::OK);  // the refusal
+        Journey::Click(calculate);
+        Settle(100);
+        EXPECT_EQ(j.Told(c.message), 1) << (j.dialogs.records().empty() ? "" : j.dialogs.last().text);
+        EXPECT_EQ(j.dialogs.messageTexts().size(), 1u);
+        // No solution was shown.
+        EXPECT_EQ(j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults")), nullptr);
+        j.dialogs.queueMessage(MsgResult::No);  // not saved at the end
+    }
 }
 
 }  // namespace

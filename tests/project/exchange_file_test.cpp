@@ -2,6 +2,7 @@
 // by line, and the rows and settings of the imported project.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "project/exchange_file.h"
@@ -109,6 +110,35 @@ TEST(ExchangeFileTest, FaultsAreNamedByTheirLine)
                                    ").  Nothing was imported.");
     }
     EXPECT_EQ(ParseExchangeFile(good).failure, ExchangeFailure::None);
+}
+
+// A file of the largest size read, of nothing but commas, costs what its size
+// is worth to refuse: one line of them, or a line of them after a good start.
+TEST(ExchangeFileTest, EightMegabytesOfCommasAreRefusedCheaply)
+{
+    const std::string commas(MaxExchangeFileBytes - 200, ',');
+    const struct {
+        const char* name;
+        std::string bytes;
+        int line;
+    } cases[] = {
+        {"one line", commas, 1},
+        {"lines of commas", [&] {
+             std::string b;
+             while (b.size() + 2 <= commas.size()) b += ",\n";
+             return b;
+         }(), 1},
+        {"a pipe after the header and a node", Header(1, 1) + Node(1) + "\"PIPE\"" + commas, 3},
+        {"an element of another word", Header(0, 2) + "\"TEE\"" + commas + "\n", 3},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ExchangeReadResult r = ParseExchangeFile(c.bytes);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.failure, ExchangeFailure::Unreadable) << c.name;
+        EXPECT_EQ(r.line, c.line) << c.name;
+        EXPECT_LT(seconds, 0.3) << c.name;
+    }
 }
 
 TEST(ExchangeFileTest, NodeLinesOfSixFiveAndFourItemsAndOlderPipeLines)

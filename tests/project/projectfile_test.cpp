@@ -595,14 +595,17 @@ TEST_F(ProjectFile, FullDiskShowsTheProjectFileErrorMessage)
               "corrupted, so you must change directories or free up disk space in order to access this file.");
 }
 
-TEST_F(ProjectFile, OtherWriteErrorsShowTheErrorNumber)
+TEST_F(ProjectFile, OtherWriteErrorsGiveOurMessageWithTheWritersReason)
 {
     ProgramState st;
     const FileResult r = WriteProjectFile(SmallProject(st), st, dir / "no-such-folder" / "x.tmp", sink);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorNumber, 76);
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "Error 76");
+    EXPECT_EQ(sink.shown[0].text, "An error occured while updating your project.  Your latest changes could not be "
+                                  "written to its working copy.\n" + r.message);
+    EXPECT_NE(r.message.find("no-such-folder"), std::string::npos) << r.message;
+    EXPECT_EQ(sink.shown[0].title, "Project File Error");
 }
 
 // ---- Change test -----------------------------------------------------------------

@@ -44,6 +44,18 @@ protected:
             }
         return n;
     }
+    // Save As of Plant.qlw into a folder that can be written; the new project file.
+    std::string SaveAsIntoAnotherFolder()
+    {
+        fs::create_directories(root / "Other");
+        const std::string copy = (root / "Other" / "Plant.qlw").string();
+        windows.files = {copy};
+        windows.messages.clear();
+        commands.FileSaveAs();
+        EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
+        EXPECT_EQ(session.ProjectFilePath, copy);
+        return copy;
+    }
     std::string plant;
 };
 
@@ -146,16 +158,44 @@ TEST_F(UnsavedWorkTest, AProjectInAFolderThatCannotBeWrittenToOpensReadOnly)
               std::string(SaveFailed) + "\nThe folder " + (root / "Projects").string() + " cannot be written to.");
     EXPECT_EQ(ReadBytes(plant), saved);
 
-    fs::create_directories(root / "Other");
-    const std::string copy = (root / "Other" / "Plant.qlw").string();
-    windows.files = {copy};
-    windows.messages.clear();
-    commands.FileSaveAs();
-    EXPECT_TRUE(windows.messages.empty());
-    EXPECT_EQ(session.ProjectFilePath, copy);
+    const std::string copy = SaveAsIntoAnotherFolder();
     EXPECT_EQ(session.WorkingFilePath, (root / "Other" / "Plant.tmp").string());
     EXPECT_NE(ReadBytes(copy).find("Edited"), std::string::npos);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
+}
+
+TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTheWork)
+{
+    OpenPlant();
+    Edit("Edited");
+    const std::string saved = ReadBytes(plant);
+    const std::string cannotCreate = "Cannot create a file in " + root.string() + "/Projects: Read-only file system";
+    readOnlyFolders.insert(Folder());
+
+    // An edit that cannot reach the working copy says why, in our words.
+    Edit("Edited later");
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].text,
+              "An error occured while updating your project.  Your latest changes could not be written to its "
+              "working copy.\n" + cannotCreate);
+    EXPECT_EQ(windows.messages[0].title, ProjectFileErrorTitle);
+
+    // Exit: the save prompt, the save's reason, and the question; No keeps the program running.
+    windows.messages.clear();
+    windows.answers = {Answer::Yes, Answer::No};
+    EXPECT_FALSE(commands.ExitProgram());
+    EXPECT_EQ(windows.MessageTexts(), std::vector<std::string>{std::string(SaveFailed) + "\n" + cannotCreate});
+    EXPECT_EQ(QuitQuestions(), 1);
+    for (const auto& m : windows.messages) EXPECT_NE(m.text.rfind("Error ", 0), 0u) << m.text;
+    EXPECT_EQ(ReadBytes(plant), saved);
+
+    // Save As into another folder keeps the work although the old working copy cannot be written.
+    const std::string copy = SaveAsIntoAnotherFolder();
+    EXPECT_NE(ReadBytes(copy).find("Edited later"), std::string::npos);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
+    windows.answers = {};
+    EXPECT_TRUE(commands.ExitProgram());
+    EXPECT_TRUE(windows.messages.empty());
 }
 
 }  // namespace

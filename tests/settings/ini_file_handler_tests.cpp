@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace quella {
@@ -136,6 +137,21 @@ TEST_F(IniFileHandlerTest, NoFileMeansDefaultsUntilTheFirstWrite)
     settings.MyWriteAppProfileString("Options", "NumOfPipesToDisplay", "8");
     EXPECT_EQ(other.MyGetAppProfileInteger("Options", "NumOfPipesToDisplay", 6), 8);
     EXPECT_EQ(other.AppProfileFileName(), path.string());
+}
+
+// One 2 MB line in the settings file costs its reading once, not at every key.
+TEST_F(IniFileHandlerTest, AHugeLineCostsOneReadNotOneAKey)
+{
+    WriteBytes(path, "[Junk]\nJunk=" + std::string(2 * 1024 * 1024, ';') + "\n[Options]\nAutoSave=7\n");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 7);
+        ASSERT_EQ(settings.MyGetAppProfileString("Options", "Missing", "none"), "none");
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0);
+    ASSERT_TRUE(other.MyWriteAppProfileString("Options", "AutoSave", "8"));
+    EXPECT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 8);
 }
 
 TEST(IniFileHandler, WithoutAFileNameNothingIsWritten)

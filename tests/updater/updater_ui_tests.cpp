@@ -23,7 +23,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -505,6 +516,113 @@ TEST(UpdateManager, InformationLargerThan64KBIsRefusedFromTheServerAndFromAFile)
     WriteBytes(root / "long.ini", padded + ";");
     EXPECT_EQ(FetchUpdateInformation("file://" + (root / "fits.ini").string(), true, 1000), padded);
     EXPECT_EQ(FetchUpdateInformation("file://" + (root / "long.ini").string(), true, 1000), std::nullopt);
+}
+
+// An HTTP/1.1 server on the loopback address, in a thread of its own, that
+// answers with a chunked reply: the given body, or chunks without end. It
+// counts what it could send before the other side stopped taking it.
+class ChunkedServer {
+public:
+    explicit ChunkedServer(std::optional<std::string> body) : body_(std::move(body))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ChunkedServer()
+    {
+        stop_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/norvaneupd.ini"; }
+    std::uint64_t Sent() const { return sent_; }
+
+private:
+    void Serve()
+    {
+        const int s = ::accept(listener_, nullptr, nullptr);
+        if (s < 0) return;
+        timeval t{0, 100000};
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const auto n = ::recv(s, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        auto send = [&](const std::string& bytes) {
+            std::size_t done = 0;
+            while (done < bytes.size() && !stop_) {
+                const auto n = ::send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+                if (n > 0) {
+                    done += static_cast<std::size_t>(n);
+                    sent_ += static_cast<std::uint64_t>(n);
+                } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                    continue;  // the client has not taken it yet
+                } else {
+                    return false;
+                }
+            }
+            return done == bytes.size();
+        };
+        auto chunk = [](const std::string& data) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+            return size + data + "\r\n";
+        };
+        if (send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            if (body_) {
+                for (std::size_t at = 0; at < body_->size(); at += 1000)
+                    if (!send(chunk(body_->substr(at, 1000)))) break;
+                send("0\r\n\r\n");
+            } else {
+                const std::string endless = chunk(std::string(8192, ';'));
+                // Stops when the client goes, or at 1 GB to keep a failing test finite.
+                while (!stop_ && sent_ < (1ull << 30) && send(endless)) {
+                }
+            }
+        }
+        ::close(s);
+    }
+
+    std::optional<std::string> body_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sent_{0};
+};
+
+TEST(UpdateManager, AChunkedReplyIsReadUpTo64KBAndAnEndlessOneStopsThere)
+{
+    testing::qtApp();
+    const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
+    const std::string padded = info + std::string(MaxUpdateInformationBytes - info.size(), ';');
+    {
+        ChunkedServer fits(padded);
+        EXPECT_EQ(FetchUpdateInformation(fits.Url(), true, UpdateTransferTimeoutMs), padded);
+    }
+    {
+        ChunkedServer tooLong(padded + ";");
+        EXPECT_EQ(FetchUpdateInformation(tooLong.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
+    }
+    ChunkedServer endless(std::nullopt);
+    const auto started = Clock::now();
+    EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    EXPECT_LT(took, 1000);
+    // What the socket buffers of the loopback hold, not the gigabytes of an unbounded read.
+    EXPECT_LT(endless.Sent(), 64ull << 20) << endless.Sent();
 }
 
 TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)

@@ -34,7 +34,8 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         }
         l.window.CommitOptions();
         l.engine.PerformCalculation();
-        if (l.state.PumpCurveActive == -1) l.engine.PerformCalculation();
+        // The finishing pass of a pump on its curve; a first pass that failed has said why once.
+        if (l.state.PumpCurveActive == -1 && l.state.CalculationError != 1) l.engine.PerformCalculation();
         if (l.state.CalculationError != 1) {
             if (l.state.CalculationCancelled == 0) l.window.ShowSolutionTab();
             if (l.calculatedThisSession) *l.calculatedThisSession = true;

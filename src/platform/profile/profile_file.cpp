@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -124,8 +126,8 @@ Line MakeLine(std::string text)
 
 // The file's bytes; nullopt when it cannot be read: missing, unreadable, not
 // a regular file (a folder, a FIFO, a device) or larger than any settings file
-// should be. Never throws and never waits.
-std::optional<std::string> ReadWholeFile(const fs::path& path)
+// should be. Never throws and never waits. `info` gets what fstat told of it.
+std::optional<std::string> ReadWholeFile(const fs::path& path, struct stat* info = nullptr)
 {
     if (path.empty())
         return std::nullopt;
@@ -156,8 +158,39 @@ std::optional<std::string> ReadWholeFile(const fs::path& path)
         }
     }
     ::close(fd);
+    if (info)
+        *info = st;
     return content;
 }
+
+// What tells one state of a file from another without reading it.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    std::int64_t modified = 0;  // nanoseconds
+    std::int64_t changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+FileStamp StampOf(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+std::int64_t NowNanoseconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return Nanoseconds(t);
+}
+
+// A file's times move in ticks of the kernel's coarse clock (a few
+// milliseconds on the local file systems): a change within this while of the
+// last one may keep the same times, so such a file is compared byte for byte.
+constexpr std::int64_t kSettledNanoseconds = 50000000;
 
 // The lines [begin, end) of the first section named `section`; begin is the
 // header line. Returns false when there is no such section.
@@ -292,7 +325,58 @@ bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
     return ok;
 }
 
-ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter) : path_(std::move(path)), reporter_(reporter) {}
+struct ProfileFile::Parsed {
+    std::string bytes;
+    std::vector<Line> lines;
+};
+
+struct ProfileFile::ReadCache {
+    std::mutex mutex;
+    std::shared_ptr<const Parsed> parsed;
+    FileStamp stamp;
+    // Read long enough after its last change that any later change shows in its times.
+    bool settled = false;
+    int parses = 0;
+};
+
+ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter)
+    : path_(std::move(path)), reporter_(reporter), cache_(std::make_shared<ReadCache>())
+{
+}
+
+int ProfileFile::ParseCount() const
+{
+    std::lock_guard lock(cache_->mutex);
+    return cache_->parses;
+}
+
+std::shared_ptr<const ProfileFile::Parsed> ProfileFile::Lines() const
+{
+    ReadCache& c = *cache_;
+    std::lock_guard lock(c.mutex);
+    if (c.parsed && c.settled) {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && StampOf(st) == c.stamp)
+            return c.parsed;
+    }
+    const std::int64_t before = NowNanoseconds();
+    struct stat st {};
+    auto content = ReadWholeFile(path_, &st);
+    if (!content) {
+        c.parsed.reset();
+        return nullptr;
+    }
+    c.stamp = StampOf(st);
+    c.settled = before - c.stamp.modified > kSettledNanoseconds;
+    if (c.parsed && c.parsed->bytes == *content)
+        return c.parsed;
+    auto parsed = std::make_shared<Parsed>();
+    parsed->lines = SplitLines(*content);
+    parsed->bytes = std::move(*content);
+    ++c.parses;
+    c.parsed = std::move(parsed);
+    return c.parsed;
+}
 
 bool ProfileFile::Store(const std::string& bytes) const
 {
@@ -310,10 +394,10 @@ void ProfileFile::ReportWriteFailure() const
 
 std::optional<std::string> ProfileFile::Read(std::string_view section, std::string_view key) const
 {
-    const auto content = ReadWholeFile(path_);
-    if (!content)
+    const auto parsed = Lines();
+    if (!parsed)
         return std::nullopt;
-    const auto lines = SplitLines(*content);
+    const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
     if (!FindSection(lines, Trim(section), begin, end))
@@ -334,10 +418,10 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
 
 std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_view section) const
 {
-    const auto content = ReadWholeFile(path_);
-    if (!content)
+    const auto parsed = Lines();
+    if (!parsed)
         return std::nullopt;
-    const auto lines = SplitLines(*content);
+    const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
     if (!FindSection(lines, Trim(section), begin, end))

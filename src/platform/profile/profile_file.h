@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,11 @@ public:
 // - lines starting with ";" are comments;
 // - UTF-8 text, LF or CRLF line ends read; lines written by us end in LF, and
 //   lines we do not change keep their bytes.
-// Nothing is cached: every call reads or writes the file, so writes by another
-// instance or process are seen at once. A write goes to a temporary file in the
+// The file is parsed once and kept; every read looks at the file's identity,
+// size and times first and parses it again only when it changed, so writes by
+// another instance or process are seen at once (a file read just after a change
+// is compared byte for byte, finer than its times tell). Copies of
+// a ProfileFile share what was read. A write goes to a temporary file in the
 // same folder that is renamed over the old one, so a crash cannot leave a
 // half-written file. A write that cannot be made changes nothing and returns false.
 class ProfileFile {
@@ -37,6 +41,9 @@ public:
     explicit ProfileFile(std::filesystem::path path, ProfileWriteReporter* reporter = nullptr);
 
     const std::filesystem::path& Path() const { return path_; }
+    ProfileWriteReporter* Reporter() const { return reporter_; }
+    // How many times the file's text was parsed (what a read costs).
+    int ParseCount() const;
 
     // The stored value; nullopt when the file, the section or the key is missing.
     // A key present with an empty value gives "".
@@ -65,12 +72,18 @@ public:
     // skipped), creating the section when it is missing.
     bool WriteSection(std::string_view section, const std::vector<std::string>& entries);
 
+    struct Parsed;
+    struct ReadCache;
+
 private:
     bool Store(const std::string& bytes) const;
     void ReportWriteFailure() const;
+    // The file's lines as they are now; null when it cannot be read.
+    std::shared_ptr<const Parsed> Lines() const;
 
     std::filesystem::path path_;
     ProfileWriteReporter* reporter_ = nullptr;
+    std::shared_ptr<ReadCache> cache_;
 };
 
 // Writes `bytes` to `target` through a temporary file in the same folder that

@@ -176,7 +176,7 @@ bool NetworkLayoutWindow::PrintLayout()
         const std::string project = links_.projectFilePath ? links_.projectFilePath() : std::string();
         const PdfFilePrint done = PrintToPdfFile(dialogs_, form_ ? form_->widget() : host_.widget(), project, *doc_, 1, 1, 1, fonts_);
         if (done.outcome != PdfFilePrint::Outcome::Failed) return done.outcome == PdfFilePrint::Outcome::Written;
-        reason = "The file \"" + done.path + "\" could not be written.";
+        reason = "The file \"" + done.path + "\" could not be written." + (done.reason.empty() ? "" : "\n" + done.reason);
     } else {
         const pagecanvas::PageSetup& s = doc_->setup;
         printer->setPageSize(

@@ -29,11 +29,21 @@ PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::s
     if (!chosen.accepted || chosen.fileName.empty()) return out;
     out.path = chosen.fileName;
     QByteArray bytes;
-    const bool made = pagecanvas::pdfBytes(doc, first, last, copies, fonts, bytes);
-    const bool written =
-        made && WriteFileSafely(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size()))).ok;
-    out.outcome = written ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
+    if (!pagecanvas::pdfBytes(doc, first, last, copies, fonts, bytes)) {
+        out.outcome = PdfFilePrint::Outcome::Failed;
+        out.reason = "The pages could not be made into a PDF document.";
+        return out;
+    }
+    const FileResult written = WriteFileSafely(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    out.outcome = written.ok ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
+    out.reason = written.ok ? std::string() : written.message;
     return out;
+}
+
+std::string PdfFileFailureText(const PdfFilePrint& failed)
+{
+    return "The report could not be written to " + failed.path + "." +
+           (failed.reason.empty() ? std::string() : "\n" + failed.reason);
 }
 
 }  // namespace quella

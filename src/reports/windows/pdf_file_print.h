@@ -18,7 +18,11 @@ struct PdfFilePrint {
     enum class Outcome { Written, Cancelled, Failed };
     Outcome outcome = Outcome::Cancelled;
     std::string path;  // the file chosen; empty when cancelled
+    std::string reason;  // with Failed: why, in the writer's words
 };
+
+// The message of a failed print to a PDF file: the writer's reason on a line of its own.
+std::string PdfFileFailureText(const PdfFilePrint& failed);
 
 // The file is offered as the project's name with ".pdf" in the project's folder.
 PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::string& projectFilePath,

@@ -86,7 +86,7 @@ bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResu
         const PdfFilePrint done = PrintToPdfFile(ctx_.dialogs, ctx_.links.owner, ctx_.session.ProjectFilePath, doc, first,
                                                  last, std::max(1, setup.copies), fonts_);
         if (done.outcome == PdfFilePrint::Outcome::Failed)
-            ctx_.dialogs.msgBox("The report could not be written to " + done.path + ".", MsgButtons::OK,
+            ctx_.dialogs.msgBox(PdfFileFailureText(done), MsgButtons::OK,
                                 MsgIcon::Exclamation, {}, MsgDefault::First, ctx_.links.owner);
         return done.outcome == PdfFilePrint::Outcome::Written;
     }

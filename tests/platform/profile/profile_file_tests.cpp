@@ -211,7 +211,7 @@ TEST_F(ProfileFileTest, SectionWriteReplacesTheOldContent)
     EXPECT_EQ(ini.ReadSection("Units"), std::vector<std::string>{});
 }
 
-TEST_F(ProfileFileTest, NothingIsCachedAndNoTemporaryFileIsLeft)
+TEST_F(ProfileFileTest, WritesOfOthersAreSeenAndNoTemporaryFileIsLeft)
 {
     ProfileFile other(path);
     ASSERT_TRUE(ini.Write("Options", "AutoSave", "1"));
@@ -226,6 +226,31 @@ TEST_F(ProfileFileTest, NothingIsCachedAndNoTemporaryFileIsLeft)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// A settings file is parsed once and kept; a change by anyone is still seen at
+// the next read, even a same-sized rewrite in place within the times' tick.
+TEST_F(ProfileFileTest, TheFileIsParsedOnceAndAChangeIsSeenAtOnce)
+{
+    WriteBytes(path, "[Big]\nLine=" + std::string(2 * 1024 * 1024, 'x') + "\n[Options]\nAutoSave=1\n");
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(ini.Read("Options", "AutoSave"), "1");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(ini.ParseCount(), 1);
+    EXPECT_LT(seconds, 1.0);
+
+    // Another process rewrites it in place with as many bytes.
+    WriteBytes(path, "[Big]\nLine=" + std::string(2 * 1024 * 1024, 'x') + "\n[Options]\nAutoSave=0\n");
+    EXPECT_EQ(ini.Read("Options", "AutoSave"), "0");
+    // A copy shares what was read; another accessor's write is seen.
+    ProfileFile copy = ini;
+    EXPECT_EQ(copy.Read("Options", "AutoSave"), "0");
+    ProfileFile other(path);
+    ASSERT_TRUE(other.Write("Options", "AutoSave", "5"));
+    EXPECT_EQ(ini.Read("Options", "AutoSave"), "5");
+    EXPECT_EQ(ini.ReadSection("Options"), std::vector<std::string>{"AutoSave=5"});
+    std::filesystem::remove(path);
+    EXPECT_EQ(ini.Read("Options", "AutoSave"), std::nullopt);
 }
 
 TEST_F(ProfileFileTest, WritingThroughALinkKeepsTheLink)

@@ -201,11 +201,16 @@ TEST_F(LayoutFixture, FailedPrintSaysSoAndLeavesTheWindow)
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].kind, ScriptedDialogService::Kind::Save);
     EXPECT_EQ(dialogs.records()[0].filter, "PDF File|*.pdf");
-    // A file that cannot be written is told.
+    // A file that cannot be written is told, with the writer's reason on a line of its own.
     dialogs.queueFile("/nonexistent-folder/x/layout.pdf");
     EXPECT_FALSE(window.PrintLayout());
-    EXPECT_EQ(dialogs.records().back().text, "The network layout could not be printed.\n\nThe file "
-                                             "\"/nonexistent-folder/x/layout.pdf\" could not be written.");
+    const std::string told = dialogs.records().back().text;
+    EXPECT_EQ(told.rfind("The network layout could not be printed.\n\nThe file "
+                         "\"/nonexistent-folder/x/layout.pdf\" could not be written.\nCannot create a file in "
+                         "/nonexistent-folder/x: ",
+                         0),
+              0u)
+        << told;
 }
 
 // "Print to PDF file" confirmed in the print set-up is the layout's printer

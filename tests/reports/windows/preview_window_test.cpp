@@ -278,13 +278,17 @@ TEST_F(PreviewTest, FilePrintToPdfFileWritesTheRangeTheUserNames)
     std::filesystem::permissions(folder.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     if (::geteuid() != 0) {
         EXPECT_FALSE(written);
-        EXPECT_EQ(dialogs.last().text, "The report could not be written to " + target.string() + ".");
+        EXPECT_EQ(dialogs.last().text.rfind("The report could not be written to " + target.string() + ".\n", 0), 0u);
         EXPECT_EQ(ReadText(target), before);
     }
     dialogs.queuePrinter(pdf);
     dialogs.queueFile("/nonexistent-folder/x/report.pdf");
     EXPECT_FALSE(PrintReportCommand(service));
-    EXPECT_EQ(dialogs.last().text, "The report could not be written to /nonexistent-folder/x/report.pdf.");
+    // The writer's reason follows on a line of its own, as a failed save gives it.
+    const std::string failed = dialogs.last().text;
+    EXPECT_EQ(failed.rfind("The report could not be written to /nonexistent-folder/x/report.pdf.\n", 0), 0u) << failed;
+    EXPECT_NE(failed.find("/nonexistent-folder/x"), failed.rfind("/nonexistent-folder/x")) << failed;
+    EXPECT_NE(failed.find("No such file or directory"), std::string::npos) << failed;
     EXPECT_EQ(dialogs.last().icon, MsgIcon::Exclamation);
 }
 
