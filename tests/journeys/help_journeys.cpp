@@ -128,7 +128,10 @@ TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
         }
     };
     tour("ToolEnterEditPipeData", "frmEEPipeData");
+    // Leaving the pipe rows of a project without an inflow node for another data window warns.
+    j.dialogs.queueMessage(MsgResult::OK);
     tour("ToolGPD", "frmGPD");
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
     tour("ToolCalculation", "frmCalculation");
     tour("ToolPipeDB", "frmEEPipeLibrary");
     tour("ToolNodalEditor", "frmNodalEditor");
