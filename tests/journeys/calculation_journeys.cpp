@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QStyle>
 #include <QTableWidget>
 
 #include <cstdlib>
@@ -216,12 +215,11 @@ TEST_F(CalculationJourney, TheSolutionTabFillsAMaximisedWindowAndStartsAfreshWit
     Calculate();
     auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
     const int designHeight = grid->height();
-    // A double click on the window's title bar maximises it.
+    // The Window menu's Maximize, with the calculation window in front.
     QMdiSubWindow* sub = nullptr;
     for (QWidget* w = grid; w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
     ASSERT_NE(sub, nullptr);
-    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    QTest::mouseDClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, titleHeight / 2));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolMaximizeWindow")));
     Settle(100);
     ASSERT_TRUE(sub->isMaximized());
     EXPECT_GT(grid->height(), designHeight + 250);
