@@ -15,7 +15,7 @@ using testing::YesHost;
 void TreeOf1000(benchmark::State& st)
 {
     // 40 rows of 24 pipes, 39 cross pipes and the feed: 1000.
-    TreeBuilderInput t = testing::PartTree();
+    TreeBuilderInput t = testing::SampleTree();
     t.Items = {1, 10, 0, 390, 10, 115, 115, 5, 5, 10, 10};
     PipeLibrary library;
     ProgramState state;
@@ -31,7 +31,7 @@ BENCHMARK(TreeOf1000)->Unit(benchmark::kMillisecond);
 
 void GridBehind500(benchmark::State& st)
 {
-    GridBuilderInput g = testing::PartGrid();
+    GridBuilderInput g = testing::SampleGrid();
     g.Items = {1, 2000, 6, 8, 12, 20, 3, 10, 20, 4};  // 20·23 + 3 = 463 pipes
     PipeLibrary library;
     ProgramState state;

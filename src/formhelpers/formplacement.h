@@ -3,8 +3,8 @@
 // section and restoring it inside the work area; centring on the screen or over
 // another window; owned windows; keeping a form on the screen. This is the
 // program's own build: every normal-state form larger than the work area is
-// shrunk to it. Window handles of the description are forms here (nullptr for
-// none).
+// shrunk to it. Windows are passed as forms, not as window handles (nullptr
+// for none).
 
 #include <string>
 

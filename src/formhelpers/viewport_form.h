@@ -1,7 +1,7 @@
 #pragma once
 // The view port of a data window on its controls: View_Port (the visible
 // area), View (the fixed-size picture with the window's controls), the two
-// scroll bars and the corner box. The guards of the description are members:
+// scroll bars and the corner box. The guards against re-entry are members:
 // the window's Resize and the bars' Change and Scroll are handled here.
 
 #include <functional>

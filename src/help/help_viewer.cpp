@@ -1,4 +1,5 @@
 #include "help/help_viewer.h"
+#include "services/wiring_report.h"
 
 #include <QAction>
 #include <QFile>
@@ -61,6 +62,7 @@ void HelpViewer::Build()
     w->setObjectName(QStringLiteral("frmHelpViewer"));
     w->setWindowTitle(QStringLiteral("QUELLA Help"));
     w->resize(900, 620);
+    PublishUnsetLinks(w, UnsetOf({{owner_ != nullptr, "owner"}}));
     ui_->window = w;
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "pipedata/builder_preview_buttons.h"
 
 #include "calculation/network_preview.h"
+#include "services/wiring_report.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
@@ -76,8 +77,11 @@ void BuilderPreviewButtons::Show(BuilderPreview preview)
     if (!preview_) {
         std::function<void(calc::NetworkBuilder)> open;
         if (window_.links().openNetworkLayout) open = [this](calc::NetworkBuilder drawn) { OpenLayout(drawn); };
+        const std::vector<std::string> unset =
+            UnsetOf({{window_.links().host != nullptr, "host"}, {bool(open), "openNetworkLayout"}});
         preview_ = std::make_unique<NetworkPreviewWindow>(window_.form().screen(), window_.links().host,
                                                           std::move(open));
+        PublishUnsetLinks(preview_->form().widget(), unset);
     }
     preview_->Show(std::move(preview.list));
 }

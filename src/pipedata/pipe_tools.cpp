@@ -2,6 +2,7 @@
 // unmark the inflow node, and the named device's dialog.
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
+#include "services/wiring_report.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/pipedata_window.h"
 
@@ -235,7 +236,10 @@ void PipeDataWindow::ClearAllPipes()
 
 void PipeDataWindow::ShowCpldDialog()
 {
-    if (!cpld_) cpld_ = std::make_unique<CpldDialog>(ctx_.screen, ctx_.project, ctx_.state);
+    if (!cpld_) {
+        cpld_ = std::make_unique<CpldDialog>(ctx_.screen, ctx_.project, ctx_.state);
+        PublishUnsetLinks(cpld_->form().widget(), UnsetOf({{ctx_.links.host != nullptr, "host"}}));
+    }
     cpld_->Show(ctx_.links.host);
 }
 

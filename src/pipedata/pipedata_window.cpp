@@ -1,4 +1,5 @@
 #include "pipedata/pipedata_window.h"
+#include "services/wiring_report.h"
 
 #include "services/color_handler.h"
 #include "services/unit_switch.h"
@@ -124,35 +125,31 @@ struct DialogSink final : MessageSink {
 
 std::vector<std::string> PipeDataLinks::UnsetLinks() const
 {
-    std::vector<std::string> out;
-    auto check = [&out](bool set, const char* name) {
-        if (!set) out.push_back(name);
-    };
-    check(host != nullptr, "host");
-    check(bool(restorePlacement), "restorePlacement");
-    check(bool(savePlacement), "savePlacement");
-    check(bool(setPanelText), "setPanelText");
-    check(bool(popupBand), "popupBand");
-    check(bool(keyOfferer), "keyOfferer");
-    check(bool(forwardKeyUp), "forwardKeyUp");
-    check(bool(writeProjectFile), "writeProjectFile");
-    check(bool(checkLastDataWindowClosing), "checkLastDataWindowClosing");
-    check(bool(setHelpContext), "setHelpContext");
-    check(firePump != nullptr, "firePump");
-    check(bool(firePumpWindowOpen), "firePumpWindowOpen");
-    check(bool(focusFirePumpWindow), "focusFirePumpWindow");
-    check(bool(refreshNodeEditor), "refreshNodeEditor");
-    check(bool(rebuildEngineTables), "rebuildEngineTables");
-    check(bool(inflowMarkMoved), "inflowMarkMoved");
-    check(bool(leftForAnotherWindow), "leftForAnotherWindow");
-    check(bool(joinUnitSwitch), "joinUnitSwitch");
-    check(bool(activated), "activated");
-    check(help != nullptr, "help");
-    check(projectReloaded != nullptr, "projectReloaded");
-    check(!pictureFolder.empty(), "pictureFolder");
-    check(bool(openNetworkLayout), "openNetworkLayout");
-    check(bool(setDisplayNetworkCloser), "setDisplayNetworkCloser");
-    return out;
+    return UnsetOfEvery<PipeDataLinks>({{host != nullptr, "host"},
+                                        {bool(restorePlacement), "restorePlacement"},
+                                        {bool(savePlacement), "savePlacement"},
+                                        {bool(setPanelText), "setPanelText"},
+                                        {bool(popupBand), "popupBand"},
+                                        {bool(keyOfferer), "keyOfferer"},
+                                        {bool(forwardKeyUp), "forwardKeyUp"},
+                                        {bool(writeProjectFile), "writeProjectFile"},
+                                        {bool(checkLastDataWindowClosing), "checkLastDataWindowClosing"},
+                                        {bool(setHelpContext), "setHelpContext"},
+                                        {firePump != nullptr, "firePump"},
+                                        {bool(firePumpWindowOpen), "firePumpWindowOpen"},
+                                        {bool(focusFirePumpWindow), "focusFirePumpWindow"},
+                                        {bool(openFirePumpForRow), "openFirePumpForRow"},
+                                        {bool(refreshNodeEditor), "refreshNodeEditor"},
+                                        {bool(rebuildEngineTables), "rebuildEngineTables"},
+                                        {bool(inflowMarkMoved), "inflowMarkMoved"},
+                                        {bool(leftForAnotherWindow), "leftForAnotherWindow"},
+                                        {bool(joinUnitSwitch), "joinUnitSwitch"},
+                                        {bool(activated), "activated"},
+                                        {help != nullptr, "help"},
+                                        {projectReloaded != nullptr, "projectReloaded"},
+                                        {!pictureFolder.empty(), "pictureFolder"},
+                                        {bool(openNetworkLayout), "openNetworkLayout"},
+                                        {bool(setDisplayNetworkCloser), "setDisplayNetworkCloser"}});
 }
 
 PipeDataWindow::PipeDataWindow(PipeDataContext context) : ctx_(std::move(context))

@@ -91,6 +91,8 @@ FirePumpWindow::FirePumpWindow(Context context, Links links)
     form_.Move(0, 0, DesignWidth, DesignHeight);
     BuildControls();
     plot_ = std::make_unique<PumpCurveWindow>(ctx_.screen, ctx_.dialogs, ctx_.state.DecimalChar);
+    // The curve takes nothing from the program but what this window hands it.
+    PublishUnsetLinks(plot_->form().widget(), {});
 
     form_.Load += [this] { OnLoad(); };
     form_.Activate += [this] {
@@ -280,6 +282,7 @@ void FirePumpWindow::ShowOpened()
     else
         form_.Show();
     if (!form_.isLoaded()) return;
+    PublishUnsetLinks(form_.widget(), links_.Unset());
     // Sized and centred once it sits in the main window's area, wholly inside it.
     formhelpers::SizeMdiChildInside(form_, DesignWidth, DesignHeight);
     HoldShownControls();

@@ -19,6 +19,7 @@
 
 #include "services/help_service.h"
 #include "services/unit_switch.h"
+#include "services/wiring_report.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -68,8 +69,26 @@ public:
         // Field help: Copy asks it for the "FirePumpCopyPump" list, whose pick
         // comes back to CopyPump; while there is none, Copy stays disabled.
         HelpService* help = nullptr;
-        // How Pump.dat is written (tests stand in for a failing disk).
-        PumpFileWriter writer = WriteFileSafely;
+        // How Pump.dat is written (WriteFileSafely; tests stand in for a failing disk).
+        PumpFileWriter writer;
+
+        // The links left empty, told on the window when it opens (after the
+        // links handed in later), for the program's wiring check.
+        std::vector<std::string> Unset() const
+        {
+            return UnsetOfEvery<Links>({{bool(mainWindow), "mainWindow"},
+                                        {bool(setPanelText), "setPanelText"},
+                                        {bool(forwardKeyDown), "forwardKeyDown"},
+                                        {bool(forwardKeyUp), "forwardKeyUp"},
+                                        {bool(joinUnitList), "joinUnitList"},
+                                        {bool(leaveUnitList), "leaveUnitList"},
+                                        {bool(activated), "activated"},
+                                        {bool(setHelpContext), "setHelpContext"},
+                                        {colors != nullptr, "colors"},
+                                        {pipeRows != nullptr, "pipeRows"},
+                                        {help != nullptr, "help"},
+                                        {bool(writer), "writer"}});
+        }
     };
 
     FirePumpWindow(Context context, Links links);

@@ -23,7 +23,7 @@ std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links) { retur
 
 std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
 {
-    return UnsetOf({{bool(l.forwardKeyDown), "forwardKeyDown"},
+    return UnsetOfEvery<DataWindowLinks>({{bool(l.forwardKeyDown), "forwardKeyDown"},
                     {bool(l.forwardKeyUp), "forwardKeyUp"},
                     {bool(l.popupProjectMenu), "popupProjectMenu"},
                     {bool(l.setHelpContext), "setHelpContext"},

@@ -70,20 +70,20 @@ public:
     ProgramState state;
 };
 
-TEST_F(BuilderCalcTest, ThePartsTreeInDemandMode)
+TEST_F(BuilderCalcTest, TheSampleTreeInDemandMode)
 {
-    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, PartTree()); }, 10);
+    Calculate([&](YesHost& h, BuilderServices s) { return RunTreeCreation(h, s, SampleTree()); }, 10);
 }
 
-TEST_F(BuilderCalcTest, ThePartsGridInDemandMode)
+TEST_F(BuilderCalcTest, TheSampleGridInDemandMode)
 {
-    Calculate([&](YesHost& h, BuilderServices s) { return RunGridCreation(h, s, PartGrid()); }, 13);
+    Calculate([&](YesHost& h, BuilderServices s) { return RunGridCreation(h, s, SampleGrid()); }, 13);
 }
 
 TEST_F(BuilderCalcTest, ATreeOf999PipesCalculatesAndSavesOneOf1000IsRefused)
 {
     // A tree of 1000 pipes has 1001 nodes, one more than a project holds.
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items = {1, 10, 0, 390, 10, 115, 115, 5, 5, 10, 10};  // 40 rows of 24 pipes, 39 cross pipes, the feed
     ASSERT_EQ(PlanTree(t).P, 1000);
     YesHost refused;
@@ -103,9 +103,9 @@ TEST_F(BuilderCalcTest, AThousandPipeGridInSupplyMode)
 {
     // A grid alone never makes 1000 (B·(H + 3) = 997 is prime): a one-row tree
     // of 7 pipes first, the grid of 993 fed from the tree's last node.
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items = {1, 10, 0, 0, 10, 25, 25, 5, 5, 10, 10};
-    GridBuilderInput g = PartGrid();
+    GridBuilderInput g = SampleGrid();
     g.Items = {1, 17, 6, 8, 12, 33, 3, 10, 27, 4};
     Supply(10);
     Calculate(

@@ -108,10 +108,7 @@ struct CalculationJourney : Journey {
     void TypeOver(forms::TextBox* box, const QString& text)
     {
         ASSERT_NE(box, nullptr);
-        Click(box->widget());
-        box->setSelStart(0);
-        box->setSelLength(static_cast<int>(box->Text().size()));
-        Type(text);
+        Journey::TypeOver(box, text);
     }
     // The calculation window's Calculate button.
     void Calculate()
@@ -170,6 +167,7 @@ TEST(AfterCalculationJourney, AProjectOpenedAfterARefusedSizingRunCalculatesWith
     // Sizing asked for, but no limit to size by: the run is refused.
     j.Open(WriteProject(j.Folder() / "ASKED.qlw", true, false));
     j.dialogs.queueMessage(MsgResult::Yes);
+    j.dialogs.queueMessage(MsgResult::OK);  // the refusal: no limit to size by
     j.Calculate();
     EXPECT_EQ(j.Told(SizingQuestion), 1);
     ASSERT_EQ(j.Told(SizingLimits), 1);

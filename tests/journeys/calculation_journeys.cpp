@@ -29,10 +29,7 @@ void TypeInto(Journey& j, const char* box, const char* text)
     auto* line = j.FindVisible<QLineEdit>(QString::fromLatin1(box));
     ASSERT_NE(line, nullptr) << box;
     Journey::Click(line);
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, QString::fromLatin1(text));
-    Settle(5);
+    SelectWithTheKeysAndType(line, QString::fromLatin1(text));
 }
 
 std::string TextOf(Journey& j, const char* box)
@@ -138,9 +135,7 @@ TEST_F(CalculatorJourney, TheBranchLineAndFittingLengthCalculatorsTakeTypedDigit
         QLineEdit* box = boxIn(name);
         ASSERT_NE(box, nullptr);
         Journey::Click(box);
-        box->selectAll();
-        QTest::keyClicks(box, QString::fromLatin1(text));
-        Settle(5);
+        SelectWithTheKeysAndType(box, QString::fromLatin1(text));
         EXPECT_EQ(box->text().toStdString(), text);
     }
     Journey::Click(fitting->findChild<QPushButton*>(QStringLiteral("btnCalculate")));
@@ -205,13 +200,12 @@ TEST_F(CalculationJourney, AfterCalculateTheNextAcceleratorActsOnce)
     j.dialogs.queueFileCancel();
     QTest::keyClick(calculate, Qt::Key_O, Qt::ControlModifier);
     Settle();
-    int opens = 0, messages = 0;
-    for (const auto& r : j.dialogs.records()) {
-        opens += r.kind == ScriptedDialogService::Kind::Open;
-        messages += r.kind == ScriptedDialogService::Kind::Message;
-    }
+    int opens = 0;
+    for (const auto& r : j.dialogs.records()) opens += r.kind == ScriptedDialogService::Kind::Open;
     EXPECT_EQ(opens, 1);
-    EXPECT_LE(messages, 1);
+    // The calculation changed the project: the save question comes, once.
+    EXPECT_EQ(j.dialogs.messageTexts(),
+              std::vector<std::string>{"The project file has changed.  Do you wish to save this project?"});
 }
 
 // Maximised, the Solution tab's grid takes the window's height; the Display
@@ -222,10 +216,13 @@ TEST_F(CalculationJourney, TheSolutionTabFillsAMaximisedWindowAndStartsAfreshWit
     Calculate();
     auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
     const int designHeight = grid->height();
-    forms::Form* calculation = j.program().Main().form().ActiveMdiChild();
-    ASSERT_NE(calculation, nullptr);
-    calculation->setWindowState(forms::WindowState::Maximized);
+    // The Window menu's Maximize, with the calculation window in front.
+    QMdiSubWindow* sub = nullptr;
+    for (QWidget* w = grid; w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow*>(w);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolMaximizeWindow")));
     Settle(100);
+    ASSERT_TRUE(sub->isMaximized());
     EXPECT_GT(grid->height(), designHeight + 250);
     const int sectionsShown = (grid->viewport()->height() - grid->rowHeight(0)) / (4 * grid->rowHeight(1));
     EXPECT_GE(sectionsShown, 7);

@@ -169,11 +169,20 @@ TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
 {
     Journey j;
     ASSERT_NE(OpenPipeData(j), nullptr);
-    MainWindow& main = j.program().Main();
+    // Where the user is, F1 shows the topic of the help context that place
+    // stored (-1: a page that is no topic).
     std::set<int> stored;
     const auto note = [&] {
         Settle();
-        stored.insert(main.HelpContext());
+        QWidget* active = QApplication::activeWindow();
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr) << "something has the keyboard";
+        QTest::keyClick(keys, Qt::Key_F1);
+        Settle();
+        const std::string page = PageShown(j);
+        stored.insert(page.rfind("topic-", 0) == 0 ? std::atoi(page.c_str() + 6) : -1);
+        if (active) active->activateWindow();
+        Settle(5);
     };
     const auto tour = [&](const char* tool, const char* form) {
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
@@ -191,7 +200,10 @@ TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
         }
     };
     tour("ToolEnterEditPipeData", "frmEEPipeData");
+    // Leaving the pipe rows of a project without an inflow node for another data window warns.
+    j.dialogs.queueMessage(MsgResult::OK);
     tour("ToolGPD", "frmGPD");
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
     tour("ToolCalculation", "frmCalculation");
     tour("ToolPipeDB", "frmEEPipeLibrary");
     tour("ToolNodalEditor", "frmNodalEditor");
@@ -199,7 +211,7 @@ TEST(HelpJourney, EveryContextTheWindowsStoreHasATopic)
     tour("ToolSprinklerCalculator", "frmKFactCalc");
     tour("ToolBranchLineCalculator", "frmBranchLineCalc");
     tour("ToolReportOptions", "frmReportOptions");
-    for (int c : stored) EXPECT_NE(Book().Topic(c), nullptr) << "context " << c;
+    for (int c : stored) EXPECT_NE(Book().Topic(c), nullptr) << "topic " << c << " shown by F1";
     // The tour went through each window's own topics, not one left over.
     for (int c : {17, 18, 19, 20, 11, 12, 13, 14, 15, 22, 23, 24, 25, 5566, 35, 5564, 5587, 28, 29})
         EXPECT_TRUE(stored.count(c)) << "context " << c << " never stored";

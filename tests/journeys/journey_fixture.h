@@ -2,6 +2,15 @@
 // The program as a user starts it, in a temporary home with scripted dialogs:
 // the same composition main() runs, driven through real keys and clicks. A
 // journey reads what a user reads: controls by their names, the saved files.
+//
+// A journey scripts every question the program asks. A message box answered
+// from a queued answer (dialogs.queueMessage) and a modal window of the
+// program's own with an OnModal answer are expected; any other message box or
+// modal window is a surprise: it is still answered (a message box with its
+// first button, a modal with its No, Cancel or OK button) so the journey goes
+// on, and the journey fails when it ends, naming the text of each surprise.
+// A journey that means to let every question take that default answer says so
+// once with AnswerEveryQuestion().
 
 #include "app/windows/program.h"
 #include "platform/forms/control.h"
@@ -68,6 +77,18 @@ inline bool SettleUntil(const std::function<bool()>& done, int milliseconds = 50
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// In a box just clicked into: End, Shift+Home to select its text, and the
+// text typed over it, key by key (the keys go to the box, whose window an
+// offscreen click does not bring to the front).
+inline void SelectWithTheKeysAndType(QWidget* box, const QString& text)
+{
+    if (!box) return;
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(box, text);
+    Settle(5);
 }
 
 // Calculation settings a run accepts: Demand mode at 7 psi, the maximum
@@ -150,7 +171,15 @@ public:
     {
         program_.reset();
         Settle(5);
+        if (answerEveryQuestion_) return;
+        for (const ScriptedDialogService::Record& m : dialogs.unscriptedMessages())
+            ADD_FAILURE() << "Unscripted message box \"" << m.text << "\" (title \"" << m.title << "\")";
+        for (const std::string& m : unscriptedModals_) ADD_FAILURE() << "Unscripted modal window " << m;
     }
+
+    // Every message box and modal window this journey meets may take its
+    // default answer without failing the journey.
+    void AnswerEveryQuestion() { answerEveryQuestion_ = true; }
 
     Program& program() { return *program_; }
 
@@ -163,11 +192,17 @@ public:
     }
     std::filesystem::path SettingsFile() const { return home / "data" / "quella" / "QUELLA.ini"; }
 
-    // Starts as a user does, but without the splash's wait.
+    // Starts as a user does, but without the splash's wait. The update
+    // question a first start in a fresh home asks (frmUpdateAsk) is expected
+    // here and closed as an unscripted modal is, unless the journey answers it
+    // with OnModal; standing later, it is a surprise.
     void Start()
     {
+        const bool ownAnswer = modalAnswers_.count(kFirstStartQuestion) != 0;
+        if (!ownAnswer) OnModal(kFirstStartQuestion, [](QWidget& w) { CloseAsUnscripted(w); });
         program_->Start(false);
         Settle();
+        if (!ownAnswer) modalAnswers_.erase(kFirstStartQuestion);
     }
 
     // The first widget of that name in any window of the program (a control's
@@ -315,7 +350,8 @@ public:
     }
 
     // What to do when the program's own modal window of that form name stands;
-    // unscripted ones are closed with their No, Cancel or OK button, in that order.
+    // unscripted ones are closed with their No, Cancel or OK button, in that
+    // order, and fail the journey unless it answers every question.
     void OnModal(const std::string& formName, std::function<void(QWidget&)> answer)
     {
         modalAnswers_[formName] = std::move(answer);
@@ -356,19 +392,29 @@ private:
         if (it != modalAnswers_.end()) {
             it->second(*modal);
         } else {
-            for (const char* button : {"cmdNo", "cmdCancel", "cmdOK"}) {
-                if (auto* b = modal->findChild<QPushButton*>(QString::fromLatin1(button)); b && b->isVisible()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    break;
-                }
-            }
+            unscriptedModals_.push_back(name + " \"" + modal->windowTitle().toStdString() + "\"");
+            CloseAsUnscripted(*modal);
         }
         if (guard && guard == QApplication::activeModalWidget()) lastModal_ = nullptr;
     }
 
+    // A click on the modal's No, Cancel or OK button, the first it shows.
+    static void CloseAsUnscripted(QWidget& modal)
+    {
+        for (const char* button : {"cmdNo", "cmdCancel", "cmdOK"}) {
+            if (auto* b = modal.findChild<QPushButton*>(QString::fromLatin1(button)); b && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        }
+    }
+    static constexpr const char* kFirstStartQuestion = "frmUpdateAsk";
+
     QTimer modalWatch_;
     QPointer<QWidget> lastModal_;
     std::map<std::string, std::function<void(QWidget&)>> modalAnswers_;
+    std::vector<std::string> unscriptedModals_;
+    bool answerEveryQuestion_ = false;
     std::unique_ptr<Program> program_;
 };
 

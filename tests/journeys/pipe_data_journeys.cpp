@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -230,6 +231,11 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmDataUnits", {}},
         {"frmABSImportOptions", {}},
         {"frmSelectABSVersion", {}},
+        {"frmHelpViewer", {}},
+        {"frmPumpCurve", {}},
+        {"frmCPLD", {}},
+        {"frmTip", {}},
+        {"frmAbout", {}},
     };
     return m;
 }
@@ -274,15 +280,18 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     for (QWidget* w : QApplication::allWidgets())
         for (QAction* a : w->actions()) {
             if (a->objectName().isEmpty() || !a->isVisible() || explorerTools.count(a)) continue;
-            if (shownTools.insert(a).second)
+            if (shownTools.insert(a).second) {
                 EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString() << " is joined";
+            }
         }
     EXPECT_GT(shownTools.size(), 50u);
     std::map<std::string, std::vector<std::string>> published;
     const auto note = [&published] {
         for (auto& [window, names] : PublishedByWindow()) published[window] = names;
     };
-    // Each window from its menu entry, as a user opens it.
+    // Each window from its menu entry, as a user opens it. Leaving the pipe
+    // rows without an inflow node for the nodal editor warns, once.
+    j.dialogs.queueMessage(MsgResult::OK);
     const std::pair<const char*, const char*> tools[] = {
         {"ToolGPD", "frmGPD"},
         {"ToolEnterEditPipeData", "frmEEPipeData"},
@@ -305,6 +314,7 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
         EXPECT_NE(j.FindVisible(QString::fromLatin1(form)), nullptr) << form << " shows from " << tool;
         note();
     }
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
     // The drawing import's two modal dialogs tell their links while they stand.
     for (const char* modal : {"frmABSImportOptions", "frmSelectABSVersion"})
         j.OnModal(modal, [&published, modal](QWidget& w) {
@@ -355,11 +365,36 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     }
     EXPECT_NE(j.FindVisible(QStringLiteral("frmHelp")), nullptr) << "a help text shows";
     note();
+    // The windows other windows open: the pipe data band's CPLD; the tip of
+    // the day and the About box from the Help menu.
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    EXPECT_TRUE(j.Trigger(QStringLiteral("CPLD")));
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmCPLD")), nullptr) << "the CPLD dialog shows";
+    note();
+    if (QWidget* cpld = j.FindVisible(QStringLiteral("frmCPLD"))) QTest::keyClick(cpld, Qt::Key_Escape);
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolTipOfTheDay")));
+    note();
+    j.OnModal("frmAbout", [&published](QWidget& w) {
+        published["frmAbout"] = PublishedUnsetLinks(&w);
+        Journey::ClickButton(w, "cmdOKButton");
+    });
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolAboutQUELLA")));
+    Settle(50);
+    note();
     Shot(j, "wiring_every_window.png");
 
     for (const auto& [window, expected] : LeftEmptyOnPurpose()) {
         ASSERT_TRUE(published.count(window)) << window << " was opened and tells its links";
         EXPECT_EQ(published[window], expected) << window;
+    }
+    // Every window met on the way told its links, and the list above names it:
+    // a window nothing checks cannot come in unseen.
+    for (QWidget* w : QApplication::allWidgets()) {
+        const std::string name = w->objectName().toStdString();
+        const bool window = w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (name.rfind("frm", 0) != 0 || name == "frmMDI" || !window) continue;
+        EXPECT_TRUE(HasPublishedLinks(w)) << name << " tells its links";
+        EXPECT_TRUE(LeftEmptyOnPurpose().count(name)) << name << " is in the list of windows";
     }
 
     // Every band a window builds sits in a window and holds its tools; one
@@ -397,7 +432,11 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         QWidget* main = endBox->window();
         ASSERT_EQ(main->focusWidget(), endBox);
         if (tool) {
+            // The explorer is a data window: the pipe rows left without an inflow node warn.
+            const bool warns = std::string(form) == "frmExplorer";
+            if (warns) j.dialogs.queueMessage(MsgResult::OK);
             ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+            EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), warns ? 1 : 0);
             QWidget* w = j.FindVisible(QString::fromLatin1(form));
             ASSERT_NE(w, nullptr);
             w->activateWindow();
@@ -422,10 +461,7 @@ void TypeOver(QLineEdit* box, const QString& text)
 {
     ASSERT_NE(box, nullptr);
     Journey::Click(box);
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    Settle(5);
+    SelectWithTheKeysAndType(box, text);
 }
 
 // A K-factor list opened by its button; its OK opens the sprinkler
@@ -465,7 +501,10 @@ TEST(ProgramWiring, TheNodalEditorsKFactorListOpensTheCalculatorThatAnswersIt)
         TypeInto(j, "txtENodeNumber", 1, "2");
         TypeInto(j, "txtPipeDiameter", 1, "1");
         TypeInto(j, "txtPipeLength", 1, "10");
+        // The pipe rows left for another data window without an inflow node: the warning.
+        j.dialogs.queueMessage(MsgResult::OK);
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+        EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
         QWidget* editor = j.FindVisible(QStringLiteral("frmNodalEditor"));
         ASSERT_NE(editor, nullptr);
         int row = 0;

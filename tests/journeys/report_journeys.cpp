@@ -251,20 +251,17 @@ TEST_F(ReportJourney, ThePreviewFollowsTheProject)
     ASSERT_FALSE(j.dialogs.records().empty()) << "Ctrl+O on the preview";
     EXPECT_EQ(j.dialogs.records().front().kind, ScriptedDialogService::Kind::Open);
     EXPECT_EQ(Caption(), MainWindowCaptionFor(store.string()));
-    if (Preview()) {
-        EXPECT_NE(PreviewTitle().find("CORNER STORE"), std::string::npos) << PreviewTitle();
-    }
+    EXPECT_EQ(Preview(), nullptr) << "the preview closed with the project it showed";
 
-    // New from the preview with Ctrl+N.
+    // The preview again shows the project opened; New from it with Ctrl+N.
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
     ASSERT_NE(PreviewView(), nullptr);
+    EXPECT_NE(PreviewTitle().find("CORNER STORE"), std::string::npos) << PreviewTitle();
     FocusPreview();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(Caption(), MainWindowCaptionFor(UntitledProjectName)) << "Ctrl+N on the preview";
-    if (Preview()) {
-        EXPECT_EQ(PreviewTitle().find("CORNER STORE"), std::string::npos);
-    }
+    EXPECT_EQ(Preview(), nullptr) << "the preview closed with the project it showed";
 }
 
 // Preview Reports in Report Options brings the preview up in front of the
@@ -292,9 +289,12 @@ TEST_F(ReportJourney, PreviewReportsShowsThePreviewInFrontOfTheOptions)
         EXPECT_EQ(QApplication::activeWindow(), Preview()->window()) << time;
         EXPECT_EQ(area->activeSubWindow(), Preview()->parentWidget()) << time;
     }
-    // File > Close closes both: neither shows the closed project.
+    // File > Close closes the preview, which shows the project; the options
+    // window holds the program's report options, nothing of the project, and stays.
+    const QPointer<QWidget> optionsLeft(options);
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
     EXPECT_EQ(Preview(), nullptr);
+    EXPECT_TRUE(optionsLeft && optionsLeft->isVisible()) << "the Report Options window stays";
 }
 
 }  // namespace

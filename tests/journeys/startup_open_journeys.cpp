@@ -4,6 +4,8 @@
 
 #include "journeys/journey_fixture.h"
 
+#include <QWindow>
+
 #include "platform/profile/profile_file.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +86,9 @@ void EndTheProgram(StartupOpenJourney& j, bool byMenu)
     if (byMenu)
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
     else {
-        j.Main()->close();
+        // The close button's request, as the platform delivers it to the window.
+        ASSERT_NE(j.Main()->windowHandle(), nullptr);
+        j.Main()->windowHandle()->close();
         Settle();
     }
 }

@@ -105,7 +105,6 @@ void TypeIntoElement(Journey& j, const char* name, int index, const char* text)
     ASSERT_NE(w, nullptr) << name << index;
     w->window()->activateWindow();
     Journey::Click(w);
-    w->setFocus();
     Journey::Type(QString::fromLatin1(text));
 }
 
@@ -147,6 +146,8 @@ TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColou
     Journey::Click(j.FindVisible(QStringLiteral("lblLabelText")));
     auto* picker = j.Find<ColorPicker>(QStringLiteral("cpkText"));
     ASSERT_NE(picker, nullptr);
+    // The pick itself stays a call of the picker's signal: a click on the
+    // picker did not bring its dropdown up in this window here.
     int colour = picked;
     emit picker->ColorSelected(colour);
     Journey::Click(j.FindVisible(QStringLiteral("cmdApplyColors")));

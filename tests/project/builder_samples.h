@@ -9,7 +9,7 @@
 
 namespace quella::testing {
 
-inline TreeBuilderInput PartTree()
+inline TreeBuilderInput SampleTree()
 {
     TreeBuilderInput t;
     t.Cross = {2, "4", 0};
@@ -22,7 +22,7 @@ inline TreeBuilderInput PartTree()
 }
 
 // Two lines of two heads: W = 3 + 10 + 4 = 17, entry at 6.
-inline GridBuilderInput PartGrid()
+inline GridBuilderInput SampleGrid()
 {
     GridBuilderInput g;
     g.Perimeter = {2, "4", 0};

@@ -14,8 +14,8 @@
 namespace quella {
 namespace {
 
-using testing::PartGrid;
-using testing::PartTree;
+using testing::SampleGrid;
+using testing::SampleTree;
 
 struct Expected {
     const char* beg;
@@ -90,9 +90,9 @@ protected:
     ScriptedHost host;
 };
 
-TEST_F(BuilderTest, PartTreeGivesItsTenRowsFieldByField)
+TEST_F(BuilderTest, TheSampleTreeGivesItsTenRowsFieldByField)
 {
-    ASSERT_TRUE(RunTreeCreation(host, services(), PartTree()));
+    ASSERT_TRUE(RunTreeCreation(host, services(), SampleTree()));
     EXPECT_EQ(project.PipeCount, 10);
     ExpectRows({{"100", "110", 10, 1},
                 {"120", "130", 10, 0},
@@ -156,15 +156,15 @@ TEST_F(BuilderTest, EquivalentLengthCountsTheTeeFromTheLibrary)
     PipeMaterialRecord& m = library[4];
     m.Diameters[1].NominalDiameter = 2;
     m.Diameters[1].FittingEquivLength = {2, 5, 3, 10, 6, 1, 11};
-    ASSERT_TRUE(RunTreeCreation(host, services(), PartTree()));
+    ASSERT_TRUE(RunTreeCreation(host, services(), SampleTree()));
     EXPECT_FLOAT_EQ(project.PipeDataRows[1].TotalEquivLength, 20);
     EXPECT_FLOAT_EQ(project.PipeDataRows[6].TotalEquivLength, 30);
     EXPECT_FLOAT_EQ(project.PipeDataRows[2].TotalEquivLength, 10);
 }
 
-TEST_F(BuilderTest, PartGridGivesItsThirteenRows)
+TEST_F(BuilderTest, TheSampleGridGivesItsThirteenRows)
 {
-    ASSERT_TRUE(RunGridCreation(host, services(), PartGrid()));
+    ASSERT_TRUE(RunGridCreation(host, services(), SampleGrid()));
     EXPECT_EQ(project.PipeCount, 13);
     // W = 3 + 10 + 4 = 17; Ep 6 gives 11 on the right.
     ExpectRows({{"100", "110", 10, 1},
@@ -202,7 +202,7 @@ TEST(BuilderPlan, RowsAndSpacingsFollowTheirRounding)
     };
     for (const Case c : {Case{25, 10, 0, 4, 8.3}, Case{100, 30, 25, 5, 25.0}, Case{20, 20, 0, 2, 20},
                          Case{4, 10, 0, 1, 0}, Case{0, 10, 0, 1, 0}}) {
-        TreeBuilderInput t = PartTree();
+        TreeBuilderInput t = SampleTree();
         t.Items[TreeCrossMainLength] = c.lc;
         t.Items[TreeBranchSpacing] = c.sb;
         t.MaxSpaceBetBranches = c.maxBranches;
@@ -215,7 +215,7 @@ TEST(BuilderPlan, RowsAndSpacingsFollowTheirRounding)
         int n;
     };
     for (const Side s : {Side{30.05, 10, 3}, Side{30.2, 10, 4}, Side{10, 0, 0}}) {
-        TreeBuilderInput t = PartTree();
+        TreeBuilderInput t = SampleTree();
         t.Items[TreeLeftLength] = 5 + s.run;
         t.Items[TreeLeftSpacing] = s.spacing;
         EXPECT_EQ(PlanTree(t).NL, s.n) << s.run;
@@ -224,7 +224,7 @@ TEST(BuilderPlan, RowsAndSpacingsFollowTheirRounding)
 
 TEST_F(BuilderTest, OneRowTreeWritesItsExitNode)
 {
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items[TreeCrossMainLength] = 0;
     ASSERT_TRUE(RunTreeCreation(host, services(), t));
     EXPECT_EQ(project.PipeCount, 5);  // NL + NR + 3
@@ -234,7 +234,7 @@ TEST_F(BuilderTest, OneRowTreeWritesItsExitNode)
 
 TEST_F(BuilderTest, OneZeroSpacingGivesOneSprinklerOnThatSide)
 {
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items[TreeRightSpacing] = 0;
     ASSERT_TRUE(RunTreeCreation(host, services(), t));
     EXPECT_EQ(host.labels.RightSpacing, "0.0");
@@ -267,7 +267,7 @@ TEST_F(BuilderTest, InputRefusalsNameTheirBoxAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedHost h;
-        TreeBuilderInput t = PartTree();
+        TreeBuilderInput t = SampleTree();
         c.edit(t);
         EXPECT_FALSE(RunTreeCreation(h, services(), t));
         ASSERT_EQ(h.messages.size(), c.texts.size());
@@ -282,7 +282,7 @@ TEST_F(BuilderTest, InputRefusalsNameTheirBoxAndChangeNothing)
     }
     // The material message has no icon and the program's title.
     ScriptedHost h;
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Cross.Material = "";
     RunTreeCreation(h, services(), t);
     ASSERT_EQ(h.messages.size(), 2u);
@@ -292,7 +292,7 @@ TEST_F(BuilderTest, InputRefusalsNameTheirBoxAndChangeNothing)
 
 TEST_F(BuilderTest, GridRefusesAnEntryPointBeyondTheEndMainButTakesItsEnd)
 {
-    GridBuilderInput g = PartGrid();
+    GridBuilderInput g = SampleGrid();
     g.Items[GridEntryPoint] = 17.5;
     EXPECT_FALSE(RunGridCreation(host, services(), g));
     ASSERT_EQ(host.messages.size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(BuilderTest, ConfirmPipeAddCancelNoAndYes)
     AddPipes(30);
     const Project before = project;
     host.answers = {Answer::Cancel};
-    EXPECT_FALSE(RunTreeCreation(host, services(), PartTree()));
+    EXPECT_FALSE(RunTreeCreation(host, services(), SampleTree()));
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0].text, buildertext::ConfirmTree);
     EXPECT_EQ(host.questions[0].title, buildertext::ConfirmTitle);
@@ -321,7 +321,7 @@ TEST_F(BuilderTest, ConfirmPipeAddCancelNoAndYes)
     // No: the tree replaces the old pipes, none of which remains.
     ScriptedHost no;
     no.answers = {Answer::No};
-    ASSERT_TRUE(RunTreeCreation(no, services(), PartTree()));
+    ASSERT_TRUE(RunTreeCreation(no, services(), SampleTree()));
     EXPECT_EQ(project.PipeCount, 10);
     for (int j = 11; j <= 30; ++j) EXPECT_TRUE(project.PipeDataRows[j].BegNode.empty());
     EXPECT_EQ(project.PipeDataRows[1].BegNode, "100");
@@ -330,7 +330,7 @@ TEST_F(BuilderTest, ConfirmPipeAddCancelNoAndYes)
     project = before;
     ScriptedHost yes;
     yes.answers = {Answer::Yes};
-    ASSERT_TRUE(RunGridCreation(yes, services(), PartGrid()));
+    ASSERT_TRUE(RunGridCreation(yes, services(), SampleGrid()));
     EXPECT_EQ(project.PipeCount, 43);
     EXPECT_EQ(project.PipeDataRows[30].BegNode, before.PipeDataRows[30].BegNode);
     EXPECT_EQ(project.PipeDataRows[31].BegNode, "100");
@@ -338,7 +338,7 @@ TEST_F(BuilderTest, ConfirmPipeAddCancelNoAndYes)
 
 TEST_F(BuilderTest, CapacityCountsTheRecordsThatStay)
 {
-    GridBuilderInput g = PartGrid();
+    GridBuilderInput g = SampleGrid();
     g.Items[GridLineCount] = 1;
     g.Items[GridHeadsPerLine] = 4;  // 1·7 + 3 = 10 pipes
     g.Items[GridSource] = 5000;
@@ -387,7 +387,7 @@ TEST_F(BuilderTest, CapacityCountsTheRecordsThatStay)
 TEST_F(BuilderTest, CapacityRefusalAfterNoKeepsTheOldPipes)
 {
     AddPipes(30);
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items[TreeLeftSpacing] = t.Items[TreeRightSpacing] = 0.01;  // far beyond 1000 pipes
     host.answers = {Answer::No};
     EXPECT_FALSE(RunTreeCreation(host, services(), t));
@@ -399,7 +399,7 @@ TEST_F(BuilderTest, CapacityRefusalAfterNoKeepsTheOldPipes)
 
 TEST_F(BuilderTest, NodeNumbersBeyond9999AreRefused)
 {
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items[TreeSource] = 9950;  // highest 9950 + 10·10
     EXPECT_FALSE(RunTreeCreation(host, services(), t));
     ASSERT_EQ(host.messages.size(), 1u);
@@ -415,7 +415,7 @@ TEST_F(BuilderTest, SourceNodeTests)
     // The source equal to a node that stays.
     AddPipes(3, 100);  // 100-101, 101-102, 102-103
     host.answers = {Answer::Yes};
-    EXPECT_FALSE(RunTreeCreation(host, services(), PartTree()));
+    EXPECT_FALSE(RunTreeCreation(host, services(), SampleTree()));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, buildertext::SameSource);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::None);
@@ -424,7 +424,7 @@ TEST_F(BuilderTest, SourceNodeTests)
     // After No nothing stays to clash with.
     ScriptedHost no;
     no.answers = {Answer::No};
-    EXPECT_TRUE(RunTreeCreation(no, services(), PartTree()));
+    EXPECT_TRUE(RunTreeCreation(no, services(), SampleTree()));
     EXPECT_TRUE(no.messages.empty());
 
     // A higher node ending in the same digit: the conflict question.
@@ -434,7 +434,7 @@ TEST_F(BuilderTest, SourceNodeTests)
     for (const Answer a : {Answer::No, Answer::Yes}) {
         ScriptedHost q;
         q.answers = {Answer::Yes, a};
-        const bool made = RunTreeCreation(q, services(), PartTree());
+        const bool made = RunTreeCreation(q, services(), SampleTree());
         ASSERT_EQ(q.questions.size(), 2u);
         EXPECT_EQ(q.questions[1].title, buildertext::ConflictTitle);
         EXPECT_EQ(q.questions[1].text, buildertext::Conflict);
@@ -449,7 +449,7 @@ TEST_F(BuilderTest, DuplicateNodesAreQuestioned)
     // A grid fed from an existing node asks nothing; one that reuses S + i asks.
     AddPipes(1, 99);  // 99-100
     host.answers = {Answer::Yes};
-    EXPECT_TRUE(RunGridCreation(host, services(), PartGrid()));
+    EXPECT_TRUE(RunGridCreation(host, services(), SampleGrid()));
     EXPECT_EQ(host.questions.size(), 1u);
 
     struct Case {
@@ -463,7 +463,7 @@ TEST_F(BuilderTest, DuplicateNodesAreQuestioned)
         for (int j = 2; j <= 20; ++j) project.PipeDataRows[j] = PipeDataRow{};
         ScriptedHost h;
         h.answers = {Answer::Yes, Answer::No};
-        const bool made = RunGridCreation(h, services(), PartGrid());
+        const bool made = RunGridCreation(h, services(), SampleGrid());
         ASSERT_EQ(h.questions.size(), c.asks ? 2u : 1u);
         if (c.asks) {
             EXPECT_EQ(h.questions[1].title, buildertext::DuplicateTitle);
@@ -479,7 +479,7 @@ TEST_F(BuilderTest, DuplicateNodesAreQuestioned)
 TEST(BuilderRows, KTextsAndAreaGroupTexts)
 {
     BuilderDefaults d{5.6f, 130, "."};
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Nodes.KFactorWord = "Dflt";
     t.Nodes.KFactor = 0;
     t.Nodes.AreaGroup = "ab";
@@ -501,7 +501,7 @@ TEST(BuilderRecords, ModelAndRecordRoundTrip)
 {
     TreeBuilderRecord r;
     r.TreeSpare = 3;
-    TreeBuilderInput t = PartTree();
+    TreeBuilderInput t = SampleTree();
     t.Items[TreeIncrement] = 2.5;  // half to even
     t.Items[TreeSource] = 3.5;
     t.ExitNode = 1025;
@@ -520,7 +520,7 @@ TEST(BuilderRecords, ModelAndRecordRoundTrip)
 
     // A K word is stored as 0; a record never stored reads blank area groups.
     GridBuilderRecord g;
-    GridBuilderInput gi = PartGrid();
+    GridBuilderInput gi = SampleGrid();
     gi.Nodes.KFactorWord = "Dflt";
     StoreGridInput(gi, g);
     EXPECT_EQ(g.KFactor, 0);

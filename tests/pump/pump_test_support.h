@@ -88,6 +88,7 @@ struct PumpWindowFixture : ::testing::Test {
     {
         links.pipeRows = &rows;
         links.setPanelText = [this](int panel, const std::string& text) { panels[panel] = text; };
+        if (!links.writer) links.writer = WriteFileSafely;
         window = std::make_unique<FirePumpWindow>(
             FirePumpWindow::Context{screen, dialogs, project, state, flags, units, fields, folder.path()},
             std::move(links));

@@ -3,6 +3,7 @@
 #include "reports/supply_demand_chart.h"
 #include "reports/supply_demand_dxf.h"
 
+#include "installed_dependency.h"
 #include "report_test_support.h"
 #include "reports/report_sections.h"
 
@@ -335,7 +336,7 @@ TEST(SupplyDemandDxf, FixtureEqualsTheGoldenFile)
 // A DXF reader of its own opens the file and its audit finds nothing to mend.
 TEST(SupplyDemandDxf, AnIndependentReaderAuditsTheFileClean)
 {
-    if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3-ezdxf";
+    QUELLA_NEEDS_INSTALLED(std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0, "no python3-ezdxf");
     testing::ReportFolder dir;
     SystemDataRecord s = DxfFixture();
     s.TestStaticPressure[1] = 130;

@@ -1,4 +1,5 @@
 #include "app/windows/main_window.h"
+#include "services/wiring_report.h"
 
 #include "project/pumpdatabase.h"
 
@@ -812,9 +813,12 @@ void MainWindow::ShowReadme()
 void MainWindow::ShowAboutBox()
 {
     SetBusyPointer(true);
+    std::function<bool(int, int)> keys = KeyOfferer();
+    const std::vector<std::string> unset = UnsetOf({{bool(keys), "keyOfferer"}, {colors_ != nullptr, "colors"}});
     AboutBox box(ctx_.screen, &form_, FindFileNoCase(ctx_.globals.ShippedFolder.string(), "QuellaAbout.bmp"),
-                 ctx_.globals.VersionText, KeyOfferer());
+                 ctx_.globals.VersionText, std::move(keys));
     box.SetColors(colors_);
+    PublishUnsetLinks(box.form().widget(), unset);
     box.ShowModal();
     SetBusyPointer(false);
 }

@@ -142,18 +142,8 @@ void Program::Parts::Build()
     pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = colors.get();
     pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
+    pumpLinks.writer = WriteFileSafely;
     // The pipe rows and the field help are handed in below, once they are built.
-    const std::vector<std::string> pumpUnset =
-        UnsetOf({{bool(pumpLinks.mainWindow), "mainWindow"},
-                 {bool(pumpLinks.setPanelText), "setPanelText"},
-                 {bool(pumpLinks.forwardKeyDown), "forwardKeyDown"},
-                 {bool(pumpLinks.forwardKeyUp), "forwardKeyUp"},
-                 {bool(pumpLinks.joinUnitList), "joinUnitList"},
-                 {bool(pumpLinks.leaveUnitList), "leaveUnitList"},
-                 {bool(pumpLinks.activated), "activated"},
-                 {bool(pumpLinks.setHelpContext), "setHelpContext"},
-                 {pumpLinks.colors != nullptr, "colors"},
-                 {bool(pumpLinks.writer), "writer"}});
     firePump = std::make_unique<FirePumpWindow>(
         FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
                                 globals.ProgramFolder},
@@ -209,7 +199,6 @@ void Program::Parts::Build()
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, pump);
     pump.SetPipeRowsView(&PipeDataPumpRows(pipeDataLink));
-    PublishUnsetLinks(pump.form().widget(), pumpUnset);
     nodes::NodeEditorLink& nodeEditor = JoinNodeEditor(main, {joinBase, settings, project, pipeDataLink});
     JoinCalculationWindow({main, dialogs, project, state, session, unitFlags, fieldAttributes, fieldColors, *colors,
                            *dimsoModule, globals.ProgramFolder, projectDataLink, pipeDataLink, projectDataFollowers,

@@ -13,7 +13,7 @@ namespace {
 // What the join left empty of the report windows' shared links, for the check of the whole composition.
 std::vector<std::string> UnsetLinks(const ReportWindowLinks& l)
 {
-    return UnsetOf({{bool(l.commitOpenDataWindows), "commitOpenDataWindows"},
+    return UnsetOfEvery<ReportWindowLinks>({{bool(l.commitOpenDataWindows), "commitOpenDataWindows"},
                     {bool(l.calculate), "calculate"},
                     {bool(l.printSetup), "printSetup"},
                     {bool(l.lastPrintSetup), "lastPrintSetup"},
@@ -24,7 +24,8 @@ std::vector<std::string> UnsetLinks(const ReportWindowLinks& l)
                     {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
                     {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"},
                     {l.mdiHost != nullptr, "mdiHost"},
-                    {l.owner != nullptr, "owner"}});
+                    {l.owner != nullptr, "owner"},
+                    {l.colors != nullptr, "colors"}});
 }
 
 // Lives as long as the main window's commands: the service, the context it
@@ -100,10 +101,11 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
             ReportOptionsLinks links;
             links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
             links.setHelpContext = windows->setHelpContext;
-            std::vector<std::string> unset = UnsetOf(UnsetLinks(windows->ctx.links),
-                                                     {{bool(links.showPreview), "showPreview"},
-                                                      {bool(links.closing), "closing"},
-                                                      {bool(links.setHelpContext), "setHelpContext"}});
+            std::vector<std::string> unset = UnsetLinks(windows->ctx.links);
+            for (std::string& name : UnsetOfEvery<ReportOptionsLinks>({{bool(links.showPreview), "showPreview"},
+                                                                       {bool(links.closing), "closing"},
+                                                                       {bool(links.setHelpContext), "setHelpContext"}}))
+                unset.push_back(std::move(name));
             windows->options = std::make_unique<ReportOptionsWindow>(windows->service, std::move(links));
             PublishUnsetLinks(windows->options->form().widget(), unset);
         }

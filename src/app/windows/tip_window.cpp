@@ -1,6 +1,7 @@
 #include "app/windows/tip_window.h"
 
 #include "app/windows/window_helpers.h"
+#include "services/wiring_report.h"
 #include "project/fieldattributes.h"
 
 #include <QApplication>
@@ -132,6 +133,7 @@ void TipWindow::Show()
     }
     Build();
     if (owner_) form_->setOwner(owner_);
+    PublishUnsetLinks(form_->widget(), UnsetOf({{owner_ != nullptr, "owner"}}));
     form_->Show();
 }
 

@@ -48,7 +48,10 @@ MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request) {
     rec.defaultButton = request.defaultButton;
     records_.push_back(rec);
     if (onMessage) onMessage(rec);
-    if (messages_.empty()) return firstButtonOf(request.buttons);
+    if (messages_.empty()) {
+        unscripted_.push_back(rec);
+        return firstButtonOf(request.buttons);
+    }
     MsgResult r = messages_.front();
     messages_.pop_front();
     return r;

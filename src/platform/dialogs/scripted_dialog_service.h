@@ -2,7 +2,8 @@
 // A DialogService for tests: answers come from queues filled by the test, and
 // every request is recorded in the order it was made. With an empty queue a
 // message box answers with its first button and every other dialog is cancelled,
-// so an unscripted box never blocks a test.
+// so an unscripted box never blocks a test; the messages answered so are kept
+// apart (unscriptedMessages), so a test can refuse them.
 
 #include <deque>
 #include <functional>
@@ -53,6 +54,9 @@ public:
     void clearRecords() { records_.clear(); }
     // True when every queued answer was used.
     bool allAnswersUsed() const;
+    // The message boxes that found no queued answer and took their first button,
+    // in order; clearRecords leaves them.
+    const std::vector<Record>& unscriptedMessages() const { return unscripted_; }
     // Runs as each message box is shown, so a test can see what stands at that moment.
     std::function<void(const Record&)> onMessage;
 
@@ -76,6 +80,7 @@ private:
     std::deque<PrintDialogResult> printers_;
     std::deque<std::string> folders_;
     std::vector<Record> records_;
+    std::vector<Record> unscripted_;
 };
 
 // The first button of a set: what Enter on an unscripted box would give.

@@ -14,6 +14,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
 #include "platform/pagecanvas/qt/page_render.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -126,6 +127,11 @@ bool NetworkLayoutWindow::Show(pagecanvas::Document doc, int width, const std::s
     form_ = std::make_unique<forms::Form>(screen_, "frmTreeGrid");
     forms::Form& f = *form_;
     f.setCaption("Network Layout");
+    PublishUnsetLinks(f.widget(), UnsetOfEvery<NetworkLayoutLinks>(
+                                      {{bool(links_.defaultPrinter), "defaultPrinter"},
+                                       {bool(links_.closeDisplayNetwork), "closeDisplayNetwork"},
+                                       {bool(links_.lastPrintSetup), "lastPrintSetup"},
+                                       {bool(links_.projectFilePath), "projectFilePath"}}));
     print_ = std::make_unique<forms::CommandButton>(f, "Command1");
     print_->setCaption("Print Layout");
     print_->Move(2400, ButtonTop, 1695, 375);

@@ -1,4 +1,5 @@
 #include "reports/windows/report_options_window.h"
+#include "platform/forms/keys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,6 +168,14 @@ void ReportOptionsWindow::Build()
         helpContext();
     };
     QObject::connect(tabs_, &QTabWidget::currentChanged, client, [helpContext](int) { helpContext(); });
+    // The main toolbar's shortcuts work here as in every window (F1 its help
+    // topic); Ctrl+V stays with the box that has the focus.
+    form_.KeyDown += [this](int& keyCode, int shift) {
+        const auto& forward = service_.context().links.forwardKeyDown;
+        if (!forward || (keyCode == 86 && shift == forms::ShiftState::Ctrl)) return;
+        int k = keyCode, s = shift;
+        if (forward(k, s)) keyCode = 0;
+    };
 }
 
 QWidget* ReportOptionsWindow::BuildReportsTab()

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "installed_dependency.h"
 #include "units/ui/dimso_number.h"
 
 using namespace quella::dimso;
@@ -45,7 +46,7 @@ TEST(DimsoNumberTest, EditControlFormats) {
 TEST(DimsoNumberTest, WritingIgnoresTheLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+    QUELLA_NEEDS_INSTALLED(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), "no de_DE.UTF-8 locale");
     EXPECT_EQ(FormatFixedOrGeneral(86.184, 2), "86.18");
     EXPECT_EQ(FormatEditNumber(1.5, 1, -1, true), "1.5");
     EXPECT_EQ(ParseEditNumber("1.5"), 1.5);
