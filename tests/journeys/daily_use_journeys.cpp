@@ -175,7 +175,10 @@ TEST(DailyUseJourney, CtrlZTakesBackANodeElevationInTheNodeEditor)
     j.Start();
     if (QWidget* main = MainOf(j)) main->resize(1400, 900);
     TypeTwoPipes(j);
+    // The typed rows have no inflow node yet: leaving them for another window warns.
+    j.dialogs.queueMessage(MsgResult::OK);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
     ASSERT_NE(j.FindVisible(QStringLiteral("frmNodalEditor")), nullptr);
     int row = 0;
     for (int r = 0; r <= 3 && !row; ++r)

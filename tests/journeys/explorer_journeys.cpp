@@ -98,6 +98,7 @@ TEST(ExplorerJourney, ARecentProjectDeletedInTheExplorerIsNamedWhenChosen)
     EXPECT_EQ(j.Told("Are you sure you want to delete the selected project file?\n\n" + plant.string()), 1);
 
     j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::OK);
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile2")));
     ASSERT_EQ(j.dialogs.records().size(), 1u);
     EXPECT_EQ(j.dialogs.last().text, "Error: File not found.\n\n" + plant.string());

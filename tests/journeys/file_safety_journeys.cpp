@@ -170,6 +170,8 @@ TEST(ToolbarLayoutJourney, KilledLayoutWritesLeaveAWholeLayoutAndTheCustomisedTo
     EXPECT_TRUE(next->dialogs.messageTexts().empty());
     Exit(*next);
     EXPECT_TRUE(Leftovers(ProgramFolderIn(next->home.Path())).empty());
+    // One journey at a time: each watches every modal window that stands.
+    next.reset();
 
     // And the customised layout, whole, brings the tool back.
     auto last = StartWith({{"toolbar.lyt", customised}});

@@ -283,8 +283,11 @@ TEST(PumpRowJourney, AMovedInflowMarkReachesTheOpenCalculationWindow)
     j.PipeTool("Delete Pipe");
     ASSERT_EQ(j.Told("Delete pipe number 7?"), 1) << j.Messages();
     EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "") << "no pipe is marked";
-    // A look at the calculation window, and back to the rows.
+    // A look at the calculation window, and back to the rows: leaving rows
+    // without an inflow node for another window warns.
+    j.dialogs.queueMessage(MsgResult::OK);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
     EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "");
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
     ASSERT_EQ(j.GoToPipe(7), r);
