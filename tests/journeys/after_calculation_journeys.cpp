@@ -4,6 +4,7 @@
 // after a refused sizing run calculates without that run's question.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/saved_projects.h"
 
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
@@ -33,47 +34,24 @@ constexpr const char* SizingLimits = "There are some pipe sections for which you
 // and its upper part, 5-2, is where the user types the pump.
 std::filesystem::path WriteProject(const std::filesystem::path& file, bool sized, bool limits, bool pump = false)
 {
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
-    p.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
-    p.SystemData.DefaultKFactor = 5.6f;
-    p.SystemData.DefaultPipeMaterial = 4;
-    int slot = 0;
-    auto row = [&](const char* b, const char* e, float diameter, float length, const char* endK) -> PipeDataRow& {
-        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(++slot)];
-        r.BegNode = b;
-        r.EndNode = e;
-        r.BegKFactor = "None";
-        r.EndKFactor = endK;
-        r.Active = -1;
-        r.Material = 4;
-        r.Diameter = diameter;
-        r.DiameterGiven = -1;
-        r.Length = length;
-        return r;
-    };
+    TypedNetwork n;
     if (pump) {
-        row("1", "5", 2, 10, "None").BegIsInflow = 1;
-        row("5", "2", 2, 20, "None");
+        n.Row("1", "5", 2, 10, "None").BegIsInflow = 1;
+        n.Row("5", "2", 2, 20, "None");
     } else {
-        row("1", "2", 2, 20, "None").BegIsInflow = 1;
+        n.Row("1", "2", 2, 20, "None").BegIsInflow = 1;
     }
-    row("2", "3", 1, 10, "5.6");
-    PipeDataRow& last = row("2", "4", 1, 15, "5.6");
+    n.Row("2", "3", 1, 10, "5.6");
+    PipeDataRow& last = n.Row("2", "4", 1, 15, "5.6");
     if (sized) {
         last.Diameter = 0;
         last.DiameterGiven = 0;
     }
-    p.PipeCount = static_cast<std::int16_t>(slot);
-    CalculationRecord& cd = p.CalculationData;
+    CalculationRecord& cd = n.project.CalculationData;
     SetRunnableCalculation(cd);
     cd.MaxAllowableWaterVelocity = limits ? 20 : 0;
     cd.MaxAllowableFrictionLoss = 0;
-    QuietMessageSink sink;
-    EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
-    return file;
+    return n.Write(file);
 }
 
 PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)

@@ -4,6 +4,7 @@
 // mark; a Supply run with the pump keeps the pressure typed at the inflow node.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/saved_projects.h"
 
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
@@ -33,49 +34,25 @@ constexpr double PumpC0 = 115, PumpC1 = 0.03, PumpC2 = -0.00012;
 // the fire pump 100-1 on its curve, with the inflow mark on node 100.
 std::filesystem::path WriteNetwork(const std::filesystem::path& file, bool pump)
 {
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
-    p.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
-    p.SystemData.DefaultKFactor = 5.6f;
-    p.SystemData.DefaultPipeMaterial = 4;
-    int slot = 0;
-    auto row = [&](const char* b, const char* e, float diameter, float length, const char* endK) -> PipeDataRow& {
-        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(++slot)];
-        r.BegNode = b;
-        r.EndNode = e;
-        r.BegKFactor = "None";
-        r.EndKFactor = endK;
-        r.Active = -1;
-        r.Material = 4;
-        r.MeterLoss = 0;
-        r.Diameter = diameter;
-        r.DiameterGiven = -1;
-        r.Length = length;
-        return r;
-    };
-    row("1", "2", 2, 10, "None");
-    row("2", "3", 2, 20, "None");
-    row("3", "4", 2, 10, "None");
-    row("3", "5", 1, 12, "5.6");
-    row("4", "6", 1, 12, "5.6");
-    row("2", "7", 1, 12, "5.6");
+    TypedNetwork n;
+    n.Row("1", "2", 2, 10, "None");
+    n.Row("2", "3", 2, 20, "None");
+    n.Row("3", "4", 2, 10, "None");
+    n.Row("3", "5", 1, 12, "5.6");
+    n.Row("4", "6", 1, 12, "5.6");
+    n.Row("2", "7", 1, 12, "5.6");
     if (pump) {
-        PipeDataRow& r = row("100", "1", 0, 0, "None");
+        PipeDataRow& r = n.Row("100", "1", 0, 0, "None");
         r.Material = MaterialFirePump;
         r.MeterLoss = -4.0f;
         r.DiameterGiven = 0;
         r.BegIsInflow = 1;
-        p.CalculationData.PumpCoefficients = {PumpC0, PumpC1, PumpC2, 0, 0};
+        n.project.CalculationData.PumpCoefficients = {PumpC0, PumpC1, PumpC2, 0, 0};
     } else {
-        p.PipeDataRows[1].BegIsInflow = 1;
+        n.project.PipeDataRows[1].BegIsInflow = 1;
     }
-    p.PipeCount = static_cast<std::int16_t>(slot);
-    SetRunnableCalculation(p.CalculationData);
-    QuietMessageSink sink;
-    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok);
-    return file;
+    SetRunnableCalculation(n.project.CalculationData);
+    return n.Write(file);
 }
 
 PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)

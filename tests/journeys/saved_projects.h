@@ -39,4 +39,43 @@ inline std::filesystem::path WriteRunnableChain(const std::filesystem::path& fil
     return file;
 }
 
+// A sprinkler project of material 4 pipes typed row by row, as the network
+// journeys write them: Sprinkler discharge, K 5.6 by default.
+struct TypedNetwork {
+    TypedNetwork()
+    {
+        SetNewProjectDefaults(project, state);
+        project.ProjectHeader.ProgramVersion = ProgramVersionNumber();
+        project.SystemData.PrimaryTypeOfDischarge = "Sprinkler";
+        project.SystemData.DefaultKFactor = 5.6f;
+        project.SystemData.DefaultPipeMaterial = 4;
+    }
+    // The next row: a given diameter (in) and length (ft), its end K-factor text.
+    PipeDataRow& Row(const char* beg, const char* end, float diameter, float length, const char* endK)
+    {
+        PipeDataRow& r = project.PipeDataRows[static_cast<std::size_t>(++rows)];
+        r.BegNode = beg;
+        r.EndNode = end;
+        r.BegKFactor = "None";
+        r.EndKFactor = endK;
+        r.Active = -1;
+        r.Material = 4;
+        r.MeterLoss = 0;
+        r.Diameter = diameter;
+        r.DiameterGiven = -1;
+        r.Length = length;
+        return r;
+    }
+    std::filesystem::path Write(const std::filesystem::path& file)
+    {
+        project.PipeCount = static_cast<std::int16_t>(rows);
+        QuietMessageSink sink;
+        EXPECT_TRUE(WriteProjectFile(project, state, file, sink).ok) << file;
+        return file;
+    }
+    Project project;
+    ProgramState state;
+    int rows = 0;
+};
+
 }  // namespace quella::testing
