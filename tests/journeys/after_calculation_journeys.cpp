@@ -56,29 +56,10 @@ std::filesystem::path WriteProject(const std::filesystem::path& file, bool sized
 
 PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)
 {
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    QuietMessageSink sink;
-    EXPECT_TRUE(ReadProjectFile(p, s, file, sink));
-    return p.PipeDataRows[static_cast<std::size_t>(pipe)];
+    return ReadSavedProject(file).PipeDataRows[static_cast<std::size_t>(pipe)];
 }
 
 struct CalculationJourney : Journey {
-    QWidget* Main() { return Find(QStringLiteral("frmMDI")); }
-    // Ctrl+O and the file chosen in the Open dialog.
-    void Open(const std::filesystem::path& file)
-    {
-        dialogs.queueFile(file.string());
-        Main()->activateWindow();
-        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
-        Settle();
-    }
-    void Save()
-    {
-        QTest::keyClick(Main(), Qt::Key_S, Qt::ControlModifier);
-        Settle();
-    }
     // The box of a control array element in the window of that name.
     forms::TextBox* Box(const char* window, const char* name, int index) { return TextBoxIn(window, name, index); }
     forms::TextBox* Row(const char* name, int row) { return Box("frmEEPipeData", name, row); }

@@ -23,14 +23,6 @@ namespace {
 constexpr const char* PipeData = "frmEEPipeData";
 
 struct AnotherProjectJourney : Journey {
-    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
-    void Open(const std::filesystem::path& file)
-    {
-        dialogs.queueFile(file.string());
-        Main()->activateWindow();
-        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
-        Settle();
-    }
     // The pipe data window's caption, as its title bar shows it.
     std::string Caption() const
     {

@@ -26,7 +26,6 @@ constexpr const char* PipeData = "frmEEPipeData";
 constexpr const char* Calculation = "frmCalculation";
 
 struct TreeJourney : Journey {
-    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
     void MainKey(Qt::Key key)
     {
         Main()->activateWindow();

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 struct FirstProjectJourney : Journey {
     using Journey::Journey;
-    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
     void Press(Qt::Key key)
     {
         Main()->activateWindow();
@@ -51,7 +50,7 @@ struct FirstProjectJourney : Journey {
         ASSERT_NE(discharge, nullptr);
         EXPECT_EQ(discharge->Text(), "Hose");
         Press(Qt::Key_S);
-        EXPECT_EQ(SavedProject(file).SystemData.PrimaryTypeOfDischarge.str().substr(0, 4), "Hose");
+        EXPECT_EQ(ReadSavedProject(file).SystemData.PrimaryTypeOfDischarge.str().substr(0, 4), "Hose");
     }
 };
 
@@ -197,7 +196,7 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         ASSERT_NE(button, nullptr) << c.helpButton;
         ASSERT_TRUE(PickRow(j, button, c.pick)) << "the list shows " << (c.pick ? c.pick : "Standard");
         j.Press(Qt::Key_S);
-        EXPECT_NEAR(c.stored(SavedProject(file)), c.expected, c.tolerance);
+        EXPECT_NEAR(c.stored(ReadSavedProject(file)), c.expected, c.tolerance);
     }
 }
 

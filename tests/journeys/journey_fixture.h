@@ -192,6 +192,22 @@ public:
     }
     std::filesystem::path SettingsFile() const { return home / "data" / "quella" / "QUELLA.ini"; }
 
+    // The main window, and a project opened with Ctrl+O (the file chosen in
+    // the Open dialog) or saved with Ctrl+S there, as a user does.
+    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
+    void Open(const std::filesystem::path& file)
+    {
+        dialogs.queueFile(file.string());
+        Main()->activateWindow();
+        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
+        Settle();
+    }
+    void Save()
+    {
+        QTest::keyClick(Main(), Qt::Key_S, Qt::ControlModifier);
+        Settle();
+    }
+
     // Starts as a user does, but without the splash's wait. The update
     // question a first start in a fresh home asks (frmUpdateAsk) is expected
     // here and closed as an unscripted modal is, unless the journey answers it

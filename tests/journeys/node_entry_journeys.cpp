@@ -51,7 +51,7 @@ TEST(NodeEntryJourney, ASameNodeRefusalChangesNoNodeDatum)
 
     QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
     Settle();
-    const Project saved = SavedProject(file);
+    const Project saved = ReadSavedProject(file);
     EXPECT_EQ(Trim(saved.PipeDataRows[2].EndNode), "3");
     EXPECT_NEAR(saved.PipeDataRows[2].EndPressureEstimate, 41.97, 0.005);
     EXPECT_NEAR(saved.PipeDataRows[3].BegPressureEstimate, 41.97, 0.005);

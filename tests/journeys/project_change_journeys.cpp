@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 constexpr const char* SaveQuestion = "The project file has changed";
 
 struct ProjectChangeJourney : Journey {
-    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
     void Press(Qt::Key key)
     {
         Main()->activateWindow();
@@ -180,7 +179,7 @@ TEST(ProjectChangeJourney, FileNewAfterACalculatedProjectStartsWithNoNetwork)
     Settle();
     ASSERT_EQ(j.dialogs.messageTexts().size(), before) << j.dialogs.last().text;
     j.Press(Qt::Key_S);
-    const Project calculated = SavedProject(chain);
+    const Project calculated = ReadSavedProject(chain);
     ASSERT_GT(calculated.NodeCount, 0);
     ASSERT_GT(calculated.CalcPipeCount, 0);
 
@@ -213,7 +212,7 @@ TEST(ProjectChangeJourney, FileNewAfterACalculatedProjectStartsWithNoNetwork)
     j.dialogs.queueFile(fresh.string());
     j.Press(Qt::Key_S);
     ASSERT_TRUE(fs::exists(fresh));
-    const Project saved = SavedProject(fresh);
+    const Project saved = ReadSavedProject(fresh);
     EXPECT_EQ(saved.PipeCount, 0);
     EXPECT_EQ(saved.CalcPipeCount, 0);
     EXPECT_EQ(saved.NodeCount, 0);
@@ -225,7 +224,7 @@ TEST(ProjectChangeJourney, FileNewAfterACalculatedProjectStartsWithNoNetwork)
     j.Open(chain);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
     j.Press(Qt::Key_S);
-    const Project reopened = SavedProject(chain);
+    const Project reopened = ReadSavedProject(chain);
     EXPECT_EQ(reopened.NodeCount, calculated.NodeCount);
     EXPECT_EQ(reopened.CalcPipeCount, calculated.CalcPipeCount);
     EXPECT_EQ(reopened.RealFirstInflowNodeNumber, calculated.RealFirstInflowNodeNumber);

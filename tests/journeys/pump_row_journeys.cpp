@@ -57,28 +57,10 @@ std::filesystem::path WriteNetwork(const std::filesystem::path& file, bool pump)
 
 PipeDataRow SavedPipe(const std::filesystem::path& file, int pipe)
 {
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    QuietMessageSink sink;
-    EXPECT_TRUE(ReadProjectFile(p, s, file, sink).ok);
-    return p.PipeDataRows[static_cast<std::size_t>(pipe)];
+    return ReadSavedProject(file).PipeDataRows[static_cast<std::size_t>(pipe)];
 }
 
 struct PumpJourney : Journey {
-    QWidget* Main() { return Find(QStringLiteral("frmMDI")); }
-    void Open(const std::filesystem::path& file)
-    {
-        dialogs.queueFile(file.string());
-        Main()->activateWindow();
-        QTest::keyClick(Main(), Qt::Key_O, Qt::ControlModifier);
-        Settle();
-    }
-    void Save()
-    {
-        QTest::keyClick(Main(), Qt::Key_S, Qt::ControlModifier);
-        Settle();
-    }
     forms::TextBox* Row(const char* name, int row) { return TextBoxIn("frmEEPipeData", name, row); }
     void TypeOverBox(forms::TextBox* box, const QString& text)
     {

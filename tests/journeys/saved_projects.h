@@ -1,5 +1,5 @@
 #pragma once
-// Project files a journey starts from, and the project a saved file holds.
+// Project files a journey starts from.
 
 #include "journeys/journey_fixture.h"
 
@@ -12,23 +12,13 @@
 
 namespace quella::testing {
 
-// The project a file holds, as the program reads it.
-inline Project SavedProject(const std::filesystem::path& file)
-{
-    Project p;
-    ProgramState s;
-    QuietMessageSink sink;
-    EXPECT_TRUE(ReadProjectFile(p, s, file, sink).ok) << file;
-    return p;
-}
-
 // A chain of three 2 in pipes from the inflow node 1 to a K 5.6 sprinkler,
 // with settings a run accepts, saved in that unit system after `edit`.
 inline std::filesystem::path WriteRunnableChain(const std::filesystem::path& file,
                                                 const std::function<void(Project&)>& edit = {}, int unitSystem = 0)
 {
     WriteChain(file, 3);
-    Project p = SavedProject(file);
+    Project p = ReadSavedProject(file);
     ProgramState s;
     SetRunnableCalculation(p.CalculationData);
     p.SystemData.DefaultKFactor = 5.6f;

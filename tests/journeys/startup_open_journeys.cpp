@@ -25,7 +25,6 @@ constexpr const char* SaveQuestion = "The project file has changed";
 struct StartupOpenJourney : Journey {
     using Journey::Journey;
 
-    QWidget* Main() const { return Find(QStringLiteral("frmMDI")); }
     std::string Title() const { return Main() ? Main()->windowTitle().toStdString() : std::string("<no main window>"); }
     // The pipe data window's caption, opened from the menu as a user does.
     std::string PipeDataCaption()
