@@ -152,6 +152,24 @@ struct PumpJourney : Journey {
         return all;
     }
     std::filesystem::path Folder() const { return home / "home"; }
+    // The network of WriteNetwork saved under that name and opened with
+    // Ctrl+O, its pipe rows in front.
+    std::filesystem::path OpenNetwork(const char* name, bool pump)
+    {
+        const auto file = Folder() / name;
+        WriteNetwork(file, pump);
+        Open(file);
+        EXPECT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        return file;
+    }
+    // Add Pipe from row 1, the copy of the current pipe declined: the new pipe's row.
+    int AddPipe()
+    {
+        Click(Row("txtBNodeNumber", 1)->widget());
+        dialogs.queueMessage(MsgResult::No);
+        PipeTool("Add Pipe");
+        return FocusedRow();
+    }
 };
 
 // The way of the issue: Add Pipe (No), nodes 100 and 1, "P", three points and
@@ -160,15 +178,9 @@ TEST(PumpRowJourney, APumpAddedToASavedNetworkIsStoredAsAPumpRowAndCalculatesAtO
 {
     PumpJourney j;
     j.Start();
-    const auto file = j.Folder() / "SIXPIPES.qlw";
-    WriteNetwork(file, false);
-    j.Open(file);
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    j.Click(j.Row("txtBNodeNumber", 1)->widget());
-    j.dialogs.queueMessage(MsgResult::No);  // no copy of the current pipe
-    j.PipeTool("Add Pipe");
+    const auto file = j.OpenNetwork("SIXPIPES.qlw", false);
+    const int r = j.AddPipe();
     EXPECT_EQ(j.Told("Do you want to copy the values"), 1);
-    const int r = PumpJourney::FocusedRow();
     ASSERT_GE(r, 1) << "the new pipe's row has the focus";
     j.TypePumpRow(r);
     // The supply enters ahead of the pump.
@@ -194,14 +206,8 @@ TEST(PumpRowJourney, AMessageAboutAPipeShowsThatPipe)
 {
     PumpJourney j;
     j.Start();
-    const auto file = j.Folder() / "SIXPIPES.qlw";
-    WriteNetwork(file, false);
-    j.Open(file);
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    j.Click(j.Row("txtBNodeNumber", 1)->widget());
-    j.dialogs.queueMessage(MsgResult::No);
-    j.PipeTool("Add Pipe");
-    const int r = PumpJourney::FocusedRow();
+    const auto file = j.OpenNetwork("SIXPIPES.qlw", false);
+    const int r = j.AddPipe();
     ASSERT_GE(r, 1);
     // A pipe 7-8 without a length.
     j.TypeOverBox(j.Row("txtBNodeNumber", r), QStringLiteral("7"));
@@ -228,10 +234,7 @@ TEST(PumpRowJourney, AMovedInflowMarkReachesTheOpenCalculationWindow)
 {
     PumpJourney j;
     j.Start();
-    const auto file = j.Folder() / "PUMPED.qlw";
-    WriteNetwork(file, true);
-    j.Open(file);
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    const auto file = j.OpenNetwork("PUMPED.qlw", true);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
     EXPECT_EQ(j.CalcText("lblSystemInflowNodeNumber"), "100");
 
@@ -278,10 +281,7 @@ TEST(PumpRowJourney, SupplyWithAPumpKeepsThePressureTypedAtTheInflowNode)
 {
     PumpJourney j;
     j.Start();
-    const auto file = j.Folder() / "PUMPED.qlw";
-    WriteNetwork(file, true);
-    j.Open(file);
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    const auto file = j.OpenNetwork("PUMPED.qlw", true);
     const std::size_t told = j.dialogs.messageTexts().size();
     j.CalculateSupply("20");
     ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
