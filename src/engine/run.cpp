@@ -36,11 +36,38 @@ public:
     }
     void ShowMessage(std::string_view text) override
     {
+        if (holding_) {
+            held_.emplace_back(text);
+            return;
+        }
         EngineMessage m;
         m.text = std::string(text);
         links_.messages.Show(m);
     }
-    void CloseProgress() override { links_.progress.Close(); }
+    void CloseProgress() override
+    {
+        if (holding_)
+            closeHeld_ = true;
+        else
+            links_.progress.Close();
+    }
+    // While held, the messages and the closing of the progress window wait:
+    // a solve that may be tried again says nothing of its first attempt.
+    void Hold() { holding_ = true; }
+    // Forgets what was held and shows from now on.
+    void Drop()
+    {
+        held_.clear();
+        closeHeld_ = holding_ = false;
+    }
+    // Shows what was held, in order, and from now on.
+    void Release()
+    {
+        holding_ = false;
+        for (const std::string& text : held_) ShowMessage(text);
+        if (closeHeld_) CloseProgress();
+        Drop();
+    }
     void ShowStageText(std::string_view text) override { links_.progress.SetStageText(std::string(text)); }
     void ShowPercentText(std::string_view text) override { links_.progress.SetPercentText(std::string(text)); }
     void Yield() override
@@ -99,6 +126,8 @@ private:
     Project& project_;
     const EngineLibrary& library_;
     AfterCalculationFigures& figures_;
+    bool holding_ = false, closeHeld_ = false;
+    std::vector<std::string> held_;
 };
 
 }  // namespace
@@ -402,7 +431,32 @@ bool Engine::RunSolve()
                           std::span<std::int16_t>(tables_.MaterialCValues)};
     RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
     context.workers = &workers;
-    solve_(context, [this] { return AutoSizePipes(); });
+    solver_.SecondSizingAttempt = false;
+    if (state_.AutoSizeRequested == -1) {
+        // A sizing solve that fails is tried once more from the same start
+        // with the steadier rules of a second attempt.
+        const Project project = project_;
+        const ProgramState state = state_;
+        const SolverState solver = solver_;
+        host.Hold();
+        solve_(context, [this] { return AutoSizePipes(); });
+        const bool again = state_.CalculationError == 1 && state_.CalculationCancelled != 1 &&
+                           solver_.settings.SolveMode == DemandMode && !CancelRequested();
+        if (again) {
+            host.Drop();
+            project_ = project;
+            state_ = state;
+            solver_ = solver;
+            solver_.SecondSizingAttempt = true;
+            reportFigures_ = {};
+            BeginSizing();
+            solve_(context, [this] { return AutoSizePipes(); });
+        } else {
+            host.Release();
+        }
+    } else {
+        solve_(context, [this] { return AutoSizePipes(); });
+    }
     if (CancelRequested()) return false;
     if (state_.CalculationError == 1) return false;
     // A limit the library's sizes cannot meet is said, not left silent.

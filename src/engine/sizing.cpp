@@ -50,7 +50,9 @@ public:
     }
 
     // The sized pipes over a limit at their solved flow, each tested as the
-    // sizing step tests it (a grouped pipe with its group's material).
+    // sizing step tests it (a grouped pipe with its group's material), and as
+    // the report will show it: the solved velocity and friction loss, which
+    // can lie just above a limit the sizing step's own test finds kept.
     std::vector<int> OverLimitPipes() const
     {
         std::vector<int> out;
@@ -66,7 +68,7 @@ public:
                         break;
                     }
                 }
-            if (OverLimit(r, m)) out.push_back(p);
+            if (OverLimit(r, m) || SolvedOverLimit(r)) out.push_back(p);
         }
         return out;
     }
@@ -169,6 +171,14 @@ private:
 
     // The limit test at the pipe's solved flow: velocity in the test diameter,
     // and the Hazen-Williams friction loss per 100 ft of equivalent length.
+    bool SolvedOverLimit(const CalcPipeRecord& r) const
+    {
+        const float velocity = static_cast<float>(std::fabs(r.Velocity));
+        const float friction = static_cast<float>(100.0 * r.FrictionLossPerFoot);
+        return (settings_.AllowedVelocity > 0 && velocity > settings_.AllowedVelocity) ||
+               (settings_.AllowedFrictionLoss > 0 && friction > settings_.AllowedFrictionLoss);
+    }
+
     bool OverLimit(const CalcPipeRecord& r, int m) const { return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate)); }
 
     bool OverLimitAt(int m, double size, double q) const

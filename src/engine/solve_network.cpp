@@ -576,8 +576,11 @@ Step NetworkSolver::RoundReview()
     // to it, as it does after every run of a network without devices. The
     // target check alone would hold the head picked at the pass start. The
     // tracking also follows a run it started itself, so that the round goes on
-    // to size the pipes for the head and target it moved to.
-    const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget());
+    // to size the pipes for the head and target it moved to. A second sizing
+    // attempt leaves a raised-target pass at its locked head: tracking it
+    // again from the first choice costs a whole iteration run a raise.
+    const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget()) &&
+                       !(raisedTargetPass_ && s_.SecondSizingAttempt);
     if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
@@ -844,13 +847,13 @@ Step NetworkSolver::TargetCheck()
 
 Step NetworkSolver::DensityCheck()
 {
-    // While sizing with devices, the density is judged on a converged
-    // solution only. A round's single iteration can follow a move of the HMD
-    // node or a pass start, which builds the matrix afresh: that solution is
-    // one iteration from where it started and says nothing of the density
-    // yet. Rescaling the target by it drives the target up pass after pass;
-    // an iteration run converges it first.
-    if (Sizing() && HasDeviceRows() && s_.NotConverged == 1) return Step::IterationStart;
+    // While sizing with devices (and in a second sizing attempt), the density
+    // is judged on a converged solution only. A round's single iteration can
+    // follow a move of the HMD node or a pass start, which builds the matrix
+    // afresh: that solution is one iteration from where it started and says
+    // nothing of the density yet. Rescaling the target by it drives the target
+    // up pass after pass; an iteration run converges it first.
+    if (Sizing() && (HasDeviceRows() || s_.SecondSizingAttempt) && s_.NotConverged == 1) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);

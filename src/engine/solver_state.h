@@ -274,6 +274,14 @@ struct SolverState {
     // A zero pivot restarts the solution at most once per calculation.
     bool SolveRestarted = false;
 
+    // A sizing solve's second attempt, from the same start, after the first
+    // failed (its target did not settle, or it ran out of iterations): the
+    // density is judged on converged runs only, and a raised-target pass keeps
+    // to the head it locked instead of tracking from its first choice again.
+    // The first attempt keeps the ordinary rules, so every run that solves with
+    // them keeps its results.
+    bool SecondSizingAttempt = false;
+
     // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
     // this value, never the bar.
     double ProgressStage = 0;

@@ -60,7 +60,8 @@ bool SaysLimitsNotMet(const std::vector<std::string>& texts)
 TEST_F(CaseFileTest, EachFileSolvesWithinItsLimitsAndDeliversTheDensity)
 {
     for (const char* name : {"sizing-with-pump-over-limits.qlw", "device-tracking-never-settles.qlw",
-                             "sizing-confirmation-cycles-grid-a.qlw", "sizing-confirmation-cycles-grid-b.qlw"}) {
+                             "sizing-confirmation-cycles-grid-a.qlw", "sizing-confirmation-cycles-grid-b.qlw",
+                             "density-runs-away-tree.qlw"}) {
         SCOPED_TRACE(name);
         Outcome o = Calculate(name);
         ASSERT_TRUE(o.result.read);
@@ -90,24 +91,22 @@ TEST_F(CaseFileTest, APumpedTreeIsSizedForTheFlowItEndsOn)
     }
 }
 
-// A tree with every branch pipe to size whose density target rescales without
-// settling: the run never ends at many times the density asked. It either
-// solves at the density or says that the target did not settle.
-TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleIsSaidNotRunAway)
+// A tree with every branch pipe to size whose density target rescales
+// without settling under the first attempt's rules: the second attempt
+// solves it at the density, never at many times the density asked.
+TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleFirstIsMetNotRunAway)
 {
     Outcome o = Calculate("density-runs-away-tree.qlw");
     ASSERT_TRUE(o.result.read);
+    ASSERT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
+    EXPECT_EQ(o.iterations.size(), 2u);  // the first attempt ran out of raises
     const float density = o.project.SystemData.MinimumDesiredDensity;
-    if (o.result.calculationError == 0) {
-        EXPECT_EQ(DensityShortfalls(o.project, density), "");
-        for (int i = 1; i <= o.project.NodeCount; ++i) {
-            const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
-            if (n.KFactor > 0 && n.Area > 0) EXPECT_LT(n.SprinklerFlow / n.Area, 3 * density) << n.NodeNumber;
-        }
-    } else {
-        ASSERT_FALSE(o.result.messages.empty());
-        EXPECT_EQ(o.result.messages.back(), DensityTargetNotSettledMessage);
+    EXPECT_EQ(DensityShortfalls(o.project, density), "");
+    for (int i = 1; i <= o.project.NodeCount; ++i) {
+        const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
+        if (n.KFactor > 0 && n.Area > 0) EXPECT_LT(n.SprinklerFlow / n.Area, 1.5 * density) << n.NodeNumber;
     }
+    for (const std::string& m : o.result.messages) EXPECT_NE(m, DensityTargetNotSettledMessage);
 }
 
 // A tree whose cross main feeds more than the library's largest size carries

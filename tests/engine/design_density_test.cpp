@@ -43,6 +43,44 @@ TEST_F(DesignDensityTest, EveryProjectSolvesAndDeliversTheDensity)
     }
 }
 
+// Heavy trees with a backflow preventer (and a pump), one pipe to size, the
+// drawing import's options: the first attempt runs out of iterations or
+// diverges while every raised-target pass tracks its head from the first
+// choice again; the second attempt keeps each pass at its locked head and
+// solves at the density, every sized pipe within the limits.
+TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecond)
+{
+    using D = DesignCase;
+    const struct {
+        int lines, heads;
+        float density, area;
+        const char* k;
+        D::Device device;
+    } cases[] = {
+        {8, 12, 0.25f, 100, "5.6", D::Device::Backflow},       // ran out of iterations
+        {5, 12, 0.3f, 80, "8", D::Device::PumpAndBackflow},    // diverged
+    };
+    for (const auto& k : cases) {
+        DesignCase c;
+        c.lines = k.lines;
+        c.heads = k.heads;
+        c.density = k.density;
+        c.headArea = k.area;
+        c.kFactor = k.k;
+        c.device = k.device;
+        c.unsized = D::Unsized::One;
+        c.options = D::Options::DrawingImport;
+        SCOPED_TRACE(c.Name());
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
+        EXPECT_EQ(run.iterations.size(), 2u);
+        EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        EXPECT_EQ(SizedPipesOverLimits(run.project, 20, 20), "");
+    }
+}
+
 // Trees of 5 to 20 branch lines of 4 to 12 heads, the branch lines left to
 // size, at the 0.001 psi a hand-made project often holds (the standard test
 // library, largest size 4 inch).

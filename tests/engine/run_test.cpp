@@ -146,6 +146,60 @@ TEST_F(RunTest, AFailedOrCancelledRunWritesNothingBack)
     }
 }
 
+// A sizing solve that fails is tried once more from the state it started
+// from, with the second attempt's rules; the first attempt's messages and its
+// closing of the progress window are not shown. A solve without sizing is
+// tried once.
+TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
+{
+    const struct {
+        const char* what;
+        bool sizing;
+        int failingAttempts;
+        int solves;
+        int messages;
+    } cases[] = {
+        {"sizing, the second attempt solves", true, 1, 2, 0},
+        {"sizing, both attempts fail", true, 2, 2, 1},
+        {"no sizing", false, 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreePipeLine();
+        project.PipeDataRows[2].Diameter = c.sizing ? 0.0f : 2.0f;
+        state.InputsChanged = -1;
+        fakes.log.events.clear();
+        fakes.log.messages.clear();
+        if (c.sizing) fakes.log.answers.push_back(EngineAnswer::Yes);
+        std::vector<bool> second;
+        std::vector<double> firstLength;
+        std::vector<bool> progressOpen;
+        engine.SetNetworkSolve([&](SolverContext& ctx, const std::function<int()>& size) {
+            second.push_back(ctx.solver.SecondSizingAttempt);
+            progressOpen.push_back(fakes.progress.open);
+            firstLength.push_back(ctx.project.CalcPipes[1].TotalLength);
+            StandInSolve(ctx, size);
+            if (static_cast<int>(second.size()) <= c.failingAttempts) {
+                ctx.project.CalcPipes[1].TotalLength += 100;  // what a failed attempt leaves behind
+                ctx.host.ShowMessage("Maximum Iterations Exceeded");
+                ctx.host.CloseProgress();
+                ctx.state.CalculationError = 1;
+            }
+        });
+        Calculate();
+        ASSERT_EQ(static_cast<int>(second.size()), c.solves);
+        EXPECT_FALSE(second[0]);
+        if (c.solves == 2) {
+            EXPECT_TRUE(second[1]);
+            EXPECT_EQ(firstLength[1], firstLength[0]);
+            EXPECT_TRUE(progressOpen[1]);
+        }
+        EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
+        EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
+        if (state.CalculationError == 0) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
+    }
+}
+
 // A solve that ends with a pressure nobody gave, or with nothing flowing, is a
 // failed calculation: one message, and nothing of it reaches the project.
 TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
