@@ -186,5 +186,42 @@ TEST(AfterCalculationJourney, APumpTypedIntoARowTakesItsCurveFromTheFirePumpWind
     j.Shot("pump-calculated.png");
 }
 
+// A tree whose every branch pipe is left to the calculation, at 0.3 gpm/ft²:
+// its density target settles only on the calculation's second attempt. The
+// user sees the sizing question and then the results, nothing of the first
+// attempt, and the sized pipes and results are saved.
+TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResultsAndSavesThem)
+{
+    CalculationJourney j;
+    j.Start();
+    const auto file = j.Folder() / "RUNAWAY.qlw";
+    std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "density-runs-away-tree.qlw",
+                               file);
+    j.Open(file);
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingQuestion), 1);
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told + 1) << j.LastMessage();
+    auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
+    ASSERT_NE(hmd, nullptr);
+    const double shown = TextToDouble(hmd->Text());
+    EXPECT_GT(shown, 7.0) << hmd->Text();
+    EXPECT_LT(shown, 60.0) << hmd->Text();
+    j.Shot("second-attempt-calculated.png");
+
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    int sized = 0;
+    for (int i = 1; i <= saved.PipeCount; ++i) {
+        const PipeDataRow& r = saved.PipeDataRows[static_cast<std::size_t>(i)];
+        if (r.DiameterGiven != 0 || r.BegNode.empty()) continue;
+        EXPECT_GT(r.Diameter, 0) << "pipe " << i;
+        ++sized;
+    }
+    EXPECT_GT(sized, 10);
+    EXPECT_NEAR(saved.CalculationData.HMDResidualPressure, shown, 0.01);
+}
+
 }  // namespace
 }  // namespace quella::testing
