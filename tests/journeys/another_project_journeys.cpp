@@ -64,11 +64,9 @@ TEST(AnotherProjectJourney, FileOpenOverPipe500OfALargeProjectShowsTheNewProject
     EXPECT_EQ(shown->Text(), "500") << "the row of pipe 500 shows it";
     j.Screenshot("journey-pipe-500.png");
 
-    // After paging through its rows the large project counts as changed: the
-    // save question comes, answered No.
-    j.dialogs.queueMessage(MsgResult::No);
+    // Paging through its rows changes nothing: no save question.
     j.Open(small);
-    EXPECT_EQ(j.Told("The project file has changed."), 1);
+    EXPECT_EQ(j.Told("The project file has changed."), 0);
     // The last project's windows closed with it; the user opens the pipe data window again.
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
     EXPECT_EQ(j.Caption().rfind("Enter/Edit Pipe Data: Pipe 1 of", 0), 0u) << j.Caption();

@@ -122,8 +122,12 @@ inline std::filesystem::path WriteChain(const std::filesystem::path& file, int p
         r.Diameter = 2;
         r.DiameterGiven = -1;
         r.Length = 10;
+        r.TotalEquivLength = 10;  // no fittings: as the program stores a typed row
     }
+    // The inflow mark as the pipe data window stores it.
     p.PipeDataRows[1].BegIsInflow = 1;
+    p.RealFirstInflowNodeNumber = 1;
+    p.CalculationData.InflowNodes[0] = 1;
     p.PipeCount = static_cast<std::int16_t>(pipes);
     s.InputsChanged = 0;
     QuietMessageSink sink;
