@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QListWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -177,6 +179,38 @@ TEST(ToolbarLayoutJourney, KilledLayoutWritesLeaveAWholeLayoutAndTheCustomisedTo
     auto last = StartWith({{"toolbar.lyt", customised}});
     last->Start();
     EXPECT_TRUE(HasTutorial(*last));
+}
+
+// Customize Toolbar on the File menu: the recent project shows under its
+// number, the unused recent slots do not show as bare numbers.
+TEST(ToolbarLayoutJourney, TheFileMenuInCustomizeShowsNoUnusedRecentSlots)
+{
+    Journey j;
+    j.Start();
+    const fs::path file = WriteChain(j.home / "home" / "RECENT.qlw", 2);
+    j.Open(file);
+    std::vector<std::string> shown;
+    int rows = 0;
+    j.program().Main().SetCustomizeRunner([&](toolbar::CustomizeDialog& d) {
+        EXPECT_TRUE(d.ChooseBand("File"));
+        auto* list = d.dialog()->findChild<QListWidget*>(QStringLiteral("lstBandItems"));
+        EXPECT_NE(list, nullptr);
+        if (list) {
+            rows = list->count();
+            for (int i = 0; i < list->count(); ++i)
+                if (!list->item(i)->isHidden()) shown.push_back(list->item(i)->text().toStdString());
+        }
+        d.Cancel();
+        return false;
+    });
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCustomizeToolbar")));
+    EXPECT_GT(rows, static_cast<int>(shown.size())) << "the unused slots keep their rows";
+    int recent = 0;
+    for (const std::string& text : shown) {
+        EXPECT_NE(text.back(), ' ') << "a bare slot: \"" << text << "\"";
+        if (text.rfind("1: ", 0) == 0 && text.find("RECENT.qlw") != std::string::npos) ++recent;
+    }
+    EXPECT_EQ(recent, 1);
 }
 
 TEST(ToolbarLayoutJourney, AnUnreadableLayoutIsKeptAsideAndTheUserToldOnce)

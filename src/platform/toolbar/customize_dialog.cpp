@@ -119,6 +119,7 @@ void CustomizeDialog::Fill()
     items_->clear();
     for (const Band::Item& i : Items()) {
         std::string text;
+        bool hidden = false;
         if (i.kind == Band::Item::Kind::Separator) {
             text = "----------";
         } else if (i.kind == Band::Item::Kind::Band) {
@@ -127,8 +128,12 @@ void CustomizeDialog::Fill()
         } else {
             const Tool* t = control_.tool(i.name);
             text = t ? Plain(t->Caption()) : i.name;
+            // A tool the program keeps hidden (an unused recent-project slot)
+            // keeps its row, so rows and band items stay one to one, unseen.
+            hidden = t && !t->Visible() && !t->Customizable();
         }
         items_->addItem(QString::fromStdString(text));
+        items_->item(items_->count() - 1)->setHidden(hidden);
     }
     if (row >= 0 && row < items_->count()) items_->setCurrentRow(row);
 }
