@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "formhelpers/formplacement.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -19,6 +20,7 @@ NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm
 {
     forms::Form& f = *form_;
     f.setCaption("Display Network");
+    PublishUnsetLinks(f.widget(), UnsetOf({{bool(openLayout_), "openLayout"}}));
     f.setClientSize(7350, 4665);
     surface_ = &controls_.Add<forms::PictureBox>(f, "picNetwork");
     surface_->setBorderStyle(0);

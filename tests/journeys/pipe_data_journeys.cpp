@@ -234,6 +234,8 @@ const std::map<std::string, std::vector<std::string>>& LeftEmptyOnPurpose()
         {"frmHelpViewer", {}},
         {"frmPumpCurve", {}},
         {"frmCPLD", {}},
+        {"frmDisplayNetwork", {}},
+        {"frmTreeGrid", {}},
         {"frmTip", {}},
         {"frmAbout", {}},
     };
@@ -368,6 +370,30 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     // The windows other windows open: the pipe data band's CPLD; the tip of
     // the day and the About box from the Help menu.
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    // The tree builder's Display Network, and its Display Print Form. The
+    // open fire pump window keeps the pipe rows from taking the focus: closed
+    // first.
+    if (QWidget* pump = j.FindVisible(QStringLiteral("frmFirePump")))
+        Journey::Click(pump->findChild<QWidget*>(QStringLiteral("CancelButton")));
+    Settle(20);
+    EXPECT_EQ(j.FindVisible(QStringLiteral("frmFirePump")), nullptr);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Tree Builder")));
+    const auto type = [&j](const char* box, int index, const char* text) {
+        forms::TextBox* b = j.TextBoxIn("frmEEPipeData", box, index);
+        ASSERT_NE(b, nullptr) << box << index;
+        Journey::TypeOver(b, QString::fromLatin1(text));
+    };
+    type("txtCrossMaterila", -1, "4");
+    type("txtcrossdiameter", -1, "3");
+    type("txtTreeBranchMaterial", -1, "4");
+    type("txtTreeKFactor", -1, "5.6");
+    type("txtTreeSprinklerArea", -1, "130");
+    const std::pair<int, const char*> tree[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
+                                                {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
+    for (const auto& [index, text] : tree) type("txtTreeBuilderNetWorkData", index, text);
+    press("frmEEPipeData", "cmdTreeDisplayNetwork", "frmDisplayNetwork");
+    press("frmDisplayNetwork", "Command1", "frmTreeGrid");
     EXPECT_TRUE(j.Trigger(QStringLiteral("CPLD")));
     EXPECT_NE(j.FindVisible(QStringLiteral("frmCPLD")), nullptr) << "the CPLD dialog shows";
     note();
