@@ -229,7 +229,7 @@ TEST(DailyUseJourney, AppliedColoursReachTheOpenReportOptionsAndPreview)
     ASSERT_NE(instructions, nullptr) << "Report Options shows";
     ASSERT_NE(zoom, nullptr) << "the preview shows";
 
-    const QColor picked(0xC0, 0, 0);
+    const QColor picked(0x80, 0, 0);
     ASSERT_NE(TextColourOf(instructions), picked);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
     QWidget* options = j.FindVisible(QStringLiteral("frmOptions"));
@@ -240,10 +240,8 @@ TEST(DailyUseJourney, AppliedColoursReachTheOpenReportOptionsAndPreview)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     Settle(5);
     Journey::Click(j.FindVisible(QStringLiteral("lblLabelText")));
-    auto* picker = j.Find<ColorPicker>(QStringLiteral("cpkText"));
-    ASSERT_NE(picker, nullptr);
-    int colour = 0x0000C0;  // red + 256 green + 65536 blue
-    emit picker->ColorSelected(colour);
+    // The label's click opens the colour dropdown; the maroon square clicked.
+    ASSERT_TRUE(Journey::PickInColourDropdown(0x000080)) << "the colour dropdown shows a maroon square";
     Journey::Click(j.FindVisible(QStringLiteral("cmdApplyColors")));
 
     ASSERT_NE(j.FindVisible(QStringLiteral("frmReportOptions")), nullptr) << "Report Options is still open";

@@ -13,6 +13,7 @@
 // once with AnswerEveryQuestion().
 
 #include "app/windows/program.h"
+#include "components/ui/color_selector.h"
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
 #include "platform/dialogs/scripted_dialog_service.h"
@@ -312,6 +313,43 @@ public:
         if (!w) return;
         QTest::mouseClick(w, Qt::LeftButton);
         Settle(5);
+    }
+
+    // In the open colour dropdown, the pointer moved onto the square of that
+    // colour (red + 256 green + 65536 blue) and pressed; false when no
+    // dropdown stands or it holds no such square.
+    static bool PickInColourDropdown(int colour)
+    {
+        ColorSelector* dropdown = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<ColorSelector*>(w); c && c->isVisible()) dropdown = c;
+        if (!dropdown) return false;
+        for (int i = 0; i <= dropdown->lastCell(); ++i) {
+            if (dropdown->cellColor(i) != colour) continue;
+            const QPoint o = dropdown->cellOrigin(i);
+            const QPoint at(ColorSelector::kFrame + (o.x() + 6 * dropdown->twipsX()) / dropdown->twipsX(),
+                            ColorSelector::kFrame + (o.y() + 6 * dropdown->twipsY()) / dropdown->twipsY());
+            // From the dropdown's corner first: a pointer already standing on
+            // the square (an earlier journey's pick) would send no move.
+            QTest::mouseMove(dropdown, QPoint(1, 1));
+            Settle(5);
+            QTest::mouseMove(dropdown, at);
+            Settle(5);
+            // The press chooses and closes the dropdown; the button comes up
+            // over the window beneath, as the user's finger lifts.
+            QWidget* beneath = dropdown->parentWidget() ? dropdown->parentWidget()->window() : nullptr;
+            const QPoint global = dropdown->mapToGlobal(at);
+            const QPointer<ColorSelector> open(dropdown);
+            QTest::mousePress(dropdown, Qt::LeftButton, {}, at);
+            Settle(5);
+            if (open && open->isVisible())
+                QTest::mouseRelease(open, Qt::LeftButton, {}, at);
+            else if (beneath)
+                QTest::mouseRelease(beneath, Qt::LeftButton, {}, beneath->mapFromGlobal(global));
+            SettleUntil([&open] { return !open || !open->isVisible(); }, 1000);
+            return true;
+        }
+        return false;
     }
 
     // The text box of that name and control-array index in the visible window

@@ -136,20 +136,16 @@ TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColou
     main->activateWindow();
     Settle();
 
-    // Tools > Options, the Colors tab: the label sample, a dark red picked in
+    // Tools > Options, the Colors tab: the label sample, a maroon picked in
     // the dropdown, Apply Colors and OK.
-    constexpr int picked = 0x0000C0;  // red + 256 green + 65536 blue
-    const QColor pickedColour(0xC0, 0, 0);
+    constexpr int picked = 0x000080;  // red + 256 green + 65536 blue
+    const QColor pickedColour(0x80, 0, 0);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
     QWidget* options = j.FindVisible(QStringLiteral("frmOptions"));
     ClickTab(options, QStringLiteral("Colors"));
     Journey::Click(j.FindVisible(QStringLiteral("lblLabelText")));
-    auto* picker = j.Find<ColorPicker>(QStringLiteral("cpkText"));
-    ASSERT_NE(picker, nullptr);
-    // The pick itself stays a call of the picker's signal: a click on the
-    // picker did not bring its dropdown up in this window here.
-    int colour = picked;
-    emit picker->ColorSelected(colour);
+    // The label's click opens the colour dropdown; the maroon square clicked.
+    ASSERT_TRUE(Journey::PickInColourDropdown(picked)) << "the colour dropdown shows a maroon square";
     Journey::Click(j.FindVisible(QStringLiteral("cmdApplyColors")));
     Screenshot(options, "frmOptions");
     Journey::Click(j.FindVisible(QStringLiteral("cmdOKButton")));
