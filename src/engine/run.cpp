@@ -435,8 +435,10 @@ bool Engine::RunSolve()
     if (state_.AutoSizeRequested == -1) {
         // A sizing solve that fails is tried once more from the same start
         // with the steadier rules of a second attempt.
+        // The solve writes the project's calculation records and its error
+        // flag of the program state, nothing else of it.
         const Project project = project_;
-        const ProgramState state = state_;
+        const std::int16_t error = state_.CalculationError;
         const SolverState solver = solver_;
         host.Hold();
         solve_(context, [this] { return AutoSizePipes(); });
@@ -445,7 +447,7 @@ bool Engine::RunSolve()
         if (again) {
             host.Drop();
             project_ = project;
-            state_ = state;
+            state_.CalculationError = error;
             solver_ = solver;
             solver_.SecondSizingAttempt = true;
             reportFigures_ = {};
