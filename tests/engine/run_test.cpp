@@ -158,10 +158,12 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         int failingAttempts;
         int solves;
         int messages;
+        bool cancel = false;  // the user cancels during the first attempt
     } cases[] = {
         {"sizing, the second attempt solves", true, 1, 2, 0},
         {"sizing, both attempts fail", true, 2, 2, 1},
         {"no sizing", false, 1, 1, 1},
+        {"sizing, cancelled: what it said stands", true, 1, 1, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +172,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         state.InputsChanged = -1;
         fakes.log.events.clear();
         fakes.log.messages.clear();
+        fakes.progress.cancel = false;
         if (c.sizing) fakes.log.answers.push_back(EngineAnswer::Yes);
         std::vector<bool> second;
         std::vector<double> firstLength;
@@ -184,6 +187,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
                 ctx.host.ShowMessage("Maximum Iterations Exceeded");
                 ctx.host.CloseProgress();
                 ctx.state.CalculationError = 1;
+                if (c.cancel) fakes.progress.cancel = true;
             }
         });
         Calculate();
@@ -195,6 +199,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
             EXPECT_TRUE(progressOpen[1]);
         }
         EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
+        EXPECT_EQ(state.CalculationCancelled, c.cancel ? 1 : 0);
         EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
         if (state.CalculationError == 0) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
     }
