@@ -434,16 +434,15 @@ bool Engine::RunSolve()
     solver_.SecondSizingAttempt = false;
     if (state_.AutoSizeRequested == -1) {
         // A sizing solve that fails is tried once more from the same start
-        // with the steadier rules of a second attempt.
-        // The solve writes the project's calculation records and its error
-        // flag of the program state, nothing else of it.
+        // with the steadier rules of a second attempt. The solve writes the
+        // project and, of the program state, only its error flag.
         const Project project = project_;
         const std::int16_t error = state_.CalculationError;
         const SolverState solver = solver_;
         host.Hold();
         solve_(context, [this] { return AutoSizePipes(); });
-        const bool again = state_.CalculationError == 1 && state_.CalculationCancelled != 1 &&
-                           solver_.settings.SolveMode == DemandMode && !CancelRequested();
+        const bool again =
+            state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
         if (again) {
             host.Drop();
             project_ = project;

@@ -171,6 +171,10 @@ private:
 
     // The limit test at the pipe's solved flow: velocity in the test diameter,
     // and the Hazen-Williams friction loss per 100 ft of equivalent length.
+    bool OverLimit(const CalcPipeRecord& r, int m) const { return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate)); }
+
+    // The limit test on the solved figures the report prints: the velocity in
+    // the inside diameter and the head loss over the total length.
     bool SolvedOverLimit(const CalcPipeRecord& r) const
     {
         const float velocity = static_cast<float>(std::fabs(r.Velocity));
@@ -178,8 +182,6 @@ private:
         return (settings_.AllowedVelocity > 0 && velocity > settings_.AllowedVelocity) ||
                (settings_.AllowedFrictionLoss > 0 && friction > settings_.AllowedFrictionLoss);
     }
-
-    bool OverLimit(const CalcPipeRecord& r, int m) const { return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate)); }
 
     bool OverLimitAt(int m, double size, double q) const
     {
