@@ -223,5 +223,38 @@ TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResults
     EXPECT_NEAR(saved.CalculationData.HMDResidualPressure, shown, 0.01);
 }
 
+// The pipe left to the calculation may be at most 1 in, and the velocity
+// allowed is 2 ft/s: the sprinkler's flow through 1 in is faster. The run
+// ends with its results and names the pipe it could not keep within the
+// limits; the saved project keeps the size it ended at.
+TEST(AfterCalculationJourney, ASizedPipeTheAllowedSizesCannotKeepWithinTheLimitsIsNamed)
+{
+    CalculationJourney j;
+    j.Start();
+    const auto file = WriteProject(j.Folder() / "LIMITS.qlw", true, true);
+    Project p = ReadSavedProject(file);
+    p.CalculationData.MaxAllowableWaterVelocity = 2;
+    p.CalculationData.MaxDiameterForTypeGroup[0] = 1;
+    ProgramState state;
+    QuietMessageSink sink;
+    ASSERT_TRUE(WriteProjectFile(p, state, file, sink).ok);
+    j.Open(file);
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Calculate();
+    EXPECT_EQ(j.Told(SizingQuestion), 1);
+    EXPECT_EQ(j.Told("The automatic pipe sizing could not keep these pipe sections within the Maximum Allowable "
+                     "Water Velocity and Maximum Allowable Frictional Loss: 2-4."),
+              1)
+        << j.LastMessage();
+    auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
+    ASSERT_NE(hmd, nullptr);
+    EXPECT_NEAR(TextToDouble(hmd->Text()), 7.0, 0.001) << "the results stand";
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    j.Save();
+    EXPECT_EQ(SavedPipe(file, 3).DiameterGiven, 0);
+    EXPECT_FLOAT_EQ(SavedPipe(file, 3).Diameter, 1.0f);
+}
+
 }  // namespace
 }  // namespace quella::testing
