@@ -189,38 +189,61 @@ TEST(AfterCalculationJourney, APumpTypedIntoARowTakesItsCurveFromTheFirePumpWind
 // A tree whose every branch pipe is left to the calculation, at 0.3 gpm/ft²:
 // its density target settles only on the calculation's second attempt. The
 // user sees the sizing question and then the results, nothing of the first
-// attempt, and the sized pipes and results are saved.
+// attempt, and the sized pipes and results are saved; shown in SI units, the
+// same calculation stores the same figures.
 TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResultsAndSavesThem)
 {
-    CalculationJourney j;
-    j.Start();
-    const auto file = j.Folder() / "RUNAWAY.qlw";
-    std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "density-runs-away-tree.qlw",
-                               file);
-    j.Open(file);
-    const std::size_t told = j.dialogs.messageTexts().size();
-    j.dialogs.queueMessage(MsgResult::Yes);
-    j.Calculate();
-    EXPECT_EQ(j.Told(SizingQuestion), 1);
-    EXPECT_EQ(j.dialogs.messageTexts().size(), told + 1) << j.LastMessage();
-    auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
-    ASSERT_NE(hmd, nullptr);
-    const double shown = TextToDouble(hmd->Text());
-    EXPECT_GT(shown, 7.0) << hmd->Text();
-    EXPECT_LT(shown, 60.0) << hmd->Text();
-    j.Shot("second-attempt-calculated.png");
+    std::vector<Project> saved;
+    for (const bool si : {false, true}) {
+        SCOPED_TRACE(si ? "SI" : "US");
+        CalculationJourney j;
+        j.Start();
+        const auto file = j.Folder() / "RUNAWAY.qlw";
+        std::filesystem::copy_file(
+            std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "density-runs-away-tree.qlw", file);
+        j.Open(file);
+        if (si) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
+            QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
+            ASSERT_NE(units, nullptr);
+            Journey::Click(units->findChild<QWidget*>(QStringLiteral("OptSI")));
+            Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
+            Settle(50);
+        }
+        const std::size_t told = j.dialogs.messageTexts().size();
+        j.dialogs.queueMessage(MsgResult::Yes);
+        j.Calculate();
+        EXPECT_EQ(j.Told(SizingQuestion), 1);
+        EXPECT_EQ(j.dialogs.messageTexts().size(), told + 1) << j.LastMessage();
+        auto* hmd = j.Box("frmCalculation", "txtHMDActualResidualPressure", -1);
+        ASSERT_NE(hmd, nullptr);
+        const double shown = TextToDouble(hmd->Text());
+        if (!si) {
+            EXPECT_GT(shown, 7.0) << hmd->Text();
+            EXPECT_LT(shown, 60.0) << hmd->Text();
+        }
+        j.Shot(si ? "second-attempt-calculated-si.png" : "second-attempt-calculated.png");
 
-    j.Save();
-    const Project saved = ReadSavedProject(file);
-    int sized = 0;
-    for (int i = 1; i <= saved.PipeCount; ++i) {
-        const PipeDataRow& r = saved.PipeDataRows[static_cast<std::size_t>(i)];
-        if (r.DiameterGiven != 0 || r.BegNode.empty()) continue;
-        EXPECT_GT(r.Diameter, 0) << "pipe " << i;
-        ++sized;
+        j.Save();
+        saved.push_back(ReadSavedProject(file));
+        const Project& back = saved.back();
+        int sized = 0;
+        for (int i = 1; i <= back.PipeCount; ++i) {
+            const PipeDataRow& r = back.PipeDataRows[static_cast<std::size_t>(i)];
+            if (r.DiameterGiven != 0 || r.BegNode.empty()) continue;
+            EXPECT_GT(r.Diameter, 0) << "pipe " << i;
+            ++sized;
+        }
+        EXPECT_GT(sized, 10);
+        if (!si) EXPECT_NEAR(back.CalculationData.HMDResidualPressure, shown, 0.01);
     }
-    EXPECT_GT(sized, 10);
-    EXPECT_NEAR(saved.CalculationData.HMDResidualPressure, shown, 0.01);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_DOUBLE_EQ(saved[1].CalculationData.HMDResidualPressure, saved[0].CalculationData.HMDResidualPressure);
+    EXPECT_DOUBLE_EQ(saved[1].CalculationData.DemandFlow, saved[0].CalculationData.DemandFlow);
+    for (int i = 1; i <= saved[0].PipeCount; ++i)
+        EXPECT_EQ(saved[1].PipeDataRows[static_cast<std::size_t>(i)].Diameter,
+                  saved[0].PipeDataRows[static_cast<std::size_t>(i)].Diameter)
+            << "pipe " << i;
 }
 
 // The pipe left to the calculation may be at most 1 in, and the velocity
