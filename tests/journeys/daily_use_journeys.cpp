@@ -350,20 +350,7 @@ void OpenNetworkLayout(Journey& j)
 {
     MainKey(j, Qt::Key_N);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Tree Builder")));
-    const auto type = [&j](const char* box, int index, const char* text) {
-        forms::TextBox* b = j.TextBoxIn("frmEEPipeData", box, index);
-        ASSERT_NE(b, nullptr) << box << index;
-        Journey::TypeOver(b, QString::fromLatin1(text));
-    };
-    type("txtCrossMaterila", -1, "4");
-    type("txtcrossdiameter", -1, "3");
-    type("txtTreeBranchMaterial", -1, "4");
-    type("txtTreeKFactor", -1, "5.6");
-    type("txtTreeSprinklerArea", -1, "130");
-    const std::pair<int, const char*> items[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
-                                                 {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
-    for (const auto& [index, text] : items) type("txtTreeBuilderNetWorkData", index, text);
+    ASSERT_TRUE(j.TypeTreeBuilderExample());
     Journey::Click(j.FindVisible(QStringLiteral("cmdTreeDisplayNetwork")));
     ASSERT_NE(j.FindVisible(QStringLiteral("frmDisplayNetwork")), nullptr) << "Display Network opened";
     ExpectInsideTheMainArea(j, "frmDisplayNetwork");

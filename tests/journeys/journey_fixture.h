@@ -315,6 +315,31 @@ public:
         Settle(5);
     }
 
+    // The builder example's 4-branch tree typed into the Tree Builder tab of
+    // the open pipe data window: false when the tab or a box is not there.
+    bool TypeTreeBuilderExample() const
+    {
+        if (!ClickTab("frmEEPipeData", QStringLiteral("Tree Builder"))) return false;
+        bool all = true;
+        const auto type = [&](const char* box, int index, const char* text) {
+            forms::TextBox* b = TextBoxIn("frmEEPipeData", box, index);
+            if (!b) {
+                all = false;
+                return;
+            }
+            TypeOver(b, QString::fromLatin1(text));
+        };
+        type("txtCrossMaterila", -1, "4");
+        type("txtcrossdiameter", -1, "3");
+        type("txtTreeBranchMaterial", -1, "4");
+        type("txtTreeKFactor", -1, "5.6");
+        type("txtTreeSprinklerArea", -1, "130");
+        const std::pair<int, const char*> items[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
+                                                     {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
+        for (const auto& [index, text] : items) type("txtTreeBuilderNetWorkData", index, text);
+        return all;
+    }
+
     // In the open colour dropdown, the pointer moved onto the square of that
     // colour (red + 256 green + 65536 blue) and pressed; false when no
     // dropdown stands or it holds no such square.

@@ -378,20 +378,7 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     Settle(20);
     EXPECT_EQ(j.FindVisible(QStringLiteral("frmFirePump")), nullptr);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Tree Builder")));
-    const auto type = [&j](const char* box, int index, const char* text) {
-        forms::TextBox* b = j.TextBoxIn("frmEEPipeData", box, index);
-        ASSERT_NE(b, nullptr) << box << index;
-        Journey::TypeOver(b, QString::fromLatin1(text));
-    };
-    type("txtCrossMaterila", -1, "4");
-    type("txtcrossdiameter", -1, "3");
-    type("txtTreeBranchMaterial", -1, "4");
-    type("txtTreeKFactor", -1, "5.6");
-    type("txtTreeSprinklerArea", -1, "130");
-    const std::pair<int, const char*> tree[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
-                                                {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
-    for (const auto& [index, text] : tree) type("txtTreeBuilderNetWorkData", index, text);
+    ASSERT_TRUE(j.TypeTreeBuilderExample());
     press("frmEEPipeData", "cmdTreeDisplayNetwork", "frmDisplayNetwork");
     press("frmDisplayNetwork", "Command1", "frmTreeGrid");
     EXPECT_TRUE(j.Trigger(QStringLiteral("CPLD")));
