@@ -575,6 +575,12 @@ void CalculationWindow::StoreValue(int f, double baseValue)
     const double v = calc::StoredEditValue(f, baseValue);
     options_.values[static_cast<std::size_t>(f)] = v;
     calc::SetMemberValue(ctx_.project.CalculationData, f, v);
+    if (f == field::MinimumDesiredDensity) {
+        // The density has one value in the records: the project data window's
+        // copy follows at once, so its next commit stores what was entered here.
+        ctx_.project.SystemData.MinimumDesiredDensity = static_cast<float>(v);
+        projectData_->ShowMinimumDesiredDensity(v);
+    }
 }
 
 void CalculationWindow::OnBoxChange(int f)

@@ -757,6 +757,9 @@ RowView PipeDataWindow::ShownRow(int row) const
 void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
 {
     if (!IsOpen() || CurrentPipeNumber < 1 || row < 1 || row > rowsPerPage_) return;
+    // Rows shown from before a generation or a global edit are older than the
+    // records: storing one would bring back what the records no longer hold.
+    if (RowsOlderThanRecords()) return;
     const int pipe = AddingPipe ? CurrentPipeNumber : PipeOfRow(row);
     if (pipe < 1 || pipe > MaxPipes) return;
     PipeDataRow& record = ctx_.project.PipeDataRows[pipe];

@@ -218,6 +218,9 @@ public:
     bool GlobalEditChanged = false;
     bool TreeCreated = false;
     bool GridCreated = false;
+    // The shown rows predate a change of the records made elsewhere (they are
+    // shown anew when the Pipe Data tab is next chosen).
+    bool RowsOlderThanRecords() const { return GlobalEditChanged || TreeCreated || GridCreated; }
     bool WindowStarted = false;
     bool KeepCurrentPipe = false;
     // The pipe a row shows (may lie outside 1..MaxPipes only for rows past the end).

@@ -636,7 +636,19 @@ void ProjectDataWindow::StoreNumber(const NumberBox& nb)
     if (!value) return;
     SetGpdValue(ctx_.project.SystemData, f.id, *value);
     if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
-    if (f.id == GpdNumber::MinimumDensity) ctx_.project.CalculationData.MinDesiredDensity = ctx_.project.SystemData.MinimumDesiredDensity;
+    if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
+}
+
+void ProjectDataWindow::ShareMinimumDensity()
+{
+    // The records own the density: both hold what the user entered last, and
+    // an open calculation window shows it, so no later commit brings back an older one.
+    Project& p = ctx_.project;
+    p.CalculationData.MinDesiredDensity = p.SystemData.MinimumDesiredDensity;
+    if (ctx_.followers)
+        for (ProjectDataFollower* w : ctx_.followers->Open())
+            if (w->FollowerKind() == DischargeWindow::Calculation)
+                w->ShowMinimumDesiredDensity(p.CalculationData.MinDesiredDensity);
 }
 
 void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
@@ -654,6 +666,7 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     // The minimum as the box shows it is what the record gets.
     SetGpdValue(ctx_.project.SystemData, f.id, f.selector >= 0 ? ToBase(f, min) : min);
     if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
+    if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
     SetText(*nb.box, FormatGpdValue(f, min, Dec()));
     nb.box->SetFocus();
     formhelpers::HighlightFocusedField(*nb.box, ctx_.colors, ctx_.screen);
@@ -671,13 +684,10 @@ void ProjectDataWindow::Commit()
     p.ProjectHeader.ProgramVersion = ProgramVersionNumber();
     p.SystemData.PrimaryTypeOfDischarge = Trim(Box("txtPrimDisch")->Text());
     p.SystemData.SprinklerSystemType = Trim(Box("txtSprinklerSystemType")->Text());
-    p.CalculationData.MinDesiredDensity = p.SystemData.MinimumDesiredDensity;
+    ShareMinimumDensity();
     if (ctx_.followers)
-        for (ProjectDataFollower* w : ctx_.followers->Open()) {
-            if (w->FollowerKind() == DischargeWindow::Calculation)
-                w->ShowMinimumDesiredDensity(p.CalculationData.MinDesiredDensity);
+        for (ProjectDataFollower* w : ctx_.followers->Open())
             if (w->FollowerKind() == DischargeWindow::PipeData) w->RefreshTotalSprinklerArea();
-        }
 }
 
 // ---------------------------------------------------------------------------
@@ -712,6 +722,14 @@ void ProjectDataWindow::ShowCalculatedDemand(double psi, double gpm)
     ctx_.project.SystemData.CalculatedFlowRate = static_cast<float>(gpm);
     DrawNumber(numbers_[static_cast<std::size_t>(GpdNumber::CalculatedPressure)]);
     DrawNumber(numbers_[static_cast<std::size_t>(GpdNumber::CalculatedFlow)]);
+}
+
+void ProjectDataWindow::ShowMinimumDesiredDensity(double gpmPerSquareFoot)
+{
+    const float d = static_cast<float>(gpmPerSquareFoot);
+    ctx_.project.SystemData.MinimumDesiredDensity = d;
+    ctx_.project.CalculationData.MinDesiredDensity = d;
+    DrawNumber(numbers_[static_cast<std::size_t>(GpdNumber::MinimumDensity)]);
 }
 
 void ProjectDataWindow::TakeFocusAfterUnitSwitch()

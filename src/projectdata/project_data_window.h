@@ -106,6 +106,8 @@ public:
     // ProjectDataWindowLink
     void ShowInUnitGroup(int group) override;
     void ShowCalculatedDemand(double psi, double gpm) override;
+    // The density the calculation window took: both records hold it, the box shows it.
+    void ShowMinimumDesiredDensity(double gpmPerSquareFoot) override;
 
     // Controls by name (and index for the test rows), for the main window and tests.
     forms::TextBox* Box(const std::string& name, int index = -1) const;
@@ -148,6 +150,7 @@ private:
     void DrawNumbers();
     void DrawNumber(const NumberBox& nb);
     void StoreNumber(const NumberBox& nb);
+    void ShareMinimumDensity();
     void LeaveNumber(const NumberBox& nb);
     double ToShown(const GpdNumberField& f, double base) const;
     double ToBase(const GpdNumberField& f, double shown) const;

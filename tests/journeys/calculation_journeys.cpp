@@ -337,7 +337,6 @@ TEST(AbsurdInputJourney, AnElevationOf1E30FtAndASupplyRunOnANegativePumpCurveEnd
         EXPECT_EQ(j.dialogs.messageTexts().size(), 1u);
         // No solution was shown.
         EXPECT_EQ(j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults")), nullptr);
-        j.dialogs.queueMessage(MsgResult::No);  // not saved at the end
     }
 }
 

@@ -3,12 +3,14 @@
 // the same composition main() runs, driven through real keys and clicks. A
 // journey reads what a user reads: controls by their names, the saved files.
 //
-// A journey scripts every question the program asks. A message box answered
-// from a queued answer (dialogs.queueMessage) and a modal window of the
-// program's own with an OnModal answer are expected; any other message box or
-// modal window is a surprise: it is still answered (a message box with its
-// first button, a modal with its No, Cancel or OK button) so the journey goes
-// on, and the journey fails when it ends, naming the text of each surprise.
+// A journey scripts every question the program asks. A message box or dialog
+// answered from a queued answer (dialogs.queueMessage, queueFile,
+// queueFileCancel, …) and a modal window of the program's own with an OnModal
+// answer are expected; any other message box, dialog or modal window is a
+// surprise: it is still answered (a message box with its first button, a
+// dialog cancelled, a modal with its No, Cancel or OK button) so the journey
+// goes on, and the journey fails when it ends, naming each surprise. An answer
+// queued but never asked for fails it too.
 // A journey that means to let every question take that default answer says so
 // once with AnswerEveryQuestion().
 
@@ -180,6 +182,10 @@ public:
         for (const ScriptedDialogService::Record& m : dialogs.unscriptedMessages())
             ADD_FAILURE() << "Unscripted message box \"" << m.text << "\" (title \"" << m.title << "\")";
         for (const std::string& m : unscriptedModals_) ADD_FAILURE() << "Unscripted modal window " << m;
+        for (const ScriptedDialogService::Record& d : dialogs.unscriptedDialogs())
+            ADD_FAILURE() << "Unscripted " << KindName(d.kind) << " \"" << (d.title.empty() ? d.text : d.title)
+                          << "\" (cancelled)";
+        for (const std::string& a : dialogs.unusedAnswers()) ADD_FAILURE() << "A " << a << " was queued but never asked for";
     }
 
     // Every message box and modal window this journey meets may take its
@@ -319,25 +325,28 @@ public:
     // the open pipe data window: false when the tab or a box is not there.
     bool TypeTreeBuilderExample() const
     {
-        if (!ClickTab("frmEEPipeData", QStringLiteral("Tree Builder"))) return false;
-        bool all = true;
-        const auto type = [&](const char* box, int index, const char* text) {
-            forms::TextBox* b = TextBoxIn("frmEEPipeData", box, index);
-            if (!b) {
-                all = false;
-                return;
-            }
-            TypeOver(b, QString::fromLatin1(text));
-        };
-        type("txtCrossMaterila", -1, "4");
-        type("txtcrossdiameter", -1, "3");
-        type("txtTreeBranchMaterial", -1, "4");
-        type("txtTreeKFactor", -1, "5.6");
-        type("txtTreeSprinklerArea", -1, "130");
-        const std::pair<int, const char*> items[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
-                                                     {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
-        for (const auto& [index, text] : items) type("txtTreeBuilderNetWorkData", index, text);
-        return all;
+        return TypeBuilderExample(QStringLiteral("Tree Builder"),
+                                  {{"txtCrossMaterila", "4"},
+                                   {"txtcrossdiameter", "3"},
+                                   {"txtTreeBranchMaterial", "4"},
+                                   {"txtTreeKFactor", "5.6"},
+                                   {"txtTreeSprinklerArea", "130"}},
+                                  "txtTreeBuilderNetWorkData",
+                                  {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"}, {6, "20"}, {7, "4"}, {8, "4"},
+                                   {9, "8"}, {10, "8"}});
+    }
+    // A grid of 3 branch lines of 4 heads, 4 in perimeter, typed alike into the Grid Builder tab.
+    bool TypeGridBuilderExample() const
+    {
+        return TypeBuilderExample(QStringLiteral("Grid Builder"),
+                                  {{"txtPerimeterMaterila", "4"},
+                                   {"txtPerimeterDiameter", "4"},
+                                   {"txtGridBranchMaterial", "4"},
+                                   {"txtGridKFactor", "5.6"},
+                                   {"txtGridSprinklerArea", "130"}},
+                                  "txtGridBuilderNetWorkData",
+                                  {{0, "1"}, {1, "1"}, {2, "5"}, {3, "5"}, {4, "10"}, {5, "3"}, {6, "4"}, {7, "8"},
+                                   {8, "4"}, {9, "4"}});
     }
 
     // In the open colour dropdown, the pointer moved onto the square of that
@@ -463,6 +472,24 @@ public:
     bool ended = false;
 
 private:
+    bool TypeBuilderExample(const QString& tab, std::initializer_list<std::pair<const char*, const char*>> boxes,
+                            const char* items, std::initializer_list<std::pair<int, const char*>> itemTexts) const
+    {
+        if (!ClickTab("frmEEPipeData", tab)) return false;
+        bool all = true;
+        const auto type = [&](const char* box, int index, const char* text) {
+            forms::TextBox* b = TextBoxIn("frmEEPipeData", box, index);
+            if (!b) {
+                all = false;
+                return;
+            }
+            TypeOver(b, QString::fromLatin1(text));
+        };
+        for (const auto& [box, text] : boxes) type(box, -1, text);
+        for (const auto& [index, text] : itemTexts) type(items, index, text);
+        return all;
+    }
+
     void AnswerModal()
     {
         QWidget* modal = QApplication::activeModalWidget();

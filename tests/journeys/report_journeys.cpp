@@ -222,6 +222,7 @@ TEST_F(ReportJourney, FilePrintToAPdfFileWritesThePreviewsPages)
 
     // The choice is kept: the next print dialog comes with it chosen.
     j.dialogs.clearRecords();
+    j.dialogs.queuePrinter(PrintDialogResult{});  // looked at and cancelled
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     ASSERT_FALSE(j.dialogs.records().empty());
     EXPECT_EQ(j.dialogs.records().front().kind, ScriptedDialogService::Kind::Printer);

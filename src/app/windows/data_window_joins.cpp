@@ -64,6 +64,10 @@ public:
     {
         if (IsOpen()) window_->ShowCalculatedDemand(psi, gpm);
     }
+    void ShowMinimumDesiredDensity(double gpmPerSquareFoot) override
+    {
+        if (IsOpen()) window_->ShowMinimumDesiredDensity(gpmPerSquareFoot);
+    }
 
 private:
     std::unique_ptr<ProjectDataWindow> Create() override

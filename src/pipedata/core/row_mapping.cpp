@@ -240,8 +240,10 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
         return IsNumeric(t, dc) ? DoubleToText(TextToDouble(t, dc), dc) : t;
     };
 
-    pipe.BegNode = nodeText(RowBox::BNodeNumber);
-    pipe.EndNode = nodeText(RowBox::ENodeNumber);
+    // Node numbers, like every box, are written only when the user changed
+    // them: an untouched box never overwrites what the records hold now.
+    if (touched(RowBox::BNodeNumber)) pipe.BegNode = nodeText(RowBox::BNodeNumber);
+    if (touched(RowBox::ENodeNumber)) pipe.EndNode = nodeText(RowBox::ENodeNumber);
     if (gated(RowBox::KFactBNode, {})) pipe.BegKFactor = KFactorStoreText(shown[RowBox::KFactBNode], s);
     if (gated(RowBox::KFactENode, {})) pipe.EndKFactor = KFactorStoreText(shown[RowBox::KFactENode], s);
     if (gated(RowBox::BElevation, {})) pipe.BegElevation = single(UnitColumn::Elevation, RowBox::BElevation);
@@ -265,10 +267,10 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
         pipe.BegNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::BNonSprinklerFlow);
     if (gated(RowBox::ENonSprinklerFlow, {RowColumn::KFactENode}))
         pipe.EndNonSprinklerFlow = single(UnitColumn::NonSprinklerFlow, RowBox::ENonSprinklerFlow);
-    // The status is stored as the button reads whenever the row is: a free
-    // slot of a new project holds 0 but shows "Active", and a pipe typed into
-    // it must be stored as it shows.
-    pipe.Active = Trim(shown.status) == "Active" ? -1 : 0;
+    // The status is stored as the button reads whenever the row is edited: a
+    // free slot of a new project holds 0 but shows "Active", and a pipe typed
+    // into it must be stored as it shows.
+    if (rowEdited) pipe.Active = Trim(shown.status) == "Active" ? -1 : 0;
 
     // Material, then the loss that depends on it.
     const std::string materialText = Trim(shown[RowBox::PipeMaterial]);

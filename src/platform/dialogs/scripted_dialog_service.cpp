@@ -38,6 +38,33 @@ bool ScriptedDialogService::allAnswersUsed() const {
            printers_.empty() && folders_.empty();
 }
 
+std::string KindName(ScriptedDialogService::Kind kind) {
+    using K = ScriptedDialogService::Kind;
+    switch (kind) {
+    case K::Message: return "message box";
+    case K::Input: return "input box";
+    case K::Open: return "file open dialog";
+    case K::Save: return "file save dialog";
+    case K::Color: return "colour dialog";
+    case K::Font: return "font dialog";
+    case K::Printer: return "print dialog";
+    case K::Folder: return "folder dialog";
+    }
+    return "dialog";
+}
+
+std::vector<std::string> ScriptedDialogService::unusedAnswers() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < messages_.size(); ++i) out.push_back("message box answer");
+    for (const auto& r : inputs_) out.push_back("input box answer \"" + r.text + "\"");
+    for (const auto& r : files_) out.push_back("file dialog answer \"" + r.fileName + "\"");
+    for (std::size_t i = 0; i < colors_.size(); ++i) out.push_back("colour dialog answer");
+    for (std::size_t i = 0; i < fonts_.size(); ++i) out.push_back("font dialog answer");
+    for (const auto& r : printers_) out.push_back("print dialog answer \"" + r.printerName + "\"");
+    for (const auto& r : folders_) out.push_back("folder dialog answer \"" + r + "\"");
+    return out;
+}
+
 MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request) {
     Record rec;
     rec.kind = Kind::Message;
@@ -64,7 +91,10 @@ InputBoxResult ScriptedDialogService::showInput(const InputBoxRequest& request) 
     rec.title = request.title;
     rec.defaultText = request.defaultText;
     records_.push_back(rec);
-    if (inputs_.empty()) return {};
+    if (inputs_.empty()) {
+        unscriptedDialogs_.push_back(rec);
+        return {};
+    }
     InputBoxResult r = inputs_.front();
     inputs_.pop_front();
     return r;
@@ -80,6 +110,7 @@ FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequ
     rec.flags = request.flags;
     records_.push_back(rec);
     if (files_.empty()) {
+        unscriptedDialogs_.push_back(rec);
         FileDialogResult cancelled;
         cancelled.filterIndex = request.filterIndex;
         return cancelled;
@@ -103,7 +134,10 @@ ColorDialogResult ScriptedDialogService::showColor(const ColorDialogRequest& req
     rec.title = request.title;
     rec.flags = request.flags;
     records_.push_back(rec);
-    if (colors_.empty()) return ColorDialogResult{false, request.color};
+    if (colors_.empty()) {
+        unscriptedDialogs_.push_back(rec);
+        return ColorDialogResult{false, request.color};
+    }
     ColorDialogResult r = colors_.front();
     colors_.pop_front();
     return r;
@@ -116,7 +150,10 @@ FontDialogResult ScriptedDialogService::showFont(const FontDialogRequest& reques
     rec.defaultText = request.font.name;
     rec.flags = request.flags;
     records_.push_back(rec);
-    if (fonts_.empty()) return FontDialogResult{false, request.font};
+    if (fonts_.empty()) {
+        unscriptedDialogs_.push_back(rec);
+        return FontDialogResult{false, request.font};
+    }
     FontDialogResult r = fonts_.front();
     fonts_.pop_front();
     return r;
@@ -130,6 +167,7 @@ PrintDialogResult ScriptedDialogService::showPrinter(const PrintDialogRequest& r
     rec.flags = request.flags;
     records_.push_back(rec);
     if (printers_.empty()) {
+        unscriptedDialogs_.push_back(rec);
         PrintDialogResult cancelled;
         cancelled.copies = request.copies;
         cancelled.fromPage = request.fromPage;
@@ -149,7 +187,10 @@ std::string ScriptedDialogService::browseForFolder(const FolderDialogRequest& re
     rec.text = request.caption;
     rec.defaultText = request.startPath;
     records_.push_back(rec);
-    if (folders_.empty()) return {};
+    if (folders_.empty()) {
+        unscriptedDialogs_.push_back(rec);
+        return {};
+    }
     std::string r = folders_.front();
     folders_.pop_front();
     return r;

@@ -57,6 +57,11 @@ public:
     // The message boxes that found no queued answer and took their first button,
     // in order; clearRecords leaves them.
     const std::vector<Record>& unscriptedMessages() const { return unscripted_; }
+    // The other dialogs (input, file, colour, font, printer, folder) that found
+    // no queued answer and were cancelled, in order; clearRecords leaves them.
+    const std::vector<Record>& unscriptedDialogs() const { return unscriptedDialogs_; }
+    // The queued answers no dialog asked for, one text each ("message answer", "file …").
+    std::vector<std::string> unusedAnswers() const;
     // Runs as each message box is shown, so a test can see what stands at that moment.
     std::function<void(const Record&)> onMessage;
 
@@ -81,7 +86,11 @@ private:
     std::deque<std::string> folders_;
     std::vector<Record> records_;
     std::vector<Record> unscripted_;
+    std::vector<Record> unscriptedDialogs_;
 };
+
+// What kind of dialog a record stands for, in words ("file open dialog").
+std::string KindName(ScriptedDialogService::Kind kind);
 
 // The first button of a set: what Enter on an unscripted box would give.
 MsgResult firstButtonOf(MsgButtons buttons);
