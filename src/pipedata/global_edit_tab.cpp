@@ -102,6 +102,14 @@ forms::ImageButton& GlobalEditTab::Picker(const std::string& n, int index) const
 {
     return Find<forms::ImageButton>(byName_, index ? n + "#" + std::to_string(index) : n);
 }
+void GlobalEditTab::ShowUnitSystem(int unitSystem)
+{
+    for (const Field& f : kFields)
+        for (const char* s : {f.currentSelector, f.newSelector})
+            if (Dimso* d = *s ? Selector(s) : nullptr) d->ConvertGroup(unitSystem);
+    RefreshTotalSprinklerArea();
+}
+
 Dimso* GlobalEditTab::Selector(const std::string& n) const
 {
     auto it = byName_.find(n);

@@ -32,6 +32,9 @@ public:
 
     // The tab's initial state; the window's load calls it.
     void ResetGlobalEditTab();
+    // Every selector of the tab switched to the unit system's unit, its box's
+    // number converted with it: the window's load and the unit switch call it.
+    void ShowUnitSystem(int unitSystem);
     // "Total Sprk Area = " (or "Total Flow Area = " for Hose) with the total.
     void RefreshTotalSprinklerArea();
     // A value picked in a help list for one of the tab's boxes.

@@ -491,6 +491,7 @@ void PipeDataWindow::OnLoad()
     viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
     globalEdit_->ResetGlobalEditTab();
+    globalEdit_->ShowUnitSystem(ctx_.state.UnitSystem);
     SetDischargeWording(BlankTrimmed(ctx_.project.SystemData.PrimaryTypeOfDischarge) == "Hose");
     LastFocusedControl = &Box(RowBox::BNodeNumber, CurrentRow);
     UpdateEEPipeDataFormCaption();
@@ -1206,6 +1207,7 @@ void PipeDataWindow::Refill()
     ShowColumnUnits();
     RefillPage();
     builders_->ShowUnitSystem();
+    if (globalEdit_) globalEdit_->ShowUnitSystem(ctx_.state.UnitSystem);
     UpdateEEPipeDataFormCaption();
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/forms/textbox.h"
 #include "project/numbers.h"
+#include "projectdata/core/projectdatafields.h"
 #include "project/records.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ const char* RoadName(Road r)
     }
     return "?";
 }
+
+void PrintTo(Road r, std::ostream* os) { *os << RoadName(r); }
 
 // A quantity's units of the two systems, as the selector's unit list names
 // them, and what one SI unit is in the US unit: us = (si + offset) * factor.
@@ -598,6 +602,122 @@ INSTANTIATE_TEST_SUITE_P(DataWindows, RoundTrip, ::testing::ValuesIn(AllParams()
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(Windows()[info.param.window].title) + "_" + RoadName(info.param.road);
                          });
+
+// Every text box and check box of General Project Data, from the window's own
+// table of them, typed or clicked and saved by each road.
+class ProjectTexts : public ::testing::TestWithParam<Road> {};
+
+TEST_P(ProjectTexts, EveryTextAndCheckGivenIsSaved)
+{
+    const Road road = GetParam();
+    SCOPED_TRACE(RoadName(road));
+    RoundTripJourney j;
+    j.OpenProject(static_cast<int>(road) % 2);
+    if (::testing::Test::HasFatalFailure()) return;
+    j.Bring("frmGPD", "ToolGPD");
+    std::vector<std::string> typed;
+    QWidget* last = nullptr;
+    int n = 0;
+    for (const GpdTextField& f : GpdTextFields()) {
+        forms::TextBox* box = j.Reveal("frmGPD", f.box, -1);
+        ASSERT_NE(box, nullptr) << f.box;
+        std::string text = "Given " + std::to_string(++n) + " " + f.box;
+        text = text.substr(0, static_cast<std::size_t>(std::min(f.maxLength, 40)));
+        Journey::TypeOver(box, QString::fromStdString(text));
+        typed.push_back(text);
+        last = box->widget();
+    }
+    std::vector<std::int16_t> checked;
+    {
+        Project p = ReadSavedProject(j.file);
+        for (const GpdCheckField& c : GpdCheckFields()) checked.push_back(c.member(p) == 0 ? 1 : 0);
+    }
+    if (road != Road::CtrlSInBox) {
+        for (const GpdCheckField& c : GpdCheckFields()) {
+            QWidget* form = j.FindVisible(QStringLiteral("frmGPD"));
+            QWidget* check = form ? form->findChild<QWidget*>(QString::fromLatin1(c.box)) : nullptr;
+            ASSERT_NE(check, nullptr) << c.box;
+            RoundTripJourney::ChooseTabsAbove(check);
+            Journey::Click(check);
+        }
+        last = nullptr;
+    }
+    j.Take(road, last ? last : QApplication::focusWidget());
+    if (::testing::Test::HasFatalFailure()) return;
+    Project saved = ReadSavedProject(j.savedTo);
+    for (std::size_t i = 0; i < GpdTextFields().size(); ++i)
+        EXPECT_EQ(GpdTextFields()[i].get(saved), typed[i]) << GpdTextFields()[i].box;
+    if (road != Road::CtrlSInBox)
+        for (std::size_t i = 0; i < GpdCheckFields().size(); ++i)
+            EXPECT_EQ(GpdCheckFields()[i].member(saved), checked[i]) << GpdCheckFields()[i].box;
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneralProjectData, ProjectTexts, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(RoadName(info.param)); });
+
+// A new value of the Global Editor, given for every pipe in the unit its box
+// shows, is what every pipe is saved with.
+TEST(RoundTripJourney, AGlobalEditValueIsSavedForEveryPipe)
+{
+    struct Case {
+        const char* field;  // chkGlobalNew<field>, txtGlobalNew<field>, dimsoGlobalNew<field>, …Current…
+        const char* quantity;
+        const char* usCurrent;  // what every pipe holds now
+        const char* siCurrent;
+        const char* usText;
+        const char* siText;
+        std::function<double(const PipeDataRow&)> stored;
+    };
+    const Case cases[] = {
+        // The pipes are 25 ft (7.62 m) long: a current length both unit systems type exactly.
+        {"Length", "Length", "25", "7.62", "40", "12.2", [](const PipeDataRow& r) { return F(r.Length); }},
+        {"Diameter", "Diameter", "2", "50.8", "2.5", "63.5", [](const PipeDataRow& r) { return F(r.Diameter); }},
+    };
+    const Road roads[] = {Road::FileSave, Road::SaveAs, Road::CloseYes, Road::ExitYes};
+    int n = 0;
+    for (const Case& c : cases)
+        for (const UnitCase& u : kUnitCases) {
+            const Road road = roads[static_cast<std::size_t>(n++) % std::size(roads)];
+            SCOPED_TRACE(std::string(c.field) + " " + RoadName(road) + (u.unitSystem ? " SI" : " US") +
+                         (u.otherUnit ? ", the other system's unit" : ""));
+            RoundTripJourney j;
+            j.OpenProject(u.unitSystem, [](Project& p) {
+                for (int i = 1; i <= 3; ++i)
+                    p.PipeDataRows[static_cast<std::size_t>(i)].Length =
+                        p.PipeDataRows[static_cast<std::size_t>(i)].TotalEquivLength = 25;
+            });
+            if (::testing::Test::HasFatalFailure()) return;
+            j.Bring("frmEEPipeData", "ToolEnterEditPipeData");
+            ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
+            const std::string box = std::string("txtGlobalNew") + c.field;
+            const std::string selector = std::string("dimsoGlobalNew") + c.field;
+            // The check opens the field's boxes and selectors.
+            Journey::Click(j.FindVisible(QString::fromStdString("chkGlobalNew" + std::string(c.field))));
+            if (u.otherUnit) {
+                const Quantity& q = Quantities().at(c.quantity);
+                for (const char* side : {"dimsoGlobalCurrent", "dimsoGlobalNew"})
+                    EXPECT_TRUE(j.ChooseUnit("frmEEPipeData", (side + std::string(c.field)).c_str(), -1,
+                                             u.unitSystem ? q.usName : q.siName));
+            }
+            forms::TextBox* current = j.Reveal("frmEEPipeData", ("txtGlobalCurrent" + std::string(c.field)).c_str(), -1);
+            ASSERT_NE(current, nullptr);
+            j.Enter(current, u.showsSI() ? c.siCurrent : c.usCurrent, true);
+            forms::TextBox* b = j.Reveal("frmEEPipeData", box.c_str(), -1);
+            ASSERT_NE(b, nullptr) << box;
+            j.Enter(b, u.showsSI() ? c.siText : c.usText, true);
+            j.dialogs.queueMessage(MsgResult::OK);  // "… changes made"
+            Journey::Click(j.FindVisible(QStringLiteral("cmdPipeExecute")));
+            EXPECT_EQ(j.Told("3 changes made"), 1) << (j.dialogs.records().empty() ? "" : j.dialogs.last().text);
+            j.Take(road, QApplication::focusWidget());
+            const Project saved = ReadSavedProject(j.savedTo);
+            const Box asBox{box.c_str(), -1, selector.c_str(), c.quantity, c.usText, c.siText, {}};
+            const double expected = Expected(asBox, u);
+            for (int pipe = 1; pipe <= 3; ++pipe)
+                EXPECT_NEAR(c.stored(saved.PipeDataRows[static_cast<std::size_t>(pipe)]), expected,
+                            std::max(1e-4, expected * 2e-6))
+                    << "pipe " << pipe;
+        }
+}
 
 // ---------------------------------------------------------------------------
 // The density: one value in two windows
