@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +69,42 @@ void OpenTheWordingWindows(Journey& j)
     ASSERT_NE(j.FindVisible(QStringLiteral("frmGPD")), nullptr) << "Open shows General Project Data";
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+}
+
+// The discharge type picked from the list of its help button on the System
+// Data tab, as a user clicks it.
+bool PickDischargeType(Journey& j, const char* type)
+{
+    if (!j.Trigger(QStringLiteral("ToolGPD")) || !j.ClickTab("frmGPD", QStringLiteral("System Data"))) return false;
+    QWidget* gpd = j.FindVisible(QStringLiteral("frmGPD"));
+    Journey::Click(gpd ? gpd->findChild<QWidget*>(QStringLiteral("cmdPrimDisch")) : nullptr);
+    Settle(50);
+    QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+    auto* rows = list ? list->findChild<QTreeWidget*>(QStringLiteral("lstHelp")) : nullptr;
+    const QList<QTreeWidgetItem*> found =
+        rows ? rows->findItems(QString::fromLatin1(type), Qt::MatchExactly) : QList<QTreeWidgetItem*>{};
+    if (found.isEmpty()) return false;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(found.front()).center());
+    Settle(50);
+    return true;
+}
+
+// Picked in the project data window, the type relabels the windows open beside it.
+TEST(DischargeWordingJourney, ATypePickedRelabelsEveryOpenWindow)
+{
+    Journey j;
+    j.Start();
+    const fs::path hose =
+        WriteRunnableChain(j.home / "HOSE.qlw", [](Project& p) { p.SystemData.PrimaryTypeOfDischarge = "Hose"; });
+    j.Open(hose);
+    OpenTheWordingWindows(j);
+    ASSERT_TRUE(PickDischargeType(j, "Sprinkler"));
+    EXPECT_EQ(CaptionsNotInWording(j, false), std::vector<std::string>{});
+    ASSERT_TRUE(PickDischargeType(j, "Hose"));
+    EXPECT_EQ(CaptionsNotInWording(j, true), std::vector<std::string>{});
+    ASSERT_TRUE(PickDischargeType(j, "Sprinkler"));
+    j.Save();
+    EXPECT_EQ(ReadSavedProject(hose).SystemData.PrimaryTypeOfDischarge.trimmed(), "Sprinkler");
 }
 
 TEST(DischargeWordingJourney, AProjectWithoutADischargeTypeOpenedAfterAHoseProjectIsASprinklerProject)
