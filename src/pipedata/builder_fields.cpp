@@ -184,9 +184,9 @@ void BuilderFieldEvents::OnKeyPress(Box& b, int& key)
     case BuilderKeyOutcome::Verdict::Refused: key = 0; return;
     case BuilderKeyOutcome::Verdict::Key: key = out.key; return;
     case BuilderKeyOutcome::Verdict::NewText:
+        // The word goes in as the user's edit, so Undo takes it back.
         key = 0;
-        box.setText(out.text);
-        box.setSelStart(static_cast<int>(Utf8Length(out.text)));
+        box.typeText(out.text, static_cast<int>(Utf8Length(out.text)));
         return;
     }
 }

@@ -134,7 +134,8 @@ void GlobalEditTab::Build()
         f->setCaption(caption);
         return f;
     };
-    auto label = [&](forms::Container& in, const char* name, const char* caption, double l, double t, double wd) {
+    auto label = [&](forms::Container& in, const std::string& name, const char* caption, double l, double t,
+                     double wd) {
         auto* lb = add(std::make_unique<forms::Label>(in, name), l, t + 30, wd, 225);
         lb->setCaption(caption);
         return lb;
@@ -263,7 +264,8 @@ void GlobalEditTab::Build()
             picker(cur, f.currentPicker, 0, 3320, rowTop)->Click += [this, &f] {
                 OnPicker(f.currentKey, f.currentBox, f.currentBox);
             };
-            label(nw, "", f.caption, 120, rowTop, 900);
+            // Named after its check box: the wording of the discharge type finds it.
+            label(nw, "lbl" + std::string(f.check).substr(3), f.caption, 120, rowTop, 900);
             box(nw, f.newBox, 1050, rowTop, 1200, &f, 1);
             selector(nw, f.newSelector, f, 2270, rowTop, f.newBox);
             if (*f.newPicker) {

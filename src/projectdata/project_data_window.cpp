@@ -580,8 +580,10 @@ void ProjectDataWindow::FillTexts()
     }
     for (const GpdCheckField& c : GpdCheckFields())
         if (auto* chk = Check(c.box)) chk->setValue(c.member(p) != 0 ? 1 : 0);
+    // A project that holds no discharge type is a sprinkler project: the box
+    // shows its design text, not the type of the project shown before.
     const std::string discharge = ShownText(p.SystemData.PrimaryTypeOfDischarge.str());
-    if (!discharge.empty()) Box("txtPrimDisch")->setText(discharge);
+    Box("txtPrimDisch")->setText(discharge.empty() ? "Sprinkler" : discharge);
     SetText(*Box("txtSprinklerSystemType"), ShownText(p.SystemData.SprinklerSystemType.str()));
     SetDischargeWording(Trim(Box("txtPrimDisch")->Text()) == "Hose");
 }

@@ -5,11 +5,14 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -21,6 +24,28 @@ namespace quella::forms {
 
 namespace {
 constexpr const char* kControlProperty = "quella_control";
+
+// The control whose widget the menu bar took the keyboard from (Alt, or an
+// Alt+letter menu key). To the windows it keeps the focus: it leaves only when
+// the focus then goes on to another control.
+Control* menuBarHeld = nullptr;
+
+// The focus gone from the menu bar to a widget of no control (a window's own
+// background): the held control has left. A control's own FocusIn, which comes
+// first, has already seen to the rest.
+void watchMenuBarHold() {
+    static QPointer<QCoreApplication> watched;
+    if (!qApp || watched == qApp) return;
+    watched = qApp;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (!menuBarHeld || !now || qobject_cast<QMenuBar*>(now)) return;
+        if (controlOf(now) == menuBarHeld) {
+            menuBarHeld = nullptr;
+            return;
+        }
+        std::exchange(menuBarHeld, nullptr)->LostFocus();
+    });
+}
 
 Color fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
@@ -138,6 +163,7 @@ Control::Control(Container& parent, std::string name, int index)
 
 Control::~Control() {
     if (Form* f = form(); f && f->lastFocus() == this) f->setLastFocus(nullptr);
+    if (menuBarHeld == this) menuBarHeld = nullptr;
     auto& v = parent_->controls_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
     if (widget_) {
@@ -150,6 +176,7 @@ Form* Control::form() const { return parent_->form(); }
 
 void Control::attach(QWidget* w) {
     widget_ = w;
+    watchMenuBarHold();
     if (!filter_) filter_ = std::make_unique<detail::ControlFilter>(*this);
     w->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     w->installEventFilter(filter_.get());
@@ -177,6 +204,12 @@ Control* controlOf(const QWidget* w) {
         if (p->isWindow()) break;
     }
     return nullptr;
+}
+
+Control* focusedControl() {
+    QWidget* w = QApplication::focusWidget();
+    if (Control* c = w ? controlOf(w) : nullptr) return c;
+    return menuBarHeld;
 }
 
 double Control::Left() const { return keptTwips(lastLeft_, widget_ ? widget_->x() : 0, twipsPerPixelX()); }
@@ -295,8 +328,7 @@ void Control::SetFocus() {
 
 bool Control::hasFocus() const {
     if (!widget_) return false;
-    QWidget* fw = QApplication::focusWidget();
-    return fw && controlOf(fw) == this;
+    return focusedControl() == this;
 }
 
 void Control::copyFrom(const Control& other) {
@@ -403,6 +435,12 @@ bool Control::filterEvent(QObject* watched, QEvent* e) {
         // Coming back to a window gives the focus back to the same control: no event then.
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason == Qt::PopupFocusReason) return false;
+        if (menuBarHeld == this) {
+            // Back from the menu bar: the focus never left, as the windows see it.
+            menuBarHeld = nullptr;
+            return false;
+        }
+        if (Control* left = std::exchange(menuBarHeld, nullptr)) left->LostFocus();
         Form* f = form();
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
@@ -412,6 +450,12 @@ bool Control::filterEvent(QObject* watched, QEvent* e) {
     }
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        // A menu opened by the keyboard is no leaving of the box: its LostFocus
+        // waits until the focus goes on to another control.
+        if (reason == Qt::MenuBarFocusReason) {
+            menuBarHeld = this;
+            return false;
+        }
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) LostFocus();
         return false;
     }

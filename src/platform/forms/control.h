@@ -195,5 +195,8 @@ private:
 
 // The control a widget belongs to, or nullptr.
 Control* controlOf(const QWidget* w);
+// The control that has the keyboard focus as the windows see it, nullptr when
+// none: while a menu opened by the keyboard stands, the one it was opened from.
+Control* focusedControl();
 
 }  // namespace quella::forms

@@ -172,10 +172,7 @@ double Screen::WorkAreaHeight() const {
     return s ? twipsFromPixelsY(s->availableGeometry().height()) : 0.0;
 }
 
-Control* Screen::ActiveControl() const {
-    QWidget* w = QApplication::focusWidget();
-    return w ? controlOf(w) : nullptr;
-}
+Control* Screen::ActiveControl() const { return focusedControl(); }
 
 void Screen::formActivated(Form* f) {
     if (f == activeForm_) return;

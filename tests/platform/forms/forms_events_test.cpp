@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,120 @@ TEST_F(FormsEvents, ClickFromBoxAToBoxBGivesLostFocusGotFocusClick) {
     QTest::mouseClick(c.widget(), Qt::LeftButton);
     EXPECT_EQ(log, (std::vector<std::string>{"LostFocus(txtA)", "GotFocus(txtB)", "Click(txtB)", "LostFocus(txtB)",
                                              "GotFocus(cmdC)", "Click(cmdC)"}));
+}
+
+// Alt pressed and let go, as the keyboard gives it: the menu bar takes the keys.
+void pressAlt(QWidget* w) {
+    QTest::keyPress(w, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+// A form with a menu bar whose Edit > Undo undoes the control that has the
+// focus, and a box that rounds its number as it is left (as the number
+// fields do): a LostFocus that came with the menu would show at once.
+struct MenuForm {
+    explicit MenuForm(Screen& screen) : f(screen, "frmTest"), a(f, "txtA"), b(f, "txtB") {
+        a.Move(0, 600, 1500, 300);
+        b.Move(0, 1050, 1500, 300);
+        bar = new QMenuBar(f.widget());
+        edit = bar->addMenu("&Edit");
+        QObject::connect(edit, &QMenu::aboutToShow, [this, &screen] { atMenu = screen.ActiveControl(); });
+        QObject::connect(edit->addAction("&Undo"), &QAction::triggered, [&screen] {
+            if (auto* t = dynamic_cast<TextBox*>(screen.ActiveControl())) t->Undo();
+        });
+        a.LostFocus += [this] {
+            if (a.Text() == "30") a.setText("30.0");
+        };
+    }
+    void logFocus(std::vector<std::string>& log) {
+        for (Control* c : std::vector<Control*>{&a, &b}) {
+            const std::string n = c->Name();
+            c->GotFocus += [&log, n] { log.push_back("GotFocus(" + n + ")"); };
+            c->LostFocus += [&log, n] { log.push_back("LostFocus(" + n + ")"); };
+        }
+    }
+    // Offscreen, a closed menu takes the window's activation with it: the
+    // form comes back (as a click on it would) and its box has the focus.
+    void backToTheBox() {
+        f.widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == a.widget(); }));
+    }
+    Form f;
+    TextBox a, b;
+    QMenuBar* bar = nullptr;
+    QMenu* edit = nullptr;
+    Control* atMenu = nullptr;
+};
+
+TEST_F(FormsEvents, AMenuOpenedByTheKeyboardIsNoFocusChange) {
+    MenuForm m(screen);
+    showActive(m.f);
+    m.a.SetFocus();
+    QApplication::processEvents();
+    m.logFocus(log);
+    QTest::keyClicks(m.a.widget(), "30");
+
+    // Alt, then E and U: the menu bar has the keys, the box keeps the focus.
+    pressAlt(m.a.widget());
+    ASSERT_TRUE(qobject_cast<QMenuBar*>(QApplication::focusWidget())) << "Alt gave the menu bar the keys";
+    EXPECT_EQ(m.a.Text(), "30");
+    EXPECT_EQ(screen.ActiveControl(), &m.a);
+    EXPECT_TRUE(m.a.hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(m.atMenu, &m.a) << "the menu opens on the box";
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_U);
+    QApplication::processEvents();
+    EXPECT_EQ(m.a.Text(), "") << "the typing undone";
+    m.backToTheBox();
+
+    // Alt+E held together, the menu left with Esc.
+    QTest::keyClicks(m.a.widget(), "30");
+    QTest::keyPress(m.a.widget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(m.a.widget(), Qt::Key_E, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(m.atMenu, &m.a);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    m.backToTheBox();
+    EXPECT_EQ(m.a.Text(), "30");
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// The focus that goes on from the menu bar leaves the box then, before the
+// next control's GotFocus.
+TEST_F(FormsEvents, TheFocusGoingOnFromAKeyboardMenuLeavesTheBoxThen) {
+    struct Case {
+        const char* name;
+        std::function<void(MenuForm&)> onward;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a click on the other box", [](MenuForm& m) { QTest::mouseClick(m.b.widget(), Qt::LeftButton); },
+         {"LostFocus(txtA)", "GotFocus(txtB)"}},
+        {"code's focus on the other box", [](MenuForm& m) { m.b.SetFocus(); }, {"LostFocus(txtA)", "GotFocus(txtB)"}},
+        {"the form's own background", [](MenuForm& m) { m.f.widget()->setFocus(Qt::MouseFocusReason); },
+         {"LostFocus(txtA)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuForm m(screen);
+        showActive(m.f);
+        m.a.SetFocus();
+        QApplication::processEvents();
+        log.clear();
+        m.logFocus(log);
+        QTest::keyClicks(m.a.widget(), "30");
+        pressAlt(m.a.widget());
+        ASSERT_TRUE(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
+        c.onward(m);
+        QApplication::processEvents();
+        EXPECT_EQ(log, c.events);
+        EXPECT_EQ(m.a.Text(), "30.0") << "the box was left";
+        EXPECT_NE(screen.ActiveControl(), &m.a);
+    }
 }
 
 TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt) {
