@@ -972,6 +972,7 @@ calc::GridUnits CalculationWindow::GridUnitsShown() const
         u.columns[k].fromBase = [sel, base](double v) { return sel->ConvertFrom(base, v); };
     }
     u.unitSystem = ctx_.state.UnitSystem;
+    u.hose = Trim(ctx_.project.SystemData.PrimaryTypeOfDischarge.str()) == "Hose";
     // The device loss in the pipe rows' meter-loss unit; no window is opened for it.
     const std::string meterLoss = ctx_.project.PipeRowUnitNames[8];
     u.deviceLossUnit = meterLoss.empty() ? std::string("kPa") : meterLoss;
