@@ -783,18 +783,25 @@ void CalculationWindow::Command(const std::string& word)
     }
 }
 
+namespace {
+
+// The box a list's pick goes into: -1 for a key or type group no box takes.
+int HelpTarget(const std::string& key, int typeGroup)
+{
+    if (key == "GPDMinDesiredDensity") return field::MinimumDesiredDensity;
+    if (typeGroup < 0 || typeGroup > 10) return -1;
+    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup") return field::TypeGroupMin(typeGroup);
+    if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup") return field::TypeGroupMax(typeGroup);
+    return -1;
+}
+
+}  // namespace
+
 void CalculationWindow::TakeHelpValue(const std::string& key, int typeGroup, const std::string& picked)
 {
     const std::string value = Trim(picked);
-    int f = -1;
-    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMin(typeGroup);
-    else if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMax(typeGroup);
-    else if (key == "GPDMinDesiredDensity")
-        f = field::MinimumDesiredDensity;
-    const bool group = f != field::MinimumDesiredDensity;
-    if (f < 0 || value.empty() || (group && (typeGroup < 0 || typeGroup > 10))) return;
+    const int f = HelpTarget(key, typeGroup);
+    if (f < 0 || value.empty()) return;
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     helpValuePending_ = true;
     box.setText(value);
@@ -809,8 +816,9 @@ void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::st
 
 std::string CalculationWindow::ShownUnit(const HelpRequest& request) const
 {
-    if (request.key != "GPDMinDesiredDensity") return {};
-    const calc::OptionField& d = calc::Field(field::MinimumDesiredDensity);
+    const int f = HelpTarget(request.key, request.typeGroup);
+    if (f < 0) return {};
+    const calc::OptionField& d = calc::Field(f);
     if (d.selector == OptionSelector::None) return {};
     return selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits();
 }
