@@ -641,6 +641,12 @@ void CalculationWindow::OnBoxKeyPress(int f, int& key)
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     const std::string& dc = ctx_.state.DecimalChar;
     const FieldAttribute range = ShownRange(f);
+    // A fraction meant in a whole-number box is told: the digits typed next must not run on.
+    if (IsDecimalInWholeNumber(key, range, dc)) {
+        key = 0;
+        ctx_.dialogs.msgBox(WholeNumberMessage(range, dc), MsgButtons::OK, MsgIcon::None);
+        return;
+    }
     const bool pattern = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
     if (pattern && key == forms::Key::Back) {
         const QString t = QString::fromStdString(box.Text());
