@@ -558,7 +558,10 @@ FieldAttribute CalculationWindow::ShownRange(int f) const
     const FieldAttribute& stored = ctx_.fieldAttributes[d.attribute];
     if (d.selector == OptionSelector::None) return stored;
     FieldAttribute shown = stored;
-    ConvertFieldRangeToDisplayUnits(*selectors_[static_cast<std::size_t>(d.selector)], d.baseUnit, stored, shown);
+    const Dimso& selector = *selectors_[static_cast<std::size_t>(d.selector)];
+    ConvertFieldRangeToDisplayUnits(selector, d.baseUnit, stored, shown);
+    // Whole psi of an inflow pressure shown in bar take the decimals bar needs.
+    WidenWholeNumberDecimals(selector, d.baseUnit, shown);
     return shown;
 }
 

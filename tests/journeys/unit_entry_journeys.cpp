@@ -79,13 +79,17 @@ TEST(UnitEntryJourney, ADecimalSeparatorIsTakenAsMeantOrRefusedAloud)
 {
     const auto area = [](const Project& p) { return double(p.SystemData.AreaOfSprinklerOperation); };
     const auto endNode1 = [](const Project& p) { return TextToDouble(p.PipeDataRows[1].EndNode, "."); };
+    const auto damping = [](const Project& p) { return double(p.CalculationData.InitialDampingFactor); };
     const char* gpd = "frmGPD";
+    const char* calc = "frmCalculation";
     const KeyCase cases[] = {
         // Whole ft² shown in m² takes two decimals: 139.35 m² is the 1500 ft² meant.
         {"SI, area of operation in m²", 1, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1,
          "139.35", "139.35", false, area, 1500, 0.1},
         {"US, area of operation in ft²", 0, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1,
          "1500.", "1500", true, area, 1500, 0},
+        {"a damping factor", 0, "ToolCalculation", calc, "Calculation", "txtInitialOscillationDampingFactor", -1,
+         "4.", "4", true, damping, 4, 0},
         {"a node number", 0, "ToolEnterEditPipeData", "frmEEPipeData", nullptr, "txtENodeNumber", 1, "21.", "21",
          true, endNode1, 21, 0},
     };
