@@ -558,7 +558,10 @@ FieldAttribute CalculationWindow::ShownRange(int f) const
     const FieldAttribute& stored = ctx_.fieldAttributes[d.attribute];
     if (d.selector == OptionSelector::None) return stored;
     FieldAttribute shown = stored;
-    ConvertFieldRangeToDisplayUnits(*selectors_[static_cast<std::size_t>(d.selector)], d.baseUnit, stored, shown);
+    const Dimso& selector = *selectors_[static_cast<std::size_t>(d.selector)];
+    ConvertFieldRangeToDisplayUnits(selector, d.baseUnit, stored, shown);
+    // Whole psi of an inflow pressure shown in bar take the decimals bar needs.
+    WidenWholeNumberDecimals(selector, d.baseUnit, shown);
     return shown;
 }
 
@@ -647,6 +650,12 @@ void CalculationWindow::OnBoxKeyPress(int f, int& key)
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     const std::string& dc = ctx_.state.DecimalChar;
     const FieldAttribute range = ShownRange(f);
+    // A fraction meant in a whole-number box is told: the digits typed next must not run on.
+    if (IsDecimalInWholeNumber(key, range, dc)) {
+        key = 0;
+        ctx_.dialogs.msgBox(WholeNumberMessage(range, dc), MsgButtons::OK, MsgIcon::None);
+        return;
+    }
     const bool pattern = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
     if (pattern && key == forms::Key::Back) {
         const QString t = QString::fromStdString(box.Text());
@@ -789,18 +798,25 @@ void CalculationWindow::Command(const std::string& word)
     }
 }
 
+namespace {
+
+// The box a list's pick goes into: -1 for a key or type group no box takes.
+int HelpTarget(const std::string& key, int typeGroup)
+{
+    if (key == "GPDMinDesiredDensity") return field::MinimumDesiredDensity;
+    if (typeGroup < 0 || typeGroup > 10) return -1;
+    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup") return field::TypeGroupMin(typeGroup);
+    if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup") return field::TypeGroupMax(typeGroup);
+    return -1;
+}
+
+}  // namespace
+
 void CalculationWindow::TakeHelpValue(const std::string& key, int typeGroup, const std::string& picked)
 {
     const std::string value = Trim(picked);
-    int f = -1;
-    if (key == "CalculationDataMinPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMin(typeGroup);
-    else if (key == "CalculationDataMaxPipeSizingConstraintForTypeGroup")
-        f = field::TypeGroupMax(typeGroup);
-    else if (key == "GPDMinDesiredDensity")
-        f = field::MinimumDesiredDensity;
-    const bool group = f != field::MinimumDesiredDensity;
-    if (f < 0 || value.empty() || (group && (typeGroup < 0 || typeGroup > 10))) return;
+    const int f = HelpTarget(key, typeGroup);
+    if (f < 0 || value.empty()) return;
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     helpValuePending_ = true;
     box.setText(value);
@@ -815,8 +831,9 @@ void CalculationWindow::ApplyHelpValue(const HelpRequest& request, const std::st
 
 std::string CalculationWindow::ShownUnit(const HelpRequest& request) const
 {
-    if (request.key != "GPDMinDesiredDensity") return {};
-    const calc::OptionField& d = calc::Field(field::MinimumDesiredDensity);
+    const int f = HelpTarget(request.key, request.typeGroup);
+    if (f < 0) return {};
+    const calc::OptionField& d = calc::Field(f);
     if (d.selector == OptionSelector::None) return {};
     return selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits();
 }
@@ -978,6 +995,7 @@ calc::GridUnits CalculationWindow::GridUnitsShown() const
         u.columns[k].fromBase = [sel, base](double v) { return sel->ConvertFrom(base, v); };
     }
     u.unitSystem = ctx_.state.UnitSystem;
+    u.hose = Trim(ctx_.project.SystemData.PrimaryTypeOfDischarge.str()) == "Hose";
     // The device loss in the pipe rows' meter-loss unit; no window is opened for it.
     const std::string meterLoss = ctx_.project.PipeRowUnitNames[8];
     u.deviceLossUnit = meterLoss.empty() ? std::string("kPa") : meterLoss;

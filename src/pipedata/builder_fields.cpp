@@ -182,6 +182,10 @@ void BuilderFieldEvents::OnKeyPress(Box& b, int& key)
         FilterBuilderKey(b.info->kind, KeyBox{box.Text(), box.SelStart(), box.SelLength()}, key, Shown(b), Dec());
     switch (out.verdict) {
     case BuilderKeyOutcome::Verdict::Refused: key = 0; return;
+    case BuilderKeyOutcome::Verdict::Told:
+        key = 0;
+        window_.dialogs().msgBox(out.text, MsgButtons::OK);
+        return;
     case BuilderKeyOutcome::Verdict::Key: key = out.key; return;
     case BuilderKeyOutcome::Verdict::NewText:
         // The word goes in as the user's edit, so Undo takes it back.

@@ -450,6 +450,7 @@ void BuilderTabs::SelectorChanged(Field& f)
     if (!rewriting_ && f.selector)
         window_.BuilderUnits().Remember(SelectorKey(f), f.selector->DimsoUnits(), {});
     ShowField(f);
+    ShowTreeLabels();
     if (fieldEvents_ && f.box) fieldEvents_->UnitChanged(*f.box);
 }
 
@@ -457,6 +458,7 @@ void BuilderTabs::ShowAll()
 {
     for (auto& f : fields_) ShowField(*f);
     treeCalculated_[TreeExit]->setCaption(tree_.ExitNode == 0 ? "" : std::to_string(tree_.ExitNode));
+    ShowTreeLabels();
 }
 
 void BuilderTabs::ShowUnitSystem()
@@ -585,11 +587,27 @@ void BuilderTabs::MarkPipeTabForReload()
 
 void BuilderTabs::SetTreeLabels(const TreeLabels& l)
 {
-    treeCalculated_[TreeBranchSpacing]->setCaption(l.BranchSpacing);
-    treeCalculated_[TreeLeftSpacing]->setCaption(l.LeftSpacing);
-    treeCalculated_[TreeRightSpacing]->setCaption(l.RightSpacing);
+    treeLabels_ = l;
+    ShowTreeLabels();
     rowsLabel_->setCaption(l.Rows);
     perRowLabel_->setCaption(l.SprinklersPerRow);
+}
+
+void BuilderTabs::ShowTreeLabels()
+{
+    if (!treeLabels_) return;
+    const TreeLabels& l = *treeLabels_;
+    // A spacing stands beside its item's box, in the unit that box shows.
+    const auto show = [&](int item, const std::string& feetText, double ft) {
+        const forms::TextBox* box = FindBox("txtTreeBuilderNetWorkData", item);
+        const Dimso* sel = box ? SelectorOf(*box) : nullptr;
+        const bool feet = !sel || sel->DimsoUnits() == "ft";
+        treeCalculated_[static_cast<std::size_t>(item)]->setCaption(
+            feet ? feetText : BuilderDisplayText(sel->ConvertFrom("ft", ft), window_.state().DecimalChar));
+    };
+    show(TreeBranchSpacing, l.BranchSpacing, l.BranchSpacingFt);
+    show(TreeLeftSpacing, l.LeftSpacing, l.LeftSpacingFt);
+    show(TreeRightSpacing, l.RightSpacing, l.RightSpacingFt);
 }
 
 void BuilderTabs::SetExitNode(int node)

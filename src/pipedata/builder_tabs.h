@@ -7,6 +7,7 @@
 // at the window's load (Load) and when the window's data are collected (Store).
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ private:
     void ShowField(Field& f);
     void FieldEdited(Field& f);
     void SelectorChanged(Field& f);
+    // The spacings of the last tree plan, in the units their items show.
+    void ShowTreeLabels();
     std::string SelectorKey(const Field& f) const;
     forms::Label& AddLabel(forms::Container& parent, const std::string& name, int index, const std::string& caption,
                            int left, int top, int width);
@@ -124,6 +127,7 @@ private:
     forms::PictureBox* treePicture_ = nullptr;
     forms::PictureBox* gridPicture_ = nullptr;
     bool rewriting_ = false;
+    std::optional<TreeLabels> treeLabels_;  // none before the first tree plan
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
     std::unique_ptr<BuilderPickers> pickers_;
     std::unique_ptr<BuilderFieldEvents> fieldEvents_;

@@ -512,8 +512,17 @@ std::vector<std::string> GlobalEditTab::ListFor(const std::string& key) const
         for (int s : CollectCurrentStatuses(p, pipe.scope, dc)) out.push_back(StatusText(s));
     if (key == "GlobalCurrentElevation")
         numbers(CollectCurrentElevations(p, node.scope, dc), "dimsoGlobalCurrentElevation", "ft");
-    if (key == "GlobalCurrentKFactor")
-        for (const std::string& k : SortOutKFactors(p, node.scope, dc)) out.push_back(Trim(k));
+    if (key == "GlobalCurrentKFactor") {
+        // A number in the unit its box shows, as the edit reads the box; the words as they are.
+        Dimso* d = Selector("dimsoGlobalCurrentKFactor");
+        for (const std::string& k : SortOutKFactors(p, node.scope, dc)) {
+            const std::string t = Trim(k);
+            if (d && IsNumeric(t, dc))
+                out.push_back(SingleToText(static_cast<float>(d->ConvertFrom("K", TextToDouble(t, dc))), dc));
+            else
+                out.push_back(t);
+        }
+    }
     if (key == "GlobalCurrentSprkArea")
         numbers(SortOutSprkAreas(p, node.scope, dc), "dimsoGlobalCurrentSprkArea", "ft²");
     if (key == "EEPipeDataGlobalPipeTypeGroup")

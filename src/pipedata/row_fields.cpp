@@ -170,6 +170,9 @@ void RowFields::onKeyPress(RowBox b, int row, int& key)
     key = 0;
     switch (out.verdict) {
     case KeyVerdict::Refused: return;
+    case KeyVerdict::Told:
+        w_.dialogs().msgBox(out.message, MsgButtons::OK);
+        return;
     case KeyVerdict::NeedsMaterial:
         w_.dialogs().msgBox(out.message, MsgButtons::OK);
         w_.Box(RowBox::PipeMaterial, row).SetFocus();

@@ -140,6 +140,8 @@ public:
         r.BegNode = NodeText(from);
         r.EndNode = NodeText(to);
         r.FittingCounts[static_cast<std::size_t>(fitting)] = 1;
+        // The text the pipe rows and the report show agrees with the count.
+        r.StdFittings = MakeStandardFittingsText(r.FittingCounts);
         return r;
     }
     std::int32_t current;
@@ -296,6 +298,9 @@ TreeLabels LabelsOf(const TreePlan& plan, std::string_view decimalChar)
     l.RightSpacing = FormatNumber(plan.SR, "##0.0", decimalChar);
     l.Rows = std::to_string(plan.Rows());
     l.SprinklersPerRow = std::to_string(plan.SprinklersPerRow());
+    l.BranchSpacingFt = plan.D;
+    l.LeftSpacingFt = plan.SL;
+    l.RightSpacingFt = plan.SR;
     return l;
 }
 

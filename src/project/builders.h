@@ -136,6 +136,8 @@ struct TreeLabels {
     std::string RightSpacing;      // item 10
     std::string Rows;              // "Calculated Number Of Rows:"
     std::string SprinklersPerRow;  // "Calculated Number Of Sprinklers Per Row:"
+    // The three spacings in ft, for a tab that shows their items in another unit.
+    double BranchSpacingFt = 0, LeftSpacingFt = 0, RightSpacingFt = 0;
 };
 
 // Plans a checked tree input.

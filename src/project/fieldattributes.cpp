@@ -204,6 +204,14 @@ std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimal
     return "Range: " + NumericRangeText(a, decimalChar);
 }
 
+std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar) {
+    return "This entry takes whole numbers only.  " + NumericRangeHint(a, decimalChar);
+}
+
+bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar) {
+    return a.Decimals == 0 && key > 0 && CodePointToUtf8(static_cast<char32_t>(key)) == decimalChar;
+}
+
 void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a) {
     if (key == 8) return;
     if (static_cast<int>(chars(TextAfterKey(box, key)).size()) > a.MaxLength) key = 0;

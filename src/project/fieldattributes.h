@@ -151,6 +151,11 @@ std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const 
 
 // The texts shown in the status bar range panel ("Range: " + ...).
 std::string TextLengthHint(const TextFieldAttribute& a);                             // "Range: Up to 40 characters"
+// What a whole-number box says when the decimal separator is typed into it:
+// "This entry takes whole numbers only.  Range: 0 to 9999".
+std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar);
+// Whether the key is the locale's decimal separator and the box takes no decimals.
+bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar);
 std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar = ".");  // "Range: 0.00 to 9,999.00"
 // The part after "Range: ".
 std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar = ".");

@@ -402,6 +402,12 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
     };
     box.KeyPress += [this, &nb](int& key) {
         const GpdNumberField& fl = *nb.field;
+        // A fraction meant in a whole-number box is told: the digits typed next must not run on.
+        if (const FieldAttribute shown = ShownRange(fl); IsDecimalInWholeNumber(key, shown, Dec())) {
+            key = 0;
+            ctx_.dialogs.msgBox(WholeNumberMessage(shown, Dec()), MsgButtons::OK, MsgIcon::None);
+            return;
+        }
         FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), ShownRange(fl), ctx_.attributes[fl.limits], Dec());
         if (key != 0 && GpdKeyMarksInputs(fl, false)) ctx_.state.InputsChanged = -1;
     };
@@ -603,7 +609,11 @@ double ProjectDataWindow::ToBase(const GpdNumberField& f, double shown) const
 FieldAttribute ProjectDataWindow::ShownRange(const GpdNumberField& f) const
 {
     FieldAttribute a = ctx_.attributes[f.limits];
-    if (f.selector >= 0) ConvertFieldRangeToDisplayUnits(*selectors_[static_cast<std::size_t>(f.selector)], f.baseUnit, ctx_.attributes[f.limits], a);
+    if (f.selector < 0) return a;
+    const Dimso& selector = *selectors_[static_cast<std::size_t>(f.selector)];
+    ConvertFieldRangeToDisplayUnits(selector, f.baseUnit, ctx_.attributes[f.limits], a);
+    // A box whose display shows decimals keeps a fraction of its unit in the record.
+    if (GpdFormatShowsDecimals(f)) WidenWholeNumberDecimals(selector, f.baseUnit, a);
     return a;
 }
 

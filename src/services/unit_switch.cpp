@@ -1,6 +1,8 @@
 #include "services/unit_switch.h"
 #include "services/control_walk.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "platform/forms/control.h"
@@ -20,6 +22,18 @@ void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& b
     target.Max = static_cast<float>(selector.ConvertFrom(baseUnit, source.Max));
     target.Min = static_cast<float>(selector.ConvertFrom(baseUnit, source.Min));
     target.Decimals = source.Decimals;
+}
+
+void WidenWholeNumberDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown)
+{
+    if (shown.Decimals != 0) return;
+    double step = std::fabs(selector.ConvertFrom(baseUnit, 1.0) - selector.ConvertFrom(baseUnit, 0.0));
+    std::int16_t d = 0;
+    while (step > 0 && step < 1 - 1e-9 && d < 6) {
+        step *= 10;
+        ++d;
+    }
+    shown.Decimals = d;
 }
 
 void UnitSystemSwitch::ToPeriod(UnitSwitchWindow& w)

@@ -104,6 +104,11 @@ void ConvertFormUnitSelectors(forms::Container& window, int group);
 // unit the source range is stored in ("psi", "inch").
 void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& baseUnit,
                                      const FieldAttribute& source, FieldAttribute& target);
+// A whole-number range shown in a coarser unit takes the decimals that unit
+// needs to hold a whole base unit (1500 ft² is 139.35 m²), for a record that
+// keeps the fraction: a decimal separator refused there would run the digits
+// on into another number.
+void WidenWholeNumberDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown);
 
 // The OK command's work, without the dialog.
 class UnitSystemSwitch {

@@ -4,9 +4,12 @@
 #include "headless_run.h"
 #include "project/pipetotals.h"
 #include "project/builders.h"
+#include "project/fittings.h"
 #include "project/builder_samples.h"
 #include "project/pipelibrary.h"
 #include "project/projectfile.h"
+
+#include <algorithm>
 
 namespace quella::testing {
 namespace {
@@ -63,6 +66,18 @@ public:
         }
         EXPECT_GT(sprinklers, 0);
         EXPECT_EQ(r.results.size(), static_cast<std::size_t>(pipes) + 1);
+        // A fitting a generated main counts is named in the fittings text the
+        // report prints (its input Fitting Data, its output Fittings).
+        int named = 0;
+        for (int i = 1; i <= pipes && i < static_cast<int>(solved.CalcPipes.size()); ++i) {
+            const CalcPipeRecord& c = solved.CalcPipes[static_cast<std::size_t>(i)];
+            const std::string counted = MakeStandardFittingsText(c.FittingCounts);
+            EXPECT_EQ(c.StdFittings, counted) << "pipe " << i;
+            named += !counted.empty();
+        }
+        EXPECT_GT(named, 0);
+        EXPECT_TRUE(std::any_of(solved.PipeResults.begin(), solved.PipeResults.end(),
+                                [](const PipeResultRecord& res) { return res.ResultStdFittings == "T"; }));
     }
 
     std::filesystem::path folder = EngineTest::MakeFolder();

@@ -238,6 +238,11 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
                 if (to == "Km") return v / 0.0693659537012176;
                 if (to == "K") return v;
             }
+            if (q == "Area" && (from == "ft²" || from == "m²")) {
+                const double ft2 = from == "m²" ? v / 0.09290304 : v;
+                if (to == "m²") return ft2 * 0.09290304;
+                if (to == "ft²") return ft2;
+            }
             if (q != "Fine_Length" || from != "inch") return std::nullopt;
             if (to == "m") return v * 0.0254;
             if (to == "mm") return v * 25.4;
@@ -268,6 +273,11 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
         {"GPDDefaultKFactor", true, "K", 4, "12.7\tStandard\t100\t5.3 - 5.8"},
         {"GPDDefaultKFactor", true, "Km", 4, "12.7\tStandard\t100\t76.41 - 83.61"},
         {"GPDDefaultKFactor", false, "Km", 4, "0.5\tStandard\t100\t76.41 - 83.61"},
+        // The protection areas are the table's texts in the unit system's unit, else converted.
+        {"GPDMaxAreaPerSpinkler", false, "m²", 0, "Light Hazard\t20.90318"},
+        {"GPDMaxAreaPerSpinkler", false, "ft²", 0, "Light Hazard\t225"},
+        {"GPDMaxAreaPerSpinkler", true, "ft²", 2, "Extra Hazard\t100.10437"},
+        {"GPDMaxAreaPerSpinkler", true, "m²", 2, "Extra Hazard\t9.3"},
     };
     for (const Case& c : cases) {
         const HelpListSources s = sources(c.si, c.shown);
@@ -291,6 +301,11 @@ TEST_F(HelpListsTest, RowsInTheAskingBoxsUnit)
     EXPECT_EQ(light->columns.at(1).header, "Density gpm/ft²");
     pick.selected = 0;
     EXPECT_EQ(PickValue(*light, "", pick, ".").value, " 0.1");
+    // The protection area column too, and its pick is the area in the box's unit.
+    const HelpListSources feet = sources(true, "ft²");
+    auto areas = Build("GPDMaxAreaPerSpinkler", "", "", &feet);
+    EXPECT_EQ(areas->columns.at(1).header, "Protection Area (ft²)");
+    EXPECT_EQ(PickValue(*areas, "", pick, ".").value, "226.04212");
 }
 
 TEST_F(HelpListsTest, FixedTablesAndSi)

@@ -4,6 +4,7 @@
 // unit its box shows.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
 #include "journeys/saved_projects.h"
 
 #include "project/messagesink.h"
@@ -13,9 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <filesystem>
 #include <functional>
@@ -80,29 +79,6 @@ TEST(FirstProjectJourney, AHoseProjectOpenedFromTheCommandLineStaysAHoseProject)
     j.ExpectAHoseProject(file);
 }
 
-// The list of a field's help button: the row whose first column reads `first`
-// clicked, as a user picks it.
-bool PickRow(Journey& j, QWidget* helpButton, const char* first)
-{
-    if (!helpButton) return false;
-    Journey::Click(helpButton);
-    Settle(50);
-    QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
-    auto* rows = list ? list->findChild<QTreeWidget*>(QStringLiteral("lstHelp")) : nullptr;
-    if (!rows) return false;
-    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = rows->topLevelItem(i);
-        const bool wanted = first ? item->text(0).trimmed() == QString::fromUtf8(first)
-                                  : item->text(1).trimmed() == QLatin1String("Standard");
-        if (!wanted) continue;
-        rows->scrollToItem(item);
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(item).center());
-        Settle(50);
-        return true;
-    }
-    return false;
-}
-
 struct ListCase {
     const char* what;
     int unitSystem;
@@ -118,23 +94,9 @@ struct ListCase {
     std::function<double(const Project&)> stored;
     double expected;
     double tolerance;
+    const char* tab = "System Data";  // the tab of a box outside the pipe rows
+    int element = -1;                 // the help button's element, -1 for a single button
 };
-
-// The unit dialog of a selector: the unit's entry double-clicked, which
-// converts the numbers shown into it.
-void ChooseUnit(Journey& j, QWidget* selector, const char* unit)
-{
-    j.OnModal("CDimsoUnitDlg", [unit](QWidget& dialog) {
-        auto* list = dialog.findChild<QListWidget*>();
-        if (!list) return;
-        const auto found = list->findItems(QString::fromUtf8(unit), Qt::MatchExactly);
-        if (found.isEmpty()) return;
-        list->scrollToItem(found.front());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-    });
-    Journey::Click(selector);
-    Settle(50);
-}
 
 // A project saved in that unit system, opened as the session's first action:
 // a value picked from a field's list, saved and read back from the file.
@@ -144,6 +106,9 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
     const auto density = [](const Project& p) { return double(p.SystemData.MinimumDesiredDensity); };
     const auto kFactor = [](const Project& p) { return double(p.SystemData.DefaultKFactor); };
     const auto diameter1 = [](const Project& p) { return double(p.PipeDataRows[1].Diameter); };
+    const auto maxArea = [](const Project& p) { return double(p.SystemData.MaximumAreaPerSprinkler); };
+    const auto smallest0 = [](const Project& p) { return p.CalculationData.MinDiameterForTypeGroup[0]; };
+    const double squareFeetPerSquareMetre = 1 / 0.09290304;
     const char* gpd = "frmGPD";
     const char* rows = "frmEEPipeData";
     const ListCase cases[] = {
@@ -164,6 +129,20 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
          "cmdPipeDiameter", 1, "0.0254", diameter1, 1.0, 1e-5},
         {"US, diameter column on mm, 1 in", 0, "dimsoPipeDiameter", "millimeters", rows, "ToolEnterEditPipeData",
          "cmdPipeDiameter", 1, "25.4", diameter1, 1.0, 1e-5},
+        // The protection areas are the table's own texts: 225 ft² in US, 21 m² in SI.
+        {"US, maximum area box on m², Light Hazard", 0, "dimsoMaximumAreaPerSprinkler", "square meters", gpd,
+         "ToolGPD", "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 225, 0.001},
+        {"SI, maximum area box on ft², Light Hazard", 1, "dimsoMaximumAreaPerSprinkler", "square feet", gpd,
+         "ToolGPD", "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 21 * squareFeetPerSquareMetre, 0.001},
+        {"SI, maximum area in m², Light Hazard", 1, nullptr, nullptr, gpd, "ToolGPD", "cmdMaxAreaPerSprinkler", -1,
+         "Light Hazard", maxArea, 21 * squareFeetPerSquareMetre, 0.001},
+        // The diameters a type group may be sized to, in the tab's "Diameter units:".
+        {"US, available diameters on mm, 1 in", 0, "dimsoDiameter", "millimeters", "frmCalculation",
+         "ToolCalculation", "cmdSizingTypeGroupMin", -1, "25.4", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
+        {"SI, available diameters on inches, 1 in", 1, "dimsoDiameter", "inches", "frmCalculation",
+         "ToolCalculation", "cmdSizingTypeGroupMin", -1, "1.0", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
+        {"SI, available diameters in mm, 1 in", 1, nullptr, nullptr, "frmCalculation", "ToolCalculation",
+         "cmdSizingTypeGroupMin", -1, "25.400", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +155,7 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         j.Press(Qt::Key_O);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
         ASSERT_NE(j.FindVisible(QString::fromLatin1(c.window)), nullptr);
-        if (c.row < 0) ASSERT_TRUE(j.ClickTab(c.window, QStringLiteral("System Data")));
+        if (c.row < 0) ASSERT_TRUE(j.ClickTab(c.window, QString::fromUtf8(c.tab)));
         if (c.selector) {
             QWidget* selector = j.FindVisible(QString::fromLatin1(c.selector));
             ASSERT_NE(selector, nullptr) << c.selector;
@@ -190,6 +169,8 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
             ASSERT_NE(box, nullptr);
             j.Click(box->widget());
             button = j.FindElement(QString::fromLatin1(c.helpButton), c.row);
+        } else if (c.element >= 0) {
+            button = j.FindElement(QString::fromLatin1(c.helpButton), c.element);
         } else {
             button = j.FindVisible(QString::fromLatin1(c.helpButton));
         }

@@ -128,7 +128,9 @@ TEST_F(BuilderTest, TheSampleTreeGivesItsTenRowsFieldByField)
     EXPECT_EQ(feed.DiameterGiven, -1);
     EXPECT_EQ(feed.Active, -1);
     EXPECT_EQ(feed.AbsHandle.str(), "      ");
-    EXPECT_EQ(feed.StdFittings, "");
+    // Its fittings text names the tee it counts, as the report prints it.
+    EXPECT_EQ(feed.FittingCounts[3], 1);
+    EXPECT_EQ(feed.StdFittings, "T");
     const PipeDataRow& sprinkler = rows[2];
     EXPECT_EQ(sprinkler.BegKFactor.str(), "5.6   ");
     EXPECT_EQ(sprinkler.EndKFactor.str(), "5.6   ");

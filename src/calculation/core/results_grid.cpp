@@ -66,7 +66,8 @@ std::array<std::string, 10> ResultGridHeadings(const GridUnits& u)
     h[1] = converted(S::KFactor) ? "Nodal K-Factor (" + unit(S::KFactor) + ")" : "Nodal K-Factor (K)" + blanks;
     h[2] = converted(S::Elevation) ? "Elevation   (" + unit(S::Elevation) + ")"
                                    : "Elevation   " + unit(S::Elevation) + blanks;
-    h[3] = converted(S::FlowRate) ? "Sprinkler Flow       (" + unit(S::FlowRate) + ")" : "Sprinkler Flow (gpm)" + blanks;
+    const std::string flow = u.hose ? "Hose Flow" : "Sprinkler Flow";
+    h[3] = converted(S::FlowRate) ? flow + "       (" + unit(S::FlowRate) + ")" : flow + " (gpm)" + blanks;
     h[4] = converted(S::ResidualPressure) ? "Residual pressure (" + unit(S::ResidualPressure) + ")"
                                           : "Residual pressure (psi)";
     h[5] = converted(S::SolDia) ? "Nom-Dia Inside-Dia   (" + unit(S::SolDia) + ")       C-VAL"

@@ -25,6 +25,7 @@ struct GridColumnUnit {
 struct GridUnits {
     std::array<GridColumnUnit, static_cast<std::size_t>(GridSelector::Count)> columns;
     int unitSystem = 0;
+    bool hose = false;  // a hose project: the flow at a node is a hose's
     // The device loss in SI: the pipe rows' meter-loss unit and its conversion from psi.
     std::string deviceLossUnit = "psi";
     std::function<double(double)> deviceLossFromPsi;

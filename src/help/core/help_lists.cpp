@@ -340,6 +340,20 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
         if (const ShownNumber n = InBoxUnit(s, "gpm/ft²", 0); !n.unit.empty() && list.columns.size() > 1)
             list.columns[1].header = "Density " + n.unit;
         list.selected = ExactRow(list.rows, initial, false);
+    } else if (kind == "maxarea") {
+        // The table's areas are in the unit system's unit; a box on another unit
+        // is offered them in its own, so a pick stores the area the row names.
+        const std::string tableUnit = w.si ? "m²" : "ft²";
+        if (!s.shownUnit.empty() && s.shownUnit != tableUnit && s.convert) {
+            for (std::string& r : list.rows) {
+                const std::size_t tab = r.find('\t');
+                if (tab == std::string::npos) continue;
+                if (const auto v = s.convert("Area", tableUnit, s.shownUnit, TextToDouble(r.substr(tab + 1), dec)))
+                    r = r.substr(0, tab + 1) + FormatNumber(*v, "##0.0####", dec);
+            }
+            if (list.columns.size() > 1) list.columns[1].header = "Protection Area (" + s.shownUnit + ")";
+        }
+        list.selected = ExactRow(list.rows, initial, false);
     } else if (kind == "roughness") {
         for (const std::string& d : sec->All("data")) {
             const std::vector<std::string> f = Split(d, '|');

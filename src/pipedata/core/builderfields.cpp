@@ -231,6 +231,9 @@ BuilderKeyOutcome areaGroupKey(const KeyBox& box, int key, const FieldAttribute&
 
 BuilderKeyOutcome countKey(const KeyBox& box, int key, const FieldAttribute& a, const std::string& dec)
 {
+    // A fraction meant is told, so the digits that follow do not run on ("4.5" is not 45).
+    if (IsDecimalInWholeNumber(key, a, dec))
+        return {BuilderKeyOutcome::Verdict::Told, 0, WholeNumberMessage(a, dec)};
     if (key == '.' || key == ',') return refused();
     int k = key;
     FilterNumericKeyPress(k, box, a, dec);
@@ -310,7 +313,8 @@ std::optional<KeyBox> TryBuilderPaste(BuilderFieldKind kind, const KeyBox& box, 
         if (key < 32) return std::nullopt;
         const BuilderKeyOutcome out = FilterBuilderKey(kind, work, key, a, dec);
         switch (out.verdict) {
-        case BuilderKeyOutcome::Verdict::Refused: return std::nullopt;
+        case BuilderKeyOutcome::Verdict::Refused:
+        case BuilderKeyOutcome::Verdict::Told: return std::nullopt;
         case BuilderKeyOutcome::Verdict::NewText:
             work = KeyBox{out.text, static_cast<int>(Utf8Length(out.text)), 0};
             break;

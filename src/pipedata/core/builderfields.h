@@ -61,6 +61,7 @@ struct BuilderKeyOutcome {
         Refused,  // the key is dropped silently
         Key,      // the key goes in at the caret (key may differ from the one typed)
         NewText,  // the whole text becomes `text` and the key is consumed
+        Told,     // the key is dropped and `text` is shown as a message
     };
     Verdict verdict = Verdict::Refused;
     int key = 0;

@@ -169,6 +169,10 @@ KeyOutcome kFactorKey(const RowKeyContext& c, const BoxText& box, int key)
 
 KeyOutcome nodeNumberKey(const RowKeyContext& c, const BoxText& box, int key)
 {
+    // The user who typed the locale's separator meant a fraction: told, so the
+    // digits that follow do not run on into another node ("21.5" is not 215).
+    if (const FieldAttribute range{0, 0, c.limits.min, c.limits.max, 0}; IsDecimalInWholeNumber(key, range, c.decimalChar))
+        return {KeyVerdict::Told, {}, 0, WholeNumberMessage(range, c.decimalChar), false};
     if (isSeparator(key) || key == '-') return refused();
     return numberKey(c, box, key);
 }

@@ -55,6 +55,7 @@ enum class KeyVerdict {
     Accepted,       // text and caret are the box's new ones
     KFactorWord,    // the whole text becomes the word in text
     NeedsMaterial,  // refused with message; the focus goes to the row's material box
+    Told,           // refused with message; the focus stays
 };
 
 struct KeyOutcome {

@@ -172,6 +172,8 @@ protected:
             auto* combo = new QComboBox(parent);
             combo->setEditable(tool_.editable_);
             combo->setInsertPolicy(QComboBox::NoInsert);
+            // A typed number is the number meant: no entry completes it ("5" is not 50).
+            if (tool_.editable_) combo->setCompleter(nullptr);
             combo->setMinimumContentsLength(tool_.editable_ ? 4 : 16);
             ToolbarControl& owner = tool_.owner_;
             const std::string name = tool_.name_;

@@ -251,6 +251,8 @@ std::optional<double> GpdValueToStore(const GpdNumberField& f, std::string_view 
     return std::nullopt;
 }
 
+bool GpdFormatShowsDecimals(const GpdNumberField& f) { return decimalsOfFormat(f.format) > 0; }
+
 double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum)
 {
     const int d = decimalsOfFormat(f.format);

@@ -88,6 +88,9 @@ std::string FormatGpdValue(const GpdNumberField& f, double shown, std::string_vi
 std::optional<double> GpdValueToStore(const GpdNumberField& f, std::string_view text, std::string_view dec,
                                       const std::function<double(double)>& toBase);
 
+// Whether the box's display format shows decimals ("0.0#"; not "0" or "#####0").
+bool GpdFormatShowsDecimals(const GpdNumberField& f);
+
 // A limit of the field converted into the unit shown and rounded inward to the
 // decimals the box shows (a minimum up, a maximum down).
 double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum);

@@ -288,7 +288,8 @@ void PreviewWindow::ChooseZoom(const std::string& text)
 void PreviewWindow::TypeZoom(const std::string& text)
 {
     if (filling_) return;
-    if (const auto z = ZoomFromTypedText(text)) SetZoom(*z);
+    // The box keeps the text as typed: "0" zooms to 1 % and still reads 0 while the user types on.
+    if (const auto z = ZoomFromTypedText(text)) view_->setZoom(*z);
 }
 
 void PreviewWindow::ChoosePage(const std::string& text)

@@ -118,6 +118,10 @@ TEST_F(GridFixture, HeadingsInTheUnitsShown)
     const auto us0 = ResultGridHeadings(us);
     EXPECT_EQ(us0[2], "Elevation   ft        ");
     EXPECT_EQ(us0[4], "Residual pressure (psi)");
+    // A hose project's flow column is the hoses'.
+    GridUnits hose = us;
+    hose.hose = true;
+    EXPECT_EQ(ResultGridHeadings(hose)[3], "Hose Flow (gpm)        ");
     GridUnits si = us;
     const char* units[] = {"m", "L/min", "kPa", "mm", "m/sec", "kPa", "Km"};
     for (std::size_t k = 0; k < si.columns.size(); ++k) {

@@ -93,10 +93,11 @@ TEST(BuilderFields, KeyFiltersTable)
         {"K third decimal", K::KFactor, NF::KFactor, "5.61", 4, 0, '1', V::Refused, 0, ""},
         {"K digit after lone point", K::KFactor, NF::KFactor, ".", 1, 0, '5', V::Key, '5', ""},
         {"K x", K::KFactor, NF::KFactor, "", 0, 0, 'X', V::Refused, 0, ""},
-        // counts: 0..9999, no separators
+        // counts: 0..9999; the decimal separator is told, the other is a grouping mark
         {"count 10000", K::Count, NF::NodeNumber, "1000", 4, 0, '0', V::Refused, 0, ""},
         {"count 9999", K::Count, NF::NodeNumber, "999", 3, 0, '9', V::Key, '9', ""},
-        {"count period", K::Count, NF::NodeNumber, "1", 1, 0, '.', V::Refused, 0, ""},
+        {"count period", K::Count, NF::NodeNumber, "1", 1, 0, '.', V::Told, 0,
+         "This entry takes whole numbers only.  Range: 0 to 9,999"},
         {"count comma", K::Count, NF::NodeNumber, "1", 1, 0, ',', V::Refused, 0, ""},
         {"count minus", K::Count, NF::NodeNumber, "", 0, 0, '-', V::Refused, 0, ""},
         // length items
@@ -108,7 +109,7 @@ TEST(BuilderFields, KeyFiltersTable)
         const BuilderKeyOutcome out = FilterBuilderKey(c.kind, KeyBox{c.text, c.selStart, c.selLength}, c.key, a, ".");
         EXPECT_EQ(out.verdict, c.verdict) << c.what;
         if (c.verdict == V::Key) EXPECT_EQ(out.key, c.wantKey) << c.what;
-        if (c.verdict == V::NewText) EXPECT_EQ(out.text, c.wantText) << c.what;
+        if (c.verdict == V::NewText || c.verdict == V::Told) EXPECT_EQ(out.text, c.wantText) << c.what;
     }
 }
 

@@ -98,7 +98,10 @@ const KeyCase keyCases[] = {
     {"KFactorNone", kfactor, {"", 0, 0}, 'N', KeyVerdict::KFactorWord, "None", 4},
     {"KFactorOtherLetter", kfactor, {"5.6", 3, 0}, 'X', KeyVerdict::Refused, "", 0},
     {"KFactorMaximumItself", kfactor, {"326.9", 5, 0}, '9', KeyVerdict::Accepted, "326.99", 6},
-    {"NodeNumberSeparator", ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"", 0, 0}, '.', KeyVerdict::Refused, "", 0},
+    // The locale's separator is told, so the digits typed next do not run on; the other is a grouping mark.
+    {"NodeNumberSeparator", ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"21", 2, 0}, '.', KeyVerdict::Told, "", 0},
+    {"NodeNumberOtherSeparator", ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"21", 2, 0}, ',', KeyVerdict::Refused,
+     "", 0},
     {"NodeNumberDigit", ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"12", 2, 0}, '0', KeyVerdict::Accepted, "120",
      3},
     {"NodeNumberOver9999", ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"9999", 4, 0}, '0', KeyVerdict::Refused,
@@ -137,6 +140,8 @@ TEST(RowKeyTest, MaterialMessagesAndTheWhiteDiameter)
     EXPECT_TRUE(FilterRowKey(diameter, {"1.25", 4, 0}, 8).whiten);
     EXPECT_TRUE(FilterRowKey(diameter, {"1.2", 3, 0}, '5').whiten);
     EXPECT_FALSE(FilterRowKey(diameter, {"1", 1, 0}, '.').whiten);
+    EXPECT_EQ(FilterRowKey(ofKind(RowFieldKind::NodeNumber, 0, 9999, 0), {"21", 2, 0}, '.').message,
+              "This entry takes whole numbers only.  Range: 0 to 9,999");
 }
 
 TEST(RowKeyTest, DeleteHoldsTheRestAgainstTheMaximum)
