@@ -67,6 +67,20 @@ struct ClosingJourney : Journey {
                 if (a->objectName() == QLatin1String(tool)) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
         return nullptr;
     }
+    // The fire pump window from the Project menu, three points typed and Show Pump Curve.
+    bool ShowPumpCurve()
+    {
+        if (!Trigger(QStringLiteral("ToolPumpDB"))) return false;
+        QWidget* pump = FindVisible(QStringLiteral("frmFirePump"));
+        if (!pump) return false;
+        const char* points[][2] = {{"0", "110"}, {"500", "105"}, {"750", "85"}};
+        for (int i = 0; i < 3; ++i) {
+            TypeOver(TextBoxIn("frmFirePump", "Text1", i), QString::fromLatin1(points[i][0]));
+            TypeOver(TextBoxIn("frmFirePump", "Text2", i), QString::fromLatin1(points[i][1]));
+        }
+        Click(pump->findChild<QPushButton*>(QStringLiteral("cmdShowPumpCurve")));
+        return true;
+    }
     QMdiSubWindow* FrameOf(const char* form) const
     {
         for (QWidget* w = FindVisible(QString::fromLatin1(form)); w; w = w->parentWidget())
@@ -136,15 +150,7 @@ TEST(WindowClosingJourney, AClosedWindowStaysClosedThroughCascadeAndTile)
     expectOnlyTheOpenOnes("preview");
 
     // The fire pump window's curve plot, closed with Window > Close.
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPumpDB")));
-    QWidget* pump = j.FindVisible(QStringLiteral("frmFirePump"));
-    ASSERT_NE(pump, nullptr);
-    const char* points[][2] = {{"0", "110"}, {"500", "105"}, {"750", "85"}};
-    for (int i = 0; i < 3; ++i) {
-        Journey::TypeOver(j.TextBoxIn("frmFirePump", "Text1", i), QString::fromLatin1(points[i][0]));
-        Journey::TypeOver(j.TextBoxIn("frmFirePump", "Text2", i), QString::fromLatin1(points[i][1]));
-    }
-    Journey::Click(pump->findChild<QPushButton*>(QStringLiteral("cmdShowPumpCurve")));
+    ASSERT_TRUE(j.ShowPumpCurve());
     ASSERT_NE(j.FindVisible(QStringLiteral("frmPumpCurve")), nullptr);
     j.ActivateFrameOf("frmPumpCurve");
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QStringLiteral("ToolCloseWindow")));
@@ -187,15 +193,7 @@ TEST(WindowClosingJourney, WindowsOpenAndCascadeWhereTheyCanBeSeen)
     j.Screenshot("windows-cascaded.png");
 
     // The pump curve plot of three points.
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPumpDB")));
-    QWidget* pump = j.FindVisible(QStringLiteral("frmFirePump"));
-    ASSERT_NE(pump, nullptr);
-    const char* points[][2] = {{"0", "110"}, {"500", "105"}, {"750", "85"}};
-    for (int i = 0; i < 3; ++i) {
-        Journey::TypeOver(j.TextBoxIn("frmFirePump", "Text1", i), QString::fromLatin1(points[i][0]));
-        Journey::TypeOver(j.TextBoxIn("frmFirePump", "Text2", i), QString::fromLatin1(points[i][1]));
-    }
-    Journey::Click(pump->findChild<QPushButton*>(QStringLiteral("cmdShowPumpCurve")));
+    ASSERT_TRUE(j.ShowPumpCurve());
     j.ExpectSeen("frmPumpCurve");
     j.Screenshot("windows-pump-curve.png");
 
