@@ -24,5 +24,10 @@ void ComposeOutputSummarySection(ReportContext& ctx);
 // reach the engine's tables through ctx.engine.
 extern const bool SupplyDemandGraphBuilt;
 void ComposeSupplyDemandGraphSection(ReportContext& ctx);
+// Said under the demand point data when the calculated residual pressure is
+// below zero: the graph, which starts at zero pressure, cannot show the point.
+inline constexpr const char* NegativeDemandPointText =
+    "The calculated residual pressure is below zero: the fire pump alone lifts the demand, so the demand point "
+    "lies below the graph.";
 
 }  // namespace quella

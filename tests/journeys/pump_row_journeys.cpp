@@ -13,6 +13,7 @@
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
+#include "reports/report_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace quella::testing {
@@ -375,6 +379,42 @@ TEST(PumpRowJourney, TheNodeGroupingsShowThePumpsWaterAsItGoes)
     EXPECT_NE(groups.find("\n200\n100\n0\n1"), std::string::npos) << "the water leaves the inflow node 200";
     EXPECT_EQ(groups.find("\n200\n100\n0\n-"), std::string::npos) << "nothing arrives at the inflow node";
     EXPECT_NE(groups.find("\n100\n2\n0\n1"), std::string::npos) << "the riser takes the water on from node 100";
+}
+
+// The same network in Demand mode: the pump alone lifts the demand, so the
+// supply must give less than nothing. The report says so, on the graph's page
+// too, and the DXF graph keeps the sign.
+TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.OpenPumpedFromTwoHundred("SEVEN.qlw");
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateAsSet();
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    const double required = TextToDouble(j.CalcText("txtMinReqdResidPressAtSysInflowNode"));
+    ASSERT_LT(required, 0) << "the pump gives more than the network needs";
+
+    // The page's lines run on as one text: a long label wraps.
+    std::string report = j.PreviewText();
+    std::replace(report.begin(), report.end(), '\n', ' ');
+    const std::string shown = FormatNumber(required, "##0.00");
+    EXPECT_NE(report.find("Minimum Required Residual Pressure At System Inflow Node: " + shown + " psi"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(report.find("Calculated Residual Pressure: " + shown + " psi"), std::string::npos);
+    EXPECT_NE(report.find(NegativeDemandPointText), std::string::npos) << "the graph's page says where its point is";
+
+    const auto dxf = j.Folder() / "SEVEN.dxf";
+    j.dialogs.queueFile(dxf.string());
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolDXF_Graph")));
+    std::ifstream in(dxf, std::ios::binary);
+    const std::string drawing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t line = drawing.find("DEMAND POINT DATA:");
+    ASSERT_NE(line, std::string::npos);
+    const std::string data = drawing.substr(line, drawing.find('\r', line) - line);
+    const std::string gauge = data.substr(0, data.find(" GAUGE"));
+    EXPECT_NE(gauge.find(" -" + std::to_string(static_cast<long>(std::lround(-required)))), std::string::npos) << data;
 }
 
 }  // namespace
