@@ -173,6 +173,17 @@ TEST(WindowClosingJourney, AClosedWindowStaysClosedThroughCascadeAndTile)
     ASSERT_EQ(j.FindVisible(QStringLiteral("frmDisplaying")), nullptr);
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QStringLiteral("ToolCascade")));
     EXPECT_EQ(j.ShownFrames(), withCalculation);
+
+    // The project opened again from the File menu's recent list: the closed
+    // windows stay closed there too.
+    j.Save();
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile1")));
+    for (const char* arrange : {"ToolCascade", "ToolTileVertical"}) {
+        ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QString::fromLatin1(arrange)));
+        for (const std::string& form : j.ShownFrames())
+            for (const char* closed : {"frmDisplaying", "frmPumpCurve", "frmPreview", "frmKFactCalc", "frmBranchLineCalc"})
+                EXPECT_NE(form, closed) << arrange;
+    }
 }
 
 // On a 1600 px wide main window: the windows a user opens stand where they
