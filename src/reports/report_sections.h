@@ -27,7 +27,6 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx);
 // Said under the demand point data when the calculated residual pressure is
 // below zero: the graph, which starts at zero pressure, cannot show the point.
 inline constexpr const char* NegativeDemandPointText =
-    "The calculated residual pressure is below zero: the fire pump alone lifts the demand, so the demand point "
-    "lies below the graph.";
+    "The demand point lies below the graph: the fire pump alone lifts the demand.";
 
 }  // namespace quella

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,6 +189,20 @@ struct PumpJourney : Journey {
         std::string all;
         for (int page = 1; page <= view->document()->PageCount(); ++page) all += view->document()->PageText(page);
         return all;
+    }
+    // With QUELLA_SCREENSHOT_DIR set: the previewed report printed there as a
+    // PDF file of that name with File > Print, for a look at its pages.
+    void KeepReportPdf(const char* name)
+    {
+        const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+        if (!dir) return;
+        PrintDialogResult pdf;
+        pdf.accepted = true;
+        pdf.printerName = PdfPrinterName;
+        pdf.paperName = "Letter";
+        dialogs.queuePrinter(pdf);
+        dialogs.queueFile((std::filesystem::path(dir) / name).string());
+        EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     }
     // The network of WriteNetwork from node 100, the pump 200-100 typed into
     // a new row on the curve 0/110, 500/105, 750/85 and the inflow mark on 200.
@@ -358,6 +373,7 @@ TEST(PumpRowJourney, SupplyWithAPumpPrintsThePressureGivenAndOneImbalance)
     EXPECT_NE(report.find("Specified Residual Pressure At System Inflow Node:\n20.00\npsi"), std::string::npos)
         << report;
     EXPECT_NE(report.find("Specified Inflow Node Residual\nPressure:\n20.00\npsi"), std::string::npos);
+    j.KeepReportPdf("pump-supply-report.pdf");
 }
 
 // The same run's node groupings: the pump's water leaves the inflow node 200
@@ -404,6 +420,7 @@ TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
         << shown;
     EXPECT_NE(report.find("Calculated Residual Pressure: " + shown + " psi"), std::string::npos);
     EXPECT_NE(report.find(NegativeDemandPointText), std::string::npos) << "the graph's page says where its point is";
+    j.KeepReportPdf("pump-demand-report.pdf");
 
     const auto dxf = j.Folder() / "SEVEN.dxf";
     j.dialogs.queueFile(dxf.string());
