@@ -201,6 +201,8 @@ void CalculationWindow::PlaceWindow()
     // The main window's area lays the new child out first; the view port then measures it.
     forms::DoEvents();
     viewPort_->SetUpViewPort();
+    // A place kept from an earlier arrangement may reach out of today's area.
+    viewPort_->FitWithinArea(ctx_.mdiHost);
 }
 
 void CalculationWindow::Close()

@@ -103,18 +103,20 @@ void CalculationWindow::Build()
 
     tabs_ = &Add<forms::TabControl>(*view_, "SSTab1");
     tabs_->Move(120, 120, 11360, 6600);
-    tabs_->AddTab("Calculation");
-    tabs_->AddTab("Pipe Sizing/Constraints");
-    tabs_->AddTab("Solution");
+    // Access letters on the tabs and the two buttons, clear of the main menu's
+    // (F, E, P, R, T, W, H), so every command of the window has its key.
+    tabs_->AddTab("C&alculation");
+    tabs_->AddTab("Pipe &Sizing/Constraints");
+    tabs_->AddTab("S&olution");
     BuildCalculationTab(tabs_->page(0));
     BuildSizingTab(tabs_->page(1));
     BuildSolutionTab(tabs_->page(2));
 
     cmdCalculation_ = &Add<forms::CommandButton>(*view_, "cmdCalculation");
-    cmdCalculation_->setCaption("Calculate");
+    cmdCalculation_->setCaption("&Calculate");
     cmdCalculation_->Move(120, 6870, 1500, 420);
     cmdDisplaying_ = &Add<forms::CommandButton>(*view_, "cmdDisplaying");
-    cmdDisplaying_->setCaption("Display");
+    cmdDisplaying_->setCaption("&Display");
     cmdDisplaying_->Move(1740, 6870, 1500, 420);
     auto& mailbox = AddLabel(*view_, "lblCommandDispatcher", "Command Dispatcher", 3400, 6900, 1800);
     mailbox.setVisible(false);

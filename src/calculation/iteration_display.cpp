@@ -160,8 +160,7 @@ void IterationDisplayWindow::Open()
         // A main window too low for the whole table gets it smaller, with its
         // scroll bar: the bottom row, where the latest iteration stands once the
         // rows move up, is never cut off unseen.
-        if (const QWidget* area = ctx_.mdiHost.mdiArea() ? ctx_.mdiHost.mdiArea()->viewport() : nullptr)
-            viewPort_->FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
+        viewPort_->FitWithinArea(ctx_.mdiHost);
     }
     if (QWidget* w = form_->widget()) w->raise();
 }

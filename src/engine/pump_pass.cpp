@@ -1,5 +1,6 @@
 // After a solve: the summary figures, the demand point, the fire pump's boost
 // from its curve, and the result records.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -15,6 +16,40 @@ namespace {
 constexpr double CurveMarker = -4.0;
 // A settled Supply-mode boost that came out negative still marks a working pump.
 constexpr double SmallestSettledBoost = 0.00001;
+
+// The solve balances a pump's ends with its own flow through the pump, which
+// the records replace by the flow its neighbours carry. Each end is balanced
+// again with the element flows as they now stand (what leaves less what
+// arrives, with what the node gives off), and the two node flow figures follow.
+void BalancePumpEnds(Project& pj, const EngineTables& t)
+{
+    const int pipes = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    auto number = [](const std::vector<std::int16_t>& v, int k) { return k < int(v.size()) ? int(v[std::size_t(k)]) : 0; };
+    const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
+    for (int end = 1; end <= 2; ++end) {
+        const int node = t.PumpNodePair[std::size_t(end)];
+        if (node == 0) continue;
+        for (int i = 1; i <= nodes; ++i) {
+            NodeRecord& n = pj.NodeTable[std::size_t(i)];
+            if (n.NodeNumber != node) continue;
+            double balance = n.SprinklerFlow + n.NonSprinklerFlow;
+            for (int k = 1; k <= pipes; ++k) {
+                if (number(t.CalcPipeBegNumbers, k) == node) balance += pj.CalcPipes[std::size_t(k)].FlowRate;
+                else if (number(t.CalcPipeEndNumbers, k) == node) balance -= pj.CalcPipes[std::size_t(k)].FlowRate;
+            }
+            n.FlowImbalance = balance;
+            break;
+        }
+    }
+    double signedLargest = 0, absSum = 0;
+    for (int i = 1; i <= nodes; ++i) {
+        const double c = pj.NodeTable[std::size_t(i)].FlowImbalance;
+        if (std::fabs(c) > std::fabs(signedLargest)) signedLargest = c;
+        absSum += std::fabs(c);
+    }
+    pj.FinalImbalances[2] = signedLargest;
+    pj.FinalImbalances[3] = nodes > 0 ? absSum / nodes : 0.0;
+}
 
 }  // namespace
 
@@ -118,6 +153,10 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
 
     // 7, 8. The records, then in their places.
     BuildPipeSectionResults(pumpIndex);
+    if (pumpIndex != 0) {
+        EnsureCalcPipeNumbers();
+        BalancePumpEnds(pj, tables_);
+    }
     ArrangePipeResults();
     return PumpPassOutcome::Done;
 }

@@ -184,8 +184,9 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                     }
                 }
                 // Without a velocity of its own the pump's record keeps the
-                // solver's velocity in the device.
-                e.FlowRate = rec.ResultFlowRate;
+                // solver's velocity in the device. The element keeps the
+                // direction the water takes through it.
+                e.FlowRate = from == b ? rec.ResultFlowRate : -rec.ResultFlowRate;
                 if (velocityFound) e.Velocity = rec.ResultVelocity;
                 auto& pair = tables_.PumpNodePair;
                 pair = {0, 0, 0};

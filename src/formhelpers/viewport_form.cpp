@@ -1,6 +1,7 @@
 #include "formhelpers/viewport_form.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,10 @@ void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, 
     if (!form_.isLoaded() || form_.windowState() != WindowState::Normal || roomWidth <= 0 || roomHeight <= 0) return;
     double w = form_.Width(), h = form_.Height();
     const bool narrower = w > roomWidth, shorter = h > roomHeight;
-    if (!narrower && !shorter) return;
+    // A window of a size that fits may still stand partly outside the room.
+    const bool outside = form_.Left() < roomLeft || form_.Top() < roomTop ||
+                         form_.Left() + w > roomLeft + roomWidth || form_.Top() + h > roomTop + roomHeight;
+    if (!narrower && !shorter && !outside) return;
     // A bar that comes takes room from the picture: the window may grow by it the other way.
     if (shorter && !narrower) w += bar_;
     if (narrower && !shorter) h += bar_;
@@ -132,6 +136,11 @@ void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, 
     const double top = std::clamp(form_.Top(), roomTop, std::max(roomTop, roomTop + roomHeight - h));
     form_.Move(left, top, w, h);
     ResizeViewPortForm();
+}
+
+void ViewPortForm::FitWithinArea(const forms::MdiForm& host) {
+    if (const QWidget* area = host.mdiArea() ? host.mdiArea()->viewport() : nullptr)
+        FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
 }
 
 void ViewPortForm::arrange() {

@@ -12,6 +12,7 @@
 
 namespace quella::forms {
 class Form;
+class MdiForm;
 }
 
 namespace quella::formhelpers {
@@ -39,6 +40,8 @@ public:
     // the screen for a window of its own): no larger than the room, moved
     // inside it, the picture scrolling in what remains.
     void FitWithin(double roomLeft, double roomTop, double roomWidth, double roomHeight);
+    // The same, the room being the main window's area that holds the child.
+    void FitWithinArea(const forms::MdiForm& host);
 
     // The bar thickness in twips: the platform's own scroll bar thickness.
     int barSize() const { return bar_; }

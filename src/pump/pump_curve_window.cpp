@@ -187,9 +187,7 @@ void PumpCurveWindow::ShowWindow()
 
 void PumpCurveWindow::FitIntoHost()
 {
-    const QWidget* area = host_ && host_->mdiArea() ? host_->mdiArea()->viewport() : nullptr;
-    if (area)
-        viewPort_->FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
+    if (host_) viewPort_->FitWithinArea(*host_);
 }
 
 void PumpCurveWindow::Unload()

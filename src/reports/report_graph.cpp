@@ -215,6 +215,7 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx)
     canvas.Paragraph("Calculated Residual Pressure: " + ctx.Fmt(shown.CalculatedResidualPressure, "##0.00") + " " +
                      pressureWord);
     canvas.Paragraph("Calculated Flow Rate: " + ctx.Fmt(shown.CalculatedFlowRate, "##0.00") + (si ? " Lpm" : " gpm"));
+    if (shown.CalculatedResidualPressure < 0) canvas.Paragraph(NegativeDemandPointText);
     if (!si) {
         const double excess = TextToDouble(
             ctx.Fmt(chart.supplyPressureAtDemand - sd.CalculatedResidualPressure, "##0.00"), dc);

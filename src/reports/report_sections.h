@@ -24,5 +24,9 @@ void ComposeOutputSummarySection(ReportContext& ctx);
 // reach the engine's tables through ctx.engine.
 extern const bool SupplyDemandGraphBuilt;
 void ComposeSupplyDemandGraphSection(ReportContext& ctx);
+// Said under the demand point data when the calculated residual pressure is
+// below zero: the graph, which starts at zero pressure, cannot show the point.
+inline constexpr const char* NegativeDemandPointText =
+    "The demand point lies below the graph: the fire pump alone lifts the demand.";
 
 }  // namespace quella

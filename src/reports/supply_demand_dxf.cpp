@@ -3,6 +3,7 @@
 #include "engine/report_figures.h"
 #include "project/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -110,7 +111,8 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
     DxfGraph g;
     auto whole = [](float v) { return static_cast<float>(std::fabs(RoundHalfEven(v))); };
     float S = whole(sd.TestStaticPressure[0]), R = whole(sd.TestResidualPressure[0]), F = whole(sd.TestFlowRate[0]);
-    float CR = whole(sd.CalculatedResidualPressure), CF = whole(sd.CalculatedFlowRate);
+    // The demand pressure keeps its sign: below zero the pump alone lifts the demand.
+    float CR = static_cast<float>(RoundHalfEven(sd.CalculatedResidualPressure)), CF = whole(sd.CalculatedFlowRate);
     const float S1 = sd.TestStaticPressure[1], F1 = sd.TestFlowRate[1];
     float R1 = sd.TestResidualPressure[1];
     const bool test1 = S1 != 0 && R1 != 0 && F1 != 0;
@@ -194,7 +196,8 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
         w.Text(18, column, "Supply Curve with " + std::to_string(sd.ExteriorHoseFlow) + " gpm exterior hose");
     }
 
-    const float xd = x(CF), yd = y(CR);
+    // A point below zero pressure is boxed on the flow axis, out of the data lines' way.
+    const float xd = x(CF), yd = y(std::max(CR, 0.0f));
     w.Line(xd, yd, xd, yd);
     const float i = std::floor(xd), j = std::floor(yd);
     w.Line(i - 3, j - 2, i + 3, j - 2);

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <algorithm>
 
 #include "platform/toolbar/toolbar.h"
@@ -19,6 +20,34 @@ QMdiSubWindow* subWindowOf(forms::MdiForm& main, forms::Form& f)
         if (sub->widget() == w || (w && sub->isAncestorOf(w))) return sub;
     return nullptr;
 }
+// One window a title bar below and to the right of the one beneath it, the
+// active one on top. Each keeps its size as far as the area has room for it:
+// the windows are laid out by hand and have no size of their own to shrink to.
+void Cascade(QMdiArea& area)
+{
+    const QRect r = area.viewport()->rect();
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : area.subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized()) shown.push_back(sub);
+    if (shown.empty()) return;
+    const int step = std::max(8, area.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.front()));
+    // A window keeps at least this much in sight before the steps start again at the corner.
+    const int least = 4 * step;
+    int i = 0;
+    for (QMdiSubWindow* sub : shown) {
+        if (sub->isMaximized()) sub->showNormal();
+        int at = i * step;
+        if (at + least > r.width() || at + least > r.height()) {
+            i = 0;
+            at = 0;
+        }
+        const QSize size(std::min(sub->width(), r.width() - at), std::min(sub->height(), r.height() - at));
+        sub->setGeometry(QRect(QPoint(at, at), size));
+        sub->raise();
+        ++i;
+    }
+}
+
 }  // namespace
 
 std::string WindowListCaption(int n, const std::string& caption)
@@ -71,7 +100,7 @@ void FormsMdiHost::Arrange(int arrangement)
     QMdiArea* area = main_.mdiArea();
     if (!area) return;
     if (arrangement == 0) {
-        area->cascadeSubWindows();
+        Cascade(*area);
         return;
     }
     std::vector<QMdiSubWindow*> normal, minimized;

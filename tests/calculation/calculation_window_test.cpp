@@ -700,6 +700,9 @@ TEST_F(CalculationWindowTest, ACommaLocaleKeepsTheValuesThroughSavesAndUnitPicks
 TEST_F(CalculationWindowTest, ASmallWindowScrollsAndTheBackgroundOpensTheProjectMenu)
 {
     MakeFourNodeProject(project);
+    // Room for the whole window: it opens no larger than the main window's area.
+    host.widget()->resize(1500, 1000);
+    QApplication::processEvents();
     Open();
     auto* hBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Hscr"));
     auto* vBar = dynamic_cast<forms::ScrollBar*>(window->Find("View_Vscr"));

@@ -136,12 +136,14 @@ TEST_F(PumpTest, APumpAtTheInflowPassesAllThatLeavesItsDischargeNode)
     const int pump = Record("2", "10000");
     EXPECT_DOUBLE_EQ(engine.PumpInflow(pump).value_or(-1), 500.0);
 
-    // The record stage gives the pump's record and element the same flow.
+    // The record stage gives the pump's record and element the same flow, the
+    // element's in the water's direction: from the inflow to node 2, against
+    // the element's own 2 to 10000.
     project.CalculationData.UniquePipeSectionCount = project.CalcPipeCount;
     project.CalcPipes[pump].FlowRate = -497;  // what a near-open link solves to
     project.CalcPipes[pump].DeviceLoss = 40;
     engine.BuildPipeSectionResults(pump);
-    EXPECT_DOUBLE_EQ(project.CalcPipes[pump].FlowRate, 500.0);
+    EXPECT_DOUBLE_EQ(project.CalcPipes[pump].FlowRate, -500.0);
     bool found = false;
     for (int r = 1; r <= project.CalcPipeCount; ++r) {
         const PipeResultRecord& rec = project.PipeResults[r];

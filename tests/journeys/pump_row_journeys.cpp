@@ -7,11 +7,13 @@
 #include "journeys/saved_projects.h"
 
 #include "platform/forms/control.h"
+#include "platform/pagecanvas/qt/page_view.h"
 #include "platform/forms/textbox.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
+#include "reports/report_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace quella::testing {
@@ -29,13 +37,13 @@ namespace {
 // The pump curve of the three points 0/115, 500/100 and 750/70 (psi from gpm).
 constexpr double PumpC0 = 115, PumpC1 = 0.03, PumpC2 = -0.00012;
 
-// Six pipes of material 4 from the inflow node 1: riser 1-2, cross main 2-3-4,
-// branch lines 3-5, 4-6 and 2-7 to K 5.6 sprinklers. `pump`: a seventh row,
-// the fire pump 100-1 on its curve, with the inflow mark on node 100.
-std::filesystem::path WriteNetwork(const std::filesystem::path& file, bool pump)
+// Six pipes of material 4 from the inflow node `riser` (1): riser to 2, cross
+// main 2-3-4, branch lines 3-5, 4-6 and 2-7 to K 5.6 sprinklers. `pump`: a
+// seventh row, the fire pump 100-1 on its curve, with the inflow mark on node 100.
+std::filesystem::path WriteNetwork(const std::filesystem::path& file, bool pump, const char* riser = "1")
 {
     TypedNetwork n;
-    n.Row("1", "2", 2, 10, "None");
+    n.Row(riser, "2", 2, 10, "None");
     n.Row("2", "3", 2, 20, "None");
     n.Row("3", "4", 2, 10, "None");
     n.Row("3", "5", 1, 12, "5.6");
@@ -87,20 +95,21 @@ struct PumpJourney : Journey {
         return FocusedRow();
     }
     void PipeTool(const char* caption) { EXPECT_TRUE(ClickBandTool(QStringLiteral("Pipe Data"), caption)) << caption; }
-    // A pump typed into display row r, and its curve laid through the three
-    // points and handed over with "Close and use pump curve…".
-    void TypePumpRow(int r)
+    // A pump typed into display row r, from node `from` to node `to`, and its
+    // curve laid through the three points (gpm, psi) and handed over with
+    // "Close and use pump curve…".
+    void TypePumpRow(int r, const char* from = "100", const char* to = "1",
+                     const std::array<const char*, 3>& flows = {"0", "500", "750"},
+                     const std::array<const char*, 3>& pressures = {"115", "100", "70"})
     {
-        TypeOverBox(Row("txtBNodeNumber", r), QStringLiteral("100"));
-        TypeOverBox(Row("txtENodeNumber", r), QStringLiteral("1"));
+        TypeOverBox(Row("txtBNodeNumber", r), QString::fromLatin1(from));
+        TypeOverBox(Row("txtENodeNumber", r), QString::fromLatin1(to));
         TypeOverBox(Row("txtPipeMaterial", r), QStringLiteral("P"));
         QWidget* pump = FindVisible(QStringLiteral("frmFirePump"));
         ASSERT_NE(pump, nullptr) << "the fire pump window comes up";
-        const char* flows[] = {"0", "500", "750"};
-        const char* pressures[] = {"115", "100", "70"};
-        for (int i = 0; i < 3; ++i) {
-            TypeOverBox(TextBoxIn("frmFirePump", "Text1", i), QString::fromLatin1(flows[i]));
-            TypeOverBox(TextBoxIn("frmFirePump", "Text2", i), QString::fromLatin1(pressures[i]));
+        for (std::size_t i = 0; i < 3; ++i) {
+            TypeOverBox(TextBoxIn("frmFirePump", "Text1", int(i)), QString::fromLatin1(flows[i]));
+            TypeOverBox(TextBoxIn("frmFirePump", "Text2", int(i)), QString::fromLatin1(pressures[i]));
         }
         Click(pump->findChild<QPushButton*>(QStringLiteral("Calculate")));
         Click(pump->findChild<QPushButton*>(QStringLiteral("OKButton")));
@@ -154,10 +163,10 @@ struct PumpJourney : Journey {
     std::filesystem::path Folder() const { return home / "home"; }
     // The network of WriteNetwork saved under that name and opened with
     // Ctrl+O, its pipe rows in front.
-    std::filesystem::path OpenNetwork(const char* name, bool pump)
+    std::filesystem::path OpenNetwork(const char* name, bool pump, const char* riser = "1")
     {
         const auto file = Folder() / name;
-        WriteNetwork(file, pump);
+        WriteNetwork(file, pump, riser);
         Open(file);
         EXPECT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
         return file;
@@ -169,6 +178,43 @@ struct PumpJourney : Journey {
         dialogs.queueMessage(MsgResult::No);
         PipeTool("Add Pipe");
         return FocusedRow();
+    }
+    // Reports > Quick Preview Reports: the text of every page, one after another.
+    std::string PreviewText()
+    {
+        if (!TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview"))) return "<no preview command>";
+        QWidget* preview = FindVisible(QStringLiteral("frmPreview"));
+        auto* view = preview ? preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview")) : nullptr;
+        if (!view || !view->document()) return "<no preview>";
+        std::string all;
+        for (int page = 1; page <= view->document()->PageCount(); ++page) all += view->document()->PageText(page);
+        return all;
+    }
+    // With QUELLA_SCREENSHOT_DIR set: the previewed report printed there as a
+    // PDF file of that name with File > Print, for a look at its pages.
+    void KeepReportPdf(const char* name)
+    {
+        const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
+        if (!dir) return;
+        PrintDialogResult pdf;
+        pdf.accepted = true;
+        pdf.printerName = PdfPrinterName;
+        pdf.paperName = "Letter";
+        dialogs.queuePrinter(pdf);
+        dialogs.queueFile((std::filesystem::path(dir) / name).string());
+        EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+    }
+    // The network of WriteNetwork from node 100, the pump 200-100 typed into
+    // a new row on the curve 0/110, 500/105, 750/85 and the inflow mark on 200.
+    std::filesystem::path OpenPumpedFromTwoHundred(const char* name)
+    {
+        const auto file = OpenNetwork(name, false, "100");
+        const int r = AddPipe();
+        EXPECT_GE(r, 1);
+        TypePumpRow(r, "200", "100", {"0", "500", "750"}, {"110", "105", "85"});
+        Click(Row("txtBNodeNumber", r)->widget());
+        PipeTool("Mark Inflow Node");
+        return file;
     }
 };
 
@@ -296,6 +342,96 @@ TEST(PumpRowJourney, SupplyWithAPumpKeepsThePressureTypedAtTheInflowNode)
     ASSERT_GE(r, 1);
     EXPECT_NEAR(TextToDouble(j.Row("txtBPressEstimate", r)->Text()), 20.0, 0.01);
     EXPECT_NEAR(TextToDouble(j.Row("txtEPressEstimate", r)->Text()), 20.0 + boost, 0.02);
+}
+
+// The pump 200-100 fed at 20 psi: the window, the stored run and every page of
+// the report give the pressure typed at the inflow node and one imbalance.
+TEST(PumpRowJourney, SupplyWithAPumpPrintsThePressureGivenAndOneImbalance)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.OpenPumpedFromTwoHundred("SEVEN.qlw");
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateSupply("20");
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    j.Screenshot("pump-200-supply-solution.png");
+    EXPECT_EQ(j.CalcText("txtMinReqdResidPressAtSysInflowNode"), "20.000");
+    const double q = TextToDouble(j.CalcText("txtDemandFlowAtSystemInflowNode"));
+    EXPECT_GT(q, 0);
+
+    // What the run stored, before a report refreshes any of it.
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, 20.0, 0.0005);
+    for (int k = 1; k <= saved.NodeCount; ++k)
+        EXPECT_LT(std::fabs(saved.NodeTable[std::size_t(k)].FlowImbalance), 0.1)
+            << "node " << saved.NodeTable[std::size_t(k)].NodeNumber;
+    EXPECT_LT(std::fabs(saved.FinalImbalances[2]), 0.1);
+    EXPECT_LT(std::fabs(saved.FinalImbalances[3]), 0.1);
+
+    const std::string report = j.PreviewText();
+    EXPECT_NE(report.find("Specified Residual Pressure At System Inflow Node:\n20.00\npsi"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Specified Inflow Node Residual\nPressure:\n20.00\npsi"), std::string::npos);
+    j.KeepReportPdf("pump-supply-report.pdf");
+}
+
+// The same run's node groupings: the pump's water leaves the inflow node 200
+// and arrives at its discharge node 100, from where the riser takes it on.
+TEST(PumpRowJourney, TheNodeGroupingsShowThePumpsWaterAsItGoes)
+{
+    PumpJourney j;
+    j.Start();
+    j.OpenPumpedFromTwoHundred("SEVEN.qlw");
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateSupply("20");
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    const std::string report = j.PreviewText();
+    const std::size_t from = report.find("Overall Node Groupings Output Data");
+    ASSERT_NE(from, std::string::npos) << report;
+    const std::string groups = report.substr(from, report.find("Overall Pipe Output Data", from) - from);
+    // Row cells: node, other node, type group, flow (an arriving flow negative).
+    EXPECT_NE(groups.find("\n100\n200\n0\n-"), std::string::npos) << "node 100 receives the pump's water\n" << groups;
+    EXPECT_NE(groups.find("\n200\n100\n0\n1"), std::string::npos) << "the water leaves the inflow node 200";
+    EXPECT_EQ(groups.find("\n200\n100\n0\n-"), std::string::npos) << "nothing arrives at the inflow node";
+    EXPECT_NE(groups.find("\n100\n2\n0\n1"), std::string::npos) << "the riser takes the water on from node 100";
+}
+
+// The same network in Demand mode: the pump alone lifts the demand, so the
+// supply must give less than nothing. The report says so, on the graph's page
+// too, and the DXF graph keeps the sign.
+TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.OpenPumpedFromTwoHundred("SEVEN.qlw");
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.CalculateAsSet();
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+    const double required = TextToDouble(j.CalcText("txtMinReqdResidPressAtSysInflowNode"));
+    ASSERT_LT(required, 0) << "the pump gives more than the network needs";
+
+    // The page's lines run on as one text: a long label wraps.
+    std::string report = j.PreviewText();
+    std::replace(report.begin(), report.end(), '\n', ' ');
+    const std::string shown = FormatNumber(required, "##0.00");
+    EXPECT_NE(report.find("Minimum Required Residual Pressure At System Inflow Node: " + shown + " psi"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(report.find("Calculated Residual Pressure: " + shown + " psi"), std::string::npos);
+    EXPECT_NE(report.find(NegativeDemandPointText), std::string::npos) << "the graph's page says where its point is";
+    j.KeepReportPdf("pump-demand-report.pdf");
+
+    const auto dxf = j.Folder() / "SEVEN.dxf";
+    j.dialogs.queueFile(dxf.string());
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolDXF_Graph")));
+    std::ifstream in(dxf, std::ios::binary);
+    const std::string drawing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t line = drawing.find("DEMAND POINT DATA:");
+    ASSERT_NE(line, std::string::npos);
+    const std::string data = drawing.substr(line, drawing.find('\r', line) - line);
+    const std::string gauge = data.substr(0, data.find(" GAUGE"));
+    EXPECT_NE(gauge.find(" -" + std::to_string(static_cast<long>(std::lround(-required)))), std::string::npos) << data;
 }
 
 }  // namespace

@@ -1004,6 +1004,7 @@ void MainWindow::UnloadProjectWindows()
     for (forms::Form* child : form_.children())
         if (child && child->isLoaded() && !spared.count(child)) child->unload();
     if (tips_) tips_->Close();
+    for (const auto& run : projectWindowsUnloaded_) run();
 }
 
 bool MainWindow::IsWindowOpen(DataWindow w)

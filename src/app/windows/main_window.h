@@ -134,6 +134,9 @@ public:
     // A command built elsewhere (a dialog) joins here under its tool; `name`
     // is what an error message calls it. Its tool is enabled from then on.
     void RegisterCommand(ToolCommand command, const char* name, std::function<void()> run);
+    // A window that stays open across projects (Report Options) hears here
+    // when the windows of a project closed, so that it lets the project go too.
+    void OnProjectWindowsUnloaded(std::function<void()> run) { projectWindowsUnloaded_.push_back(std::move(run)); }
 
     // The open data windows the units dialog converts, in the order they opened:
     // a window joins when it opens and leaves when it closes. The last one
@@ -288,6 +291,7 @@ private:
     std::vector<UnitSwitchWindow*> unitSwitchWindows_;
     UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::map<ToolCommand, std::unique_ptr<DataWindowHost>> dataWindows_;
+    std::vector<std::function<void()>> projectWindowsUnloaded_;
     struct JoinedCommand {
         const char* name = "";
         std::function<void()> run;

@@ -99,7 +99,10 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
         // A closed window is made anew, reading the options again.
         if (!windows->options || !windows->options->IsOpen()) {
             ReportOptionsLinks links;
-            links.showPreview = [w = windows.get()] { w->ShowPreview(true); };
+            // With no project open there is nothing to preview.
+            links.showPreview = [w = windows.get()] {
+                if (w->ctx.session.ProjectOpen) w->ShowPreview(true);
+            };
             links.setHelpContext = windows->setHelpContext;
             std::vector<std::string> unset = UnsetLinks(windows->ctx.links);
             for (std::string& name : UnsetOfEvery<ReportOptionsLinks>({{bool(links.showPreview), "showPreview"},
@@ -110,6 +113,10 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
             PublishUnsetLinks(windows->options->form().widget(), unset);
         }
         windows->options->Open(main.form().widget());
+    });
+    // The options window shows the project's pages: they go with the project.
+    main.OnProjectWindowsUnloaded([windows] {
+        if (windows->options && windows->options->IsOpen()) windows->options->LetProjectGo();
     });
     // Closing the program closes the options window, which stores its options.
     main.form().Unload += [windows](int& cancel) {

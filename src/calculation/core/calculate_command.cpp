@@ -39,7 +39,12 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         if (l.state.CalculationError != 1) {
             if (l.state.CalculationCancelled == 0) l.window.ShowSolutionTab();
             if (l.calculatedThisSession) *l.calculatedThisSession = true;
-            if (l.inflowSupplyPressure) *l.inflowSupplyPressure = l.engine.solver().settings.SolverInflowPressures[0];
+            // The pressure given at the inflow: the solve added a curve pump's
+            // boost to it, which the supply does not give.
+            const SolverState& solved = l.engine.solver();
+            if (l.inflowSupplyPressure)
+                *l.inflowSupplyPressure = solved.settings.SolverInflowPressures[0] -
+                                          (solved.PumpBoostApplied == -1 ? double(solved.PumpBoost) : 0.0);
             outcome = l.state.CalculationCancelled == 0 ? CalculateOutcome::Calculated : CalculateOutcome::Cancelled;
         } else {
             outcome = l.state.CalculationCancelled == 1 ? CalculateOutcome::Cancelled : CalculateOutcome::Failed;

@@ -40,6 +40,9 @@ Grid::Grid(Container& parent, std::string name, int index) : Control(parent, std
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab leaves the grid for the next control, as a shown-only grid's tab
+    // behaviour is: the arrow keys still move within it.
+    table_->setTabKeyNavigation(false);
     table_->setWordWrap(true);
     // Rows as high as a line of text, so a grid shows as many as it can.
     table_->verticalHeader()->setMinimumSectionSize(1);

@@ -511,6 +511,16 @@ void ReportOptionsWindow::Refresh(bool userCommand)
     screen.setMousePointer(forms::Pointer::Default);
 }
 
+void ReportOptionsWindow::LetProjectGo()
+{
+    doc_.reset();
+    view_->setDocument(nullptr);
+    page_->clear();
+    auto* bar = form_.clientWidget()->findChild<QWidget*>("Preview Toolbar");
+    for (const char* tool : {"ToolPreviousPage", "ToolNextPage"})
+        if (auto* b = bar ? bar->findChild<QToolButton*>(tool) : nullptr) b->setEnabled(false);
+}
+
 void ReportOptionsWindow::ComposeReport()
 {
     const int keep = ShownPage();

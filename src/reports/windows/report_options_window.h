@@ -49,6 +49,8 @@ public:
     // Shows the window (loading it when needed), centred over its owner.
     void Open(QWidget* owner);
     void Close() { form_.unload(); }
+    // The project shown was closed: its pages go; Refresh composes the project open then.
+    void LetProjectGo();
 
     // What the user does, as the tests drive it.
     QCheckBox* Check(const std::string& name) const;
