@@ -29,6 +29,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -738,17 +740,25 @@ TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
         for (int i = 0; i < 255; ++i) lengthBomb += c.Next(block);
         lengthBomb += c.Next(block, true);
     }
-    for (const Case& c : cases) {
-        std::atomic<std::int64_t> passedAtMs{-1};  // when the decoded text sent passed 64 KB
-        const auto started = Clock::now();
-        const auto sinceStart = [&] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    // Every case's server stays up to the end, so no case meets a port, or a
+    // connection the network layer keeps, of the case before.
+    constexpr std::size_t kCases = std::size(cases);
+    std::array<std::atomic<std::int64_t>, kCases> passedAt{};  // ms: when the text sent passed 64 KB
+    std::array<Clock::time_point, kCases> started{};
+    std::vector<std::unique_ptr<ThreadedServer>> servers;
+    for (std::size_t i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        std::atomic<std::int64_t>& passedAtMs = passedAt[i];
+        passedAtMs = -1;
+        started[i] = Clock::now();
+        const auto sinceStart = [&started, i] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started[i]).count();
         };
-        ThreadedServer bomb([&](const ThreadedServer::Send& send) {
+        servers.push_back(std::make_unique<ThreadedServer>([&, sinceStart](const ThreadedServer::Send& send) {
             const std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: ") +
                                      EncodingName(c.kind) + "\r\n";
             if (c.framing == Framing::Length) {
-                passedAtMs = sinceStart();
+                if (passedAtMs < 0) passedAtMs = sinceStart();
                 send(head + "Content-Length: " + std::to_string(lengthBomb.size()) + "\r\n\r\n" + lengthBomb);
                 return;
             }
@@ -757,15 +767,14 @@ TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
             Compressor z(c.kind);
             // A drip sends 4 KB of text every 20 ms; the others 1 MB at a time, up to 2 GB.
             const std::string piece = c.framing == Framing::Drip ? std::string(4096, ';') : block;
-            std::uint64_t decoded = 0;
-            while (decoded < (2ull << 30)) {
+            for (std::uint64_t decoded = piece.size(); decoded < (2ull << 30); decoded += piece.size()) {
                 const std::string bytes = z.Next(piece);
-                if (!send(chunked ? Chunk(bytes) : bytes)) return;
-                decoded += piece.size();
                 if (decoded > MaxUpdateInformationBytes && passedAtMs < 0) passedAtMs = sinceStart();
+                if (!send(chunked ? Chunk(bytes) : bytes)) return;
                 if (c.framing == Framing::Drip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-        });
+        }));
+        const ThreadedServer& bomb = *servers.back();
         EXPECT_EQ(FetchUpdateInformation(bomb.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
         const auto took = sinceStart();
         EXPECT_LT(took, 2000) << c.what;
