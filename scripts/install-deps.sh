@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang
-  qt6-base-dev libgl1-mesa-dev
+  qt6-base-dev libgl1-mesa-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   fonts-liberation2 poppler-utils fonts-urw-base35 python3-ezdxf

@@ -198,7 +198,11 @@ std::string FileCommands::UntitledPath(const char* name) const
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
-    const FileResult r = WriteProjectFile(project_, state_, session_.WorkingFilePath, sink, writeFile_);
+    // Never more open than the project it holds (an untitled one has no file yet).
+    const unsigned mostOpen = FilePermissions(session_.ProjectFilePath);
+    const FileResult r = WriteProjectFile(
+        project_, state_, session_.WorkingFilePath, sink,
+        [this, mostOpen](const fs::path& to, std::string_view bytes) { return writeFile_(to, bytes, mostOpen); });
     workingCopyStale_ = !r.ok;
     return r;
 }
@@ -208,18 +212,26 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
     std::string bytes;
     FileResult r = ReadWholeFile(from, bytes);
     if (!r) return r;
-    return WriteThroughWriter(to, bytes);
+    return WriteThroughWriter(to, bytes, WorkingCopyPathOf(to) == to ? FilePermissions(from) : 0777);
 }
 
-FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_view bytes)
+FileResult FileCommands::CopyProjectFile(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return writeFile_(to, bytes, FilePermissions(from));
+}
+
+FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen)
 {
     // A working copy is always a file of our own beside its project. A project
     // file that is a link stays one: the file it leads to gets the bytes, so
     // the link and that file never become two projects.
-    if (WorkingCopyPathOf(to) == to) return writeFile_(to, bytes);
+    if (WorkingCopyPathOf(to) == to) return writeFile_(to, bytes, mostOpen);
     std::filesystem::path target;
     if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
-    return writeFile_(target.string(), bytes);
+    return writeFile_(target.string(), bytes, mostOpen);
 }
 
 bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
@@ -443,15 +455,18 @@ bool FileCommands::DoFileSave()
         return saved;
     }
     CommitForSave();
-    if (session_.WorkingFilePath.empty()) {
-        // Opened read-only: its folder cannot be written to.
-        ShowSaveFailure(FileResult{false, 70, "The folder " + FolderOf(session_.ProjectFilePath) +
-                                                   " cannot be written to."});
-        return false;
-    }
     CollectingMessageSink quiet;
-    FileResult r = WriteWorkingCopy(quiet);
-    if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
+    FileResult r;
+    if (session_.WorkingFilePath.empty()) {
+        // Opened without a working copy (its folder could not take one): the
+        // project is written from memory, and says why when it still cannot be.
+        std::string reason;
+        const auto bytes = EncodeProjectFile(project_, state_, &reason);
+        r = bytes ? WriteThroughWriter(session_.ProjectFilePath, *bytes) : FileResult{false, 0, reason};
+    } else {
+        r = WriteWorkingCopy(quiet);
+        if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
+    }
     if (!r) {
         ShowSaveFailure(r);
         return false;
@@ -665,8 +680,18 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
 
     if (const FileResult copied = CopyThroughWriter(path, working); !copied) {
-        // A folder that cannot be written to still lets the project be read.
+        // A folder that cannot be written to, or a disk with no room for the
+        // working copy, still lets the project be read and saved elsewhere.
         if (copied.errorNumber == 70 && !ownWorkingCopy) return OpenReadOnly(path);
+        if (!ownWorkingCopy) {
+            if (auto fromFile = ReadCandidate(path)) {
+                OpenCopied(std::move(*fromFile), path, copied,
+                           "The working copy of " + GetFileNamePart(path) + " could not be written beside it",
+                           "It is open");
+                return OpenResult::Opened;
+            }
+            if (!lastOpenFailure_.empty()) return OpenResult::Failed;
+        }
         lastOpenFailure_ = copied.message;
         return OpenResult::Failed;
     }

@@ -196,9 +196,14 @@ public:
     // Writes the whole project to the working copy; false when nothing was written.
     bool WriteWorkingCopy();
 
-    // How the working copy and the project file are written (tests stand in a
-    // writer that meets a full disk).
-    void SetFileWriter(FileWriter writer) { writeFile_ = std::move(writer); }
+    // How the working copy and the project file are written: the bytes, and
+    // the most open mode the file may take (a working copy is never more open
+    // than its project). Tests stand in a writer that meets a full disk or a
+    // folder that cannot be written to, as they run as root.
+    using Writer = std::function<FileResult(const std::filesystem::path&, std::string_view, unsigned mostOpen)>;
+    void SetFileWriter(Writer writer) { writeFile_ = std::move(writer); }
+    // A copy of a project file as the explorer pastes it, through the same writer.
+    FileResult CopyProjectFile(const std::string& from, const std::string& to);
 
     RecentFiles& Recent() { return recent_; }
     bool CommandRunning() const { return running_ > 0; }
@@ -241,11 +246,12 @@ private:
     void ShowSaveFailure(const FileResult& result);
     // The project as it stands would not write the bytes of its project file.
     bool ProjectDiffersFromItsFile();
-    // CopyFileSafely through the command's writer.
+    // CopyFileSafely through the command's writer; a working copy made so is
+    // never more open than the project it copies.
     FileResult CopyThroughWriter(const std::string& from, const std::string& to);
     // The bytes through the command's writer; a project file that is a link
     // is written where the link leads.
-    FileResult WriteThroughWriter(const std::string& to, std::string_view bytes);
+    FileResult WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen = 0777);
     void MarkSaved();
     // The working copy differs from the saved project file.
     bool ProjectChangedOnDisk();
@@ -299,7 +305,7 @@ private:
     FileCommandWindows& windows_;
     RecentFiles recent_;
     AutoSaveClock autosave_;
-    FileWriter writeFile_ = WriteFileSafely;
+    Writer writeFile_ = WriteFileSafelyAtMost;
     // A save failed with its message since the flag was last cleared.
     bool saveFailed_ = false;
     // The last write of the working copy failed: it no longer holds the project.

@@ -229,13 +229,12 @@ std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
 
 namespace {
 
-constexpr std::size_t kTempSuffixLength = 6;  // the random part after ".saving-"
+constexpr std::size_t kTempRandomLength = 6;  // the random part after ".saving-"
 constexpr const char* kTempMarker = ".saving-";
 
 // FNV-1a: a short, stable mark of a whole name.
-std::uint32_t NameHash(std::string_view s)
+std::uint32_t NameHash(std::string_view s, std::uint32_t h = 2166136261u)
 {
-    std::uint32_t h = 2166136261u;
     for (const unsigned char c : s) {
         h ^= c;
         h *= 16777619u;
@@ -246,6 +245,35 @@ std::uint32_t NameHash(std::string_view s)
 bool IsTempSuffixChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A lock on a folder, held while a write creates and locks its temporary file
+// (shared) or while a clean-up looks for leftovers (exclusive), so a clean-up
+// never meets a temporary file that is made but not yet locked. A folder that
+// cannot be locked is not waited for.
+class FolderLock {
+public:
+    FolderLock(const std::filesystem::path& folder, int how)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, how) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+std::filesystem::path FolderOf(const std::filesystem::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 }  // namespace
@@ -259,44 +287,60 @@ long FileNameMaxIn(const std::filesystem::path& folder)
 std::string SaveTempPrefix(const std::string& targetName, long nameMax)
 {
     const std::size_t marker = std::char_traits<char>::length(kTempMarker);
-    if (targetName.size() + marker + kTempSuffixLength <= static_cast<std::size_t>(nameMax))
+    if (targetName.size() + marker + SaveTempSuffixBytes <= static_cast<std::size_t>(nameMax))
         return targetName + kTempMarker;
     // A long name keeps its first bytes (whole characters) and a mark of the
     // whole name, so leftovers of two long names alike at the start stay apart.
     char mark[10];
     std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(NameHash(targetName)));
-    const long room = nameMax - static_cast<long>(std::strlen(mark) + marker + kTempSuffixLength);
+    const long room = nameMax - static_cast<long>(std::strlen(mark) + marker + SaveTempSuffixBytes);
     std::size_t keep = room > 0 ? std::min<std::size_t>(static_cast<std::size_t>(room), targetName.size()) : 0;
     while (keep > 0 && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80) --keep;
     return targetName.substr(0, keep) + mark + kTempMarker;
 }
 
+std::string SaveTempName(const std::string& prefix, std::string_view random)
+{
+    // Seeded apart from the long names' mark, so the two never agree by design.
+    char check[10];
+    std::snprintf(check, sizeof check, "-%08x",
+                  static_cast<unsigned>(NameHash(random, NameHash(prefix, 0x51e11a5u))));
+    return prefix + std::string(random) + check;
+}
+
+namespace {
+
+// Whether a name in the folder is one of the temporary names a write with
+// that prefix makes.
+bool IsSaveTempName(std::string_view entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + SaveTempSuffixBytes || entry.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view random = entry.substr(prefix.size(), kTempRandomLength);
+    return std::all_of(random.begin(), random.end(), IsTempSuffixChar) && SaveTempName(prefix, random) == entry;
+}
+
+}  // namespace
+
 void RemoveSaveLeftovers(const std::filesystem::path& target)
 {
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = FolderOf(target);
     const std::string name = target.filename().string();
     if (name.empty()) return;
     const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
-    const std::string fixedName = name + ".saving";  // what older versions left
+    const FolderLock noWriteStarts(folder, LOCK_EX);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
-        const std::string_view entry(e->d_name);
-        const bool ours =
-            entry == fixedName ||
-            (entry.size() == prefix.size() + kTempSuffixLength && entry.substr(0, prefix.size()) == prefix &&
-             std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), IsTempSuffixChar));
-        if (!ours) continue;
-        // Only a regular file of this user's, opened without following a link,
-        // and only when no writer holds it: a write that is still running keeps
-        // its file locked, a killed one has let go.
+        if (!IsSaveTempName(e->d_name, prefix)) continue;
+        // Only a regular file of this user's with no other name, opened without
+        // following a link, and only when no writer holds it: a write that is
+        // still running keeps its file locked, a killed one has let go.
         const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlinkat(dfd, e->d_name, 0);
@@ -328,18 +372,26 @@ void SyncFolder(const std::filesystem::path& folder)
 
 // A new file under a unique name beginning with prefix, created exclusively
 // (nothing that exists there, a link least of all, is opened) with the mode
-// the user's umask gives a new file; -1 with errno set when none can be made.
+// the user's umask gives a new file, and locked before any clean-up of the
+// folder can see it; -1 with errno set when none can be made.
 int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, std::string& path)
 {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device rd;
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+    const FolderLock noCleanUp(folder, LOCK_SH);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = prefix;
-        for (std::size_t i = 0; i < kTempSuffixLength; ++i) name += kChars[pick(rd)];
-        path = (folder / name).string();
+        std::string random;
+        for (std::size_t i = 0; i < kTempRandomLength; ++i) random += kChars[pick(rd)];
+        path = (folder / SaveTempName(prefix, random)).string();
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) {
+            // Held while the bytes go in, so a clean-up leaves a write that is
+            // still running alone; a kill lets go of it.
+            ::flock(fd, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
@@ -349,7 +401,12 @@ int CreateTempFile(const std::filesystem::path& folder, const std::string& prefi
 
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
 {
-    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    return WriteFileSafelyAtMost(to, bytes, 0777);
+}
+
+FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen)
+{
+    const std::filesystem::path folder = FolderOf(to);
     errno = 0;
     struct stat targetStat {};
     const bool targetExists = ::lstat(to.c_str(), &targetStat) == 0;
@@ -369,15 +426,13 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
     errno = 0;
     const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
-    // Held while the bytes go in, so a clean-up by another process leaves a
-    // write that is still running alone; a kill lets go of it.
-    ::flock(fd, LOCK_EX);
     // The new file keeps the permissions of the one it replaces; a new one gets
-    // those the user's umask gives (as created). Only the owner may read the
-    // bytes until they are whole.
+    // those the user's umask gives (as created); neither more open than asked.
+    // Only the owner may read the bytes until they are whole.
     struct stat created {};
-    const mode_t finalMode =
+    const mode_t given =
         targetIsFile ? (targetStat.st_mode & 07777) : (::fstat(fd, &created) == 0 ? created.st_mode & 07777 : 0600);
+    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
     ::fchmod(fd, S_IRUSR | S_IWUSR);
 
     std::size_t done = 0;
@@ -407,6 +462,12 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
     ::close(fd);  // the bytes are on disk already (fsync)
     SyncFolder(folder);
     return FileResult{true, 0, {}};
+}
+
+unsigned FilePermissions(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0777u;
 }
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
@@ -440,7 +501,7 @@ FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesyst
     std::string bytes;
     FileResult r = ReadWholeFile(from, bytes);
     if (!r) return r;
-    return WriteFileSafely(to, bytes);
+    return WriteFileSafelyAtMost(to, bytes, FilePermissions(from));
 }
 
 }  // namespace quella

@@ -117,28 +117,40 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
 
 // Writes a whole file so that the target is either its old self or the new
 // bytes: they go to a new file created exclusively under a unique name beside
-// the target, "<name>.saving-" and six letters or digits (never through a link
-// planted there), are flushed to disk and renamed over the target, which is
-// then a regular file. A name too long for that gets a shorter temporary name
-// (SaveTempPrefix). The file keeps the mode of the one it replaces; a new file
-// gets the mode the user's umask gives. Leftovers of interrupted writes of the
-// target go first (RemoveSaveLeftovers). errorNumber 61 for a full or damaged
-// disk; the message names the path and the reason.
+// the target (SaveTempName; never through a link planted there), are flushed
+// to disk and renamed over the target, which is then a regular file. The file
+// keeps the mode of the one it replaces; a new file gets the mode the user's
+// umask gives. Leftovers of interrupted writes of the target go first
+// (RemoveSaveLeftovers). errorNumber 61 for a full or damaged disk; the message
+// names the path and the reason.
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
-// Copies a file the same way.
+// The same, the file never more open than mostOpen (permission bits, 0777 for
+// no limit): a copy of a private file stays private whatever the umask or the
+// mode of the file it replaces.
+FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen);
+// Copies a file the same way, never more open than the file it copies.
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+// The permission bits of a file (through links); 0777 when it cannot be told.
+unsigned FilePermissions(const std::filesystem::path& path);
 // The fixed temporary name that older versions of the writer used.
 std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
 // The most bytes a file name can have in that folder (255 when it cannot be told).
 long FileNameMaxIn(const std::filesystem::path& folder);
+// How many bytes a temporary name has after its prefix: six random letters or
+// digits, "-", and eight hex digits that check the rest.
+inline constexpr std::size_t SaveTempSuffixBytes = 15;
 // How the temporary names of a write of targetName begin, in a folder whose
-// names can have at most nameMax bytes: "<name>.saving-" when that and six
-// more bytes fit, else the name's first whole characters, "~", eight hex
-// digits of the whole name, and ".saving-".
+// names can have at most nameMax bytes: "<name>.saving-" when that and the
+// suffix fit, else the name's first whole characters, "~", eight hex digits of
+// the whole name, and ".saving-".
 std::string SaveTempPrefix(const std::string& targetName, long nameMax);
-// Removes what interrupted writes of the target left beside it: files named
-// exactly like its temporary names (or the older fixed name), only regular
-// files of this user's that no running write holds, never through a link.
+// One temporary name: the prefix, the six random letters or digits, and the
+// check of both, which no name a person gives a file has by chance.
+std::string SaveTempName(const std::string& prefix, std::string_view random);
+// Removes what interrupted writes of the target left beside it: files whose
+// names check as its temporary names, only regular files of this user's with
+// no other name that no running write holds, never through a link. A write
+// creates and locks its file while a clean-up of the folder waits.
 void RemoveSaveLeftovers(const std::filesystem::path& target);
 
 // Where a write of a file that may be a symbolic link lands: the path itself

@@ -1,6 +1,7 @@
 #include "updater/fetch.h"
 
 #include "project/recordio.h"
+#include "updater/reply_decoder.h"
 #include "updater/update_manager.h"
 
 #include <QEventLoop>
@@ -12,6 +13,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace quella::updater {
 
@@ -42,27 +45,38 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     QNetworkRequest request(u);
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Asked for here, so the network layer hands over a compressed body as it
+    // came and the reader below decodes it, counting what it decodes to.
+    request.setRawHeader("Accept-Encoding", "gzip, deflate");
     QNetworkReply* reply = network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // A reply longer than an information file can be is refused as soon as it
-    // says so or brings more: the decoded text is taken as it arrives and
-    // counted, and the reply holds no more than that in hand, so however the
-    // server sends it (with a length, chunked, compressed) no more is received.
+    // says so or brings more: the body is taken as it arrives and decoded, the
+    // decoded text counted, and the reply holds no more than that in hand, so
+    // however the server sends it (with a length, chunked, compressed, slowly)
+    // no more is received or inflated.
     reply->setReadBufferSize(static_cast<qint64>(kMaxInformationBytes) + 1);
-    QByteArray body;
-    bool tooLong = false;
-    auto refuseLong = [&] {
+    std::unique_ptr<ReplyDecoder> decoder;
+    bool refused = false;
+    auto refuse = [&] {
         reply->abort();
-        tooLong = true;
+        refused = true;
     };
     auto take = [&] {
-        if (tooLong) return;
-        body += reply->readAll();
-        if (body.size() > qint64(kMaxInformationBytes)) refuseLong();
+        if (refused) return;
+        if (!decoder) {
+            ReplyDecoder::Coding coding = ReplyDecoder::Coding::Plain;
+            if (!ReplyDecoder::CodingOf(reply->rawHeader("Content-Encoding").toStdString(), coding)) return refuse();
+            decoder = std::make_unique<ReplyDecoder>(coding, kMaxInformationBytes);
+        }
+        const QByteArray bytes = reply->readAll();
+        if (!decoder->Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) refuse();
     };
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
-        if (!tooLong && total > qint64(kMaxInformationBytes)) refuseLong();
+        // Compressed, the information is no longer than it decodes to, but
+        // for a little framing.
+        if (!refused && total > qint64(kMaxInformationBytes) + 1024) refuse();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     // A second guard: the loop ends even if the transfer timeout never fires.
@@ -75,9 +89,9 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     std::optional<std::string> out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A redirect to a non-loopback place is not followed while testing offline.
-    if (!tooLong && reply->error() == QNetworkReply::NoError && (status == 0 || status == 200) &&
-        SourceAllowed(reply->url().toString().toStdString(), offlineTests))
-        out = body.toStdString();
+    if (!refused && decoder && decoder->Complete() && reply->error() == QNetworkReply::NoError &&
+        (status == 0 || status == 200) && SourceAllowed(reply->url().toString().toStdString(), offlineTests))
+        out = decoder->Text();
     reply->deleteLater();
     return out;
 }

@@ -1,11 +1,13 @@
 // The files the program writes, as a user meets them: the toolbar layout kept
-// through kills and refused files, the permissions of new files, long names,
-// and a project that is a link to a file elsewhere.
+// through kills and refused files, the permissions of new files and of a
+// private project's working copy, long names, a project that is a link to a
+// file elsewhere, a full disk, and the explorer's failed copies and deletes.
 
 #include "journeys/journey_fixture.h"
 
 #include "app/windows/main_window.h"
 #include "app/windows/menu_layout.h"
+#include "project/filecommands.h"
 #include "project/recordio.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,12 @@ std::vector<std::string> Leftovers(const fs::path& folder)
         if (it->path().filename().string().find(".saving") != std::string::npos)
             names.push_back(it->path().filename().string());
     return names;
+}
+
+// The name of the temporary file a killed write of that file left.
+std::string KilledWriteOf(const std::string& name, const char* random)
+{
+    return SaveTempName(SaveTempPrefix(name, 255), random);
 }
 
 mode_t ModeOf(const fs::path& p)
@@ -160,14 +168,14 @@ TEST(ToolbarLayoutJourney, KilledLayoutWritesLeaveAWholeLayoutAndTheCustomisedTo
     // The next start shows what the file holds; its exit writes it again and
     // leaves none of the killed writes' files behind.
     auto next = StartWith({{"toolbar.lyt", killed},
-                           {"toolbar.lyt.saving-Ab12Cd", "half"},
-                           {"PIPE.DAT.saving-Ab12Cd", "half"},
-                           {"Pump.dat.saving-Ab12Cd", "half"}});
+                           {KilledWriteOf("toolbar.lyt", "Ab12Cd"), "half"},
+                           {KilledWriteOf("PIPE.DAT", "Ab12Cd"), "half"},
+                           {KilledWriteOf("Pump.dat", "Ab12Cd"), "half"}});
     next->Start();
     // The start opens the program folder's files and clears what killed writes left.
     EXPECT_TRUE(Leftovers(ProgramFolderIn(next->home.Path())).empty())
         << Leftovers(ProgramFolderIn(next->home.Path())).front();
-    PutBytes(ProgramFolderIn(next->home.Path()) / "toolbar.lyt.saving-Zz34Yy", "half");
+    PutBytes(ProgramFolderIn(next->home.Path()) / KilledWriteOf("toolbar.lyt", "Zz34Yy"), "half");
     EXPECT_EQ(HasTutorial(*next), killed == customised);
     EXPECT_TRUE(next->dialogs.messageTexts().empty());
     Exit(*next);
@@ -268,17 +276,23 @@ QTreeWidgetItem* ExplorerItem(Journey& j, const std::string& text)
     return nullptr;
 }
 
-// The explorer's Copy on that project, then Paste under the answer typed.
-void CopyAndPaste(Journey& j, const std::string& project, const std::string& answer)
+// A click on that project in the explorer's tree.
+void SelectInTheExplorer(Journey& j, const std::string& project)
 {
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolRefreshProjectList")));
     QTreeWidgetItem* item = ExplorerItem(j, project);
     ASSERT_NE(item, nullptr) << project;
     QTreeWidget* tree = item->treeWidget();
     tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
     Settle();
+}
+
+// The explorer's Copy on that project, then Paste under the answer typed.
+void CopyAndPaste(Journey& j, const std::string& project, const std::string& answer)
+{
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolRefreshProjectList")));
+    SelectInTheExplorer(j, project);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCopySelectedProject")));
     j.dialogs.queueInput(answer);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPasteProject")));
@@ -422,6 +436,145 @@ TEST(FileSafetyJourney, AProjectThatIsALinkSavesIntoItsFileOrSaysWhyNot)
                                                real.string() + ", which cannot be found.");
     EXPECT_TRUE(IsLink(link));
     EXPECT_FALSE(fs::exists(real));
+}
+
+// A project its owner keeps private, opened under umask 022: its working
+// copy, which holds the whole project for as long as it is open and after a
+// crash, is as private as the project, and stays so through edits.
+TEST(FileSafetyJourney, APrivateProjectGetsAWorkingCopyNoMoreOpenThanItself)
+{
+    UmaskFor mask(022);
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    for (const mode_t mode : {0600u, 0640u}) {
+        const std::string name = mode == 0600u ? "Secret" : "Team";
+        const fs::path project = WriteChain(folder / (name + ".qlw"), 2);
+        ::chmod(project.c_str(), mode);
+        j.Open(project);
+        EXPECT_EQ(ModeOf(folder / (name + ".tmp")), mode) << name;
+        TypeTheTitle(j, "Edited");
+        EXPECT_EQ(ModeOf(folder / (name + ".tmp")), mode) << name << ", after an edit";
+        j.Save();
+        EXPECT_EQ(ModeOf(project), mode) << name;
+    }
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+}
+
+// The tests run as root, whom no folder mode stops, and fill no disk: a disk
+// with no room left in that folder is the file writer's stand-in, failing every
+// write there as the writer does.
+void FillTheDiskOf(Journey& j, const fs::path& folder)
+{
+    j.program().Main().Files().SetFileWriter([folder](const fs::path& to, std::string_view bytes, unsigned mostOpen) {
+        if (to.parent_path().lexically_normal() == folder.lexically_normal())
+            return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+        return WriteFileSafelyAtMost(to, bytes, mostOpen);
+    });
+}
+
+// A project on a disk with no room for its working copy opens from memory:
+// the user reads its pipes, is told why changes cannot be kept there, and
+// keeps them with Save As in another folder.
+TEST(FileSafetyJourney, AProjectOnAFullDiskOpensShowsItsPipesAndSaveAsKeepsTheWorkElsewhere)
+{
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    const std::string saved = Bytes(plant);
+    j.Trigger(QStringLiteral("ToolClose"));  // an untitled project would keep its copy in that folder too
+    FillTheDiskOf(j, folder);
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(plant);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0],
+              "The working copy of Plant.qlw could not be written beside it:\nCannot write " +
+                  (folder / "Plant.tmp").string() +
+                  ": No space left on device\nIt is open, but changes cannot be kept in that folder.  Use File|Save "
+                  "As to save the project in another folder.");
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), MainWindowCaptionFor(plant.string()));
+    EXPECT_FALSE(fs::exists(folder / "Plant.tmp"));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    for (int row = 1; row <= 3; ++row) {
+        forms::TextBox* beg = j.TextBoxIn("frmEEPipeData", "txtBNodeNumber", row);
+        ASSERT_NE(beg, nullptr) << row;
+        EXPECT_EQ(beg->Text(), std::to_string(row)) << "row " << row;
+    }
+    TypeTheTitle(j, "Kept elsewhere");
+
+    // Ctrl+S says the disk is full; Save As into another folder keeps the work.
+    j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Save();
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.last().title, "Saving Project File Error");
+    EXPECT_NE(j.dialogs.messageTexts()[0].find("full or corrupted"), std::string::npos) << j.dialogs.messageTexts()[0];
+    EXPECT_EQ(Bytes(plant), saved);
+    const fs::path elsewhere = j.home / "elsewhere";
+    fs::create_directories(elsewhere);
+    j.dialogs.queueFile((elsewhere / "Plant.qlw").string());
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs")));
+    EXPECT_EQ(j.dialogs.messageTexts().size(), 1u) << j.dialogs.messageTexts().back();
+    const Project back = ReadSavedProject(elsewhere / "Plant.qlw");
+    EXPECT_EQ(back.PipeCount, 3);
+    EXPECT_EQ(back.ProjectHeader.Title.trimmed(), "Kept elsewhere");
+    EXPECT_TRUE(fs::exists(elsewhere / "Plant.tmp")) << "the project has its working copy again";
+    EXPECT_EQ(Bytes(plant), saved);
+}
+
+// The explorer's Paste into a full folder and Delete of a project that went
+// since it was listed: each says which file and why, not an error number.
+TEST(FileSafetyJourney, AFailedPasteOrDeleteInTheExplorerSaysWhichFileAndWhy)
+{
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 2);
+    j.Trigger(QStringLiteral("ToolClose"));  // an untitled project would keep its copy in that folder too
+    FillTheDiskOf(j, folder);
+    j.dialogs.queueMessage(MsgResult::OK);
+    CopyAndPaste(j, "Plant.qlw", "Copy");
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "The project could not be pasted as " + (folder / "Copy.qlw").string() +
+                                               ".\nCannot write " + (folder / "Copy.qlw").string() +
+                                               ": No space left on device");
+    EXPECT_FALSE(fs::exists(folder / "Copy.qlw"));
+
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolRefreshProjectList")));
+    SelectInTheExplorer(j, "Plant.qlw");
+    fs::remove(plant);  // by another program, after the list was made
+    j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.dialogs.queueMessage(MsgResult::OK);
+    ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Delete Selected Project")));
+    Settle();
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 2u);
+    EXPECT_EQ(j.dialogs.messageTexts()[1],
+              "The project file " + plant.string() + " could not be deleted.\nNo such file or directory");
+    EXPECT_EQ(j.Told("The following error occurred"), 0);
+}
+
+// A user's own files whose names only look like the writer's temporaries
+// outlive opening and saving the project; what a killed save left goes.
+TEST(FileSafetyJourney, AUsersFilesNamedLikeTemporariesOutliveOpenAndSave)
+{
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 2);
+    const std::vector<std::string> users = {"Plant.qlw.saving-2024v2", "Plant.qlw.saving-backup"};
+    for (const auto& name : users) PutBytes(folder / name, "the user's own " + name);
+    PutBytes(folder / KilledWriteOf("Plant.qlw", "Ab12Cd"), "half");
+    j.Open(plant);
+    TypeTheTitle(j, "Saved");
+    j.Save();
+    EXPECT_NE(Bytes(plant).find("Saved"), std::string::npos);
+    for (const auto& name : users) EXPECT_EQ(Bytes(folder / name), "the user's own " + name) << name;
+    std::vector<std::string> left = Leftovers(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, users);
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,47 @@ TEST_F(ReportJourney, FilePrintToAPdfFileWritesThePreviewsPages)
     ASSERT_FALSE(j.dialogs.records().empty());
     EXPECT_EQ(j.dialogs.records().front().kind, ScriptedDialogService::Kind::Printer);
     EXPECT_EQ(j.dialogs.records().front().defaultText, PdfPrinterName);
+}
+
+// A PDF file chosen that is a link to a file elsewhere: the link stays and
+// the file it leads to gets the pages; a link to nothing says so and makes
+// nothing in its place.
+TEST_F(ReportJourney, APrintToAPdfFileThatIsALinkWritesTheFileItLeadsTo)
+{
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
+    ASSERT_NE(Preview(), nullptr);
+    const int previewPages = static_cast<int>(Entries("ToolPageNumber").size());
+    const fs::path shared = root / "shared";
+    fs::create_directories(shared);
+    const fs::path real = shared / "Issued.pdf";
+    {
+        std::ofstream(real) << "the report issued last week";
+    }
+    const fs::path link = projects / "Plant.pdf";
+    fs::create_symlink(real, link);
+
+    PrintDialogResult pdf;
+    pdf.accepted = true;
+    pdf.printerName = PdfPrinterName;
+    pdf.paperName = "Letter";
+    j.dialogs.queuePrinter(pdf);
+    j.dialogs.queueFile(link.string());
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link stays a link";
+    EXPECT_EQ(PdfPages(real), previewPages);
+
+    fs::remove(real);
+    j.dialogs.queuePrinter(pdf);
+    j.dialogs.queueFile(link.string());
+    j.dialogs.queueMessage(MsgResult::OK);
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "The report could not be written to " + link.string() + ".\n" +
+                                               link.string() + " is a link to " + real.string() +
+                                               ", which cannot be found.");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(real));
 }
 
 // File > Close closes the preview; after File > Open or File > New no preview

@@ -193,13 +193,17 @@ protected:
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Projects");
         session.ProjectFolder = (root / "Projects").string() + "/";
-        commands.SetFileWriter([this](const std::filesystem::path& to, std::string_view bytes) {
-            if (fullDiskOnce.erase(to.string()) > 0)
+        // The tests run as root, whom no folder mode stops, and need no disk
+        // filled: a full disk and a folder that cannot be written to are the
+        // writer's stand-in, failing as the real writer does.
+        commands.SetFileWriter([this](const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen) {
+            const std::string folder = to.parent_path().string() + "/";
+            if (fullDiskOnce.erase(to.string()) > 0 || fullFolders.count(folder) > 0)
                 return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
-            if (readOnlyFolders.count(to.parent_path().string() + "/") > 0)
+            if (readOnlyFolders.count(folder) > 0)
                 return FileResult{false, 70, "Cannot create a file in " + to.parent_path().string() +
                                                  ": Read-only file system"};
-            return WriteFileSafely(to, bytes);
+            return WriteFileSafelyAtMost(to, bytes, mostOpen);
         });
     }
     void TearDown() override
@@ -237,6 +241,8 @@ protected:
     std::set<std::string> fullDiskOnce;
     // Folders (with their trailing "/") that no file can be written into.
     std::set<std::string> readOnlyFolders;
+    // Folders (with their trailing "/") on a disk that has no room left.
+    std::set<std::string> fullFolders;
     Project project;
     ProgramState state;
     ProjectSession session;

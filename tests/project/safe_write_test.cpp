@@ -10,14 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <optional>
 #include <functional>
 #include <random>
 #include <thread>
 
 #include "project/filecommands_support.h"
+#include "project/paths.h"
 #include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
+#include "project/recovery.h"
 #include "project_test_support.h"
 
 namespace quella::testing {
@@ -117,7 +123,7 @@ TEST(SafeWrite, LeftoversPermissionsAndFailures)
     // A leftover of an interrupted write of ours goes; the file keeps its mode.
     WriteFileBytes(target, "old");
     ::chmod(target.c_str(), 0640);
-    WriteFileBytes(SafeCopyTempPath(target), "half");
+    WriteFileBytes(dir / SaveTempName(SaveTempPrefix("Plant.qlw", 255), "Ab12Cd"), "half");
     ASSERT_TRUE(WriteFileSafely(target, "new"));
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"Plant.qlw"});
@@ -182,20 +188,29 @@ TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
     const fs::path target = dir / "Plant.qlw";
     WriteFileBytes(target, "old");
     WriteFileBytes(outside / "victim", "keep me");
-    // What a killed write of ours leaves, in both its names.
-    for (const char* name : {"Plant.qlw.saving-Ab12Cd", "Plant.qlw.saving-000000", "Plant.qlw.saving"})
-        WriteFileBytes(dir / name, "half");
-    // Names that only look alike, a link and a folder under our pattern, and the
-    // file of a write that is still running (it holds its lock).
-    const std::vector<std::string> stay = {"Plant.qlw.saving-Ab12C",  "Plant.qlw.saving-Ab12Cd7", "Plant.qlw.saving-Ab_2Cd",
-                                           "Other.qlw.saving-Ab12Cd", "Plant.qlw.saving-Link01",  "Plant.qlw.saving-Fold01",
-                                           "Plant.qlw.saving-Busy01", "xPlant.qlw.saving-Ab12Cd", "Plant.qlw.savingAb12Cd"};
+    const std::string prefix = SaveTempPrefix("Plant.qlw", 255);
+    const auto ours = [&](const char* random) { return SaveTempName(prefix, random); };
+    // What killed writes of ours leave.
+    for (const char* random : {"Ab12Cd", "000000"}) WriteFileBytes(dir / ours(random), "half");
+    // A user's own files that only look alike (names a person types, and the
+    // names older writers used), a name of ours with its check spoilt, a link
+    // and a folder under our names, a file of ours that has another name
+    // elsewhere, and the file of a write that is still running (it holds its lock).
+    std::vector<std::string> stay = {"Plant.qlw.saving-backup",  "Plant.qlw.saving-2024v2", "Plant.qlw.saving-Ab12Cd",
+                                     "Plant.qlw.saving",         "Plant.qlw.saving-Ab12C",  "Other.qlw.saving-Ab12Cd",
+                                     "xPlant.qlw.saving-Ab12Cd", "Plant.qlw.savingAb12Cd",  ours("Ab_2Cd"),
+                                     ours("Ab12Cd") + "7",       ours("Link01"),            ours("Fold01"),
+                                     ours("Hard01"),             ours("Busy01")};
+    std::string spoilt = ours("Chk001");
+    spoilt.back() = spoilt.back() == '0' ? '1' : '0';
+    stay.push_back(spoilt);
     for (const auto& name : stay) WriteFileBytes(dir / name, "not ours");
-    fs::remove(dir / "Plant.qlw.saving-Link01");
-    fs::create_symlink(outside / "victim", dir / "Plant.qlw.saving-Link01");
-    fs::remove(dir / "Plant.qlw.saving-Fold01");
-    fs::create_directory(dir / "Plant.qlw.saving-Fold01");
-    const int busy = ::open((dir / "Plant.qlw.saving-Busy01").c_str(), O_RDWR | O_CLOEXEC);
+    fs::remove(dir / ours("Link01"));
+    fs::create_symlink(outside / "victim", dir / ours("Link01"));
+    fs::remove(dir / ours("Fold01"));
+    fs::create_directory(dir / ours("Fold01"));
+    fs::create_hard_link(dir / ours("Hard01"), outside / "kept by its other name");
+    const int busy = ::open((dir / ours("Busy01")).c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(busy, 0);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
 
@@ -205,12 +220,69 @@ TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(dir.path()), expected);
     EXPECT_EQ(ReadFileBytes(outside / "victim"), "keep me");
+    EXPECT_EQ(ReadFileBytes(outside / "kept by its other name"), "not ours");
     EXPECT_EQ(ReadFileBytes(target), "new");
 
     // The running write ends (killed): the next open of the target clears it.
     ::close(busy);
     RemoveSaveLeftovers(target);
-    EXPECT_FALSE(fs::exists(dir / "Plant.qlw.saving-Busy01"));
+    EXPECT_FALSE(fs::exists(dir / ours("Busy01")));
+    EXPECT_TRUE(fs::exists(dir / "Plant.qlw.saving-backup"));
+}
+
+// Writes of a file while leftovers are cleared beside it, as a second instance
+// starting or another open does: the clean-up takes no file of a running
+// write, so every write succeeds.
+TEST(SafeWrite, ACleanUpRacingWritesTakesNoRunningWritesFile)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        int writers;   // threads writing the target, each clearing leftovers first
+        bool cleaner;  // a thread that only clears the target's leftovers
+    };
+    const std::string longName = std::string(246, 'L') + ".qlw";  // its temporaries are shortened
+    const Case cases[] = {
+        {"a clean-up beside a write", "Plant.qlw", 1, true},
+        {"two writers of one file", "PIPE.DAT", 2, false},
+        {"two writers of one long name", longName, 2, false},
+        {"two writers and a clean-up", "Plant.qlw", 2, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const fs::path target = dir / c.name;
+        const std::string bytes(4000, 'q');
+        std::atomic<bool> stop{false};
+        std::atomic<int> writes{0};
+        std::atomic<int> failed{0};
+        std::string firstFailure;
+        std::mutex failureLock;
+        std::vector<std::thread> threads;
+        for (int w = 0; w < c.writers; ++w)
+            threads.emplace_back([&] {
+                while (!stop) {
+                    const FileResult r = WriteFileSafely(target, bytes);
+                    ++writes;
+                    if (!r) {
+                        ++failed;
+                        const std::lock_guard<std::mutex> hold(failureLock);
+                        if (firstFailure.empty()) firstFailure = r.message;
+                    }
+                }
+            });
+        if (c.cleaner)
+            threads.emplace_back([&] {
+                while (!stop) RemoveSaveLeftovers(target);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        stop = true;
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(failed.load(), 0) << c.what << ", of " << writes.load() << " writes: " << firstFailure;
+        EXPECT_GT(writes.load(), 10) << c.what;
+        EXPECT_EQ(ReadFileBytes(target), bytes) << c.what;
+        EXPECT_FALSE(AnyLeftover(dir.path())) << c.what;
+        std::printf("[ race     ] %s: %d writes, %d failed\n", c.what, writes.load(), failed.load());
+    }
 }
 
 TEST(SafeWrite, ANewFileGetsTheModeTheUmaskGivesAnExistingOneKeepsItsOwn)
@@ -231,6 +303,69 @@ TEST(SafeWrite, ANewFileGetsTheModeTheUmaskGivesAnExistingOneKeepsItsOwn)
         EXPECT_EQ(ModeOf(fresh), 0604u) << "umask " << std::oct << c.umask;
     }
     EXPECT_FALSE(AnyLeftover(dir.path()));
+}
+
+// A copy is never more open than the file it copies, whatever the umask or
+// the mode of the file it replaces.
+TEST(SafeWrite, ACopyIsNeverMoreOpenThanWhatItCopies)
+{
+    UmaskFor mask(022);
+    TempFolder dir;
+    struct Case {
+        mode_t source;
+        std::optional<mode_t> replaced;  // the mode of the file written over, if any
+        mode_t expected;
+    };
+    const Case cases[] = {{0600, std::nullopt, 0600}, {0640, std::nullopt, 0640}, {0666, std::nullopt, 0644},
+                          {0600, 0644, 0600},         {0644, 0600, 0600},         {0640, 0604, 0600}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path source = dir / ("Source" + std::to_string(++n) + ".qlw");
+        const fs::path copy = dir / ("Copy" + std::to_string(n) + ".qlw");
+        WriteFileBytes(source, "project");
+        ::chmod(source.c_str(), c.source);
+        if (c.replaced) {
+            WriteFileBytes(copy, "older");
+            ::chmod(copy.c_str(), *c.replaced);
+        }
+        ASSERT_TRUE(CopyFileSafely(source, copy)) << n;
+        EXPECT_EQ(ModeOf(copy), c.expected) << "case " << n;
+        ASSERT_TRUE(WriteFileSafelyAtMost(copy, "again", FilePermissions(source))) << n;
+        EXPECT_EQ(ModeOf(copy), c.expected) << "case " << n << ", written again";
+    }
+}
+
+// Under umask 022, a project its owner keeps private gets a private working
+// copy however it is made: at open, after a crash's recovery, or written anew.
+TEST_F(FileCommandsTest, AWorkingCopyIsNeverMoreOpenThanItsProject)
+{
+    UmaskFor mask(022);
+    for (const mode_t mode : {0600u, 0640u, 0644u}) {
+        const std::string plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+        ::chmod(plant.c_str(), mode);
+        const std::string working = PathIn("Plant.tmp");
+        session.mvProjectFileName = plant;
+        commands.FileOpen();
+        ASSERT_EQ(session.WorkingFilePath, working);
+        EXPECT_EQ(ModeOf(working), mode) << std::oct << mode << ": opened";
+        fs::remove(working);
+        Edit("Edited");
+        EXPECT_EQ(ModeOf(working), mode) << std::oct << mode << ": written anew";
+        commands.FileSave();
+        EXPECT_EQ(ModeOf(plant), mode) << std::oct << mode << ": saved";
+        commands.FileClose();
+        ASSERT_FALSE(FileExists(working));
+
+        // A crash left an open copy: the saved version copied over it is private too.
+        SaveProjectFile("Plant.tmp", 3, "Left edits");
+        ::chmod(working.c_str(), 0644);
+        windows.recoveries = {RecoveryChoice::OpenSavedVersion};
+        session.mvProjectFileName = plant;
+        commands.FileOpen();
+        EXPECT_EQ(ModeOf(working), mode) << std::oct << mode << ": recovered";
+        commands.FileClose();
+        EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
+    }
 }
 
 // The part of a temporary name kept from the target's name ends on a whole
@@ -259,11 +394,12 @@ TEST(SafeWrite, NamesUpToTheFoldersLimitAreWritten)
         ASSERT_LE(name.size(), 255u);
         const fs::path target = dir / name;
         const std::string prefix = SaveTempPrefix(name, nameMax);
-        EXPECT_LE(prefix.size() + 6, static_cast<std::size_t>(nameMax)) << name.size();
+        const std::string leftover = SaveTempName(prefix, "q1w2e3");
+        EXPECT_LE(leftover.size(), static_cast<std::size_t>(nameMax)) << name.size();
         // A long name is cut between characters, never inside one.
         EXPECT_TRUE(CutBetweenCharacters(prefix)) << name.size();
         // A leftover of an interrupted write of that name goes at the next write.
-        WriteFileBytes(dir / (prefix + "q1w2e3"), "half");
+        WriteFileBytes(dir / leftover, "half");
         const FileResult r = WriteFileSafely(target, "bytes of " + std::to_string(name.size()));
         ASSERT_TRUE(r.ok) << name.size() << ": " << r.message;
         EXPECT_EQ(ReadFileBytes(target), "bytes of " + std::to_string(name.size()));
@@ -345,7 +481,16 @@ TEST(SafeWrite, KilledWritesLeaveAWholeFileAndTheNextWriteClearsTheRest)
             char byte = 0;
             ASSERT_EQ(::read(ready[0], &byte, 1), 1);
             ::close(ready[0]);
-            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+            // Every other kill falls as soon as a temporary file shows, so some
+            // fall inside a write however slowly this build writes; the others
+            // at a random moment of the child's loop.
+            if (kill % 2) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (!AnyLeftover(dir.path()) && std::chrono::steady_clock::now() < giveUp) {
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+            }
             ::kill(child, SIGKILL);
             int status = 0;
             ::waitpid(child, &status, 0);
@@ -356,7 +501,7 @@ TEST(SafeWrite, KilledWritesLeaveAWholeFileAndTheNextWriteClearsTheRest)
         ASSERT_TRUE(w.write(dir.path(), 1)) << w.name;
         EXPECT_FALSE(AnyLeftover(dir.path())) << w.name;
         EXPECT_EQ(w.versionIn(dir.path()), 1) << w.name;
-        // Most kills fell inside a write.
+        // Kills fell inside a write.
         EXPECT_GT(leftovers, 0) << w.name;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "project/filecommands.h"
+#include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/filecommands_support.h"
 
@@ -154,14 +155,61 @@ TEST_F(UnsavedWorkTest, AProjectInAFolderThatCannotBeWrittenToOpensReadOnly)
     windows.messages.clear();
     commands.FileSave();
     ASSERT_EQ(windows.messages.size(), 1u);
-    EXPECT_EQ(windows.messages[0].text,
-              std::string(SaveFailed) + "\nThe folder " + (root / "Projects").string() + " cannot be written to.");
+    EXPECT_EQ(windows.messages[0].text, std::string(SaveFailed) + "\nCannot create a file in " +
+                                            (root / "Projects").string() + ": Read-only file system");
     EXPECT_EQ(ReadBytes(plant), saved);
 
     const std::string copy = SaveAsIntoAnotherFolder();
     EXPECT_EQ(session.WorkingFilePath, (root / "Other" / "Plant.tmp").string());
     EXPECT_NE(ReadBytes(copy).find("Edited"), std::string::npos);
     EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
+}
+
+// A disk with no room for the working copy opens the project from memory, as
+// a folder that cannot be written to does: it can be read, and saved elsewhere.
+TEST_F(UnsavedWorkTest, AProjectOnAFullDiskOpensFromMemoryAndSaveAsKeepsTheWork)
+{
+    plant = SaveProjectFile("Plant.qlw", 3, "Plant");
+    const std::string saved = ReadBytes(plant);
+    fullFolders.insert(Folder());
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.ProjectOpen);
+    EXPECT_EQ(session.ProjectFilePath, plant);
+    EXPECT_EQ(project.PipeCount, 3);
+    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Plant");
+    EXPECT_TRUE(session.WorkingFilePath.empty());
+    EXPECT_FALSE(FileExists(PathIn("Plant.tmp")));
+    EXPECT_EQ(windows.MessageTexts(),
+              std::vector<std::string>{"The working copy of Plant.qlw could not be written beside it:\nCannot write " +
+                                       PathIn("Plant.tmp") +
+                                       ": No space left on device\nIt is open, but changes cannot be kept in that "
+                                       "folder.  Use File|Save As to save the project in another folder."});
+
+    // Save says the disk is full, in the words a full disk has; the file stays.
+    Edit("Edited");
+    windows.messages.clear();
+    commands.FileSave();
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].title, "Saving Project File Error");
+    EXPECT_NE(windows.messages[0].text.find("is full or corrupted"), std::string::npos) << windows.messages[0].text;
+    EXPECT_EQ(ReadBytes(plant), saved);
+
+    const std::string copy = SaveAsIntoAnotherFolder();
+    EXPECT_NE(ReadBytes(copy).find("Edited"), std::string::npos);
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
+
+    // Room again: a project opened without its working copy saves in place.
+    fullFolders.clear();
+    session.mvProjectFileName = plant;
+    fullFolders.insert(Folder());
+    commands.FileOpen();
+    fullFolders.clear();
+    Edit("Saved in place");
+    windows.messages.clear();
+    commands.FileSave();
+    EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
+    EXPECT_NE(ReadBytes(plant).find("Saved in place"), std::string::npos);
 }
 
 TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTheWork)

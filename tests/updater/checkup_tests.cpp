@@ -1,10 +1,15 @@
 #include "updater/checkup_common.h"
+#include "updater/reply_decoder.h"
 #include "updater/update_manager.h"
 
 #include "platform/profile/profile_file.h"
 #include "platform/profile/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+#include <zlib.h>
 
 namespace quella::updater {
 namespace {
@@ -235,6 +240,67 @@ TEST(UpdateManager, ListedProgramsAndTheirStartupColumn)
     EXPECT_EQ(StartupColumnText(ini, "Quella 6"), "No");
     EXPECT_EQ(UpdateSource(ini), "file:///x");
     EXPECT_EQ(UpdateSource(root / "none.ini"), DefaultUpdateSource);
+}
+
+// The whole of `text` compressed at once: gzip, zlib or raw deflate.
+std::string Compressed(const std::string& text, int windowBits)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Fed a byte at a time or whole, a body decodes to its text; past the limit,
+// or damaged, or cut short, it is refused, and no more than the limit is ever
+// held however far the body would inflate.
+TEST(ReplyDecoder, DecodesPieceByPieceAndNeverHoldsMoreThanTheLimit)
+{
+    const std::string text = "[Quella 6]\nVersion=6.0.310\n" + std::string(4000, ';');
+    using C = ReplyDecoder::Coding;
+    struct Case {
+        const char* what;
+        C coding;
+        std::string body;
+        std::size_t limit;
+        std::optional<std::string> decoded;  // nullopt: refused
+    };
+    const std::string gzip = Compressed(text, 15 + 16);
+    const std::string bomb = Compressed(std::string(64 << 20, ';'), 15 + 16);
+    const Case cases[] = {
+        {"plain", C::Plain, text, text.size(), text},
+        {"plain, one byte over", C::Plain, text + ";", text.size(), std::nullopt},
+        {"gzip", C::Gzip, gzip, text.size(), text},
+        {"gzip, one byte over", C::Gzip, Compressed(text + ";", 15 + 16), text.size(), std::nullopt},
+        {"two gzip members", C::Gzip, gzip + gzip, 2 * text.size(), text + text},
+        {"zlib", C::Deflate, Compressed(text, 15), text.size(), text},
+        {"raw deflate", C::Deflate, Compressed(text, -15), text.size(), text},
+        {"damaged", C::Gzip, gzip.substr(0, 12) + std::string(40, 'x'), text.size(), std::nullopt},
+        {"cut short", C::Gzip, gzip.substr(0, gzip.size() / 2), text.size(), std::nullopt},
+        {"64 MB in a few KB", C::Gzip, bomb, 64 * 1024, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {std::size_t(1), std::size_t(1) << 30}) {
+            ReplyDecoder d(c.coding, c.limit);
+            bool ok = true;
+            for (std::size_t at = 0; ok && at < c.body.size(); at += piece)
+                ok = d.Add(std::string_view(c.body).substr(at, piece));
+            EXPECT_EQ(ok && d.Complete(), c.decoded.has_value()) << c.what << ", pieces of " << piece;
+            EXPECT_LE(d.Text().size(), c.limit) << c.what;
+            if (c.decoded && ok) EXPECT_EQ(d.Text(), *c.decoded) << c.what;
+        }
+    }
+    ReplyDecoder::Coding coding;
+    for (const char* name : {"", "identity", " GZip ", "x-gzip", "deflate"})
+        EXPECT_TRUE(ReplyDecoder::CodingOf(name, coding)) << name;
+    for (const char* name : {"br", "gzip, gzip", "compress"}) EXPECT_FALSE(ReplyDecoder::CodingOf(name, coding)) << name;
 }
 
 }  // namespace

@@ -29,12 +29,18 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -519,11 +525,13 @@ TEST(UpdateManager, InformationLargerThan64KBIsRefusedFromTheServerAndFromAFile)
 }
 
 // An HTTP/1.1 server on the loopback address, in a thread of its own, that
-// answers with a chunked reply: the given body, or chunks without end. It
-// counts what it could send before the other side stopped taking it.
-class ChunkedServer {
+// answers one request through `answer`, which sends what it likes while the
+// other side takes it. It counts what it could send before the other side
+// stopped taking it.
+class ThreadedServer {
 public:
-    explicit ChunkedServer(std::optional<std::string> body) : body_(std::move(body))
+    using Send = std::function<bool(const std::string&)>;
+    explicit ThreadedServer(std::function<void(const Send&)> answer) : answer_(std::move(answer))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -531,12 +539,12 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
         ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 1);
+        ::listen(listener_, 4);
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
-    ~ChunkedServer()
+    ~ThreadedServer()
     {
         stop_ = true;
         ::shutdown(listener_, SHUT_RDWR);
@@ -545,22 +553,32 @@ public:
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/norvaneupd.ini"; }
     std::uint64_t Sent() const { return sent_; }
+    bool Stopping() const { return stop_; }
 
 private:
     void Serve()
     {
-        const int s = ::accept(listener_, nullptr, nullptr);
-        if (s < 0) return;
+        // Every connection that brings a request is answered: the network
+        // layer may open one it does not use, or try a request again.
+        while (!stop_) {
+            const int s = ::accept(listener_, nullptr, nullptr);
+            if (s < 0) return;
+            Answer(s);
+            ::close(s);
+        }
+    }
+    void Answer(int s)
+    {
         timeval t{0, 100000};
         ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
         std::string request;
         char buf[4096];
         while (request.find("\r\n\r\n") == std::string::npos) {
             const auto n = ::recv(s, buf, sizeof buf, 0);
-            if (n <= 0) break;
+            if (n <= 0) return;
             request.append(buf, static_cast<std::size_t>(n));
         }
-        auto send = [&](const std::string& bytes) {
+        answer_([&](const std::string& bytes) {
             std::size_t done = 0;
             while (done < bytes.size() && !stop_) {
                 const auto n = ::send(s, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -574,28 +592,10 @@ private:
                 }
             }
             return done == bytes.size();
-        };
-        auto chunk = [](const std::string& data) {
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-            return size + data + "\r\n";
-        };
-        if (send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n")) {
-            if (body_) {
-                for (std::size_t at = 0; at < body_->size(); at += 1000)
-                    if (!send(chunk(body_->substr(at, 1000)))) break;
-                send("0\r\n\r\n");
-            } else {
-                const std::string endless = chunk(std::string(8192, ';'));
-                // Stops when the client goes, or at 1 GB to keep a failing test finite.
-                while (!stop_ && sent_ < (1ull << 30) && send(endless)) {
-                }
-            }
-        }
-        ::close(s);
+        });
     }
 
-    std::optional<std::string> body_;
+    std::function<void(const Send&)> answer_;
     int listener_ = -1;
     int port_ = 0;
     std::thread thread_;
@@ -603,26 +603,188 @@ private:
     std::atomic<std::uint64_t> sent_{0};
 };
 
+std::string Chunk(const std::string& data)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+// A chunked reply: the given body, or chunks without end.
+std::function<void(const ThreadedServer::Send&)> ChunkedReply(std::optional<std::string> body)
+{
+    return [body](const ThreadedServer::Send& send) {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+        if (body) {
+            for (std::size_t at = 0; at < body->size(); at += 1000)
+                if (!send(Chunk(body->substr(at, 1000)))) return;
+            send("0\r\n\r\n");
+        } else {
+            const std::string endless = Chunk(std::string(8192, ';'));
+            // Stops when the client goes, or at 1 GB to keep a failing test finite.
+            for (std::uint64_t sent = 0; sent < (1ull << 30) && send(endless); sent += endless.size()) {
+            }
+        }
+    };
+}
+
 TEST(UpdateManager, AChunkedReplyIsReadUpTo64KBAndAnEndlessOneStopsThere)
 {
     testing::qtApp();
     const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
     const std::string padded = info + std::string(MaxUpdateInformationBytes - info.size(), ';');
     {
-        ChunkedServer fits(padded);
+        ThreadedServer fits(ChunkedReply(padded));
         EXPECT_EQ(FetchUpdateInformation(fits.Url(), true, UpdateTransferTimeoutMs), padded);
     }
     {
-        ChunkedServer tooLong(padded + ";");
+        ThreadedServer tooLong(ChunkedReply(padded + ";"));
         EXPECT_EQ(FetchUpdateInformation(tooLong.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
     }
-    ChunkedServer endless(std::nullopt);
+    ThreadedServer endless(ChunkedReply(std::nullopt));
     const auto started = Clock::now();
     EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     EXPECT_LT(took, 1000);
     // What the socket buffers of the loopback hold, not the gigabytes of an unbounded read.
     EXPECT_LT(endless.Sent(), 64ull << 20) << endless.Sent();
+}
+
+// Compresses as a server does, piece by piece: gzip, a zlib stream (what
+// "deflate" names) or a raw deflate stream (what some servers send for it).
+class Compressor {
+public:
+    enum class Kind { Gzip, Zlib, Raw };
+    explicit Compressor(Kind kind)
+    {
+        deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED, kind == Kind::Gzip ? 15 + 16 : kind == Kind::Zlib ? 15 : -15,
+                     9, Z_DEFAULT_STRATEGY);
+    }
+    ~Compressor() { deflateEnd(&z_); }
+    // The compressed bytes of the next input, flushed so they can be decoded
+    // as they come; `last` ends the stream.
+    std::string Next(const std::string& input, bool last = false)
+    {
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+        z_.avail_in = static_cast<uInt>(input.size());
+        std::string out;
+        unsigned char buf[65536];
+        int r = Z_OK;
+        do {
+            z_.next_out = buf;
+            z_.avail_out = sizeof buf;
+            r = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+            out.append(reinterpret_cast<const char*>(buf), sizeof buf - z_.avail_out);
+        } while (z_.avail_out == 0 || (last && r != Z_STREAM_END));
+        return out;
+    }
+
+private:
+    z_stream z_{};
+};
+
+const char* EncodingName(Compressor::Kind kind) { return kind == Compressor::Kind::Gzip ? "gzip" : "deflate"; }
+
+// A compressed reply of the body, with its length given.
+std::function<void(const ThreadedServer::Send&)> CompressedReply(Compressor::Kind kind, const std::string& body)
+{
+    auto compressed = std::make_shared<std::string>(Compressor(kind).Next(body, true));
+    return [kind, compressed](const ThreadedServer::Send& send) {
+        send(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: ") + EncodingName(kind) +
+             "\r\nContent-Length: " + std::to_string(compressed->size()) + "\r\n\r\n" + *compressed);
+    };
+}
+
+TEST(UpdateManager, ACompressedReplyIsDecodedAndCutAt64KBOfWhatItDecodesTo)
+{
+    testing::qtApp();
+    const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
+    const std::string padded = info + std::string(MaxUpdateInformationBytes - info.size(), ';');
+    for (const Compressor::Kind kind : {Compressor::Kind::Gzip, Compressor::Kind::Zlib, Compressor::Kind::Raw}) {
+        ThreadedServer fits(CompressedReply(kind, padded));
+        EXPECT_EQ(FetchUpdateInformation(fits.Url(), true, UpdateTransferTimeoutMs), padded) << int(kind);
+        ThreadedServer tooLong(CompressedReply(kind, padded + ";"));
+        EXPECT_EQ(FetchUpdateInformation(tooLong.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << int(kind);
+    }
+    // A coding the reader does not decode is refused, not read as text.
+    ThreadedServer unknown([&](const ThreadedServer::Send& send) {
+        send("HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: " + std::to_string(info.size()) + "\r\n\r\n" +
+             info);
+    });
+    EXPECT_EQ(FetchUpdateInformation(unknown.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
+}
+
+// A small compressed reply that inflates to gigabytes: with its length given,
+// chunked, ended by the closed connection, or dripping slowly. The check ends
+// within a second of the decoded text passing 64 KB, however long the reply
+// would go on; nothing near the whole reply is taken.
+TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
+{
+    testing::qtApp();
+    enum class Framing { Length, Chunked, Closed, Drip };
+    struct Case {
+        const char* what;
+        Framing framing;
+        Compressor::Kind kind;
+    };
+    const Case cases[] = {{"gzip with a length", Framing::Length, Compressor::Kind::Gzip},
+                          {"gzip chunked", Framing::Chunked, Compressor::Kind::Gzip},
+                          {"deflate chunked", Framing::Chunked, Compressor::Kind::Zlib},
+                          {"gzip to the end of the connection", Framing::Closed, Compressor::Kind::Gzip},
+                          {"gzip dripping", Framing::Drip, Compressor::Kind::Gzip}};
+    const std::string block(1 << 20, ';');
+    // A bomb whose length is given: 256 MB of text in well under 1 MB.
+    std::string lengthBomb;
+    {
+        Compressor c(Compressor::Kind::Gzip);
+        for (int i = 0; i < 255; ++i) lengthBomb += c.Next(block);
+        lengthBomb += c.Next(block, true);
+    }
+    // Every case's server stays up to the end, so no case meets a port, or a
+    // connection the network layer keeps, of the case before.
+    constexpr std::size_t kCases = std::size(cases);
+    std::array<std::atomic<std::int64_t>, kCases> passedAt{};  // ms: when the text sent passed 64 KB
+    std::array<Clock::time_point, kCases> started{};
+    std::vector<std::unique_ptr<ThreadedServer>> servers;
+    for (std::size_t i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        std::atomic<std::int64_t>& passedAtMs = passedAt[i];
+        passedAtMs = -1;
+        started[i] = Clock::now();
+        const auto sinceStart = [&started, i] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started[i]).count();
+        };
+        servers.push_back(std::make_unique<ThreadedServer>([&, sinceStart](const ThreadedServer::Send& send) {
+            const std::string head = std::string("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: ") +
+                                     EncodingName(c.kind) + "\r\n";
+            if (c.framing == Framing::Length) {
+                if (passedAtMs < 0) passedAtMs = sinceStart();
+                send(head + "Content-Length: " + std::to_string(lengthBomb.size()) + "\r\n\r\n" + lengthBomb);
+                return;
+            }
+            const bool chunked = c.framing != Framing::Closed;
+            if (!send(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n"))) return;
+            Compressor z(c.kind);
+            // A drip sends 4 KB of text every 20 ms; the others 1 MB at a time, up to 2 GB.
+            const std::string piece = c.framing == Framing::Drip ? std::string(4096, ';') : block;
+            for (std::uint64_t decoded = piece.size(); decoded < (2ull << 30); decoded += piece.size()) {
+                const std::string bytes = z.Next(piece);
+                if (decoded > MaxUpdateInformationBytes && passedAtMs < 0) passedAtMs = sinceStart();
+                if (!send(chunked ? Chunk(bytes) : bytes)) return;
+                if (c.framing == Framing::Drip) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }));
+        const ThreadedServer& bomb = *servers.back();
+        EXPECT_EQ(FetchUpdateInformation(bomb.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
+        const auto took = sinceStart();
+        EXPECT_LT(took, 2000) << c.what;
+        ASSERT_GE(passedAtMs.load(), 0) << c.what;
+        EXPECT_LT(took - passedAtMs.load(), 1000) << c.what << ": passed 64 KB at " << passedAtMs.load() << " ms";
+        EXPECT_LT(bomb.Sent(), 16ull << 20) << c.what;
+        std::printf("[ bomb     ] %s: ended after %lld ms, %lld ms after passing 64 KB, %llu bytes sent\n", c.what,
+                    static_cast<long long>(took), static_cast<long long>(took - passedAtMs.load()),
+                    static_cast<unsigned long long>(bomb.Sent()));
+    }
 }
 
 TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)

@@ -25,8 +25,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace quella {
 
@@ -524,12 +527,36 @@ void ExplorerWindow::Paste()
             MsgResult::Yes)
         return;
     // The copied name must still be a project file of its own, not a link to another file.
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(copiedProjectPath_, ec)))
-        throw std::runtime_error(copiedProjectPath_ + " is not a project file");
-    const FileResult copied = CopyFileSafely(copiedProjectPath_, decision.target);
-    if (!copied) throw std::runtime_error(copied.message);
+    FileResult copied = CopiedProjectIsAFile();
+    if (copied) copied = links_.copyFile ? links_.copyFile(copiedProjectPath_, decision.target)
+                                         : CopyFileSafely(copiedProjectPath_, decision.target);
+    if (!copied) {
+        // The file and the copier's reason, as the file commands tell a failed save.
+        links_.dialogs.msgBox("The project could not be pasted as " + decision.target + ".\n" + copied.message,
+                              MsgButtons::OK, MsgIcon::None, explorer::PasteTitle);
+        return;
+    }
     RefreshProjectList();
+}
+
+FileResult ExplorerWindow::CopiedProjectIsAFile() const
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(copiedProjectPath_, ec);
+    if (fs::is_regular_file(status)) return FileResult{true, 0, {}};
+    FileResult r;
+    r.errorNumber = 75;
+    if (fs::is_symlink(status)) {
+        const fs::path to = fs::read_symlink(copiedProjectPath_, ec);
+        r.message = copiedProjectPath_ + " is now a link to " + (ec ? std::string("another file") : to.string()) +
+                    ", not a project file of its own.";
+    } else if (!fs::exists(status)) {
+        r.errorNumber = 53;
+        r.message = copiedProjectPath_ + " is no longer there.";
+    } else {
+        r.message = copiedProjectPath_ + " is no longer a project file.";
+    }
+    return r;
 }
 
 void ExplorerWindow::DeleteSelected()
@@ -543,8 +570,13 @@ void ExplorerWindow::DeleteSelected()
     if (links_.dialogs.msgBox("Are you sure you want to delete the selected project file?\n\n" + file,
                               MsgButtons::YesNo) != MsgResult::Yes)
         return;
-    std::error_code ec;
-    if (!fs::remove(file, ec) || ec) throw std::runtime_error("cannot delete " + file);
+    if (::unlink(file.c_str()) != 0) {
+        const int e = errno;
+        links_.dialogs.msgBox("The project file " + file + " could not be deleted.\n" +
+                                  std::generic_category().message(e),
+                              MsgButtons::OK);
+        return;
+    }
     RefreshProjectList();
 }
 
@@ -597,7 +629,8 @@ void ExplorerHost::Open()
                                    {bool(links_.forwardKeyDown), "forwardKeyDown"},
                                    {bool(links_.forwardKeyUp), "forwardKeyUp"},
                                    {bool(links_.setHelpContext), "setHelpContext"},
-                                   {bool(links_.activated), "activated"}}));
+                                   {bool(links_.activated), "activated"},
+                                   {bool(links_.copyFile), "copyFile"}}));
     }
     window_->Show();
 }
@@ -619,6 +652,9 @@ ExplorerHost& JoinProjectExplorer(MainWindow& main, forms::Screen& screen, Dialo
     // In front, the explorer is the window a units switch gives the focus back
     // to; it has no units, so no data window behind it takes the focus.
     links.activated = [&main] { main.SetActiveUnitSwitchWindow(nullptr); };
+    links.copyFile = [&main](const std::string& from, const std::string& to) {
+        return main.Files().CopyProjectFile(from, to);
+    };
     auto host = std::make_unique<ExplorerHost>(std::move(links));
     ExplorerHost& ref = *host;
     main.RegisterDataWindow(ToolCommand::ProjectExplorer, std::move(host));

@@ -14,6 +14,7 @@
 #include "platform/forms/views.h"
 #include "platform/profile/user_settings.h"
 #include "platform/toolbar/toolbar.h"
+#include "project/recordio.h"
 
 #include <array>
 #include <functional>
@@ -50,6 +51,8 @@ public:
         std::function<void(int)> setHelpContext = {};
         // The explorer became the window activated last.
         std::function<void()> activated = {};
+        // How Paste copies a project file: through the program's file writer.
+        std::function<FileResult(const std::string& from, const std::string& to)> copyFile = {};
     };
     explicit ExplorerWindow(Links links);
     ~ExplorerWindow();
@@ -94,6 +97,8 @@ private:
     void OpenSelectedProject();
     void CopySelected();
     void Paste();
+    // Whether the copied name is still a project file of its own; if not, why.
+    FileResult CopiedProjectIsAFile() const;
     void DeleteSelected();
     void BrowseForProjectsFolder();
     bool NameExists(const std::string& name) const;

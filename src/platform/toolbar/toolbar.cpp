@@ -508,7 +508,12 @@ void ToolbarControl::rebuildBand(Band& b) {
         // The bar is filled anew only when its entries change: a menu that
         // rebuilds its own band as it opens (the Window menu) must not lose
         // its entry on the bar while it opens from the keyboard.
-        if (bar->actions() != wanted) {
+        // Compared entry by entry: QList's own comparison hands an empty list's
+        // null data to memcmp.
+        const QList<QAction*> onBar = bar->actions();
+        bool same = onBar.size() == wanted.size();
+        for (qsizetype i = 0; same && i < wanted.size(); ++i) same = onBar[i] == wanted[i];
+        if (!same) {
             bar->clear();
             for (QAction* a : wanted) bar->addAction(a);
         }

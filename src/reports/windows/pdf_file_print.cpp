@@ -34,7 +34,11 @@ PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::s
         out.reason = "The pages could not be made into a PDF document.";
         return out;
     }
-    const FileResult written = WriteFileSafely(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // A chosen file that is a link stays one: the file it leads to gets the
+    // pages, as a project saved through a link does.
+    std::filesystem::path target;
+    FileResult written = ResolveLinkedFile(out.path, target);
+    if (written) written = WriteFileSafely(target, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     out.outcome = written.ok ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
     out.reason = written.ok ? std::string() : written.message;
     return out;

@@ -1,11 +1,14 @@
 #include "app_fixture.h"
 
 #include "app/windows/explorer_window.h"
+#include "app/windows/main_window.h"
+#include "project/filecommands.h"
 #include "platform/profile/profile_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace quella {
 namespace {
@@ -165,6 +168,95 @@ TEST_F(ExplorerTest, PasteMakesACopyInTheFolderOnly)
     run.dialogs.queueInput("Job");
     e.RunTool("ToolPasteProject");
     EXPECT_EQ(run.dialogs.last().text, "The open project cannot be replaced.");
+}
+
+// A Paste or Delete that fails says which file and why, in place of the
+// bare error number. A full disk and a folder that cannot be written to are
+// the file writer's stand-in: the tests run as root.
+TEST_F(ExplorerTest, AFailedPasteOrDeleteNamesTheFileAndTheReason)
+{
+    { ProgramRun setup(root); }
+    Copy("Job.qlw");
+    ProgramRun run(root);
+    ExplorerHost* host = nullptr;
+    ExplorerWindow& e = Open(run, host);
+    const std::string job = (Projects() / "Job.qlw").string();
+    const std::string copy = (Projects() / "Copy.qlw").string();
+    std::string failWith;
+    run.main->Files().SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned mostOpen) {
+        if (failWith == "full") return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+        if (failWith == "read-only")
+            return FileResult{false, 70, "Cannot create a file in " + to.parent_path().string() + ": Read-only file system"};
+        return WriteFileSafelyAtMost(to, bytes, mostOpen);
+    });
+    const fs::path elsewhere = root / "elsewhere.qlw";
+    fs::copy_file(job, elsewhere);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"full", [&] { failWith = "full"; }, "Cannot write " + copy + ": No space left on device"},
+        {"read-only", [&] { failWith = "read-only"; },
+         "Cannot create a file in " + Projects().string() + ": Read-only file system"},
+        {"link",
+         [&] {
+             fs::rename(job, root / "Job.saved");
+             fs::create_symlink(elsewhere, job);
+         },
+         job + " is now a link to " + elsewhere.string() + ", not a project file of its own."},
+        {"gone", [&] { fs::remove(job); }, job + " is no longer there."},
+    };
+    for (const Case& c : cases) {
+        failWith.clear();
+        fs::remove(job);
+        fs::copy_file(root / (fs::exists(root / "Job.saved") ? "Job.saved" : "elsewhere.qlw"), job);
+        e.RunTool("ToolRefreshProjectList");
+        e.SelectNode("Project-Job.qlw");
+        e.RunTool("ToolCopySelectedProject");
+        c.make();
+        run.dialogs.clearRecords();
+        run.dialogs.queueInput("Copy");
+        e.RunTool("ToolPasteProject");
+        ASSERT_EQ(run.dialogs.records().size(), 2u) << c.what;
+        EXPECT_EQ(run.dialogs.last().text, "The project could not be pasted as " + copy + ".\n" + c.reason) << c.what;
+        EXPECT_EQ(run.dialogs.last().title, "Paste Project") << c.what;
+        EXPECT_FALSE(fs::exists(copy)) << c.what;
+    }
+
+    // Deleted since it was listed, and a folder put in its place: each says why.
+    failWith.clear();
+    fs::remove(job);
+    fs::copy_file(elsewhere, job);
+    e.RunTool("ToolRefreshProjectList");
+    struct Removal {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Removal removals[] = {
+        {"gone", [&] { fs::remove(job); }, "No such file or directory"},
+        {"a folder",
+         [&] {
+             fs::remove(job);
+             fs::create_directories(fs::path(job) / "inside");
+         },
+         "Is a directory"},
+    };
+    for (const Removal& r : removals) {
+        e.SelectNode("Project-Job.qlw");
+        r.make();
+        run.dialogs.clearRecords();
+        run.dialogs.queueMessage(MsgResult::Yes);
+        e.RunTool("ToolDeleteSelectedProject");
+        ASSERT_EQ(run.dialogs.records().size(), 2u) << r.what;
+        EXPECT_EQ(run.dialogs.last().text, "The project file " + job + " could not be deleted.\n" + r.reason) << r.what;
+        fs::remove_all(job);
+        fs::copy_file(elsewhere, job);
+        e.RunTool("ToolRefreshProjectList");
+    }
+    for (const auto& m : run.dialogs.messageTexts()) EXPECT_EQ(m.find("ActiveBar_Click"), std::string::npos) << m;
 }
 
 TEST_F(ExplorerTest, OpensAtStartUpWithItsPlacementAndView)
