@@ -331,7 +331,7 @@ std::vector<WindowBoxes> MakeWindows()
                       [](const Project& p) { return F(p.SystemData.AreaOfSprinklerOperation); }},
                      {"txtMaximumAreaPerSprinkler", -1, "dimsoMaximumAreaPerSprinkler", "Area", "130", "12.1",
                       [](const Project& p) { return F(p.SystemData.MaximumAreaPerSprinkler); }},
-                     {"txtHydrantElevation", -1, "dimsoHydrantElevation", "Length", "12.5", "3.81",
+                     {"txtHydrantElevation", -1, "dimsoHydrantElevation", "Length", "12", "3.8",
                       [](const Project& p) { return F(p.SystemData.HydrantElevation); }},
                      {"txtTestStaticPressure", 0, "dimsoTestStaticPressure", "Pressure", "72", "496",
                       [](const Project& p) { return F(p.SystemData.TestStaticPressure[0]); }},

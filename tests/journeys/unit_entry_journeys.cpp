@@ -127,12 +127,13 @@ TEST(UnitEntryJourney, TheGlobalEditorsCurrentKFactorsAreInTheBoxsUnit)
     forms::TextBox* current = j.TextBoxIn("frmEEPipeData", "txtGlobalCurrentKFactor");
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->Text(), "80.73");
-    j.TypeOver(j.TextBoxIn("frmEEPipeData", "txtGlobalNewKFactor"), QStringLiteral("8"));
+    // The new value's box shows the project's SI unit: 115 L/min per bar^0.5 is K 7.977.
+    j.TypeOver(j.TextBoxIn("frmEEPipeData", "txtGlobalNewKFactor"), QStringLiteral("115"));
     j.dialogs.queueMessage(MsgResult::OK);
     Journey::Click(j.FindVisible(QStringLiteral("cmdNodeExecute")));
     EXPECT_EQ(j.Told("1 change"), 1) << j.dialogs.messageTexts().back();
     j.Save();
-    EXPECT_NEAR(TextToDouble(ReadSavedProject(file).PipeDataRows[3].EndKFactor.str(), "."), 8, 0.001);
+    EXPECT_NEAR(TextToDouble(ReadSavedProject(file).PipeDataRows[3].EndKFactor.str(), "."), 115 * 0.0693659537, 0.001);
 }
 
 // In SI the tree builder's calculated spacings stand beside their boxes in
