@@ -708,6 +708,7 @@ TEST(RoundTripJourney, AGlobalEditValueIsSavedForEveryPipe)
             j.dialogs.queueMessage(MsgResult::OK);  // "… changes made"
             Journey::Click(j.FindVisible(QStringLiteral("cmdPipeExecute")));
             EXPECT_EQ(j.Told("3 changes made"), 1) << (j.dialogs.records().empty() ? "" : j.dialogs.last().text);
+            if (u.unitSystem == 1 && !u.otherUnit) j.Screenshot("round-trip-global-edit-si.png");
             j.Take(road, QApplication::focusWidget());
             const Project saved = ReadSavedProject(j.savedTo);
             const Box asBox{box.c_str(), -1, selector.c_str(), c.quantity, c.usText, c.siText, {}};
