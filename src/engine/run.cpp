@@ -431,11 +431,13 @@ bool Engine::RunSolve()
                           std::span<std::int16_t>(tables_.MaterialCValues)};
     RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
     context.workers = &workers;
-    solver_.SecondSizingAttempt = false;
-    if (state_.AutoSizeRequested == -1) {
-        // A sizing solve that fails is tried once more from the same start
-        // with the steadier rules of a second attempt. The solve writes the
-        // project and, of the program state, only its error flag.
+    solver_.SecondAttempt = false;
+    // A sizing solve, or a Demand solve to a design density, that fails is
+    // tried once more from the same start with the steadier rules of a second
+    // attempt. The solve writes the project and, of the program state, only
+    // its error flag.
+    const bool density = project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
+    if (state_.AutoSizeRequested == -1 || density) {
         const Project project = project_;
         const std::int16_t error = state_.CalculationError;
         const SolverState solver = solver_;
@@ -448,7 +450,7 @@ bool Engine::RunSolve()
             project_ = project;
             state_.CalculationError = error;
             solver_ = solver;
-            solver_.SecondSizingAttempt = true;
+            solver_.SecondAttempt = true;
             reportFigures_ = {};
             BeginSizing();
             solve_(context, [this] { return AutoSizePipes(); });

@@ -580,7 +580,7 @@ Step NetworkSolver::RoundReview()
     // attempt leaves a raised-target pass at its locked head: tracking it
     // again from the first choice costs a whole iteration run a raise.
     const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget()) &&
-                       !(raisedTargetPass_ && s_.SecondSizingAttempt);
+                       !(raisedTargetPass_ && s_.SecondAttempt);
     if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
@@ -674,6 +674,11 @@ Step NetworkSolver::Tracking()
 
 Step NetworkSolver::DemandChecks()
 {
+    // A second attempt without sizing takes no HMD step on a solution the HMD
+    // steps moved since it converged: each step would put one more head at the
+    // target unsolved, walking the HMD node across the heads to the least
+    // demanding one.
+    if (s_.SecondAttempt && !Sizing() && Demand() && HeadsMovedSinceSolve()) return Step::IterationStart;
     if (set_.PeakingActive == 1) {
         if (Supply()) HoldHMDNode(c_);
         RestrictSprinklersToHMDGroup(c_);
@@ -853,7 +858,9 @@ Step NetworkSolver::DensityCheck()
     // afresh: that solution is one iteration from where it started and says
     // nothing of the density yet. Rescaling the target by it drives the target
     // up pass after pass; an iteration run converges it first.
-    if (Sizing() && (HasDeviceRows() || s_.SecondSizingAttempt) && s_.NotConverged == 1) return Step::IterationStart;
+    if (Sizing() && (HasDeviceRows() || s_.SecondAttempt) && s_.NotConverged == 1) return Step::IterationStart;
+    // Nor is the density judged on such a solution.
+    if (s_.SecondAttempt && !Sizing() && (s_.NotConverged == 1 || HeadsMovedSinceSolve())) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);

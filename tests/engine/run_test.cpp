@@ -146,11 +146,11 @@ TEST_F(RunTest, AFailedOrCancelledRunWritesNothingBack)
     }
 }
 
-// A sizing solve that fails is tried once more from the state it started
-// from, with the second attempt's rules; the first attempt's messages and its
-// closing of the progress window are not shown. A solve without sizing is
-// tried once.
-TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
+// A sizing solve, or a Demand solve to a design density, that fails is tried
+// once more from the state it started from, with the second attempt's rules;
+// the first attempt's messages and its closing of the progress window are not
+// shown. Any other solve is tried once.
+TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
 {
     const struct {
         const char* what;
@@ -159,15 +159,19 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         int solves;
         int messages;
         bool cancel = false;  // the user cancels during the first attempt
+        float density = 0;
     } cases[] = {
         {"sizing, the second attempt solves", true, 1, 2, 0},
         {"sizing, both attempts fail", true, 2, 2, 1},
-        {"no sizing", false, 1, 1, 1},
+        {"no sizing, no density", false, 1, 1, 1},
         {"sizing, cancelled: what it said stands", true, 1, 1, 1, true},
+        {"a design density, the second attempt solves", false, 1, 2, 0, false, 0.2f},
+        {"a design density, both attempts fail", false, 2, 2, 1, false, 0.2f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ThreePipeLine();
+        project.SystemData.MinimumDesiredDensity = c.density;
         project.PipeDataRows[2].Diameter = c.sizing ? 0.0f : 2.0f;
         state.InputsChanged = -1;
         fakes.log.events.clear();
@@ -178,7 +182,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         std::vector<double> firstLength;
         std::vector<bool> progressOpen;
         engine.SetNetworkSolve([&](SolverContext& ctx, const std::function<int()>& size) {
-            second.push_back(ctx.solver.SecondSizingAttempt);
+            second.push_back(ctx.solver.SecondAttempt);
             progressOpen.push_back(fakes.progress.open);
             firstLength.push_back(ctx.project.CalcPipes[1].TotalLength);
             StandInSolve(ctx, size);
@@ -201,7 +205,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
         EXPECT_EQ(state.CalculationCancelled, c.cancel ? 1 : 0);
         EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
-        if (state.CalculationError == 0) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
+        if (state.CalculationError == 0 && c.sizing) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
     }
 }
 
