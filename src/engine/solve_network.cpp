@@ -110,6 +110,9 @@ private:
     // tracking has a head to move to.
     bool SprinklerBelowTarget() const;
     float LowestDeliveredDensity() const;
+    // The sprinkler of the lowest solved pressure in the node table, the first
+    // of equal ones; 0 for none.
+    int LowestPressureSprinkler() const;
 
     Step PassStart();
     Step RoundEntry();
@@ -254,6 +257,19 @@ float NetworkSolver::LowestDeliveredDensity() const
         any = true;
     }
     return lowest;
+}
+
+int NetworkSolver::LowestPressureSprinkler() const
+{
+    int node = 0;
+    double lowest = 0;
+    for (int i = 1; i <= p_.NodeCount; ++i) {
+        const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
+        if (n.KFactor == 0 || (node != 0 && !(n.Pressure < lowest))) continue;
+        node = n.NodeNumber;
+        lowest = n.Pressure;
+    }
+    return node;
 }
 
 bool NetworkSolver::Solve()
@@ -680,6 +696,14 @@ Step NetworkSolver::DemandChecks()
     // demanding one.
     if (s_.SecondAttempt && !Sizing() && Demand() && HeadsMovedSinceSolve()) return Step::IterationStart;
     if (set_.PeakingActive == 1) {
+        if (!peakingDone_) {
+            // The group kept is the most demanding head's, so it is taken from
+            // a converged solution: before one, the HMD node is the first
+            // choice in node order, or that of a run the short first limit cut
+            // off.
+            if (!lastRunConverged_) return Step::IterationStart;
+            if (const int lowest = LowestPressureSprinkler(); lowest != 0) s_.CurrentHMDNode = lowest;
+        }
         if (Supply()) HoldHMDNode(c_);
         RestrictSprinklersToHMDGroup(c_);
         if (!peakingDone_) s_.NotConverged = 1;
