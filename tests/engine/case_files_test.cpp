@@ -120,6 +120,33 @@ TEST_F(CaseFileTest, CloseSpacedGridsAtALowDensityPressureSolveAtThatPressure)
     }
 }
 
+// Supply runs whose heads stand above what the supply can lift water to: the
+// run ends in our message naming the lowest head and its pressure, not in a
+// result that leaves the heads dry.
+TEST_F(CaseFileTest, HeadsOutOfTheSuppliesReachEndInAMessage)
+{
+    const struct {
+        const char* name;
+        const char* message;
+    } files[] = {
+        {"heads-100ft-above-a-20psi-supply.qlw",
+         "The supply cannot reach 12 of the 12 open sprinklers, which do not flow: the lowest is at node 1011, at a "
+         "calculated pressure of -23.30 psi."},
+        {"one-head-300ft-up-80psi-supply.qlw",
+         "The supply cannot reach 1 of the 12 open sprinklers, which do not flow: the lowest is at node 1034, at a "
+         "calculated pressure of -68.69 psi."},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Outcome o = Calculate(f.name);
+        ASSERT_TRUE(o.result.read);
+        EXPECT_EQ(o.result.calculationError, 1);
+        ASSERT_EQ(o.result.messages.size(), 1u) << Words(o.result.messages);
+        EXPECT_EQ(o.result.messages.front(),
+                  std::string(f.message) + "  The calculation has failed: please check the inflow node and the network.");
+    }
+}
+
 // The first file: a tree with a 20 psi pump and its branch lines to size.
 // Each pipe is sized for the flow it carries once the HMD head is at the
 // density target, not for the flows before.

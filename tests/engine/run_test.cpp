@@ -209,8 +209,9 @@ TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
     }
 }
 
-// A solve that ends with a pressure nobody gave, or with nothing flowing, is a
-// failed calculation: one message, and nothing of it reaches the project.
+// A solve that ends with a pressure nobody gave, with nothing flowing, with a
+// head the supply cannot reach or with flows that do not balance is a failed
+// calculation: one message, and nothing of it reaches the project.
 TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
 {
     const char* advice = "  The calculation has failed: please check the inflow node and the network.";
@@ -238,6 +239,22 @@ TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
              c.solver.TotalSprinklerFlow = 0;
          },
          std::string("No water flows into the network at the inflow node 1.") + advice},
+        {"Supply, a sprinkler out of reach", true,
+         [](SolverContext& c) {
+             for (int k = 1; k <= c.project.NodeCount; ++k)
+                 if (c.project.NodeTable[k].NodeNumber == 4) c.project.NodeTable[k].Pressure = -1.25;
+         },
+         std::string("The supply cannot reach 1 of the 1 open sprinklers, which do not flow: the lowest is at node 4, "
+                     "at a calculated pressure of -1.25 psi.") +
+             advice},
+        {"Demand, flows that do not balance", false,
+         [](SolverContext& c) {
+             for (int k = 1; k <= c.project.NodeCount; ++k)
+                 if (c.project.NodeTable[k].NodeNumber == 3) c.project.NodeTable[k].FlowImbalance = -5;
+         },
+         std::string("The calculated flows do not balance: at node 3 they differ by -5.00 gpm, more than the 0.30 gpm "
+                     "a solution may leave there.") +
+             advice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
