@@ -23,6 +23,26 @@ inline constexpr const char* SizingLimitsNotMetMessage =
     "The automatic pipe sizing could not keep these pipe sections within the Maximum Allowable Water Velocity and "
     "Maximum Allowable Frictional Loss: ";
 
+// The node flow imbalance a solved run may leave at a node: its pressure is
+// known to within the convergence tolerance, so its balance to within the
+// tolerance times the rate its flows change with its head (the sum of its
+// elements' and its outlet's derivatives), taken twice, for its neighbours'
+// share; and never less than 0.1 gpm or 2% of the flow entering the network.
+// A fire pump, an open link, has a very large rate and so a wide bound.
+inline constexpr double ImbalanceToleranceFactor = 2.0;
+inline constexpr double ImbalanceShareBound = 0.02;
+inline constexpr double MinimumImbalanceBound = 0.1;  // gpm
+
+// The node whose flow imbalance is the largest share of its bound, with that
+// imbalance and bound; the node is 0 when the imbalance is within the bound.
+struct FlowImbalanceFault {
+    int node = 0;
+    double imbalance = 0;  // gpm, with its sign
+    double bound = 0;      // gpm
+    double flow = 0;       // gpm entering the network
+};
+FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const SolverState& solver);
+
 enum class BuildOutcome {
     Built,
     BlankRowsBetweenPipes,  // guard: nothing changed

@@ -1,6 +1,7 @@
 // The calculation run: checks, tables, the solve with the fire pump's passes,
 // and the write-back of a completed run into the pipe rows and the windows.
 // A run that fails or is cancelled leaves the project as it found it.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -298,18 +299,71 @@ std::string Engine::SolvedResultFault() const
     if (!supply && !(cd.HMDResidualPressure >= 0))
         return "The calculated pressure at the most demanding node " + std::to_string(cd.HMDNode) + " is " +
                FormatNumber(cd.HMDResidualPressure, "0.00") + " psi, a pressure that was not given." + Advice;
-    // Nothing flowing is an answer only while no outlet could flow: a fixed
-    // flow always does, a sprinkler does at any pressure above zero (heads out
-    // of the supply's reach give the static answer).
+    const int nodes = std::min<int>(project_.NodeCount, static_cast<int>(project_.NodeTable.size()) - 1);
+    auto shown = [&](int node) { return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node); };
+    // An open head the supply cannot lift water to does not flow: the answer
+    // would leave it dry.
+    if (supply) {
+        int open = 0, dry = 0;
+        const NodeRecord* lowest = nullptr;
+        for (int k = 1; k <= nodes; ++k) {
+            const NodeRecord& n = project_.NodeTable[k];
+            if (!(n.KFactor > 0)) continue;
+            ++open;
+            if (n.Pressure > 0) continue;
+            ++dry;
+            if (!lowest || n.Pressure < lowest->Pressure) lowest = &n;
+        }
+        if (lowest)
+            return "The supply cannot reach " + std::to_string(dry) + " of the " + std::to_string(open) +
+                   " open sprinklers, which do not flow: the lowest is at node " + shown(lowest->NodeNumber) +
+                   ", at a calculated pressure of " + FormatNumber(lowest->Pressure, "0.00") + " psi." + Advice;
+    }
     constexpr double NoFlow = 0.001;  // gpm, psi
     bool open = false;
-    for (int k = 1; k <= project_.NodeCount && k < static_cast<int>(project_.NodeTable.size()) && !open; ++k) {
+    for (int k = 1; k <= nodes && !open; ++k) {
         const NodeRecord& n = project_.NodeTable[k];
         open = n.NonSprinklerFlow > 0 || (n.KFactor > 0 && n.Pressure > NoFlow);
     }
     if (open && (!(std::fabs(cd.DemandFlow) >= NoFlow) || !(cd.SprinklerFlow + cd.NonSprinklerFlow >= NoFlow)))
         return "No water flows into the network at the inflow node " + inflow + "." + Advice;
+    if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
+        return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
+               FormatNumber(f.imbalance, "0.00") + " gpm, more than the " + FormatNumber(f.bound, "0.00") +
+               " gpm a solution may leave there." + Advice;
     return {};
+}
+
+FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const SolverState& solver)
+{
+    const CalculationRecord& cd = project.CalculationData;
+    FlowImbalanceFault out;
+    out.flow = std::max(std::fabs(cd.DemandFlow), std::fabs(cd.SprinklerFlow + cd.NonSprinklerFlow));
+    // What a node's balance may miss when its pressure is known to within the
+    // tolerance: the tolerance times how fast its flows change with its head.
+    std::unordered_map<int, double> slope;
+    for (int e = 1; e <= solver.ElementCount && e < static_cast<int>(solver.PipeMatrix.size()); ++e) {
+        const ElementRow& row = solver.PipeMatrix[static_cast<std::size_t>(e)];
+        slope[static_cast<int>(row[pm::OwnNode])] += std::fabs(row[pm::Derivative]);
+    }
+    const double tolerance = solver.settings.ConvergenceTolerance;
+    const double floor = std::max(MinimumImbalanceBound, ImbalanceShareBound * out.flow);
+    const int nodes = std::min<int>(project.NodeCount, static_cast<int>(project.NodeTable.size()) - 1);
+    double worst = -1;
+    for (int k = 1; k <= nodes; ++k) {
+        const NodeRecord& n = project.NodeTable[static_cast<std::size_t>(k)];
+        double d = slope[n.NodeNumber];
+        if (n.KFactor > 0 && n.Pressure > 0) d += n.KFactor / (2 * std::sqrt(n.Pressure));
+        const double bound = std::max(floor, ImbalanceToleranceFactor * tolerance * d);
+        // A figure that is no number counts as beyond any bound.
+        const double share = std::isnan(n.FlowImbalance) ? HUGE_VAL : std::fabs(n.FlowImbalance) / bound;
+        if (!(share > worst)) continue;
+        worst = share;
+        out.imbalance = n.FlowImbalance;
+        out.bound = bound;
+        out.node = share > 1 ? n.NodeNumber : 0;
+    }
+    return out;
 }
 
 void Engine::FailRun(const RunSnapshot& snap)
@@ -431,11 +485,13 @@ bool Engine::RunSolve()
                           std::span<std::int16_t>(tables_.MaterialCValues)};
     RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
     context.workers = &workers;
-    solver_.SecondSizingAttempt = false;
-    if (state_.AutoSizeRequested == -1) {
-        // A sizing solve that fails is tried once more from the same start
-        // with the steadier rules of a second attempt. The solve writes the
-        // project and, of the program state, only its error flag.
+    solver_.SecondAttempt = false;
+    // A sizing solve, or a Demand solve to a design density, that fails is
+    // tried once more from the same start with the steadier rules of a second
+    // attempt. The solve writes the project and, of the program state, only
+    // its error flag.
+    const bool density = project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
+    if (state_.AutoSizeRequested == -1 || density) {
         const Project project = project_;
         const std::int16_t error = state_.CalculationError;
         const SolverState solver = solver_;
@@ -448,7 +504,7 @@ bool Engine::RunSolve()
             project_ = project;
             state_.CalculationError = error;
             solver_ = solver;
-            solver_.SecondSizingAttempt = true;
+            solver_.SecondAttempt = true;
             reportFigures_ = {};
             BeginSizing();
             solve_(context, [this] { return AutoSizePipes(); });

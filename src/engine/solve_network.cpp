@@ -110,6 +110,9 @@ private:
     // tracking has a head to move to.
     bool SprinklerBelowTarget() const;
     float LowestDeliveredDensity() const;
+    // The sprinkler of the lowest solved pressure in the node table, the first
+    // of equal ones; 0 for none.
+    int LowestPressureSprinkler() const;
 
     Step PassStart();
     Step RoundEntry();
@@ -254,6 +257,19 @@ float NetworkSolver::LowestDeliveredDensity() const
         any = true;
     }
     return lowest;
+}
+
+int NetworkSolver::LowestPressureSprinkler() const
+{
+    int node = 0;
+    double lowest = 0;
+    for (int i = 1; i <= p_.NodeCount; ++i) {
+        const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
+        if (n.KFactor == 0 || (node != 0 && !(n.Pressure < lowest))) continue;
+        node = n.NodeNumber;
+        lowest = n.Pressure;
+    }
+    return node;
 }
 
 bool NetworkSolver::Solve()
@@ -580,7 +596,7 @@ Step NetworkSolver::RoundReview()
     // attempt leaves a raised-target pass at its locked head: tracking it
     // again from the first choice costs a whole iteration run a raise.
     const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget()) &&
-                       !(raisedTargetPass_ && s_.SecondSizingAttempt);
+                       !(raisedTargetPass_ && s_.SecondAttempt);
     if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
@@ -674,7 +690,20 @@ Step NetworkSolver::Tracking()
 
 Step NetworkSolver::DemandChecks()
 {
+    // A second attempt without sizing takes no HMD step on a solution the HMD
+    // steps moved since it converged: each step would put one more head at the
+    // target unsolved, walking the HMD node across the heads to the least
+    // demanding one.
+    if (s_.SecondAttempt && !Sizing() && Demand() && HeadsMovedSinceSolve()) return Step::IterationStart;
     if (set_.PeakingActive == 1) {
+        if (!peakingDone_) {
+            // The group kept is the most demanding head's, so it is taken from
+            // a converged solution: before one, the HMD node is the first
+            // choice in node order, or that of a run the short first limit cut
+            // off.
+            if (!lastRunConverged_) return Step::IterationStart;
+            if (const int lowest = LowestPressureSprinkler(); lowest != 0) s_.CurrentHMDNode = lowest;
+        }
         if (Supply()) HoldHMDNode(c_);
         RestrictSprinklersToHMDGroup(c_);
         if (!peakingDone_) s_.NotConverged = 1;
@@ -853,7 +882,9 @@ Step NetworkSolver::DensityCheck()
     // afresh: that solution is one iteration from where it started and says
     // nothing of the density yet. Rescaling the target by it drives the target
     // up pass after pass; an iteration run converges it first.
-    if (Sizing() && (HasDeviceRows() || s_.SecondSizingAttempt) && s_.NotConverged == 1) return Step::IterationStart;
+    if (Sizing() && (HasDeviceRows() || s_.SecondAttempt) && s_.NotConverged == 1) return Step::IterationStart;
+    // Nor is the density judged on such a solution.
+    if (s_.SecondAttempt && !Sizing() && (s_.NotConverged == 1 || HeadsMovedSinceSolve())) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);

@@ -126,9 +126,12 @@ void HoldHMDNode(SolverContext& c)
             d = static_cast<int>(row[pm::OwnNode]);
             b = row[pm::OwnPressure];
         } else {
-            // Within 0.01 psi of the target counts as meeting it.
+            // Within 0.01 psi of the target counts as meeting it. In a second
+            // attempt the head then delivers what a head at that pressure does,
+            // so that the density is judged, and reported, as the hold counts it.
             row[pm::OwnPressure] = b;
             row[pm::OwnHead] = b + row[pm::ElevationHead];
+            if (s.SecondAttempt && row[pm::OutletFlow] > 0) row[pm::OutletFlow] = row[pm::KFactor] * std::sqrt(b);
             lifted.emplace_back(static_cast<int>(row[pm::OwnNode]), b);
         }
     }

@@ -274,13 +274,16 @@ struct SolverState {
     // A zero pivot restarts the solution at most once per calculation.
     bool SolveRestarted = false;
 
-    // A sizing solve's second attempt, from the same start, after the first
-    // failed (its target did not settle, or it ran out of iterations): the
-    // density is judged on converged runs only, and a raised-target pass keeps
-    // to the head it locked instead of tracking from its first choice again.
-    // The first attempt keeps the ordinary rules, so every run that solves with
-    // them keeps its results.
-    bool SecondSizingAttempt = false;
+    // The second attempt of a sizing solve, or of a Demand solve to a design
+    // density, from the same start, after the first failed (its target did not
+    // settle, or it ran out of iterations). A head the hold lifts to the target
+    // delivers what a head at the target does. With sizing, the density is
+    // judged on converged runs only, and a raised-target pass keeps to the head
+    // it locked instead of tracking from its first choice again. Without
+    // sizing, neither the HMD steps nor the density check act on a solution the
+    // HMD steps moved since it converged. The first attempt keeps the ordinary
+    // rules, so every run that solves with them keeps its results.
+    bool SecondAttempt = false;
 
     // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
     // this value, never the bar.

@@ -74,6 +74,79 @@ TEST_F(CaseFileTest, EachFileSolvesWithinItsLimitsAndDeliversTheDensity)
     }
 }
 
+// Grids of close-spaced heads (50 and 60 ft², K 5.6) at a density whose
+// pressure is just above the 7 psi minimum, every pipe given, with and without
+// an alarm valve or a back flow preventer: the hold accepts a head up to 0.01
+// psi below the target, which leaves it short of the density by more than the
+// density check allows. Each file solves, delivers the density at every head,
+// and holds its most demanding head at the density pressure, not above it.
+TEST_F(CaseFileTest, CloseSpacedGridsAtALowDensityPressureSolveAtThatPressure)
+{
+    const struct {
+        const char* name;
+        double inflowPressure, inflowFlow;  // 0: not checked
+    } files[] = {
+        // The same design with its density pressure given as the minimum HMD
+        // pressure: 25.89 psi, 413 gpm at the inflow.
+        {"grid-4x6-close-heads-density-no-device.qlw", 25.89, 413.1},
+        {"grid-4x6-close-heads-density-alarm-valve.qlw", 0, 0},
+        {"grid-4x10-close-heads-density-backflow-preventer.qlw", 0, 0},
+        {"grid-8x10-close-heads-density-no-device.qlw", 0, 0},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Outcome o = Calculate(f.name);
+        ASSERT_TRUE(o.result.read);
+        ASSERT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
+        EXPECT_TRUE(o.result.messages.empty()) << Words(o.result.messages);
+        const float density = o.project.SystemData.MinimumDesiredDensity;
+        EXPECT_EQ(DensityShortfalls(o.project, density), "");
+        double area = 0, k = 0;
+        for (int i = 1; i <= o.project.NodeCount; ++i) {
+            const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
+            if (n.KFactor > 0 && n.Area > 0) {
+                area = n.Area;
+                k = n.KFactor;
+            }
+        }
+        ASSERT_GT(area, 0);
+        const double needed = std::pow(density * area / k, 2);
+        const CalculationRecord& cd = o.project.CalculationData;
+        EXPECT_NEAR(cd.HMDResidualPressure, needed, 0.01);
+        if (f.inflowPressure != 0) {
+            EXPECT_NEAR(cd.RequiredResidualPressure, f.inflowPressure, 0.03);
+            EXPECT_NEAR(cd.DemandFlow, f.inflowFlow, 0.5);
+        }
+    }
+}
+
+// Supply runs whose heads stand above what the supply can lift water to: the
+// run ends in our message naming the lowest head and its pressure, not in a
+// result that leaves the heads dry.
+TEST_F(CaseFileTest, HeadsOutOfTheSuppliesReachEndInAMessage)
+{
+    const struct {
+        const char* name;
+        const char* message;
+    } files[] = {
+        {"heads-100ft-above-a-20psi-supply.qlw",
+         "The supply cannot reach 12 of the 12 open sprinklers, which do not flow: the lowest is at node 1011, at a "
+         "calculated pressure of -23.30 psi."},
+        {"one-head-300ft-up-80psi-supply.qlw",
+         "The supply cannot reach 1 of the 12 open sprinklers, which do not flow: the lowest is at node 1034, at a "
+         "calculated pressure of -68.69 psi."},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Outcome o = Calculate(f.name);
+        ASSERT_TRUE(o.result.read);
+        EXPECT_EQ(o.result.calculationError, 1);
+        ASSERT_EQ(o.result.messages.size(), 1u) << Words(o.result.messages);
+        EXPECT_EQ(o.result.messages.front(),
+                  std::string(f.message) + "  The calculation has failed: please check the inflow node and the network.");
+    }
+}
+
 // The first file: a tree with a 20 psi pump and its branch lines to size.
 // Each pipe is sized for the flow it carries once the HMD head is at the
 // density target, not for the flows before.

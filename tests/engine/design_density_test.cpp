@@ -81,6 +81,48 @@ TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecon
     }
 }
 
+// Grids of close-spaced heads at a density whose pressure is just above the 7
+// psi minimum, every pipe given: the first attempt runs out of iterations, the
+// second solves at the density pressure and every head delivers the density.
+TEST_F(DesignDensityTest, CloseSpacedGridsAtALowDensityPressureSolve)
+{
+    using D = DesignCase;
+    const struct {
+        int lines, heads;
+        float density, area;
+        D::Device device;
+        D::Options options;
+    } cases[] = {
+        {4, 6, 0.25f, 60, D::Device::None, D::Options::ByHand},
+        {4, 6, 0.25f, 60, D::Device::AlarmValve, D::Options::DrawingImport},
+        {4, 10, 0.25f, 60, D::Device::Backflow, D::Options::ByHand},
+        {4, 10, 0.3f, 50, D::Device::None, D::Options::DrawingImport},
+        {5, 6, 0.3f, 60, D::Device::None, D::Options::DrawingImport},
+        {8, 6, 0.3f, 50, D::Device::None, D::Options::ByHand},
+        {8, 10, 0.3f, 50, D::Device::Backflow, D::Options::DrawingImport},
+        {8, 10, 0.2f, 75, D::Device::None, D::Options::DrawingImport},
+    };
+    for (const auto& k : cases) {
+        DesignCase c;
+        c.shape = D::Shape::Grid;
+        c.lines = k.lines;
+        c.heads = k.heads;
+        c.density = k.density;
+        c.headArea = k.area;
+        c.device = k.device;
+        c.options = k.options;
+        SCOPED_TRACE(c.Name());
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
+        EXPECT_TRUE(run.messages.empty()) << run.messages.front();
+        EXPECT_EQ(run.iterations.size(), 2u);
+        EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        EXPECT_NEAR(run.project.CalculationData.HMDResidualPressure, std::pow(c.density * c.headArea / 5.6, 2), 0.01);
+    }
+}
+
 // Trees of 5 to 20 branch lines of 4 to 12 heads, the branch lines left to
 // size, at the 0.001 psi a hand-made project often holds (the standard test
 // library, largest size 4 inch).

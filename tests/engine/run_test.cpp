@@ -146,11 +146,11 @@ TEST_F(RunTest, AFailedOrCancelledRunWritesNothingBack)
     }
 }
 
-// A sizing solve that fails is tried once more from the state it started
-// from, with the second attempt's rules; the first attempt's messages and its
-// closing of the progress window are not shown. A solve without sizing is
-// tried once.
-TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
+// A sizing solve, or a Demand solve to a design density, that fails is tried
+// once more from the state it started from, with the second attempt's rules;
+// the first attempt's messages and its closing of the progress window are not
+// shown. Any other solve is tried once.
+TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
 {
     const struct {
         const char* what;
@@ -159,15 +159,19 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         int solves;
         int messages;
         bool cancel = false;  // the user cancels during the first attempt
+        float density = 0;
     } cases[] = {
         {"sizing, the second attempt solves", true, 1, 2, 0},
         {"sizing, both attempts fail", true, 2, 2, 1},
-        {"no sizing", false, 1, 1, 1},
+        {"no sizing, no density", false, 1, 1, 1},
         {"sizing, cancelled: what it said stands", true, 1, 1, 1, true},
+        {"a design density, the second attempt solves", false, 1, 2, 0, false, 0.2f},
+        {"a design density, both attempts fail", false, 2, 2, 1, false, 0.2f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ThreePipeLine();
+        project.SystemData.MinimumDesiredDensity = c.density;
         project.PipeDataRows[2].Diameter = c.sizing ? 0.0f : 2.0f;
         state.InputsChanged = -1;
         fakes.log.events.clear();
@@ -178,7 +182,7 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         std::vector<double> firstLength;
         std::vector<bool> progressOpen;
         engine.SetNetworkSolve([&](SolverContext& ctx, const std::function<int()>& size) {
-            second.push_back(ctx.solver.SecondSizingAttempt);
+            second.push_back(ctx.solver.SecondAttempt);
             progressOpen.push_back(fakes.progress.open);
             firstLength.push_back(ctx.project.CalcPipes[1].TotalLength);
             StandInSolve(ctx, size);
@@ -201,12 +205,13 @@ TEST_F(RunTest, AFailedSizingSolveIsTriedOnceMoreFromTheSameStart)
         EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
         EXPECT_EQ(state.CalculationCancelled, c.cancel ? 1 : 0);
         EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
-        if (state.CalculationError == 0) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
+        if (state.CalculationError == 0 && c.sizing) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
     }
 }
 
-// A solve that ends with a pressure nobody gave, or with nothing flowing, is a
-// failed calculation: one message, and nothing of it reaches the project.
+// A solve that ends with a pressure nobody gave, with nothing flowing, with a
+// head the supply cannot reach or with flows that do not balance is a failed
+// calculation: one message, and nothing of it reaches the project.
 TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
 {
     const char* advice = "  The calculation has failed: please check the inflow node and the network.";
@@ -234,6 +239,22 @@ TEST_F(RunTest, ASolvedResultWithANegativeInflowPressureOrNoFlowFails)
              c.solver.TotalSprinklerFlow = 0;
          },
          std::string("No water flows into the network at the inflow node 1.") + advice},
+        {"Supply, a sprinkler out of reach", true,
+         [](SolverContext& c) {
+             for (int k = 1; k <= c.project.NodeCount; ++k)
+                 if (c.project.NodeTable[k].NodeNumber == 4) c.project.NodeTable[k].Pressure = -1.25;
+         },
+         std::string("The supply cannot reach 1 of the 1 open sprinklers, which do not flow: the lowest is at node 4, "
+                     "at a calculated pressure of -1.25 psi.") +
+             advice},
+        {"Demand, flows that do not balance", false,
+         [](SolverContext& c) {
+             for (int k = 1; k <= c.project.NodeCount; ++k)
+                 if (c.project.NodeTable[k].NodeNumber == 3) c.project.NodeTable[k].FlowImbalance = -5;
+         },
+         std::string("The calculated flows do not balance: at node 3 they differ by -5.00 gpm, more than the 0.30 gpm "
+                     "a solution may leave there.") +
+             advice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,5 @@
-// Supply mode with sprinklers above the supply's reach: no water flows to a head
-// the supply cannot lift water to; with every head out of reach the answer is
-// the static one, not a divergence.
+// Supply mode with sprinklers above the supply's reach: a head the supply
+// cannot lift water to cannot flow, and the run says so instead of answering.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,21 +46,18 @@ public:
     std::vector<std::string> messages;
 };
 
-TEST_F(SupplyReachTest, EveryHeadAboveReachGivesTheStaticPressures)
+// Heads the supply cannot lift water to would be left dry: no answer, but our
+// message naming the lowest of them and its pressure, and nothing written back.
+TEST_F(SupplyReachTest, HeadsAboveReachFailTheRunNamingTheLowest)
 {
     Run(20);
-    ASSERT_EQ(error, 0) << (messages.empty() ? "" : messages.back());
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    int heads = 0;
-    for (int i = 1; i <= run.NodeCount; ++i) {
-        const NodeRecord& n = run.NodeTable[i];
-        const double expected = n.Elevation == 20 ? 5 - 0.433 * 20 : 5.0;
-        EXPECT_NEAR(n.Pressure, expected, 0.01) << "node " << n.NodeNumber;
-        EXPECT_NEAR(n.SprinklerFlow, 0, 1e-9) << "node " << n.NodeNumber;
-        heads += n.Elevation == 20 ? 1 : 0;
-    }
-    EXPECT_EQ(heads, 18);
-    EXPECT_NEAR(run.CalculationData.DemandFlow, 0, 1e-9);
+    EXPECT_EQ(error, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front(),
+              "The supply cannot reach 18 of the 18 open sprinklers, which do not flow: the lowest is at node 1031, at "
+              "a calculated pressure of -3.66 psi.  The calculation has failed: please check the inflow node and the "
+              "network.");
+    EXPECT_EQ(run.CalculationData.FlowingSprinklers, 0);
 }
 
 TEST_F(SupplyReachTest, HeadsWithinReachStillFlow)
