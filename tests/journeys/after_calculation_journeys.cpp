@@ -70,14 +70,6 @@ struct CalculationJourney : Journey {
         Journey::TypeOver(box, text);
     }
     // The calculation window's Calculate button.
-    void Calculate()
-    {
-        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
-        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
-        ASSERT_NE(button, nullptr);
-        Click(button);
-        Settle();
-    }
     std::string LastMessage() const
     {
         const auto texts = dialogs.messageTexts();

@@ -28,14 +28,6 @@ struct AnswerJourney : Journey {
         return file;
     }
     // The calculation window's Calculate button.
-    void Calculate()
-    {
-        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
-        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
-        ASSERT_NE(button, nullptr);
-        Click(button);
-        Settle();
-    }
     double Shown(const char* box)
     {
         forms::TextBox* b = TextBoxIn("frmCalculation", box, -1);

@@ -219,6 +219,16 @@ public:
         Settle();
     }
 
+    // Project > Calculation, then a click on its Calculate button.
+    void Calculate()
+    {
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+        ASSERT_NE(button, nullptr);
+        Click(button);
+        Settle();
+    }
+
     // Starts as a user does, but without the splash's wait. The update
     // question a first start in a fresh home asks (frmUpdateAsk) is expected
     // here and closed as an unscripted modal is, unless the journey answers it
