@@ -136,14 +136,6 @@ struct PumpJourney : Journey {
         Click(calc->findChild<QPushButton*>(QStringLiteral("cmdCalculation")));
         Settle();
     }
-    void CalculateAsSet()
-    {
-        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
-        auto* button = FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
-        ASSERT_NE(button, nullptr);
-        Click(button);
-        Settle();
-    }
     void CloseCalculationWindow()
     {
         QWidget* calc = CalculationForm();
@@ -234,7 +226,7 @@ TEST(PumpRowJourney, APumpAddedToASavedNetworkIsStoredAsAPumpRowAndCalculatesAtO
     j.PipeTool("Mark Inflow Node");
 
     const std::size_t told = j.dialogs.messageTexts().size();
-    j.CalculateAsSet();
+    j.Calculate();
     EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
     EXPECT_EQ(j.CalcText("lblNumberOfFlowingSprinklers"), "3");
 
@@ -266,7 +258,7 @@ TEST(PumpRowJourney, AMessageAboutAPipeShowsThatPipe)
     ASSERT_EQ(PumpJourney::FocusedRow(), 1);
 
     j.dialogs.queueMessage(MsgResult::OK);
-    j.CalculateAsSet();
+    j.Calculate();
     ASSERT_EQ(j.Told("PIPE SEGMENT 7 - 8 (PIPE 7) MUST HAVE A NON-ZERO LENGTH."), 1) << j.Messages();
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("Pipe 7 of"))) << form->windowTitle().toStdString();
     EXPECT_EQ(PumpJourney::FocusedRow(), r) << "the focus is in pipe 7's row";
@@ -406,7 +398,7 @@ TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
     j.Start();
     const auto file = j.OpenPumpedFromTwoHundred("SEVEN.qlw");
     const std::size_t told = j.dialogs.messageTexts().size();
-    j.CalculateAsSet();
+    j.Calculate();
     ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
     const double required = TextToDouble(j.CalcText("txtMinReqdResidPressAtSysInflowNode"));
     ASSERT_LT(required, 0) << "the pump gives more than the network needs";
