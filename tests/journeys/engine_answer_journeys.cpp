@@ -5,6 +5,10 @@
 
 #include "journeys/journey_fixture.h"
 
+#include "engine/headless_run.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
+
 #include "platform/forms/textbox.h"
 #include "project/numbers.h"
 #include "project/records.h"
@@ -14,6 +18,7 @@
 #include <QPushButton>
 
 #include <filesystem>
+#include <string>
 
 namespace quella::testing {
 namespace {
@@ -27,7 +32,7 @@ struct AnswerJourney : Journey {
         Open(file);
         return file;
     }
-    // The calculation window's Calculate button.
+    // A box of the calculation window, read as a number.
     double Shown(const char* box)
     {
         forms::TextBox* b = TextBoxIn("frmCalculation", box, -1);
@@ -68,6 +73,60 @@ TEST(EngineAnswerJourney, ASupplyThatCannotReachItsHeadsSaysWhichAndAnswersNothi
     const Project saved = ReadSavedProject(file);
     EXPECT_EQ(saved.CalculationData.HMDResidualPressure, before.CalculationData.HMDResidualPressure);
     EXPECT_EQ(saved.CalculationData.DemandFlow, before.CalculationData.DemandFlow);
+}
+
+// A tree of two lines of four heads, line 1's heads in area group A and line
+// 2's in B, calculated with Use Automatic Peaking Calculation checked: the run
+// keeps line 2's group, the more demanding one, so the inflow needs what line
+// 2 alone needs, more than line 1 alone does.
+TEST(EngineAnswerJourney, AutomaticPeakingKeepsTheMostDemandingLinesGroup)
+{
+    struct Run {
+        const char* line1;  // the line's group; "" shuts its heads
+        const char* line2;
+        bool peaking;
+    };
+    const auto inflowPressure = [](const Run& run) {
+        AnswerJourney j;
+        j.Start();
+        Project p;
+        MakeTreeProject(p, 2, 4, false);
+        for (int i = 1; i <= p.PipeCount; ++i) {
+            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+            const int end = std::stoi(r.EndNode);
+            if (end < 1000) continue;
+            const std::string group = (end - 1000) / 30 == 1 ? run.line1 : run.line2;
+            if (group.empty()) {
+                r.EndKFactor = "None";
+                r.EndSprinklerArea = 0;
+            }
+            r.EndAreaGroup = group;
+        }
+        const auto file = j.home / "home" / "PEAKING.qlw";
+        ProgramState state;
+        QuietMessageSink sink;
+        EXPECT_TRUE(WriteProjectFile(p, state, file, sink).ok);
+        j.Open(file);
+        EXPECT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+        if (run.peaking) Journey::Click(j.FindVisible(QStringLiteral("chkUseAutomaticPeakingCalculation")));
+        const std::size_t told = j.dialogs.messageTexts().size();
+        j.Calculate();
+        EXPECT_EQ(j.dialogs.messageTexts().size(), told) << j.dialogs.messageTexts().back();
+        const double shown = j.Shown("txtMinReqdResidPressAtSysInflowNode");
+        j.Save();
+        const Project saved = ReadSavedProject(file);
+        EXPECT_EQ(saved.CalculationData.AutomaticPeaking, run.peaking ? 1 : 0);
+        EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, shown, 0.001);
+        return shown;
+    };
+    const double line2Alone = inflowPressure({"", "B", false});
+    const double line1Alone = inflowPressure({"A", "", false});
+    ASSERT_GT(line2Alone, line1Alone + 0.05) << "line 2 is the more demanding";
+    for (const Run& run : {Run{"A", "B", true}, Run{"B", "A", true}}) {
+        SCOPED_TRACE(std::string("line 1 in ") + run.line1);
+        // The shut line's pipes keep a trickle within the convergence tolerance.
+        EXPECT_NEAR(inflowPressure(run), line2Alone, 0.01);
+    }
 }
 
 }  // namespace
