@@ -39,7 +39,7 @@ constexpr const char* AutosizingText =
     "display in the Overall Pipe Output Data report as specified for all pipes exceeding these constraints.";
 constexpr const char* AutosizingNote =
     " Note that the autosizing feature can cause calculation difficulty, use with caution. Optimization of pipe "
-    "sizing is generally best performed by manual specification.";
+    "sizing is generally best performed by choosing the sizes by hand.";
 
 QPixmap HelpPixmap(bool enabled)
 {

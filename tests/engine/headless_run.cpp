@@ -135,6 +135,22 @@ void MakeTreeProject(Project& p, int branches, int perBranch, bool sizeBranches)
     p.PipeCount = static_cast<std::int16_t>(row - 1);
 }
 
+void MakeTwoGroupTreeProject(Project& p, const std::string& line1, const std::string& line2)
+{
+    MakeTreeProject(p, 2, 4, false);
+    for (int i = 1; i <= p.PipeCount; ++i) {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+        const int end = std::stoi(r.EndNode);
+        if (end < 1000) continue;
+        const std::string& group = (end - 1000) / 30 == 1 ? line1 : line2;
+        if (group.empty()) {
+            r.EndKFactor = "None";
+            r.EndSprinklerArea = 0;
+        }
+        r.EndAreaGroup = group;
+    }
+}
+
 void MakeNegativePumpCurveSupplyRun(Project& p, int pumpRow)
 {
     PipeDataRow& pump = p.PipeDataRows[pumpRow];

@@ -60,6 +60,10 @@ std::string CompareResults(const std::vector<PipeResultRecord>& a, const std::ve
 // (K 5.6, 130 ft²). With sizeBranches the branch lines have no diameter.
 // Demand options with a 7 psi minimum and sizing limits of 20 fps and 20 psi.
 void MakeTreeProject(Project& project, int branches, int perBranch, bool sizeBranches);
+// The tree of two lines of four heads (MakeTreeProject(p, 2, 4, false)) with
+// line 1's heads in area group line1 and line 2's in line2; an empty group
+// shuts that line's heads ("None", no area).
+void MakeTwoGroupTreeProject(Project& project, const std::string& line1, const std::string& line2);
 // Makes the row a fire pump that takes its boost from a curve below zero at no
 // flow (-20 psi, falling 0.01 psi a gpm), in a Supply run at 50 psi.
 void MakeNegativePumpCurveSupplyRun(Project& project, int pumpRow);

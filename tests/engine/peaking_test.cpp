@@ -30,18 +30,7 @@ public:
     Outcome Run(const std::string& line1, const std::string& line2, bool peaking)
     {
         Project p;
-        MakeTreeProject(p, 2, 4, false);
-        for (int i = 1; i <= p.PipeCount; ++i) {
-            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
-            const int end = std::stoi(r.EndNode);
-            if (end < 1000) continue;
-            const std::string& group = (end - 1000) / 30 == 1 ? line1 : line2;
-            if (group.empty()) {
-                r.EndKFactor = "None";
-                r.EndSprinklerArea = 0;
-            }
-            r.EndAreaGroup = group;
-        }
+        MakeTwoGroupTreeProject(p, line1, line2);
         p.CalculationData.AutomaticPeaking = peaking ? 1 : 0;
         ProgramState st;
         st.UnitSystem = 0;

@@ -90,18 +90,7 @@ TEST(EngineAnswerJourney, AutomaticPeakingKeepsTheMostDemandingLinesGroup)
         AnswerJourney j;
         j.Start();
         Project p;
-        MakeTreeProject(p, 2, 4, false);
-        for (int i = 1; i <= p.PipeCount; ++i) {
-            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
-            const int end = std::stoi(r.EndNode);
-            if (end < 1000) continue;
-            const std::string group = (end - 1000) / 30 == 1 ? run.line1 : run.line2;
-            if (group.empty()) {
-                r.EndKFactor = "None";
-                r.EndSprinklerArea = 0;
-            }
-            r.EndAreaGroup = group;
-        }
+        MakeTwoGroupTreeProject(p, run.line1, run.line2);
         const auto file = j.home / "home" / "PEAKING.qlw";
         ProgramState state;
         QuietMessageSink sink;
