@@ -89,13 +89,20 @@ bool NetworkRules::ValidateUniqueNodePair(int row, forms::TextBox& nodeBox)
     const std::string end = window_.Box(RowBox::ENodeNumber, row).Text();
     if (FindPipeWithSamePair(window_.project(), beg, end, window_.PipeOfRow(row)) == 0) return true;
     window_.dialogs().msgBox(DuplicatePairMessage, MsgButtons::OK);
-    // The text stays for the user to mend, selected, in the node box that has the focus.
+    // The node box that has the focus gets back the node its pipe had before
+    // the typing, as a refused same-node entry does, so no save keeps the
+    // duplicate; its text stands selected for the user to mend.
     forms::TextBox* box = &nodeBox;
+    int side = 2;
     RowBox focused;
     int focusedRow = 0;
     if (window_.RowBoxOf(window_.form().ActiveControl(), focused, focusedRow) && focusedRow == row &&
-        (focused == RowBox::BNodeNumber || focused == RowBox::ENodeNumber))
+        (focused == RowBox::BNodeNumber || focused == RowBox::ENodeNumber)) {
         box = &window_.Box(focused, row);
+        side = focused == RowBox::BNodeNumber ? 1 : 2;
+    }
+    if (window_.NodeBeforeTyping)
+        if (const std::optional<std::string> before = window_.NodeBeforeTyping(row, side)) box->setText(Trim(*before));
     box->setSelStart(0);
     box->setSelLength(static_cast<int>(Utf8Length(box->Text())));
     return false;

@@ -214,6 +214,10 @@ public:
     int LastBegNodeLeft = 0;
     int LastEndNodeLeft = 0;
     forms::Control* LastFocusedControl = nullptr;
+    // The node the pipe of a row's node box (side 1 beginning, 2 end) had
+    // before the typing since that box took the focus; nothing when none was
+    // typed there. The row handlers answer it; a refused pair puts it back.
+    std::function<std::optional<std::string>(int row, int side)> NodeBeforeTyping;
     // Set by the Global Edit and builder commands; the next switch to tab 0 reloads.
     bool GlobalEditChanged = false;
     bool TreeCreated = false;

@@ -596,6 +596,11 @@ std::string RowFields::ShownUnit(const HelpRequest& request) const
 
 void RowFields::Connect()
 {
+    w_.NodeBeforeTyping = [this](int row, int side) -> std::optional<std::string> {
+        if (row < 1 || row > MaxRowsPerPage || side < 1 || side > 2) return std::nullopt;
+        if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) return std::nullopt;
+        return nodeBeforeTyping_[row][side];
+    };
     for (int i = 0; i < RowBoxCount; ++i) {
         const auto b = static_cast<RowBox>(i);
         w_.Boxes(b).onElement([this, b](forms::TextBox& t, int row) {

@@ -2,6 +2,7 @@
 
 #include "project/textcodec.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "project/numbers.h"
@@ -87,8 +88,21 @@ int codePointOf(const std::string& c) {
     return 0;
 }
 
-std::string boundText(float v, const FieldAttribute& a, const std::string& dec) {
-    double value = v;
+// A limit on the decimals shown, rounded inward (a minimum up, a maximum down)
+// so that the bound a hint names is one the box takes: the boxes compare what
+// is typed with their limits as floats, so the nearest bound is kept when it
+// passes that test.
+double inwardBound(float limit, int decimals, bool isMinimum) {
+    const double scale = std::pow(10.0, std::max(decimals, 0));
+    const double nearest = std::round(static_cast<double>(limit) * scale) / scale;
+    const float asTyped = static_cast<float>(nearest);
+    if (isMinimum ? asTyped >= limit : asTyped <= limit) return nearest;
+    const double x = static_cast<double>(limit) * scale;
+    return (isMinimum ? std::ceil(x) : std::floor(x)) / scale;
+}
+
+std::string boundText(float v, const FieldAttribute& a, const std::string& dec, bool isMinimum) {
+    double value = inwardBound(v, a.Decimals, isMinimum);
     if (a.Flags & 1) value += 1;
     std::string mask = "#,###,###,###,##0";
     if (a.Decimals > 0) mask += "." + std::string(static_cast<std::size_t>(a.Decimals), '0');
@@ -197,7 +211,7 @@ std::string TextLengthHint(const TextFieldAttribute& a) {
 }
 
 std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar) {
-    return boundText(a.Min, a, decimalChar) + " to " + boundText(a.Max, a, decimalChar);
+    return boundText(a.Min, a, decimalChar, true) + " to " + boundText(a.Max, a, decimalChar, false);
 }
 
 std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar) {

@@ -156,7 +156,9 @@ std::string TextLengthHint(const TextFieldAttribute& a);                        
 std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar);
 // Whether the key is the locale's decimal separator and the box takes no decimals.
 bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar);
-std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar = ".");  // "Range: 0.00 to 9,999.00"
+// "Range: 0.00 to 9,999.00": the bounds on the attribute's decimals, each
+// rounded inward (the minimum up, the maximum down), so both are values the box takes.
+std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar = ".");
 // The part after "Range: ".
 std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar = ".");
 

@@ -1,5 +1,6 @@
 #include "projectdata/project_data_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -761,7 +762,12 @@ void ProjectDataWindow::ShowNumberHints(const NumberBox& nb)
         ctx_.links.setPanelText(3, "Units: None");
         return;
     }
-    ctx_.links.setPanelText(2, NumericRangeHint(ShownRange(f), Dec()));
+    FieldAttribute range = ShownRange(f);
+    // Leaving raises a value below the minimum as the box shows it, and a
+    // temperature takes no minus sign: the hint names what the box takes.
+    if (f.raiseToMinimum) range.Min = static_cast<float>(ShownLimit(f, range.Min, true));
+    if (f.keys == GpdKeys::Temperature) range.Min = std::max(0.0f, range.Min);
+    ctx_.links.setPanelText(2, NumericRangeHint(range, Dec()));
     std::string units;
     switch (f.id) {
     case GpdNumber::LaborRate: units = "$/hr"; break;

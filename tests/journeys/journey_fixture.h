@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -324,6 +325,17 @@ public:
         if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, key, modifiers);
         Settle(5);
     }
+    // Alt held down, the key pressed with it, and Alt let go, each where the
+    // keyboard sends it (the focus may have gone to the menu bar by then).
+    static void AltWith(Qt::Key key)
+    {
+        QWidget* w = QApplication::focusWidget();
+        if (!w) return;
+        QTest::keyPress(w, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyClick(w, key, Qt::AltModifier);
+        if (QWidget* now = QApplication::focusWidget()) QTest::keyRelease(now, Qt::Key_Alt, Qt::NoModifier);
+        Settle(5);
+    }
     static void Click(QWidget* w)
     {
         if (!w) return;
@@ -427,6 +439,21 @@ public:
                 return true;
             }
         return false;
+    }
+    // A click on each tab above the widget that does not show it yet, the outermost first.
+    static void ChooseTabsAbove(QWidget* w)
+    {
+        std::vector<std::pair<QTabWidget*, int>> tabs;
+        for (QWidget* child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(parent))
+                if (auto* tw = qobject_cast<QTabWidget*>(stack->parentWidget()))
+                    tabs.emplace_back(tw, stack->indexOf(child));
+        for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
+            auto [tw, page] = *it;
+            if (tw->currentIndex() == page || page < 0) continue;
+            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(page).center());
+            Settle(5);
+        }
     }
     // A click on the tab of that caption in the visible window of that form name.
     bool ClickTab(const char* window, const QString& caption) const

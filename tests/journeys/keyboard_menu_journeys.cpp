@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <cmath>
@@ -47,13 +48,31 @@ void PressAlt()
 // Alt held down with a menu's access key: that menu opens.
 void AltWith(Qt::Key key)
 {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr);
-    QTest::keyPress(w, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyClick(w, key, Qt::AltModifier);
-    if (QWidget* now = QApplication::focusWidget()) QTest::keyRelease(now, Qt::Key_Alt, Qt::NoModifier);
-    Settle(5);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    Journey::AltWith(key);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the menu opened";
+}
+
+// The Edit menu opened with a click on its title in the menu bar, and its
+// Undo clicked, which only an enabled Undo takes.
+void ClickEditUndo(QWidget& main)
+{
+    auto* bar = main.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->objectName() == QLatin1String("Edit"))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+    Settle(5);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the Edit menu opened";
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("ToolUndo")) {
+            EXPECT_TRUE(a->isEnabled()) << "the Edit menu offers Undo";
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        }
+    Settle(5);
+    if (QApplication::activePopupWidget()) QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    Settle(5);
 }
 
 struct KeyboardMenuJourney : Journey {
@@ -128,8 +147,9 @@ TEST(KeyboardMenuJourney, TheFileMenuByTheKeysChecksNoBoxBeingTyped)
     EXPECT_NEAR(ReadSavedProject(file).CalculationData.MaxNodePressureImbalance, 0.001, 1e-7);
 }
 
-// "D", "I" and "N" in a builder's K-factor box put in the word; Ctrl+Z takes
-// the word back to the number the box held, and that number is saved.
+// "D", "I" and "N" in a builder's K-factor box put in the word; the Edit
+// menu's Undo, by its keys or by a click on it, takes the word back to the
+// number the box held, and that number is saved.
 TEST(KeyboardMenuJourney, ABuilderKFactorWordIsAnEditUndoTakesBack)
 {
     KeyboardMenuJourney j;
@@ -141,17 +161,28 @@ TEST(KeyboardMenuJourney, ABuilderKFactorWordIsAnEditUndoTakesBack)
     const std::string shown = k->Text();
     ASSERT_EQ(shown.rfind("5.6", 0), 0u) << shown;
     const struct {
+        const char* name;
+        std::function<void()> undo;
+    } undos[] = {
+        {"Alt+E, U", [] {
+             AltWith(Qt::Key_E);
+             KeyAsTyped(Qt::Key_U);
+         }},
+        {"Edit > Undo clicked", [&j] { ClickEditUndo(*j.Main()); }},
+    };
+    const struct {
         Qt::Key key;
         const char* word;
     } words[] = {{Qt::Key_D, "Dflt"}, {Qt::Key_I, "Inact"}, {Qt::Key_N, "None"}};
-    for (const auto& w : words) {
-        SCOPED_TRACE(w.word);
-        Journey::Click(k->widget());
-        Journey::Key(w.key);
-        EXPECT_EQ(k->Text(), w.word);
-        Journey::Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(k->Text(), shown);
-    }
+    for (const auto& w : words)
+        for (const auto& u : undos) {
+            SCOPED_TRACE(std::string(w.word) + ", " + u.name);
+            Journey::Click(k->widget());
+            Journey::Key(w.key);
+            EXPECT_EQ(k->Text(), w.word);
+            u.undo();
+            EXPECT_EQ(k->Text(), shown);
+        }
     j.Save();
     EXPECT_FLOAT_EQ(ReadSavedProject(file).TreeBuilder.KFactor, 5.6f);
 }

@@ -169,21 +169,6 @@ struct RoundTripJourney : Journey {
         ChooseTabsAbove(box->widget());
         return box;
     }
-    static void ChooseTabsAbove(QWidget* w)
-    {
-        std::vector<std::pair<QTabWidget*, int>> tabs;
-        for (QWidget* child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget())
-            if (auto* stack = qobject_cast<QStackedWidget*>(parent))
-                if (auto* tw = qobject_cast<QTabWidget*>(stack->parentWidget()))
-                    tabs.emplace_back(tw, stack->indexOf(child));
-        // The outermost tab first.
-        for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
-            auto [tw, page] = *it;
-            if (tw->currentIndex() == page || page < 0) continue;
-            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(page).center());
-            Settle(5);
-        }
-    }
 
     // The row of the node editor (or any window listing nodes in
     // txtNodeNumber) that shows this node; -1 when none does.
@@ -723,13 +708,14 @@ TEST(RoundTripJourney, AGlobalEditValueIsSavedForEveryPipe)
 // ---------------------------------------------------------------------------
 // The density: one value in two windows
 
-// The density box of a window, and its list's "Light" (0.10 gpm/ft²).
-void TypeDensity(RoundTripJourney& j, const char* window, const char* text)
+// The density box of a window, typed and left with Tab unless the road saves
+// from inside it, and its list's "Light" (0.10 gpm/ft²).
+void TypeDensity(RoundTripJourney& j, const char* window, const char* text, bool leave)
 {
     j.Bring(window, window == std::string("frmGPD") ? "ToolGPD" : "ToolCalculation");
     forms::TextBox* box = j.Reveal(window, "txtMinimumDesiredDensity", -1);
     ASSERT_NE(box, nullptr) << window;
-    j.Enter(box, text, true);
+    j.Enter(box, text, leave);
 }
 void PickLightDensity(RoundTripJourney& j, const char* window)
 {
@@ -778,22 +764,32 @@ TEST(RoundTripJourney, TheDensityEnteredLastIsSavedWhicheverWindowTookIt)
         {"picked in project data, then typed in the calculation window", {{gpd, nullptr}, {calc, "0.17"}}, 0.17},
     };
     const Road roads[] = {Road::CtrlSInBox, Road::SaveAs, Road::QuickPreviewThenSave, Road::CalculateThenSave};
-    int n = 0;
-    for (const Case& c : cases)
-        for (const Road road : roads) {
-            // Every case by every road would repeat one path: each case meets two roads.
-            if ((n++ % 2) != (static_cast<int>(road) % 2)) continue;
+    for (std::size_t n = 0; n < std::size(cases); ++n)
+        for (std::size_t r = 0; r < std::size(roads); ++r) {
+            // Every case by every road would repeat one path: each case meets
+            // every other road, the cases in turn starting from the first or the second.
+            if ((n + r) % 2 != 0) continue;
+            const Case& c = cases[n];
+            const Road road = roads[r];
             SCOPED_TRACE(std::string(c.what) + ", " + RoadName(road));
             RoundTripJourney j;
             j.OpenProject(0);
             if (::testing::Test::HasFatalFailure()) return;
-            for (const Step& step : c.steps) {
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& step = c.steps[i];
+                const bool last = i + 1 == c.steps.size();
                 if (step.typed)
-                    TypeDensity(j, step.window, step.typed);
+                    TypeDensity(j, step.window, step.typed, !(last && road == Road::CtrlSInBox));
                 else
                     PickLightDensity(j, step.window);
             }
             QWidget* focused = QApplication::focusWidget();
+            if (road == Road::CtrlSInBox && c.steps.back().typed) {
+                forms::TextBox* box = j.TextBoxIn(c.steps.back().window, "txtMinimumDesiredDensity");
+                ASSERT_NE(box, nullptr);
+                ASSERT_TRUE(box->hasFocus()) << "Ctrl+S is pressed in the box it was typed in";
+                focused = box->widget();
+            }
             j.Take(road, focused);
             const Project saved = ReadSavedProject(j.savedTo);
             EXPECT_NEAR(saved.SystemData.MinimumDesiredDensity, c.expected, 1e-6);

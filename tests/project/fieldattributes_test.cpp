@@ -134,6 +134,25 @@ TEST_F(FieldFilters, RangeHints) {
     EXPECT_EQ(NumericRangeText(FieldAttribute{1 | 4, 0, 0, 99, 0}), "1% to 100%");
 }
 
+// A bound that falls between the decimals shown (a limit in another unit) is
+// rounded inward, so the hint names values the box takes.
+TEST_F(FieldFilters, RangeHintsRoundConvertedBoundsInward) {
+    const struct {
+        float min, max;
+        int decimals;
+        const char* hint;
+    } cases[] = {
+        {0.09290304f, 9290.2117f, 2, "Range: 0.10 to 9,290.21"},    // 1 to 99999 ft² in m²
+        {0.09290304f, 9290.2117f, 3, "Range: 0.093 to 9,290.212"},  // the float the maximum is held in
+        {-998.6772f, 998.6772f, 1, "Range: -998.6 to 998.6"},      // ±3276.5 ft in m
+        {0.68947573f, 3447.3787f, 0, "Range: 1 to 3,447"},          // 0.1 to 500 psi in kPa
+        {-2.5f, 2.5f, 1, "Range: -2.5 to 2.5"},                    // already on the decimals
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumericRangeHint(FieldAttribute{0, 0, c.min, c.max, static_cast<std::int16_t>(c.decimals)}), c.hint)
+            << c.min << " to " << c.max;
+}
+
 TEST_F(FieldFilters, TableHoldsEqualRecordsForBothEndsOfARow) {
     for (auto [b, e] : {std::pair{NumberField::KFactorBegin, NumberField::KFactorEnd},
                         {NumberField::ElevationBegin, NumberField::ElevationEnd},

@@ -4,6 +4,7 @@
 #include "project/pumpdatabase.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/shell/placement.h"
 #include "app/shell/startup_open.h"
@@ -204,7 +205,7 @@ MainWindow::~MainWindow()
 {
     // The data windows close first, while the panels, menus and form they
     // still reach as they go are all there.
-    dataWindows_.clear();
+    EndDataWindows();
     if (eventPasser_) eventPasser_.Disconnect(*this);
     if (filter_) {
         form_.mainWindow()->removeEventFilter(filter_.get());
@@ -330,6 +331,14 @@ void MainWindow::RegisterCommand(ToolCommand command, const char* name, std::fun
     for (const auto& e : ToolDispatchTable())
         if (e.command == command)
             if (auto* t = toolbar_.tool(e.tool)) t->setEnabled(true);
+}
+
+void MainWindow::EndDataWindows()
+{
+    while (!dataWindows_.empty()) {
+        auto last = dataWindows_.extract(std::prev(dataWindows_.end()));
+        last.mapped().reset();
+    }
 }
 
 void MainWindow::RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host)

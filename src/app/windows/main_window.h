@@ -131,6 +131,11 @@ public:
 
     // A data window built by its own part of the program joins here; its tool is enabled from then on.
     void RegisterDataWindow(ToolCommand command, std::unique_ptr<DataWindowHost> host);
+    // Closes and destroys every data window, one host at a time, each taken
+    // out of the list before it goes: a window that comes to the front as
+    // another closes finds only whole hosts. The program does this first at
+    // its end, while everything the windows link to is still there.
+    void EndDataWindows();
     // A command built elsewhere (a dialog) joins here under its tool; `name`
     // is what an error message calls it. Its tool is enabled from then on.
     void RegisterCommand(ToolCommand command, const char* name, std::function<void()> run);

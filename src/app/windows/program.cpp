@@ -39,9 +39,18 @@
 namespace quella {
 
 // Every object of the program, in the order it is built; members are destroyed
-// in the reverse order, so each window goes before what it refers to.
+// in the reverse order, so each window goes before what it refers to. The
+// main window's data windows are the exception: the main window is built
+// before the fire pump window, the field help, the layouts and the calculators
+// they link to, so they end first, while all of those are still there.
 struct Program::Parts {
     explicit Parts(ProgramSetup s) : setup(std::move(s)), locations(setup.desktop) {}
+    ~Parts()
+    {
+        if (mainWindow) mainWindow->EndDataWindows();
+    }
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
 
     ProgramSetup setup;
     ProgramLocations locations;

@@ -191,10 +191,15 @@ KeyOutcome materialKey(const RowKeyContext& c, const BoxText& box, int key)
 {
     FieldAttributes fallback;
     if (!c.attributes) InitFieldAttributes(fallback);
+    const FieldAttributes& attributes = c.attributes ? *c.attributes : fallback;
+    // A material number is whole, as a node number is: a fraction meant is
+    // told, so the digits that follow do not run on into another material.
+    if (const FieldAttribute& range = attributes[NumberField::MaterialNumber];
+        IsDecimalInWholeNumber(key, range, c.decimalChar))
+        return {KeyVerdict::Told, {}, 0, WholeNumberMessage(range, c.decimalChar), false};
     std::int16_t changed = 0;
     int k = key;
-    FilterPipeMaterialKeyPress(k, KeyBox{box.text, box.selStart, box.selLength}, c.attributes ? *c.attributes : fallback,
-                               changed, c.decimalChar);
+    FilterPipeMaterialKeyPress(k, KeyBox{box.text, box.selStart, box.selLength}, attributes, changed, c.decimalChar);
     if (k == 0) return refused();
     return k == Backspace ? backspaced(box) : inserted(box, k);
 }

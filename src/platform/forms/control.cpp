@@ -410,6 +410,9 @@ bool Control::processKey(QKeyEvent& e) {
         return applyChar(result, e);
     }
     if (swallowed) return true;
+    // Alt with a key that no menu took is a menu key that found no menu: it
+    // types nothing, and no widget may take it for a character either.
+    if (altKeyTypesNothing(e)) return true;
     return applyNonCharKey(original, shift, e);
 }
 

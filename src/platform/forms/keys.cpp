@@ -69,6 +69,17 @@ int keyCodeOf(const QKeyEvent& e) {
     }
 }
 
+namespace {
+// The printable character the event's text starts with; 0 for none.
+int printableOf(const QKeyEvent& e) {
+    const QString t = e.text();
+    if (t.isEmpty()) return 0;
+    const char32_t c = t.toUcs4().value(0);
+    if (c < 32 || c == 127) return 0;
+    return static_cast<int>(c);
+}
+}  // namespace
+
 int shiftStateOf(const QKeyEvent& e) {
     int s = 0;
     if (e.modifiers() & Qt::ShiftModifier) s |= ShiftState::Shift;
@@ -90,16 +101,18 @@ int charCodeOf(const QKeyEvent& e) {
     }
     const bool ctrl = e.modifiers() & Qt::ControlModifier;
     const bool alt = e.modifiers() & Qt::AltModifier;
+    if (alt && ctrl) return printableOf(e);
     if (alt) return 0;
     if (ctrl) {
         if (e.key() >= Qt::Key_A && e.key() <= Qt::Key_Z) return 1 + (e.key() - Qt::Key_A);
         return 0;
     }
-    const QString t = e.text();
-    if (t.isEmpty()) return 0;
-    const char32_t c = t.toUcs4().value(0);
-    if (c < 32 || c == 127) return 0;
-    return static_cast<int>(c);
+    return printableOf(e);
+}
+
+bool altKeyTypesNothing(const QKeyEvent& e) {
+    const Qt::KeyboardModifiers m = e.modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && printableOf(e) != 0;
 }
 
 }  // namespace quella::forms

@@ -40,7 +40,11 @@ int keyCodeOf(const QKeyEvent& e);
 // Shift bit set of a Qt key event.
 int shiftStateOf(const QKeyEvent& e);
 // The character code a key event types (KeyPress), 0 when it types none.
-// Backspace 8, Enter 13, Esc 27, Ctrl+letter 1..26; Delete and the arrows type nothing.
+// Backspace 8, Enter 13, Esc 27, Ctrl+letter 1..26; Delete and the arrows type nothing;
+// Alt with a key types nothing, but Ctrl+Alt (AltGr) types the character it gives.
 int charCodeOf(const QKeyEvent& e);
+// Alt (without Ctrl) held with a key that carries text: a menu access key,
+// never a character. Ctrl+Alt with a character is AltGr, which types it.
+bool altKeyTypesNothing(const QKeyEvent& e);
 
 }  // namespace quella::forms

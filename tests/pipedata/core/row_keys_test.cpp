@@ -114,6 +114,8 @@ const KeyCase keyCases[] = {
      0},
     {"MaterialLeadingZero", ofKind(RowFieldKind::Material, 1, 50, 0), {"", 0, 0}, '0', KeyVerdict::Refused, "", 0},
     {"MaterialOver50", ofKind(RowFieldKind::Material, 1, 50, 0), {"5", 1, 0}, '5', KeyVerdict::Refused, "", 0},
+    // A material number is whole: its separator is told, as a node number's is.
+    {"MaterialSeparator", ofKind(RowFieldKind::Material, 1, 50, 0), {"2", 1, 0}, '.', KeyVerdict::Told, "", 0},
     {"MaterialLowerCaseLetter", ofKind(RowFieldKind::Material, 1, 50, 0), {"", 0, 0}, 'm', KeyVerdict::Accepted, "M",
      1},
     {"PipeTypeMinus", ofKind(RowFieldKind::PipeType, 0, 10, 0), {"", 0, 0}, '-', KeyVerdict::Refused, "", 0},
