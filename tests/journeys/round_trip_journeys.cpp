@@ -773,7 +773,11 @@ TEST(RoundTripJourney, TheDensityEnteredLastIsSavedWhicheverWindowTookIt)
             const Road road = roads[r];
             SCOPED_TRACE(std::string(c.what) + ", " + RoadName(road));
             RoundTripJourney j;
-            j.OpenProject(0);
+            // A density needs an area to spread over when it is calculated.
+            j.OpenProject(0, [](Project& p) {
+                p.SystemData.AreaOfSprinklerOperation = 1500;
+                p.PipeDataRows[3].EndSprinklerArea = 130;
+            });
             if (::testing::Test::HasFatalFailure()) return;
             for (std::size_t i = 0; i < c.steps.size(); ++i) {
                 const Step& step = c.steps[i];
