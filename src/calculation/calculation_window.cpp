@@ -19,6 +19,8 @@
 #include "platform/forms/screen.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
+#include "units/dimso.h"
+#include "units/ui/dimso_module.h"
 
 namespace quella {
 
@@ -39,7 +41,7 @@ constexpr const char* AutosizingText =
     "display in the Overall Pipe Output Data report as specified for all pipes exceeding these constraints.";
 constexpr const char* AutosizingNote =
     " Note that the autosizing feature can cause calculation difficulty, use with caution. Optimization of pipe "
-    "sizing is generally best performed by choosing the sizes by hand.";
+    "sizing is generally best performed by manual specification.";
 
 QPixmap HelpPixmap(bool enabled)
 {
@@ -220,6 +222,7 @@ void CalculationWindow::OnLoad()
     // One engine per opened project; the window closes whenever the project
     // changes, and nothing of the last project's runs stays with it.
     commit_ = {};
+    givenInflow_.reset();
     engine_ = std::make_unique<Engine>(
         pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
@@ -353,7 +356,12 @@ void CalculationWindow::RenderResults(bool afterCalculation)
         if (!withInflow && (r == result::MinReqdResidPressAtSysInflowNode || r == result::DemandFlowAtSystemInflowNode))
             continue;
         const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r)];
-        const double shown = resultSelectors_[static_cast<std::size_t>(r)]->ConvertFrom(d.baseUnit, calc::ResultValue(cd, r));
+        double value = calc::ResultValue(cd, r);
+        // A Supply run's inflow shows the pressure it was given, as the report
+        // prints it: the last solve's, else the one entered.
+        if (r == result::MinReqdResidPressAtSysInflowNode && cd.DemandMode != -1 && cd.SupplyMode == -1)
+            value = givenInflow_.value_or(cd.InflowResidualPressure[0]);
+        const double shown = resultSelectors_[static_cast<std::size_t>(r)]->ConvertFrom(d.baseUnit, value);
         const std::string text = afterCalculation ? calc::ResultTextAfterCalculation(r, shown, ctx_.state.DecimalChar)
                                                   : calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar);
         SetBoxText(*results_[static_cast<std::size_t>(r)], text);
@@ -911,6 +919,18 @@ calc::CalculateOutcome CalculationWindow::CalculateWord()
 void CalculationWindow::EnableDisplayingButton() { cmdDisplaying_->setEnabled(true); }
 void CalculationWindow::DisableDisplayingButton() {}
 
+SessionFigure CalculationWindow::InSessionUnits(std::string_view quantity, std::string_view usUnit, double value) const
+{
+    const SessionFigure us{value, std::string(usUnit)};
+    const int group = ctx_.state.UnitSystem;
+    if (group == 0) return us;
+    const auto data = ctx_.units.DefaultData();
+    const auto unit = data ? data->FindUnitName(quantity) : nullptr;
+    const std::string shown = unit ? unit->GetGroupDisplay(group) : std::string();
+    const auto converted = shown.empty() ? std::nullopt : ConvertWithinQuantity(ctx_.units, quantity, usUnit, shown, value);
+    return converted ? SessionFigure{*converted, shown} : us;
+}
+
 void CalculationWindow::CloseLiveDisplay()
 {
     // A display opened before the run stays, so a quick run's iterations can be read.
@@ -1040,6 +1060,8 @@ void CalculationWindow::ClearSolutionTab()
 void CalculationWindow::FillSolutionTab()
 {
     const CalculationRecord& cd = ctx_.project.CalculationData;
+    // Called by the engine as a solve ends; while loading, the stored results are shown.
+    if (!loading_ && engine_) givenInflow_ = calc::GivenInflowPressure(engine_->solver());
     RenderResults(true);
     if (cd.DemandMode == -1) {
         LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").setCaption("Demand Resid Press At Sys Inflow Node:");

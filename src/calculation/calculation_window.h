@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ public:
     void SetResultsGridRows(int rows) override;
     void RefreshResultsGrid() override;
     void DisableDisplayingButton() override;
+    SessionFigure InSessionUnits(std::string_view quantity, std::string_view usUnit, double value) const override;
 
     // calc::CalculateCommandWindow
     void EnableDisplayingButton() override;
@@ -257,6 +259,8 @@ private:
     bool calculating_ = false;
     bool liveOpenedBeforeRun_ = false;
     bool solutionShown_ = false;  // the inflow labels have their mode wording
+    // The inflow pressure the last solve of this window was given (psi).
+    std::optional<double> givenInflow_;
     int editingField_ = -1;
     // While the selectors switch together the grid is drawn once at the end.
     int gridBatch_ = 0;

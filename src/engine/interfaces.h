@@ -3,6 +3,7 @@
 // implement these; tests use recording fakes and a headless run the quiet ones
 // at the bottom of this file. Every call returns at once on the caller's thread.
 #include <string>
+#include <string_view>
 
 namespace quella {
 
@@ -51,6 +52,12 @@ public:
     virtual double DiameterFromInch(double inch) const = 0;
 };
 
+// A figure of the engine's own messages as the session shows its quantity.
+struct SessionFigure {
+    double value = 0;
+    std::string unit;
+};
+
 // The calculation window.
 class CalculationWindowLink {
 public:
@@ -70,6 +77,13 @@ public:
     virtual void RefreshResultsGrid() = 0;
     // The button that opens the live iteration window, disabled at the end of a solve.
     virtual void DisableDisplayingButton() {}
+    // A value of a quantity ("Pressure_Drop", "Volumetric_Flow") in its US unit
+    // ("psi", "gpm"), in the unit the session shows that quantity in.
+    virtual SessionFigure InSessionUnits(std::string_view quantity, std::string_view usUnit, double value) const
+    {
+        (void)quantity;
+        return {value, std::string(usUnit)};
+    }
 };
 
 // The project data window.

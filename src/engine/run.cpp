@@ -291,14 +291,22 @@ std::string Engine::SolvedResultFault() const
     const CalculationRecord& cd = project_.CalculationData;
     const std::string inflow = std::to_string(project_.RealFirstInflowNodeNumber);
     constexpr const char* Advice = "  The calculation has failed: please check the inflow node and the network.";
+    // Our figures in the session's units, our words those of the discharge type.
+    auto shownIn = [&](const char* quantity, const char* usUnit, double value) {
+        const SessionFigure f = links_.calculation.InSessionUnits(quantity, usUnit, value);
+        return FormatNumber(f.value, "0.00") + " " + f.unit;
+    };
+    auto pressure = [&](double psi) { return shownIn("Pressure_Drop", "psi", psi); };
+    auto flow = [&](double gpm) { return shownIn("Volumetric_Flow", "gpm", gpm); };
+    const bool hose = project_.SystemData.PrimaryTypeOfDischarge.trimmed() == "Hose";
     const bool supply = cd.SupplyMode == -1;
     // The comparisons are written so that a result that is no number fails too.
     if (supply && !(cd.RequiredResidualPressure >= 0))
-        return "The calculated pressure at the inflow node " + inflow + " is " +
-               FormatNumber(cd.RequiredResidualPressure, "0.00") + " psi, a pressure that was not given." + Advice;
+        return "The calculated pressure at the inflow node " + inflow + " is " + pressure(cd.RequiredResidualPressure) +
+               ", a pressure that was not given." + Advice;
     if (!supply && !(cd.HMDResidualPressure >= 0))
         return "The calculated pressure at the most demanding node " + std::to_string(cd.HMDNode) + " is " +
-               FormatNumber(cd.HMDResidualPressure, "0.00") + " psi, a pressure that was not given." + Advice;
+               pressure(cd.HMDResidualPressure) + ", a pressure that was not given." + Advice;
     const int nodes = std::min<int>(project_.NodeCount, static_cast<int>(project_.NodeTable.size()) - 1);
     auto shown = [&](int node) { return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node); };
     // An open head the supply cannot lift water to does not flow: the answer
@@ -315,9 +323,10 @@ std::string Engine::SolvedResultFault() const
             if (!lowest || n.Pressure < lowest->Pressure) lowest = &n;
         }
         if (lowest)
-            return "The supply cannot reach " + std::to_string(dry) + " of the " + std::to_string(open) +
-                   " open sprinklers, which do not flow: the lowest is at node " + shown(lowest->NodeNumber) +
-                   ", at a calculated pressure of " + FormatNumber(lowest->Pressure, "0.00") + " psi." + Advice;
+            return "The supply cannot reach " + std::to_string(dry) + " of the " + std::to_string(open) + " open " +
+                   (hose ? "hoses" : "sprinklers") + ", which do not flow: the lowest is at node " +
+                   shown(lowest->NodeNumber) + ", at a calculated pressure of " + pressure(lowest->Pressure) + "." +
+                   Advice;
     }
     constexpr double NoFlow = 0.001;  // gpm, psi
     bool open = false;
@@ -329,8 +338,7 @@ std::string Engine::SolvedResultFault() const
         return "No water flows into the network at the inflow node " + inflow + "." + Advice;
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
         return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
-               FormatNumber(f.imbalance, "0.00") + " gpm, more than the " + FormatNumber(f.bound, "0.00") +
-               " gpm a solution may leave there." + Advice;
+               flow(f.imbalance) + ", more than the " + flow(f.bound) + " a solution may leave there." + Advice;
     return {};
 }
 

@@ -585,7 +585,14 @@ void FileCommands::ConvertOlderProject()
         windows_.RefreshExplorer();
         windows_.SetProgress(100);
         windows_.CloseProgress();
+        // What the project data window fills in as it loads is no edit of the
+        // user's: a project saved under its new name counts as saved after it.
+        const std::int16_t inputsChanged = state_.InputsChanged;
         windows_.ShowWindow(DataWindow::ProjectData);
+        if (saved) {
+            state_.InputsChanged = inputsChanged;
+            TakeBaseline();
+        }
     });
 }
 

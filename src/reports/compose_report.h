@@ -23,8 +23,8 @@ struct ReportSession {
     std::filesystem::path WorkingCopyPath;
     std::filesystem::path ProgramFolder;  // the pipe library and Pump.dat
     bool CalculatedThisSession = false;
-    // The residual pressure the last solve worked with at the first inflow (psi),
-    // when a calculation ran since the project was opened.
+    // The residual pressure the last solve was given at the first inflow (psi,
+    // calc::GivenInflowPressure), when a calculation ran since the project was opened.
     std::optional<double> InflowSupplyPressure;
 };
 

@@ -27,6 +27,7 @@
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "engine/headless_run.h"
+#include "engine/solve_network.h"
 
 namespace quella::testing {
 namespace {
@@ -345,6 +346,30 @@ TEST_F(CalculationWindowTest, RefusedRunsSayWhyAndBringTheirTab)
     EXPECT_EQ(dialogs.records()[0].title, "Input Data Error");
     EXPECT_EQ(window->Tabs().Tab(), 0);
     EXPECT_EQ(state.CalculationInProgress, 0);
+}
+
+// Our own run message of a solve whose flows do not balance, in an SI session:
+// the figures in the units the session shows flows in, not in gpm.
+TEST_F(CalculationWindowTest, TheFlowBalanceMessageGivesItsFlowsInTheSessionsUnit)
+{
+    TempFolder folder;
+    SaveAndReadFourNodes(folder);
+    state.UnitSystem = 1;
+    Open();
+    window->engine()->SetNetworkSolve([](SolverContext& c, const std::function<int()>& size) {
+        SolveNetwork(c, size);
+        for (int k = 1; k <= c.project.NodeCount; ++k)
+            if (c.project.NodeTable[k].NodeNumber == 3) c.project.NodeTable[k].FlowImbalance = -5;
+    });
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Failed);
+    ASSERT_FALSE(dialogs.records().empty());
+    const std::string told = dialogs.records()[0].text;
+    // -5 gpm is -18.93 L/min.
+    EXPECT_EQ(told.rfind("The calculated flows do not balance: at node 3 they differ by -18.93 L/min, more than the ", 0),
+              0u)
+        << told;
+    EXPECT_NE(told.find(" L/min a solution may leave there."), std::string::npos) << told;
+    EXPECT_EQ(told.find("gpm"), std::string::npos) << told;
 }
 
 TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "calculation/core/calculate_command.h"
 #include "settings/ini_file_handler.h"
 #include "engine/engine.h"
 #include "engine/headless_run.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         for (const std::string& m : links.messages.texts) std::fprintf(stderr, "calculation: %s\n", m.c_str());
         if (state.CalculationError != 0) std::fprintf(stderr, "the calculation failed; reporting what it left\n");
         session.CalculatedThisSession = true;
-        session.InflowSupplyPressure = engine.solver().settings.SolverInflowPressures[0];
+        session.InflowSupplyPressure = calc::GivenInflowPressure(engine.solver());
     }
     state.UnitSystem = si ? 1 : 0;
 

@@ -237,7 +237,7 @@ TEST_F(CalculatedReport, SupplyModeInflowPressureComesFromTheCalculation)
     RunCalculateCommand(toolEngine, toolState, toolLinks.progress);
     ASSERT_EQ(toolState.CalculationError, 0) << (toolLinks.messages.texts.empty() ? "" : toolLinks.messages.texts[0]);
     ReportSession toolSession = session;
-    toolSession.InflowSupplyPressure = toolEngine.solver().settings.SolverInflowPressures[0];
+    toolSession.InflowSupplyPressure = calc::GivenInflowPressure(toolEngine.solver());
 
     // The program's road: the calculation window's command, then the report
     // windows' session.

@@ -1062,6 +1062,7 @@ void MainWindow::EnableProjectTools(bool enable)
         EnableActiveBarTools();
     else
         DisableActiveBarTools();
+    for (const auto& run : projectToolsEnabled_) run(enable);
 }
 
 void MainWindow::SetBusyPointer(bool busy)

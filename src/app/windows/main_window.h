@@ -142,6 +142,9 @@ public:
     // A window that stays open across projects (Report Options) hears here
     // when the windows of a project closed, so that it lets the project go too.
     void OnProjectWindowsUnloaded(std::function<void()> run) { projectWindowsUnloaded_.push_back(std::move(run)); }
+    // Such a window hears too when the project tools were enabled (a project
+    // is open) or disabled (none is).
+    void OnProjectToolsEnabled(std::function<void(bool)> run) { projectToolsEnabled_.push_back(std::move(run)); }
 
     // The open data windows the units dialog converts, in the order they opened:
     // a window joins when it opens and leaves when it closes. The last one
@@ -297,6 +300,7 @@ private:
     UnitSwitchWindow* activeUnitSwitchWindow_ = nullptr;
     std::map<ToolCommand, std::unique_ptr<DataWindowHost>> dataWindows_;
     std::vector<std::function<void()>> projectWindowsUnloaded_;
+    std::vector<std::function<void(bool)>> projectToolsEnabled_;
     struct JoinedCommand {
         const char* name = "";
         std::function<void()> run;

@@ -118,6 +118,9 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
     main.OnProjectWindowsUnloaded([windows] {
         if (windows->options && windows->options->IsOpen()) windows->options->LetProjectGo();
     });
+    main.OnProjectToolsEnabled([windows](bool projectOpen) {
+        if (windows->options && windows->options->IsOpen()) windows->options->EnableReportTools(projectOpen);
+    });
     // Closing the program closes the options window, which stores its options.
     main.form().Unload += [windows](int& cancel) {
         if (!cancel && windows->options && windows->options->IsOpen()) windows->options->Close();

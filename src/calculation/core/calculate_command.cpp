@@ -39,12 +39,7 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         if (l.state.CalculationError != 1) {
             if (l.state.CalculationCancelled == 0) l.window.ShowSolutionTab();
             if (l.calculatedThisSession) *l.calculatedThisSession = true;
-            // The pressure given at the inflow: the solve added a curve pump's
-            // boost to it, which the supply does not give.
-            const SolverState& solved = l.engine.solver();
-            if (l.inflowSupplyPressure)
-                *l.inflowSupplyPressure = solved.settings.SolverInflowPressures[0] -
-                                          (solved.PumpBoostApplied == -1 ? double(solved.PumpBoost) : 0.0);
+            if (l.inflowSupplyPressure) *l.inflowSupplyPressure = GivenInflowPressure(l.engine.solver());
             outcome = l.state.CalculationCancelled == 0 ? CalculateOutcome::Calculated : CalculateOutcome::Cancelled;
         } else {
             outcome = l.state.CalculationCancelled == 1 ? CalculateOutcome::Cancelled : CalculateOutcome::Failed;
@@ -76,6 +71,11 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
 }
 
 }  // namespace
+
+double GivenInflowPressure(const SolverState& solved)
+{
+    return solved.settings.SolverInflowPressures[0] - (solved.PumpBoostApplied == -1 ? double(solved.PumpBoost) : 0.0);
+}
 
 CalculateOutcome RunCalculateButton(const CalculateCommandLinks& l)
 {

@@ -51,6 +51,12 @@ struct CalculateCommandLinks {
 inline constexpr const char* BlankRowsText =
     "No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).";
 
+// The inflow pressure a Supply run was given (psi), from the solve that took
+// it: the solve's own inflow pressure, less the boost a pump on its curve added
+// to it, which the supply does not give. What the window shows, the report
+// prints and the session hands on for the report.
+double GivenInflowPressure(const SolverState& solved);
+
 // The run the button and the word share: the per-run resets, the calculation
 // (called again while a pump on its curve deferred its write-back), the Solution
 // tab and CalculatedThisSession after success, and then, however it ended, the

@@ -165,6 +165,7 @@ void ReportOptionsWindow::Build()
     };
     form_.Activate += [this, helpContext] {
         if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+        EnableReportTools(HasProject());
         helpContext();
     };
     QObject::connect(tabs_, &QTabWidget::currentChanged, client, [helpContext](int) { helpContext(); });
@@ -446,6 +447,7 @@ void ReportOptionsWindow::OnLoad()
     form_state_ = FormFromOptions(fields_);
     ReadIntoControls();
     outOfDate_ = false;
+    EnableReportTools(HasProject());
     Refresh(true);
 }
 
@@ -496,6 +498,8 @@ void ReportOptionsWindow::Store()
 
 void ReportOptionsWindow::Refresh(bool userCommand)
 {
+    // Without a project there is no report to compose.
+    if (!HasProject()) return;
     forms::Screen& screen = service_.context().screen;
     screen.setMousePointer(forms::Pointer::Hourglass);
     Store();
@@ -519,6 +523,14 @@ void ReportOptionsWindow::LetProjectGo()
     auto* bar = form_.clientWidget()->findChild<QWidget*>("Preview Toolbar");
     for (const char* tool : {"ToolPreviousPage", "ToolNextPage"})
         if (auto* b = bar ? bar->findChild<QToolButton*>(tool) : nullptr) b->setEnabled(false);
+    EnableReportTools(false);
+}
+
+void ReportOptionsWindow::EnableReportTools(bool projectOpen)
+{
+    auto* bar = form_.clientWidget()->findChild<QWidget*>("Preview Toolbar");
+    for (const char* tool : {"ToolRefresh", "ToolPreviewReports", "ToolPrintReports"})
+        if (auto* b = bar ? bar->findChild<QToolButton*>(tool) : nullptr) b->setEnabled(projectOpen);
 }
 
 void ReportOptionsWindow::ComposeReport()
@@ -567,6 +579,7 @@ void ReportOptionsWindow::ClickTool(const std::string& name)
         Store();
         if (links_.showPreview) links_.showPreview();
     } else if (name == "ToolPrintReports") {
+        if (!HasProject()) return;
         const auto& links = service_.context().links;
         if (!links.printSetup) return;
         const auto setup = links.printSetup();

@@ -49,8 +49,11 @@ public:
     // Shows the window (loading it when needed), centred over its owner.
     void Open(QWidget* owner);
     void Close() { form_.unload(); }
-    // The project shown was closed: its pages go; Refresh composes the project open then.
+    // The project shown was closed: its pages go, and the tools that compose,
+    // preview or print the report wait for the next project.
     void LetProjectGo();
+    // Refresh, Preview Reports and Print Reports, enabled while a project is open.
+    void EnableReportTools(bool projectOpen);
 
     // What the user does, as the tests drive it.
     QCheckBox* Check(const std::string& name) const;
@@ -99,6 +102,7 @@ private:
     void UpdateSample(int index);
     void UpdateLogo();
     void SetOutOfDate() { outOfDate_ = true; }
+    bool HasProject() const { return service_.context().session.ProjectOpen; }
     QLineEdit* Box(const std::string& name) const;
 
     ReportService& service_;
