@@ -326,6 +326,15 @@ void GlobalEditTab::ResetGlobalEditTab()
     RefreshTotalSprinklerArea();
 }
 
+void GlobalEditTab::ShowOpened()
+{
+    // The controls outlive the window's closing: what was ticked for the last
+    // project is no criterion of the next.
+    for (const Field& f : kFields) Check(f.check).setValue(0);
+    Option("optElevAbsolute").setValue(true);
+    ResetGlobalEditTab();
+}
+
 void GlobalEditTab::OnScope(const std::string& option)
 {
     if (!Option(option).Value()) return;

@@ -30,8 +30,11 @@ public:
     GlobalEditTab(PipeDataWindow& window, ProfileAccessorBase& settings, DimsoModule* units);
     ~GlobalEditTab() override;
 
-    // The tab's initial state; the window's load calls it.
+    // The tab's initial state.
     void ResetGlobalEditTab();
+    // The tab as the window opens, for whichever project: no criterion ticked,
+    // "Absolute" chosen, and then its initial state. The window's load calls it.
+    void ShowOpened();
     // Every selector of the tab switched to the unit system's unit, its box's
     // number converted with it: the window's load and the unit switch call it.
     void ShowUnitSystem(int unitSystem);

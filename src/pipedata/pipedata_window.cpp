@@ -490,7 +490,7 @@ void PipeDataWindow::OnLoad()
     builders_->Load();
     viewPort_->SetUpViewPort();
     if (ctx_.colors) ctx_.colors->SetFormColorsCLASS(*form_);
-    globalEdit_->ResetGlobalEditTab();
+    globalEdit_->ShowOpened();
     globalEdit_->ShowUnitSystem(ctx_.state.UnitSystem);
     SetDischargeWording(BlankTrimmed(ctx_.project.SystemData.PrimaryTypeOfDischarge) == "Hose");
     LastFocusedControl = &Box(RowBox::BNodeNumber, CurrentRow);

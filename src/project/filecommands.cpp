@@ -170,9 +170,12 @@ void FileCommands::MakeFileExtensions() { session_.WorkingFilePath = WorkingCopy
 
 void FileCommands::KillTempFile()
 {
+    const bool had = !session_.WorkingFilePath.empty() && FileExists(session_.WorkingFilePath);
     KillFileIfExists(session_.WorkingFilePath);
     // Nothing may write into a working copy that was deliberately removed.
     session_.WorkingFilePath.clear();
+    // The explorer marks the projects that have a working copy.
+    if (had) windows_.RefreshExplorer();
 }
 
 void FileCommands::UpdateMainWindowCaption() { windows_.SetCaption(MainWindowCaptionFor(session_.ProjectFilePath)); }
@@ -200,10 +203,12 @@ FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
     // Never more open than the project it holds (an untitled one has no file yet).
     const unsigned mostOpen = FilePermissions(session_.ProjectFilePath);
+    const bool had = FileExists(session_.WorkingFilePath);
     const FileResult r = WriteProjectFile(
         project_, state_, session_.WorkingFilePath, sink,
         [this, mostOpen](const fs::path& to, std::string_view bytes) { return writeFile_(to, bytes, mostOpen); });
     workingCopyStale_ = !r.ok;
+    if (r.ok && !had) windows_.RefreshExplorer();
     return r;
 }
 
@@ -647,6 +652,8 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     untitledRecovered_ = false;
     inputsBaseline_ = state_.InputsChanged;
     workingCopyStale_ = false;
+    // The opened project has its working copy now, the last one's may be gone.
+    windows_.RefreshExplorer();
 }
 
 void FileCommands::OpenCommonEnd()

@@ -93,7 +93,8 @@ public:
     virtual void ShowProgress(const std::string& caption, const std::string& label, float value) = 0;
     virtual void SetProgress(float value) = 0;
     virtual void CloseProgress() = 0;
-    // Rebuilds the project explorer's tree when the explorer is loaded.
+    // Has the project explorer, when it is loaded, follow the projects folder:
+    // project files or working copies came or went.
     virtual void RefreshExplorer() = 0;
 };
 

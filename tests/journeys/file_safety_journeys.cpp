@@ -4,6 +4,7 @@
 // file elsewhere, a full disk, and the explorer's failed copies and deletes.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/explorer_picks.h"
 
 #include "app/windows/main_window.h"
 #include "app/windows/menu_layout.h"
@@ -266,26 +267,6 @@ public:
 private:
     mode_t old_;
 };
-
-QTreeWidgetItem* ExplorerItem(Journey& j, const std::string& text)
-{
-    auto* tree = j.FindVisible<QTreeWidget>(QStringLiteral("tvProjects"));
-    if (!tree) return nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == QString::fromStdString(text)) return *it;
-    return nullptr;
-}
-
-// A click on that project in the explorer's tree.
-void SelectInTheExplorer(Journey& j, const std::string& project)
-{
-    QTreeWidgetItem* item = ExplorerItem(j, project);
-    ASSERT_NE(item, nullptr) << project;
-    QTreeWidget* tree = item->treeWidget();
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-    Settle();
-}
 
 // The explorer's Copy on that project, then Paste under the answer typed.
 void CopyAndPaste(Journey& j, const std::string& project, const std::string& answer)

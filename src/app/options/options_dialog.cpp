@@ -9,7 +9,7 @@
 
 #include "app/shell/background.h"
 #include "app/shell/options_defaults.h"
-#include "components/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"

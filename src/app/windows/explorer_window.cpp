@@ -41,6 +41,7 @@ constexpr const char* kExplorerBand = "Explorer Toolbar";
 constexpr const char* kPopupBand = "TreeViewPopup";
 constexpr const char* kUserApp = "QUELLA";
 constexpr const char* kUserSection = "Settings";
+constexpr const char* kCaption = "Project Explorer";
 
 struct ToolSpec {
     const char* name;
@@ -156,7 +157,7 @@ ExplorerWindow::~ExplorerWindow()
 
 void ExplorerWindow::Build()
 {
-    form_.setCaption("Project Explorer");
+    form_.setCaption(kCaption);
     form_.setKeyPreview(true);
     QWidget* w = form_.widget();
     auto* layout = new QVBoxLayout(w);
@@ -374,6 +375,43 @@ void ExplorerWindow::RefreshProjectList()
 {
     details_->Clear();
     SetupTreeView();
+    if (!shownProject_.empty() && !Listed(shownProject_)) ForgetShownProject();
+}
+
+bool ExplorerWindow::Listed(const std::string& projectName) const
+{
+    for (const auto& n : nodes_)
+        if (n.parentKey == explorer::FolderKey && n.text == projectName) return true;
+    return false;
+}
+
+void ExplorerWindow::ForgetShownProject()
+{
+    shownProject_.clear();
+    details_->Clear();
+    DisableProjectTools();
+    form_.setCaption(kCaption);
+}
+
+void ExplorerWindow::FollowFolder()
+{
+    if (following_) return;
+    following_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{following_};
+    const std::string selected = tree_->SelectedKey();
+    SetupTreeView();
+    bool stillThere = false;
+    for (const auto& n : nodes_) stillThere = stillThere || (!selected.empty() && n.key == selected);
+    if (stillThere) {
+        tree_->setSelectedKey(selected);
+        ShowNodeDetails();
+    } else if (!selected.empty()) {
+        ForgetShownProject();
+    }
+    if (!shownProject_.empty() && !Listed(shownProject_)) ForgetShownProject();
 }
 
 void ExplorerWindow::SelectNode(const std::string& key)
@@ -423,6 +461,11 @@ void ExplorerWindow::ShowNodeDetails()
                 SetProjectTool("ToolPasteProject", !copiedProjectPath_.empty());
                 explorer::ProjectFacts facts;
                 facts.path = folder + text;
+                // Found gone since the tree was made: the tree follows the folder.
+                if (!FileExists(facts.path) && !following_) {
+                    FollowFolder();
+                    return;
+                }
                 std::string record;
                 if (CheckFileToRead(facts.path, static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
                     ReadWholeFile(facts.path, record, ProjectRecordLength))
@@ -437,6 +480,7 @@ void ExplorerWindow::ShowNodeDetails()
                                  fs::path(facts.path).lexically_normal();
                 facts.workingCopyExists = NameExists(explorer::BaseName(text) + ".tmp");
                 AddRows(explorer::ProjectRows(facts));
+                shownProject_ = text;
                 form_.setCaption("Exploring - " + text);
             }
         }
@@ -498,6 +542,7 @@ void ExplorerWindow::OpenSelectedProject()
     // Through File Open: a cancelled save question or a file that does not read
     // leaves the open project as it was.
     if (links_.openProject) links_.openProject(file);
+    if (!FileExists(file)) FollowFolder();
 }
 
 void ExplorerWindow::CopySelected()
@@ -575,6 +620,8 @@ void ExplorerWindow::DeleteSelected()
         links_.dialogs.msgBox("The project file " + file + " could not be deleted.\n" +
                                   std::generic_category().message(e),
                               MsgButtons::OK);
+        // A file found gone leaves the tree, the details and the title.
+        FollowFolder();
         return;
     }
     RefreshProjectList();
@@ -637,7 +684,7 @@ void ExplorerHost::Open()
 
 void ExplorerHost::Refresh()
 {
-    if (window_ && window_->IsOpen()) window_->RefreshProjectList();
+    if (window_ && window_->IsOpen()) window_->FollowFolder();
 }
 
 ExplorerHost& JoinProjectExplorer(MainWindow& main, forms::Screen& screen, DialogService& dialogs,

@@ -67,6 +67,10 @@ public:
     // Rebuilds the tree from the projects folder.
     void SetupTreeView();
     void RefreshProjectList();
+    // The tree again from the projects folder after project files or working
+    // copies came or went: the node selected stays selected with its details
+    // shown afresh, and a project that is gone leaves the details and the title.
+    void FollowFolder();
     // Selects a node as a click does.
     void SelectNode(const std::string& key);
     // Runs an explorer tool by name, as its click does.
@@ -89,6 +93,9 @@ private:
     void OnLoad();
     void OnUnload();
     void ShowNodeDetails();
+    // The details and the title of a project no longer there given up.
+    void ForgetShownProject();
+    bool Listed(const std::string& projectName) const;
     void ShowClock();
     void AddRows(const std::vector<explorer::DetailRow>& rows);
     void DisableProjectTools();
@@ -120,6 +127,9 @@ private:
     std::unique_ptr<QObject> resizeWatch_;
     std::vector<explorer::TreeNode> nodes_;
     std::string copiedProjectPath_;
+    // The project the details and the title show; empty when they show none.
+    std::string shownProject_;
+    bool following_ = false;
     double splitterLeft_ = 2280;
     std::array<double, 4> placement_{1000, 1000, 6500, 6500};
     bool placePending_ = false;

@@ -12,7 +12,7 @@
 #include "app/windows/menu_layout.h"
 #include "app/windows/recovery_dialog.h"
 #include "app/windows/splash_window.h"
-#include "components/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
 #include "project/numbers.h"
 #include "project/paths.h"
@@ -1052,8 +1052,16 @@ void MainWindow::SetCaption(const std::string& caption) { form_.setCaption(capti
 
 void MainWindow::RefreshExplorer()
 {
-    auto it = dataWindows_.find(ToolCommand::ProjectExplorer);
-    if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Refresh();
+    // Once the file command that changed the folder has finished: what the
+    // explorer shows of a project (open or not) is then as it stays, and several
+    // changes of one command are followed once.
+    if (explorerRefreshPending_) return;
+    explorerRefreshPending_ = true;
+    QTimer::singleShot(0, form_.widget(), [this] {
+        explorerRefreshPending_ = false;
+        auto it = dataWindows_.find(ToolCommand::ProjectExplorer);
+        if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Refresh();
+    });
 }
 
 void MainWindow::EnableProjectTools(bool enable)

@@ -328,6 +328,7 @@ private:
     bool printSetupConfirmed_ = false;
     PrintDialogResult printSetup_;
     bool commandRunning_ = false;
+    bool explorerRefreshPending_ = false;
     bool backgroundHasPicture_ = false;
     // Messages of the start-up open, shown once the window is up.
     bool deferMessages_ = false;

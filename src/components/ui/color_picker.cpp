@@ -255,7 +255,7 @@ void ColorPicker::DrawControl(bool locked) {
     const QColor face = toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), pal);
     const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
     const QColor text = toQColorOrFace(systemColor(SystemColorIndex::ButtonText), pal);
-    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::Highlight3D), pal);
+    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight), pal);
     const QColor light = toQColorOrFace(systemColor(SystemColorIndex::Light3D), pal);
 
     const QColor background = appearance_ == 1 ? face : toQColorOrFace(backColor_, pal);
@@ -329,7 +329,7 @@ void ColorPicker::DrawPressed() {
     const QColor face = toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), pal);
     const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
     const QColor text = toQColorOrFace(systemColor(SystemColorIndex::ButtonText), pal);
-    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::Highlight3D), pal);
+    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight), pal);
 
     face_ = QImage(size(), QImage::Format_RGB32);
     face_.fill(appearance_ == 1 ? face : (lastBackground_.isValid() ? lastBackground_ : face));

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "components/ui/color_selector.h"
-#include "components/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 
 namespace quella {
 

@@ -370,7 +370,7 @@ void ColorSelector::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const QColor face = pal.color(QPalette::Active, QPalette::Button);
     const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
-    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::Highlight3D), pal);
+    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight), pal);
     p.fillRect(rect(), face);
 
     // The dialog frame, raised.

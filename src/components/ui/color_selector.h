@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "components/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 
 namespace quella {
 

@@ -158,8 +158,8 @@ private:
 Dimso::Dimso(forms::Container& parent, std::string name, DimsoModule& module, int index)
     : Control(parent, std::move(name), index),
       module_(module),
-      backColor_(SysColor(SysColorIndex::ButtonFace)),
-      foreColor_(SysColor(SysColorIndex::WindowText)) {
+      backColor_(systemColor(SystemColorIndex::ButtonFace)),
+      foreColor_(systemColor(SystemColorIndex::WindowText)) {
     view_ = new detail::DimsoWidget(*this, parent.clientWidget());
     attach(view_);
     if (const auto data = module_.LookupTagData(""); data && data->GetUnitCount() > 0) {
@@ -251,12 +251,12 @@ void Dimso::setDimsoID(int id) {
 }
 
 void Dimso::setBackColor(OleColor c) {
-    backColor_ = NormalizeOleColor(c);
+    backColor_ = normalizeOleColor(c);
     InvalidateControl();
 }
 
 void Dimso::setForeColor(OleColor c) {
-    foreColor_ = NormalizeOleColor(c);
+    foreColor_ = normalizeOleColor(c);
     InvalidateControl();
 }
 
@@ -594,8 +594,8 @@ void Dimso::paint(QPainter& p) {
         }
     }
     sizingPass_ = true;
-    const QColor text = w->isEnabled() ? ToQColor(foreColor_) : ToQColor(SysColor(SysColorIndex::GrayText));
-    if (backStyle_ != 0) p.fillRect(w->rect(), ToQColor(backColor_));
+    const QColor text = w->isEnabled() ? toQColorOrFace(foreColor_) : toQColorOrFace(systemColor(SystemColorIndex::GrayText));
+    if (backStyle_ != 0) p.fillRect(w->rect(), toQColorOrFace(backColor_));
     QRect textRect = w->rect().adjusted(inset, 0, -inset, 0);
     if (pressed_) textRect.translate(1, 1);
     int flags = Qt::AlignVCenter | Qt::TextSingleLine;
@@ -606,9 +606,9 @@ void Dimso::paint(QPainter& p) {
     const bool focus = w->hasFocus();
     if (controlStyle_ == 1) {
         QRect r = w->rect();
-        const QColor highlight = ToQColor(SysColor(SysColorIndex::ButtonHighlight));
-        const QColor dark = ToQColor(SysColor(SysColorIndex::DarkShadow3D));
-        const QColor shadow = ToQColor(SysColor(SysColorIndex::ButtonShadow));
+        const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight));
+        const QColor dark = toQColorOrFace(systemColor(SystemColorIndex::DarkShadow3D));
+        const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow));
         if (focus || pressed_) {
             p.setPen(dark);
             p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -20,7 +20,7 @@
 #include "units/dimso.h"
 #include "units/ui/dimso_module.h"
 #include "units/ui/dimso_window.h"
-#include "units/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 
 class QPainter;
 

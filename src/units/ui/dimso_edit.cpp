@@ -16,7 +16,7 @@ namespace quella {
 namespace {
 
 forms::Color FormsColor(OleColor c) {
-    const QColor q = ToQColor(c);
+    const QColor q = toQColorOrFace(c);
     return forms::rgb(q.red(), q.green(), q.blue());
 }
 
@@ -127,14 +127,14 @@ void DimsoEdit::setStatusBorder(int v) {
 }
 
 void DimsoEdit::setStatusOnColor(OleColor c) {
-    c = NormalizeOleColor(c);
+    c = normalizeOleColor(c);
     if (c == statusOnColor_) return;
     statusOnColor_ = c;
     SetStatus(statusState_, true);
 }
 
 void DimsoEdit::setStatusOffColor(OleColor c) {
-    c = NormalizeOleColor(c);
+    c = normalizeOleColor(c);
     if (c == statusOffColor_) return;
     statusOffColor_ = c;
     SetStatus(statusState_, true);
@@ -181,7 +181,7 @@ void DimsoEdit::setBorderStyle(int v) {
 }
 
 void DimsoEdit::setErrorColor(OleColor c) {
-    c = NormalizeOleColor(c);
+    c = normalizeOleColor(c);
     if (c == errorColor_) return;
     errorColor_ = c;
     if (errorState_) ApplyColors();
@@ -198,13 +198,13 @@ void DimsoEdit::setAppearance(int v) {
 }
 
 void DimsoEdit::setBackColor(OleColor c) {
-    backColor_ = NormalizeOleColor(c);
+    backColor_ = normalizeOleColor(c);
     ApplyColors();
     frame_->update();
 }
 
 void DimsoEdit::setForeColor(OleColor c) {
-    foreColor_ = NormalizeOleColor(c);
+    foreColor_ = normalizeOleColor(c);
     ApplyColors();
 }
 
@@ -462,14 +462,14 @@ void DimsoEdit::PaintFrame() {
         };
         p.setBrush(Qt::NoBrush);
         if (borderStyle_ == 1 && appearance_ == 1) {
-            ring(r, ToQColor(SysColor(SysColorIndex::DarkShadow3D)), ToQColor(SysColor(SysColorIndex::Light3D)));
-            ring(r.adjusted(-1, -1, 1, 1), ToQColor(SysColor(SysColorIndex::ButtonShadow)),
-                 ToQColor(SysColor(SysColorIndex::ButtonHighlight)));
+            ring(r, toQColorOrFace(systemColor(SystemColorIndex::DarkShadow3D)), toQColorOrFace(systemColor(SystemColorIndex::Light3D)));
+            ring(r.adjusted(-1, -1, 1, 1), toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow)),
+                 toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight)));
         } else {
-            p.setPen(ToQColor(backColor_));
+            p.setPen(toQColorOrFace(backColor_));
             p.drawRect(r.x(), r.y(), r.width() - 1, r.height() - 1);
             if (borderStyle_ == 1) {
-                p.setPen(ToQColor(SysColor(SysColorIndex::WindowFrame)));
+                p.setPen(toQColorOrFace(systemColor(SystemColorIndex::WindowFrame)));
                 const QRect f = r.adjusted(-1, -1, 1, 1);
                 p.drawRect(f.x(), f.y(), f.width() - 1, f.height() - 1);
             }
@@ -484,7 +484,7 @@ void DimsoEdit::PaintFrame() {
     const int w = statusWidth_;
     if (w > 0) {
         const bool on = statusState_ == 1 && frame_->isEnabled();
-        const QColor c = ToQColor(on ? statusOnColor_ : statusOffColor_);
+        const QColor c = toQColorOrFace(on ? statusOnColor_ : statusOffColor_);
         const int W = outer.width(), H = outer.height();
         p.fillRect(0, 0, W, w, c);
         p.fillRect(0, H - w, W, w, c);

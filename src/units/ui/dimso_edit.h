@@ -15,7 +15,7 @@
 #include "platform/forms/control.h"
 #include "platform/forms/event.h"
 #include "units/ui/dimso_window.h"
-#include "units/ui/ole_color.h"
+#include "platform/forms/ole_color.h"
 
 namespace quella::forms {
 class TextBox;
@@ -174,7 +174,7 @@ private:
     int statusState_ = -1;
     int statusWidth_ = 0;
     OleColor statusOnColor_ = 0x000000FF;
-    OleColor statusOffColor_ = SysColor(SysColorIndex::ButtonFace);
+    OleColor statusOffColor_ = systemColor(SystemColorIndex::ButtonFace);
     OleColor errorColor_ = 0x000000FF;
     int numExponent_ = -1;
     int numDecimal_ = -1;
@@ -184,8 +184,8 @@ private:
     bool silent_ = false;
     int changeReason_ = 0;
     int appearance_ = 1;
-    OleColor backColor_ = SysColor(SysColorIndex::Window);
-    OleColor foreColor_ = SysColor(SysColorIndex::WindowText);
+    OleColor backColor_ = systemColor(SystemColorIndex::Window);
+    OleColor foreColor_ = systemColor(SystemColorIndex::WindowText);
     bool painting_ = false;
     std::function<void()> beeper_;
     std::function<void(CValidRangeDlg&)> rangeBoxRunner_;

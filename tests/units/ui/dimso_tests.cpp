@@ -384,7 +384,7 @@ TEST_F(Selector, PushButtonReleasedOutsideOpensNothing) {
     EXPECT_FALSE(sel.IsPressed());
 
     sel.setBackColor(5);
-    EXPECT_EQ(sel.BackColor(), 0x80000005u);
+    EXPECT_EQ(sel.BackColor(), systemColor(SystemColorIndex::Window));
 }
 
 class SelectorWithoutUnitsFile : private EmptyFolder, public quella::testing::UnitsUi {
