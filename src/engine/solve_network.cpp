@@ -984,6 +984,11 @@ Step NetworkSolver::Rescale()
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
         s_.PressureRaiseCount += 1;
+    } else if (s_.RetryFollows) {
+        // From here the target grows with the count of raises, far past any
+        // pressure the heads need: this attempt cannot finish.
+        Fail(MaximumIterationsMessage);
+        return Step::Return;
     } else if (Sizing()) {
         // A hundred raises that did not settle while sizing: from here ten
         // times the count would drive the target to a density far above the
