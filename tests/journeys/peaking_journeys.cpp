@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -27,7 +30,20 @@ struct PeakingJourney : Journey {
         Open(file);
         return file;
     }
-    QCheckBox* PeakingBox() { return FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation")); }
+    // The calculation window's box: the window brought up from the Project
+    // menu, its first tab clicked (a calculation leaves it on the Solution tab).
+    QCheckBox* PeakingBox()
+    {
+        EXPECT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        QWidget* window = FindVisible(QStringLiteral("frmCalculation"));
+        auto* tabs = window ? window->findChild<QTabWidget*>() : nullptr;
+        EXPECT_NE(tabs, nullptr);
+        if (!tabs) return nullptr;
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        Settle();
+        return FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation"));
+    }
     double InflowPressureShown()
     {
         forms::TextBox* b = TextBoxIn("frmCalculation", "txtMinReqdResidPressAtSysInflowNode", -1);
@@ -54,7 +70,6 @@ TEST(PeakingJourney, CheckedInTheCalculationWindowItAnswersWithTheMostDemandingL
     PeakingJourney j;
     j.Start();
     const auto file = j.OpenPeakingCase("tree3x6-d0.15-on-ABC.qlw");
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
     QCheckBox* box = j.PeakingBox();
     ASSERT_NE(box, nullptr);
     if (box->isChecked()) Journey::Click(box);
@@ -62,8 +77,10 @@ TEST(PeakingJourney, CheckedInTheCalculationWindowItAnswersWithTheMostDemandingL
     ASSERT_TRUE(j.CalculateQuietly());
     const double everyHead = j.InflowPressureShown();
 
-    Journey::Click(j.PeakingBox());
-    ASSERT_TRUE(j.PeakingBox()->isChecked());
+    box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    Journey::Click(box);
+    ASSERT_TRUE(box->isChecked());
     ASSERT_TRUE(j.CalculateQuietly());
     const double peaked = j.InflowPressureShown();
     EXPECT_NEAR(peaked, 31.91, 0.02);
