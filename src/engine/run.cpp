@@ -504,7 +504,9 @@ bool Engine::RunSolve()
         const std::int16_t error = state_.CalculationError;
         const SolverState solver = solver_;
         host.Hold();
+        solver_.RetryFollows = true;
         solve_(context, [this] { return AutoSizePipes(); });
+        solver_.RetryFollows = false;
         const bool again =
             state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
         if (again) {
@@ -512,6 +514,7 @@ bool Engine::RunSolve()
             project_ = project;
             state_.CalculationError = error;
             solver_ = solver;
+            solver_.RetryFollows = false;
             solver_.SecondAttempt = true;
             reportFigures_ = {};
             BeginSizing();

@@ -22,6 +22,8 @@ constexpr const char* LiveCommandWord = "Sending Data to Displaying Screen";
 // Steps taken without an iteration in between; far more than any sound round
 // needs, so only a control cycle that no longer iterates reaches it.
 constexpr long StepsWithoutIterationLimit = 100000;
+// The tolerance, psi, of the run that decides which group peaking keeps.
+constexpr double GroupDecidingTolerance = 0.0001;
 // How far below the target the hold lifts a sprinkler to it rather than move
 // the HMD node there.
 constexpr double HoldMargin = 0.01;
@@ -113,6 +115,11 @@ private:
     // The sprinkler of the lowest solved pressure in the node table, the first
     // of equal ones; 0 for none.
     int LowestPressureSprinkler() const;
+    // The sprinklers the node table still has open.
+    int OpenSprinklers() const;
+    // The heads peaking shut: no outlet in the element rows, no flow and no
+    // density in the node table.
+    void ClearShutHeads();
 
     Step PassStart();
     Step RoundEntry();
@@ -147,6 +154,13 @@ private:
 
     bool raisedTargetPass_ = false;
     bool peakingDone_ = false;
+    // Peaking shut heads in this solve; later passes keep them shut.
+    bool groupKept_ = false;
+    // The run that decides the group kept: asked for, under way, and the head
+    // it found lowest (0 until it converged).
+    bool groupRunDone_ = false;
+    bool groupRun_ = false;
+    int decidedHead_ = 0;
     bool forceTracking_ = false;
     bool devicesAdjusted_ = false;
     double workingTarget_ = 0;
@@ -272,6 +286,30 @@ int NetworkSolver::LowestPressureSprinkler() const
     return node;
 }
 
+int NetworkSolver::OpenSprinklers() const
+{
+    int open = 0;
+    for (int i = 1; i <= p_.NodeCount; ++i)
+        if (p_.NodeTable[static_cast<std::size_t>(i)].KFactor != 0) ++open;
+    return open;
+}
+
+void NetworkSolver::ClearShutHeads()
+{
+    std::unordered_map<int, bool> shut;
+    for (int i = 1; i <= p_.NodeCount; ++i) {
+        NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
+        if (n.KFactor != 0) continue;
+        n.SprinklerFlow = 0;
+        n.Density = 0;
+        shut.emplace(n.NodeNumber, true);
+    }
+    for (int e = 1; e <= s_.ElementCount; ++e) {
+        ElementRow& row = s_.Row(e);
+        if (row[pm::KFactor] != 0 && shut.count(static_cast<int>(row[pm::OwnNode]))) row[pm::KFactor] = 0;
+    }
+}
+
 bool NetworkSolver::Solve()
 {
     switch (SolvePressureCorrections(c_)) {
@@ -355,6 +393,7 @@ Step NetworkSolver::PassStart()
     }
 
     BuildPipeMatrix(c_);
+    if (groupKept_) ClearShutHeads();
     BuildDeviceMatrix(c_);
     if (!raisedTargetPass_) PrepareSolverSettings(c_);
 
@@ -465,6 +504,26 @@ Step NetworkSolver::IterationStart()
 
 Step NetworkSolver::IterationLoop()
 {
+    // The run that decides peaking's group converges to its own tolerance;
+    // the solve's own is back once the run ends, however it ends.
+    struct GroupRunTolerance {
+        NetworkSolver& solver;
+        double kept;
+        explicit GroupRunTolerance(NetworkSolver& n) : solver(n), kept(n.set_.ConvergenceTolerance)
+        {
+            if (solver.groupRun_) solver.set_.ConvergenceTolerance = GroupDecidingTolerance;
+        }
+        ~GroupRunTolerance()
+        {
+            if (!solver.groupRun_) return;
+            solver.set_.ConvergenceTolerance = kept;
+            solver.groupRun_ = false;
+            if (solver.lastRunConverged_) {
+                StoreNodeAndPipeResults(solver.c_);
+                solver.decidedHead_ = solver.LowestPressureSprinkler();
+            }
+        }
+    } tolerance(*this);
     for (;;) {
         if (Live()) {
             c_.host.SendLiveCommand("");
@@ -702,13 +761,33 @@ Step NetworkSolver::DemandChecks()
             // choice in node order, or that of a run the short first limit cut
             // off.
             if (!lastRunConverged_) return Step::IterationStart;
-            if (const int lowest = LowestPressureSprinkler(); lowest != 0) s_.CurrentHMDNode = lowest;
+            // A run converged to a coarse tolerance can leave the lowest head
+            // on a line that is not the most demanding: one run to a fine
+            // tolerance decides.
+            if (!groupRunDone_ && set_.ConvergenceTolerance > GroupDecidingTolerance) {
+                groupRunDone_ = true;
+                groupRun_ = true;
+                return Step::IterationStart;
+            }
+            const int lowest = decidedHead_ != 0 ? decidedHead_ : LowestPressureSprinkler();
+            if (lowest != 0) s_.CurrentHMDNode = lowest;
         }
         if (Supply()) HoldHMDNode(c_);
+        const int open = OpenSprinklers();
         RestrictSprinklersToHMDGroup(c_);
         if (!peakingDone_) s_.NotConverged = 1;
         peakingDone_ = true;
         if (Supply()) s_.CurrentHMDNode = 0;
+        if (Demand() && !Sizing() && OpenSprinklers() < open) {
+            // The heads just shut were part of the solution, of the HMD choice,
+            // of the density target and of any lock: the pass begins again
+            // with the group's heads alone, so that all of these are made among
+            // them and the network converges before anything judges it.
+            groupKept_ = true;
+            ClearShutHeads();
+            raisedTargetPass_ = false;
+            return Step::PassStart;
+        }
     }
     if (Sizing()) return Step::RoundEntry;
     if (p_.LockedHMDNode != 0) s_.HoldLockedHMD = -1;
@@ -905,6 +984,11 @@ Step NetworkSolver::Rescale()
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
         s_.PressureRaiseCount += 1;
+    } else if (s_.RetryFollows) {
+        // From here the target grows with the count of raises, far past any
+        // pressure the heads need: this attempt cannot finish.
+        Fail(MaximumIterationsMessage);
+        return Step::Return;
     } else if (Sizing()) {
         // A hundred raises that did not settle while sizing: from here ten
         // times the count would drive the target to a density far above the

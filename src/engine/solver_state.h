@@ -284,6 +284,10 @@ struct SolverState {
     // HMD steps moved since it converged. The first attempt keeps the ordinary
     // rules, so every run that solves with them keeps its results.
     bool SecondAttempt = false;
+    // A second attempt follows this one if it fails: a first attempt that
+    // shows it cannot finish then ends at once rather than at the iteration
+    // limit.
+    bool RetryFollows = false;
 
     // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
     // this value, never the bar.

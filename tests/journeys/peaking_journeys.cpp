@@ -1,0 +1,97 @@
+// Automatic peaking as a designer meets it: a stored tree of three branch
+// lines, one area group a line, whose heads need the design density's
+// pressure rather than the 7 psi minimum. Checked in the calculation window,
+// peaking answers with the most demanding line's figures, and those are saved.
+
+#include "journeys/journey_fixture.h"
+
+#include "platform/forms/textbox.h"
+#include "project/numbers.h"
+#include "project/records.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <filesystem>
+
+namespace quella::testing {
+namespace {
+
+struct PeakingJourney : Journey {
+    std::filesystem::path OpenPeakingCase(const char* name)
+    {
+        const auto file = home / "home" / name;
+        std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name,
+                                   file);
+        Open(file);
+        return file;
+    }
+    // The calculation window's box: the window brought up from the Project
+    // menu, its first tab clicked (a calculation leaves it on the Solution tab).
+    QCheckBox* PeakingBox()
+    {
+        EXPECT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        QWidget* window = FindVisible(QStringLiteral("frmCalculation"));
+        auto* tabs = window ? window->findChild<QTabWidget*>() : nullptr;
+        EXPECT_NE(tabs, nullptr);
+        if (!tabs) return nullptr;
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        Settle();
+        return FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation"));
+    }
+    double InflowPressureShown()
+    {
+        forms::TextBox* b = TextBoxIn("frmCalculation", "txtMinReqdResidPressAtSysInflowNode", -1);
+        EXPECT_NE(b, nullptr);
+        return b ? TextToDouble(b->Text()) : 0.0;
+    }
+    // Calculates and says whether the run told the user anything.
+    bool CalculateQuietly()
+    {
+        const std::size_t told = dialogs.messageTexts().size();
+        Calculate();
+        const bool quiet = dialogs.messageTexts().size() == told;
+        EXPECT_TRUE(quiet) << dialogs.messageTexts().back();
+        return quiet;
+    }
+};
+
+// Three lines of six heads (K 5.6, 130 ft², 0.15 gpm/ft², so 12.13 psi at a
+// head), in groups A, B and C: line C alone needs 31.91 psi at the inflow,
+// the most of the three (A 30.71, B 31.31). All eighteen heads flowing need
+// far more; with peaking checked the run keeps line C's group alone.
+TEST(PeakingJourney, CheckedInTheCalculationWindowItAnswersWithTheMostDemandingLine)
+{
+    PeakingJourney j;
+    j.Start();
+    const auto file = j.OpenPeakingCase("tree3x6-d0.15-on-ABC.qlw");
+    QCheckBox* box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    if (box->isChecked()) Journey::Click(box);
+    ASSERT_FALSE(box->isChecked());
+    ASSERT_TRUE(j.CalculateQuietly());
+    const double everyHead = j.InflowPressureShown();
+
+    box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    Journey::Click(box);
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(j.CalculateQuietly());
+    const double peaked = j.InflowPressureShown();
+    EXPECT_NEAR(peaked, 31.91, 0.02);
+    EXPECT_GT(everyHead, peaked + 5);
+
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_EQ(saved.CalculationData.AutomaticPeaking, 1);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, 31.912, 0.02);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, peaked, 0.006);
+}
+
+}  // namespace
+}  // namespace quella::testing
