@@ -348,18 +348,21 @@ SaveLocks DefaultSaveLocks()
 
 void RemoveSaveLeftovers(const std::filesystem::path& target) { RemoveSaveLeftovers(target, DefaultSaveLocks()); }
 
-void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
+namespace {
+
+// RemoveSaveLeftovers; false when another process keeps the folder locked.
+bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
 {
     const std::filesystem::path folder = FolderOf(target);
     const std::string name = target.filename().string();
-    if (name.empty()) return;
+    if (name.empty()) return true;
     const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
     // Another process that keeps the folder locked holds up no save: the
     // leftovers wait for the next write.
     const FolderLock noWriteStarts(folder, LOCK_EX, locks);
-    if (noWriteStarts.HeldElsewhere()) return;
+    if (noWriteStarts.HeldElsewhere()) return false;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return true;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (!IsSaveTempName(e->d_name, prefix)) continue;
@@ -381,7 +384,12 @@ void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& l
         ::close(fd);
     }
     ::closedir(dir);
+    return true;
 }
+
+}  // namespace
+
+void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks) { ClearLeftovers(target, locks); }
 
 namespace {
 
@@ -490,11 +498,14 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
     }
 
     // What interrupted writes of this target left goes first, so none pile up.
-    RemoveSaveLeftovers(to, locks);
+    // A folder kept locked elsewhere is not waited for a second time.
+    SaveLocks createLocks = locks;
+    if (!ClearLeftovers(to, locks)) createLocks.patience = std::chrono::milliseconds(0);
 
     std::string temp;
     errno = 0;
-    const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
+    const int fd =
+        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), createLocks, temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
     // The new file keeps the permissions of the one it replaces; a new one gets
     // those the user's umask gives; neither more open than asked. Only the
