@@ -273,6 +273,11 @@ void FileCommands::TakeBaseline()
     baseline_.clear();
     // As the windows would store themselves before any later write.
     CommitForSave();
+    if (session_.WorkingFilePath.empty()) {
+        // Opened from memory: the bytes it would be written as.
+        if (const auto bytes = EncodeProjectFile(project_, state_)) baseline_ = *bytes;
+        return;
+    }
     if (!WriteWorkingCopy() || !ReadWholeFile(session_.WorkingFilePath, baseline_)) baseline_.clear();
 }
 
@@ -282,8 +287,15 @@ bool FileCommands::ProjectChangedOnDisk()
     const std::string& p = session_.ProjectFilePath;
     // Recovered untitled work exists nowhere else once the program ends.
     if (untitledRecovered_ && IsUntitledPath(p)) return true;
-    // Without a working copy that holds the project, the project itself is compared.
-    if (w.empty() || workingCopyStale_) return ProjectDiffersFromItsFile();
+    // Without a working copy that holds the project, the project itself is
+    // compared: with what it was when opened, then with its file.
+    if (w.empty() || workingCopyStale_) {
+        if (!baseline_.empty()) {
+            const auto bytes = EncodeProjectFile(project_, state_);
+            if (bytes && *bytes == baseline_) return false;
+        }
+        return ProjectDiffersFromItsFile();
+    }
     // A project untouched since it was made or opened is unchanged.
     if (!baseline_.empty()) {
         std::string bytes;
@@ -468,6 +480,16 @@ bool FileCommands::DoFileSave()
         std::string reason;
         const auto bytes = EncodeProjectFile(project_, state_, &reason);
         r = bytes ? WriteThroughWriter(session_.ProjectFilePath, *bytes) : FileResult{false, 0, reason};
+        // Saved in its own folder: the folder takes files again, so the project
+        // gets its working copy back there, and a crash after this save loses
+        // none of the edits that follow it.
+        if (r) {
+            MakeFileExtensions();
+            if (CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
+                workingCopyStale_ = false;
+            else
+                session_.WorkingFilePath.clear();
+        }
     } else {
         r = WriteWorkingCopy(quiet);
         if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);

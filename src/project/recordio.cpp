@@ -10,13 +10,16 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "project/save_locks.h"
 #include "project/textcodec.h"
 
 namespace quella {
@@ -247,18 +250,31 @@ bool IsTempSuffixChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+enum class LockOutcome { Taken, HeldElsewhere, NotPossible };
+
+// Takes a lock, waiting for another holder no longer than the locks allow.
+LockOutcome TakeLock(const SaveLocks& locks, int fd, int how)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + locks.patience;
+    for (;;) {
+        if (locks.tryLock(fd, how) == 0) return LockOutcome::Taken;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK && errno != EAGAIN) return LockOutcome::NotPossible;
+        if (std::chrono::steady_clock::now() >= giveUp) return LockOutcome::HeldElsewhere;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // A lock on a folder, held while a write creates and locks its temporary file
 // (shared) or while a clean-up looks for leftovers (exclusive), so a clean-up
 // never meets a temporary file that is made but not yet locked. A folder that
-// cannot be locked is not waited for.
+// cannot be locked, or that another process keeps locked, is not waited for.
 class FolderLock {
 public:
-    FolderLock(const std::filesystem::path& folder, int how)
+    FolderLock(const std::filesystem::path& folder, int how, const SaveLocks& locks)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fd_ >= 0)
-            while (::flock(fd_, how) != 0 && errno == EINTR) {
-            }
+        if (fd_ >= 0) outcome_ = TakeLock(locks, fd_, how);
     }
     ~FolderLock()
     {
@@ -266,9 +282,11 @@ public:
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
+    bool HeldElsewhere() const { return outcome_ == LockOutcome::HeldElsewhere; }
 
 private:
     int fd_;
+    LockOutcome outcome_ = LockOutcome::NotPossible;
 };
 
 std::filesystem::path FolderOf(const std::filesystem::path& target)
@@ -321,33 +339,57 @@ bool IsSaveTempName(std::string_view entry, const std::string& prefix)
 
 }  // namespace
 
-void RemoveSaveLeftovers(const std::filesystem::path& target)
+SaveLocks DefaultSaveLocks()
+{
+    SaveLocks locks;
+    locks.tryLock = [](int fd, int how) { return ::flock(fd, how | LOCK_NB); };
+    return locks;
+}
+
+void RemoveSaveLeftovers(const std::filesystem::path& target) { RemoveSaveLeftovers(target, DefaultSaveLocks()); }
+
+namespace {
+
+// RemoveSaveLeftovers; false when another process keeps the folder locked.
+bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
 {
     const std::filesystem::path folder = FolderOf(target);
     const std::string name = target.filename().string();
-    if (name.empty()) return;
+    if (name.empty()) return true;
     const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
-    const FolderLock noWriteStarts(folder, LOCK_EX);
+    // Another process that keeps the folder locked holds up no save: the
+    // leftovers wait for the next write.
+    const FolderLock noWriteStarts(folder, LOCK_EX, locks);
+    if (noWriteStarts.HeldElsewhere()) return false;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return true;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (!IsSaveTempName(e->d_name, prefix)) continue;
         // Only a regular file of this user's with no other name, opened without
         // following a link, and only when no writer holds it: a write that is
-        // still running keeps its file locked, a killed one has let go.
-        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // still running keeps its file locked, a killed one has let go. Opened
+        // for writing where it can be (it is the user's own file), as an
+        // exclusive lock needs where locks are emulated by a network client.
+        constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(dfd, e->d_name, O_RDWR | kHow);
+        if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | kHow);
         if (fd < 0) continue;
         struct stat held {};
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            locks.tryLock(fd, LOCK_EX) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlinkat(dfd, e->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
+    return true;
 }
+
+}  // namespace
+
+void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks) { ClearLeftovers(target, locks); }
 
 namespace {
 
@@ -370,26 +412,56 @@ void SyncFolder(const std::filesystem::path& folder)
     ::close(fd);
 }
 
+// The mode bits the user's umask gives a new file (0666 less the umask),
+// read without changing the umask, which other threads share.
+mode_t ModeTheUmaskGives()
+{
+    mode_t mask = 022;
+    if (FilePtr f{std::fopen("/proc/self/status", "re")}) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f.get()))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+    }
+    return 0666 & ~mask & 0777;
+}
+
 // A new file under a unique name beginning with prefix, created exclusively
-// (nothing that exists there, a link least of all, is opened) with the mode
-// the user's umask gives a new file, and locked before any clean-up of the
-// folder can see it; -1 with errno set when none can be made.
-int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, std::string& path)
+// (nothing that exists there, a link least of all, is opened), readable and
+// writable by its owner alone from the moment it exists, and locked before
+// any clean-up of the folder can see it; -1 with errno set when none can be
+// made.
+int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, const SaveLocks& locks,
+                   std::string& path)
 {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device rd;
     std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
-    const FolderLock noCleanUp(folder, LOCK_SH);
+    // Waited for a moment at most: without it the write is as whole, and only
+    // a clean-up that cannot lock the folder either could meet its file early.
+    const FolderLock noCleanUp(folder, LOCK_SH, locks);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string random;
         for (std::size_t i = 0; i < kTempRandomLength; ++i) random += kChars[pick(rd)];
         path = (folder / SaveTempName(prefix, random)).string();
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
             // Held while the bytes go in, so a clean-up leaves a write that is
-            // still running alone; a kill lets go of it.
-            ::flock(fd, LOCK_EX);
-            return fd;
+            // still running alone; a kill lets go of it. Nobody else can open
+            // the file to hold it up; if the lock is not had at once the
+            // write goes on without it.
+            TakeLock(locks, fd, LOCK_EX);
+            // A clean-up that could lock neither the folder nor, before us, the
+            // file may have taken it: then another name.
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return fd;
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST) return -1;
     }
@@ -406,6 +478,12 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
 
 FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen)
 {
+    return WriteFileSafelyWith(DefaultSaveLocks(), to, bytes, mostOpen);
+}
+
+FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
+                               unsigned mostOpen)
+{
     const std::filesystem::path folder = FolderOf(to);
     errno = 0;
     struct stat targetStat {};
@@ -420,20 +498,26 @@ FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_vi
     }
 
     // What interrupted writes of this target left goes first, so none pile up.
-    RemoveSaveLeftovers(to);
+    // A folder kept locked elsewhere is not waited for a second time.
+    SaveLocks createLocks = locks;
+    if (!ClearLeftovers(to, locks)) createLocks.patience = std::chrono::milliseconds(0);
 
     std::string temp;
     errno = 0;
-    const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), temp);
+    const int fd =
+        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), createLocks, temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
     // The new file keeps the permissions of the one it replaces; a new one gets
-    // those the user's umask gives (as created); neither more open than asked.
-    // Only the owner may read the bytes until they are whole.
-    struct stat created {};
-    const mode_t given =
-        targetIsFile ? (targetStat.st_mode & 07777) : (::fstat(fd, &created) == 0 ? created.st_mode & 07777 : 0600);
+    // those the user's umask gives; neither more open than asked. Only the
+    // owner may read the bytes until they are whole.
+    const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
     const mode_t finalMode = given & (07000 | (mostOpen & 0777));
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    // And its group, where the writer belongs to it, so the others sharing the
+    // folder through that group can still open it; while the file is private
+    // no group sees it. Elsewhere the group a new file gets is kept.
+    struct stat created {};
+    if (targetIsFile && ::fstat(fd, &created) == 0 && created.st_gid != targetStat.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), targetStat.st_gid);
 
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -470,11 +554,46 @@ unsigned FilePermissions(const std::filesystem::path& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0777u;
 }
 
+namespace {
+
+std::string UserName(uid_t uid)
+{
+    char buf[1024];
+    passwd pw {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+}  // namespace
+
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {
+    namespace fs = std::filesystem;
     struct stat st {};
     target = path;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return FileResult{true, 0, {}};
+    // Each link of the way is the user's own or its folder owner's, as the
+    // kernel asks of links in shared sticky folders; otherwise another user
+    // could have put it there to turn the write onto a file of the user's.
+    fs::path link = path;
+    for (int hop = 0; hop < 40 && ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
+        struct stat folder {};
+        const fs::path folderPath = FolderOf(link);
+        if (st.st_uid != ::geteuid() && (::stat(folderPath.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+            FileResult r;
+            r.errorNumber = 70;
+            r.message = link.string() + " is a link made by " + UserName(st.st_uid) +
+                        ", who is neither you nor the owner of its folder, so it is not followed: nothing was "
+                        "written to the file it leads to.";
+            return r;
+        }
+        std::error_code ec;
+        const fs::path dest = fs::read_symlink(link, ec);
+        if (ec) break;
+        link = dest.is_absolute() ? dest : folderPath / dest;
+    }
     char* real = ::realpath(path.c_str(), nullptr);
     if (real) {
         target = real;

@@ -88,7 +88,11 @@ void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::stri
     // No working copy: nothing more is written into that folder, and a left
     // working copy there stays for the next open to offer again.
     session_.WorkingFilePath.clear();
+    // Left untouched it is unchanged only when it is what its file holds, not
+    // recovered edits that could not be copied over it.
+    const bool asSaved = !ProjectDiffersFromItsFile();
     OpenCommonEnd();
+    if (!asSaved) baseline_.clear();
     windows_.Show({why, RecoveryTitle, MessageIcon::Information});
 }
 

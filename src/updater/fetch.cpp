@@ -52,8 +52,9 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // A reply longer than an information file can be is refused as soon as it
-    // says so or brings more: the body is taken as it arrives and decoded, the
-    // decoded text counted, and the reply holds no more than that in hand, so
+    // says so or brings more: the body is taken as it arrives and decoded, both
+    // what arrives and what it decodes to counted, and the reply holds no more
+    // than that in hand, so
     // however the server sends it (with a length, chunked, compressed, slowly)
     // no more is received or inflated.
     reply->setReadBufferSize(static_cast<qint64>(kMaxInformationBytes) + 1);
@@ -76,7 +77,7 @@ std::optional<std::string> FetchUpdateInformation(const std::string& url, bool o
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64, qint64 total) {
         // Compressed, the information is no longer than it decodes to, but
         // for a little framing.
-        if (!refused && total > qint64(kMaxInformationBytes) + 1024) refuse();
+        if (!refused && total > qint64(kMaxInformationBytes + ReplyDecoder::FramingAllowance)) refuse();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     // A second guard: the loop ends even if the transfer timeout never fires.

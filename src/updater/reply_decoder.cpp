@@ -40,6 +40,12 @@ ReplyDecoder::~ReplyDecoder() = default;
 bool ReplyDecoder::Add(std::string_view bytes)
 {
     if (failed_) return false;
+    // Counted as received, whatever it decodes to.
+    if (bytes.size() > limit_ + FramingAllowance - std::min(limit_ + FramingAllowance, received_)) {
+        failed_ = true;
+        return false;
+    }
+    received_ += bytes.size();
     if (coding_ == Coding::Plain) {
         if (bytes.size() > limit_ - std::min(limit_, text_.size())) {
             failed_ = true;

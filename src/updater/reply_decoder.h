@@ -18,14 +18,21 @@ public:
     // false for one this reader does not decode.
     static bool CodingOf(std::string_view contentEncoding, Coding& coding);
 
-    // At most `limit` decoded bytes are kept.
+    // What a compressed body may bring over its decoded text: headers,
+    // trailers and block framing.
+    static constexpr std::size_t FramingAllowance = 1024;
+
+    // At most `limit` decoded bytes are kept, and at most `limit` plus the
+    // framing allowance received: a body that keeps coming but decodes to
+    // nothing (empty members, a header that never ends) is cut there too.
     ReplyDecoder(Coding coding, std::size_t limit);
     ~ReplyDecoder();
     ReplyDecoder(const ReplyDecoder&) = delete;
     ReplyDecoder& operator=(const ReplyDecoder&) = delete;
 
-    // Decodes the next bytes of the body; false once the decoded text would
-    // pass the limit or the stream is damaged (nothing more is decoded then).
+    // Decodes the next bytes of the body; false once the decoded text or the
+    // bytes received would pass their bound or the stream is damaged (nothing
+    // more is decoded then).
     bool Add(std::string_view bytes);
     // Whether the body ended whole: every compressed stream closed.
     bool Complete() const;
@@ -37,6 +44,7 @@ private:
     struct Stream;
     Coding coding_;
     std::size_t limit_;
+    std::size_t received_ = 0;
     std::string text_;
     std::string head_;  // the first bytes of a deflate body, until its kind shows
     std::unique_ptr<Stream> stream_;

@@ -171,16 +171,6 @@ mode_t ModeOf(const fs::path& p)
     return st.st_mode & 07777;
 }
 
-// The process's umask for the length of a test.
-class UmaskFor {
-public:
-    explicit UmaskFor(mode_t mask) : old_(::umask(mask)) {}
-    ~UmaskFor() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
-
 TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
 {
     TempFolder dir;

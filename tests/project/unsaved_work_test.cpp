@@ -210,6 +210,24 @@ TEST_F(UnsavedWorkTest, AProjectOnAFullDiskOpensFromMemoryAndSaveAsKeepsTheWork)
     commands.FileSave();
     EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
     EXPECT_NE(ReadBytes(plant).find("Saved in place"), std::string::npos);
+
+    // Saved in its own folder, it has its working copy there again: the edits
+    // after the save are offered back after a crash.
+    const std::string working = PathIn("Plant.tmp");
+    EXPECT_EQ(session.WorkingFilePath, working);
+    ASSERT_TRUE(FileExists(working));
+    EXPECT_EQ(ReadBytes(working), ReadBytes(plant));
+    Edit("After the save");
+    Project nextProject;
+    ProgramState nextState;
+    ProjectSession next;
+    next.ProjectFolder = session.ProjectFolder;
+    ScriptedWindows nextWindows;
+    FileCommands nextCommands(nextProject, nextState, next, settings, nextWindows);
+    next.mvProjectFileName = plant;
+    nextCommands.FileOpen();
+    EXPECT_EQ(nextWindows.recoveryCaptions.size(), 1u);
+    EXPECT_EQ(nextProject.ProjectHeader.Title.trimmed(), "After the save");
 }
 
 TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTheWork)

@@ -1,4 +1,5 @@
 #include "updater/checkup_common.h"
+#include "updater/compressed.h"
 #include "updater/reply_decoder.h"
 #include "updater/update_manager.h"
 
@@ -240,22 +241,6 @@ TEST(UpdateManager, ListedProgramsAndTheirStartupColumn)
     EXPECT_EQ(StartupColumnText(ini, "Quella 6"), "No");
     EXPECT_EQ(UpdateSource(ini), "file:///x");
     EXPECT_EQ(UpdateSource(root / "none.ini"), DefaultUpdateSource);
-}
-
-// The whole of `text` compressed at once: gzip, zlib or raw deflate.
-std::string Compressed(const std::string& text, int windowBits)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
 }
 
 // Fed a byte at a time or whole, a body decodes to its text; past the limit,

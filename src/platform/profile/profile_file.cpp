@@ -1,6 +1,7 @@
 #include "platform/profile/profile_file.h"
 
 #include "platform/profile/file_names.h"
+#include "project/recordio.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +11,6 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 namespace quella {
@@ -276,53 +275,16 @@ bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
 {
     if (requested.empty() || !requested.is_absolute())
         return false;
+    // Through a link of the user's to the file it names, keeping the link;
+    // never through one another user planted.
+    fs::path target;
+    if (!ResolveLinkedFile(requested, target))
+        return false;
     std::error_code ec;
-    fs::path target = requested;
-    // Write through a symbolic link to the file it names, keeping the link.
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (ec)
-            return false;
-        target = resolved;
-    }
-    const fs::path folder = target.parent_path();
-    fs::create_directories(folder, ec);
+    fs::create_directories(target.parent_path(), ec);
     if (ec)
         return false;
-
-    std::random_device rd;
-    std::ostringstream suffix;
-    suffix << std::hex << rd() << rd();
-    const fs::path temp = folder / ("." + target.filename().string() + ".tmp-" + suffix.str());
-
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno != EINTR)
-                ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        fs::remove(temp, ec);
-    return ok;
+    return WriteFileSafely(target, bytes).ok;
 }
 
 struct ProfileFile::Parsed {

@@ -1,0 +1,123 @@
+// Projects and reports in folders other users share, as a team meets them: a
+// PDF file another user turned into a link, and a project that had to open
+// from memory on a full disk and is saved once there is room again.
+
+#include "journeys/journey_fixture.h"
+
+#include "app/windows/main_window.h"
+#include "project/filecommands.h"
+#include "project/recordio.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// In a shared sticky folder another user has made Plant.pdf a link to a file
+// of the user's: File > Print to a PDF file of that name says which link and
+// why, and the file it leads to stays as it was.
+TEST(SharedFolderJourney, APrintToAPdfFileAnotherUserTurnedIntoALinkIsRefusedByName)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to a second user (CI runs as root)";
+    TempFolder root;
+    const fs::path shared = root / "shared";
+    fs::create_directories(shared);
+    const fs::path plant = WriteChain(shared / "Plant.qlw", 3);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path mine = root / "mine" / "Tender.qlw";
+    fs::create_directories(mine.parent_path());
+    {
+        std::ofstream(mine) << "the user's own file";
+    }
+    const fs::path link = shared / "Plant.pdf";
+    fs::create_symlink(mine, link);
+    ASSERT_EQ(::lchown(link.c_str(), 64011, 64011), 0);
+
+    Journey j{plant.string()};
+    j.Start();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
+    PrintDialogResult pdf;
+    pdf.accepted = true;
+    pdf.printerName = PdfPrinterName;
+    pdf.paperName = "Letter";
+    j.dialogs.queuePrinter(pdf);
+    j.dialogs.queueFile(link.string());
+    j.dialogs.queueMessage(MsgResult::OK);
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "The report could not be written to " + link.string() + ".\n" +
+                                               link.string() +
+                                               " is a link made by user 64011, who is neither you nor the owner "
+                                               "of its folder, so it is not followed: nothing was written to the "
+                                               "file it leads to.");
+    EXPECT_EQ(Bytes(mine), "the user's own file");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+}
+
+// The project's title typed over on the Project Data tab, as a user edits.
+void RetitleOnTheProjectDataTab(Journey& j, const char* title)
+{
+    j.Main()->activateWindow();
+    ASSERT_TRUE(j.ClickTab("frmGPD", QStringLiteral("Project Data")));
+    forms::TextBox* box = j.TextBoxIn("frmGPD", "txtProjectTitle");
+    ASSERT_NE(box, nullptr);
+    Journey::TypeOver(box, QString::fromLatin1(title));
+}
+
+// A project opened on a full disk has no working copy: closed untouched it
+// asks nothing; saved with Ctrl+S once there is room, it gets its working copy
+// back, where the next writes of the project go.
+TEST(SharedFolderJourney, AProjectOpenedFromMemoryClosesUntouchedQuietlyAndSavedGetsItsWorkingCopyBack)
+{
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    const fs::path working = folder / "Plant.tmp";
+    j.Trigger(QStringLiteral("ToolClose"));
+    bool full = true;
+    j.program().Main().Files().SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned mostOpen) {
+        if (full && to.parent_path().lexically_normal() == folder.lexically_normal())
+            return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+        return WriteFileSafelyAtMost(to, bytes, mostOpen);
+    });
+
+    j.dialogs.queueMessage(MsgResult::OK);  // the working copy could not be written
+    j.Open(plant);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    full = false;
+    // Untouched: File > Close asks no save question (an unscripted one fails the journey).
+    j.dialogs.clearRecords();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolClose")));
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+
+    full = true;
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(plant);
+    full = false;
+    RetitleOnTheProjectDataTab(j, "Saved in place");
+    j.dialogs.clearRecords();
+    j.Save();
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+    EXPECT_EQ(ReadSavedProject(plant).ProjectHeader.Title.trimmed(), "Saved in place");
+    ASSERT_TRUE(fs::exists(working)) << "the project has its working copy again";
+    EXPECT_EQ(Bytes(working), Bytes(plant));
+}
+
+}  // namespace
+}  // namespace quella::testing

@@ -1,0 +1,468 @@
+// Saves in a folder other users share: nobody else can read a private file
+// while it is written, hold a save up with a lock, take its group away or
+// turn it through a link onto a file of the saver's; a project opened from
+// memory gets its working copy back; and leftovers are cleared where locks
+// work as on a network file system's client.
+//
+// A second user is played by a child process that takes another user and
+// group id, which needs root (as the tests run in CI); elsewhere those tests
+// say so and skip. Locks other file systems give are the writer's stand-ins.
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "project/filecommands_support.h"
+#include "project/paths.h"
+#include "project/pipelibrary.h"
+#include "project/pumpdatabase.h"
+#include "project/save_locks.h"
+#include "project_test_support.h"
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Ids no account of the machine needs: a child takes them for the test only.
+constexpr uid_t kOtherUser = 64011;
+constexpr gid_t kTeamGroup = 64012;
+constexpr gid_t kOwnGroup = 64013;
+constexpr gid_t kStrangersGroup = 64014;
+
+#define SKIP_UNLESS_ROOT()                                                                                    \
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play a second user in a child process (CI runs as root)"
+
+// Runs body in a child process as the user uid with the primary group gid and
+// the supplementary groups; the child's exit code (body's result), or -1.
+int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
+            ::_exit(120);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct stat StatOf(const fs::path& p)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+    return st;
+}
+
+std::vector<std::string> Temporaries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".saving-") != std::string::npos)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+bool IsRegularFile(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Locks that record the mode of every file the writer locks, as it is then.
+struct ModeRecordingLocks {
+    std::vector<mode_t> fileModes;
+    SaveLocks Locks()
+    {
+        SaveLocks l = DefaultSaveLocks();
+        l.tryLock = [this](int fd, int how) {
+            struct stat st {};
+            if (IsRegularFile(fd) && ::fstat(fd, &st) == 0) fileModes.push_back(st.st_mode & 07777);
+            return ::flock(fd, how | LOCK_NB);
+        };
+        return l;
+    }
+};
+
+// The temporary file a write makes is the owner's alone from the moment it
+// exists, under any umask and whatever mode the target ends with; the target
+// still ends with its own mode.
+TEST(SharedFolderSave, ATemporaryIsTheOwnersAloneFromItsFirstInstant)
+{
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> target;  // the mode of the file replaced; none: a new file
+        unsigned mostOpen;
+        mode_t expected;
+    };
+    const Case cases[] = {{022, 0600, 0777, 0600}, {000, 0600, 0777, 0600}, {002, 0660, 0777, 0660},
+                          {022, std::nullopt, 0777, 0644}, {000, std::nullopt, 0600, 0600},
+                          {002, std::nullopt, 0777, 0664}};
+    for (const Case& c : cases) {
+        UmaskFor mask(c.umask);
+        TempFolder dir;
+        const fs::path target = dir / "Secret.qlw";
+        if (c.target) {
+            WriteFileBytes(target, "old");
+            ::chmod(target.c_str(), *c.target);
+        }
+        ModeRecordingLocks recorder;
+        ASSERT_TRUE(WriteFileSafelyWith(recorder.Locks(), target, "TOP SECRET 14", c.mostOpen));
+        ASSERT_FALSE(recorder.fileModes.empty());
+        EXPECT_EQ(recorder.fileModes.front(), 0600u) << "umask " << std::oct << c.umask;
+        EXPECT_EQ(StatOf(target).st_mode & 07777, c.expected) << "umask " << std::oct << c.umask;
+    }
+}
+
+// Another user watching a shared folder opens every temporary file that shows
+// there as fast as it can: of a private project's saves it opens none.
+TEST(SharedFolderSave, AnotherUserOpensNoTemporaryOfAPrivateProject)
+{
+    SKIP_UNLESS_ROOT();
+    UmaskFor mask(022);
+    TempFolder dir;
+    ::chmod(dir.path().c_str(), 0777);
+    const fs::path target = dir / "Secret.qlw";
+    WriteFileBytes(target, "old");
+    ::chmod(target.c_str(), 0600);
+    int ready[2];
+    int stop[2];
+    int result[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t watcher = ::fork();
+    ASSERT_GE(watcher, 0);
+    if (watcher == 0) {
+        if (::setresgid(kOwnGroup, kOwnGroup, kOwnGroup) != 0 || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+            ::_exit(120);
+        (void)!::write(ready[1], "r", 1);
+        int opened = 0;
+        pollfd p{stop[0], POLLIN, 0};
+        while (::poll(&p, 1, 0) == 0) {
+            DIR* d = ::opendir(dir.path().c_str());
+            if (!d) continue;
+            while (const dirent* e = ::readdir(d)) {
+                if (!std::strstr(e->d_name, ".saving-")) continue;
+                const int fd = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++opened;
+                    ::close(fd);
+                }
+            }
+            ::closedir(d);
+        }
+        (void)!::write(result[1], &opened, sizeof opened);
+        ::_exit(0);
+    }
+    for (int fd : {ready[1], stop[0], result[1]}) ::close(fd);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the watcher could not become another user";
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(WriteFileSafely(target, "TOP SECRET " + std::to_string(i)));
+    (void)!::write(stop[1], "s", 1);
+    int opened = -1;
+    ASSERT_EQ(::read(result[0], &opened, sizeof opened), static_cast<ssize_t>(sizeof opened));
+    int status = 0;
+    ::waitpid(watcher, &status, 0);
+    for (int fd : {ready[0], stop[1], result[0]}) ::close(fd);
+    EXPECT_EQ(opened, 0) << "temporaries of a private project opened by another user, of 300 saves";
+    EXPECT_EQ(StatOf(target).st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFileBytes(target), "TOP SECRET 299");
+}
+
+// Another process holds a lock on the shared folder as long as it likes: a
+// save ends in well under a second all the same, whole; only the clean-up of
+// leftovers waits for another write.
+TEST(SharedFolderSave, ALockHeldOnTheFolderHoldsNoSaveUp)
+{
+    for (const int how : {LOCK_SH, LOCK_EX}) {
+        TempFolder dir;
+        const fs::path target = dir / "Plant.qlw";
+        WriteFileBytes(target, "old");
+        const std::string leftover = SaveTempName(SaveTempPrefix("Plant.qlw", 255), "Ab12Cd");
+        WriteFileBytes(dir / leftover, "half");
+        const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, how), 0);
+        const auto started = Clock::now();
+        auto write = std::async(std::launch::async, [&] { return WriteFileSafely(target, "new"); });
+        // Let go after 20 s at the latest, so a save that waits cannot hang the test.
+        const bool ended = write.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        const auto took = Clock::now() - started;
+        ::close(held);
+        const FileResult r = write.get();
+        const char* what = how == LOCK_SH ? "held shared" : "held exclusive";
+        EXPECT_TRUE(ended) << what;
+        EXPECT_LT(took, std::chrono::seconds(3)) << what;
+        EXPECT_TRUE(r.ok) << what << ": " << r.message;
+        EXPECT_EQ(ReadFileBytes(target), "new") << what;
+        if (how == LOCK_SH) {
+            EXPECT_TRUE(fs::exists(dir / leftover)) << "the clean-up waits for another write";
+        }
+        // Once the folder is free, the next write clears it.
+        ASSERT_TRUE(WriteFileSafely(target, "newer"));
+        EXPECT_TRUE(Temporaries(dir.path()).empty()) << what;
+    }
+}
+
+// The lock on the temporary file itself, when someone else has it, is waited
+// for a moment only, and the save ends whole.
+TEST(SharedFolderSave, ALockOnTheTemporaryThatCannotBeHadHoldsNoSaveUp)
+{
+    TempFolder dir;
+    const fs::path target = dir / "Plant.qlw";
+    SaveLocks locks = DefaultSaveLocks();
+    locks.tryLock = [](int fd, int how) {
+        if (!IsRegularFile(fd)) return ::flock(fd, how | LOCK_NB);
+        errno = EWOULDBLOCK;
+        return -1;
+    };
+    const auto started = Clock::now();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteFileSafelyWith(locks, target, "v" + std::to_string(i), 0777));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
+    EXPECT_EQ(ReadFileBytes(target), "v3");
+    EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// Each whole-file writer a team's files go through.
+struct GroupWriter {
+    const char* name;
+    std::function<FileResult(const fs::path& folder)> write;
+};
+
+std::vector<GroupWriter> GroupWriters()
+{
+    return {
+        {"Plant.qlw", [](const fs::path& f) { return WriteFileSafely(f / "Plant.qlw", std::string(2000, 'p')); }},
+        {"Plant.tmp",
+         [](const fs::path& f) {
+             const fs::path from = f / "From.qlw";
+             if (!fs::exists(from)) WriteFileBytes(from, "copied");
+             return CopyFileSafely(from, f / "Plant.tmp");
+         }},
+        {"PIPE.DAT",
+         [](const fs::path& f) {
+             PipeLibrary lib;
+             lib[1].Description = "Steel";
+             return WritePipeLibraryFile(lib, f);
+         }},
+        {"Pump.dat",
+         [](const fs::path& f) {
+             PumpRecord r;
+             r.PumpName = "Pump A";
+             return WritePumpDatabase(f / "Pump.dat", {r});
+         }},
+    };
+}
+
+// A team folder (group-shared, no setgid bit): a member's save keeps the
+// file's group, so the other members can still open it; a file of a group the
+// saver is not in takes the saver's own group, and the save still succeeds.
+TEST(SharedFolderSave, ASaveKeepsTheGroupTheFileIsSharedWith)
+{
+    SKIP_UNLESS_ROOT();
+    struct Case {
+        const char* what;
+        gid_t fileGroup;
+        bool asMember;  // the saver is a second user in the team's group; else root saves
+        gid_t expected;
+    };
+    const Case cases[] = {
+        {"root saves a team's file", kTeamGroup, false, kTeamGroup},
+        {"a member saves a team's file", kTeamGroup, true, kTeamGroup},
+        {"a stranger's group the saver is not in", kStrangersGroup, true, kOwnGroup},
+    };
+    for (const GroupWriter& w : GroupWriters())
+        for (const Case& c : cases) {
+            TempFolder dir;
+            ::chown(dir.path().c_str(), 0, kTeamGroup);
+            ::chmod(dir.path().c_str(), 0770);
+            const fs::path file = dir / w.name;
+            WriteFileBytes(file, "old");
+            ::chown(file.c_str(), c.asMember ? kOtherUser : 0, c.fileGroup);
+            ::chmod(file.c_str(), 0660);
+            const fs::path from = dir / "From.qlw";
+            WriteFileBytes(from, "copied");
+            ::chown(from.c_str(), kOtherUser, kTeamGroup);
+            ::chmod(from.c_str(), 0660);
+            int written = 0;
+            if (c.asMember)
+                written = RunAs(kOtherUser, kOwnGroup, {kTeamGroup}, [&] { return w.write(dir.path()).ok ? 0 : 1; });
+            else
+                written = w.write(dir.path()).ok ? 0 : 1;
+            ASSERT_EQ(written, 0) << w.name << ", " << c.what;
+            const struct stat st = StatOf(file);
+            EXPECT_EQ(st.st_gid, c.expected) << w.name << ", " << c.what;
+            EXPECT_EQ(st.st_mode & 0777, 0660u) << w.name << ", " << c.what;
+            EXPECT_TRUE(Temporaries(dir.path()).empty()) << w.name << ", " << c.what;
+        }
+}
+
+// Locks as a network file system's client gives them: an exclusive lock
+// needs a descriptor open for writing, a shared one a descriptor open for
+// reading, and a folder cannot be locked.
+SaveLocks NetworkClientLocks()
+{
+    SaveLocks l = DefaultSaveLocks();
+    l.tryLock = [](int fd, int how) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            errno = ENOLCK;
+            return -1;
+        }
+        struct flock range {};
+        range.l_type = static_cast<short>((how & LOCK_EX) ? F_WRLCK : F_RDLCK);
+        range.l_whence = SEEK_SET;
+        return ::fcntl(fd, F_OFD_SETLK, &range);  // EBADF for the wrong kind of descriptor
+    };
+    return l;
+}
+
+// Where locks are emulated so, the leftovers of killed saves still go, a
+// running write's file stays, and writes racing a clean-up all succeed.
+TEST(SharedFolderSave, LeftoversGoWhereLocksWorkAsOnANetworkClient)
+{
+    const SaveLocks nfs = NetworkClientLocks();
+    TempFolder dir;
+    const fs::path target = dir / "Plant.qlw";
+    WriteFileBytes(target, "old");
+    const std::string prefix = SaveTempPrefix("Plant.qlw", 255);
+    for (const char* random : {"Ab12Cd", "Killed", "000000"}) WriteFileBytes(dir / SaveTempName(prefix, random), "half");
+    const fs::path busy = dir / SaveTempName(prefix, "Busy01");
+    WriteFileBytes(busy, "running");
+    const int running = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(nfs.tryLock(running, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileSafelyWith(nfs, target, "new", 0777));
+    EXPECT_EQ(Temporaries(dir.path()), std::vector<std::string>{busy.filename().string()});
+    ::close(running);
+    RemoveSaveLeftovers(target, nfs);
+    EXPECT_TRUE(Temporaries(dir.path()).empty());
+    EXPECT_EQ(ReadFileBytes(target), "new");
+
+    // Two writers and a clean-up at once, with no folder lock to keep them apart.
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    std::atomic<int> failed{0};
+    std::mutex firstLock;
+    std::string first;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&] {
+            while (!stop) {
+                const FileResult r = WriteFileSafelyWith(nfs, target, std::string(4000, 'q'), 0777);
+                ++writes;
+                if (!r) {
+                    ++failed;
+                    const std::lock_guard<std::mutex> hold(firstLock);
+                    if (first.empty()) first = r.message;
+                }
+            }
+        });
+    threads.emplace_back([&] {
+        while (!stop) RemoveSaveLeftovers(target, nfs);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0) << "of " << writes.load() << " writes: " << first;
+    EXPECT_GT(writes.load(), 10);
+    EXPECT_EQ(ReadFileBytes(target), std::string(4000, 'q'));
+    EXPECT_TRUE(Temporaries(dir.path()).empty());
+}
+
+// In a shared sticky folder, a link another user planted there is not
+// followed, whoever saves through it; a link of the saver's own, or of the
+// folder's owner, still is.
+TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
+{
+    SKIP_UNLESS_ROOT();
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a folder of root's", kOtherUser, 0, false},
+        {"the saver's own link", 0, 0, true},
+        {"the folder owner's link", kOtherUser, kOtherUser, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder outside;
+        TempFolder dir;
+        ::chmod(dir.path().c_str(), 01777);
+        ::chown(dir.path().c_str(), c.folderOwner, 0);
+        const fs::path victim = outside / "mine.qlw";
+        WriteFileBytes(victim, "keep me");
+        const fs::path link = dir / "Plant.pdf";
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        fs::path target;
+        const FileResult r = ResolveLinkedFile(link, target);
+        EXPECT_EQ(r.ok, c.followed) << c.what << ": " << r.message;
+        if (c.followed) {
+            EXPECT_EQ(target, victim) << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.message, link.string() +
+                                 " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                                 "it is not followed: nothing was written to the file it leads to.")
+            << c.what;
+        EXPECT_EQ(ReadFileBytes(victim), "keep me");
+        // A second link in the chain is judged the same.
+        const fs::path first = outside / "first.pdf";
+        fs::create_symlink(link, first);
+        EXPECT_FALSE(ResolveLinkedFile(first, target).ok) << c.what;
+    }
+}
+
+// A project opened from memory (its working copy could not be written at
+// open) and left untouched asks no save question when it is closed; recovered
+// edits that could not be copied over its file still do.
+TEST_F(FileCommandsTest, AProjectOpenedFromMemoryAndLeftUntouchedClosesWithoutAQuestion)
+{
+    const std::string plant = SaveProjectFile("Plant.qlw", 3, "Plant");
+    for (const bool leftEdits : {false, true}) {
+        if (leftEdits) SaveProjectFile("Plant.tmp", 3, "Left edits");
+        fullFolders.insert(Folder());
+        windows.recoveries = {RecoveryChoice::OpenWorkingCopy};
+        session.mvProjectFileName = plant;
+        commands.FileOpen();
+        ASSERT_TRUE(session.ProjectOpen);
+        ASSERT_TRUE(session.WorkingFilePath.empty());
+        fullFolders.clear();
+        windows.questions.clear();
+        windows.answers = {Answer::No};
+        commands.FileClose();
+        if (!leftEdits) {
+            EXPECT_TRUE(windows.questions.empty()) << windows.questions.front().text;
+            continue;
+        }
+        ASSERT_EQ(windows.questions.size(), 1u);
+        EXPECT_EQ(windows.questions[0].text, "The project file has changed.  Do you wish to save this project?");
+    }
+}
+
+}  // namespace
+}  // namespace quella::testing
