@@ -236,10 +236,8 @@ void CalculationWindow::OnLoad()
     if (const auto inflow = calc::FirstMarkedInflowNode(pj)) pj.RealFirstInflowNodeNumber = *inflow;
     options_ = calc::LoadOptions(pj);
     ApplyControlsFromOptions();
-    solutionShown_ = false;
     // The window is kept between projects: the results tab starts as designed.
-    ClearSolutionTab();
-    FillSolutionTab();
+    ShowStoredSolution();
     if (ctx_.setHelpContext) ctx_.setHelpContext(22);
 
     ApplyUnitGroup(ctx_.state.UnitSystem);
@@ -486,6 +484,20 @@ void CalculationWindow::OnAverageClick()
 void CalculationWindow::FollowInflowMark()
 {
     if (IsOpen()) ShowSystemInflowNodeNumber();
+}
+
+void CalculationWindow::FollowNewNetwork()
+{
+    if (!IsOpen()) return;
+    ShowSystemInflowNodeNumber();
+    ShowStoredSolution();
+}
+
+void CalculationWindow::ShowStoredSolution()
+{
+    solutionShown_ = false;
+    ClearSolutionTab();
+    FillSolutionTab();
 }
 
 void CalculationWindow::ShowSystemInflowNodeNumber()

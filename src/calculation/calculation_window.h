@@ -147,6 +147,7 @@ public:
     void SetDischargeWording(bool hose) override;
     void ShowMinimumDesiredDensity(float gpmPerSquareFoot) override;
     void FollowInflowMark() override;
+    void FollowNewNetwork() override;
 
 private:
     class PipeDataForward;
@@ -201,6 +202,8 @@ private:
     void LayoutToView();
     void FitGridColumns();
     void ClearSolutionTab();
+    // The results tab as designed, then the solution the project holds.
+    void ShowStoredSolution();
     calc::GridUnits GridUnitsShown() const;
     void ApplyControlsFromOptions();
     void ApplyModeStates();

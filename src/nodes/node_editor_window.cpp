@@ -434,7 +434,9 @@ FieldAttribute NodeEditorWindow::RangeOf(NodeColumn c) const
 FieldLimits NodeEditorWindow::LimitsOf(NodeColumn c) const
 {
     if (!IsNumber(c)) return {};
-    const FieldAttribute a = RangeOf(c);
+    FieldAttribute a = RangeOf(c);
+    // The keys take the decimals a coarser unit needs to hold the field's own.
+    WidenShownDecimals(Selector(c), pipedata::ColumnInfo(UnitColumnOf(c)).baseUnit, a);
     return {a.Min, a.Max, a.Decimals};
 }
 

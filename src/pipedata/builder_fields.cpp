@@ -60,7 +60,7 @@ void BuilderFieldEvents::Connect(Box& b)
     if (HasChangeHandling(b.info->kind)) b.box->Change += [this, p] { OnChange(*p); };
     b.box->setPasteHook([this, p](const std::string& text, int start, int length, const std::string& pasted)
                             -> std::optional<forms::TextBox::PasteResult> {
-        const auto out = TryBuilderPaste(p->info->kind, KeyBox{text, start, length}, pasted, Shown(*p), Dec());
+        const auto out = TryBuilderPaste(p->info->kind, KeyBox{text, start, length}, pasted, Typed(*p), Dec());
         if (!out) return std::nullopt;
         return forms::TextBox::PasteResult{out->text, out->selStart};
     });
@@ -77,6 +77,15 @@ FieldAttribute BuilderFieldEvents::Shown(const Box& b) const
         a.Max = static_cast<float>(d->ConvertFrom(base, a.Max));
         a.Min = static_cast<float>(d->ConvertFrom(base, a.Min));
     }
+    return a;
+}
+
+FieldAttribute BuilderFieldEvents::Typed(const Box& b) const
+{
+    FieldAttribute a = Shown(b);
+    // The keys take the decimals a coarser unit needs to hold the field's own.
+    if (const Dimso* d = b.info->baseUnit.empty() ? nullptr : tabs_.SelectorOf(*b.box))
+        WidenShownDecimals(*d, std::string(b.info->baseUnit), a);
     return a;
 }
 
@@ -179,7 +188,7 @@ void BuilderFieldEvents::OnKeyPress(Box& b, int& key)
     if (key == 0 || key == 3 || key == 22 || key == 24) return;
     forms::TextBox& box = *b.box;
     const BuilderKeyOutcome out =
-        FilterBuilderKey(b.info->kind, KeyBox{box.Text(), box.SelStart(), box.SelLength()}, key, Shown(b), Dec());
+        FilterBuilderKey(b.info->kind, KeyBox{box.Text(), box.SelStart(), box.SelLength()}, key, Typed(b), Dec());
     switch (out.verdict) {
     case BuilderKeyOutcome::Verdict::Refused: key = 0; return;
     case BuilderKeyOutcome::Verdict::Told:

@@ -40,7 +40,9 @@ private:
     };
 
     void Connect(Box& b);
+    // The field's limits in the unit its box shows; Typed: with the decimals the keys take.
     FieldAttribute Shown(const Box& b) const;
+    FieldAttribute Typed(const Box& b) const;
     std::string UnitShown(const Box& b) const;
     const std::string& Dec() const;
     void SetPanel(int panel, const std::string& text) const;

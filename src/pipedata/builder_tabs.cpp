@@ -482,6 +482,7 @@ void BuilderTabs::Load()
     tree_ = TreeInputFromRecord(window_.project().TreeBuilder);
     grid_ = GridInputFromRecord(window_.project().GridBuilder);
     ShowUnitSystem();
+    ShowTreePlan();
     SetHoseWording(BlankTrimmed(window_.project().SystemData.PrimaryTypeOfDischarge) == "Hose");
 }
 
@@ -524,15 +525,17 @@ Dimso* BuilderTabs::SelectorOf(const forms::TextBox& box) const
 void BuilderTabs::TreeCreation()
 {
     if (window_.IsLoading()) return;
-    if (RunTreeCreation(*this, {window_.project(), window_.state(), window_.pipeLibrary()}, tree_))
-        window_.TreeCreated = true;
+    if (!RunTreeCreation(*this, {window_.project(), window_.state(), window_.pipeLibrary()}, tree_)) return;
+    window_.TreeCreated = true;
+    if (window_.links().networkMade) window_.links().networkMade();
 }
 
 void BuilderTabs::GridCreation()
 {
     if (window_.IsLoading()) return;
-    if (RunGridCreation(*this, {window_.project(), window_.state(), window_.pipeLibrary()}, grid_))
-        window_.GridCreated = true;
+    if (!RunGridCreation(*this, {window_.project(), window_.state(), window_.pipeLibrary()}, grid_)) return;
+    window_.GridCreated = true;
+    if (window_.links().networkMade) window_.links().networkMade();
 }
 
 void BuilderTabs::Show(const UserMessage& m)
@@ -591,6 +594,20 @@ void BuilderTabs::SetTreeLabels(const TreeLabels& l)
     ShowTreeLabels();
     rowsLabel_->setCaption(l.Rows);
     perRowLabel_->setCaption(l.SprinklersPerRow);
+}
+
+void BuilderTabs::ShowTreePlan()
+{
+    // The project shown plans its own tree; no figure stays from the project before.
+    if (CheckTreeNetworkData(tree_).ok) {
+        SetTreeLabels(LabelsOf(PlanTree(tree_), window_.state().DecimalChar));
+        return;
+    }
+    treeLabels_.reset();
+    for (int item : {TreeBranchSpacing, TreeLeftSpacing, TreeRightSpacing})
+        treeCalculated_[static_cast<std::size_t>(item)]->setCaption("");
+    rowsLabel_->setCaption("");
+    perRowLabel_->setCaption("");
 }
 
 void BuilderTabs::ShowTreeLabels()

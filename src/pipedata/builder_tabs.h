@@ -104,6 +104,8 @@ private:
     void ShowField(Field& f);
     void FieldEdited(Field& f);
     void SelectorChanged(Field& f);
+    // The Calculated column and the estimate planned from the tree input loaded.
+    void ShowTreePlan();
     // The spacings of the last tree plan, in the units their items show.
     void ShowTreeLabels();
     std::string SelectorKey(const Field& f) const;

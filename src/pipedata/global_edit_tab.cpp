@@ -401,6 +401,11 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         } else {
             c.kind = f->kind;
             c.limits = limits();
+            // The keys take the decimals a coarser unit needs to hold the field's own.
+            const char* sel = role == 0 ? f->currentSelector : f->newSelector;
+            if (Dimso* d = *sel ? Selector(sel) : nullptr)
+                c.limits.decimals = DecimalsHoldingBasePrecision(
+                    static_cast<std::int16_t>(c.limits.decimals), d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
             c.materialText = "1";  // the tab's diameter and length need no material
             c.attributes = &w_.fieldAttributes();
         }

@@ -142,6 +142,7 @@ std::vector<std::string> PipeDataLinks::UnsetLinks() const
                                         {bool(refreshNodeEditor), "refreshNodeEditor"},
                                         {bool(rebuildEngineTables), "rebuildEngineTables"},
                                         {bool(inflowMarkMoved), "inflowMarkMoved"},
+                                        {bool(networkMade), "networkMade"},
                                         {bool(leftForAnotherWindow), "leftForAnotherWindow"},
                                         {bool(joinUnitSwitch), "joinUnitSwitch"},
                                         {bool(activated), "activated"},

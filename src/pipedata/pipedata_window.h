@@ -120,6 +120,9 @@ struct PipeDataLinks {
     // A tool of the window ran (the inflow mark may have moved, with its pipe
     // deleted, added or sorted): the open calculation window follows.
     std::function<void()> inflowMarkMoved;
+    // A builder made a network over the rows (replacing them, with their
+    // results): the open calculation window shows what the project holds now.
+    std::function<void()> networkMade;
     // Whether the activation went to another program window (the no-inflow
     // check runs then), as opposed to a help window, the fire pump window or
     // a message box opened from here.

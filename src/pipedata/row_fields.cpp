@@ -124,6 +124,7 @@ FieldLimits RowFields::limitsOf(RowBox b) const
     if (UnitColumnOfBox(b, c)) {
         l.min = static_cast<float>(w_.Units().FromBase(c, a.Min));
         l.max = static_cast<float>(w_.Units().FromBase(c, a.Max));
+        l.decimals = DecimalsHoldingBasePrecision(a.Decimals, w_.Units().FromBase(c, 1.0));
     }
     return l;
 }
@@ -466,7 +467,7 @@ void RowFields::onLostFocus(RowBox b, int row)
         LeaveLimits limits;
         if (info.leaveMin) limits.min = shown(*info.leaveMin);
         if (info.leaveMax) limits.max = shown(*info.leaveMax);
-        limits.decimals = info.limits ? attributes_[*info.limits].Decimals : 1;
+        limits.decimals = info.limits ? limitsOf(b).decimals : 1;
         limits.mask = info.leaveMask;
         // A device row shows no length.
         if (b == RowBox::PipeLength && !box.Enabled()) break;

@@ -553,6 +553,15 @@ void WriteRows(BuilderServices s, bool replace, const std::vector<PipeDataRow>& 
     if (replace) {
         for (int j = 1; j <= p.PipeCount; ++j) p.PipeDataRows[static_cast<std::size_t>(j)] = ClearedBuilderRow();
         p.PipeCount = 0;
+        // The old network's results and inflow node went with its pipes, as with a new project.
+        ClearNetworkResults(p);
+        const bool marked = std::any_of(p.PipeDataRows.begin(), p.PipeDataRows.end(), [](const PipeDataRow& r) {
+            return r.BegIsInflow == 1 || r.EndIsInflow == 1;
+        });
+        if (!marked) {
+            p.RealFirstInflowNodeNumber = 0;
+            p.CalculationData.InflowNodes[0] = 0;
+        }
     }
     int next = p.PipeCount + 1;
     for (const PipeDataRow& r : rows) {

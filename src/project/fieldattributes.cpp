@@ -226,6 +226,17 @@ bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string&
     return a.Decimals == 0 && key > 0 && CodePointToUtf8(static_cast<char32_t>(key)) == decimalChar;
 }
 
+std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit) {
+    // The last base decimal in the shown unit, then tenfold until it reaches a whole shown unit.
+    double step = std::fabs(shownPerBaseUnit) * std::pow(10.0, -baseDecimals);
+    std::int16_t d = 0;
+    while (step > 0 && step < 1 - 1e-9 && d < 8) {
+        step *= 10;
+        ++d;
+    }
+    return std::max(baseDecimals, d);
+}
+
 void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a) {
     if (key == 8) return;
     if (static_cast<int>(chars(TextAfterKey(box, key)).size()) > a.MaxLength) key = 0;

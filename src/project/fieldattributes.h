@@ -156,6 +156,12 @@ std::string TextLengthHint(const TextFieldAttribute& a);                        
 std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar);
 // Whether the key is the locale's decimal separator and the box takes no decimals.
 bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar);
+// The decimals a number box needs in a shown unit so that its last decimal is
+// never coarser than the field's last decimal in its base unit, where one base
+// unit is `shownPerBaseUnit` shown units (0.3048 for feet shown in metres: a
+// tenth of a foot takes hundredths of a metre). A unit as fine as the base or
+// finer keeps the field's own decimals.
+std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit);
 // "Range: 0.00 to 9,999.00": the bounds on the attribute's decimals, each
 // rounded inward (the minimum up, the maximum down), so both are values the box takes.
 std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar = ".");

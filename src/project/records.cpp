@@ -1,5 +1,6 @@
 #include "project/records.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quella {
@@ -144,21 +145,11 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
     // Nor do the builder tabs' inputs of the project before.
     p.TreeBuilder = TreeBuilderRecord{};
     p.GridBuilder = GridBuilderRecord{};
-    p.TargetMissCount = 0;
-    p.RequiredHMDPressure = 0;
-    p.LockedHMDNode = 0;
 
     // Nor its network counts, its inflow node or its results.
     p.PipeCount = 0;
-    p.CalcPipeCount = 0;
-    p.NodeCount = 0;
     p.RealFirstInflowNodeNumber = 0;
-    p.FinalImbalances = {};
-    for (int i = 0; i <= MaxPipes + 1; ++i) {
-        p.PipeResults[i] = PipeResultRecord{};
-        p.NodeTable[i] = NodeRecord{};
-        p.CalcPipes[i] = CalcPipeRecord{};
-    }
+    ClearNetworkResults(p);
 
     for (auto& u : p.PipeRowUnitNames) u.clear();
     for (auto& u : p.CalculationUnitNames) u.clear();
@@ -168,6 +159,35 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
 }  // namespace quella
 
 namespace quella {
+
+void ClearNetworkResults(Project& p)
+{
+    p.TargetMissCount = 0;
+    p.RequiredHMDPressure = 0;
+    p.LockedHMDNode = 0;
+    p.CalcPipeCount = 0;
+    p.NodeCount = 0;
+    p.FinalImbalances = {};
+    const std::size_t n = std::min({p.PipeResults.size(), p.NodeTable.size(), p.CalcPipes.size()});
+    for (std::size_t i = 0; i < n; ++i) {
+        p.PipeResults[i] = PipeResultRecord{};
+        p.NodeTable[i] = NodeRecord{};
+        p.CalcPipes[i] = CalcPipeRecord{};
+    }
+    CalculationRecord& cd = p.CalculationData;
+    cd.UniquePipeSectionCount = 0;
+    cd.FlowingSprinklers = 0;
+    cd.MaxVelocity = 0;
+    cd.MaxVelocityPipe = 0;
+    cd.SprinklerFlow = 0;
+    cd.NonSprinklerFlow = 0;
+    cd.MatrixElementCount = 0;
+    cd.HMDNode = 0;
+    cd.HMDResidualPressure = 0;
+    cd.HMDFlow = 0;
+    cd.RequiredResidualPressure = 0;
+    cd.DemandFlow = 0;
+}
 
 void RegionalSettingsAdjustment(Project& p, std::string_view decimalChar)
 {

@@ -420,6 +420,11 @@ struct ProgramState {
 // the template. A new project carries nothing over from the one before it.
 void SetNewProjectDefaults(Project& project, const ProgramState& state);
 
+// Drops what the calculations of the network worked out: the engine's tables
+// and their counts, the results, the solver's carried state and the solution
+// figures of the calculation record. The inputs stay.
+void ClearNetworkResults(Project& project);
+
 // The run flags belong to the calculations of one project: another project
 // (File New, Open, Close) starts with none failed, cancelled, on a pump curve,
 // under way or sizing.

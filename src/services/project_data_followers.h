@@ -24,6 +24,9 @@ public:
     // The pipe rows' inflow mark may have moved: the calculation window shows
     // the marked node again.
     virtual void FollowInflowMark() {}
+    // A builder made a network in the pipe rows: the calculation window shows
+    // the inflow mark and the results the project holds now.
+    virtual void FollowNewNetwork() {}
 };
 
 class ProjectDataFollowers {

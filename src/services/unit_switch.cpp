@@ -1,8 +1,6 @@
 #include "services/unit_switch.h"
 #include "services/control_walk.h"
 
-#include <cmath>
-#include <cstdint>
 #include <exception>
 
 #include "platform/forms/control.h"
@@ -24,16 +22,15 @@ void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& b
     target.Decimals = source.Decimals;
 }
 
+void WidenShownDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown)
+{
+    const double perBaseUnit = selector.ConvertFrom(baseUnit, 1.0) - selector.ConvertFrom(baseUnit, 0.0);
+    shown.Decimals = DecimalsHoldingBasePrecision(shown.Decimals, perBaseUnit);
+}
+
 void WidenWholeNumberDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown)
 {
-    if (shown.Decimals != 0) return;
-    double step = std::fabs(selector.ConvertFrom(baseUnit, 1.0) - selector.ConvertFrom(baseUnit, 0.0));
-    std::int16_t d = 0;
-    while (step > 0 && step < 1 - 1e-9 && d < 6) {
-        step *= 10;
-        ++d;
-    }
-    shown.Decimals = d;
+    if (shown.Decimals == 0) WidenShownDecimals(selector, baseUnit, shown);
 }
 
 void UnitSystemSwitch::ToPeriod(UnitSwitchWindow& w)

@@ -109,6 +109,10 @@ void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& b
 // keeps the fraction: a decimal separator refused there would run the digits
 // on into another number.
 void WidenWholeNumberDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown);
+// A range shown in a coarser unit takes the decimals that unit needs to hold
+// the field's own last decimal (a tenth of a foot is hundredths of a metre):
+// a key refused there would drop what the user typed.
+void WidenShownDecimals(const Dimso& selector, const std::string& baseUnit, FieldAttribute& shown);
 
 // The OK command's work, without the dialog.
 class UnitSystemSwitch {

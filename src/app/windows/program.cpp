@@ -204,6 +204,9 @@ void Program::Parts::Build()
     pipeData.links.inflowMarkMoved = [this] {
         for (ProjectDataFollower* f : projectDataFollowers.Open()) f->FollowInflowMark();
     };
+    pipeData.links.networkMade = [this] {
+        for (ProjectDataFollower* f : projectDataFollowers.Open()) f->FollowNewNetwork();
+    };
     PipeDataWindowLink& pipeDataLink = JoinPipeDataWindow(main, std::move(pipeData), projectDataFollowers);
     // The pipe rows open the fire pump window for a "P" row; it has their rows drawn again after a hand-off.
     JoinFirePumpToPipeData(pipeDataLink, pump);

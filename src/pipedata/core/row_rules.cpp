@@ -73,12 +73,29 @@ double RoundLimitInward(double value, int decimals, bool isMinimum)
     return (isMinimum ? std::ceil(scaled) : std::floor(scaled)) / scale;
 }
 
+namespace {
+
+// The mask with optional digits added until it shows that many decimals, so a
+// box shown in a coarser unit keeps every decimal it took.
+std::string MaskHolding(std::string_view mask, int decimals)
+{
+    std::string m(mask);
+    const std::size_t point = m.find('.');
+    int shown = point == std::string::npos ? 0 : static_cast<int>(m.size() - point - 1);
+    if (shown < decimals && point == std::string::npos) m += '.';
+    for (; shown < decimals; ++shown) m += '#';
+    return m;
+}
+
+}  // namespace
+
 LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, std::string_view decimalChar)
 {
     LeaveOutcome out;
     const double v = TextToDouble(text, decimalChar);
+    const std::string mask = MaskHolding(limits.mask, limits.decimals);
     auto setTo = [&](double limit, bool isMinimum, const char* message) {
-        out.text = FormatNumber(RoundLimitInward(limit, limits.decimals, isMinimum), limits.mask, decimalChar);
+        out.text = FormatNumber(RoundLimitInward(limit, limits.decimals, isMinimum), mask, decimalChar);
         out.message = UserMessage{message, "", MessageIcon::None};
         out.keepFocus = true;
     };
@@ -87,7 +104,7 @@ LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, st
     else if (limits.min && static_cast<float>(v) < static_cast<float>(*limits.min))
         setTo(*limits.min, true, ValueTooLowMessage);
     else
-        out.text = FormatNumber(v, limits.mask, decimalChar);
+        out.text = FormatNumber(v, mask, decimalChar);
     if (out.text && *out.text == text) out.text.reset();
     return out;
 }

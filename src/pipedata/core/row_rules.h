@@ -59,7 +59,8 @@ struct LeaveLimits {
 
 // A number box left: a value beyond a limit becomes that limit (rounded inward
 // to the shown decimals) with its message and the focus kept; any other value,
-// an empty text as 0, is shown in the mask. Never empties the box.
+// an empty text as 0, is shown in the mask, widened to the shown decimals.
+// Never empties the box.
 LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, std::string_view decimalChar);
 
 // A limit in the shown unit, rounded inward to the shown decimals (a minimum
