@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(MakeCalculatedReportProject(project, state, folder.path, branches, perBranch));
         ini.SetAppProfileFileName(IniPath().string());
         session.ProjectFilePath = (folder.path / "Plant.qlw").string();
+        session.ProjectOpen = true;
         session.CalculatedThisSession = true;
     }
     std::filesystem::path IniPath() const { return folder.path / "QUELLA.ini"; }
