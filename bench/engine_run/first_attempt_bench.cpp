@@ -9,7 +9,8 @@
 // "x given" its time over the given-minimum run's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -75,7 +76,7 @@ Run Calculate(const std::filesystem::path& file)
 }
 
 // The design next to its copy whose minimum HMD pressure is the density
-// pressure (D·A/K)² of its heads.
+// pressure (D·A/K)² of its heads, in place of the density.
 Design WithGivenMinimum(const std::filesystem::path& stored)
 {
     Design d{stored, WorkFolder().path / ("given-" + stored.filename().string())};
@@ -90,7 +91,10 @@ Design WithGivenMinimum(const std::filesystem::path& stored)
     ProgramState state;
     QuietMessageSink sink;
     ReadProjectFile(p, state, stored, sink);
-    p.CalculationData.MinHMDPressure = static_cast<float>(needed);
+    // Rounded up to the hundredth, so that no head needs more than the
+    // minimum; without a density, the minimum alone governs.
+    p.CalculationData.MinHMDPressure = static_cast<float>(std::ceil(needed * 100) / 100);
+    p.SystemData.MinimumDesiredDensity = 0;
     WriteProjectFile(p, state, d.given, sink);
     return d;
 }
@@ -100,31 +104,32 @@ Design CaseFile(const char* name)
     return WithGivenMinimum(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / name);
 }
 
-// A grid of 24 lines of 38 heads of 60 ft² at 0.25 gpm/ft² (K 5.6: 7.17 psi
-// a head), the 20 lines nearest the riser shut: 995 pipes.
+// A grid of 33 lines of 27 heads of 60 ft² at 0.25 gpm/ft² (K 5.6: 7.17 psi
+// a head), the 29 lines nearest the riser shut: about 990 pipes.
 Design LargeGrid()
 {
     DesignCase c;
     c.shape = DesignCase::Shape::Grid;
-    c.lines = 24;
-    c.heads = 38;
+    c.lines = 33;
+    c.heads = 27;
     c.density = 0.25f;
     c.headArea = 60;
-    c.closedLines = 20;
+    c.closedLines = 29;
     Project p;
     ProgramState state;
     MakeDesignProject(p, c);
-    const auto file = WorkFolder().path / "grid-24x38.qlw";
+    const auto file = WorkFolder().path / "grid-33x27.qlw";
     QuietMessageSink sink;
     WriteProjectFile(p, state, file, sink);
     return WithGivenMinimum(file);
 }
 
+// Processor time, so that the ratio holds on a machine busy with other work.
 double Seconds(const std::filesystem::path& file, int times)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     for (int i = 0; i < times; ++i) benchmark::DoNotOptimize(Calculate(file).result.results.data());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / times;
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / times;
 }
 
 void StoredAgainstGiven(benchmark::State& st, const Design& d)
@@ -160,6 +165,6 @@ GRID_BENCH(BM_Grid4x6_NoDevice, CaseFile("grid-4x6-close-heads-density-no-device
 GRID_BENCH(BM_Grid4x6_AlarmValve, CaseFile("grid-4x6-close-heads-density-alarm-valve.qlw"));
 GRID_BENCH(BM_Grid4x10_BackflowPreventer, CaseFile("grid-4x10-close-heads-density-backflow-preventer.qlw"));
 GRID_BENCH(BM_Grid8x10_NoDevice, CaseFile("grid-8x10-close-heads-density-no-device.qlw"));
-GRID_BENCH(BM_Grid24x38_NearlyAThousandPipes, LargeGrid());
+GRID_BENCH(BM_Grid33x27_NearlyAThousandPipes, LargeGrid());
 
 }  // namespace
