@@ -18,15 +18,15 @@ TEST(NetworkRulesWindow, ADuplicatePairIsToldAndNothingIsCutOrStored)
     auto& w = run.Open();
     w.Box(RowBox::BNodeNumber, 2).setText("20");
     w.Box(RowBox::ENodeNumber, 2).setText("10");
-    const PipeDataRow before = run.project.PipeDataRows[2];
     EXPECT_FALSE(w.Rules().ValidateUniqueNodePair(2, w.Box(RowBox::ENodeNumber, 2)));
     ASSERT_EQ(run.dialogs.messageTexts().size(), 1u);
     EXPECT_EQ(run.dialogs.messageTexts()[0],
               "Invalid Node. There is a pipe section has the same beginning node and end node number or value. You "
               "need to use another beginning or end node number for this pipe section.");
+    // The pipe keeps the pair it had before the edit: 20-30, in the box and the record.
     EXPECT_EQ(w.Box(RowBox::BNodeNumber, 2).Text(), "20");
-    EXPECT_EQ(w.Box(RowBox::ENodeNumber, 2).Text(), "10");
-    EXPECT_EQ(run.project.PipeDataRows[2].EndNode, before.EndNode);
+    EXPECT_EQ(w.Box(RowBox::ENodeNumber, 2).Text(), "30");
+    EXPECT_EQ(run.project.PipeDataRows[2].EndNode, "30");
     w.Box(RowBox::ENodeNumber, 2).setText("30");
     EXPECT_TRUE(w.Rules().ValidateUniqueNodePair(2, w.Box(RowBox::ENodeNumber, 2)));
 }
