@@ -189,6 +189,18 @@ public:
         for (const std::string& a : dialogs.unusedAnswers()) ADD_FAILURE() << "A " << a << " was queued but never asked for";
     }
 
+    // The print dialog answered with "Print to PDF file" on Letter, and the
+    // file dialog that follows with `file`.
+    void QueuePrintToPdfFile(const std::string& file)
+    {
+        PrintDialogResult pdf;
+        pdf.accepted = true;
+        pdf.printerName = PdfPrinterName;
+        pdf.paperName = "Letter";
+        dialogs.queuePrinter(pdf);
+        dialogs.queueFile(file);
+    }
+
     // Every message box and modal window this journey meets may take its
     // default answer without failing the journey.
     void AnswerEveryQuestion() { answerEveryQuestion_ = true; }

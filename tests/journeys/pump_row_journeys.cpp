@@ -188,12 +188,7 @@ struct PumpJourney : Journey {
     {
         const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
         if (!dir) return;
-        PrintDialogResult pdf;
-        pdf.accepted = true;
-        pdf.printerName = PdfPrinterName;
-        pdf.paperName = "Letter";
-        dialogs.queuePrinter(pdf);
-        dialogs.queueFile((std::filesystem::path(dir) / name).string());
+        QueuePrintToPdfFile((std::filesystem::path(dir) / name).string());
         EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     }
     // The network of WriteNetwork from node 100, the pump 200-100 typed into

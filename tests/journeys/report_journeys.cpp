@@ -247,20 +247,14 @@ TEST_F(ReportJourney, APrintToAPdfFileThatIsALinkWritesTheFileItLeadsTo)
     const fs::path link = projects / "Plant.pdf";
     fs::create_symlink(real, link);
 
-    PrintDialogResult pdf;
-    pdf.accepted = true;
-    pdf.printerName = PdfPrinterName;
-    pdf.paperName = "Letter";
-    j.dialogs.queuePrinter(pdf);
-    j.dialogs.queueFile(link.string());
+    j.QueuePrintToPdfFile(link.string());
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link stays a link";
     EXPECT_EQ(PdfPages(real), previewPages);
 
     fs::remove(real);
-    j.dialogs.queuePrinter(pdf);
-    j.dialogs.queueFile(link.string());
+    j.QueuePrintToPdfFile(link.string());
     j.dialogs.queueMessage(MsgResult::OK);
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);

@@ -51,12 +51,7 @@ TEST(SharedFolderJourney, APrintToAPdfFileAnotherUserTurnedIntoALinkIsRefusedByN
     Journey j{plant.string()};
     j.Start();
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
-    PrintDialogResult pdf;
-    pdf.accepted = true;
-    pdf.printerName = PdfPrinterName;
-    pdf.paperName = "Letter";
-    j.dialogs.queuePrinter(pdf);
-    j.dialogs.queueFile(link.string());
+    j.QueuePrintToPdfFile(link.string());
     j.dialogs.queueMessage(MsgResult::OK);
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
