@@ -187,6 +187,10 @@ private:
     double sumKRoot7_ = 0;
     long stepsWithoutIteration_ = 0;
     std::vector<double> solvedHeads_;
+    // The calculation pipes as a sizing solve began: when peaking shuts heads,
+    // the sizes begin again from these, so that they are chosen for the group
+    // kept and not for the heads shut.
+    std::vector<CalcPipeRecord> startingPipes_;
     // The round review follows an iteration run (not a round's single iteration).
     bool afterIterationRun_ = false;
     // The HMD tracking started an iteration run after the last sizing step, so
@@ -337,6 +341,7 @@ void NetworkSolver::Run()
     std::fill(s_.PreviousCorrectionSign.begin(), s_.PreviousCorrectionSign.end(), 0);
     std::fill(s_.PressureCorrections.begin(), s_.PressureCorrections.end(), 0.0);
     raiseFactor_ = 1.0;
+    if (Sizing()) startingPipes_ = p_.CalcPipes;
 
     Step step = Step::PassStart;
     while (step != Step::Return && !ended_) {
@@ -778,7 +783,7 @@ Step NetworkSolver::DemandChecks()
         if (!peakingDone_) s_.NotConverged = 1;
         peakingDone_ = true;
         if (Supply()) s_.CurrentHMDNode = 0;
-        if (Demand() && !Sizing() && OpenSprinklers() < open) {
+        if (Demand() && OpenSprinklers() < open) {
             // The heads just shut were part of the solution, of the HMD choice,
             // of the density target and of any lock: the pass begins again
             // with the group's heads alone, so that all of these are made among
@@ -786,6 +791,7 @@ Step NetworkSolver::DemandChecks()
             groupKept_ = true;
             ClearShutHeads();
             raisedTargetPass_ = false;
+            if (Sizing()) p_.CalcPipes = startingPipes_;
             return Step::PassStart;
         }
     }

@@ -16,6 +16,8 @@
 #include "engine/fixture.h"
 #include "engine/solve_network.h"
 #include "headless_run.h"
+#include "project/messagesink.h"
+#include "project/projectfile.h"
 
 namespace quella::testing {
 namespace {
@@ -47,6 +49,61 @@ public:
         return out;
     }
 
+    // The branch pipes left to size: the last pipe of each line, or every pipe
+    // of the lines (the rows of an area group's heads).
+    enum class Unsized { LineEnds, EveryBranchPipe };
+
+    Outcome CalculateSized(const std::string& name, Unsized unsized)
+    {
+        Project p;
+        ProgramState state;
+        QuietMessageSink sink;
+        const auto stored = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name;
+        EXPECT_TRUE(ReadProjectFile(p, state, stored, sink));
+        for (int i = 1; i <= p.PipeCount; ++i) {
+            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+            if (r.EndAreaGroup.str().empty()) continue;
+            const bool lineEnd = i == p.PipeCount || p.PipeDataRows[static_cast<std::size_t>(i) + 1].BegNode != r.EndNode;
+            if (unsized == Unsized::LineEnds && !lineEnd) continue;
+            r.Diameter = 0;
+            r.DiameterGiven = 0;
+        }
+        const std::string sized = (unsized == Unsized::LineEnds ? "line-ends-" : "branches-") + name;
+        WriteProjectFile(p, state, folder / sized, sink);
+        Outcome out;
+        out.result = CalculateStoredProject(
+            folder / sized, folder,
+            [&out](SolverContext& c, const std::function<int()>& size) {
+                SolveNetwork(c, size);
+                out.iterations.push_back(c.solver.SolveIterations);
+                out.group = c.solver.PeakingGroupText;
+            },
+            &out.project);
+        return out;
+    }
+
+    // The heads that flow in a solution.
+    static std::vector<int> FlowingHeads(const Project& p)
+    {
+        std::vector<int> out;
+        for (int i = 1; i <= p.NodeCount; ++i) {
+            const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+            if (n.SprinklerFlow > 0) out.push_back(n.NodeNumber);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // What the run said besides asking whether to size the pipes left without
+    // a diameter.
+    static std::string MessagesBesidesTheSizingQuestion(const std::vector<std::string>& texts)
+    {
+        std::string out;
+        for (const std::string& t : texts)
+            if (t.rfind("There are some pipe sections for which you did not specify diameters", 0) != 0) out += t + " | ";
+        return out;
+    }
+
     static std::string Words(const std::vector<std::string>& texts)
     {
         std::string out;
@@ -57,6 +114,7 @@ public:
 
 struct Design {
     const char* name;
+    bool grid;
     // Each group calculated alone with peaking off, and the inflow pressure it
     // needs (psi), as these runs answered before peaking was mended.
     std::vector<std::pair<const char*, double>> alone;
@@ -66,18 +124,18 @@ struct Design {
 const std::vector<Design>& Designs()
 {
     static const std::vector<Design> designs = {
-        {"three lines of six heads, every pipe given",
+        {"three lines of six heads, every pipe given", false,
          {{"tree3x6-d0.15-alone-A-of-ABC.qlw", 30.715},
           {"tree3x6-d0.15-alone-B-of-ABC.qlw", 31.313},
           {"tree3x6-d0.15-alone-C-of-ABC.qlw", 31.912}},
          {"tree3x6-d0.15-on-ABC.qlw", "tree3x6-d0.15-on-CBA.qlw"}},
-        {"a grid of two lines of ten heads",
+        {"a grid of two lines of ten heads", true,
          {{"grid2x10-d0.15-alone-A.qlw", 52.855}, {"grid2x10-d0.15-alone-B.qlw", 53.008}},
          {"grid2x10-d0.15-on.qlw", "grid2x10-d0.15-rev.qlw"}},
-        {"a far line against two near lines",
+        {"a far line against two near lines", false,
          {{"tree3x8-farnear-d0.15-alone-far.qlw", 19.442}, {"tree3x8-farnear-d0.15-alone-near.qlw", 59.321}},
          {"tree3x8-farnear-d0.15-on-farA-nearB.qlw"}},
-        {"two lines of four heads with the drawing import's options",
+        {"two lines of four heads with the drawing import's options", false,
          {{"tree2x4-import-options-alone-A.qlw", 14.556}, {"tree2x4-import-options-alone-B.qlw", 14.700}},
          {"tree2x4-import-options-on.qlw", "tree2x4-import-options-rev.qlw"}},
     };
@@ -121,6 +179,45 @@ TEST_F(PeakingCaseTest, PeakingKeepsTheMostDemandingGroupAndMeetsTheDensity)
             for (int i = 1; i <= o.project.NodeCount; ++i) {
                 const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
                 if (n.SprinklerFlow > 0) EXPECT_NE(n.KFactor, 0) << n.NodeNumber;
+            }
+        }
+    }
+}
+
+// Peaking on with branch pipes to size: the sizes are chosen for the group
+// kept, not for the heads it shut. The run keeps the heads of the group that,
+// sized alone, needs the most at the inflow, meets the density at each of them
+// and leaves no sized pipe over a limit. Sizes follow the path of the solve (a
+// pipe grown at a passing flow stays grown), so a tree is held within 2 % of
+// what that group sized alone needs, and a grid, whose loops share the flow
+// along other paths, only to its group.
+TEST_F(PeakingCaseTest, SizingWithPeakingSizesForTheMostDemandingGroup)
+{
+    for (const Unsized unsized : {Unsized::LineEnds, Unsized::EveryBranchPipe}) {
+        SCOPED_TRACE(unsized == Unsized::LineEnds ? "the last pipe of each line sized" : "every branch pipe sized");
+        for (const Design& d : Designs()) {
+            SCOPED_TRACE(d.name);
+            double most = 0;
+            std::vector<int> mostHeads;
+            for (const auto& a : d.alone) {
+                const Outcome alone = CalculateSized(a.first, unsized);
+                ASSERT_EQ(alone.result.calculationError, 0) << a.first << ": " << Words(alone.result.messages);
+                const double inflow = alone.project.CalculationData.RequiredResidualPressure;
+                if (inflow > most) {
+                    most = inflow;
+                    mostHeads = FlowingHeads(alone.project);
+                }
+            }
+            for (const char* name : d.peaked) {
+                SCOPED_TRACE(name);
+                const Outcome o = CalculateSized(name, unsized);
+                EXPECT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
+                if (o.result.calculationError != 0) continue;
+                EXPECT_EQ(MessagesBesidesTheSizingQuestion(o.result.messages), "");
+                EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
+                EXPECT_EQ(SizedPipesOverLimits(o.project, 20, 20), "");
+                EXPECT_EQ(FlowingHeads(o.project), mostHeads);
+                if (!d.grid) EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most);
             }
         }
     }
