@@ -3,7 +3,8 @@
 // solves it. Each design is timed as stored and against the same design with
 // its density pressure given as the minimum HMD pressure, which solves at
 // once; "x given" is the ratio of the two times. The designs: the four stored
-// grids of the engine's case files and a generated grid of about 1000 pipes.
+// grids of the engine's case files and two generated grids of about 1000
+// pipes, one that solves in its first attempt and one that needs the second.
 //
 // Counters: "attempts" and "iterations" (of all attempts) of the stored run,
 // "x given" its time over the given-minimum run's.
@@ -105,8 +106,10 @@ Design CaseFile(const char* name)
 }
 
 // A grid of 33 lines of 27 heads of 60 ft² at 0.25 gpm/ft² (K 5.6: 7.17 psi
-// a head), the 29 lines nearest the riser shut: about 990 pipes.
-Design LargeGrid()
+// a head), the lines nearest the riser shut: about 990 pipes. With 29 lines
+// shut and the options typed by hand it solves in its first attempt; with 17
+// shut and the drawing import's options its first attempt fails.
+Design LargeGrid(int closedLines, DesignCase::Options options)
 {
     DesignCase c;
     c.shape = DesignCase::Shape::Grid;
@@ -114,11 +117,12 @@ Design LargeGrid()
     c.heads = 27;
     c.density = 0.25f;
     c.headArea = 60;
-    c.closedLines = 29;
+    c.closedLines = closedLines;
+    c.options = options;
     Project p;
     ProgramState state;
     MakeDesignProject(p, c);
-    const auto file = WorkFolder().path / "grid-33x27.qlw";
+    const auto file = WorkFolder().path / ("grid-33x27-closed" + std::to_string(closedLines) + ".qlw");
     QuietMessageSink sink;
     WriteProjectFile(p, state, file, sink);
     return WithGivenMinimum(file);
@@ -165,6 +169,7 @@ GRID_BENCH(BM_Grid4x6_NoDevice, CaseFile("grid-4x6-close-heads-density-no-device
 GRID_BENCH(BM_Grid4x6_AlarmValve, CaseFile("grid-4x6-close-heads-density-alarm-valve.qlw"));
 GRID_BENCH(BM_Grid4x10_BackflowPreventer, CaseFile("grid-4x10-close-heads-density-backflow-preventer.qlw"));
 GRID_BENCH(BM_Grid8x10_NoDevice, CaseFile("grid-8x10-close-heads-density-no-device.qlw"));
-GRID_BENCH(BM_Grid33x27_NearlyAThousandPipes, LargeGrid());
+GRID_BENCH(BM_Grid33x27_NearlyAThousandPipes, LargeGrid(29, DesignCase::Options::ByHand));
+GRID_BENCH(BM_Grid33x27_ImportOptions_SecondAttempt, LargeGrid(17, DesignCase::Options::DrawingImport));
 
 }  // namespace

@@ -3,14 +3,17 @@
 // device, no pipe, one pipe or every branch pipe to size, both option sets.
 // Each run gives one line: whether it solved, the density, the sized pipes over
 // the limits and a digest of its results. With QUELLA_SCAN_BEFORE naming the
-// lines of an earlier scan, the runs whose results changed are listed.
+// lines of an earlier scan, the runs whose results changed are listed. With
+// QUELLA_SCAN_WIDE=N the scan is of N designs drawn over wider ranges instead.
 //
 //   QUELLA_SCAN_OUT=/tmp/after.txt QUELLA_SCAN_BEFORE=/tmp/before.txt \
 //     ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='*GeneratorScan*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -31,8 +34,44 @@ using Device = DesignCase::Device;
 using Unsized = DesignCase::Unsized;
 using Options = DesignCase::Options;
 
+// QUELLA_SCAN_WIDE=N: N designs drawn at random (always the same N) over wider
+// ranges: 2 to 10 lines, 4 to 13 heads, densities to 0.35, K 4.2 to 11.2,
+// some lines shut.
+std::vector<DesignCase> WideCases(int count)
+{
+    std::vector<DesignCase> out;
+    std::uint64_t x = 88172645463325252ull;
+    auto pick = [&x](int n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<int>(x % static_cast<std::uint64_t>(n));
+    };
+    const float densities[] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f};
+    const float areas[] = {60, 80, 100, 120, 130, 144, 168, 196, 225};
+    const char* kFactors[] = {"5.6", "8", "4.2", "11.2"};
+    for (int i = 0; i < count; ++i) {
+        DesignCase c;
+        c.shape = pick(2) ? Shape::Grid : Shape::Tree;
+        c.device = static_cast<Device>(pick(5));
+        c.unsized = static_cast<Unsized>(pick(3));
+        c.options = pick(2) ? Options::DrawingImport : Options::ByHand;
+        c.lines = 2 + pick(9);
+        c.heads = 4 + pick(10);
+        c.density = densities[pick(6)];
+        c.headArea = areas[pick(9)];
+        c.closedLines = pick(3) == 0 ? pick(3) : 0;
+        if (c.closedLines >= c.lines) c.closedLines = 0;
+        c.kFactor = kFactors[pick(4)];
+        c.pumpBoost = 20.0f + 10.0f * static_cast<float>(pick(4));
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::vector<DesignCase> ScanCases()
 {
+    if (const char* wide = std::getenv("QUELLA_SCAN_WIDE")) return WideCases(std::max(1, std::atoi(wide)));
     std::vector<DesignCase> out;
     const int lineCounts[] = {3, 4, 5, 6, 8, 10};
     const int headCounts[] = {6, 8, 9, 10, 12};
@@ -63,6 +102,15 @@ std::vector<DesignCase> ScanCases()
     return out;
 }
 
+// The design's name, with the pump's boost, which the name leaves out: two
+// designs that differ only there must not be taken for one when scans are
+// compared.
+std::string ScanName(const DesignCase& c)
+{
+    const bool pump = c.device == Device::Pump || c.device == Device::PumpAndBackflow;
+    return c.Name() + (pump ? " boost" + std::to_string(static_cast<int>(c.pumpBoost)) : std::string());
+}
+
 struct ScanLine {
     std::string name, figures, digest;
 };
@@ -79,10 +127,10 @@ ScanLine Scan(const DesignCase& c, const std::filesystem::path& folder)
     DesignRun run;
     MakeDesignProject(run.project, c);
     CalculateDesign(run, folder);
-    long iterations = 0;
-    for (long i : run.iterations) iterations += i;
     std::ostringstream f;
-    f << (run.error == 0 ? "solved" : "failed") << " it=" << iterations;
+    // Each solve's iterations: "it=30002+1041" is a first attempt and a second.
+    f << (run.error == 0 ? "solved" : "failed") << " it=";
+    for (std::size_t i = 0; i < run.iterations.size(); ++i) f << (i ? "+" : "") << run.iterations[i];
     if (!run.messages.empty()) f << " msg=\"" << run.messages.back().substr(0, 60) << "\"";
     if (run.error == 0) {
         const CalculationRecord& cd = run.project.CalculationData;
@@ -91,7 +139,7 @@ ScanLine Scan(const DesignCase& c, const std::filesystem::path& folder)
         f << " density=" << (shortfalls.empty() ? "met" : "short") << " over=" << std::count(over.begin(), over.end(), ';')
           << " hmd=" << cd.HMDResidualPressure << " inflow=" << cd.RequiredResidualPressure << " flow=" << cd.DemandFlow;
     }
-    return {c.Name(), f.str(), Hash(Digest(run))};
+    return {ScanName(c), f.str(), Hash(Digest(run))};
 }
 
 TEST(GeneratorScan, DISABLED_EveryHeadOpen)
@@ -166,7 +214,7 @@ TEST(GeneratorScan, DISABLED_One)
     std::filesystem::create_directories(folder);
     CopyShippedLibrary(folder);
     for (const DesignCase& c : ScanCases()) {
-        if (c.Name() != name) continue;
+        if (ScanName(c) != name) continue;
         DesignRun run;
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);

@@ -6,7 +6,9 @@
 #include "journeys/journey_fixture.h"
 
 #include "platform/forms/textbox.h"
+#include "project/messagesink.h"
 #include "project/numbers.h"
+#include "project/projectfile.h"
 #include "project/records.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <vector>
 
 namespace quella::testing {
 namespace {
@@ -43,6 +46,27 @@ struct PeakingJourney : Journey {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
         Settle();
         return FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation"));
+    }
+    // The stored case in the home folder with the last pipe of each line left
+    // without a diameter, as a designer leaves pipes for the program to size;
+    // the rows left so.
+    std::vector<int> WriteWithLineEndsToSize(const char* name, const std::filesystem::path& file)
+    {
+        Project p;
+        ProgramState state;
+        QuietMessageSink sink;
+        EXPECT_TRUE(ReadProjectFile(p, state, std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name, sink).ok);
+        std::vector<int> rows;
+        for (int i = 1; i <= p.PipeCount; ++i) {
+            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+            const bool lineEnd = i == p.PipeCount || p.PipeDataRows[static_cast<std::size_t>(i) + 1].BegNode != r.EndNode;
+            if (r.EndAreaGroup.str().empty() || !lineEnd) continue;
+            r.Diameter = 0;
+            r.DiameterGiven = 0;
+            rows.push_back(i);
+        }
+        EXPECT_TRUE(WriteProjectFile(p, state, file, sink).ok);
+        return rows;
     }
     double InflowPressureShown()
     {
@@ -91,6 +115,41 @@ TEST(PeakingJourney, CheckedInTheCalculationWindowItAnswersWithTheMostDemandingL
     EXPECT_EQ(saved.CalculationData.AutomaticPeaking, 1);
     EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, 31.912, 0.02);
     EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, peaked, 0.006);
+}
+
+// The grid of two lines of ten heads (groups A and B, peaking checked) with
+// the last pipes of its lines left to size: the calculation asks to size them,
+// keeps line B's group, solves without a further word, and the sizes and the
+// inflow pressure it shows are saved.
+TEST(PeakingJourney, WithPipesLeftToSizeItSizesForTheGroupItKeeps)
+{
+    PeakingJourney j;
+    j.Start();
+    const auto file = j.home / "home" / "grid2x10-to-size.qlw";
+    const std::vector<int> rows = j.WriteWithLineEndsToSize("grid2x10-d0.15-on.qlw", file);
+    ASSERT_FALSE(rows.empty());
+    j.Open(file);
+    QCheckBox* box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isChecked());
+
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.dialogs.queueMessage(MsgResult::Yes);
+    j.Calculate();
+    EXPECT_EQ(j.Told("There are some pipe sections for which you did not specify diameters"), 1);
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told + 1) << j.dialogs.messageTexts().back();
+    const double shown = j.InflowPressureShown();
+    EXPECT_GT(shown, 40.0);
+    j.Screenshot("peaking-with-pipes-to-size.png");
+
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, shown, 0.006);
+    for (int r : rows) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(saved.PipeDataRows[static_cast<std::size_t>(r)].DiameterGiven, 0);
+        EXPECT_GT(saved.PipeDataRows[static_cast<std::size_t>(r)].Diameter, 0);
+    }
 }
 
 }  // namespace
