@@ -187,4 +187,19 @@ void WriteTestLibrary(const std::filesystem::path& folder)
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+std::vector<int> LeaveBranchPipesToSize(Project& project, bool everyBranchPipe)
+{
+    std::vector<int> rows;
+    for (int i = 1; i <= project.PipeCount; ++i) {
+        PipeDataRow& r = project.PipeDataRows[static_cast<std::size_t>(i)];
+        const bool lineEnd =
+            i == project.PipeCount || project.PipeDataRows[static_cast<std::size_t>(i) + 1].BegNode != r.EndNode;
+        if (r.EndAreaGroup.str().empty() || (!everyBranchPipe && !lineEnd)) continue;
+        r.Diameter = 0;
+        r.DiameterGiven = 0;
+        rows.push_back(i);
+    }
+    return rows;
+}
+
 }  // namespace quella::testing

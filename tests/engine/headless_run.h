@@ -64,6 +64,10 @@ void MakeTreeProject(Project& project, int branches, int perBranch, bool sizeBra
 // line 1's heads in area group line1 and line 2's in line2; an empty group
 // shuts that line's heads ("None", no area).
 void MakeTwoGroupTreeProject(Project& project, const std::string& line1, const std::string& line2);
+// Leaves branch pipes for the program to size, as a designer leaves them: the
+// rows of an area group's heads, only the last of each line unless
+// everyBranchPipe. The rows left so, in order.
+std::vector<int> LeaveBranchPipesToSize(Project& project, bool everyBranchPipe);
 // Makes the row a fire pump that takes its boost from a curve below zero at no
 // flow (-20 psi, falling 0.01 psi a gpm), in a Supply run at 50 psi.
 void MakeNegativePumpCurveSupplyRun(Project& project, int pumpRow);

@@ -60,14 +60,7 @@ public:
         QuietMessageSink sink;
         const auto stored = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name;
         EXPECT_TRUE(ReadProjectFile(p, state, stored, sink));
-        for (int i = 1; i <= p.PipeCount; ++i) {
-            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
-            if (r.EndAreaGroup.str().empty()) continue;
-            const bool lineEnd = i == p.PipeCount || p.PipeDataRows[static_cast<std::size_t>(i) + 1].BegNode != r.EndNode;
-            if (unsized == Unsized::LineEnds && !lineEnd) continue;
-            r.Diameter = 0;
-            r.DiameterGiven = 0;
-        }
+        LeaveBranchPipesToSize(p, unsized == Unsized::EveryBranchPipe);
         const std::string sized = (unsized == Unsized::LineEnds ? "line-ends-" : "branches-") + name;
         WriteProjectFile(p, state, folder / sized, sink);
         Outcome out;

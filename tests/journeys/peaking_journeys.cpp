@@ -5,6 +5,8 @@
 
 #include "journeys/journey_fixture.h"
 
+#include "engine/headless_run.h"
+
 #include "platform/forms/textbox.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
@@ -56,15 +58,7 @@ struct PeakingJourney : Journey {
         ProgramState state;
         QuietMessageSink sink;
         EXPECT_TRUE(ReadProjectFile(p, state, std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name, sink).ok);
-        std::vector<int> rows;
-        for (int i = 1; i <= p.PipeCount; ++i) {
-            PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
-            const bool lineEnd = i == p.PipeCount || p.PipeDataRows[static_cast<std::size_t>(i) + 1].BegNode != r.EndNode;
-            if (r.EndAreaGroup.str().empty() || !lineEnd) continue;
-            r.Diameter = 0;
-            r.DiameterGiven = 0;
-            rows.push_back(i);
-        }
+        const std::vector<int> rows = LeaveBranchPipesToSize(p, false);
         EXPECT_TRUE(WriteProjectFile(p, state, file, sink).ok);
         return rows;
     }
