@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang
   qt6-base-dev libgl1-mesa-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth openbox fonts-dejavu-core
   fonts-liberation2 poppler-utils fonts-urw-base35 python3-ezdxf
   locales
 )

@@ -76,7 +76,18 @@ protected:
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::WindowActivate && !form_.isMdiChild()) form_.raiseActivated();
-        return Base::event(e);
+        const bool handled = Base::event(e);
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            form_.settleOuterSize();
+            break;
+        default:
+            break;
+        }
+        return handled;
     }
     void keyPressEvent(QKeyEvent* e) override {
         int code = keyCodeOf(*e);
@@ -439,7 +450,35 @@ void Form::Move(double left, double top, double width, double height) {
         fw = o->frameGeometry().width() - o->width();
         fh = o->frameGeometry().height() - o->height();
     }
-    o->resize(std::max(0, pixelsFromTwipsX(width) - fw), std::max(0, pixelsFromTwipsY(height) - fh));
+    const QSize outer(pixelsFromTwipsX(width), pixelsFromTwipsY(height));
+    const QSize inner(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh));
+    o->resize(inner);
+    // Before the window manager has framed the window its frame reads as none:
+    // the size set is then the outer one until the frame is known.
+    const bool frameUnknown = o->isWindow() && fw == 0 && fh == 0;
+    pendingOuter_ = frameUnknown ? outer : QSize();
+    pendingInner_ = frameUnknown ? o->size() : QSize();
+}
+
+void Form::settleOuterSize() {
+    if (!pendingOuter_.isValid()) return;
+    QWidget* o = outerWidget();
+    if (!o || !o->isWindow()) {
+        pendingOuter_ = QSize();
+        return;
+    }
+    // Maximised or minimised: the normal size comes back later, and is settled then.
+    if (o->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    if (o->size() != pendingInner_) {  // sized since, by the user or by code: theirs stands
+        pendingOuter_ = QSize();
+        return;
+    }
+    const int fw = o->frameGeometry().width() - o->width();
+    const int fh = o->frameGeometry().height() - o->height();
+    if (fw == 0 && fh == 0) return;
+    const QSize outer = pendingOuter_;
+    pendingOuter_ = QSize();
+    o->resize(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh));
 }
 
 void Form::setClientSize(double width, double height) {

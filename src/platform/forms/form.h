@@ -162,6 +162,8 @@ private:
     friend class detail::FormWidgetT;
     friend class MdiForm;
     void ensureLoaded();
+    // Sizes a window placed before its frame was known to the outer size it was given.
+    void settleOuterSize();
 
     Screen& screen_;
     std::string name_;
@@ -184,6 +186,11 @@ private:
     bool modal_ = false;
     bool closingByLayer_ = false;
     QEventLoop* modalLoop_ = nullptr;
+    // An outer size (pixels) given while the window system had not told the
+    // window's frame yet, and the inner size set for it meanwhile: the frame is
+    // taken off once it is known, so the outer rectangle is the one given.
+    QSize pendingOuter_;
+    QSize pendingInner_;
 };
 
 // The program's main window: menus, tool bars and status bar around an MDI area.

@@ -1,0 +1,227 @@
+// The program started and ended again and again under a real X server with a
+// window manager that draws title bars and borders, as on a Linux desktop: the
+// main window's placement read back after each round.
+//
+// The test starts its own Xvfb and openbox (installed by scripts/install-deps.sh)
+// and stops them after it; where either cannot start, it is skipped with a message.
+#include "journeys/journey_fixture.h"
+#include "platform/profile/profile_file.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+namespace quella::testing {
+namespace {
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// An X server and a window manager of the test's own, for the life of the test program.
+class DesktopSession {
+public:
+    static DesktopSession& Get()
+    {
+        static DesktopSession session;
+        return session;
+    }
+    bool ready() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+
+    ~DesktopSession()
+    {
+        for (pid_t p : {wm_, server_})
+            if (p > 0) {
+                ::kill(p, SIGTERM);
+                ::waitpid(p, nullptr, 0);
+            }
+    }
+
+private:
+    DesktopSession()
+    {
+        if (!OnPath("Xvfb") || !OnPath("openbox")) {
+            why_ = "Xvfb or openbox is not installed (scripts/install-deps.sh installs both)";
+            return;
+        }
+        if (!StartServer()) return;
+        wm_ = ::fork();
+        if (wm_ == 0) {
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+
+    bool StartServer()
+    {
+        std::array<int, 2> fds{};
+        if (::pipe(fds.data()) != 0) {
+            why_ = "no pipe for the X server's display number";
+            return false;
+        }
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-dpi", "96",
+                     "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) {
+            why_ = "Xvfb did not start";
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+
+    pid_t server_ = -1, wm_ = -1;
+    std::string display_;
+    std::string why_;
+};
+
+// Waits until the window manager has framed a probe window: only then do the
+// rounds measure what a desktop does.
+bool WindowManagerFrames()
+{
+    // A window mapped before the manager runs may stay unframed: a new probe each try.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QWidget probe;
+        probe.resize(200, 100);
+        probe.show();
+        if (SettleUntil([&] { return probe.frameGeometry().height() > probe.height(); }, 1000)) return true;
+    }
+    return false;
+}
+
+struct Placement {
+    std::string left, top, width, height, state;
+    bool operator==(const Placement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Placement& p)
+{
+    return os << "Left=" << p.left << " Top=" << p.top << " Width=" << p.width << " Height=" << p.height
+              << " WindowState=" << p.state;
+}
+
+Placement ReadPlacement(const std::filesystem::path& ini)
+{
+    ProfileFile f(ini);
+    return {f.ReadString("MDIForm", "Left", "-"), f.ReadString("MDIForm", "Top", "-"),
+            f.ReadString("MDIForm", "Width", "-"), f.ReadString("MDIForm", "Height", "-"),
+            f.ReadString("MDIForm", "WindowState", "-")};
+}
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// One start and Exit in a home that carries the last round's settings; the
+// settings the Exit left. `arrange` runs on the shown main window before Exit.
+std::string StartAndExit(const std::string& settings, const std::function<void(QWidget&)>& arrange)
+{
+    Journey j;
+    j.AnswerEveryQuestion();  // the first start's update question and the tip
+    if (!settings.empty()) {
+        std::ofstream(j.SettingsFile(), std::ios::binary | std::ios::trunc) << settings;
+    }
+    j.Start();
+    QWidget* main = j.Main();
+    EXPECT_NE(main, nullptr);
+    if (!main) return settings;
+    // Shown and framed as a user sees it, then whatever the window manager does next.
+    EXPECT_TRUE(SettleUntil([&] { return main->isVisible() && main->frameGeometry().height() > main->height(); }));
+    Settle(300);
+    if (arrange) {
+        arrange(*main);
+        Settle(300);
+    }
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+    return ReadAll(j.SettingsFile());
+}
+
+class WindowManagerJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DesktopSession& desktop = DesktopSession::Get();
+        if (!desktop.ready()) GTEST_SKIP() << desktop.why();
+        EnsureJourneyApplication();
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "not on the X server";
+        if (!WindowManagerFrames()) GTEST_SKIP() << "the window manager framed no window";
+    }
+
+    // Five start–Exit rounds from `settings`; each round's placement equal to the first's.
+    static Placement RoundsKeepThePlacement(std::string settings, const std::function<void(QWidget&)>& arrangeFirst)
+    {
+        TempFolder scratch;
+        settings = StartAndExit(settings, arrangeFirst);
+        std::ofstream(scratch / "QUELLA.ini", std::ios::binary) << settings;
+        const Placement first = ReadPlacement(scratch / "QUELLA.ini");
+        EXPECT_NE(first.width, "-");
+        for (int round = 2; round <= 5; ++round) {
+            settings = StartAndExit(settings, {});
+            std::ofstream(scratch / "QUELLA.ini", std::ios::binary | std::ios::trunc) << settings;
+            EXPECT_EQ(ReadPlacement(scratch / "QUELLA.ini"), first) << "round " << round;
+        }
+        return first;
+    }
+};
+
+TEST_F(WindowManagerJourney, StartsAndExitsFromTheDefaultsLeaveTheMainWindowsPlacementAsItWas)
+{
+    const Placement kept = RoundsKeepThePlacement({}, {});
+    // No placement stored: the top-left corner and half the 1600 × 1200 screen, frame included.
+    EXPECT_EQ(kept, (Placement{"0", "0", "12000", "9000", "0"}));
+}
+
+TEST_F(WindowManagerJourney, StartsAndExitsKeepAPlacementTheUserMade)
+{
+    const Placement kept = RoundsKeepThePlacement({}, [](QWidget& main) {
+        // Moved and sized by its frame, as a user drags it.
+        main.move(150, 100);
+        main.resize(900 - (main.frameGeometry().width() - main.width()),
+                    700 - (main.frameGeometry().height() - main.height()));
+    });
+    // The outer rectangle the user left is what stays: 150,100 and 900 × 700 pixels.
+    EXPECT_EQ(kept, (Placement{"2250", "1500", "13500", "10500", "0"}));
+}
+
+}  // namespace
+}  // namespace quella::testing
