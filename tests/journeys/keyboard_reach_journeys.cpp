@@ -36,6 +36,19 @@ std::map<std::string, std::string> BoxTexts(const QWidget* window)
     return out;
 }
 
+// The boxes whose texts differ, "name: a | b".
+std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b)
+{
+    std::vector<std::string> out;
+    for (const auto& [name, text] : a)
+        if (auto it = b.find(name); it == b.end() || it->second != text)
+            out.push_back(name + ": " + text + " | " + (it == b.end() ? "(none)" : it->second));
+    for (const auto& [name, text] : b)
+        if (!a.count(name)) out.push_back(name + ": (none) | " + text);
+    return out;
+}
+
 // The help pictures a window shows now, one of each name (a row's picture
 // stands for its column): every picture the program gives that window.
 std::vector<QWidget*> PicturesShown(const QWidget* window)
@@ -175,13 +188,14 @@ TEST(KeyboardReachJourney, EveryHelpListPicksByItsKeysAsByAClick)
                 const auto byClick = BoxesAfterAClick(j, window, picture, keys.row);
                 if (byClick == before) continue;  // this row gives nothing to see
                 ++picked;
-                EXPECT_EQ(byKeys, byClick) << "row " << keys.row;
+                EXPECT_EQ(Differences(byKeys, byClick), std::vector<std::string>{}) << "keys | click, row " << keys.row;
             }
             // Space on the row the keys stand on, then Escape: that row comes back.
             const Picked space = PickByKeys(j, picture, false, Qt::Key_Escape);
             if (!space.keysInList || space.row < 0) continue;
             const auto bySpace = BoxTexts(window);
-            EXPECT_EQ(bySpace, BoxesAfterAClick(j, window, picture, space.row)) << "Space, Escape: row " << space.row;
+            EXPECT_EQ(Differences(bySpace, BoxesAfterAClick(j, window, picture, space.row)), std::vector<std::string>{})
+                << "Space, Escape | click, row " << space.row;
         }
     }
     // The hazard, discharge type, pipe material, diameter, K-factor lists and their sisters.
