@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs/qt_dialog_service.h"
+#include "calculation/core/help_buttons.h"
 #include "platform/forms/buttons.h"
+#include "platform/forms/picturebox.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -49,6 +51,17 @@ std::vector<std::string> Differences(const std::map<std::string, std::string>& a
     return out;
 }
 
+// A help picture: the image buttons beside the boxes, and the calculation
+// window's pictures of its help table.
+bool IsHelpPicture(const forms::Control* c)
+{
+    if (dynamic_cast<const forms::ImageButton*>(c)) return true;
+    if (!dynamic_cast<const forms::PictureBox*>(c)) return false;
+    for (const calc::HelpPicture& p : calc::HelpPictures())
+        if (c->Name() == p.picture) return true;
+    return false;
+}
+
 // The help pictures a window shows now, one of each name (a row's picture
 // stands for its column): every picture the program gives that window.
 std::vector<QWidget*> PicturesShown(const QWidget* window)
@@ -56,8 +69,8 @@ std::vector<QWidget*> PicturesShown(const QWidget* window)
     std::vector<QWidget*> out;
     std::set<std::string> names;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        auto* b = dynamic_cast<forms::ImageButton*>(forms::controlOf(w));
-        if (!b || b->widget() != w || !w->isVisible() || !w->isEnabled()) continue;
+        const forms::Control* b = forms::controlOf(w);
+        if (!b || b->widget() != w || !IsHelpPicture(b) || !w->isVisible() || !w->isEnabled()) continue;
         if (names.insert(b->Name()).second) out.push_back(w);
     }
     return out;
@@ -199,8 +212,8 @@ TEST(KeyboardReachJourney, EveryHelpListPicksByItsKeysAsByAClick)
         }
     }
     // The hazard, discharge type, pipe material, diameter, K-factor lists and their sisters.
-    EXPECT_GE(lists, 10);
-    EXPECT_GE(picked, 10);
+    EXPECT_GE(lists, 15);
+    EXPECT_GE(picked, 20);
     std::cout << lists << " lists, " << picked << " picks by the keys\n";
 }
 
