@@ -987,6 +987,31 @@ void CalculationWindow::ShowTab(int tab)
     if (tab >= 0 && tab < tabs_->Tabs()) tabs_->setTab(tab);
 }
 
+void CalculationWindow::FocusOption(CalculationOption option)
+{
+    // The box or choice that holds each option the input checks name.
+    static const std::pair<CalculationOption, const char*> boxes[] = {
+        {CalculationOption::Mode, "optDemandMode"},
+        {CalculationOption::MinHMDPressure, "txtMinPressureAtHMDNode"},
+        {CalculationOption::InflowResidualPressure1, "txtInflowResidualPressure1"},
+        {CalculationOption::InflowResidualPressure2, "txtInflowResidualPressure2"},
+        {CalculationOption::InflowResidualPressure3, "txtInflowResidualPressure3"},
+        {CalculationOption::ImbalanceStandard, "optMaximumNodalPressure"},
+        {CalculationOption::MaximumImbalance, "txtMaximumNodePressureImbalance"},
+        {CalculationOption::AverageImbalance, "txtAverageNodalPressure"},
+        {CalculationOption::InitialDampingFactor, "txtInitialOscillationDampingFactor"},
+        {CalculationOption::MinimumDampingFactor, "txtMinimumOscillationDampingFactor"},
+        {CalculationOption::SizingLimits, "txtSizingMaximumAllowableWaterVelocity"},
+    };
+    if (!IsOpen()) return;
+    for (const auto& [o, name] : boxes)
+        if (o == option)
+            if (forms::Control* c = Find(name); c && c->Visible() && c->Enabled()) {
+                form_->ShowAsMdiChild(ctx_.mdiHost);
+                c->SetFocus();
+            }
+}
+
 void CalculationWindow::CommitOptions() { MyData_Put(); }
 
 void CalculationWindow::ShowInUnitGroup(int group)

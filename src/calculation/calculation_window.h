@@ -105,6 +105,7 @@ public:
     // CalculationWindowLink (for the engine)
     void SetFocus() override;
     void ShowTab(int tab) override;
+    void FocusOption(CalculationOption option) override;
     void CommitOptions() override;
     void ShowInUnitGroup(int group) override;
     void SetUpResultsGridHeader() override;

@@ -155,11 +155,17 @@ int Engine::CheckFiniteInputs()
             option(cd.PumpCoefficients[k], "The fire pump's curve coefficient c" + std::to_string(k)))
             return 1;
     // The damping factors are percentages of the step.
-    for (const auto& [value, what] : {std::pair<int, const char*>{cd.InitialDampingFactor, "Initial Damping Factor"},
-                                      {cd.MinimumDampingFactor, "Minimum Damping Factor"}})
-        if (value != 0 && (value < 1 || value > 100)) {
-            inputError("The " + std::string(what) + " must be from 1 to 100.");
+    struct Damping {
+        int value;
+        const char* what;
+        CalculationOption box;
+    };
+    for (const Damping& d : {Damping{cd.InitialDampingFactor, "Initial Damping Factor", CalculationOption::InitialDampingFactor},
+                             Damping{cd.MinimumDampingFactor, "Minimum Damping Factor", CalculationOption::MinimumDampingFactor}})
+        if (d.value != 0 && (d.value < 1 || d.value > 100)) {
+            inputError("The " + std::string(d.what) + " must be from 1 to 100.");
             links_.calculation.ShowTab(0);
+            links_.calculation.FocusOption(d.box);
             return 1;
         }
     return 0;

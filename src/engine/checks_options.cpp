@@ -18,9 +18,11 @@ int Engine::CheckCalculationOptions()
         return !Trim(c.BegNode).empty() && !Trim(c.EndNode).empty();
     };
     auto inputError = [&](const std::string& text) { Say(text, EngineIcon::Information, "Input Data Error"); };
-    auto onTab = [&](const std::string& text, int tab) {
+    using O = CalculationOption;
+    auto onTab = [&](const std::string& text, int tab, CalculationOption option) {
         inputError(text);
         links_.calculation.ShowTab(tab);
+        links_.calculation.FocusOption(option);
         return 1;
     };
     auto onPipeData = [&](const std::string& text, EngineIcon icon, const std::string& title) {
@@ -66,7 +68,7 @@ int Engine::CheckCalculationOptions()
     // 2. A mode.
     const bool demand = cd.DemandMode == -1;
     const bool supply = cd.SupplyMode == -1 && !demand;
-    if (!demand && !supply) return onTab("You must choose a calculation mode.", 0);
+    if (!demand && !supply) return onTab("You must choose a calculation mode.", 0, O::Mode);
     // 3. An inflow node.
     if (firstInflow == 0 && cd.InflowNodes[1] == 0 && cd.InflowNodes[2] == 0)
         return onPipeData("You must specify an Inflow node to perform calculation.", EngineIcon::Information,
@@ -76,31 +78,35 @@ int Engine::CheckCalculationOptions()
         if (cd.MinHMDPressure <= 0 && cd.MinDesiredDensity <= 0)
             return onTab("You must specify Minimum Residual Pressure At HMD Sprinkler Node to perform Demand Mode "
                          "calculation.",
-                         0);
+                         0, O::MinHMDPressure);
     } else {
         if (firstInflow != 0 && !(cd.InflowResidualPressure[0] > 0))
             return onTab("You must specify positive Residual Pressure for Inflow Node " + DoubleToText(firstInflow) +
                              " to perform Supply Mode calculation.",
-                         0);
+                         0, O::InflowResidualPressure1);
         // The second and third inflow nodes need a pressure, of any sign; none is 0.
         for (std::size_t k = 1; k <= 2; ++k)
             if (cd.InflowNodes[k] != 0 && cd.InflowResidualPressure[k] == 0)
-                return onTab("You must specify Residual Pressure for inflow node " + DoubleToText(cd.InflowNodes[k]), 0);
+                return onTab("You must specify Residual Pressure for inflow node " + DoubleToText(cd.InflowNodes[k]), 0,
+                             k == 1 ? O::InflowResidualPressure2 : O::InflowResidualPressure3);
     }
     // 5. An imbalance standard with its limit.
     const bool useMax = cd.UseMaxImbalance == -1;
     const bool useAverage = cd.UseAverageImbalance == -1;
     if (!useMax && !useAverage)
-        return onTab("You must choose an imbalance standard. Maximum Nodal Pressure or Average Nodal Pressure.", 0);
+        return onTab("You must choose an imbalance standard. Maximum Nodal Pressure or Average Nodal Pressure.", 0,
+                     O::ImbalanceStandard);
     if (useMax && cd.MaxNodePressureImbalance <= 0)
-        return onTab("You should specify Maximum Nodal Pressure imbalance for the calculation.", 0);
+        return onTab("You should specify Maximum Nodal Pressure imbalance for the calculation.", 0, O::MaximumImbalance);
     if (useAverage && cd.AverageNodePressureImbalance <= 0)
-        return onTab("You should specify Average Nodal Pressure imbalance for the calculation.", 0);
+        return onTab("You should specify Average Nodal Pressure imbalance for the calculation.", 0,
+                     O::AverageImbalance);
     // 6. Damping factors.
-    if (cd.InitialDampingFactor == 0) return onTab("You should specify Initial Damping Factor.", 0);
-    if (cd.MinimumDampingFactor == 0) return onTab("You should specify Minimum Damping Factor.", 0);
+    if (cd.InitialDampingFactor == 0) return onTab("You should specify Initial Damping Factor.", 0, O::InitialDampingFactor);
+    if (cd.MinimumDampingFactor == 0) return onTab("You should specify Minimum Damping Factor.", 0, O::MinimumDampingFactor);
     if (cd.InitialDampingFactor < cd.MinimumDampingFactor)
-        return onTab("The minimum damping factor must be either equal to or less than the initial damping factor.", 0);
+        return onTab("The minimum damping factor must be either equal to or less than the initial damping factor.", 0,
+                     O::MinimumDampingFactor);
 
     // 7. The sizing question.
     for (int i = 1; i <= rows; ++i) {
@@ -131,7 +137,7 @@ int Engine::CheckCalculationOptions()
             return onTab("There are some pipe sections for which you asked the program to size the diameters.  You "
                          "should specify Maximum Allowable Water Velocity and/or Maximum Allowable Fricitonal Loss "
                          "Per 100' of Pipe to get reasonable pipe sizes.",
-                         1);
+                         1, O::SizingLimits);
         for (int i = 1; i <= rows; ++i)
             if (pj.CalcPipeRows[i].DiameterGiven == 0) pj.CalcPipeRows[i].Diameter = 0;
     }

@@ -58,6 +58,21 @@ struct SessionFigure {
     std::string unit;
 };
 
+// The calculation option a message of the input checks names.
+enum class CalculationOption {
+    Mode,
+    MinHMDPressure,
+    InflowResidualPressure1,
+    InflowResidualPressure2,
+    InflowResidualPressure3,
+    ImbalanceStandard,
+    MaximumImbalance,
+    AverageImbalance,
+    InitialDampingFactor,
+    MinimumDampingFactor,
+    SizingLimits,
+};
+
 // The calculation window.
 class CalculationWindowLink {
 public:
@@ -65,6 +80,8 @@ public:
     virtual void SetFocus() = 0;
     // Selects a tab: 0 "Calculation", 1 "Pipe Sizing/Constraints", 2 "Solution".
     virtual void ShowTab(int tab) = 0;
+    // After a message that names an option: the focus goes to the box that holds it.
+    virtual void FocusOption(CalculationOption option) { (void)option; }
     // Stores the window's option boxes into CalculationData.
     virtual void CommitOptions() = 0;
     // Switches every units selector of the window to a unit group (0 US, 1 SI),

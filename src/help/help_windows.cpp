@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,7 @@ constexpr forms::Color DescriptionNavy = forms::rgb(0, 0, 128);
 constexpr forms::Color HighlightBlue = forms::rgb(0, 120, 215);
 constexpr double ListHeight = 1935;
 constexpr int EscapeKey = 27;
+constexpr int EnterKey = 13;
 
 void HelpFont(forms::Control& c)
 {
@@ -294,6 +296,15 @@ void HelpListWindow::Build()
     listView_->ItemClick += [this](int item) {
         if (!loading_) PickRow(item - 1);
     };
+    // A row the keys highlight (the arrows, Space) is the selected row that
+    // Escape returns; Enter picks it as a click does.
+    if (auto* rows = qobject_cast<QTreeWidget*>(listView_->widget())) {
+        QObject::connect(rows, &QTreeWidget::itemSelectionChanged, rows, [this, rows] {
+            if (loading_ || closing_) return;
+            const QList<QTreeWidgetItem*> chosen = rows->selectedItems();
+            selected_ = chosen.isEmpty() ? -1 : rows->indexOfTopLevelItem(chosen.front());
+        });
+    }
     auto outside = [this] { CloseOutside(); };
     f.Click += outside;
     title->Click += outside;
@@ -302,6 +313,11 @@ void HelpListWindow::Build()
     f.KeyDown += [this](int& k, int shift) {
         if (k == EscapeKey) {
             CloseByEscape();
+            return;
+        }
+        if (k == EnterKey && shift == 0 && listView_ && listView_->hasFocus()) {
+            k = 0;
+            PickHighlightedRow();
             return;
         }
         if (forwardKeyDown && forwardKeyDown(k, shift)) k = 0;
@@ -374,6 +390,15 @@ void HelpListWindow::PickRow(int row)
     if (loading_ || closing_) return;
     SelectRow(row);
     Finish({});
+}
+
+void HelpListWindow::PickHighlightedRow()
+{
+    if (!listView_ || loading_ || closing_) return;
+    // The row shown chosen; else the row the keys stand on, not yet chosen.
+    int row = selected_;
+    if (row < 0) row = listView_->SelectedItem() - 1;
+    if (row >= 0) PickRow(row);
 }
 
 void HelpListWindow::CloseByEscape() { Finish({}); }

@@ -78,6 +78,7 @@ public:
     void PressCancel();
     void PressBranchLine();
     void PickRow(int row);  // a click on a row (0-based)
+    void PickHighlightedRow();  // Enter in the list
     void CloseByEscape();
     void CloseOutside();  // a click beside the list or the window deactivated
     forms::TextBox* DefaultBox() const { return box_; }

@@ -755,6 +755,24 @@ FileCommands::OpenResult FileCommands::OpenReadOnly(const std::string& path)
 void FileCommands::DoFileOpen()
 {
     BusyScope busy(windows_);
+    // An open that leaves the same project open (the dialog cancelled, the file
+    // not found or refused) gives it back the data windows it showed.
+    struct ShowAgain {
+        FileCommandWindows& windows;
+        const ProjectSession& session;
+        std::string path;
+        std::vector<DataWindow> shown;
+        ~ShowAgain()
+        {
+            if (!session.ProjectOpen || session.ProjectFilePath != path) return;
+            for (DataWindow w : {DataWindow::ProjectData, DataWindow::PipeData, DataWindow::Calculation})
+                if (windows.IsWindowOpen(w)) return;
+            for (DataWindow w : shown) windows.ShowWindow(w);
+        }
+    } showAgain{windows_, session_, session_.ProjectFilePath, {}};
+    if (session_.ProjectOpen)
+        for (DataWindow w : {DataWindow::ProjectData, DataWindow::PipeData, DataWindow::Calculation})
+            if (windows_.IsWindowOpen(w)) showAgain.shown.push_back(w);
     windows_.UnloadProjectWindows();
     const std::string handed = Trim(session_.mvProjectFileName);
 

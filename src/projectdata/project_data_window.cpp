@@ -530,7 +530,13 @@ void ProjectDataWindow::OnLoad()
 void ProjectDataWindow::OnActivate()
 {
     if (ctx_.links.setActiveUnitSwitchWindow) ctx_.links.setActiveUnitSwitchWindow(this);
-    if (!wasDeactivated_) tabMain_->setTab(0);
+    if (!wasDeactivated_) {
+        tabMain_->setTab(0);
+        // Freshly opened, the window takes the keys in its first box (unless a
+        // click has already chosen a box).
+        const forms::Control* at = form_.ActiveControl();
+        if (!at || at->kind() != forms::ControlKind::TextBox) FocusField(GpdPages()[0].firstField);
+    }
     ctx_.links.HelpContext(GpdHelpContext(tabMain_->Tab()));
 }
 

@@ -437,6 +437,9 @@ void MainWindow::OnLoad()
                     startupUpdateCheck_();
                 } catch (...) {
                 }
+                // The question answered, the tip in front takes the keys, not
+                // the window the question happened to stand over.
+                if (tips_ && tips_->IsOpen()) tips_->Show();
             });
     });
     step([&] {

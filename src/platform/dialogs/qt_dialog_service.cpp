@@ -3,6 +3,9 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QGridLayout>
@@ -71,8 +74,34 @@ QMessageBox::Icon iconOf(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A pattern typed in the file name box ("*.QLW", Enter) lists the files it
+// matches instead of being taken for a file's name; the box keeps it.
+class PatternFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = box ? box->text().trimmed() : QString();
+        if (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))) {
+            QFileDialog::accept();
+            return;
+        }
+        QString patterns = typed;
+        const int slash = typed.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) {
+            const QString folder = typed.left(slash + 1);
+            if (QFileInfo(folder).isDir()) setDirectory(folder);
+            patterns = typed.mid(slash + 1);
+        }
+        if (auto* model = findChild<QFileSystemModel*>())
+            model->setNameFilters(patterns.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts));
+        if (box) box->setText(patterns);
+    }
+};
+
 FileDialogResult runFileDialog(const FileDialogRequest& r, bool save) {
-    QFileDialog dlg(r.owner, q(r.title));
+    PatternFileDialog dlg(r.owner, q(r.title));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
         dlg.setFileMode(QFileDialog::AnyFile);

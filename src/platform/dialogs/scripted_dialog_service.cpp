@@ -34,8 +34,8 @@ std::vector<std::string> ScriptedDialogService::messageTexts() const {
 }
 
 bool ScriptedDialogService::allAnswersUsed() const {
-    return messages_.empty() && inputs_.empty() && files_.empty() && colors_.empty() && fonts_.empty() &&
-           printers_.empty() && folders_.empty();
+    return messages_.empty() && inputs_.empty() && files_.empty() && openDialogs_.empty() && colors_.empty() &&
+           fonts_.empty() && printers_.empty() && folders_.empty();
 }
 
 std::string KindName(ScriptedDialogService::Kind kind) {
@@ -58,6 +58,7 @@ std::vector<std::string> ScriptedDialogService::unusedAnswers() const {
     for (std::size_t i = 0; i < messages_.size(); ++i) out.push_back("message box answer");
     for (const auto& r : inputs_) out.push_back("input box answer \"" + r.text + "\"");
     for (const auto& r : files_) out.push_back("file dialog answer \"" + r.fileName + "\"");
+    for (std::size_t i = 0; i < openDialogs_.size(); ++i) out.push_back("Open dialog");
     for (std::size_t i = 0; i < colors_.size(); ++i) out.push_back("colour dialog answer");
     for (std::size_t i = 0; i < fonts_.size(); ++i) out.push_back("font dialog answer");
     for (const auto& r : printers_) out.push_back("print dialog answer \"" + r.printerName + "\"");
@@ -100,7 +101,7 @@ InputBoxResult ScriptedDialogService::showInput(const InputBoxRequest& request) 
     return r;
 }
 
-FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequest& request) {
+ScriptedDialogService::Record ScriptedDialogService::fileRecord(Kind kind, const FileDialogRequest& request) {
     Record rec;
     rec.kind = kind;
     rec.title = request.title;
@@ -108,6 +109,11 @@ FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequ
     rec.filter = request.filter;
     rec.initialDir = request.initialDir;
     rec.flags = request.flags;
+    return rec;
+}
+
+FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequest& request) {
+    const Record rec = fileRecord(kind, request);
     records_.push_back(rec);
     if (files_.empty()) {
         unscriptedDialogs_.push_back(rec);
@@ -121,6 +127,12 @@ FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequ
 }
 
 FileDialogResult ScriptedDialogService::showOpen(const FileDialogRequest& request) {
+    if (!openDialogs_.empty()) {
+        auto dialog = std::move(openDialogs_.front());
+        openDialogs_.pop_front();
+        records_.push_back(fileRecord(Kind::Open, request));
+        return dialog(request);
+    }
     return nextFile(Kind::Open, request);
 }
 

@@ -40,6 +40,12 @@ public:
     void queueInputCancel() { inputs_.push_back(InputBoxResult{}); }
     void queueFile(const std::string& path, int filterIndex = 1);
     void queueFileCancel() { files_.push_back(FileDialogResult{}); }
+    // The next Open dialog is this one (a test that drives the real dialog with
+    // its keys); it is recorded as every request is.
+    void queueOpenDialog(std::function<FileDialogResult(const FileDialogRequest&)> dialog)
+    {
+        openDialogs_.push_back(std::move(dialog));
+    }
     void queueColor(ColorValue c) { colors_.push_back(ColorDialogResult{true, c}); }
     void queueColorCancel() { colors_.push_back(ColorDialogResult{}); }
     void queueFont(const FontChoice& f) { fonts_.push_back(FontDialogResult{true, f}); }
@@ -75,11 +81,13 @@ public:
     std::string browseForFolder(const FolderDialogRequest& request) override;
 
 private:
+    static Record fileRecord(Kind kind, const FileDialogRequest& request);
     FileDialogResult nextFile(Kind kind, const FileDialogRequest& request);
 
     std::deque<MsgResult> messages_;
     std::deque<InputBoxResult> inputs_;
     std::deque<FileDialogResult> files_;
+    std::deque<std::function<FileDialogResult(const FileDialogRequest&)>> openDialogs_;
     std::deque<ColorDialogResult> colors_;
     std::deque<FontDialogResult> fonts_;
     std::deque<PrintDialogResult> printers_;

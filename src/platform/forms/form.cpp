@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -89,6 +90,14 @@ protected:
         }
         return handled;
     }
+    void focusInEvent(QFocusEvent* e) override {
+        Base::focusInEvent(e);
+        // Tab passes over the window itself to the next of its controls: the
+        // window is no stop of its own between its last control and its first.
+        const Qt::FocusReason r = e->reason();
+        if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason) && hasTabStop())
+            this->focusNextPrevChild(r == Qt::TabFocusReason);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         int code = keyCodeOf(*e);
         const int shift = shiftStateOf(*e);
@@ -120,6 +129,11 @@ public:
     Form& owningForm() const { return form_; }
 
 private:
+    bool hasTabStop() const {
+        for (const QWidget* w : this->template findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) return true;
+        return false;
+    }
     Form& form_;
 };
 
