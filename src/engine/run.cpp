@@ -422,8 +422,9 @@ std::string Engine::SolvedResultFault() const
     const int nodes = std::min<int>(project_.NodeCount, static_cast<int>(project_.NodeTable.size()) - 1);
     auto shown = [&](int node) { return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node); };
     // An open head the supply cannot lift water to does not flow: the answer
-    // would leave it dry.
-    if (supply) {
+    // would leave it dry, in Demand as in Supply (a head on a pump's suction
+    // side can stand below zero while the one the run was held to is met).
+    {
         int open = 0, dry = 0;
         const NodeRecord* lowest = nullptr;
         for (int k = 1; k <= nodes; ++k) {
