@@ -9,6 +9,8 @@
 
 #include "design_projects.h"
 #include "engine/fixture.h"
+#include "engine/solve_network.h"
+#include "headless_run.h"
 
 namespace quella::testing {
 namespace {
@@ -79,6 +81,39 @@ TEST_F(SuctionHeadTest, AHeadAheadOfThePumpIsWarnedWhicheverRowCarriesIt)
             const NodeRecord& n = run.project.NodeTable[static_cast<std::size_t>(i)];
             if (n.KFactor > 0) EXPECT_GT(n.Pressure, 0) << n.NodeNumber;
         }
+    }
+}
+
+// A Demand solution in which an open head stands at or below 0 psi is no
+// solution, as in Supply: the run fails naming the lowest head.
+TEST_F(SuctionHeadTest, ADemandSolutionWithAHeadAtOrBelowZeroIsNoSolution)
+{
+    for (const double dry : {0.0, -0.5}) {
+        SCOPED_TRACE(dry);
+        Project p;
+        DesignCase base;
+        base.lines = 1;
+        base.heads = 2;
+        MakeDesignProject(p, base);
+        ProgramState st;
+        st.UnitSystem = 0;
+        HeadlessLinks links;
+        Engine engine(p, st, links.links(), folder);
+        // The network's own solve, then its first head put at the pressure.
+        engine.SetNetworkSolve([dry](SolverContext& c, const std::function<int()>& size) {
+            SolveNetwork(c, size);
+            for (int i = 1; i <= c.project.NodeCount; ++i)
+                if (c.project.NodeTable[static_cast<std::size_t>(i)].NodeNumber == 1031)
+                    c.project.NodeTable[static_cast<std::size_t>(i)].Pressure = dry;
+        });
+        RunCalculateCommand(engine, st, links.progress);
+        EXPECT_EQ(st.CalculationError, 1);
+        ASSERT_FALSE(links.messages.texts.empty());
+        EXPECT_EQ(links.messages.texts.back().rfind("The supply cannot reach 1 of the 2 open sprinklers, which do not flow: "
+                                                   "the lowest is at node 1031",
+                                                   0),
+                  0u)
+            << links.messages.texts.back();
     }
 }
 
