@@ -193,8 +193,7 @@ private:
     std::vector<double> solvedHeads_;
     struct LockedRaise {
         int locked = 0, hmd = 0;
-        double target = 0;
-        float density = 0;
+        float target = 0, density = 0;
         bool operator==(const LockedRaise&) const = default;
     };
     std::vector<LockedRaise> lockedRaises_;
@@ -1034,7 +1033,7 @@ Step NetworkSolver::Rescale()
 bool NetworkSolver::RaiseRepeats()
 {
     if (p_.LockedHMDNode == 0) return false;
-    const LockedRaise raise{p_.LockedHMDNode, s_.CurrentHMDNode, set_.HMDTargetPressure, lowestDensity_};
+    const LockedRaise raise{p_.LockedHMDNode, s_.CurrentHMDNode, static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
     if (std::find(lockedRaises_.begin(), lockedRaises_.end(), raise) != lockedRaises_.end()) return true;
     lockedRaises_.push_back(raise);
     return false;
