@@ -63,13 +63,18 @@ Project MakeGroupsProject(const GroupCase& c, bool nearIsA, int peaking, bool su
     base.supply = supply;
     MakeDesignProject(p, base);
     p.CalculationData.AutomaticPeaking = static_cast<std::int16_t>(peaking);
-    if (supply) p.CalculationData.InflowResidualPressure = {50.0, 0, 0};
+    // In Supply the design density is what each head needs; the mezzanine's
+    // K 8 heads need less pressure for it (5.94 psi) than the near line's.
+    if (supply) {
+        p.CalculationData.InflowResidualPressure = {50.0, 0, 0};
+        p.SystemData.MinimumDesiredDensity = 0.15f;
+    }
     int row = 0;
     auto add = [&](int beg, int end, float begElevation, float endElevation, float length, float diameter) -> PipeDataRow& {
         return WriteDesignRow(p, ++row, beg, end, begElevation, endElevation, length, diameter);
     };
-    auto head = [&](PipeDataRow& r, const char* group) -> PipeDataRow& {
-        r.EndKFactor = "5.6";
+    auto head = [&](PipeDataRow& r, const char* group, const char* k = "5.6") -> PipeDataRow& {
+        r.EndKFactor = k;
         r.EndSprinklerArea = 130;
         r.EndAreaGroup = group;
         if (c.sized) {
@@ -88,7 +93,7 @@ Project MakeGroupsProject(const GroupCase& c, bool nearIsA, int peaking, bool su
     for (int s = 1; s <= c.farHeads; ++s) {
         PipeDataRow& r = s == 1 ? add(101, 3001, 11, c.farElevation, c.farLength, c.farPipe)
                                 : add(3000 + s - 1, 3000 + s, c.farElevation, c.farElevation, 11.4f, c.farPipe);
-        head(r, farGroup);
+        head(r, farGroup, supply ? "8" : "5.6");
         // The long pipe up keeps its size.
         if (s == 1) {
             r.Diameter = c.farPipe;
@@ -189,10 +194,9 @@ TEST_F(PeakingGroupsTest, DemandKeepsTheGroupThatNeedsTheMostAtTheInflow)
 }
 
 // In Supply at a given inflow pressure, the group kept is the one whose most
-// demanding head gets the least of the 12.13 psi the density asks.
+// demanding head gets the least of the pressure the density asks at it.
 TEST_F(PeakingGroupsTest, SupplyKeepsTheGroupWhoseHeadGetsTheLeastOfItsNeed)
 {
-    const double need = std::pow(0.15 * 130 / 5.6, 2);
     for (const GroupCase& c : GroupCases()) {
         if (c.sized) continue;
         for (const bool nearIsA : {true, false}) {
@@ -205,7 +209,7 @@ TEST_F(PeakingGroupsTest, SupplyKeepsTheGroupWhoseHeadGetsTheLeastOfItsNeed)
                 double out = HUGE_VAL;
                 for (int i = 1; i <= p.NodeCount; ++i) {
                     const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
-                    if (n.KFactor > 0) out = std::min(out, n.Pressure / need);
+                    if (n.KFactor > 0) out = std::min(out, n.Pressure / std::pow(0.15 * n.Area / n.KFactor, 2));
                 }
                 return out;
             };
