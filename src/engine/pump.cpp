@@ -62,6 +62,15 @@ void Engine::TracePumpSuctionPath()
             inflow = NodeValue(BlankTrimmed(r.EndNode));
     }
 
+    std::vector<int> heads;
+    for (int i = 1; i <= rows; ++i) {
+        const CalcPipeRow& c = pj.CalcPipeRows[i];
+        if (c.BegNode.empty() || c.EndNode.empty()) continue;
+        if (c.BegKFactor != 0) heads.push_back(NodeValue(Trim(c.BegNode)));
+        if (c.EndKFactor != 0) heads.push_back(NodeValue(Trim(c.EndNode)));
+    }
+    auto isHead = [&](int node) { return std::find(heads.begin(), heads.end(), node) != heads.end(); };
+
     std::vector<int> reached{inflow};
     std::vector<int> frontier;
     if (inflow != 0) frontier.push_back(inflow);
@@ -85,6 +94,9 @@ void Engine::TracePumpSuctionPath()
                     const std::size_t R = reached.size();
                     reached.push_back(far);
                     if (!pumpMet) {
+                        // A head at either end of a suction-side pipe, or at the
+                        // pump's own suction end, whichever row carries its K-factor.
+                        if (isHead(f) || (r.Material != MaterialFirePump && isHead(far))) sprinklerUpstream = true;
                         const std::string tb = BlankTrimmed(r.BegNode), te = BlankTrimmed(r.EndNode);
                         for (int i = 1; i <= rows && !sprinklerUpstream; ++i) {
                             const CalcPipeRow& c = pj.CalcPipeRows[i];

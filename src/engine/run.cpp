@@ -14,7 +14,10 @@
 
 #include "engine/engine.h"
 #include "engine/row_workers.h"
+#include "engine/solver_hmd.h"
+#include "engine/solver_steps.h"
 #include "engine/tables_internal.h"
+#include "project/areagroups.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -41,6 +44,10 @@ public:
             held_.emplace_back(text);
             return;
         }
+        if (muted_) {
+            mutedHeld_.emplace_back(text);
+            return;
+        }
         EngineMessage m;
         m.text = std::string(text);
         links_.messages.Show(m);
@@ -49,8 +56,23 @@ public:
     {
         if (holding_)
             closeHeld_ = true;
+        else if (muted_)
+            mutedClose_ = true;
         else
             links_.progress.Close();
+    }
+    // A solve whose words may not be wanted: what it shows, held or not,
+    // waits until Unmute shows it or forgets it.
+    void Mute() { muted_ = true; }
+    void Unmute(bool show)
+    {
+        muted_ = false;
+        std::vector<std::string> texts;
+        texts.swap(mutedHeld_);
+        const bool close = std::exchange(mutedClose_, false);
+        if (!show) return;
+        for (const std::string& text : texts) ShowMessage(text);
+        if (close) CloseProgress();
     }
     // While held, the messages and the closing of the progress window wait:
     // a solve that may be tried again says nothing of its first attempt.
@@ -129,7 +151,97 @@ private:
     AfterCalculationFigures& figures_;
     bool holding_ = false, closeHeld_ = false;
     std::vector<std::string> held_;
+    bool muted_ = false, mutedClose_ = false;
+    std::vector<std::string> mutedHeld_;
 };
+
+// The area group texts automatic peaking compares, in node order: each text
+// of an open head's group, once. Fewer than two when peaking is off or the
+// heads have one group between them.
+std::vector<std::string> PeakGroupsToCompare(const Project& pj)
+{
+    std::vector<std::string> out;
+    if (pj.CalculationData.AutomaticPeaking != 1 || !HasSeveralSprinklerGroups(pj)) return out;
+    const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
+    for (int k = 1; k <= nodes; ++k) {
+        const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
+        const std::string g = TrimmedText(n.AreaGroup.str());
+        if (n.KFactor == 0 || !HasGroupLetter(g)) continue;
+        if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+    }
+    return out;
+}
+
+// A pipe row's end whose K-factor text a group's own solve leaves blank.
+struct ShutHead {
+    int row = 0;
+    bool begin = true;
+    std::string text;
+};
+
+// Blanks the K-factor texts of the heads that do not flow in the group, at
+// every row end that gives one, as if the rows had none.
+std::vector<ShutHead> ShutHeadsOutsideGroup(Project& pj, const std::string& group)
+{
+    std::vector<int> shut;
+    const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
+    for (int k = 1; k <= nodes; ++k) {
+        const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
+        if (n.KFactor != 0 && !FlowsInPeakGroup(n.AreaGroup.str(), group))
+            shut.push_back(n.NodeNumber == InflowNodeNumber ? pj.RealFirstInflowNodeNumber : n.NodeNumber);
+    }
+    std::vector<ShutHead> out;
+    const int rows = RowLimit(pj);
+    for (int r = 1; r <= rows; ++r) {
+        PipeDataRow& row = pj.PipeDataRows[static_cast<std::size_t>(r)];
+        for (bool begin : {true, false}) {
+            const std::string node = Trim(begin ? row.BegNode : row.EndNode);
+            FixedText<6>& k = begin ? row.BegKFactor : row.EndKFactor;
+            if (node.empty() || BlankTrimmed(k).empty()) continue;
+            if (std::find(shut.begin(), shut.end(), NodeValue(node)) == shut.end()) continue;
+            out.push_back({r, begin, k.str()});
+            k = std::string();
+        }
+    }
+    return out;
+}
+
+// The K-factor texts back, as a completed solve leaves every row's: trimmed.
+void ReopenShutHeads(Project& pj, const std::vector<ShutHead>& shut)
+{
+    for (const ShutHead& h : shut) {
+        PipeDataRow& row = pj.PipeDataRows[static_cast<std::size_t>(h.row)];
+        (h.begin ? row.BegKFactor : row.EndKFactor) = TrimmedText(h.text);
+    }
+}
+
+// How much a group's own solve needs, the larger the more: in Demand the
+// pressure at the inflow; in Supply how little its most demanding head gets,
+// as minus the least share of the pressure a head needs (the design density's
+// at its area, at least the minimum HMD pressure), or of 1 psi when none is asked.
+double GroupNeed(const Project& pj, const SolverState& s)
+{
+    if (s.settings.SolveMode == DemandMode) {
+        const int elements = std::min<int>(s.ElementCount, static_cast<int>(s.PipeMatrix.size()) - 1);
+        for (int e = 1; e <= elements; ++e) {
+            const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+            if (row[pm::OwnNode] == InflowNodeNumber || row[pm::OwnNode] == pj.RealFirstInflowNodeNumber)
+                return row[pm::OwnHead] - row[pm::ElevationHead];
+        }
+        return 0;
+    }
+    const double density = pj.SystemData.MinimumDesiredDensity;
+    double least = HUGE_VAL;
+    const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
+    for (int k = 1; k <= nodes; ++k) {
+        const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
+        if (!(n.KFactor > 0)) continue;
+        double needed = pj.CalculationData.MinHMDPressure;
+        if (density > 0 && n.Area > 0) needed = std::max(needed, std::pow(density * n.Area / n.KFactor, 2));
+        least = std::min(least, n.Pressure / (needed > 0 ? needed : 1.0));
+    }
+    return -least;
+}
 
 }  // namespace
 
@@ -310,8 +422,9 @@ std::string Engine::SolvedResultFault() const
     const int nodes = std::min<int>(project_.NodeCount, static_cast<int>(project_.NodeTable.size()) - 1);
     auto shown = [&](int node) { return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node); };
     // An open head the supply cannot lift water to does not flow: the answer
-    // would leave it dry.
-    if (supply) {
+    // would leave it dry, in Demand as in Supply (a head on a pump's suction
+    // side can stand below zero while the one the run was held to is met).
+    {
         int open = 0, dry = 0;
         const NodeRecord* lowest = nullptr;
         for (int k = 1; k <= nodes; ++k) {
@@ -480,50 +593,97 @@ bool Engine::RunSolve()
         state_.CalculationError = 1;
         return false;
     }
-    BeginSizing();
-    solver_.AllocateNodeVectors(project_.NodeCount);
     reportFigures_ = {};
     RunSolverHost host(links_, state_, project_, tables_.Library, reportFigures_);
-    SolverContext context{project_,
-                          state_,
-                          solver_,
-                          host,
-                          std::span<const std::int16_t>(tables_.SortedNodeNumbers),
-                          tables_.CountedPipes,
-                          std::span<std::int16_t>(tables_.MaterialCValues)};
-    RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
-    context.workers = &workers;
-    solver_.SecondAttempt = false;
-    // A sizing solve, or a Demand solve to a design density, that fails is
-    // tried once more from the same start with the steadier rules of a second
-    // attempt. The solve writes the project and, of the program state, only
-    // its error flag.
-    const bool density = project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
-    if (state_.AutoSizeRequested == -1 || density) {
-        const Project project = project_;
-        const std::int16_t error = state_.CalculationError;
-        const SolverState solver = solver_;
-        host.Hold();
-        solver_.RetryFollows = true;
-        solve_(context, [this] { return AutoSizePipes(); });
-        solver_.RetryFollows = false;
-        const bool again =
-            state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
-        if (again) {
-            host.Drop();
-            project_ = project;
-            state_.CalculationError = error;
-            solver_ = solver;
-            solver_.RetryFollows = false;
-            solver_.SecondAttempt = true;
-            reportFigures_ = {};
-            BeginSizing();
+    auto solve = [&] {
+        BeginSizing();
+        solver_.AllocateNodeVectors(project_.NodeCount);
+        SolverContext context{project_,
+                              state_,
+                              solver_,
+                              host,
+                              std::span<const std::int16_t>(tables_.SortedNodeNumbers),
+                              tables_.CountedPipes,
+                              std::span<std::int16_t>(tables_.MaterialCValues)};
+        RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
+        context.workers = &workers;
+        solver_.SecondAttempt = false;
+        // A sizing solve, or a Demand solve to a design density, that fails is
+        // tried once more from the same start with the steadier rules of a second
+        // attempt. The solve writes the project and, of the program state, only
+        // its error flag.
+        const bool density = project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
+        if (state_.AutoSizeRequested == -1 || density) {
+            const Project project = project_;
+            const std::int16_t error = state_.CalculationError;
+            const SolverState solver = solver_;
+            host.Hold();
+            solver_.RetryFollows = true;
             solve_(context, [this] { return AutoSizePipes(); });
+            solver_.RetryFollows = false;
+            const bool again =
+                state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
+            if (again) {
+                host.Drop();
+                project_ = project;
+                state_.CalculationError = error;
+                solver_ = solver;
+                solver_.RetryFollows = false;
+                solver_.SecondAttempt = true;
+                reportFigures_ = {};
+                BeginSizing();
+                solve_(context, [this] { return AutoSizePipes(); });
+            } else {
+                host.Release();
+            }
         } else {
-            host.Release();
+            solve_(context, [this] { return AutoSizePipes(); });
         }
+    };
+    const std::vector<std::string> groups = PeakGroupsToCompare(project_);
+    if (groups.size() < 2) {
+        solve();
     } else {
-        solve_(context, [this] { return AutoSizePipes(); });
+        // Peaking over several groups: each group is calculated alone, the
+        // other groups' heads shut as if their rows gave no K-factor, and the
+        // run keeps the solve of the group that needs the most. The others
+        // say nothing; the group kept is solved last, so its solve is the run's.
+        const Project entry = project_;
+        const SolverState entrySolver = solver_;
+        const std::int16_t entryError = state_.CalculationError, entrySizing = state_.AutoSizeRequested;
+        auto solveGroup = [&](const std::string& group) {
+            project_ = entry;
+            solver_ = entrySolver;
+            state_.CalculationError = entryError;
+            state_.AutoSizeRequested = entrySizing;
+            reportFigures_ = {};
+            solver_.PeakingGroupText = group;
+            const std::vector<ShutHead> shut = ShutHeadsOutsideGroup(project_, group);
+            CopyActivePipeRowsForCalculation();
+            if (BuildAndCheckTables()) {
+                project_.CalculationData.AutomaticPeaking = 0;
+                solve();
+                project_.CalculationData.AutomaticPeaking = entry.CalculationData.AutomaticPeaking;
+            }
+            ReopenShutHeads(project_, shut);
+        };
+        std::size_t kept = 0;
+        double keptNeed = 0;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            host.Mute();
+            solveGroup(groups[g]);
+            // A group that cannot be calculated leaves the design without an
+            // answer: the run fails with that group's own words.
+            const bool failed = state_.CalculationError == 1 || CancelRequested();
+            host.Unmute(failed || g + 1 == groups.size());
+            if (failed) return false;
+            const double need = GroupNeed(project_, solver_);
+            if (g == 0 || need > keptNeed) {
+                kept = g;
+                keptNeed = need;
+            }
+        }
+        if (kept + 1 != groups.size()) solveGroup(groups[kept]);
     }
     if (CancelRequested()) return false;
     if (state_.CalculationError == 1) return false;

@@ -139,6 +139,10 @@ private:
     Step TargetCheck();
     Step DensityCheck();
     Step Rescale();
+    // A raise from a locked head that repeats an earlier raise of this solve:
+    // the same locked head, HMD node, target and lowest density. Each raise
+    // from a locked head is remembered.
+    bool RaiseRepeats();
     Step FinishTest();
     Step OuterTest();
 
@@ -187,6 +191,12 @@ private:
     double sumKRoot7_ = 0;
     long stepsWithoutIteration_ = 0;
     std::vector<double> solvedHeads_;
+    struct LockedRaise {
+        int locked = 0, hmd = 0;
+        float target = 0, density = 0;
+        bool operator==(const LockedRaise&) const = default;
+    };
+    std::vector<LockedRaise> lockedRaises_;
     // The calculation pipes as a sizing solve began: when peaking shuts heads,
     // the sizes begin again from these, so that they are chosen for the group
     // kept and not for the heads shut.
@@ -986,6 +996,12 @@ Step NetworkSolver::Rescale()
     const float d = Density();
     const float base = MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(p_.RequiredHMDPressure));
     const float raise = static_cast<float>(raiseFactor_);
+    if (s_.PressureRaiseCount < 100 && s_.RetryFollows && RaiseRepeats()) {
+        // The locked head has come round to a raise it took before: the
+        // attempt only cycles, and the second attempt's rules settle it.
+        Fail(MaximumIterationsMessage);
+        return Step::Return;
+    }
     if (s_.PressureRaiseCount < 100) {
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
@@ -1012,6 +1028,15 @@ Step NetworkSolver::Rescale()
         return Step::IterationLoop;
     }
     return Step::PassStart;
+}
+
+bool NetworkSolver::RaiseRepeats()
+{
+    if (p_.LockedHMDNode == 0) return false;
+    const LockedRaise raise{p_.LockedHMDNode, s_.CurrentHMDNode, static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
+    if (std::find(lockedRaises_.begin(), lockedRaises_.end(), raise) != lockedRaises_.end()) return true;
+    lockedRaises_.push_back(raise);
+    return false;
 }
 
 Step NetworkSolver::FinishTest()

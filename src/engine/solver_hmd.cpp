@@ -191,6 +191,18 @@ float FindLowestDensity(SolverContext& c)
     return result;
 }
 
+bool FlowsInPeakGroup(const std::string& own, const std::string& group)
+{
+    // A sprinkler of group "AB" belongs to groups A and B: it keeps flowing
+    // when it belongs to every group of the group text kept.
+    const std::string t = TrimmedText(own);
+    if (t.empty()) return true;
+    const std::set<char> letters = GroupLetters(t);
+    for (char l : GroupLetters(TrimmedText(group)))
+        if (!letters.count(l)) return false;
+    return true;
+}
+
 void RestrictSprinklersToHMDGroup(SolverContext& c)
 {
     SolverState& s = c.solver;
@@ -206,13 +218,7 @@ void RestrictSprinklersToHMDGroup(SolverContext& c)
         const std::string own = TrimmedText(n.AreaGroup.str());
         n.AreaGroup = own;
         if (n.KFactor == 0 || own.empty()) continue;
-        // A sprinkler of group "AB" belongs to groups A and B: it keeps flowing
-        // when it belongs to every group the HMD node belongs to.
-        const std::set<char> letters = GroupLetters(own);
-        bool keeps = true;
-        for (char l : peaked)
-            if (!letters.count(l)) keeps = false;
-        if (keeps) continue;
+        if (FlowsInPeakGroup(own, t)) continue;
         n.KFactor = 0;
         for (int e = 1; e <= s.ElementCount; ++e)
             if (s.Row(e)[pm::OwnNode] == n.NodeNumber) s.Row(e)[pm::KFactor] = 0;

@@ -23,6 +23,9 @@ void LockHMDNode(SolverContext& c);
 // The lowest delivered density (sprinkler flow over area), 9999999 when no node
 // delivers any; refreshes every node's Density.
 float FindLowestDensity(SolverContext& c);
+// Whether a sprinkler of the area group text own flows when peaking keeps the
+// group text group: own is empty, or has every letter of group.
+bool FlowsInPeakGroup(const std::string& own, const std::string& group);
 // Automatic peaking: sprinklers outside the HMD node's area groups stop flowing.
 void RestrictSprinklersToHMDGroup(SolverContext& c);
 // Pressures, heads and sprinkler flows into NodeTable, flows and velocities into

@@ -30,20 +30,8 @@ struct Builder {
 
     PipeDataRow& Add(int beg, int end, float length, float diameter, std::int16_t material = Steel)
     {
-        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(++row)];
-        r = PipeDataRow{};
-        r.BegNode = std::to_string(beg);
-        r.EndNode = std::to_string(end);
-        r.BegKFactor = "None";
-        r.EndKFactor = "None";
-        r.BegElevation = elevation[beg];
-        r.EndElevation = elevation[end];
-        r.Active = -1;
+        PipeDataRow& r = WriteDesignRow(p, ++row, beg, end, elevation[beg], elevation[end], length, diameter);
         r.Material = material;
-        r.MeterLoss = -4.0f;
-        r.Diameter = diameter;
-        r.DiameterGiven = -1;
-        r.Length = length;
         return r;
     }
     PipeDataRow& AddDevice(int beg, int end, std::int16_t material, float loss)
@@ -114,6 +102,26 @@ std::vector<DesignCase> DesignCases()
             ++k;
         }
     return out;
+}
+
+PipeDataRow& WriteDesignRow(Project& p, int row, int beg, int end, float begElevation, float endElevation, float length,
+                            float diameter)
+{
+    PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(row)];
+    r = PipeDataRow{};
+    r.BegNode = std::to_string(beg);
+    r.EndNode = std::to_string(end);
+    r.BegKFactor = "None";
+    r.EndKFactor = "None";
+    r.BegElevation = begElevation;
+    r.EndElevation = endElevation;
+    r.Active = -1;
+    r.Material = Steel;
+    r.MeterLoss = -4.0f;
+    r.Diameter = diameter;
+    r.DiameterGiven = -1;
+    r.Length = length;
+    return r;
 }
 
 void MakeDesignProject(Project& p, const DesignCase& c)

@@ -43,6 +43,11 @@ std::vector<DesignCase> DesignCases();
 
 void MakeDesignProject(Project& project, const DesignCase& c);
 
+// Pipe row `row` as the designs write one: steel of the diameter given, no
+// heads ("None" at both ends), active.
+PipeDataRow& WriteDesignRow(Project& project, int row, int beg, int end, float begElevation, float endElevation,
+                            float length, float diameter);
+
 // The shipped pipe library, copied into the folder.
 void CopyShippedLibrary(const std::filesystem::path& folder);
 

@@ -18,6 +18,7 @@
 #include "components/ui/color_selector.h"
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
+#include "platform/pagecanvas/qt/page_view.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
@@ -320,6 +321,18 @@ public:
                 }
         }
         return false;
+    }
+
+    // Reports > Quick Preview Reports: the text of every page, one after another.
+    std::string PreviewText()
+    {
+        if (!TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview"))) return "<no preview command>";
+        QWidget* preview = FindVisible(QStringLiteral("frmPreview"));
+        auto* view = preview ? preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview")) : nullptr;
+        if (!view || !view->document()) return "<no preview>";
+        std::string all;
+        for (int page = 1; page <= view->document()->PageCount(); ++page) all += view->document()->PageText(page);
+        return all;
     }
 
     // Types into the widget that has the focus, key by key.

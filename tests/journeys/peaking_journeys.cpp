@@ -146,5 +146,37 @@ TEST(PeakingJourney, WithPipesLeftToSizeItSizesForTheGroupItKeeps)
     }
 }
 
+// A mezzanine head (group A, node 31 at 30 ft at the end of 60 ft of 1 in)
+// against four heads near the riser (group B): the mezzanine head stands lowest
+// relative to its need, but group B needs the more at the inflow, 38.27 psi at
+// 87.2 gpm. With peaking checked the run answers with group B, the report
+// names it, and the inflow pressure shown is the one saved.
+TEST(PeakingJourney, ItKeepsTheGroupThatNeedsTheMostNotTheLowestHeadsGroup)
+{
+    PeakingJourney j;
+    j.Start();
+    const auto file = j.home / "home" / "peak3-on.qlw";
+    std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "signable" / "peak3-on.qlw",
+                               file);
+    j.Open(file);
+    QCheckBox* box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    if (!box->isChecked()) Journey::Click(box);
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(j.CalculateQuietly());
+    const double shown = j.InflowPressureShown();
+    EXPECT_NEAR(shown, 38.27, 0.006);
+
+    const std::string report = j.PreviewText();
+    EXPECT_NE(report.find("Group B Peak Sprinkler Output Data"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Group A Peak"), std::string::npos);
+
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_EQ(saved.CalculationData.AutomaticPeaking, 1);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, shown, 0.006);
+    EXPECT_NEAR(saved.CalculationData.DemandFlow, 87.2, 0.05);
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -171,17 +171,6 @@ struct PumpJourney : Journey {
         PipeTool("Add Pipe");
         return FocusedRow();
     }
-    // Reports > Quick Preview Reports: the text of every page, one after another.
-    std::string PreviewText()
-    {
-        if (!TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview"))) return "<no preview command>";
-        QWidget* preview = FindVisible(QStringLiteral("frmPreview"));
-        auto* view = preview ? preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview")) : nullptr;
-        if (!view || !view->document()) return "<no preview>";
-        std::string all;
-        for (int page = 1; page <= view->document()->PageCount(); ++page) all += view->document()->PageText(page);
-        return all;
-    }
     // With QUELLA_SCREENSHOT_DIR set: the previewed report printed there as a
     // PDF file of that name with File > Print, for a look at its pages.
     void KeepReportPdf(const char* name)
