@@ -268,9 +268,16 @@ TEST(WindowFaultsJourney, ASupplyProjectKeepsShowingItsGivenPressureAfterTheTree
     ASSERT_EQ(given->Text(), "65.000");
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
     ASSERT_TRUE(j.TypeTreeBuilderExample());
+    // Its source node apart from the chain's nodes.
+    j.TypeOver(j.TextBoxIn(PipeData, "txtTreeBuilderNetWorkData", 1), QStringLiteral("100"));
     j.dialogs.queueMessage(MsgResult::Yes);  // the network added to the rows
     Journey::Click(j.FindVisible(QStringLiteral("cmdTreeCreation")));
     Settle(20);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u) << j.dialogs.messageTexts().back();
+    ASSERT_TRUE(j.ClickTab(PipeData, QStringLiteral("Pipe Data")));
+    EXPECT_NE(j.FindVisible(QString::fromLatin1(PipeData))->windowTitle().toStdString().find("31 Pipes Defined"),
+              std::string::npos)
+        << j.FindVisible(QString::fromLatin1(PipeData))->windowTitle().toStdString();
     EXPECT_EQ(given->Text(), "65.000");
     j.AnswerEveryQuestion();  // the changed project's question as the journey ends
 }
