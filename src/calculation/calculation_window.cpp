@@ -497,7 +497,7 @@ void CalculationWindow::ShowStoredSolution()
 {
     solutionShown_ = false;
     ClearSolutionTab();
-    FillSolutionTab();
+    ShowSolution();
 }
 
 void CalculationWindow::ShowSystemInflowNodeNumber()
@@ -1096,9 +1096,16 @@ void CalculationWindow::ClearSolutionTab()
 
 void CalculationWindow::FillSolutionTab()
 {
-    const CalculationRecord& cd = ctx_.project.CalculationData;
     // Called by the engine as a solve ends; while loading, the stored results are shown.
     if (!loading_ && engine_) givenInflow_ = calc::GivenInflowPressure(engine_->solver());
+    ShowSolution();
+}
+
+// The results as the records and the last solve of this window hold them; a
+// network shown again without a solve keeps the inflow pressure it showed.
+void CalculationWindow::ShowSolution()
+{
+    const CalculationRecord& cd = ctx_.project.CalculationData;
     RenderResults(true);
     if (cd.DemandMode == -1) {
         LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").setCaption("Demand Resid Press At Sys Inflow Node:");

@@ -205,6 +205,7 @@ private:
     void ClearSolutionTab();
     // The results tab as designed, then the solution the project holds.
     void ShowStoredSolution();
+    void ShowSolution();
     calc::GridUnits GridUnitsShown() const;
     void ApplyControlsFromOptions();
     void ApplyModeStates();

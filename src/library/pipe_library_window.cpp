@@ -378,9 +378,11 @@ void PipeLibraryWindow::OnLoad()
     recordChanged_ = false;
     // The window edits its own copy, read from the file as it stands now.
     work_ = ctx_.shared;
+    FileResult told;
     if (ctx_.links.readLibrary) {
         PipeLibrary read;
-        if (ctx_.links.readLibrary(read)) work_ = read;
+        told = ctx_.links.readLibrary(read);
+        if (told) work_ = read;
     }
     SetTool("ToolCopyPipe", static_cast<bool>(ctx_.links.pickPipeToCopy));
     SetTool("ToolCancel", false);
@@ -397,6 +399,8 @@ void PipeLibraryWindow::OnLoad()
     if (ctx_.colorHandler) ctx_.colorHandler->SetFormColorsCLASS(form_);
     if (ctx_.links.joinUnitSwitchList) ctx_.links.joinUnitSwitchList(this);
     loading_ = false;
+    // The materials the file holds past the ones shown.
+    if (told && !told.message.empty()) ctx_.dialogs.msgBox(told.message, MsgButtons::OK, MsgIcon::Information);
 }
 
 void PipeLibraryWindow::OnQueryUnload()

@@ -85,27 +85,44 @@ void NetworkRules::UpdateNodeDataFromNodalEditor(const std::string& nodeNumber)
 
 bool NetworkRules::ValidateUniqueNodePair(int row, forms::TextBox& nodeBox)
 {
-    const std::string beg = window_.Box(RowBox::BNodeNumber, row).Text();
-    const std::string end = window_.Box(RowBox::ENodeNumber, row).Text();
-    if (FindPipeWithSamePair(window_.project(), beg, end, window_.PipeOfRow(row)) == 0) return true;
-    window_.dialogs().msgBox(DuplicatePairMessage, MsgButtons::OK);
-    // The node box that has the focus gets back the node its pipe had before
-    // the typing, as a refused same-node entry does, so no save keeps the
-    // duplicate; its text stands selected for the user to mend.
-    forms::TextBox* box = &nodeBox;
-    int side = 2;
+    if (!PairIsTaken(row)) return true;
+    // The node box that has the focus is mended, else the one the test runs for.
     RowBox focused;
     int focusedRow = 0;
     if (window_.RowBoxOf(window_.form().ActiveControl(), focused, focusedRow) && focusedRow == row &&
         (focused == RowBox::BNodeNumber || focused == RowBox::ENodeNumber)) {
-        box = &window_.Box(focused, row);
-        side = focused == RowBox::BNodeNumber ? 1 : 2;
+        RefusePair(row, focused == RowBox::BNodeNumber ? 1 : 2);
+        return false;
     }
-    if (window_.NodeBeforeTyping)
-        if (const std::optional<std::string> before = window_.NodeBeforeTyping(row, side)) box->setText(Trim(*before));
-    box->setSelStart(0);
-    box->setSelLength(static_cast<int>(Utf8Length(box->Text())));
+    RefusePair(row, &nodeBox == &window_.Box(RowBox::BNodeNumber, row) ? 1 : 2);
     return false;
+}
+
+bool NetworkRules::ValidateUniqueNodePairOnLeaving(int row, int side)
+{
+    if (!PairIsTaken(row)) return true;
+    RefusePair(row, side);
+    return false;
+}
+
+bool NetworkRules::PairIsTaken(int row)
+{
+    const std::string beg = window_.Box(RowBox::BNodeNumber, row).Text();
+    const std::string end = window_.Box(RowBox::ENodeNumber, row).Text();
+    return FindPipeWithSamePair(window_.project(), beg, end, window_.PipeOfRow(row)) != 0;
+}
+
+void NetworkRules::RefusePair(int row, int side)
+{
+    window_.dialogs().msgBox(DuplicatePairMessage, MsgButtons::OK);
+    // The node box gets back the node its pipe had before the typing, as a
+    // refused same-node entry does, so no save keeps the duplicate; its text
+    // stands selected for the user to mend.
+    forms::TextBox& box = window_.Box(side == 1 ? RowBox::BNodeNumber : RowBox::ENodeNumber, row);
+    if (window_.NodeBeforeTyping)
+        if (const std::optional<std::string> before = window_.NodeBeforeTyping(row, side)) box.setText(Trim(*before));
+    box.setSelStart(0);
+    box.setSelLength(static_cast<int>(Utf8Length(box.Text())));
 }
 
 bool NetworkRules::SortAvailable() const { return true; }

@@ -39,6 +39,9 @@ public:
     // node box is empty); otherwise tells the user and returns false, storing
     // nothing. `nodeBox` is the node box the test runs for.
     bool ValidateUniqueNodePair(int row, forms::TextBox& nodeBox);
+    // The same test as the node box of `side` (1 beginning, 2 end) of row
+    // `row` is left by Tab or a click; that box is the one mended.
+    bool ValidateUniqueNodePairOnLeaving(int row, int side);
     // Whether the Sort tool can run.
     bool SortAvailable() const;
     void SortPipesByNodeNumbers();
@@ -63,6 +66,9 @@ public:
     void ShowAutoSizedDiameters();
 
 private:
+    bool PairIsTaken(int row);
+    void RefusePair(int row, int side);
+
     PipeDataWindow& window_;
     struct State;
     std::unique_ptr<State> state_;

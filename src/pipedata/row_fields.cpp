@@ -422,6 +422,12 @@ void RowFields::onLostFocus(RowBox b, int row)
         const bool typedHere = nodeNumberTyped_[row][side] && pipeBeforeTyping_[row][side] == w_.PipeOfRow(row);
         out = LeaveNodeNumberBox(box.Text(), w_.Box(side == 1 ? RowBox::ENodeNumber : RowBox::BNodeNumber, row).Text(),
                                  typedHere ? nodeBeforeTyping_[row][side] : std::string());
+        // A pair another pipe has is refused however the box is left, as Enter refuses it.
+        if (!out.message && nodeNumberTyped_[row][side] && !w_.Rules().ValidateUniqueNodePairOnLeaving(row, side)) {
+            nodeNumberTyped_[row][side] = false;
+            keepFocus(box);
+            return;
+        }
         if (!out.message && nodeNumberTyped_[row][side]) {
             // A node number entered takes the data that node already has elsewhere.
             if (PipeDataRow* record = recordOfRow(row)) w_.Rules().ShareNodeData(*record, side, 1);

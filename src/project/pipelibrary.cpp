@@ -3,6 +3,8 @@
 #include "project/filecommands.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace quella {
 namespace {
@@ -81,8 +83,9 @@ FileResult ReadLibraryBytes(const std::filesystem::path& programFolder, std::str
         r.message = "The pipe library file " + path.string() + " was not found.";
         return r;
     }
-    // A folder, a FIFO or a file larger than the 50 records is refused unread.
-    FileResult fits = CheckFileToRead(path, PipeLibraryRecordLength * PipeLibraryMaterials);
+    // A folder or a FIFO is refused unread. Of a longer file the 50 records are
+    // read, as the calculation reads them.
+    FileResult fits = CheckFileToRead(path, std::numeric_limits<std::uintmax_t>::max());
     if (!fits.ok) {
         fits.message = "The pipe library file cannot be used: " + fits.message;
         return fits;
@@ -90,7 +93,29 @@ FileResult ReadLibraryBytes(const std::filesystem::path& programFolder, std::str
     return ReadWholeFile(path, bytes, PipeLibraryRecordLength * PipeLibraryMaterials);
 }
 
+// Whether a record past the 50 carries a material (a description), looked for
+// as far as a bound, so a huge file costs little.
+bool HasMaterialsPastTheLast(const std::filesystem::path& path)
+{
+    constexpr std::size_t kLookedAt = 1000;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, PipeLibraryRecordLength * (PipeLibraryMaterials + kLookedAt)).ok) return false;
+    for (std::size_t start = PipeLibraryRecordLength * PipeLibraryMaterials; start < bytes.size();
+         start += PipeLibraryRecordLength) {
+        const std::string_view description = std::string_view(bytes).substr(start, 30);
+        if (description.find_first_not_of(std::string_view(" \0", 2)) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::string PipeLibraryMaterialsPastTheLastMessage(const std::filesystem::path& file)
+{
+    return "The pipe library file " + file.string() + " holds more than " + std::to_string(PipeLibraryMaterials) +
+           " pipe materials. Only the first " + std::to_string(PipeLibraryMaterials) +
+           " are shown and used in calculations; the others stay in the file as they are.";
+}
 
 FileResult ReadPipeLibraryFile(PipeLibrary& library, const std::filesystem::path& programFolder)
 {
@@ -102,6 +127,10 @@ FileResult ReadPipeLibraryFile(PipeLibrary& library, const std::filesystem::path
         return r;
     }
     for (int m = 1; m <= PipeLibraryMaterials; ++m) library[m] = DecodePipeMaterialRecord(RecordBytes(bytes, m));
+    if (bytes.size() == PipeLibraryRecordLength * PipeLibraryMaterials) {
+        const std::filesystem::path path = PipeLibraryPath(programFolder);
+        if (HasMaterialsPastTheLast(path)) r.message = PipeLibraryMaterialsPastTheLastMessage(path);
+    }
     return r;
 }
 
@@ -121,7 +150,11 @@ FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesyste
     std::string image;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        FileResult r = ReadWholeFile(path, image, PipeLibraryRecordLength * PipeLibraryMaterials);
+        // Records past the 50 stay as they are; a file too large to hold in
+        // memory is not rewritten at all.
+        constexpr std::size_t kLargest = std::size_t{64} << 20;
+        FileResult r = CheckFileToRead(path, kLargest);
+        if (r.ok) r = ReadWholeFile(path, image, kLargest);
         if (!r.ok) return r;
     }
     const std::size_t used = (PipeLibraryMaterials - 1) * PipeLibraryRecordLength + PipeMaterialDataLength;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "project/fixedtext.h"
 #include "project/recordio.h"
@@ -71,7 +72,11 @@ std::filesystem::path PipeLibraryPath(const std::filesystem::path& programFolder
 // the end of the file reads as a blank description and every number 0. A
 // missing file is not created: the result says so (errorNumber 53) and every
 // material is blank. On any other failure the library is left as it was.
+// A file that holds materials past the 50 is read alike (the calculation reads
+// the same 50); the result is ok and its message tells the user.
 FileResult ReadPipeLibraryFile(PipeLibrary& library, const std::filesystem::path& programFolder);
+// What the user is told of a library file with materials past the 50.
+std::string PipeLibraryMaterialsPastTheLastMessage(const std::filesystem::path& file);
 
 // Reads one material record (1..50) of the library file into library[m]; a
 // record beyond the end reads blank. A missing file leaves it as it was.
@@ -79,7 +84,8 @@ FileResult ReadPipeLibraryRecord(PipeLibrary& library, int m, const std::filesys
 
 // Writes the 50 materials as records 1..50. A new file is 50 × 2500 - 398 bytes
 // long (the last record is not padded); an existing file keeps the bytes
-// behind each record's data and anything behind record 50.
+// behind each record's data and anything behind record 50, records past the
+// 50 included.
 FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder);
 
 }  // namespace quella

@@ -4,7 +4,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QVariant>
 #include <algorithm>
+#include <functional>
 
 #include "platform/toolbar/toolbar.h"
 
@@ -20,10 +22,32 @@ QMdiSubWindow* subWindowOf(forms::MdiForm& main, forms::Form& f)
         if (sub->widget() == w || (w && sub->isAncestorOf(w))) return sub;
     return nullptr;
 }
+// A tiled window remembers its own size (the size it had before the tile) and
+// the size the tile gave it; Cascade and Restore give the own size back to a
+// window that still has its tile's size.
+const char* const kOwnSize = "quellaOwnSize";
+const char* const kTiledSize = "quellaTiledSize";
+
+void RememberOwnSize(QMdiSubWindow& sub)
+{
+    const QVariant tiled = sub.property(kTiledSize);
+    if (!sub.property(kOwnSize).isValid() || !tiled.isValid() || tiled.toSize() != sub.size())
+        sub.setProperty(kOwnSize, sub.size());
+}
+
+void GiveBackOwnSize(QMdiSubWindow& sub)
+{
+    const QVariant own = sub.property(kOwnSize), tiled = sub.property(kTiledSize);
+    if (own.isValid() && tiled.isValid() && tiled.toSize() == sub.size()) sub.resize(own.toSize());
+    sub.setProperty(kOwnSize, QVariant());
+    sub.setProperty(kTiledSize, QVariant());
+}
+
 // One window a title bar below and to the right of the one beneath it, the
 // active one on top. Each keeps its size as far as the area has room for it:
 // the windows are laid out by hand and have no size of their own to shrink to.
-void Cascade(QMdiArea& area)
+// A window of a fixed size keeps it whole.
+void Cascade(QMdiArea& area, const std::function<bool(QMdiSubWindow*)>& fixedSize)
 {
     const QRect r = area.viewport()->rect();
     std::vector<QMdiSubWindow*> shown;
@@ -36,12 +60,15 @@ void Cascade(QMdiArea& area)
     int i = 0;
     for (QMdiSubWindow* sub : shown) {
         if (sub->isMaximized()) sub->showNormal();
+        GiveBackOwnSize(*sub);
         int at = i * step;
         if (at + least > r.width() || at + least > r.height()) {
             i = 0;
             at = 0;
         }
-        const QSize size(std::min(sub->width(), r.width() - at), std::min(sub->height(), r.height() - at));
+        const QSize size = fixedSize(sub) ? sub->size()
+                                          : QSize(std::min(sub->width(), r.width() - at),
+                                                  std::min(sub->height(), r.height() - at));
         sub->setGeometry(QRect(QPoint(at, at), size));
         sub->raise();
         ++i;
@@ -95,12 +122,23 @@ std::optional<std::uint64_t> FormsMdiHost::ActiveChild()
     return IdOf(*f);
 }
 
+bool FormsMdiHost::FixedSize(const QMdiSubWindow* sub) const
+{
+    for (forms::Form* f : main_.children()) {
+        if (f == &main_ || subWindowOf(main_, *f) != sub) continue;
+        const forms::BorderStyle b = f->borderStyle();
+        return b == forms::BorderStyle::FixedSingle || b == forms::BorderStyle::FixedDialog ||
+               b == forms::BorderStyle::FixedToolWindow;
+    }
+    return false;
+}
+
 void FormsMdiHost::Arrange(int arrangement)
 {
     QMdiArea* area = main_.mdiArea();
     if (!area) return;
     if (arrangement == 0) {
-        Cascade(*area);
+        Cascade(*area, [this](QMdiSubWindow* sub) { return FixedSize(sub); });
         return;
     }
     std::vector<QMdiSubWindow*> normal, minimized;
@@ -113,14 +151,24 @@ void FormsMdiHost::Arrange(int arrangement)
         if (normal.empty()) return;
         const int n = static_cast<int>(normal.size());
         for (int i = 0; i < n; ++i) {
-            normal[i]->showNormal();
+            QMdiSubWindow& sub = *normal[i];
+            sub.showNormal();
+            RememberOwnSize(sub);
+            QRect cell;
             if (arrangement == 1) {  // one above another, each the full width
                 const int h = r.height() / n;
-                normal[i]->setGeometry(0, i * h, r.width(), h);
+                cell = QRect(0, i * h, r.width(), h);
             } else {  // side by side, each the full height
                 const int w = r.width() / n;
-                normal[i]->setGeometry(i * w, 0, w, r.height());
+                cell = QRect(i * w, 0, w, r.height());
             }
+            // A window of a fixed size stands at its place whole, inside the area as far as it fits.
+            if (FixedSize(&sub))
+                cell = QRect(QPoint(std::max(0, std::min(cell.x(), r.width() - sub.width())),
+                                    std::max(0, std::min(cell.y(), r.height() - sub.height()))),
+                             sub.size());
+            sub.setGeometry(cell);
+            sub.setProperty(kTiledSize, sub.size());
         }
         return;
     }
@@ -136,7 +184,11 @@ void FormsMdiHost::Arrange(int arrangement)
 
 void FormsMdiHost::SetState(std::uint64_t id, forms::WindowState state)
 {
-    if (forms::Form* f = Find(id)) f->setWindowState(state);
+    forms::Form* f = Find(id);
+    if (!f) return;
+    f->setWindowState(state);
+    if (state == forms::WindowState::Normal)
+        if (QMdiSubWindow* sub = subWindowOf(main_, *f)) GiveBackOwnSize(*sub);
 }
 
 void FormsMdiHost::Activate(std::uint64_t id)

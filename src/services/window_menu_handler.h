@@ -21,6 +21,8 @@ class ToolbarControl;
 class Tool;
 }  // namespace quella::toolbar
 
+class QMdiSubWindow;
+
 namespace quella {
 
 // The main window's side: its children in load order and what can be done to them.
@@ -57,6 +59,8 @@ public:
     std::uint64_t IdOf(forms::Form& f);
 
 private:
+    // A window whose size is its own (a fixed border): arranging never cuts it.
+    bool FixedSize(const QMdiSubWindow* sub) const;
     forms::MdiForm& main_;
     struct Known {
         forms::Form* form;

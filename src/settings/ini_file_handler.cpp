@@ -12,7 +12,7 @@ bool ProfileAccessorBase::MyDeleteAppProfileItem(std::string_view argSection, st
     return File().DeleteKey(argSection, argEntry);
 }
 
-std::size_t ProfileValueBufferFor(std::string_view section, std::string_view key)
+std::size_t ProfileValueLengthFor(std::string_view section, std::string_view key)
 {
     auto lower = [](std::string_view t) {
         std::string out(t);
@@ -21,20 +21,23 @@ std::size_t ProfileValueBufferFor(std::string_view section, std::string_view key
     };
     const std::string s = lower(section), k = lower(key);
     const bool path = s == "paths" || s == "recentfiles" || k.ends_with("filename");
-    return path ? ProfilePathBuffer : ProfileValueBuffer;
+    return path ? ProfilePathLength : ProfileValueLength;
 }
 
 std::string ProfileAccessorBase::MyGetAppProfileString(std::string_view argSection, std::string_view argEntry,
                                                        std::string_view argDefault) const
 {
     std::string value = File().ReadString(argSection, argEntry, argDefault);
-    // Read into a buffer with its terminator: a longer value is cut there (at a
-    // whole character), whatever the file holds.
-    const std::size_t most = ProfileValueBufferFor(argSection, argEntry) - 1;
-    if (value.size() > most) {
-        std::size_t cut = most;
-        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-        value.resize(cut);
+    // A longer value is cut after its last whole character that fits,
+    // whatever the file holds.
+    const std::size_t most = ProfileValueLengthFor(argSection, argEntry);
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if ((static_cast<unsigned char>(value[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters++ == most) {
+            value.resize(i);
+            break;
+        }
     }
     return value;
 }

@@ -17,12 +17,12 @@ namespace quella {
 // with an empty value reads as "", 0 or False. A stored number that does not fit
 // the type asked for also gives the default. Writes report whether the file took
 // them; following the settings conventions, callers may ignore that.
-// The buffer a settings value is read into, its terminator included; values
-// that name a file or folder (the [Paths] and [RecentFiles] entries and the
-// ...Filename keys) get a path's length.
-inline constexpr std::size_t ProfileValueBuffer = 255;
-inline constexpr std::size_t ProfilePathBuffer = 4096;
-std::size_t ProfileValueBufferFor(std::string_view section, std::string_view key);
+// The most characters a settings value reads back with; values that name a
+// file or folder (the [Paths] and [RecentFiles] entries and the ...Filename
+// keys) get a path's length.
+inline constexpr std::size_t ProfileValueLength = 255;
+inline constexpr std::size_t ProfilePathLength = 4095;
+std::size_t ProfileValueLengthFor(std::string_view section, std::string_view key);
 
 class ProfileAccessorBase {
 public:
@@ -34,8 +34,8 @@ public:
                                      std::int32_t argDefault) const;
     // Reads "." or "," as the decimal point; write Singles with SingleToProfileText.
     float MyGetAppProfileSingle(std::string_view argSection, std::string_view argEntry, float argDefault) const;
-    // The value as read into its buffer (ProfileValueBufferFor): cut at a whole
-    // character, so a huge value in the file costs nothing.
+    // The value cut to its length in characters (ProfileValueLengthFor), so a
+    // huge value in the file costs nothing.
     std::string MyGetAppProfileString(std::string_view argSection, std::string_view argEntry,
                                       std::string_view argDefault) const;
     // Writes "1 'True" or "0 'False": a number for the readers, a word for people.

@@ -96,13 +96,31 @@ TEST_F(IniFileHandlerTest, LongTextsComeBackWhole)
     EXPECT_EQ(other.MyGetAppProfileString("Paths", "ProjectPath", ""), value);
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST_F(IniFileHandlerTest, OtherValuesAreReadIntoTheirBuffer)
 {
-    // A 2 MB font name comes back as the 254 bytes its buffer holds, at a whole character.
+    // A 2 MB font name comes back as its first 255 characters, cut at a whole character.
     settings.MyWriteAppProfileString("Report", "MainHeaderFont", std::string(2 * 1024 * 1024, 'f'));
-    EXPECT_EQ(other.MyGetAppProfileString("Report", "MainHeaderFont", ""), std::string(254, 'f'));
-    settings.MyWriteAppProfileString("Report", "SecondaryHeaderFont", std::string(253, 'a') + "\xC3\xA9x");
-    EXPECT_EQ(other.MyGetAppProfileString("Report", "SecondaryHeaderFont", ""), std::string(253, 'a'));
+    EXPECT_EQ(other.MyGetAppProfileString("Report", "MainHeaderFont", ""), std::string(255, 'f'));
+    const struct {
+        std::string stored, back;
+    } cases[] = {
+        {std::string(255, 'a'), std::string(255, 'a')},
+        {std::string(256, 'a'), std::string(255, 'a')},
+        {std::string(254, 'a') + "\xC3\xA9x", std::string(254, 'a') + "\xC3\xA9"},
+        {std::string(253, 'a') + "\xC3\xA9\xE2\x82\xAC" + "x", std::string(253, 'a') + "\xC3\xA9\xE2\x82\xAC"},
+        {Repeated("\xC3\xA9", 256), Repeated("\xC3\xA9", 255)},
+    };
+    for (const auto& c : cases) {
+        settings.MyWriteAppProfileString("Report", "SecondaryHeaderFont", c.stored);
+        EXPECT_EQ(other.MyGetAppProfileString("Report", "SecondaryHeaderFont", ""), c.back) << c.stored.size();
+    }
     settings.MyWriteAppProfileString("RecentFiles", "File0", std::string(5000, 'p'));
     EXPECT_EQ(other.MyGetAppProfileString("RecentFiles", "File0", ""), std::string(4095, 'p'));
 }

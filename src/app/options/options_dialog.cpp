@@ -739,8 +739,8 @@ void OptionsDialog::DrawPreview()
             const double scale = links_.mainWindow && links_.mainWindow->Width() > 0
                                      ? picPreview_->Width() / links_.mainWindow->Width()
                                      : 0.2;
-            const auto layout = LayoutWallpaper(cboPlacement_->ListIndex(), w, h, img.width() * scale,
-                                                img.height() * scale, scale, w, 8);
+            const auto layout =
+                LayoutWallpaper(cboPlacement_->ListIndex(), w, h, img.width(), img.height(), scale, w, 8);
             QPainter g(&canvas);
             for (const auto& r : layout.rects) g.drawImage(QRectF(r.x, r.y, r.w, r.h), img);
         }

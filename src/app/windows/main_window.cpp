@@ -397,7 +397,8 @@ void MainWindow::OnLoad()
         for (const char* name : {PipeLibraryFileName, PumpDatabaseFileName, kToolbarLayoutFile})
             RemoveSaveLeftovers(ProgramFolderFile(name));
         const auto r = ReadPipeLibraryFile(ctx_.pipeLibrary, ctx_.globals.ProgramFolder);
-        (void)r;
+        // Told when the window stands: a library with more materials than the program reads.
+        if (r.ok && !r.message.empty()) deferredMessages_.push_back(UserMessage{r.message, {}, MessageIcon::Information});
     });
     step([&] { InitFieldAttributes(ctx_.fieldAttributes); });
     deferMessages_ = true;

@@ -1,5 +1,6 @@
 #include "platform/forms/buttons.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -244,8 +245,23 @@ void CheckBox::copyFrom(const Control& other) {
 
 // ---- OptionButton ----------------------------------------------------------
 
+namespace {
+// The option buttons of one container form one group, apart from those of the
+// frames inside it (Qt's own grouping would take every button beneath).
+QButtonGroup* optionGroupOf(QWidget* container) {
+    static const QString kName = QStringLiteral("quellaOptionGroup");
+    auto* group = container->findChild<QButtonGroup*>(kName, Qt::FindDirectChildrenOnly);
+    if (!group) {
+        group = new QButtonGroup(container);
+        group->setObjectName(kName);
+    }
+    return group;
+}
+}  // namespace
+
 OptionButton::OptionButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
     button_ = new QRadioButton(parent.clientWidget());
+    optionGroupOf(parent.clientWidget())->addButton(button_);
     QObject::connect(button_, &QRadioButton::toggled, button_, [this](bool on) {
         if (on && !settingByCode_) Click();
     });
@@ -265,9 +281,10 @@ void OptionButton::setValue(bool v) {
     if (v) {
         button_->setChecked(true);
     } else {
-        button_->setAutoExclusive(false);
+        QButtonGroup* group = button_->group();
+        if (group) group->setExclusive(false);
         button_->setChecked(false);
-        button_->setAutoExclusive(true);
+        if (group) group->setExclusive(true);
     }
     --settingByCode_;
     if (v) Click();
