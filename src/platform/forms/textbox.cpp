@@ -37,7 +37,11 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
         QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString&) { Change(); });
         w = line_;
     }
-    w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Input methods stay on, so that dead keys and compose sequences give their
+    // characters; the layer takes every input-method event itself (Control), so
+    // a commit goes through KeyPress like a typed key, whether the box is
+    // locked, read-only toggled or not, and composing text is never shown.
+    w->setAttribute(Qt::WA_InputMethodEnabled, true);
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(w, &QWidget::customContextMenuRequested, w, [this](const QPoint& p) { showContextMenu(p); });
     attach(w);

@@ -4,7 +4,8 @@
 // same text fires nothing. Typed characters go KeyDown, KeyPress, then in at the
 // caret and selection as they stand after the handler. Pasting (Ctrl+V,
 // Shift+Insert, the context menu) feeds each character through KeyPress the
-// same way; dropping text and input methods are off.
+// same way, and so does each character an input method commits (a dead key,
+// a compose sequence); dropping text is off.
 
 #include <functional>
 #include <optional>
