@@ -402,6 +402,10 @@ bool Control::processKey(QKeyEvent& e) {
     const bool swallowed = original != 0 && code == 0;
     if (!swallowed && code && applyEditKey(code, shift)) return true;
     const int ch = charCodeOf(e);
+    // Ctrl with a letter is a shortcut for a box, never an edit (Ctrl+H would
+    // reach the filters as a Backspace): only the clipboard's keys go on.
+    if ((kind() == ControlKind::TextBox || kind() == ControlKind::ComboBox) && ctrlLetterEditsNothing(ch, e))
+        return true;
     if (ch) {
         const int result = raiseKeyPress(ch);
         // A key a KeyDown handler used (an accelerator, a focus move) is done

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +203,82 @@ TEST_F(InputMethodRoads, ACommitKeepsTheBoxLengthLimit)
     box.setSelStart(2);
     Commit(box.widget(), QString::fromUtf8("\u00e9\u00e8\u00ea"));
     EXPECT_EQ(box.Text(), "ab\u00e9\u00e8");
+}
+
+// A box whose KeyPress works out the whole text of each key and types it
+// itself (and sets the key to 0): a paste whose every character it types goes
+// in as one edit with one Change; one it refuses leaves the box and its record
+// as they were, with no Change to store anything.
+TEST_F(InputMethodRoads, APasteIsAllOrNothingAlsoWhereTheFilterTypesTheKeysItself)
+{
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    showActive(f);
+    box.SetFocus();
+    box.KeyPress += [&](int& k) {
+        if (k == 8 || k == 22) return;
+        const bool digit = k >= '0' && k <= '9';
+        const std::string t = box.Text();
+        const int s = box.SelStart(), l = box.SelLength();
+        const std::string next = t.substr(0, static_cast<std::size_t>(s)) + static_cast<char>(k) +
+                                 t.substr(static_cast<std::size_t>(s + l));
+        k = 0;
+        if (digit) box.typeText(next, s + 1);
+    };
+    std::vector<std::string> stored;
+    box.Change += [&] { stored.push_back(box.Text()); };
+    box.setText("5");
+    box.setSelStart(1);
+    stored.clear();
+    box.paste("12");
+    EXPECT_EQ(box.Text(), "512");
+    EXPECT_EQ(stored, std::vector<std::string>{"512"});
+    for (const char* refused : {"3a", "a3", "3\u00e9", "4.0\u00b3"}) {
+        SCOPED_TRACE(refused);
+        stored.clear();
+        box.paste(refused);
+        EXPECT_EQ(box.Text(), "512");
+        EXPECT_TRUE(stored.empty()) << "nothing stored";
+    }
+    box.Undo();
+    EXPECT_EQ(box.Text(), "5") << "the refused pastes left the paste that went in as the step to undo";
+}
+
+// Ctrl with any letter leaves the text as it was (Ctrl+H is no Backspace,
+// Ctrl+M no new line), in a text box, a multi-line one and an editable combo,
+// also where the filter does the Backspace itself: KeyDown hears the key,
+// KeyPress hears no code from it, and Backspace itself still deletes.
+TEST_F(InputMethodRoads, CtrlWithALetterEditsNothing)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        Form f(screen, "frmTest");
+        std::unique_ptr<Control> box = kind.make(f);
+        showActive(f);
+        box->SetFocus();
+        kind.setText(*box, "12.5");
+        std::vector<int> asked;
+        kind.keyPress(*box) += [&](int& k) {
+            asked.push_back(k);
+            if (k != 8) return;
+            // A filter that works out a Backspace itself.
+            const std::string t = kind.text(*box);
+            if (!t.empty()) kind.setText(*box, t.substr(0, t.size() - 1));
+            k = 0;
+        };
+        bool ctrlH = false;
+        box->KeyDown += [&](int& code, int shift) { ctrlH = ctrlH || (code == 'H' && shift == 2); };
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key) {
+            if (key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z) continue;  // the clipboard and Undo
+            QTest::keyClick(box->widget(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+            EXPECT_EQ(kind.text(*box), "12.5") << "Ctrl+" << static_cast<char>(key);
+        }
+        EXPECT_TRUE(ctrlH) << "KeyDown hears Ctrl+H";
+        EXPECT_EQ(std::find(asked.begin(), asked.end(), 8), asked.end()) << "KeyPress hears no Backspace";
+        kind.setText(*box, "12.5");  // the caret back at the end (Ctrl+A selected the whole text)
+        QTest::keyClick(box->widget(), Qt::Key_Backspace);
+        EXPECT_EQ(kind.text(*box), "12.");
+    }
 }
 
 }  // namespace
