@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -166,8 +167,9 @@ std::vector<QPointer<QWidget>> EveryShownTextBox()
 class EveryBoxInputMethod : public ::testing::TestWithParam<int> {};
 
 // In US and SI, every box that refuses a typed letter refuses an input
-// method's "é", "²" and a dead-key "é" as well, told as the letter is told;
-// every box that takes a letter takes "é" as it takes the typed key "é".
+// method's "é", "²" and a dead-key "é" as well, told as the letter is told,
+// and a pasted text with a letter in it; every box that takes a letter takes
+// "é" as it takes the typed key "é"; Ctrl+H edits no box.
 TEST_P(EveryBoxInputMethod, AComposedCharacterDoesWhatTheSameCharacterTypedDoes)
 {
     const int unitSystem = GetParam();
@@ -228,8 +230,17 @@ TEST_P(EveryBoxInputMethod, AComposedCharacterDoesWhatTheSameCharacterTypedDoes)
                 EXPECT_EQ(box->Text(), before) << "refused as a letter is";
                 EXPECT_EQ(toldSince(n), letterWords) << "told as a letter is";
             }
+            // A paste with a letter in it goes in whole or not at all.
+            QApplication::clipboard()->setText(QStringLiteral("1q"));
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+            Settle(5);
+            EXPECT_EQ(box->Text(), before) << "Ctrl+V of a text with a letter is refused whole";
             ++numberBoxes;
         }
+        // Ctrl with a letter edits nothing (Ctrl+H is no Backspace).
+        QTest::keyClick(w, Qt::Key_H, Qt::ControlModifier);
+        Settle(5);
+        EXPECT_EQ(box->Text(), before) << "Ctrl+H";
         formsTried.insert(box->form()->Name());
         Settle(5);
     }
