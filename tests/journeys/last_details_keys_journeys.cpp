@@ -44,34 +44,7 @@ void AltGr(Qt::Key key, const QString& character)
     Settle(5);
 }
 
-struct KeysJourney : Journey {
-    fs::path file;
-
-    // A chain of three 10 ft pipes, its project data, pipe data, node editor
-    // and calculation windows open.
-    void OpenChain(int unitSystem = 0, const std::function<void(Project&)>& edit = {})
-    {
-        Start();
-        Main()->resize(1500, 1000);
-        Settle();
-        file = WriteRunnableChain(home / "KEYS.qlw", edit, unitSystem);
-        Open(file);
-        ASSERT_NE(FindVisible(QStringLiteral("frmGPD")), nullptr);
-        ASSERT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    }
-
-    // The window of that form name brought up by its tool, in front.
-    QWidget* Bring(const char* window, const char* tool)
-    {
-        Trigger(QString::fromLatin1(tool));
-        QWidget* w = FindVisible(QString::fromLatin1(window));
-        if (w) {
-            w->activateWindow();
-            Settle(5);
-        }
-        return w;
-    }
-
+struct KeysJourney : ChainJourney {
     // The box in that window: a row's (index) or the single one (-1); in the
     // node editor the index is a node number, found in its row.
     forms::TextBox* BoxOf(const char* window, const char* name, int index, bool byNode)

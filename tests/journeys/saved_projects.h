@@ -6,6 +6,7 @@
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "project/records.h"
+#include "reports/report_test_support.h"
 
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,50 @@ inline std::filesystem::path WriteRunnableChain(const std::filesystem::path& fil
     EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok) << file;
     return file;
 }
+
+// A calculated report project of two branch lines of four heads, its pipe
+// library in a folder beside it, saved in `folder` as Zoom.qlw.
+inline std::filesystem::path WriteCalculatedReportProjectIn(const std::filesystem::path& folder)
+{
+    Project p;
+    ProgramState s;
+    std::filesystem::create_directories(folder / "lib");
+    EXPECT_TRUE(MakeCalculatedReportProject(p, s, folder / "lib", 2, 4));
+    s.InputsChanged = 0;
+    QuietMessageSink sink;
+    const std::filesystem::path file = folder / "Zoom.qlw";
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok);
+    return file;
+}
+
+// The runnable chain opened with Ctrl+O as the session's first action, with
+// its project data and pipe data windows open.
+struct ChainJourney : Journey {
+    std::filesystem::path file;
+
+    void OpenChain(int unitSystem = 0, const std::function<void(Project&)>& edit = {})
+    {
+        Start();
+        Main()->resize(1500, 1000);
+        Settle();
+        file = WriteRunnableChain(home / "KEYS.qlw", edit, unitSystem);
+        Open(file);
+        ASSERT_NE(FindVisible(QStringLiteral("frmGPD")), nullptr);
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    }
+
+    // The window of that form name brought up by its tool, in front.
+    QWidget* Bring(const char* window, const char* tool)
+    {
+        Trigger(QString::fromLatin1(tool));
+        QWidget* w = FindVisible(QString::fromLatin1(window));
+        if (w) {
+            w->activateWindow();
+            Settle(5);
+        }
+        return w;
+    }
+};
 
 // A sprinkler project of material 4 pipes typed row by row, as the network
 // journeys write them: Sprinkler discharge, K 5.6 by default.

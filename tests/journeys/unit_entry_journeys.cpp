@@ -201,15 +201,7 @@ TEST(UnitEntryJourney, AHoseProjectsSolutionGridHeadsTheHoseFlow)
 TEST(UnitEntryJourney, ThePreviewZoomIsTheNumberTyped)
 {
     TempFolder root;
-    Project p;
-    ProgramState s;
-    fs::create_directories(root / "lib");
-    ASSERT_TRUE(MakeCalculatedReportProject(p, s, root / "lib", 2, 4));
-    s.InputsChanged = 0;
-    QuietMessageSink sink;
-    const fs::path file = root / "Zoom.qlw";
-    ASSERT_TRUE(WriteProjectFile(p, s, file, sink).ok);
-    UnitEntryJourney j(file.string());
+    UnitEntryJourney j(WriteCalculatedReportProjectIn(root.Path()).string());
     j.Start();
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
     QWidget* preview = j.FindVisible(QStringLiteral("frmPreview"));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenuBar>
@@ -401,6 +402,10 @@ bool Control::processKey(QKeyEvent& e) {
     const bool swallowed = original != 0 && code == 0;
     if (!swallowed && code && applyEditKey(code, shift)) return true;
     const int ch = charCodeOf(e);
+    // Ctrl with a letter is a shortcut for a box, never an edit (Ctrl+H would
+    // reach the filters as a Backspace): only the clipboard's keys go on.
+    if ((kind() == ControlKind::TextBox || kind() == ControlKind::ComboBox) && ctrlLetterEditsNothing(ch, e))
+        return true;
     if (ch) {
         const int result = raiseKeyPress(ch);
         // A key a KeyDown handler used (an accelerator, a focus move) is done
@@ -416,12 +421,31 @@ bool Control::processKey(QKeyEvent& e) {
     return applyNonCharKey(original, shift, e);
 }
 
+void Control::processInputMethod(const QInputMethodEvent& e) {
+    for (const char32_t c : e.commitString().toUcs4()) {
+        if (c < 32 || c == 127) continue;
+        const int code = raiseKeyPress(static_cast<int>(c));
+        if (code == 0) continue;
+        // The character as a key that types it, so that each kind puts it in
+        // as it puts in a typed one.
+        const char32_t typed = static_cast<char32_t>(code);
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&typed, 1));
+        applyChar(code, key);
+    }
+}
+
 bool Control::filterEvent(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     switch (e->type()) {
     case QEvent::KeyPress:
         if (rawKey_) return false;
         return processKey(*static_cast<QKeyEvent*>(e));
+    case QEvent::InputMethod:
+        // The widget never sees it: neither the composing text nor a commit
+        // may enter past KeyPress.
+        processInputMethod(*static_cast<QInputMethodEvent*>(e));
+        e->accept();
+        return true;
     case QEvent::KeyRelease: {
         if (rawKey_) return false;
         auto* ke = static_cast<QKeyEvent*>(e);

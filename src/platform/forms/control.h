@@ -12,6 +12,7 @@
 
 #include "platform/forms/event.h"
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QObject;
@@ -142,6 +143,11 @@ public:
     // Runs the key path as a typed key would: used by the event filter and by tests.
     // Returns true when the key was consumed.
     bool processKey(QKeyEvent& e);
+    // What an input method (a dead key, a compose sequence, an IME) hands the
+    // control: each committed character goes through KeyPress and in as a typed
+    // one; text still being composed is neither shown nor stored. Used by the
+    // event filter and by tests.
+    void processInputMethod(const QInputMethodEvent& e);
 
 protected:
     // Derived constructors create their widget and hand it here.

@@ -115,4 +115,11 @@ bool altKeyTypesNothing(const QKeyEvent& e) {
     return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && printableOf(e) != 0;
 }
 
+bool ctrlLetterEditsNothing(int charCode, const QKeyEvent& e) {
+    const Qt::KeyboardModifiers m = e.modifiers();
+    if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) return false;
+    if (e.key() < Qt::Key_A || e.key() > Qt::Key_Z) return false;
+    return charCode != 3 && charCode != 22 && charCode != 24;
+}
+
 }  // namespace quella::forms

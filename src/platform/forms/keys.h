@@ -46,5 +46,9 @@ int charCodeOf(const QKeyEvent& e);
 // Alt (without Ctrl) held with a key that carries text: a menu access key,
 // never a character. Ctrl+Alt with a character is AltGr, which types it.
 bool altKeyTypesNothing(const QKeyEvent& e);
+// Ctrl (without Alt) with a letter other than the clipboard's C, V and X: in a
+// box a shortcut only (KeyDown), never a character code such as Ctrl+H's 8
+// that a filter would take for Backspace.
+bool ctrlLetterEditsNothing(int charCode, const QKeyEvent& e);
 
 }  // namespace quella::forms

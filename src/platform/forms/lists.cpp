@@ -49,7 +49,6 @@ ComboBox::ComboBox(Container& parent, std::string name, int index, ComboStyle st
         e->setDragEnabled(false);
         e->setAcceptDrops(false);
         e->setContextMenuPolicy(Qt::NoContextMenu);
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
         box_->setCompleter(nullptr);
         QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) { Change(); });
     }

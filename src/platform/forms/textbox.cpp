@@ -37,7 +37,11 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
         QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString&) { Change(); });
         w = line_;
     }
-    w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Input methods stay on, so that dead keys and compose sequences give their
+    // characters; the layer takes every input-method event itself (Control), so
+    // a commit goes through KeyPress like a typed key, whether the box is
+    // locked, read-only toggled or not, and composing text is never shown.
+    w->setAttribute(Qt::WA_InputMethodEnabled, true);
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(w, &QWidget::customContextMenuRequested, w, [this](const QPoint& p) { showContextMenu(p); });
     attach(w);
@@ -193,6 +197,7 @@ void TextBox::typeText(const std::string& text, int caret) {
 void TextBox::putUserText(const QString& t, int caret) {
     setWidgetText(t);
     setSelection(caret, 0);
+    if (pasting_ > 0) return;
     // Text the Change handlers set is part of this edit.
     ++userEdit_;
     struct Done {
@@ -277,22 +282,55 @@ void TextBox::typeChar(int charCode) {
 }
 
 void TextBox::paste(const std::string& text) {
+    if (locked_) return;
     if (pasteHook_) {
-        if (locked_) return;
         if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
         return;
     }
-    const QString q = QString::fromStdString(text);
-    for (const char32_t c : q.toUcs4()) {
-        if (c == '\r') continue;
-        if (c == '\n' && !multiLine_) break;
-        int code = c == '\n' ? Key::Return : static_cast<int>(c);
-        if (code < 32 && code != Key::Return) continue;
-        code = raiseKeyPress(code);
-        if (code == 0 || code == 22 || code == 24 || code == 3) continue;
-        typeChar(code);
+    // Without a hook of its own the box tries the text through KeyPress, a
+    // character at a time as typed keys; it goes in as one edit only if every
+    // character passes. A refused one leaves the box as it was, and Change,
+    // which stores the box, waits for the whole paste.
+    const QString before = qtext();
+    const int start = SelStart(), length = SelLength();
+    const std::optional<QString> undoBefore = undoText_;
+    const bool runBefore = typingRun_;
+    bool refused = false;
+    {
+        ++pasting_;
+        struct Done {
+            int& n;
+            ~Done() { --n; }
+        } done{pasting_};
+        const QString q = QString::fromStdString(text);
+        for (const char32_t c : q.toUcs4()) {
+            if (c == '\r') continue;
+            if (c == '\n' && !multiLine_) break;
+            int code = c == '\n' ? Key::Return : static_cast<int>(c);
+            if (code < 32 && code != Key::Return) continue;
+            const QString at = qtext();
+            code = raiseKeyPress(code);
+            // A handler that put the character in itself leaves the text changed.
+            if (code == 0 && qtext() == at) {
+                refused = true;
+                break;
+            }
+            if (code == 0 || code == 22 || code == 24 || code == 3) continue;
+            typeChar(code);
+        }
     }
+    if (refused) {
+        setWidgetText(before);
+        setSelection(start, length);
+        undoText_ = undoBefore;
+        typingRun_ = runBefore;
+        return;
+    }
+    if (qtext() == before) return;
+    undoText_ = before;
+    typingRun_ = false;
+    putUserText(qtext(), SelStart());
 }
 
 void TextBox::cut() {

@@ -3,8 +3,11 @@
 // text, by code or by the user, also from inside a Change handler; setting the
 // same text fires nothing. Typed characters go KeyDown, KeyPress, then in at the
 // caret and selection as they stand after the handler. Pasting (Ctrl+V,
-// Shift+Insert, the context menu) feeds each character through KeyPress the
-// same way; dropping text and input methods are off.
+// Shift+Insert, the context menu) is all or nothing: through the box's paste
+// hook, or else each character through KeyPress as a typed key, the whole text
+// going in as one edit only when every character passes. Each character an
+// input method commits (a dead key, a compose sequence) goes through KeyPress
+// as a typed one; dropping text is off.
 
 #include <functional>
 #include <optional>
@@ -109,6 +112,7 @@ private:
     int maxLength_ = 0;
     int settingText_ = 0;
     int userEdit_ = 0;  // inside the Change of a user edit
+    int pasting_ = 0;   // inside a paste tried through KeyPress: Change waits for its end
     bool undoing_ = false;
     std::optional<QString> undoText_;
     // Where the last typed run stands, to join the next typed character to it.

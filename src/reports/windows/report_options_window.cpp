@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +289,14 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
             if (!static_cast<QKeyEvent*>(e)->isAutoRepeat()) keyIsDown_ = false;
             return false;
         }
+        if (e->type() == QEvent::InputMethod) {
+            // What an input method commits is typed: its digits go in, nothing else.
+            QString digits;
+            for (const QChar c : static_cast<QInputMethodEvent*>(e)->commitString())
+                if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+            if (!digits.isEmpty()) box->insert(digits);
+            return true;
+        }
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const int key = k->key();
@@ -298,16 +307,18 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
         if (key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home ||
             key == Qt::Key_End || key == Qt::Key_Tab || key == Qt::Key_Backtab)
             return false;
-        // Only the digits go in; Backspace and Ctrl+V are discarded too.
-        const QString text = k->text();
-        if (text.size() == 1 && text[0].isDigit() && !(k->modifiers() & Qt::ControlModifier)) return false;
-        return true;
+        // Only the digits go in; Backspace and Ctrl+V are discarded too. A key
+        // types what it types in every other box: Alt with a key types nothing,
+        // AltGr types its character.
+        const int ch = forms::charCodeOf(*k);
+        return !(ch >= '0' && ch <= '9');
     };
     for (int i = 0; i < 3; ++i) {
         gl->addWidget(new QLabel(labels[i], general), r, 0);
         auto* box = new QLineEdit(general);
         box->setObjectName(NumberBoxes[i]);
         box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->installEventFilter(keys);
         QObject::connect(box, &QLineEdit::textEdited, box, [this] { SetOutOfDate(); });
         QObject::connect(box, &QLineEdit::editingFinished, box, [this, name = std::string(NumberBoxes[i])] { LeaveBox(name); });

@@ -321,12 +321,29 @@ TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
     };
     int changes = 0;
     box.Change += [&] { ++changes; };
+    // All or nothing: a character the filter refuses leaves the box as it was.
+    box.setText("7");
+    box.setSelStart(1);
+    changes = 0;
     QApplication::clipboard()->setText(QStringLiteral("1a2-3"));
     QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(box.Text(), "123");
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(box.Text(), "7");
+    EXPECT_EQ(box.SelStart(), 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(box.CanUndo());
+    // Every character passing: the text goes in as one edit, one Change.
+    QApplication::clipboard()->setText(QStringLiteral("123"));
+    QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "7123");
+    EXPECT_EQ(changes, 1);
     QTest::keyClick(box.widget(), Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(box.Text(), "123123");
+    EXPECT_EQ(box.Text(), "7123123");
+    box.Undo();
+    EXPECT_EQ(box.Text(), "7123") << "a paste is one step";
+    // The context menu's Paste takes the same road.
+    QApplication::clipboard()->setText(QStringLiteral("4x"));
+    box.paste(QApplication::clipboard()->text().toStdString());
+    EXPECT_EQ(box.Text(), "7123");
 }
 
 TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange) {

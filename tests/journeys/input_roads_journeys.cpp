@@ -1,0 +1,315 @@
+// The roads by which characters enter a box besides a typed key: what a dead
+// key or an input method composes goes through the box's KeyPress as a typed
+// character does, so a number box refuses it as it refuses a letter and the
+// value typed is the value saved, while a text box takes it. Alt with a key
+// types nothing in the report windows' boxes either, as in every other box.
+
+#include "journeys/journey_fixture.h"
+#include "journeys/saved_projects.h"
+
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/forms/textbox.h"
+#include "platform/pagecanvas/qt/page_view.h"
+#include "project/numbers.h"
+#include "project/records.h"
+#include "reports/report_test_support.h"
+#include "services/control_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Text an input method is composing (a dead key waiting for its letter), and
+// text it commits, sent where the keyboard sends: to the widget with the focus.
+void Compose(QWidget* w, const QString& preedit)
+{
+    QInputMethodEvent e(preedit, {});
+    QApplication::sendEvent(w, &e);
+    Settle(5);
+}
+void Commit(QWidget* w, const QString& text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+    Settle(5);
+}
+// A dead key, then the key that completes it: the input method shows the
+// accent while it waits and commits the composed character.
+void DeadKey(QWidget* w, const char* accent, const char* composed)
+{
+    Compose(w, QString::fromUtf8(accent));
+    Commit(w, QString::fromUtf8(composed));
+}
+
+std::string Number(float v) { return FormatNumber(v, "0.0##", "."); }
+
+using RoadsJourney = ChainJourney;
+
+// ---------------------------------------------------------------------------
+// Number boxes: the value typed is the value saved
+
+// With a German layout the accents are dead keys and "³" an input method's
+// character; on US-International the apostrophe is a dead key too. In a pipe
+// length and in General Project Data's hose allowance none of them goes in,
+// and Ctrl+S saves the number typed.
+TEST(InputRoadsJourney, ComposedCharactersInANumberBoxLeaveTheValueTypedToBeSaved)
+{
+    struct Case {
+        const char* window;
+        const char* tool;
+        const char* box;
+        int index;
+        const char* typed;
+        std::function<void(QWidget*)> compose;
+        std::function<std::string(const Project&)> saved;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"frmEEPipeData", "ToolEnterEditPipeData", "txtPipeLength", 1, "4.0",
+         [](QWidget* w) {
+             DeadKey(w, "\u00b4", "\u00e9");
+             Commit(w, QString::fromUtf8("\u00b3"));
+         },
+         [](const Project& p) { return Number(p.PipeDataRows[1].Length); }, "4.0"},
+        {"frmGPD", "ToolGPD", "txtOutsideHoseStreamAllowance", -1, "946.35",
+         [](QWidget* w) {
+             DeadKey(w, "\u00b4", "\u00e9");
+             DeadKey(w, "`", "\u00e0");
+             DeadKey(w, "^", "\u00b2");
+         },
+         [](const Project& p) { return Number(p.SystemData.OutsideHoseStreamAllowance); }, "946.35"},
+        // US-International: the apostrophe waits for its letter; a space commits it alone.
+        {"frmEEPipeData", "ToolEnterEditPipeData", "txtPipeLength", 2, "12",
+         [](QWidget* w) { DeadKey(w, "'", "'"); },
+         [](const Project& p) { return Number(p.PipeDataRows[2].Length); }, "12.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.box + " " + c.typed);
+        RoadsJourney j;
+        // A refused character may be told in the box's own words.
+        j.AnswerEveryQuestion();
+        j.OpenChain();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_NE(j.Bring(c.window, c.tool), nullptr);
+        forms::TextBox* box = j.TextBoxIn(c.window, c.box, c.index);
+        ASSERT_NE(box, nullptr);
+        Journey::TypeOver(box, QString::fromLatin1(c.typed));
+        ASSERT_EQ(box->Text(), c.typed);
+        c.compose(QApplication::focusWidget());
+        EXPECT_EQ(box->Text(), c.typed) << "a composed character is refused as a letter is";
+        Journey::Key(Qt::Key_Tab);
+        j.Save();
+        EXPECT_EQ(c.saved(ReadSavedProject(j.file)), c.expected);
+    }
+}
+
+// A text box takes what a dead key composes: the title saved is "Café".
+TEST(InputRoadsJourney, ATitleTakesTheCharacterADeadKeyComposes)
+{
+    RoadsJourney j;
+    j.OpenChain();
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NE(j.Bring("frmGPD", "ToolGPD"), nullptr);
+    forms::TextBox* title = j.TextBoxIn("frmGPD", "txtProjectTitle");
+    ASSERT_NE(title, nullptr);
+    Journey::TypeOver(title, QStringLiteral("Caf"));
+    QWidget* w = QApplication::focusWidget();
+    Compose(w, QString::fromUtf8("\u00b4"));
+    EXPECT_EQ(title->Text(), "Caf") << "the accent waiting for its letter is not in the title";
+    Commit(w, QString::fromUtf8("\u00e9"));
+    EXPECT_EQ(title->Text(), "Caf\u00e9");
+    Journey::Key(Qt::Key_Tab);
+    j.Save();
+    EXPECT_EQ(Trim(ReadSavedProject(j.file).ProjectHeader.Title.str()), "Caf\u00e9");
+}
+
+// ---------------------------------------------------------------------------
+// Every box of every data window
+
+// The windows a project's designer opens, each by its tool.
+const char* const kWindowTools[] = {
+    "ToolGPD",        "ToolEnterEditPipeData", "ToolNodalEditor",         "ToolCalculation",         "ToolPipeDB",
+    "ToolPumpDB",     "ToolOptions",           "ToolSprinklerCalculator", "ToolBranchLineCalculator",
+};
+
+// Every text box of every form shown, by the forms layer's walk of each form.
+std::vector<QPointer<QWidget>> EveryShownTextBox()
+{
+    std::set<forms::Form*> forms;
+    for (QWidget* w : QApplication::allWidgets())
+        if (forms::Control* c = forms::controlOf(w); c && w->isVisible() && c->form()) forms.insert(c->form());
+    std::vector<QPointer<QWidget>> boxes;
+    for (forms::Form* f : forms)
+        for (forms::Control* c : EveryControl(*f))
+            if (dynamic_cast<forms::TextBox*>(c) && c->widget()) boxes.emplace_back(c->widget());
+    return boxes;
+}
+
+class EveryBoxInputMethod : public ::testing::TestWithParam<int> {};
+
+// In US and SI, every box that refuses a typed letter refuses an input
+// method's "é", "²" and a dead-key "é" as well, told as the letter is told,
+// and a pasted text with a letter in it; every box that takes a letter takes
+// "é" as it takes the typed key "é"; Ctrl+H edits no box.
+TEST_P(EveryBoxInputMethod, AComposedCharacterDoesWhatTheSameCharacterTypedDoes)
+{
+    const int unitSystem = GetParam();
+    RoadsJourney j;
+    j.AnswerEveryQuestion();  // refusals are told; the words are compared, not scripted
+    j.OpenChain(unitSystem);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (const char* tool : kWindowTools) EXPECT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
+    Settle();
+    int numberBoxes = 0, textBoxes = 0;
+    std::set<std::string> formsTried;
+    // One element of each control array: its elements share their key filter.
+    std::set<std::pair<std::string, std::string>> arraysTried;
+    const auto toldSince = [&j](std::size_t from) {
+        const std::vector<std::string> all = j.dialogs.messageTexts();
+        return std::vector<std::string>(all.begin() + static_cast<long>(std::min(from, all.size())), all.end());
+    };
+    for (const QPointer<QWidget>& w : EveryShownTextBox()) {
+        auto* box = w ? dynamic_cast<forms::TextBox*>(forms::controlOf(w)) : nullptr;
+        if (!box) continue;
+        Journey::ChooseTabsAbove(w);
+        if (!w->isVisible() || !box->Enabled()) continue;
+        if (box->Index() >= 0 && !arraysTried.insert({box->form()->Name(), box->Name()}).second) continue;
+        const std::string where = box->form()->Name() + " " + box->Name() + "(" + std::to_string(box->Index()) + ")";
+        SCOPED_TRACE(where);
+        w->window()->activateWindow();
+        box->SetFocus();
+        Settle(5);
+        QTest::keyClick(w, Qt::Key_End);
+        const std::string before = box->Text();
+        const std::size_t toldBefore = j.dialogs.messageTexts().size();
+        QTest::keyClick(w, Qt::Key_Q);
+        Settle(5);
+        const bool takesLetter = box->Text() != before;
+        if (takesLetter) {
+            QTest::keyClick(w, Qt::Key_Backspace);
+            Settle(5);
+            if (box->Text() != before) continue;  // a box that rewrites what it takes is not one to compare
+            // The typed key "é", as a layout that has it gives it.
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Eacute, QString::fromUtf8("\u00e9"), Qt::NoModifier);
+            Settle(5);
+            const bool takesTyped = box->Text() != before;
+            if (takesTyped) QTest::keyClick(w, Qt::Key_Backspace);
+            Settle(5);
+            Commit(w, QString::fromUtf8("\u00e9"));
+            EXPECT_EQ(box->Text() != before, takesTyped) << "an input method's \u00e9 goes as the typed one";
+            if (box->Text() != before) QTest::keyClick(w, Qt::Key_Backspace);
+            ++textBoxes;
+        } else {
+            const std::vector<std::string> letterWords = toldSince(toldBefore);
+            for (const char* road : {"commit \u00e9", "commit \u00b2", "dead key \u00b4 e"}) {
+                SCOPED_TRACE(road);
+                const std::size_t n = j.dialogs.messageTexts().size();
+                if (road[0] == 'd')
+                    DeadKey(w, "\u00b4", "\u00e9");
+                else
+                    Commit(w, QString::fromUtf8(road + 7));
+                EXPECT_EQ(box->Text(), before) << "refused as a letter is";
+                EXPECT_EQ(toldSince(n), letterWords) << "told as a letter is";
+            }
+            // A paste with a letter in it goes in whole or not at all.
+            QApplication::clipboard()->setText(QStringLiteral("1q"));
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+            Settle(5);
+            EXPECT_EQ(box->Text(), before) << "Ctrl+V of a text with a letter is refused whole";
+            ++numberBoxes;
+        }
+        // Ctrl with a letter edits nothing (Ctrl+H is no Backspace).
+        QTest::keyClick(w, Qt::Key_H, Qt::ControlModifier);
+        Settle(5);
+        EXPECT_EQ(box->Text(), before) << "Ctrl+H";
+        formsTried.insert(box->form()->Name());
+        Settle(5);
+    }
+    std::string names;
+    for (const std::string& f : formsTried) names += f + " ";
+    RecordProperty("numberBoxes", numberBoxes);
+    RecordProperty("textBoxes", textBoxes);
+    RecordProperty("forms", names);
+    EXPECT_GE(numberBoxes, 100) << names;
+    EXPECT_GE(textBoxes, 20) << names;
+    EXPECT_GE(formsTried.size(), 9u) << names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, EveryBoxInputMethod, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "SI" : "US"; });
+
+// ---------------------------------------------------------------------------
+// The report windows' boxes
+
+// Print Preview's Zoom box and Report Options' page and line-spacing boxes
+// are not boxes of the forms layer; Alt with a key types nothing in them too,
+// and an input method's letter does not go in where a typed one does not.
+TEST(InputRoadsJourney, AltWithAKeyTypesNothingInTheReportWindowsBoxes)
+{
+    TempFolder root;
+    Journey j(WriteCalculatedReportProjectIn(root.Path()).string());
+    j.Start();
+
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
+    QWidget* preview = j.FindVisible(QStringLiteral("frmPreview"));
+    ASSERT_NE(preview, nullptr);
+    auto* view = preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview"));
+    auto* zoom = preview->findChild<QComboBox*>(QStringLiteral("ToolZoom"));
+    ASSERT_TRUE(view && zoom && zoom->lineEdit());
+    Journey::Click(zoom->lineEdit());
+    SelectWithTheKeysAndType(zoom->lineEdit(), QStringLiteral("75"));
+    EXPECT_EQ(view->zoom(), 75);
+    Journey::AltWith(Qt::Key_M);
+    EXPECT_EQ(zoom->currentText().toStdString(), "75");
+    EXPECT_EQ(view->zoom(), 75);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    if (QWidget* bar = QApplication::focusWidget(); bar && bar != zoom) QTest::keyClick(bar, Qt::Key_Escape);
+    Settle(5);
+
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolReportOptions")));
+    QWidget* options = j.FindVisible(QStringLiteral("frmReportOptions"));
+    ASSERT_NE(options, nullptr);
+    for (const char* name : {"txtStartingPageNo", "txtEndingPageNo", "txtLineSpacing"}) {
+        SCOPED_TRACE(name);
+        auto* box = options->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr);
+        Journey::ChooseTabsAbove(box);
+        options->activateWindow();
+        box->setFocus();
+        Settle(5);
+        QTest::keyClick(box, Qt::Key_End);
+        const QString before = box->text();
+        QTest::keyClick(box, Qt::Key_5, Qt::AltModifier);
+        EXPECT_EQ(box->text(), before) << "Alt+5 types nothing";
+        Commit(box, QString::fromUtf8("\u00e9"));
+        EXPECT_EQ(box->text(), before) << "an input method's letter is refused as a typed one is";
+        QTest::keyClick(box, Qt::Key_5);
+        EXPECT_EQ(box->text(), before + "5") << "a digit typed goes in";
+        Commit(box, QStringLiteral("7"));
+        EXPECT_EQ(box->text(), before + "57") << "a digit an input method gives goes in";
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(box->text(), before + "57") << "Backspace is discarded, as before";
+    }
+}
+
+}  // namespace
+}  // namespace quella::testing
