@@ -615,6 +615,13 @@ FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem:
     return r;
 }
 
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& to, std::string_view bytes)
+{
+    std::filesystem::path target;
+    if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
+    return WriteFileSafely(target, bytes);
+}
+
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::string bytes;
