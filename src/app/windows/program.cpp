@@ -58,6 +58,10 @@ struct Program::Parts {
     forms::Screen screen;
     Readiness readiness = Readiness::Ready;
     std::unique_ptr<OnceWriteReporter> settingsWrites;
+    // The settings files are written once per user action; the start is one,
+    // from here until the main window stands.
+    ProfileBatch settingsBatch;
+    ProfileBatch::Hold starting;
     std::unique_ptr<StartupFolders> folders;
     INIFileHandler settings;
     Project project;
@@ -108,6 +112,9 @@ void Program::Parts::Build()
     folders = std::make_unique<StartupFolders>(locations);
     folders->SetWriteReporter(settingsWrites.get());
     settings.SetWriteReporter(settingsWrites.get());
+    folders->SetWriteBatch(&settingsBatch);
+    settings.SetWriteBatch(&settingsBatch);
+    starting = settingsBatch.Begin();
     shipped = FindShippedFilesFolder(CurrentExecutablePath(), setup.sourceDataFolder);
     DialogLocateUi locateUi(dialogs);
     if (!InitializeGlobalSettings(*folders, shipped, locateUi, settings, project, state, session, globals)) {
@@ -151,7 +158,7 @@ void Program::Parts::Build()
     pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = colors.get();
     pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
-    pumpLinks.writer = WriteFileSafely;
+    pumpLinks.writer = WriteFileThroughOwnLinks;
     // The pipe rows and the field help are handed in below, once they are built.
     firePump = std::make_unique<FirePumpWindow>(
         FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
@@ -294,7 +301,11 @@ void Program::Parts::Build()
                         [&startupFolders] { return startupFolders.PerUserSettings(); });
 }
 
-Program::Program(ProgramSetup setup) : parts_(std::make_unique<Parts>(std::move(setup))) { parts_->Build(); }
+Program::Program(ProgramSetup setup) : parts_(std::make_unique<Parts>(std::move(setup)))
+{
+    parts_->Build();
+    if (parts_->readiness != Readiness::Ready) parts_->starting.Release();
+}
 
 Program::~Program() = default;
 
@@ -311,10 +322,14 @@ void Program::Start(bool withSplash)
     MainWindow& main = *p.mainWindow;
     if (!withSplash) {
         main.Show();
+        p.starting.Release();
         return;
     }
     p.splash = std::make_unique<SplashWindow>(p.screen, FindFileNoCase(p.shipped.string(), p.globals.LogoFileName),
-                                              p.globals.VersionText, [&main] { main.Show(); });
+                                              p.globals.VersionText, [&p, &main] {
+                                                  main.Show();
+                                                  p.starting.Release();
+                                              });
     main.SetSplash(p.splash.get());
     p.splash->Show();
 }
