@@ -63,8 +63,8 @@ private:
 };
 
 struct Figures {
-    int startWrites = 0, openWrites = 0, exitWrites = 0;
-    double startSeconds = 0, openSeconds = 0, exitSeconds = 0;
+    int setUpWrites = 0, startWrites = 0, openWrites = 0, exitWrites = 0;
+    double setUpSeconds = 0, startSeconds = 0, openSeconds = 0, exitSeconds = 0;
 };
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -91,8 +91,12 @@ Figures StartOpenExit(bool held)
             project = WriteChain(home / "work" / "Plant.qlw", 3);
             return std::string();
         });
+        // What the set-up wrote (a first start's defaults), before the start proper.
+        f.setUpWrites = writes->Take();
+        const auto starting = Clock::now();
         j.Start();
-        f.startSeconds = SecondsSince(started);
+        f.startSeconds = SecondsSince(starting);
+        f.setUpSeconds = std::chrono::duration<double>(starting - started).count();
         f.startWrites = writes->Take();
 
         j.dialogs.queueFile(project.string());
@@ -113,25 +117,29 @@ Figures StartOpenExit(bool held)
         EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
     }
     if (lockFd >= 0) ::close(lockFd);
-    std::printf("[ settings ] %s: start %.2f s, %d writes; open %.2f s, %d writes; exit %.2f s, %d writes\n",
-                held ? "folder held" : "folder free", f.startSeconds, f.startWrites, f.openSeconds, f.openWrites,
-                f.exitSeconds, f.exitWrites);
+    std::printf("[ settings ] %s: set-up %.2f s, %d writes; start %.2f s, %d writes; open %.2f s, %d writes; exit "
+                "%.2f s, %d writes\n",
+                held ? "folder held" : "folder free", f.setUpSeconds, f.setUpWrites, f.startSeconds, f.startWrites,
+                f.openSeconds, f.openWrites, f.exitSeconds, f.exitWrites);
     return f;
 }
 
 TEST(SettingsBatchJourney, AStartAnOpenAndAnExitWriteTheSettingsOnceEach)
 {
     const Figures free = StartOpenExit(false);
-    EXPECT_EQ(free.startWrites, 1);
+    EXPECT_EQ(free.setUpWrites, 1);
+    EXPECT_LE(free.startWrites, 1);
     EXPECT_LE(free.openWrites, 1);
     EXPECT_EQ(free.exitWrites, 1);
 
     // Another user's shared lock on the folder: each action waits once at most.
     const Figures held = StartOpenExit(true);
-    EXPECT_EQ(held.startWrites, 1);
+    EXPECT_EQ(held.setUpWrites, 1);
+    EXPECT_LE(held.startWrites, 1);
     EXPECT_LE(held.openWrites, 1);
     EXPECT_EQ(held.exitWrites, 1);
-    EXPECT_LT(held.startSeconds - free.startSeconds, 1.0);
+    EXPECT_LT(held.setUpSeconds - free.setUpSeconds, 1.0);
+    EXPECT_LT(held.startSeconds - free.startSeconds, 0.6);
     EXPECT_LT(held.openSeconds - free.openSeconds, 0.6);
     EXPECT_LT(held.exitSeconds - free.exitSeconds, 0.6);
 }

@@ -58,8 +58,8 @@ struct Program::Parts {
     forms::Screen screen;
     Readiness readiness = Readiness::Ready;
     std::unique_ptr<OnceWriteReporter> settingsWrites;
-    // The settings files are written once per user action; the start is one,
-    // from here until the main window stands.
+    // The settings files are written once per user action: the set-up is one,
+    // and the start from Start until the main window stands.
     ProfileBatch settingsBatch;
     ProfileBatch::Hold starting;
     std::unique_ptr<StartupFolders> folders;
@@ -114,7 +114,8 @@ void Program::Parts::Build()
     settings.SetWriteReporter(settingsWrites.get());
     folders->SetWriteBatch(&settingsBatch);
     settings.SetWriteBatch(&settingsBatch);
-    starting = settingsBatch.Begin();
+    // What the set-up writes (a first start's defaults, the folders found) is one write.
+    const auto settingUp = settingsBatch.Begin();
     shipped = FindShippedFilesFolder(CurrentExecutablePath(), setup.sourceDataFolder);
     DialogLocateUi locateUi(dialogs);
     if (!InitializeGlobalSettings(*folders, shipped, locateUi, settings, project, state, session, globals)) {
@@ -301,11 +302,7 @@ void Program::Parts::Build()
                         [&startupFolders] { return startupFolders.PerUserSettings(); });
 }
 
-Program::Program(ProgramSetup setup) : parts_(std::make_unique<Parts>(std::move(setup)))
-{
-    parts_->Build();
-    if (parts_->readiness != Readiness::Ready) parts_->starting.Release();
-}
+Program::Program(ProgramSetup setup) : parts_(std::make_unique<Parts>(std::move(setup))) { parts_->Build(); }
 
 Program::~Program() = default;
 
@@ -320,6 +317,7 @@ void Program::Start(bool withSplash)
     Parts& p = *parts_;
     if (p.readiness != Readiness::Ready) return;
     MainWindow& main = *p.mainWindow;
+    p.starting = p.settingsBatch.Begin();
     if (!withSplash) {
         main.Show();
         p.starting.Release();
