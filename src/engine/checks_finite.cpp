@@ -7,6 +7,7 @@
 // the project file) can hold.
 #include <cmath>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 #include "engine/engine.h"
@@ -44,6 +45,15 @@ std::string OutOfBounds(float value, const Bounds& b, const std::string& what, c
     return what + " is " + SingleToText(value, decimalChar) + b.unit +
            ", which no sprinkler network can have.  You must enter a value from " + DoubleToText(b.low) + " to " +
            DoubleToText(b.high) + b.unit + " for calculations to proceed.";
+}
+
+// As a negative sprinkler area is told, for a value of the project data.
+std::string NegativeMessage(const std::string& name)
+{
+    std::string capital = name;
+    capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+    return capital + " is negative.  You must enter " + (name[0] == 'i' || name[0] == 'o' ? "an " : "a ") + name +
+           " as a value greater than or equal to zero for calculations to proceed.";
 }
 
 }  // namespace
@@ -129,10 +139,24 @@ int Engine::CheckFiniteInputs()
               {sd.TestFlowRate[s], "The flow rate of the water supply"}})
             if (!Finite(value)) return inputError(what + std::string(FiniteTail));
 
+    // The design figures of the project data, as a file may bring them: a
+    // density or an allowance that is not a number, or is below zero, is
+    // refused as a sprinkler area is, not calculated as something else.
+    for (const auto& [value, what, name] :
+         {std::tuple<float, const char*, const char*>{sd.MinimumDesiredDensity, "The minimum desired density",
+                                                      "minimum desired density"},
+          {sd.InRackSprinklerAllowance, "The in-rack sprinkler allowance", "in-rack sprinkler allowance"},
+          {sd.InsideHoseStreamAllowance, "The inside hose stream allowance", "inside hose stream allowance"},
+          {sd.OutsideHoseStreamAllowance, "The outside hose stream allowance", "outside hose stream allowance"}}) {
+        if (!Finite(value)) return inputError(what + std::string(FiniteTail));
+        if (value < 0) return inputError(NegativeMessage(name));
+    }
+
     const CalculationRecord& cd = pj.CalculationData;
     auto option = [&](double value, const std::string& what) { return Finite(value) ? 0 : inputError(what + FiniteTail); };
     if (option(cd.MinHMDPressure, "The minimum residual pressure at the HMD sprinkler node") ||
         option(cd.MinDesiredDensity, "The minimum desired density") ||
+        (cd.MinDesiredDensity < 0 && inputError(NegativeMessage("minimum desired density"))) ||
         option(cd.MaxNodePressureImbalance, "The maximum nodal pressure imbalance") ||
         option(cd.AverageNodePressureImbalance, "The average nodal pressure imbalance") ||
         option(cd.MaxAllowableWaterVelocity, "The maximum allowable water velocity") ||

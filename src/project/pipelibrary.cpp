@@ -164,8 +164,9 @@ FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesyste
         image.replace(static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength, rec.size(), rec);
     }
     // The whole image replaces the file at once (temporary file, flush, rename),
-    // so a failure or a crash never leaves a damaged library.
-    return WriteFileSafely(path, image);
+    // so a failure or a crash never leaves a damaged library; a library the
+    // user links to (a team's) gets the change, and the link stays.
+    return WriteFileThroughOwnLinks(path, image);
 }
 
 }  // namespace quella

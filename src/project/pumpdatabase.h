@@ -3,7 +3,8 @@
 // five points of their curve, in gpm and psi. The file is a sequence of 130-byte
 // little-endian records without header; a trailing piece shorter than a record
 // is no pump. Every write replaces the whole file through WriteFileSafely, so
-// the file is always either its old or its new self.
+// the file is always either its old or its new self; a Pump.dat that is the
+// user's link to another file writes that file and stays a link.
 
 #include <array>
 #include <cstddef>
@@ -58,17 +59,17 @@ int FindPumpByName(const std::vector<PumpRecord>& records, std::string_view text
 // Two names that the list and the file take for the same pump.
 bool PumpNamesEqual(std::string_view a, std::string_view b);
 
-// How the whole file is written: WriteFileSafely, or a stand-in in tests.
+// How the whole file is written: WriteFileThroughOwnLinks, or a stand-in in tests.
 using PumpFileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 
 // The whole file from the records.
 FileResult WritePumpDatabase(const std::filesystem::path& file, const std::vector<PumpRecord>& records,
-                             const PumpFileWriter& writer = WriteFileSafely);
+                             const PumpFileWriter& writer = WriteFileThroughOwnLinks);
 // Record `number` (1-based) replaced, or appended when it is past the last one.
 FileResult SavePumpRecord(const std::filesystem::path& file, int number, const PumpRecord& record,
-                          const PumpFileWriter& writer = WriteFileSafely);
+                          const PumpFileWriter& writer = WriteFileThroughOwnLinks);
 // The file without record `number`; the others keep their bytes and order.
 FileResult DeletePumpRecord(const std::filesystem::path& file, int number,
-                            const PumpFileWriter& writer = WriteFileSafely);
+                            const PumpFileWriter& writer = WriteFileThroughOwnLinks);
 
 }  // namespace quella

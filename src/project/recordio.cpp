@@ -358,8 +358,12 @@ bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
     if (name.empty()) return true;
     const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
     // Another process that keeps the folder locked holds up no save: the
-    // leftovers wait for the next write.
-    const FolderLock noWriteStarts(folder, LOCK_EX, locks);
+    // leftovers wait for the next write. The clean-up is not waited for at
+    // all, so a folder held elsewhere costs a user action no more than the
+    // one wait of its write.
+    SaveLocks atOnce = locks;
+    atOnce.patience = std::chrono::milliseconds(0);
+    const FolderLock noWriteStarts(folder, LOCK_EX, atOnce);
     if (noWriteStarts.HeldElsewhere()) return false;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return true;
@@ -613,6 +617,13 @@ FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem:
     r.message = path.string() + " is a link to " + (ec ? std::string("a file") : dest.string()) +
                 ", which cannot be found.";
     return r;
+}
+
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& to, std::string_view bytes)
+{
+    std::filesystem::path target;
+    if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
+    return WriteFileSafely(target, bytes);
 }
 
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)

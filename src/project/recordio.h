@@ -159,6 +159,12 @@ void RemoveSaveLeftovers(const std::filesystem::path& target);
 // to nothing.
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
 
+// WriteFileSafely to where ResolveLinkedFile leads: a file the user reached
+// through a link of the user's own (a library shared with a team, say) gets
+// the bytes and the link stays, instead of a new file of the user's replacing
+// the link. A link another user planted is refused, writing nothing.
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& to, std::string_view bytes);
+
 // How a whole file is written: WriteFileSafely, or a stand-in in tests.
 using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 

@@ -69,7 +69,7 @@ public:
         // Field help: Copy asks it for the "FirePumpCopyPump" list, whose pick
         // comes back to CopyPump; while there is none, Copy stays disabled.
         HelpService* help = nullptr;
-        // How Pump.dat is written (WriteFileSafely; tests stand in for a failing disk).
+        // How Pump.dat is written (WriteFileThroughOwnLinks; tests stand in for a failing disk).
         PumpFileWriter writer;
 
         // The links left empty, told on the window when it opens (after the

@@ -45,6 +45,10 @@ public:
 
     // Writes that fail are told to the reporter (the program says so once).
     void SetWriteReporter(ProfileWriteReporter* reporter) { reporter_ = reporter; }
+    // Writes are held back while the batch holds, and made once at its end.
+    void SetWriteBatch(ProfileBatch* batch) { batch_ = batch; }
+    // Holds the writes back until the hold ends (nothing without a batch).
+    [[nodiscard]] ProfileBatch::Hold HoldWrites() const { return batch_ ? batch_->Begin() : ProfileBatch::Hold(); }
 
 protected:
     ProfileAccessorBase() = default;
@@ -53,12 +57,13 @@ protected:
     // The file, read once and kept while it does not change.
     ProfileFile File() const
     {
-        if (!file_ || file_->Path() != fileName_ || file_->Reporter() != reporter_)
-            file_.emplace(fileName_, reporter_);
+        if (!file_ || file_->Path() != fileName_ || file_->Reporter() != reporter_ || file_->Batch() != batch_)
+            file_.emplace(fileName_, reporter_, batch_);
         return *file_;
     }
     std::string fileName_;
     ProfileWriteReporter* reporter_ = nullptr;
+    ProfileBatch* batch_ = nullptr;
 
 private:
     mutable std::optional<ProfileFile> file_;

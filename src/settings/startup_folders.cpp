@@ -75,7 +75,7 @@ fs::path StartupFolders::ProgramIniFile() const
 std::int16_t StartupFolders::GetProgramIniInteger(std::string_view section, std::string_view key,
                                                   std::int16_t defaultValue) const
 {
-    const auto text = ProfileFile(FindFileNoCase(programFolder_, kProgramIniName)).Read(section, key);
+    const auto text = ProfileFile(FindFileNoCase(programFolder_, kProgramIniName), nullptr, batch_).Read(section, key);
     if (!text)
         return defaultValue;
     std::size_t i = text->find_first_not_of(" \t");
@@ -95,7 +95,7 @@ std::int16_t StartupFolders::GetProgramIniInteger(std::string_view section, std:
 std::string StartupFolders::ReadProgramIniString(std::string_view section, std::string_view key,
                                                  std::string_view defaultValue) const
 {
-    return ProfileFile(ProgramIniFile()).ReadString(section, key, defaultValue);
+    return ProfileFile(ProgramIniFile(), nullptr, batch_).ReadString(section, key, defaultValue);
 }
 
 std::int16_t StartupFolders::ReadProgramIniInteger(std::string_view section, std::string_view key,
@@ -115,7 +115,7 @@ std::int32_t StartupFolders::ReadProgramIniLong(std::string_view section, std::s
 bool StartupFolders::WriteProgramIniString(std::string_view section, std::string_view key,
                                            std::string_view value)
 {
-    return ProfileFile(ProgramIniFile(), reporter_).Write(section, key, value);
+    return ProfileFile(ProgramIniFile(), reporter_, batch_).Write(section, key, value);
 }
 
 fs::path StartupFolders::GetWindowsDirectoryPath() const

@@ -69,6 +69,8 @@ public:
     // Failed writes of QUELLA.ini, WIN.INI and the per-user settings are told here.
     void SetWriteReporter(ProfileWriteReporter* reporter) { reporter_ = reporter; }
     ProfileWriteReporter* WriteReporter() const { return reporter_; }
+    // The settings files' writes go through the batch, held back while it holds.
+    void SetWriteBatch(ProfileBatch* batch) { batch_ = batch; }
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
 
     // The program settings file once start-up has named it; until then the
@@ -118,6 +120,7 @@ private:
     std::filesystem::path programFolder_;
     std::filesystem::path iniFilePath_;
     ProfileWriteReporter* reporter_ = nullptr;
+    ProfileBatch* batch_ = nullptr;
 };
 
 // The folder's text as stored: no trailing separator (the root stays "/").

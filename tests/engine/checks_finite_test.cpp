@@ -59,6 +59,25 @@ TEST_F(FiniteInputTest, NonFiniteAndAbsurdInputsNeverCalculate)
          "The fire pump's flow of curve point 1" + tail},
         {"NaN supply test", [](EngineTest&, Project& p) { p.SystemData.TestResidualPressure[1] = NaN; },
          "The residual pressure of the water supply" + tail},
+        // The design figures a project file brings are refused as a bad sprinkler area is, whatever the mode.
+        {"negative design density", [](EngineTest&, Project& p) { p.SystemData.MinimumDesiredDensity = -0.15f; },
+         "Minimum desired density is negative.  You must enter a minimum desired density as a value greater than "
+         "or equal to zero for calculations to proceed."},
+        {"negative run density", [](EngineTest&, Project& p) { p.CalculationData.MinDesiredDensity = -0.15f; },
+         "Minimum desired density is negative."},
+        {"NaN design density", [](EngineTest&, Project& p) { p.SystemData.MinimumDesiredDensity = NaN; },
+         "The minimum desired density" + tail},
+        {"NaN inside hose allowance", [](EngineTest&, Project& p) { p.SystemData.InsideHoseStreamAllowance = NaN; },
+         "The inside hose stream allowance" + tail},
+        {"infinite outside hose allowance",
+         [](EngineTest&, Project& p) { p.SystemData.OutsideHoseStreamAllowance = Inf; },
+         "The outside hose stream allowance" + tail},
+        {"negative outside hose allowance",
+         [](EngineTest&, Project& p) { p.SystemData.OutsideHoseStreamAllowance = -250; },
+         "Outside hose stream allowance is negative.  You must enter an outside hose stream allowance as a value "
+         "greater than or equal to zero for calculations to proceed."},
+        {"NaN in-rack allowance", [](EngineTest&, Project& p) { p.SystemData.InRackSprinklerAllowance = NaN; },
+         "The in-rack sprinkler allowance" + tail},
         // Finite, but no sprinkler network holds them: the solve would "succeed" with absurd pressures.
         {"elevation 1E30", [](EngineTest&, Project& p) { p.PipeDataRows[3].EndElevation = 1E30f; },
          "The elevation of node 4 (pipe #3) is 1E+30 ft, which no sprinkler network can have.  You must enter a "

@@ -787,6 +787,71 @@ TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
     }
 }
 
+// Framing the network layer reads before any body byte, sent without end: a
+// status line, header fields, "100 Continue" answers, a chunk-size line or
+// its extension, a chunk size of zeros. Each check ends within about two
+// seconds with nothing, however long the server would go on.
+TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckWithinTwoSeconds)
+{
+    testing::qtApp();
+    const std::string chunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string start;  // sent once
+        std::string again;  // then sent again and again
+        int pauseMs = 0;    // between two sends: framing that drips stays small for long
+    };
+    const Case cases[] = {
+        {"header fields dripping", "HTTP/1.1 200 OK\r\n", "X-Pad: p\r\n", 50},
+        {"chunk-size zeros dripping", chunkedHead, "0", 50},
+        {"a status line without end", "HTTP/1.1 200 OK", std::string(4096, 'K')},
+        {"endless header fields", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "X-Pad: " + std::string(60, 'p') + "\r\n"},
+        {"endless 100 Continue", "", "HTTP/1.1 100 Continue\r\n\r\n"},
+        {"a chunk-size line without end", chunkedHead + "1", std::string(4096, ' ')},
+        {"a chunk extension without end", chunkedHead + "1;name=", std::string(4096, 'v')},
+        {"a chunk size of endless zeros", chunkedHead, std::string(4096, '0')},
+    };
+    for (const Case& c : cases) {
+        const std::string more = [&] {
+            std::string m;
+            while (m.size() < 64 * 1024 && (c.pauseMs == 0 || m.empty())) m += c.again;
+            return m;
+        }();
+        ThreadedServer endless([&](const ThreadedServer::Send& send) {
+            if (!send(c.start)) return;
+            // Stops when the client goes, or at 4 GB or 60 s to keep a failing test finite.
+            const auto until = Clock::now() + std::chrono::seconds(60);
+            for (std::uint64_t sent = 0; sent < (4ull << 30) && Clock::now() < until && send(more);
+                 sent += more.size())
+                if (c.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+        });
+        const auto started = Clock::now();
+        EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        EXPECT_LT(took, 2500) << c.what;
+        std::printf("[ framing  ] %s: ended after %lld ms, %llu bytes sent\n", c.what, static_cast<long long>(took),
+                    static_cast<unsigned long long>(endless.Sent()));
+    }
+}
+
+// The bound is on the exchange, not on a healthy reply: one whose body starts
+// at once and arrives in pieces still reads whole.
+TEST(UpdateManager, AReplyInPiecesWithinTheBoundStillReads)
+{
+    testing::qtApp();
+    const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
+    ThreadedServer slow([&](const ThreadedServer::Send& send) {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(info.size()) +
+                  "\r\n\r\n"))
+            return;
+        for (const char ch : info) {
+            if (!send(std::string(1, ch))) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    EXPECT_EQ(FetchUpdateInformation(slow.Url(), true, UpdateTransferTimeoutMs), info);
+}
+
 TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)
 {
     struct Case {

@@ -288,7 +288,7 @@ void MainWindow::KeepUnreadableLayoutAside(const std::string& path, const std::s
 
 FileResult MainWindow::SaveToolbarLayout()
 {
-    return WriteFileSafely(ProgramFolderFile(kToolbarLayoutFile), toolbar_.layoutText());
+    return WriteFileThroughOwnLinks(ProgramFolderFile(kToolbarLayoutFile), toolbar_.layoutText());
 }
 
 bool MainWindow::CommandAvailable(ToolCommand c) const
@@ -509,6 +509,7 @@ void MainWindow::RunStartupOpen()
 
 bool MainWindow::Exit()
 {
+    const auto writes = ctx_.settings.HoldWrites();
     SetBusyPointer(true);
     const bool ended = form_.unload(forms::UnloadMode::FormCode);
     SetBusyPointer(false);
@@ -517,6 +518,7 @@ bool MainWindow::Exit()
 
 void MainWindow::OnQueryUnload(int& cancel, forms::UnloadMode)
 {
+    const auto writes = ctx_.settings.HoldWrites();
     try {
         // Whatever was typed into a data window is in the records before the save question.
         for (auto& [command, host] : dataWindows_)
@@ -534,6 +536,7 @@ void MainWindow::OnQueryUnload(int& cancel, forms::UnloadMode)
 
 void MainWindow::OnUnload(int&)
 {
+    const auto writes = ctx_.settings.HoldWrites();
     auto step = [](const std::function<void()>& f) {
         try {
             f();
@@ -569,6 +572,8 @@ void MainWindow::OnUnload(int&)
 
 void MainWindow::DispatchTool(const std::string& toolName)
 {
+    // One command, one write of the settings however many it changes.
+    const auto writes = ctx_.settings.HoldWrites();
     if (const auto command = LookupToolCommand(toolName)) {
         if (!CommandAvailable(*command)) return;
         Execute(*command);
@@ -871,6 +876,7 @@ void MainWindow::SaveFormPlacement(forms::Form& form, const std::string& section
     p.top = form.Top();
     p.width = form.Width();
     p.height = form.Height();
+    const auto writes = ctx_.settings.HoldWrites();
     WriteFormPlacement(ctx_.folders, section, p);
 }
 

@@ -58,6 +58,10 @@ struct Program::Parts {
     forms::Screen screen;
     Readiness readiness = Readiness::Ready;
     std::unique_ptr<OnceWriteReporter> settingsWrites;
+    // The settings files are written once per user action: the set-up is one,
+    // and the start from Start until the main window stands.
+    ProfileBatch settingsBatch;
+    ProfileBatch::Hold starting;
     std::unique_ptr<StartupFolders> folders;
     INIFileHandler settings;
     Project project;
@@ -108,6 +112,10 @@ void Program::Parts::Build()
     folders = std::make_unique<StartupFolders>(locations);
     folders->SetWriteReporter(settingsWrites.get());
     settings.SetWriteReporter(settingsWrites.get());
+    folders->SetWriteBatch(&settingsBatch);
+    settings.SetWriteBatch(&settingsBatch);
+    // What the set-up writes (a first start's defaults, the folders found) is one write.
+    const auto settingUp = settingsBatch.Begin();
     shipped = FindShippedFilesFolder(CurrentExecutablePath(), setup.sourceDataFolder);
     DialogLocateUi locateUi(dialogs);
     if (!InitializeGlobalSettings(*folders, shipped, locateUi, settings, project, state, session, globals)) {
@@ -151,7 +159,7 @@ void Program::Parts::Build()
     pumpLinks.activated = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
     pumpLinks.colors = colors.get();
     pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
-    pumpLinks.writer = WriteFileSafely;
+    pumpLinks.writer = WriteFileThroughOwnLinks;
     // The pipe rows and the field help are handed in below, once they are built.
     firePump = std::make_unique<FirePumpWindow>(
         FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
@@ -309,12 +317,17 @@ void Program::Start(bool withSplash)
     Parts& p = *parts_;
     if (p.readiness != Readiness::Ready) return;
     MainWindow& main = *p.mainWindow;
+    p.starting = p.settingsBatch.Begin();
     if (!withSplash) {
         main.Show();
+        p.starting.Release();
         return;
     }
     p.splash = std::make_unique<SplashWindow>(p.screen, FindFileNoCase(p.shipped.string(), p.globals.LogoFileName),
-                                              p.globals.VersionText, [&main] { main.Show(); });
+                                              p.globals.VersionText, [&p, &main] {
+                                                  main.Show();
+                                                  p.starting.Release();
+                                              });
     main.SetSplash(p.splash.get());
     p.splash->Show();
 }

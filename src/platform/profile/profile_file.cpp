@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+#include <utility>
 #include <system_error>
 
 namespace quella {
@@ -301,8 +302,98 @@ struct ProfileFile::ReadCache {
     int parses = 0;
 };
 
-ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter)
-    : path_(std::move(path)), reporter_(reporter), cache_(std::make_shared<ReadCache>())
+struct ProfileBatch::Pending {
+    std::vector<Edit> edits;
+    ProfileWriteReporter* reporter = nullptr;
+    // An edit that must be able to read the file (a write, not a removal).
+    bool mustRead = false;
+    // What reads see: the file as last read with the edits made on it.
+    std::shared_ptr<const ProfileFile::Parsed> base;
+    std::size_t viewEdits = 0;
+    std::shared_ptr<const ProfileFile::Parsed> view;
+};
+
+ProfileBatch::Hold::Hold(ProfileBatch* batch) : batch_(batch)
+{
+    if (batch_) {
+        std::lock_guard lock(batch_->mutex_);
+        ++batch_->depth_;
+    }
+}
+
+ProfileBatch::Hold& ProfileBatch::Hold::operator=(Hold&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        batch_ = other.batch_;
+        other.batch_ = nullptr;
+    }
+    return *this;
+}
+
+void ProfileBatch::Hold::Release()
+{
+    if (ProfileBatch* b = std::exchange(batch_, nullptr)) b->End();
+}
+
+ProfileBatch::ProfileBatch() = default;
+
+ProfileBatch::~ProfileBatch()
+{
+    std::map<fs::path, std::unique_ptr<Pending>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending.swap(pending_);
+    }
+    Flush(std::move(pending));
+}
+
+void ProfileBatch::End()
+{
+    std::map<fs::path, std::unique_ptr<Pending>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        if (depth_ > 0 && --depth_ == 0) pending.swap(pending_);
+    }
+    Flush(std::move(pending));
+}
+
+bool ProfileBatch::Defer(const fs::path& file, ProfileWriteReporter* reporter, Edit edit, bool mustRead)
+{
+    std::lock_guard lock(mutex_);
+    if (depth_ == 0) return false;
+    auto& p = pending_[file];
+    if (!p) p = std::make_unique<Pending>();
+    p->edits.push_back(std::move(edit));
+    if (!p->reporter) p->reporter = reporter;
+    p->mustRead = p->mustRead || mustRead;
+    return true;
+}
+
+void ProfileBatch::Flush(std::map<fs::path, std::unique_ptr<Pending>> pending)
+{
+    for (auto& [file, p] : pending) {
+        const auto report = [&, &file = file, &p = p] {
+            if (p->reporter && !file.empty()) p->reporter->WriteFailed(file);
+        };
+        const auto content = ReadForUpdate(file);
+        if (!content) {
+            if (p->mustRead) report();
+            continue;
+        }
+        std::string bytes = *content;
+        bool changed = false;
+        for (const Edit& edit : p->edits)
+            if (auto next = edit(bytes)) {
+                bytes = std::move(*next);
+                changed = true;
+            }
+        if (changed && bytes != *content && !WriteFileAtomically(file, bytes)) report();
+    }
+}
+
+ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter, ProfileBatch* batch)
+    : path_(std::move(path)), reporter_(reporter), batch_(batch), cache_(std::make_shared<ReadCache>())
 {
 }
 
@@ -313,6 +404,27 @@ int ProfileFile::ParseCount() const
 }
 
 std::shared_ptr<const ProfileFile::Parsed> ProfileFile::Lines() const
+{
+    auto disk = DiskLines();
+    if (!batch_) return disk;
+    std::lock_guard lock(batch_->mutex_);
+    const auto it = batch_->pending_.find(path_);
+    if (it == batch_->pending_.end() || it->second->edits.empty()) return disk;
+    ProfileBatch::Pending& p = *it->second;
+    if (p.view && p.base == disk && p.viewEdits == p.edits.size()) return p.view;
+    std::string bytes = disk ? disk->bytes : std::string();
+    for (const ProfileBatch::Edit& edit : p.edits)
+        if (auto next = edit(bytes)) bytes = std::move(*next);
+    auto view = std::make_shared<Parsed>();
+    view->lines = SplitLines(bytes);
+    view->bytes = std::move(bytes);
+    p.base = disk;
+    p.viewEdits = p.edits.size();
+    p.view = view;
+    return view;
+}
+
+std::shared_ptr<const ProfileFile::Parsed> ProfileFile::DiskLines() const
 {
     ReadCache& c = *cache_;
     std::lock_guard lock(c.mutex);
@@ -338,6 +450,21 @@ std::shared_ptr<const ProfileFile::Parsed> ProfileFile::Lines() const
     ++c.parses;
     c.parsed = std::move(parsed);
     return c.parsed;
+}
+
+bool ProfileFile::Change(ProfileBatch::Edit edit, bool mustRead)
+{
+    if (batch_ && batch_->Defer(path_, reporter_, edit, mustRead))
+        return true;
+    const auto content = mustRead ? ReadForUpdate(path_) : ReadWholeFile(path_);
+    if (!content) {
+        if (!mustRead)
+            return true;
+        ReportWriteFailure();
+        return false;
+    }
+    const auto changed = edit(*content);
+    return changed ? Store(*changed) : true;
 }
 
 bool ProfileFile::Store(const std::string& bytes) const
@@ -398,117 +525,116 @@ std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_vie
 
 bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std::string_view value)
 {
-    const auto section = Trim(sectionIn);
-    const auto key = Trim(keyIn);
+    const std::string section(Trim(sectionIn));
+    const std::string key(Trim(keyIn));
     if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value))
         return false;
     const std::string newValue(Trim(value));
-
-    const auto content = ReadForUpdate(path_);
-    if (!content) {
-        ReportWriteFailure();
-        return false;
-    }
-    auto lines = SplitLines(*content);
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!FindSection(lines, section, begin, end)) {
-        std::vector<Line> body;
-        body.push_back(MakeLine(std::string(key) + "=" + newValue));
-        AppendSection(lines, section, std::move(body));
-    } else {
-        bool replaced = false;
-        for (std::size_t i = begin + 1; i < end && !replaced; ++i) {
-            Line& line = lines[i];
-            if (line.kind == LineKind::Key && FileNamesEqualNoCase(line.name, key)) {
-                if (line.value == newValue)
-                    return true;  // nothing to change
-                line.text = line.name + "=" + newValue;
-                line.value = newValue;
-                replaced = true;
+    return Change(
+        [section, key, newValue](const std::string& content) -> std::optional<std::string> {
+            auto lines = SplitLines(content);
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            if (!FindSection(lines, section, begin, end)) {
+                std::vector<Line> body;
+                body.push_back(MakeLine(key + "=" + newValue));
+                AppendSection(lines, section, std::move(body));
+                return JoinLines(lines);
             }
-        }
-        if (!replaced) {
+            for (std::size_t i = begin + 1; i < end; ++i) {
+                Line& line = lines[i];
+                if (line.kind == LineKind::Key && FileNamesEqualNoCase(line.name, key)) {
+                    if (line.value == newValue)
+                        return std::nullopt;  // nothing to change
+                    line.text = line.name + "=" + newValue;
+                    line.value = newValue;
+                    return JoinLines(lines);
+                }
+            }
             std::vector<Line> added;
-            added.push_back(MakeLine(std::string(key) + "=" + newValue));
+            added.push_back(MakeLine(key + "=" + newValue));
             InsertLines(lines, EndOfSectionContent(lines, begin, end), std::move(added));
-        }
-    }
-    return Store(JoinLines(lines));
+            return JoinLines(lines);
+        },
+        true);
 }
 
 bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
 {
-    const auto content = ReadWholeFile(path_);
-    if (!content)
-        return true;
-    auto lines = SplitLines(*content);
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!FindSection(lines, Trim(sectionIn), begin, end))
-        return true;
-    const auto key = Trim(keyIn);
-    bool removed = false;
-    for (std::size_t i = end; i-- > begin + 1;) {
-        if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, key)) {
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-            removed = true;
-        }
-    }
-    return removed ? Store(JoinLines(lines)) : true;
+    const std::string section(Trim(sectionIn));
+    const std::string key(Trim(keyIn));
+    return Change(
+        [section, key](const std::string& content) -> std::optional<std::string> {
+            auto lines = SplitLines(content);
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            if (!FindSection(lines, section, begin, end))
+                return std::nullopt;
+            bool removed = false;
+            for (std::size_t i = end; i-- > begin + 1;) {
+                if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, key)) {
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                    removed = true;
+                }
+            }
+            return removed ? std::optional<std::string>(JoinLines(lines)) : std::nullopt;
+        },
+        false);
 }
 
 bool ProfileFile::DeleteSection(std::string_view sectionIn)
 {
-    const auto content = ReadWholeFile(path_);
-    if (!content)
-        return true;
-    auto lines = SplitLines(*content);
-    const auto section = Trim(sectionIn);
-    bool removed = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    // Every section of that name goes, so that no later duplicate shows through.
-    while (FindSection(lines, section, begin, end)) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin),
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-        removed = true;
-    }
-    return removed ? Store(JoinLines(lines)) : true;
+    const std::string section(Trim(sectionIn));
+    return Change(
+        [section](const std::string& content) -> std::optional<std::string> {
+            auto lines = SplitLines(content);
+            bool removed = false;
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            // Every section of that name goes, so that no later duplicate shows through.
+            while (FindSection(lines, section, begin, end)) {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin),
+                            lines.begin() + static_cast<std::ptrdiff_t>(end));
+                removed = true;
+            }
+            return removed ? std::optional<std::string>(JoinLines(lines)) : std::nullopt;
+        },
+        false);
 }
 
 bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std::string>& entries)
 {
-    const auto section = Trim(sectionIn);
+    const std::string section(Trim(sectionIn));
     if (!ValidSectionName(section))
         return false;
-    std::vector<Line> body;
+    std::vector<std::string> body;
     for (const std::string& entry : entries) {
         if (HasLineBreak(entry))
             return false;
         if (Trim(entry).empty())
             continue;
-        body.push_back(MakeLine(std::string(Trim(entry))));
+        body.emplace_back(Trim(entry));
     }
-
-    const auto content = ReadForUpdate(path_);
-    if (!content) {
-        ReportWriteFailure();
-        return false;
-    }
-    auto lines = SplitLines(*content);
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    if (!FindSection(lines, section, begin, end)) {
-        AppendSection(lines, section, std::move(body));
-    } else {
-        // Blank lines after the old content stay, keeping the gap before the next section.
-        const std::size_t contentEnd = EndOfSectionContent(lines, begin, end);
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin + 1),
-                    lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
-        InsertLines(lines, begin + 1, std::move(body));
-    }
-    return Store(JoinLines(lines));
+    return Change(
+        [section, body](const std::string& content) -> std::optional<std::string> {
+            std::vector<Line> bodyLines;
+            for (const std::string& entry : body)
+                bodyLines.push_back(MakeLine(entry));
+            auto lines = SplitLines(content);
+            std::size_t begin = 0;
+            std::size_t end = 0;
+            if (!FindSection(lines, section, begin, end)) {
+                AppendSection(lines, section, std::move(bodyLines));
+            } else {
+                // Blank lines after the old content stay, keeping the gap before the next section.
+                const std::size_t contentEnd = EndOfSectionContent(lines, begin, end);
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin + 1),
+                            lines.begin() + static_cast<std::ptrdiff_t>(contentEnd));
+                InsertLines(lines, begin + 1, std::move(bodyLines));
+            }
+            return JoinLines(lines);
+        },
+        true);
 }
 
 }  // namespace quella

@@ -1,13 +1,67 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quella {
+
+class ProfileWriteReporter;
+
+// Writes of settings files held back while one user action runs (a start, a
+// window closing, Exit): each file changed is written once, when the last
+// hold ends, so a folder that another user keeps locked costs one wait per
+// action rather than one per setting. Reads through the batch see the changes
+// held back. At the end the changes are made again on the file as it is then,
+// so what another process wrote meanwhile stays.
+class ProfileBatch {
+public:
+    class Hold {
+    public:
+        Hold() = default;
+        explicit Hold(ProfileBatch* batch);
+        Hold(Hold&& other) noexcept : batch_(other.batch_) { other.batch_ = nullptr; }
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() { Release(); }
+        // Ends this hold now; the last one to end writes what was held back.
+        void Release();
+
+    private:
+        ProfileBatch* batch_ = nullptr;
+    };
+
+    ProfileBatch();
+    // Writes what is still held back.
+    ~ProfileBatch();
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+    [[nodiscard]] Hold Begin() { return Hold(this); }
+
+    // The changes of one file: its text before, changed (nullopt when the
+    // change changes nothing).
+    using Edit = std::function<std::optional<std::string>(const std::string&)>;
+    struct Pending;
+
+private:
+    friend class ProfileFile;
+    void End();
+    // False when no hold is open: the caller writes at once.
+    bool Defer(const std::filesystem::path& file, ProfileWriteReporter* reporter, Edit edit, bool mustRead);
+    void Flush(std::map<std::filesystem::path, std::unique_ptr<Pending>> pending);
+
+    std::mutex mutex_;
+    int depth_ = 0;
+    std::map<std::filesystem::path, std::unique_ptr<Pending>> pending_;
+};
 
 // Told when a settings file could not be written (a folder in its place, no
 // permission, a full disk), so the program can say so; the write itself has
@@ -38,10 +92,13 @@ class ProfileFile {
 public:
     // A file that cannot be read (missing, not a regular file, unreadable)
     // reads as empty; a write that cannot be made is told to the reporter.
-    explicit ProfileFile(std::filesystem::path path, ProfileWriteReporter* reporter = nullptr);
+    // Writes go through the batch, when one is given and holding.
+    explicit ProfileFile(std::filesystem::path path, ProfileWriteReporter* reporter = nullptr,
+                         ProfileBatch* batch = nullptr);
 
     const std::filesystem::path& Path() const { return path_; }
     ProfileWriteReporter* Reporter() const { return reporter_; }
+    ProfileBatch* Batch() const { return batch_; }
     // How many times the file's text was parsed (what a read costs).
     int ParseCount() const;
 
@@ -76,13 +133,20 @@ public:
     struct ReadCache;
 
 private:
+    // Applies the edit to the file now, or through a holding batch at its end.
+    // A file that exists but cannot be read is never replaced; when mustRead,
+    // that is a failed write, told to the reporter.
+    bool Change(ProfileBatch::Edit edit, bool mustRead);
     bool Store(const std::string& bytes) const;
     void ReportWriteFailure() const;
-    // The file's lines as they are now; null when it cannot be read.
+    // The file's lines as they are now, with what a batch holds back; null
+    // when it cannot be read and nothing is held back.
     std::shared_ptr<const Parsed> Lines() const;
+    std::shared_ptr<const Parsed> DiskLines() const;
 
     std::filesystem::path path_;
     ProfileWriteReporter* reporter_ = nullptr;
+    ProfileBatch* batch_ = nullptr;
     std::shared_ptr<ReadCache> cache_;
 };
 
