@@ -15,6 +15,7 @@
 #include "project/olderformat.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
+#include "project/recovery.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,35 @@ const char* const OpenFailedDirectMessage =
     "have specified the path and name correctly.  Alternatively, try opening your project using the File|Open "
     "menu.";
 const char* const OpenErrorTitle = "Project File Open Error";
+
+// Why a project is not opened through the path: a link another user made on
+// its way; "" when there is none.
+std::string ForeignLinkOnOpen(const std::string& path)
+{
+    const auto link = FindForeignLink(path);
+    return link ? ForeignLinkText(*link) + ": the project was not opened, and nothing was read or written through it."
+                : std::string();
+}
+
+// A working copy just made takes the project file's group, where the user
+// belongs to it, and that group's access, as a file replaced keeps them: the
+// others who share the project through its group can recover its edits.
+void ShareAsItsProject(const std::string& workingCopy, const std::string& projectFile)
+{
+    struct stat project {};
+    if (::stat(projectFile.c_str(), &project) != 0) return;
+    const int fd = ::open(workingCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat made {};
+    if (::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_uid == ::geteuid()) {
+        if (made.st_gid != project.st_gid && ::fchown(fd, static_cast<uid_t>(-1), project.st_gid) == 0)
+            made.st_gid = project.st_gid;
+        // Group access only for the project's own group, never for the maker's.
+        if (made.st_gid == project.st_gid)
+            ::fchmod(fd, (made.st_mode & 0707) | (project.st_mode & 0070));
+    }
+    ::close(fd);
+}
 const char* const OlderFormatMessage =
     "This is a DOS QUELLA Project File.  Please select Convert DOS QUELLA Project Files from the File menu.";
 
@@ -208,16 +238,32 @@ FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
         project_, state_, session_.WorkingFilePath, sink,
         [this, mostOpen](const fs::path& to, std::string_view bytes) { return writeFile_(to, bytes, mostOpen); });
     workingCopyStale_ = !r.ok;
-    if (r.ok && !had) windows_.RefreshExplorer();
+    if (r.ok && !had) {
+        ShareAsItsProject(session_.WorkingFilePath, session_.ProjectFilePath);
+        windows_.RefreshExplorer();
+    }
     return r;
 }
 
 FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::string& to)
 {
+    const bool toWorkingCopy = WorkingCopyPathOf(to) == to;
+    bool made = false;
+    if (toWorkingCopy) {
+        // A left copy kept as it is, another user's file or a link of his on the
+        // way is never written over: the project stays without a working copy.
+        std::string why = to == leftCopyKept_ ? to + " is a working copy left by an earlier session"
+                                              : WhyLeftCopyIsNotTaken(to, from);
+        if (!why.empty()) return FileResult{false, 70, why + ", so it is left as it is."};
+        struct stat st {};
+        made = ::lstat(to.c_str(), &st) != 0;
+    }
     std::string bytes;
     FileResult r = ReadWholeFile(from, bytes);
     if (!r) return r;
-    return WriteThroughWriter(to, bytes, WorkingCopyPathOf(to) == to ? FilePermissions(from) : 0777);
+    r = WriteThroughWriter(to, bytes, toWorkingCopy ? FilePermissions(from) : 0777);
+    if (r && made) ShareAsItsProject(to, from);
+    return r;
 }
 
 FileResult FileCommands::CopyProjectFile(const std::string& from, const std::string& to)
@@ -241,15 +287,19 @@ FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_v
 
 bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
 
+std::string FileCommands::NoFileSavedText(const FileResult& r)
+{
+    // The writer's reason on a line of its own, so the user can act on it.
+    return std::string(SaveFailedMessage) + (r.message.empty() ? "" : "\n" + r.message);
+}
+
 void FileCommands::ShowSaveFailure(const FileResult& r)
 {
     saveFailed_ = true;
     if (r.errorNumber == 61)
         windows_.Show({SaveDiskFullMessage, "Saving Project File Error", MessageIcon::Information});
     else
-        // The writer's reason on a line of its own, so the user can act on it.
-        windows_.Show({std::string(SaveFailedMessage) + (r.message.empty() ? "" : "\n" + r.message),
-                       "Save Project File Error", MessageIcon::Information});
+        windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
 }
 
 bool FileCommands::ProjectDiffersFromItsFile()
@@ -646,8 +696,9 @@ std::optional<FileCommands::Candidate> FileCommands::ReadCandidate(const std::st
     c.state.LoadingTemplate = 0;
     SetNewProjectDefaults(c.project, c.state);
     CollectingMessageSink quiet;  // the command reports a failed read in its own words
-    if (!ReadProjectFile(c.project, c.state, path, quiet, shownName)) {
+    if (const FileResult read = ReadProjectFile(c.project, c.state, path, quiet, shownName); !read) {
         lastOpenFailure_ = quiet.messages.empty() ? std::string() : quiet.messages.front().text;
+        lastOpenErrorNumber_ = read.errorNumber;
         return std::nullopt;
     }
     return c;
@@ -674,6 +725,7 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     untitledRecovered_ = false;
     inputsBaseline_ = state_.InputsChanged;
     workingCopyStale_ = false;
+    leftCopyKept_.clear();
     // The opened project has its working copy now, the last one's may be gone.
     windows_.RefreshExplorer();
 }
@@ -693,6 +745,11 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     const std::string working = WorkingCopyPathOf(path);
     const bool ownWorkingCopy = session_.ProjectOpen && working == session_.WorkingFilePath;
     lastOpenFailure_.clear();
+    // Another user's link on the way is not followed: nothing is read or written through it.
+    if (const std::string refused = ForeignLinkOnOpen(path); !refused.empty()) {
+        lastOpenFailure_ = refused;
+        return OpenResult::Failed;
+    }
     // A folder, a FIFO, a device or a file larger than any project is refused
     // before anything is copied or read.
     const FileResult fits =
@@ -706,7 +763,13 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     RemoveSaveLeftovers(path);
     RemoveSaveLeftovers(working);
     if (std::filesystem::path linked; ResolveLinkedFile(path, linked) && linked != path) RemoveSaveLeftovers(linked);
-    if (FileExists(working) && !ownWorkingCopy) return RecoverWorkingCopy(path);
+    if (!ownWorkingCopy) {
+        // Only the user's own left copy, or the project file owner's, can hold
+        // edits of this project; another's is neither offered nor replaced.
+        if (const std::string why = WhyLeftCopyIsNotTaken(working, path); !why.empty())
+            return OpenLeavingCopyAlone(path, why + ": it was not offered for recovery.");
+        if (FileExists(working)) return RecoverWorkingCopy(path);
+    }
 
     if (const FileResult copied = CopyThroughWriter(path, working); !copied) {
         // A folder that cannot be written to, or a disk with no room for the
@@ -827,6 +890,12 @@ void FileCommands::DoFileOpen()
     if (!FileExists(path)) {
         // Named, since a listed project may have gone since it was listed.
         windows_.Show({"Error: File not found.\n\n" + path, "", MessageIcon::Exclamation});
+        return;
+    }
+    // Refused by name before even its header is read.
+    if (const std::string refused = ForeignLinkOnOpen(path); !refused.empty()) {
+        windows_.Show({std::string(OpenFailedDialogMessage) + "\n\n" + refused, OpenErrorTitle,
+                       MessageIcon::Information});
         return;
     }
     if (IsOlderProjectFile(std::filesystem::path(path))) {

@@ -245,6 +245,8 @@ private:
     std::optional<std::string> AskProjectSaveName(const std::string& title, const std::string& fileName);
     FileResult WriteWorkingCopy(MessageSink& sink);
     void ShowSaveFailure(const FileResult& result);
+    // "No file was saved", with the writer's reason on a line of its own.
+    static std::string NoFileSavedText(const FileResult& result);
     // The project as it stands would not write the bytes of its project file.
     bool ProjectDiffersFromItsFile();
     // CopyFileSafely through the command's writer; a working copy made so is
@@ -290,8 +292,13 @@ private:
     // it, without a working copy, saying what was not copied and why.
     void OpenCopied(Candidate&& candidate, const std::string& path, const FileResult& copied,
                     const std::string& notCopied, const char* opened);
-    // Opens what was read with no working copy (its folder cannot take one) and says why.
-    void OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why);
+    // Opens what was read with no working copy (its folder cannot take one, or
+    // the left one is kept as it is) and says why.
+    void OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why,
+                                bool keepLeftCopy = false);
+    // The saved version of a project whose left working copy is not taken, that
+    // copy left as it is; `why` says why it was not taken.
+    OpenResult OpenLeavingCopyAlone(const std::string& path, const std::string& why);
     // At start-up: the left working copy of the untitled project.
     OpenResult RecoverUntitled(bool projectFollows);
     // What the working copy holds once a project just made or opened has its
@@ -323,8 +330,13 @@ private:
     bool untitledOfferDeclined_ = false;
     // InputsChanged as the project was read or last saved.
     std::int16_t inputsBaseline_ = 0;
-    // Why the last open of a file failed, in the reader's words.
+    // Why the last open of a file failed, in the reader's words, and its file
+    // error number (0 for a file read but refused).
     std::string lastOpenFailure_;
+    int lastOpenErrorNumber_ = 0;
+    // A working copy left beside the open project that was not taken (another
+    // user's, or one that could not be read): nothing writes over it.
+    std::string leftCopyKept_;
 };
 
 }  // namespace quella

@@ -563,8 +563,7 @@ void FileCommands::ConvertOlderProject()
                 KillTempFile();
                 session_.ProjectFilePath = UntitledPath(UntitledProjectName);
                 MakeFileExtensions();
-                windows_.Show({"An error occured while trying to save your project.  No file was saved.",
-                               "Save Project File Error", MessageIcon::Information});
+                windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
             }
         }
         if (!saved) {
@@ -615,7 +614,8 @@ void FileCommands::SaveToOlderProject()
 
         BusyScope busy(windows_);
         CommitForSave();
-        const FileResult r = WriteFileSafely(path, ExportDosProjectFile(project_, state_));
+        // Through the command's writer and the link rule of every save.
+        const FileResult r = WriteThroughWriter(path, ExportDosProjectFile(project_, state_));
         if (!r) {
             if (r.errorNumber == 61)
                 windows_.Show({"An error occured while updating your project.  The disk or directory that you are "
@@ -623,8 +623,7 @@ void FileCommands::SaveToOlderProject()
                                "order to access this file.",
                                ProjectFileErrorTitle, MessageIcon::Information});
             else
-                windows_.Show({"An error occured while trying to save your project.  No file was saved.",
-                               "Save Project File Error", MessageIcon::Information});
+                windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
         }
     });
 }

@@ -615,7 +615,7 @@ FileResult ReadImage(const std::filesystem::path& path, std::string& bytes)
         return r;
     }
     r = ReadWholeFile(path, bytes, cap);
-    if (!r.ok) r.message = "The project file \"" + path.string() + "\" could not be read.";
+    if (!r.ok) r.message = "The project file \"" + path.string() + "\" could not be read: " + r.message;
     return r;
 }
 

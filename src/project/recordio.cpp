@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <dirent.h>
 #include <pwd.h>
@@ -558,9 +559,7 @@ unsigned FilePermissions(const std::filesystem::path& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0777u;
 }
 
-namespace {
-
-std::string UserName(uid_t uid)
+std::string UserNameOf(unsigned uid)
 {
     char buf[1024];
     passwd pw {};
@@ -570,33 +569,96 @@ std::string UserName(uid_t uid)
     return "user " + std::to_string(uid);
 }
 
+namespace {
+
+struct LinkWalk {
+    std::optional<ForeignLink> foreign;
+    std::filesystem::path resolved;  // the path with every link on it resolved
+    bool linked = false;             // a link was met on the way
+};
+
+// Walks the path a name at a time as the kernel does, judging every link it
+// meets before following it. A name that does not exist ends the walk: the
+// rest is taken as written.
+LinkWalk WalkLinks(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    LinkWalk w;
+    std::error_code ec;
+    const fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
+    std::vector<fs::path> todo;  // the names still to walk, the next one last
+    for (const fs::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
+    fs::path done = whole.root_path();
+    int links = 0;
+    while (!todo.empty()) {
+        const fs::path name = todo.back();
+        todo.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / name;
+        struct stat st {};
+        const bool there = ::lstat(next.c_str(), &st) == 0;
+        if (there && !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (!there || ++links > 40) {
+            // Not there, or links without end: the rest as written.
+            done = next;
+            while (!todo.empty()) {
+                done /= todo.back();
+                todo.pop_back();
+            }
+            break;
+        }
+        w.linked = true;
+        struct stat folder {};
+        if (st.st_uid != ::geteuid() && st.st_uid != 0 &&
+            (::stat(done.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+            w.foreign = ForeignLink{next, UserNameOf(st.st_uid)};
+            return w;
+        }
+        const fs::path dest = fs::read_symlink(next, ec);
+        if (ec) {
+            done = next;
+            continue;
+        }
+        if (dest.is_absolute()) done = dest.root_path();
+        const fs::path rest = dest.relative_path();
+        for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+    }
+    w.resolved = done;
+    return w;
+}
+
 }  // namespace
+
+std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path) { return WalkLinks(path).foreign; }
+
+std::string ForeignLinkText(const ForeignLink& link)
+{
+    return link.link.string() + " is a link made by " + link.maker +
+           ", who is neither you nor the owner of its folder, so it is not followed";
+}
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {
-    namespace fs = std::filesystem;
-    struct stat st {};
     target = path;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return FileResult{true, 0, {}};
-    // Each link of the way is the user's own or its folder owner's, as the
-    // kernel asks of links in shared sticky folders; otherwise another user
-    // could have put it there to turn the write onto a file of the user's.
-    fs::path link = path;
-    for (int hop = 0; hop < 40 && ::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hop) {
-        struct stat folder {};
-        const fs::path folderPath = FolderOf(link);
-        if (st.st_uid != ::geteuid() && (::stat(folderPath.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
-            FileResult r;
-            r.errorNumber = 70;
-            r.message = link.string() + " is a link made by " + UserName(st.st_uid) +
-                        ", who is neither you nor the owner of its folder, so it is not followed: nothing was "
-                        "written to the file it leads to.";
-            return r;
-        }
-        std::error_code ec;
-        const fs::path dest = fs::read_symlink(link, ec);
-        if (ec) break;
-        link = dest.is_absolute() ? dest : folderPath / dest;
+    const LinkWalk walk = WalkLinks(path);
+    if (walk.foreign) {
+        FileResult r;
+        r.errorNumber = 70;
+        r.message = ForeignLinkText(*walk.foreign) + ": nothing was written to the file it leads to.";
+        return r;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        // Written where the folder links lead, as judged, not through them again.
+        if (walk.linked) target = walk.resolved;
+        return FileResult{true, 0, {}};
     }
     char* real = ::realpath(path.c_str(), nullptr);
     if (real) {
@@ -619,11 +681,11 @@ FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem:
     return r;
 }
 
-FileResult WriteFileThroughOwnLinks(const std::filesystem::path& to, std::string_view bytes)
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::string_view bytes)
 {
     std::filesystem::path target;
-    if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
-    return WriteFileSafely(target, bytes);
+    FileResult r = ResolveLinkedFile(path, target);
+    return r ? WriteFileSafely(target, bytes) : r;
 }
 
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)

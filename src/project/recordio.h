@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -153,17 +154,33 @@ std::string SaveTempName(const std::string& prefix, std::string_view random);
 // creates and locks its file while a clean-up of the folder waits.
 void RemoveSaveLeftovers(const std::filesystem::path& target);
 
-// Where a write of a file that may be a symbolic link lands: the path itself
-// when it is no link, else the file the links lead to (so the link stays and
-// the file it names gets the bytes). False, saying why, when the link leads
-// to nothing.
-FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
+// The user's name, or "user <uid>" for an id no account has.
+std::string UserNameOf(unsigned uid);
 
+// A link on the way to a path (the file itself or a folder above it) that
+// another user made: neither the user, nor root, nor the owner of the folder
+// that holds it, as the kernel asks of links in shared sticky folders. Such a
+// link could have been put there to turn a read or a write onto a file of the
+// user's, so no road follows it.
+struct ForeignLink {
+    std::filesystem::path link;  // as it is reached, links before it resolved
+    std::string maker;           // the user name, or "user <uid>"
+};
+// The first such link, or nullopt when every link on the way is followed.
+std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
+// "<link> is a link made by <maker>, who is neither you nor the owner of its folder, so it is not followed"
+std::string ForeignLinkText(const ForeignLink& link);
+
+// Where a write of a file that may be a symbolic link lands: the path itself
+// when no link is on its way, else the file the links lead to (so the link
+// stays and the file it names gets the bytes). False, saying why, when a link
+// on the way (a folder's too) is another user's, or the link leads to nothing.
+FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
 // WriteFileSafely to where ResolveLinkedFile leads: a file the user reached
 // through a link of the user's own (a library shared with a team, say) gets
 // the bytes and the link stays, instead of a new file of the user's replacing
 // the link. A link another user planted is refused, writing nothing.
-FileResult WriteFileThroughOwnLinks(const std::filesystem::path& to, std::string_view bytes);
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::string_view bytes);
 
 // How a whole file is written: WriteFileSafely, or a stand-in in tests.
 using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;

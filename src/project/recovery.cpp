@@ -4,7 +4,24 @@
 #include "project/paths.h"
 #include "project/projectfile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quella {
+
+std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::string& projectFile)
+{
+    if (const auto link = FindForeignLink(workingCopy)) return ForeignLinkText(*link);
+    struct stat left {};
+    if (::lstat(workingCopy.c_str(), &left) != 0) return {};
+    // A link of the user's own is judged by the file it leads to.
+    if (S_ISLNK(left.st_mode) && ::stat(workingCopy.c_str(), &left) != 0) return {};
+    if (left.st_uid == ::geteuid()) return {};
+    struct stat project {};
+    if (::stat(projectFile.c_str(), &project) == 0 && project.st_uid == left.st_uid) return {};
+    return workingCopy + " was made by " + UserNameOf(left.st_uid) + ", who is neither you nor the owner of " +
+           GetFileNamePart(projectFile);
+}
 
 std::string TempFileDialogCaption(std::string_view projectFilePath)
 {
@@ -27,6 +44,10 @@ std::string ReasonOnly(std::string reason)
     return reason;
 }
 
+// The reader could not open or read the file, as opposed to finding it
+// damaged (0), too large or no file (75), or gone (53).
+bool CannotBeRead(int errorNumber) { return errorNumber != 0 && errorNumber != 53 && errorNumber != 75; }
+
 }  // namespace
 
 FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& path)
@@ -35,6 +56,12 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
     switch (windows_.ChooseRecovery(TempFileDialogCaption(path))) {
     case RecoveryChoice::OpenWorkingCopy: {
         auto candidate = ReadCandidate(working);
+        if (!candidate && CannotBeRead(lastOpenErrorNumber_)) {
+            // Not damaged, only closed to this user: the edits in it may still be
+            // someone's, so it stays as it is.
+            return OpenLeavingCopyAlone(path, std::string(TempFileUnusableMessage) + "\n" +
+                                                  ReasonOnly(lastOpenFailure_));
+        }
         if (!candidate) {
             // Nothing of the left copy can be used: the saved version is what there is.
             windows_.Show({std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_) +
@@ -82,12 +109,25 @@ void FileCommands::OpenCopied(Candidate&& candidate, const std::string& path, co
     OpenCommonEnd();
 }
 
-void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why)
+FileCommands::OpenResult FileCommands::OpenLeavingCopyAlone(const std::string& path, const std::string& why)
+{
+    auto candidate = ReadCandidate(path);
+    if (!candidate) return OpenResult::Failed;
+    OpenWithoutWorkingCopy(std::move(*candidate), path,
+                           why + "\nIt is left as it is: nothing was copied over " + GetFileNamePart(path) +
+                               ", which is open as it was last saved.",
+                           true);
+    return OpenResult::Opened;
+}
+
+void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::string& path, const std::string& why,
+                                          bool keepLeftCopy)
 {
     Adopt(std::move(candidate), path);
     // No working copy: nothing more is written into that folder, and a left
     // working copy there stays for the next open to offer again.
     session_.WorkingFilePath.clear();
+    if (keepLeftCopy) leftCopyKept_ = WorkingCopyPathOf(path);
     // Left untouched it is unchanged only when it is what its file holds, not
     // recovered edits that could not be copied over it.
     const bool asSaved = !ProjectDiffersFromItsFile();

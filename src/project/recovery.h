@@ -27,6 +27,12 @@ inline constexpr const char* UntitledRecoveryMessage =
     "file.";
 inline constexpr const char* UntitledRecoveryTitle = "Unsaved Temporary File Exists";
 
+// Why a working copy left beside a project file is not taken: it, or a link on
+// its way, is another user's. Only the user's own working copy, or the
+// project file owner's, may hold edits of that project; "" when it is one of
+// those, or when nothing is there.
+std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::string& projectFile);
+
 // "Temporary File Detected:  Plant.TMP" for ".../Plant.qlw".
 std::string TempFileDialogCaption(std::string_view projectFilePath);
 

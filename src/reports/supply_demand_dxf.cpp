@@ -235,8 +235,15 @@ DxfExportResult ExportSupplyDemandGraphToDxf(const std::filesystem::path& path, 
         r.message = g.refusal;
         return r;
     }
-    if (!writer(path, g.bytes)) {
-        r.message = "The DXF graph could not be written to " + path.string() + ".";
+    // A chosen file that is a link stays one, as a saved project does; a link
+    // another user made on the way is not followed.
+    std::filesystem::path target;
+    FileResult written = ResolveLinkedFile(path, target);
+    if (written) written = writer(target, g.bytes);
+    if (!written) {
+        // The writer's reason on a line of its own, so the user can act on it.
+        r.message = "The DXF graph could not be written to " + path.string() + "." +
+                    (written.message.empty() ? std::string() : "\n" + written.message);
         return r;
     }
     r.written = true;

@@ -38,7 +38,8 @@ struct DxfGraph {
 // at the demand flow less the calculated residual pressure, to two decimals.
 DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& system);
 
-// How the drawing is written: WriteFileSafely (beside the target, then renamed).
+// How the drawing is written where the links of the chosen path lead:
+// WriteFileSafely (beside the target, then renamed).
 using DxfFileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 
 struct DxfExportResult {

@@ -64,6 +64,65 @@ TEST(SharedFolderJourney, APrintToAPdfFileAnotherUserTurnedIntoALinkIsRefusedByN
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
 }
 
+// In a shared sticky folder another user has made sub a link to a folder of
+// the user's, and Other.qlw a link to her private project: Print to a PDF file
+// in sub, Save As into sub and the open of Other.qlw each name the link and
+// write nothing, there or beside the link.
+TEST(SharedFolderJourney, NoRoadFollowsALinkAnotherUserMade)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to a second user (CI runs as root)";
+    TempFolder root;
+    const fs::path shared = root / "shared";
+    const fs::path docs = root / "mine" / "docs";
+    fs::create_directories(shared);
+    fs::create_directories(docs);
+    const fs::path plant = WriteChain(shared / "Plant.qlw", 3);
+    const fs::path real = WriteChain(root / "mine" / "Real.qlw", 2);
+    const std::string realBytes = Bytes(real);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod((root / "mine").c_str(), 0700);
+    const fs::path sub = shared / "sub";
+    const fs::path other = shared / "Other.qlw";
+    fs::create_symlink(docs, sub);
+    fs::create_symlink(real, other);
+    for (const fs::path& link : {sub, other}) ASSERT_EQ(::lchown(link.c_str(), 64011, 64011), 0);
+    const auto refused = [](const fs::path& link) {
+        return link.string() + " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
+                               "is not followed: ";
+    };
+
+    Journey j{plant.string()};
+    j.Start();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
+    j.QueuePrintToPdfFile((sub / "Plant.pdf").string());
+    j.dialogs.queueMessage(MsgResult::OK);
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "The report could not be written to " + (sub / "Plant.pdf").string() +
+                                               ".\n" + refused(sub) + "nothing was written to the file it leads to.");
+
+    j.dialogs.clearRecords();
+    j.dialogs.queueFile((sub / "X.qlw").string());
+    j.dialogs.queueMessage(MsgResult::OK);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs")));
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "An error occured while trying to save your project.  No file was saved.\n" +
+                                               refused(sub) + "nothing was written to the file it leads to.");
+    EXPECT_TRUE(fs::is_empty(docs));
+
+    j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(other);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(j.dialogs.messageTexts()[0].find(
+                  "\n" + refused(other) + "the project was not opened, and nothing was read or written through it."),
+              std::string::npos)
+        << j.dialogs.messageTexts()[0];
+    EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "Other.tmp")));
+    EXPECT_EQ(Bytes(real), realBytes);
+    EXPECT_EQ(ReadSavedProject(plant).PipeCount, 3);
+}
+
 // The project's title typed over on the Project Data tab, as a user edits.
 void RetitleOnTheProjectDataTab(Journey& j, const char* title)
 {

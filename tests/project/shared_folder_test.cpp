@@ -31,6 +31,7 @@
 #include "project/paths.h"
 #include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
+#include "project/recovery.h"
 #include "project/save_locks.h"
 #include "project_test_support.h"
 
@@ -393,7 +394,7 @@ TEST(SharedFolderSave, LeftoversGoWhereLocksWorkAsOnANetworkClient)
 
 // In a shared sticky folder, a link another user planted there is not
 // followed, whoever saves through it; a link of the saver's own, or of the
-// folder's owner, still is.
+// folder's owner, still is. A link to a folder on the way is judged the same.
 TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
 {
     SKIP_UNLESS_ROOT();
@@ -418,6 +419,23 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
         const fs::path link = dir / "Plant.pdf";
         fs::create_symlink(victim, link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+        const auto refusal = [](const fs::path& l) {
+            return l.string() + " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                                "it is not followed: nothing was written to the file it leads to.";
+        };
+        fs::create_directories(outside / "docs" / "deeper");
+        const fs::path folderLink = dir / "sub";
+        fs::create_symlink(outside / "docs", folderLink);
+        ASSERT_EQ(::lchown(folderLink.c_str(), c.linkOwner, 0), 0);
+        for (const fs::path& through : {folderLink / "Plant.pdf", folderLink / "deeper" / ".." / "Plant.pdf"}) {
+            fs::path into;
+            const FileResult f = ResolveLinkedFile(through, into);
+            EXPECT_EQ(f.ok, c.followed) << c.what << ", " << through << ": " << f.message;
+            if (c.followed)
+                EXPECT_EQ(into, outside / "docs" / "Plant.pdf") << c.what;
+            else
+                EXPECT_EQ(f.message, refusal(folderLink)) << c.what;
+        }
         fs::path target;
         const FileResult r = ResolveLinkedFile(link, target);
         EXPECT_EQ(r.ok, c.followed) << c.what << ": " << r.message;
@@ -425,10 +443,7 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
             EXPECT_EQ(target, victim) << c.what;
             continue;
         }
-        EXPECT_EQ(r.message, link.string() +
-                                 " is a link made by user 64011, who is neither you nor the owner of its folder, so "
-                                 "it is not followed: nothing was written to the file it leads to.")
-            << c.what;
+        EXPECT_EQ(r.message, refusal(link)) << c.what;
         EXPECT_EQ(ReadFileBytes(victim), "keep me");
         // A second link in the chain is judged the same.
         const fs::path first = outside / "first.pdf";
@@ -462,6 +477,332 @@ TEST_F(FileCommandsTest, AProjectOpenedFromMemoryAndLeftUntouchedClosesWithoutAQ
         ASSERT_EQ(windows.questions.size(), 1u);
         EXPECT_EQ(windows.questions[0].text, "The project file has changed.  Do you wish to save this project?");
     }
+}
+
+// A second colleague, sharing the team's group with the first.
+constexpr uid_t kColleague = 64015;
+constexpr gid_t kColleaguesGroup = 64016;
+
+// Runs body in a child process as another user (see RunAs) and hands back
+// what it tells; "<no answer>" when the child could not become that user.
+std::string RunAsTelling(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                         const std::function<std::string()>& body)
+{
+    int out[2];
+    if (::pipe(out) != 0) return "<no pipe>";
+    const int code = RunAs(uid, gid, groups, [&] {
+        ::close(out[0]);
+        const std::string told = body();
+        (void)!::write(out[1], told.data(), told.size());
+        ::close(out[1]);
+        return 0;
+    });
+    ::close(out[1]);
+    std::string told;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    return code == 0 ? told : "<no answer>";
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
+    return all;
+}
+
+// The title a project file holds.
+std::string SavedTitle(const fs::path& file)
+{
+    Project p;
+    ProgramState s;
+    SetNewProjectDefaults(p, s);
+    RecordingSink sink;
+    if (!ReadProjectFile(p, s, file, sink)) return "<unreadable>";
+    return p.ProjectHeader.Title.trimmed();
+}
+
+// Another user's file beside a project, as its working copy: his own project
+// saved as Mine.tmp, or a link of his to a private project of the user's. It
+// is not offered for recovery; the project opens as saved with a message that
+// names the file and its maker; nothing is copied over the project, and a
+// save does not write over his file either. The project file owner's left
+// copy is still offered.
+TEST_F(FileCommandsTest, ALeftCopyAnotherUserMadeIsNeitherOfferedNorCopiedOverTheProject)
+{
+    SKIP_UNLESS_ROOT();
+    ::chmod(Folder().c_str(), 01777);
+    TempFolder ana;
+    ::chmod(ana.path().c_str(), 0700);
+    const fs::path real = ana / "Real.qlw";
+    {
+        Project p = MakeProject(4, "Her private project", state);
+        NullSink sink;
+        ASSERT_TRUE(WriteProjectFile(p, state, real, sink));
+    }
+    const std::string working = PathIn("Mine.tmp");
+    struct Case {
+        const char* what;
+        bool link;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"his project as Mine.tmp", false,
+         working + " was made by user 64011, who is neither you nor the owner of Mine.qlw"},
+        {"his link to her private project", true,
+         working + " is a link made by user 64011, who is neither you nor the owner of its folder, so it is not "
+                   "followed"},
+    };
+    for (const Case& c : cases) {
+        const std::string mine = SaveProjectFile("Mine.qlw", 2, "Mine");
+        const std::string saved = ReadBytes(mine);
+        if (c.link) {
+            fs::create_symlink(real, working);
+        } else {
+            SaveProjectFile("Mine.tmp", 5, "His project");
+        }
+        ASSERT_EQ(::lchown(working.c_str(), kOtherUser, kOtherUser), 0);
+        const std::string his = ReadBytes(working);
+        windows.messages.clear();
+        windows.recoveryCaptions.clear();
+        session.mvProjectFileName = mine;
+        commands.FileOpen();
+        EXPECT_TRUE(windows.recoveryCaptions.empty()) << c.what;
+        EXPECT_EQ(windows.MessageTexts(),
+                  std::vector<std::string>{c.why + ": it was not offered for recovery.\nIt is left as it is: nothing "
+                                                   "was copied over Mine.qlw, which is open as it was last saved."})
+            << c.what;
+        ASSERT_TRUE(session.ProjectOpen) << c.what;
+        EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Mine") << c.what;
+        EXPECT_EQ(ReadBytes(mine), saved) << c.what;
+
+        // Her save writes her project, and still not his file.
+        windows.messages.clear();
+        project.ProjectHeader.Title = "Mine, saved";
+        commands.FileSave();
+        EXPECT_TRUE(windows.messages.empty()) << c.what << ": " << Joined(windows.MessageTexts());
+        EXPECT_EQ(SavedTitle(mine), "Mine, saved") << c.what;
+        EXPECT_EQ(ReadBytes(working), his) << c.what;
+        EXPECT_EQ(StatOf(working).st_uid, kOtherUser) << c.what;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(working)), c.link) << c.what;
+        EXPECT_EQ(SavedTitle(real), "Her private project") << c.what;
+        windows.answers = {Answer::No};
+        commands.FileClose();
+        fs::remove(working);
+    }
+
+    // The left copy of the project file's owner is his project's to offer.
+    const std::string theirs = SaveProjectFile("Mine.qlw", 2, "Mine");
+    SaveProjectFile("Mine.tmp", 5, "Their edits");
+    ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chown(working.c_str(), kOtherUser, kOtherUser), 0);
+    windows.messages.clear();
+    windows.recoveryCaptions.clear();
+    session.mvProjectFileName = theirs;
+    commands.FileOpen();
+    EXPECT_EQ(windows.recoveryCaptions.size(), 1u);
+    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Their edits");
+}
+
+// A team folder without the setgid bit (root's, the team's group, 0770).
+class TeamFolderTest : public FileCommandsTest {
+protected:
+    // Team.qlw, hers (the other user's), 0660 in the team's group.
+    std::string TeamProject()
+    {
+        ::chown(Folder().c_str(), 0, kTeamGroup);
+        ::chmod(Folder().c_str(), 0770);
+        const std::string team = SaveProjectFile("Team.qlw", 3, "Team");
+        ::chown(team.c_str(), kOtherUser, kTeamGroup);
+        ::chmod(team.c_str(), 0660);
+        return team;
+    }
+};
+
+// In a team folder: her session's new working copy takes
+// the project's group and its group access, so when her session dies a
+// colleague's open offers it and recovers her edits.
+TEST_F(TeamFolderTest, AColleagueRecoversTheEditsOfAKilledSession)
+{
+    SKIP_UNLESS_ROOT();
+    const std::string team = TeamProject();
+    const std::string working = PathIn("Team.tmp");
+
+    const std::string hers = RunAsTelling(kOtherUser, kOwnGroup, {kTeamGroup}, [&] {
+        ::umask(022);
+        session.mvProjectFileName = team;
+        commands.FileOpen();
+        Edit("Her edits");
+        return project.ProjectHeader.Title.trimmed() + "|" + Joined(windows.MessageTexts());
+    });  // and the session dies
+    ASSERT_EQ(hers, "Her edits|");
+    const struct stat st = StatOf(working);
+    EXPECT_EQ(st.st_gid, kTeamGroup);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+    const std::string his = RunAsTelling(kColleague, kColleaguesGroup, {kTeamGroup}, [&] {
+        session.mvProjectFileName = team;
+        commands.FileOpen();  // Enter takes the preselected choice
+        return std::to_string(windows.recoveryCaptions.size()) + "|" + project.ProjectHeader.Title.trimmed() + "|" +
+               Joined(windows.MessageTexts());
+    });
+    EXPECT_EQ(his, "1|Her edits|");
+    EXPECT_EQ(SavedTitle(team), "Her edits");
+}
+
+// A left working copy a colleague cannot read (not a damaged one) stays as it
+// is: the message gives the reason, the project opens as saved, and neither
+// the open nor a save writes over it.
+TEST_F(TeamFolderTest, ALeftCopyThatCannotBeReadIsLeftWhereItIs)
+{
+    SKIP_UNLESS_ROOT();
+    const std::string team = TeamProject();
+    const std::string working = SaveProjectFile("Team.tmp", 3, "Her edits");
+    ::chown(working.c_str(), kOtherUser, kOwnGroup);
+    ::chmod(working.c_str(), 0600);
+    const std::string left = ReadBytes(working);
+
+    const std::string his = RunAsTelling(kColleague, kColleaguesGroup, {kTeamGroup}, [&] {
+        session.mvProjectFileName = team;
+        commands.FileOpen();
+        std::string told = std::to_string(windows.recoveryCaptions.size()) + "|" +
+                           project.ProjectHeader.Title.trimmed() + "|" + Joined(windows.MessageTexts());
+        windows.messages.clear();
+        project.ProjectHeader.Title = "His save";
+        commands.FileSave();
+        return told + "|" + Joined(windows.MessageTexts());
+    });
+    EXPECT_EQ(his, "1|Team|" + std::string(TempFileUnusableMessage) + "\nThe project file \"" + working +
+                       "\" could not be read: Cannot open " + working +
+                       ": Permission denied\nIt is left as it is: nothing was copied over Team.qlw, which is open as "
+                       "it was last saved.|");
+    EXPECT_EQ(ReadBytes(working), left);
+    EXPECT_EQ(StatOf(working).st_uid, kOtherUser);
+    EXPECT_EQ(SavedTitle(team), "His save");
+}
+
+// His link in a shared sticky folder, to a file or to a folder of hers: no
+// open follows it, by any road, and nothing is written beside it.
+TEST_F(FileCommandsTest, AProjectIsNotOpenedThroughALinkAnotherUserMade)
+{
+    SKIP_UNLESS_ROOT();
+    ::chmod(Folder().c_str(), 01777);
+    TempFolder ana;
+    ::chmod(ana.path().c_str(), 0700);
+    fs::create_directories(ana / "docs");
+    for (const fs::path& f : {ana / "Real.qlw", ana / "docs" / "Docs.qlw"}) {
+        Project p = MakeProject(4, "Her private project", state);
+        NullSink sink;
+        ASSERT_TRUE(WriteProjectFile(p, state, f, sink));
+    }
+    const std::string own = SaveProjectFile("Own.qlw", 2, "Own");
+    fs::create_symlink(ana / "Real.qlw", PathIn("Plant.qlw"));
+    fs::create_symlink(ana / "docs", PathIn("sub"));
+    for (const char* name : {"Plant.qlw", "sub"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
+    const std::string refusal = " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                                "it is not followed: the project was not opened, and nothing was read or written "
+                                "through it.";
+    struct Case {
+        std::string path;
+        std::string link;
+    };
+    const Case cases[] = {{PathIn("Plant.qlw"), PathIn("Plant.qlw")}, {PathIn("sub/Docs.qlw"), PathIn("sub")}};
+    for (const bool dialogRoad : {false, true})
+        for (const Case& c : cases) {
+            session.mvProjectFileName = own;
+            commands.FileOpen();
+            windows.messages.clear();
+            if (dialogRoad) {
+                windows.answers = {Answer::No};
+                windows.files = {c.path};
+            } else {
+                session.mvProjectFileName = c.path;
+            }
+            commands.FileOpen();
+            ASSERT_EQ(windows.messages.size(), 1u) << c.path;
+            const std::string& text = windows.messages[0].text;
+            EXPECT_NE(text.find("\n" + c.link + refusal), std::string::npos) << text;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(WorkingCopyPathOf(c.path)))) << c.path;
+            EXPECT_NE(project.ProjectHeader.Title.trimmed(), "Her private project") << c.path;
+            EXPECT_EQ(SavedTitle(ana / "Real.qlw"), "Her private project");
+        }
+    EXPECT_FALSE(fs::exists(ana / "docs" / "Docs.tmp"));
+}
+
+// Save As and the older-format export into his link, of the file or of a
+// folder on the way, write nothing and say which link; the export's failure
+// keeps the writer's reason.
+TEST_F(FileCommandsTest, SavesThroughALinkAnotherUserMadeWriteNothingAndNameIt)
+{
+    const std::string plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.ProjectOpen);
+
+    readOnlyFolders.insert(Folder());
+    windows.messages.clear();
+    windows.files = {PathIn("Plant.qlr")};
+    commands.SaveToOlderProject();
+    readOnlyFolders.clear();
+    EXPECT_EQ(windows.MessageTexts(),
+              std::vector<std::string>{"An error occured while trying to save your project.  No file was saved.\n"
+                                       "Cannot create a file in " + root.string() +
+                                       "/Projects: Read-only file system"});
+    EXPECT_FALSE(fs::exists(PathIn("Plant.qlr")));
+
+    SKIP_UNLESS_ROOT();
+    ::chmod(Folder().c_str(), 01777);
+    TempFolder ana;
+    fs::create_directories(ana / "docs");
+    WriteFileBytes(ana / "Old.qlr", "her older project");
+    fs::create_symlink(ana / "Old.qlr", PathIn("Old.qlr"));
+    fs::create_symlink(ana / "docs", PathIn("sub"));
+    for (const char* name : {"Old.qlr", "sub"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
+    const std::string refusal = " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                                "it is not followed: nothing was written to the file it leads to.";
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        std::string chosen;
+        std::string link;
+    };
+    const Case cases[] = {
+        {"Save As into his folder link", [&] { commands.FileSaveAs(); }, PathIn("sub/X.qlw"), PathIn("sub")},
+        {"the older export into his folder link", [&] { commands.SaveToOlderProject(); }, PathIn("sub/X.qlr"),
+         PathIn("sub")},
+        {"the older export onto his link", [&] { commands.SaveToOlderProject(); }, PathIn("Old.qlr"),
+         PathIn("Old.qlr")},
+    };
+    for (const Case& c : cases) {
+        windows.messages.clear();
+        windows.files = {c.chosen};
+        c.save();
+        EXPECT_EQ(windows.MessageTexts(),
+                  std::vector<std::string>{"An error occured while trying to save your project.  No file was saved.\n" +
+                                           c.link + refusal})
+            << c.what;
+        EXPECT_TRUE(fs::is_empty(ana / "docs")) << c.what;
+        EXPECT_EQ(ReadFileBytes(ana / "Old.qlr"), "her older project") << c.what;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(PathIn("Old.qlr")))) << c.what;
+        EXPECT_EQ(session.ProjectFilePath, plant) << c.what;
+    }
+}
+
+// A link that root made is followed by anyone: root could write anywhere.
+TEST(SharedFolderSave, ALinkRootMadeIsFollowedByAnyone)
+{
+    SKIP_UNLESS_ROOT();
+    TempFolder outside;
+    TempFolder dir;
+    ::chown(dir.path().c_str(), kOtherUser, 0);
+    fs::create_symlink(outside.path(), dir / "sub");
+    const std::string seen = RunAsTelling(kColleague, kColleaguesGroup, {}, [&] {
+        fs::path target;
+        const FileResult r = ResolveLinkedFile(dir / "sub" / "Plant.pdf", target);
+        return r.ok ? target.string() : r.message;
+    });
+    EXPECT_EQ(seen, (outside / "Plant.pdf").string());
 }
 
 }  // namespace

@@ -421,5 +421,42 @@ TEST(SupplyDemandDxf, ExportRefusesAndNeverLeavesAPartialFile)
     EXPECT_EQ(ReadText(path), BuildSupplyDemandDxf(DxfFixture()).bytes);
 }
 
+// A failed export keeps the writer's reason after the command's own words;
+// a link another user made in a shared sticky folder, to the file or to a
+// folder on the way, is not followed and is named.
+TEST(SupplyDemandDxf, AFailedExportSaysWhyAndFollowsNoLinkOfAnotherUser)
+{
+    testing::ReportFolder dir;
+    const auto path = dir.path / "Plant.dxf";
+    const DxfFileWriter full = [](const std::filesystem::path& to, std::string_view) {
+        return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+    };
+    DxfExportResult r = ExportSupplyDemandGraphToDxf(path, DxfFixture(), 0, full);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.message, "The DXF graph could not be written to " + path.string() + ".\nCannot write " +
+                             path.string() + ": No space left on device");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to a second user (CI runs as root)";
+    testing::ReportFolder hers;
+    std::filesystem::create_directories(hers.path / "docs");
+    { std::ofstream(hers.path / "Tender.dxf", std::ios::binary) << "her drawing"; }
+    ::chmod(dir.path.c_str(), 01777);
+    std::filesystem::create_symlink(hers.path / "Tender.dxf", path);
+    std::filesystem::create_symlink(hers.path / "docs", dir.path / "sub");
+    for (const auto& link : {path, dir.path / "sub"}) ASSERT_EQ(::lchown(link.c_str(), 64011, 64011), 0);
+    const std::pair<std::filesystem::path, std::filesystem::path> roads[] = {
+        {path, path}, {dir.path / "sub" / "Plant.dxf", dir.path / "sub"}};
+    for (const auto& [chosen, link] : roads) {
+        r = ExportSupplyDemandGraphToDxf(chosen, DxfFixture(), 0);
+        EXPECT_FALSE(r.written) << chosen;
+        EXPECT_EQ(r.message, "The DXF graph could not be written to " + chosen.string() + ".\n" + link.string() +
+                                 " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                                 "it is not followed: nothing was written to the file it leads to.");
+    }
+    EXPECT_EQ(ReadText(hers.path / "Tender.dxf"), "her drawing");
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(path)));
+    EXPECT_TRUE(std::filesystem::is_empty(hers.path / "docs"));
+}
+
 }  // namespace
 }  // namespace quella

@@ -36,9 +36,8 @@ PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::s
     }
     // A chosen file that is a link stays one: the file it leads to gets the
     // pages, as a project saved through a link does.
-    std::filesystem::path target;
-    FileResult written = ResolveLinkedFile(out.path, target);
-    if (written) written = WriteFileSafely(target, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const FileResult written =
+        WriteFileThroughOwnLinks(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     out.outcome = written.ok ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
     out.reason = written.ok ? std::string() : written.message;
     return out;
