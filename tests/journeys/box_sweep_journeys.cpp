@@ -154,6 +154,8 @@ struct SweepJourney : Journey {
         file = WriteRunnableChain(
             home / "SWEEP.qlw",
             [](Project& p) {
+                // Pipes as the program stores typed rows: no device loss.
+                for (int i = 1; i <= 3; ++i) p.PipeDataRows[static_cast<std::size_t>(i)].MeterLoss = 0;
                 // Values of every kind a box may show, off the decimals a converted unit shows.
                 p.PipeDataRows[1].BegElevation = 12.34f;
                 p.PipeDataRows[1].EndElevation = 12.34f;

@@ -362,6 +362,15 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
             pipeBoxRestored = pipeBoxRestored || pipeBox;
         }
         if (pipeBoxRestored && !pipeBoxDiffers) pipe.TotalEquivLength = loaded.shownRecord->TotalEquivLength;
+        // The whole row reads as it was filled: its status is the record's as it was.
+        bool anyDiffers = shown.status != loaded.status;
+        for (int i = 0; i < RowBoxCount && !anyDiffers; ++i)
+            anyDiffers = static_cast<RowBox>(i) != RowBox::EquivLength && differs(static_cast<RowBox>(i));
+        if (!anyDiffers) {
+            // What a store of the row writes besides its boxes: the status and a pipe's empty loss.
+            pipe.Active = loaded.shownRecord->Active;
+            pipe.MeterLoss = loaded.shownRecord->MeterLoss;
+        }
     }
     return result;
 }
