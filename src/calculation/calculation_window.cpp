@@ -14,6 +14,7 @@
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
+#include "formhelpers/limit_on_leaving.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr forms::Color White = 0xFFFFFF;
 constexpr forms::Color LightGrey = 0xC0C0C0;
 constexpr const char* InflowPressureDesignCaption = "Demand Resid Press At Sys Inflow Node";
-constexpr const char* TooLowText = "Value is too low.  Entry has been set to minimum allowed value.";
 
 constexpr const char* AutosizingText =
     "Only pipe sections with no specified diameter and/or pipe with diameters shown in red on the edit pipe data "
@@ -60,14 +60,6 @@ QPixmap HelpPixmap(bool enabled)
     g.setFont(f);
     g.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
     return p;
-}
-
-// Rounded to the given decimals, up where rounding would fall below (inward for a minimum).
-double RoundUpToDecimals(double v, int decimals)
-{
-    double r = RoundToDecimals(v, decimals);
-    if (r < v && v - r > std::abs(v) * 1e-6) r += std::pow(10.0, -decimals);
-    return r;
 }
 
 }  // namespace
@@ -337,7 +329,9 @@ void CalculationWindow::SetBoxText(forms::TextBox& box, const std::string& text)
 
 void CalculationWindow::RenderBox(int f)
 {
-    SetBoxText(*boxes_[static_cast<std::size_t>(f)], calc::DisplayPrecisionText(f, Shown(f), ctx_.state.DecimalChar));
+    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
+    SetBoxText(box, calc::DisplayPrecisionText(f, Shown(f), ctx_.state.DecimalChar));
+    shown_.Remember(box, box.Text(), options_.values[static_cast<std::size_t>(f)]);
 }
 
 void CalculationWindow::RenderOptions(int except)
@@ -587,6 +581,13 @@ FieldAttribute CalculationWindow::ShownRange(int f) const
     return shown;
 }
 
+bool CalculationWindow::ShowsOtherUnit(int f) const
+{
+    const calc::OptionField& d = calc::Field(f);
+    return d.selector != OptionSelector::None &&
+           selectors_[static_cast<std::size_t>(d.selector)]->DimsoUnits() != d.baseUnit;
+}
+
 void CalculationWindow::ClearHints()
 {
     if (!ctx_.setStatusPanel) return;
@@ -614,18 +615,26 @@ void CalculationWindow::OnBoxChange(int f)
     const calc::OptionField& d = calc::Field(f);
     const bool helpField = d.kind == calc::FieldKind::Density || d.kind == calc::FieldKind::TypeGroup;
     const bool fromHelp = helpValuePending_ && helpField;
-    // Only the user's edits and a help window's value are taken up, never code's writes.
-    if (!keyTyped_ && !fromHelp) return;
+    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
+    // Only the user's edits (an undo among them) and a help window's value are
+    // taken up, never code's writes.
+    if (!keyTyped_ && !fromHelp && !box.Undoing()) return;
     keyTyped_ = false;
     helpValuePending_ = false;
     if (fromHelp) ctx_.state.InputsChanged = -1;
 
-    forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
     const std::string text = box.Text();
-    const double number = IsNumeric(text, ctx_.state.DecimalChar) ? TextToDouble(text, ctx_.state.DecimalChar) : 0.0;
-    double base = number;
-    if (d.selector != OptionSelector::None)
-        base = selectors_[static_cast<std::size_t>(d.selector)]->ConvertTo(d.baseUnit, number);
+    double base = 0;
+    if (const std::optional<double> held = shown_.Held(box)) {
+        // The text the box was given: the value it was given for, to the bit.
+        base = *held;
+    } else {
+        const double number =
+            IsNumeric(text, ctx_.state.DecimalChar) ? TextToDouble(text, ctx_.state.DecimalChar) : 0.0;
+        base = number;
+        if (d.selector != OptionSelector::None)
+            base = selectors_[static_cast<std::size_t>(d.selector)]->ConvertTo(d.baseUnit, number);
+    }
     StoreValue(f, base);
     // The other boxes at display precision; the edited one keeps its text and caret.
     editingField_ = f;
@@ -689,7 +698,10 @@ void CalculationWindow::OnBoxKeyPress(int f, int& key)
         }
     }
     const int typed = key;
-    formhelpers::FilterNumericKeyPress(key, box, range, dc);
+    // In another unit than the member's, the keys take finer decimals than the box keeps; leaving rounds them.
+    FieldAttribute keys = range;
+    if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(f));
+    formhelpers::FilterNumericKeyPress(key, box, keys, dc);
     // Only the regional decimal character can be typed.
     if (pattern && ((typed == ',' && dc == ".") || (typed == '.' && dc == ","))) key = 0;
     if (key != 0) ctx_.state.InputsChanged = -1;
@@ -704,25 +716,34 @@ void CalculationWindow::OnBoxLostFocus(int f)
         ClearHints();
         return;
     }
+    // A value typed finer than the box keeps is rounded to it, never cut.
+    if (ShowsOtherUnit(f) && !shown_.Held(box) && IsNumeric(Trim(box.Text()), ctx_.state.DecimalChar)) {
+        const double typed = TextToDouble(Trim(box.Text()), ctx_.state.DecimalChar);
+        const double rounded = RoundToDecimals(typed, ShownRange(f).Decimals);
+        if (rounded != typed) {
+            keyTyped_ = true;
+            box.setText(DoubleToText(rounded, ctx_.state.DecimalChar));
+        }
+    }
     const FieldAttribute& stored = ctx_.fieldAttributes[d.attribute];
-    const float v = static_cast<float>(TextToDouble(box.Text(), ctx_.state.DecimalChar));
-    if (v >= stored.Min) {
+    Dimso* sel = d.selector != OptionSelector::None && stored.Min != 0
+                     ? selectors_[static_cast<std::size_t>(d.selector)]
+                     : nullptr;
+    const double minimum = sel ? sel->ConvertFrom(d.baseUnit, stored.Min) : stored.Min;
+    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(box.Text(), ctx_.state.DecimalChar), minimum, {},
+                                                    stored.Decimals);
+    if (!limit) {
         formhelpers::RestoreFieldColors(box, ctx_.fieldColors);
         ClearHints();
         return;
     }
-    ctx_.dialogs.msgBox(TooLowText, MsgButtons::OK, MsgIcon::None, ProgramCaption);
-    // The minimum in the unit shown, rounded inward to the box's decimals, is
-    // what the box shows and the member stores.
-    double shownMin = stored.Min;
-    double baseMin = stored.Min;
-    if (d.selector != OptionSelector::None && stored.Min != 0) {
-        Dimso& sel = *selectors_[static_cast<std::size_t>(d.selector)];
-        shownMin = RoundUpToDecimals(sel.ConvertFrom(d.baseUnit, stored.Min), stored.Decimals);
-        baseMin = sel.ConvertTo(d.baseUnit, shownMin);
-    }
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None, ProgramCaption);
+    // The limit as the box shows it is what the member stores.
+    const double shownMin = limit->shown;
+    const double baseMin = sel ? sel->ConvertTo(d.baseUnit, shownMin) : shownMin;
     SetBoxText(box, SingleToText(static_cast<float>(shownMin), ctx_.state.DecimalChar));
     StoreValue(f, baseMin);
+    shown_.Remember(box, box.Text(), options_.values[static_cast<std::size_t>(f)]);
     box.SetFocus();
     formhelpers::HighlightFocusedField(box, ctx_.fieldColors, ctx_.screen);
     box.setSelStart(0);

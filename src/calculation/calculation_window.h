@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formhelpers/shown_values.h"
 #include "services/window_links.h"
 #include "calculation/calculation_context.h"
 #include "calculation/control_store.h"
@@ -240,6 +241,8 @@ private:
     forms::Grid* grid_ = nullptr;
     forms::TextBox* comment_ = nullptr;
     std::array<forms::TextBox*, calc::field::Count> boxes_{};
+    bool ShowsOtherUnit(int f) const;
+    formhelpers::ShownValues shown_;  // what each option box was given from its value
     std::array<Dimso*, static_cast<std::size_t>(calc::OptionSelector::Count)> selectors_{};
     std::array<forms::TextBox*, calc::result::Count> results_{};
     std::array<Dimso*, calc::result::Count> resultSelectors_{};

@@ -109,6 +109,7 @@ CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, co
     NumberBox* p = n.get();
     p->box->KeyPress += [this, p](int& key) { OnNumberKeyPress(*p, key); };
     p->box->GotFocus += [this, p] { ShowHints(*p); };
+    p->box->LostFocus += [this, p] { OnNumberLostFocus(*p); };
     p->box->Change += [this, p] {
         if (!loading_ && p->input) OnInputChanged(p);
     };
@@ -252,7 +253,25 @@ FieldAttribute CalculatorForm::ShownLimits(const NumberBox& b) const
     if (!b.units) return stored;
     FieldAttribute shown;
     ConvertFieldRangeToDisplayUnits(*b.units, b.baseUnit, stored, shown);
+    // In another unit the box keeps the decimals that hold the field's own.
+    if (ShowsOtherUnit(b)) WidenShownDecimals(*b.units, b.baseUnit, shown);
     return shown;
+}
+
+bool CalculatorForm::ShowsOtherUnit(const NumberBox& b) const
+{
+    return b.units && b.units->DimsoUnits() != b.baseUnit;
+}
+
+void CalculatorForm::OnNumberLostFocus(NumberBox& b)
+{
+    // A value typed finer than the box keeps is rounded to it, never cut.
+    if (!b.input || !ShowsOtherUnit(b) || !b.limits) return;
+    const std::string t = b.box->Text();
+    if (Trimmed(t).empty()) return;
+    const double v = TextToDouble(t, dec());
+    const double r = RoundToDecimals(v, ShownLimits(b).Decimals);
+    if (r != v) b.box->setText(DoubleToText(r, dec()));
 }
 
 void CalculatorForm::OnNumberKeyPress(NumberBox& b, int& key)
@@ -266,7 +285,9 @@ void CalculatorForm::OnNumberKeyPress(NumberBox& b, int& key)
         key = 0;
         return;
     }
-    formhelpers::FilterNumericKeyPress(key, *b.box, ShownLimits(b), dec());
+    FieldAttribute keys = ShownLimits(b);
+    keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(b));
+    formhelpers::FilterNumericKeyPress(key, *b.box, keys, dec());
 }
 
 void CalculatorForm::ShowHints(NumberBox& b)

@@ -183,6 +183,8 @@ private:
     void ShowHints(NumberBox& b);
     FieldAttribute StoredLimits(const NumberBox& b) const;
     FieldAttribute ShownLimits(const NumberBox& b) const;
+    bool ShowsOtherUnit(const NumberBox& b) const;
+    void OnNumberLostFocus(NumberBox& b);
     forms::Control* FindControl(const std::string& name);
 
     int helpContext_;

@@ -2,6 +2,7 @@
 
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 #include "formhelpers/fieldfilters.h"
@@ -305,6 +306,12 @@ void PipeLibraryWindow::WireBox(LibBox& b)
     box.LostFocus += [this, &b] {
         formhelpers::RestoreFieldColors(*b.box, ctx_.colors);
         ctx_.links.ClearHints();
+        // A value typed finer than the box keeps is rounded to it, never cut.
+        if (b.edited && ShowsOtherUnit(b) && IsNumeric(Trim(b.box->Text()), Dec())) {
+            const double typed = TextToDouble(Trim(b.box->Text()), Dec());
+            const double rounded = RoundToDecimals(typed, RangeOf(b).Decimals);
+            if (rounded != typed) b.box->setText(DoubleToText(rounded, Dec()));
+        }
         // The C value is never below 1: nothing calculates with less.
         if (b.cValue && !typeUndefined_ && !CValueToStore(TextToDouble(b.box->Text(), Dec()))) {
             Say(kTooLow);
@@ -346,7 +353,10 @@ void PipeLibraryWindow::WireBox(LibBox& b)
             key = 0;
             return;
         }
-        formhelpers::FilterNumericKeyPress(key, *b.box, range, Dec());
+        // In another unit than the record's, the keys take finer decimals than the box keeps; leaving rounds them.
+        FieldAttribute keys = range;
+        if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(b));
+        formhelpers::FilterNumericKeyPress(key, *b.box, keys, Dec());
         if (key != 0 && !entries_.empty()) recordChanged_ = true;
     };
     box.Change += [this, &b] {
@@ -712,15 +722,26 @@ FieldAttribute PipeLibraryWindow::RangeOf(const LibBox& b) const
     if (b.convertRange && b.selector >= 0)
         ConvertFieldRangeToDisplayUnits(*selectors_[static_cast<std::size_t>(b.selector)], b.baseUnit,
                                         ctx_.attributes[limits], a);
+    // The C value is never below 1 (nothing calculates with less): the hint says so.
+    if (b.cValue) a.Min = std::max(a.Min, 1.0f);
     return a;
+}
+
+bool PipeLibraryWindow::ShowsOtherUnit(const LibBox& b) const
+{
+    return b.selector >= 0 && selectors_[static_cast<std::size_t>(b.selector)]->DimsoUnits() != b.baseUnit;
 }
 
 void PipeLibraryWindow::StoreInto(PipeLibrary& lib) const
 {
     PipeMaterialRecord& rec = lib[type_];
     if (nameEdited_ || typeUndefined_ || adding_) rec.Description = PipeNameFromBoxText(typeBox_->Text(), type_);
+    const PipeDiameterEntry none{};
+    const PipeDiameterEntry& shownEntry = slot_ >= 1 ? rec.Diameters[static_cast<std::size_t>(slot_)] : none;
     for (const LibBox& b : boxes_) {
         if (!b.edited) continue;
+        // A box edited back to what it was given shows the record's value: it stays to the bit.
+        if ((b.cValue || slot_ >= 1) && !b.converted && b.box->Text() == ShownText(b, rec, shownEntry)) continue;
         const double v = TextToDouble(b.box->Text(), Dec());
         if (b.cValue) {
             if (auto c = CValueToStore(v)) rec.CValue = *c;

@@ -153,6 +153,7 @@ private:
     void StoreRecord();
     void ClearEdits();
     bool AnyEdit() const;
+    bool ShowsOtherUnit(const LibBox& b) const;
     FieldAttribute RangeOf(const LibBox& b) const;
     LibBox* BoxOf(const forms::Control* c);
     bool ConfirmDiscard(int kind);  // -2 diameter, -3 material; true to go on

@@ -6,6 +6,7 @@
 #include <QToolBar>
 
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "project/focusmoves.h"
@@ -17,7 +18,6 @@ namespace quella::nodes {
 
 namespace {
 
-constexpr const char* kTooLow = "Value is too low.  Entry has been set to minimum allowed value.";
 constexpr const char* kSection = "Miscellaneous";
 constexpr const char* kRowsKey = "NumberOfNodeRows";
 constexpr const char* kKFactorTopic = "NodeDataKFactor";
@@ -352,7 +352,24 @@ void NodeEditorWindow::ShowRow(int row)
     SetBoxText(Box(NodeNumberColumn, row), NodeNumberText(e));
     for (int c = 0; c < NodeColumnCount; ++c) {
         const auto col = static_cast<NodeColumn>(c);
-        SetBoxText(Box(GridColumnOf(col), row), ColumnText(e, col, units_, Dec()));
+        forms::TextBox& box = Box(GridColumnOf(col), row);
+        SetBoxText(box, ColumnText(e, col, units_, Dec()));
+        const std::optional<double> value = !e                                 ? std::nullopt
+                                            : col == NodeColumn::PressEstimate    ? std::optional(e->pressEstimate)
+                                            : col == NodeColumn::Elevation        ? std::optional(e->elevation)
+                                            : col == NodeColumn::NonSprinklerFlow ? std::optional(e->nonSprinklerFlow)
+                                            : col == NodeColumn::SprinklerArea    ? std::optional(e->sprinklerArea)
+                                                                                  : std::nullopt;
+        if (value)
+            shown_.Remember(box, box.Text(), *value);
+        else
+            shown_.Forget(box);
+        if (col == NodeColumn::KFactor) {
+            if (e)
+                shownK_[&box] = {box.Text(), e->kFactor};
+            else
+                shownK_.erase(&box);
+        }
     }
 }
 
@@ -415,7 +432,13 @@ void NodeEditorWindow::Store(int row, NodeColumn c)
     NodeEntry* e = rows_.Row(row);
     if (!e) return;
     const std::string key = e->key;
-    StoreNodeField(ctx_.project, ctx_.state, key, ValueFromBox(c, Box(GridColumnOf(c), row).Text(), units_, Dec()));
+    const forms::TextBox& box = Box(GridColumnOf(c), row);
+    NodeFieldValue value = ValueFromBox(c, box.Text(), units_, Dec());
+    // The text the box was given stands for the node's value as it was, to the bit.
+    if (const std::optional<double> held = shown_.Held(box)) value.number = *held;
+    if (const auto k = shownK_.find(&box); c == NodeColumn::KFactor && k != shownK_.end() && k->second.first == box.Text())
+        value.text = k->second.second;
+    StoreNodeField(ctx_.project, ctx_.state, key, value);
     ReadNode(ctx_.project, key, *e);
     if (ctx_.calls.refreshPipeRows) ctx_.calls.refreshPipeRows();
 }
@@ -429,6 +452,14 @@ FieldAttribute NodeEditorWindow::RangeOf(NodeColumn c) const
     FieldAttribute shown = base;
     ConvertFieldRangeToDisplayUnits(Selector(c), pipedata::ColumnInfo(UnitColumnOf(c)).baseUnit, base, shown);
     return shown;
+}
+
+FieldLimits NodeEditorWindow::KeyLimitsOf(NodeColumn c) const
+{
+    FieldLimits l = LimitsOf(c);
+    if (IsNumber(c) && !units_.ShowsBase(UnitColumnOf(c)))
+        l.decimals = DecimalsTakenByKeys(static_cast<std::int16_t>(l.decimals), true);
+    return l;
 }
 
 FieldLimits NodeEditorWindow::LimitsOf(NodeColumn c) const
@@ -534,7 +565,7 @@ void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
     if (c == NodeColumn::KFactor) other = TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
     if (c == NodeColumn::NonSprinklerFlow) other = TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
     const NodeKeyResult r =
-        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, LimitsOf(c), Dec(), other});
+        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, KeyLimitsOf(c), Dec(), other});
     key = 0;
     if (r.key == 0) return;
     if (r.inputsChanged) ctx_.state.InputsChanged = -1;
@@ -568,7 +599,7 @@ void NodeEditorWindow::OnChange(NodeColumn c, int row)
 std::optional<forms::TextBox::PasteResult> NodeEditorWindow::OnPaste(NodeColumn c, int, const BoxText& box,
                                                                      const std::string& pasted)
 {
-    const auto r = NodePaste(c, box, pasted, LimitsOf(c), Dec());
+    const auto r = NodePaste(c, box, pasted, KeyLimitsOf(c), Dec());
     if (!r) return std::nullopt;
     // A paste that does not fit empties a number box and stores nothing.
     fieldEdited_ = r->store;
@@ -584,17 +615,27 @@ void NodeEditorWindow::OnLostFocus(NodeColumn c, int row)
         return;
     }
     const FieldAttribute range = RangeOf(c);
-    if (static_cast<float>(TextToDouble(box.Text(), Dec())) >= range.Min) {
+    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(box.Text(), Dec()), range.Min, {}, LimitsOf(c).decimals);
+    if (!limit) {
+        // A value typed finer than the box keeps is rounded to it, never cut.
+        if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !shown_.Held(box) && !Trim(box.Text()).empty()) {
+            const double v = TextToDouble(box.Text(), Dec());
+            const double r = RoundToDecimals(v, LimitsOf(c).decimals);
+            if (r != v) {
+                ++filling_;
+                box.setText(DoubleToText(r, Dec()));
+                --filling_;
+                Store(row, c);
+            }
+        }
         ctx_.links.ClearHints();
         return;
     }
     leaving_ = true;
-    ctx_.dialogs.msgBox(kTooLow, MsgButtons::OK);
-    // In SI the minimum is raised by 0.1 so that it reads back above the limit;
-    // what is shown is what is stored.
-    const float shown = range.Min + (ctx_.state.UnitSystem == 1 ? 0.1f : 0.0f);
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK);
+    // What is shown is what is stored.
     ++filling_;
-    box.setText(SingleToText(shown, Dec()));
+    box.setText(SingleToText(static_cast<float>(limit->shown), Dec()));
     --filling_;
     Store(row, c);
     // The box takes the focus back once the focus change under way is done.

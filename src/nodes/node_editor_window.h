@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "services/help_service.h"
 #include "services/unit_switch.h"
 #include "formhelpers/owned_controls.h"
+#include "formhelpers/shown_values.h"
 #include "formhelpers/viewport_form.h"
 #include "nodes/model/links.h"
 #include "nodes/model/node_grid.h"
@@ -131,6 +133,8 @@ private:
     void SetBoxText(forms::TextBox& box, const std::string& text);
     void Store(int row, NodeColumn c);
     FieldLimits LimitsOf(NodeColumn c) const;
+    // The limits the keys meet: in another unit than the record's, finer decimals than the box keeps.
+    FieldLimits KeyLimitsOf(NodeColumn c) const;
     FieldAttribute RangeOf(NodeColumn c) const;
     void ShowHints(NodeColumn c);
     void SetTool(const char* name, bool on);
@@ -169,6 +173,9 @@ private:
 
     bool loading_ = false;
     int filling_ = 0;
+    formhelpers::ShownValues shown_;  // what each number box was given from its node
+    // What each K-factor box was given, and the node's K-factor text it stands for.
+    std::map<const forms::TextBox*, std::pair<std::string, std::string>> shownK_;
     bool fieldEdited_ = false;
     bool leaving_ = false;
     int currentRow_ = 1;

@@ -80,12 +80,25 @@ FieldAttribute BuilderFieldEvents::Shown(const Box& b) const
     return a;
 }
 
-FieldAttribute BuilderFieldEvents::Typed(const Box& b) const
+FieldAttribute BuilderFieldEvents::Kept(const Box& b) const
 {
     FieldAttribute a = Shown(b);
-    // The keys take the decimals a coarser unit needs to hold the field's own.
+    // A coarser unit keeps the decimals it needs to hold the field's own.
     if (const Dimso* d = b.info->baseUnit.empty() ? nullptr : tabs_.SelectorOf(*b.box))
         WidenShownDecimals(*d, std::string(b.info->baseUnit), a);
+    return a;
+}
+
+bool BuilderFieldEvents::ShowsOtherUnit(const Box& b) const
+{
+    const Dimso* d = b.info->baseUnit.empty() ? nullptr : tabs_.SelectorOf(*b.box);
+    return d && d->DimsoUnits() != b.info->baseUnit;
+}
+
+FieldAttribute BuilderFieldEvents::Typed(const Box& b) const
+{
+    FieldAttribute a = Kept(b);
+    a.Decimals = DecimalsTakenByKeys(a.Decimals, ShowsOtherUnit(b));
     return a;
 }
 
@@ -134,6 +147,12 @@ void BuilderFieldEvents::OnLostFocus(Box& b)
 {
     if (const FieldColors* colors = window_.colors() ? window_.colors()->fieldColors() : nullptr)
         formhelpers::RestoreFieldColors(*b.box, *colors);
+    // A value typed finer than the box keeps is rounded to it, never cut.
+    if (ShowsOtherUnit(b) && !tabs_.ReadsAsShown(*b.box) && IsNumeric(Trim(b.box->Text()), Dec())) {
+        const double v = TextToDouble(Trim(b.box->Text()), Dec());
+        const double r = RoundToDecimals(v, Kept(b).Decimals);
+        if (r != v) b.box->setText(DoubleToText(r, Dec()));
+    }
     if (b.info->minimumOnLeaving && RaiseToMinimum(b)) {
         // Back into the box only when the focus went to another box of the tab;
         // a button's click, a tab change or the close goes on with the raised value.

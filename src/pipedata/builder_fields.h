@@ -43,6 +43,9 @@ private:
     // The field's limits in the unit its box shows; Typed: with the decimals the keys take.
     FieldAttribute Shown(const Box& b) const;
     FieldAttribute Typed(const Box& b) const;
+    // With the decimals the box keeps, in a coarser unit those that hold the field's own.
+    FieldAttribute Kept(const Box& b) const;
+    bool ShowsOtherUnit(const Box& b) const;
     std::string UnitShown(const Box& b) const;
     const std::string& Dec() const;
     void SetPanel(int panel, const std::string& text) const;

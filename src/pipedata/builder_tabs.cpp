@@ -412,6 +412,10 @@ void BuilderTabs::ShowField(Field& f)
             text = DoubleToText(*f.value, dec);  // counts, node numbers, materials' type groups
         }
     }
+    if (f.value && !f.text && (!f.word || f.word->empty()))
+        shown_.Remember(*f.box, text, *f.value);
+    else
+        shown_.Forget(*f.box);
     if (f.box->Text() == text) return;
     rewriting_ = true;
     f.box->setText(text);
@@ -435,6 +439,11 @@ void BuilderTabs::FieldEdited(Field& f)
             return;
         }
         f.word->clear();
+    }
+    // The text the box was given stands for the model's value as it was, to the bit.
+    if (const std::optional<double> held = shown_.Held(*f.box)) {
+        *f.value = *held;
+        return;
     }
     const double v = TextToDouble(t, dec);
     *f.value = f.selector ? f.selector->ConvertTo(f.baseUnit, v) : v;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formhelpers/shown_values.h"
 #include "project/builders.h"
 
 namespace quella {
@@ -62,6 +63,8 @@ public:
     // ---- controls, by name as the tabs call them
     forms::TextBox* FindBox(const std::string& name, int index = -1) const;
     Dimso* SelectorOf(const forms::TextBox& box) const;
+    // Whether the box still reads as it was given from the model.
+    bool ReadsAsShown(const forms::TextBox& box) const { return shown_.Held(box).has_value(); }
     forms::Label& TreeCalculated(int item) const { return *treeCalculated_[static_cast<std::size_t>(item)]; }
     forms::Label& RowsLabel() const { return *rowsLabel_; }
     forms::Label& SprinklersPerRowLabel() const { return *perRowLabel_; }
@@ -129,6 +132,7 @@ private:
     forms::PictureBox* treePicture_ = nullptr;
     forms::PictureBox* gridPicture_ = nullptr;
     bool rewriting_ = false;
+    formhelpers::ShownValues shown_;  // what each number box was given from the model
     std::optional<TreeLabels> treeLabels_;  // none before the first tree plan
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
     std::unique_ptr<BuilderPickers> pickers_;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "formhelpers/limit_on_leaving.h"
 #include "services/help_anchor.h"
 #include "settings/ini_file_handler.h"
 #include "pipedata/core/row_keys.h"
@@ -446,11 +447,9 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
     b->LostFocus += [this, b, f, role, limits, setPanel, dc] {
         if (f && role <= 1 && f->minimumCheck && !Trim(b->Text()).empty()) {
             const FieldLimits l = limits();
-            if (static_cast<float>(TextToDouble(b->Text(), dc)) < l.min) {
-                w_.dialogs().msgBox("Value is too low.  Entry has been set to minimum allowed value.");
-                double v = l.min;
-                if (w_.state().UnitSystem == 1) v += 0.1;
-                b->setText(SingleToText(static_cast<float>(v), dc));
+            if (const auto limit = formhelpers::ValueSetToLimit(TextToDouble(b->Text(), dc), l.min, {}, l.decimals)) {
+                w_.dialogs().msgBox(limit->message);
+                b->setText(SingleToText(static_cast<float>(limit->shown), dc));
                 b->SetFocus();
                 b->setSelStart(0);
                 b->setSelLength(static_cast<int>(b->Text().size()));

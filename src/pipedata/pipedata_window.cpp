@@ -661,11 +661,19 @@ void PipeDataWindow::FillRow(int row, int pipe)
                 }
         }
     }
-    PipeDataRow& record = ctx_.project.PipeDataRows[pipe];
+    // Showing a record writes nothing into it: what the row shows stands for it as it is.
     FillResult r = ViewOfPipe(pipe);
     if (r.inflowNodeNumber != 0) ctx_.project.RealFirstInflowNodeNumber = r.inflowNodeNumber;
-    if (r.pipeRow) record.TotalEquivLength = r.totalEquivLength;
+    r.view.shownRecord = ctx_.project.PipeDataRows[pipe];
     ApplyRowView(row, r.view);
+}
+
+void PipeDataWindow::RememberShown(int row, RowBox box, const std::string& text)
+{
+    loaded_[row][box] = text;
+    const int pipe = PipeOfRow(row);
+    if (loaded_[row].shownRecord && pipe >= 1 && pipe <= MaxPipes)
+        RestoreBoxFields(box, ctx_.project.PipeDataRows[pipe], *loaded_[row].shownRecord);
 }
 
 void PipeDataWindow::RefreshNodeEnd(int row, int side)
@@ -691,7 +699,7 @@ void PipeDataWindow::RefreshNodeEnd(int row, int side)
             TextToDouble(shown, dc) == TextToDouble(Trim(text), dc))
             continue;
         box.setText(text);
-        loaded_[row][b] = text;
+        RememberShown(row, b, text);
     }
 }
 
@@ -706,7 +714,7 @@ void PipeDataWindow::RedrawColumn(UnitColumn c)
             UnitColumn bc;
             if (!UnitColumnOfBox(static_cast<RowBox>(b), bc) || bc != c) continue;
             boxes_[b]->at(r).setText(view.view.text[b]);
-            loaded_[r].text[b] = view.view.text[b];
+            RememberShown(r, static_cast<RowBox>(b), view.view.text[b]);
         }
     }
 }
@@ -728,7 +736,7 @@ void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
             if (!value || !IsNumeric(Trim(t.Text()), ctx_.state.DecimalChar)) continue;
             const std::string text = FormatNumber(units_.FromBase(c, *value), "##0.0##", ctx_.state.DecimalChar);
             t.setText(text);
-            loaded_[r].text[b] = text;
+            RememberShown(r, rb, text);
         }
     }
 }
@@ -738,7 +746,7 @@ void PipeDataWindow::ShowResultInRow(int row, RowBox box, const std::string& tex
     if (row < 1 || row > rowsPerPage_) return;
     auto guard = RowLoading.Hold();
     Box(box, row).setText(text);
-    loaded_[row][box] = text;
+    RememberShown(row, box, text);
 }
 
 void PipeDataWindow::ShowDiameterColor(int row, int color)
@@ -789,7 +797,7 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
     if (result.rewriteFittings) {
         auto guard = RowLoading.Hold();
         Box(RowBox::StandardFittings, row).setText(result.fittingsText);
-        loaded_[row][RowBox::StandardFittings] = result.fittingsText;
+        RememberShown(row, RowBox::StandardFittings, result.fittingsText);
     }
     if (result.curveWritten) MarkCurveInCalcPipes(record);
     // A length typed in SI: the page's other numbers are drawn again from the

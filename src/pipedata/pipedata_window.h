@@ -257,6 +257,8 @@ public:
     // What the row's boxes show now, and what FillRow last wrote into them.
     RowView ShownRow(int row) const;
     const RowView& LoadedRow(int row) const { return loaded_[row]; }
+    // The text a row's box was given from its record, and that record's value for it.
+    void RememberShown(int row, RowBox box, const std::string& text);
     // The node-data boxes of one end of a shown row again from the record, in
     // the units the columns show; a box already showing the record's value
     // keeps its text (a share after a typed node datum).

@@ -134,6 +134,12 @@ RowKeyContext RowFields::keyContext(RowBox b, int row)
     RowKeyContext c;
     c.kind = FieldInfo(b).kind;
     c.limits = limitsOf(b);
+    // A box in another unit than its record's takes a value typed finer than
+    // it keeps, and rounds it on leaving.
+    if (UnitColumn col; (c.kind == RowFieldKind::Length || c.kind == RowFieldKind::NodeValue ||
+                         c.kind == RowFieldKind::KFactor) &&
+                        UnitColumnOfBox(b, col) && !w_.Units().ShowsBase(col))
+        c.limits.decimals = DecimalsTakenByKeys(static_cast<std::int16_t>(c.limits.decimals), true);
     c.decimalChar = dec();
     c.materialText = w_.Box(RowBox::PipeMaterial, row).Text();
     c.attributes = &attributes_;
@@ -225,7 +231,11 @@ void RowFields::storeNodeDatum(RowBox b, int row)
         // The record holds the number a word stands for, rounded to its 6 characters.
         const std::string text = box.Text();
         const double k = w_.Units().ToBase(UnitColumn::KFactor, TextToDouble(Trim(text), dec()));
-        (side == 1 ? record->BegKFactor : record->EndKFactor) = KFactorTextForBox(text, k, defaultK, dec());
+        const RowView& loaded = w_.LoadedRow(row);
+        if (text == loaded[b] && loaded.shownRecord)
+            RestoreBoxFields(b, *loaded.shownRecord, *record);  // the K-factor the row was filled with
+        else
+            (side == 1 ? record->BegKFactor : record->EndKFactor) = KFactorTextForBox(text, k, defaultK, dec());
         const KFactorWord word = KFactorWordOf(text);
         if (word == KFactorWord::None || word == KFactorWord::Inactive || word == KFactorWord::Value) {
             auto guard = w_.RowLoading.Hold();
@@ -466,15 +476,18 @@ void RowFields::onLostFocus(RowBox b, int row)
     }
     case RowFieldKind::Length:
     case RowFieldKind::NodeValue: {
-        if (!info.leaveMax && !info.leaveMin) break;
+        // A box left as the row showed it holds the record's value: nothing to set or round.
+        if (box.Text() == w_.LoadedRow(row)[b]) break;
         UnitColumn c;
         const bool converted = UnitColumnOfBox(b, c);
+        const bool otherUnit = converted && !w_.Units().ShowsBase(c);
+        if (!info.leaveMax && !info.leaveMin && !otherUnit) break;
         auto shown = [&](double base) { return converted ? w_.Units().FromBase(c, base) : base; };
         LeaveLimits limits;
         if (info.leaveMin) limits.min = shown(*info.leaveMin);
         if (info.leaveMax) limits.max = shown(*info.leaveMax);
         limits.decimals = info.limits ? limitsOf(b).decimals : 1;
-        limits.mask = info.leaveMask;
+        limits.mask = info.leaveMask.empty() ? std::string_view("0.0") : info.leaveMask;
         // A device row shows no length.
         if (b == RowBox::PipeLength && !box.Enabled()) break;
         out = LeaveNumberBox(box.Text(), limits, dec());

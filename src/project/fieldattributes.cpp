@@ -237,6 +237,21 @@ std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double show
     return std::max(baseDecimals, d);
 }
 
+std::int16_t DecimalsTakenByKeys(std::int16_t kept, bool otherUnit)
+{
+    return otherUnit ? static_cast<std::int16_t>(kept + DecimalsTypedBeyondKept) : kept;
+}
+
+double RoundLimitInward(double value, int decimals, bool isMinimum)
+{
+    const double scale = std::pow(10.0, decimals);
+    // A hair of tolerance, so a limit that is already on the decimals stays.
+    const double scaled = value * scale;
+    const double r = std::round(scaled);
+    if (std::fabs(scaled - r) < 1e-7 * std::max(1.0, std::fabs(scaled))) return r / scale;
+    return (isMinimum ? std::ceil(scaled) : std::floor(scaled)) / scale;
+}
+
 void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a) {
     if (key == 8) return;
     if (static_cast<int>(chars(TextAfterKey(box, key)).size()) > a.MaxLength) key = 0;

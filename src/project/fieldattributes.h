@@ -162,6 +162,18 @@ bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string&
 // tenth of a foot takes hundredths of a metre). A unit as fine as the base or
 // finer keeps the field's own decimals.
 std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit);
+// The one rule of a box that shows another unit than its record's: it takes
+// the keys of a value typed with up to this many decimals more than it keeps
+// and rounds the value on leaving to the decimals it keeps (never cutting it).
+inline constexpr std::int16_t DecimalsTypedBeyondKept = 3;
+// The decimals a box's keys take: those it keeps, and in another unit than its
+// record's as many more as the rule above allows.
+std::int16_t DecimalsTakenByKeys(std::int16_t kept, bool otherUnit);
+// A limit in the shown unit, rounded inward to the shown decimals (a minimum
+// up, a maximum down), so that it is a value the box shows and takes:
+// -3276.5 ft in metres with one decimal is -998.6.
+double RoundLimitInward(double value, int decimals, bool isMinimum);
+
 // "Range: 0.00 to 9,999.00": the bounds on the attribute's decimals, each
 // rounded inward (the minimum up, the maximum down), so both are values the box takes.
 std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar = ".");

@@ -243,6 +243,8 @@ struct PipeDataRow {
     std::int16_t EndIsInflow = 0;
     float NonStdFittingLength = 0;
     FixedText<6> AbsHandle;
+
+    bool operator==(const PipeDataRow&) const = default;
 };
 
 // The engine's copy of one pipe row, with the K-factor texts turned into numbers.

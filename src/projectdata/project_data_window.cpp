@@ -409,7 +409,7 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
             ctx_.dialogs.msgBox(WholeNumberMessage(shown, Dec()), MsgButtons::OK, MsgIcon::None);
             return;
         }
-        FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), ShownRange(fl), ctx_.attributes[fl.limits], Dec());
+        FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), KeyRange(fl), ctx_.attributes[fl.limits], Dec());
         if (key != 0 && GpdKeyMarksInputs(fl, false)) ctx_.state.InputsChanged = -1;
     };
     box.Change += [this, &nb] {
@@ -419,7 +419,7 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
     box.setPasteHook([this, &nb](const std::string& text, int selStart, int selLength, const std::string& pasted)
                          -> std::optional<forms::TextBox::PasteResult> {
         const GpdNumberField& fl = *nb.field;
-        const FieldAttribute shown = ShownRange(fl);
+        const FieldAttribute shown = KeyRange(fl);
         const FieldAttribute& own = ctx_.attributes[fl.limits];
         const auto r = TypeAllOrNothing({text, selStart, selLength}, pasted, [&](int& key, const KeyBox& b) {
             FilterGpdKeyPress(fl, key, b, shown, own, Dec());
@@ -613,6 +613,18 @@ double ProjectDataWindow::ToBase(const GpdNumberField& f, double shown) const
     return selectors_[static_cast<std::size_t>(f.selector)]->ConvertTo(f.baseUnit, shown);
 }
 
+bool ProjectDataWindow::ShowsOtherUnit(const GpdNumberField& f) const
+{
+    return f.selector >= 0 && selectors_[static_cast<std::size_t>(f.selector)]->DimsoUnits() != f.baseUnit;
+}
+
+FieldAttribute ProjectDataWindow::KeyRange(const GpdNumberField& f) const
+{
+    FieldAttribute a = ShownRange(f);
+    if (a.Decimals > 0) a.Decimals = DecimalsTakenByKeys(a.Decimals, ShowsOtherUnit(f));
+    return a;
+}
+
 FieldAttribute ProjectDataWindow::ShownRange(const GpdNumberField& f) const
 {
     FieldAttribute a = ctx_.attributes[f.limits];
@@ -630,6 +642,7 @@ void ProjectDataWindow::DrawNumber(const NumberBox& nb)
     const GpdNumberField& f = *nb.field;
     const double base = GetGpdValue(ctx_.project.SystemData, f.id);
     SetText(*nb.box, FormatGpdValue(f, ToShown(f, base), Dec()));
+    shown_.Remember(*nb.box, nb.box->Text(), base);
 }
 
 void ProjectDataWindow::DrawNumbers()
@@ -641,7 +654,9 @@ void ProjectDataWindow::StoreNumber(const NumberBox& nb)
 {
     const GpdNumberField& f = *nb.field;
     const std::string text = nb.box->Text();
-    const auto value = GpdValueToStore(f, text, Dec(), [&](double v) { return ToBase(f, v); });
+    // The text the box was given (an edit undone, the same text typed again) is the record's value as it was.
+    const std::optional<double> held = shown_.Held(*nb.box);
+    const auto value = held ? held : GpdValueToStore(f, text, Dec(), [&](double v) { return ToBase(f, v); });
     if (f.keys == GpdKeys::Cost) {
         // Hours and costs hold no text that is not a number within their limits.
         const FieldAttribute& a = ctx_.attributes[f.limits];
@@ -675,6 +690,16 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     const GpdNumberField& f = *nb.field;
     formhelpers::RestoreFieldColors(*nb.box, ctx_.colors);
     ctx_.links.ClearHints();
+    // A box left as it was given holds the record's value: nobody typed a value to set or round.
+    if (shown_.Held(*nb.box)) return;
+    // A value typed finer than the box keeps is rounded to it, never cut.
+    if (ShowsOtherUnit(f)) {
+        const auto typed = ParseLocaleNumber(Trim(nb.box->Text()), Dec());
+        const int kept = ShownRange(f).Decimals;
+        if (typed && kept > 0 && RoundToDecimals(*typed, kept) != *typed) {
+            nb.box->setText(FormatGpdValue(f, RoundToDecimals(*typed, kept), Dec()));
+        }
+    }
     if (!f.raiseToMinimum) return;
     const FieldAttribute shown = ShownRange(f);
     const double min = ShownLimit(f, shown.Min, true);
@@ -687,6 +712,7 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
     if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
     SetText(*nb.box, FormatGpdValue(f, min, Dec()));
+    shown_.Remember(*nb.box, nb.box->Text(), GetGpdValue(ctx_.project.SystemData, f.id));
     nb.box->SetFocus();
     formhelpers::HighlightFocusedField(*nb.box, ctx_.colors, ctx_.screen);
     nb.box->setSelStart(0);

@@ -21,6 +21,7 @@
 #include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "formhelpers/owned_controls.h"
+#include "formhelpers/shown_values.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -155,6 +156,9 @@ private:
     double ToShown(const GpdNumberField& f, double base) const;
     double ToBase(const GpdNumberField& f, double shown) const;
     FieldAttribute ShownRange(const GpdNumberField& f) const;
+    // The range the keys meet: in another unit than the record's, finer decimals than the box keeps.
+    FieldAttribute KeyRange(const GpdNumberField& f) const;
+    bool ShowsOtherUnit(const GpdNumberField& f) const;
     void ShowNumberHints(const NumberBox& nb);
     void SetText(forms::TextBox& box, const std::string& text);  // without it counting as an edit
     void SetDischargeWording(bool hose);
@@ -177,6 +181,7 @@ private:
     std::vector<Dimso*> selectors_;  // GpdSelectors() order
     std::vector<NumberBox> numbers_;  // GpdNumberFields() order
     int filling_ = 0;     // the window's own writes into its boxes
+    formhelpers::ShownValues shown_;  // what each number box was given from its record
     int refreshing_ = 0;  // unit changes the user did not ask for
     bool loading_ = false;
     bool wasDeactivated_ = false;

@@ -3,6 +3,7 @@
 #include "services/color_handler.h"
 #include "services/help_anchor.h"
 #include "formhelpers/formplacement.h"
+#include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
@@ -33,7 +34,6 @@ constexpr const char* kNotValidText =
 constexpr const char* kNotCalculatedText =
     "You must press the Calculate button to calculate a pump curve based on the entered data.  If you do not then "
     "the program cannot use your data in the results.  Do you want to stay and calculate this pump curve?";
-constexpr const char* kTooLowText = "Value is too low.  Entry has been set to minimum allowed value.";
 
 constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
 constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
@@ -972,7 +972,12 @@ void FirePumpWindow::SetBoxValue(int column, int i, std::optional<double> base, 
             text = FormatNumber(shown, "##0.0##", ctx_.state.DecimalChar);
     }
     ScopedFlag programmatic(ctx_.flags.ProgrammaticChange);
-    Box(column, i).setText(text);
+    forms::TextBox& box = Box(column, i);
+    box.setText(text);
+    if (base)
+        shown_.Remember(box, text, *base);
+    else
+        shown_.Forget(box);
 }
 
 void FirePumpWindow::ShowModelInBoxes(const char* mask)
@@ -1045,6 +1050,11 @@ void FirePumpWindow::OnBoxChange(int column, int i)
     const std::string regional = ChangeToRegionalDeciChar(b.Text(), ctx_.state.DecimalChar);
     if (regional != b.Text()) b.setText(regional);
     const std::string text = b.Text();
+    // The text the box was given (an edit undone) stands for the point as it was, to the bit.
+    if (const std::optional<double> held = shown_.Held(b)) {
+        points_[static_cast<std::size_t>(column)][static_cast<std::size_t>(i)] = held;
+        return;
+    }
     points_[static_cast<std::size_t>(column)][static_cast<std::size_t>(i)] =
         text.empty() ? std::optional<double>{} : ToBase(column, TextToDouble(text, ctx_.state.DecimalChar));
     curveCalculated_ = false;
@@ -1097,12 +1107,11 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     if (windowUnloading_ || !open_) return;
     const FieldAttribute range = DisplayRange(column);
     forms::TextBox& b = Box(column, i);
-    if (static_cast<float>(TextToDouble(b.Text(), ctx_.state.DecimalChar)) >= range.Min) return;
-    ctx_.dialogs.msgBox(kTooLowText, MsgButtons::OK, MsgIcon::None);
-    std::string text = SingleToText(range.Min, ctx_.state.DecimalChar);
-    if (ctx_.state.UnitSystem == 1)
-        text = DoubleToText(TextToDouble(text, ctx_.state.DecimalChar) + 0.1, ctx_.state.DecimalChar);
-    b.setText(text);
+    const auto limit =
+        formhelpers::ValueSetToLimit(TextToDouble(b.Text(), ctx_.state.DecimalChar), range.Min, {}, range.Decimals);
+    if (!limit) return;
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None);
+    b.setText(SingleToText(static_cast<float>(limit->shown), ctx_.state.DecimalChar));
     b.SetFocus();
     b.setSelStart(0);
     b.setSelLength(static_cast<int>(b.Text().size()));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "formhelpers/shown_values.h"
 #include "services/help_service.h"
 #include "services/unit_switch.h"
 #include "services/wiring_report.h"
@@ -239,6 +240,7 @@ private:
 
     // The points in gpm (column 0) and psi (column 1); nullopt for an empty box.
     std::array<std::array<std::optional<double>, 5>, 2> points_{};
+    formhelpers::ShownValues shown_;  // what each point box was given from its point
 
     // Window state; it lives as long as the program.
     PumpRecord pumpBuffer_;

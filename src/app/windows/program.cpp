@@ -312,6 +312,12 @@ MainWindow& Program::Main() { return *parts_->mainWindow; }
 
 forms::Screen& Program::Screen() { return parts_->screen; }
 
+const Project& Program::ProjectHeld() const { return parts_->project; }
+
+const ProgramState& Program::StateHeld() const { return parts_->state; }
+
+const PipeLibrary& Program::LibraryHeld() const { return parts_->pipeLibrary; }
+
 void Program::Start(bool withSplash)
 {
     Parts& p = *parts_;

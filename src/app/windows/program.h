@@ -15,6 +15,9 @@ namespace quella {
 
 class DialogService;
 class MainWindow;
+struct Project;
+struct ProgramState;
+struct PipeLibrary;
 namespace forms {
 class Screen;
 }
@@ -55,6 +58,11 @@ public:
 
     MainWindow& Main();
     forms::Screen& Screen();
+    // The records and the program-wide flags as they stand, for the end-to-end
+    // tests to read what a key stored without saving.
+    const Project& ProjectHeld() const;
+    const ProgramState& StateHeld() const;
+    const PipeLibrary& LibraryHeld() const;
 
 private:
     struct Parts;

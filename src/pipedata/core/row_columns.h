@@ -3,9 +3,12 @@
 // A row r of the page shows pipe CurrentPipeNumber - CurrentRow + r on two lines:
 // the beginning node line above, the end node line below.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "project/records.h"
 
 namespace quella::pipedata {
 
@@ -78,6 +81,9 @@ struct RowView {
     bool pipeBoxesEnabled = true;
     bool begMarked = false;  // the inflow mark of each end
     bool endMarked = false;
+    // The record as the row was filled from it: a box whose text is still the
+    // one filled in stands for this record's value, to the bit.
+    std::optional<PipeDataRow> shownRecord;
 
     std::string& operator[](RowBox b) { return text[Idx(b)]; }
     const std::string& operator[](RowBox b) const { return text[Idx(b)]; }

@@ -99,16 +99,18 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
 
     // Node values of both ends.
     // Pictures by column: converted and not paging, converted while paging, base.
+    // A converted column shows a page turned to as it showed it before: what
+    // the record holds, with the decimals the box keeps.
     auto pic = [&](UnitColumn c, const char* normal, const char* pagingPic, const char* base) {
         return converted(c) ? (paging ? pagingPic : normal) : base;
     };
-    const char* elevPic = pic(UnitColumn::Elevation, "##0.0##", "##0.0", "##0.0");
+    const char* elevPic = pic(UnitColumn::Elevation, "##0.0##", "##0.0##", "##0.0");
     v[RowBox::BElevation] = fmt(conv(UnitColumn::Elevation, pipe.BegElevation), elevPic);
     v[RowBox::EElevation] = fmt(conv(UnitColumn::Elevation, pipe.EndElevation), elevPic);
     const char* estPic = pic(UnitColumn::PressEstimate, "0.0#", "0.0#", "##0.0#");
     v[RowBox::BPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.BegPressureEstimate), estPic);
     v[RowBox::EPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.EndPressureEstimate), estPic);
-    const char* areaPic = pic(UnitColumn::SprinklerArea, "##0.0##", "##0.0", "##0.0");
+    const char* areaPic = pic(UnitColumn::SprinklerArea, "##0.0##", "##0.0##", "##0.0");
     v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), areaPic);
     v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), areaPic);
     const char* flowPic = pic(UnitColumn::NonSprinklerFlow, "0.0", "0.0", "##0.0");
@@ -133,7 +135,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
             v[RowBox::MeterLoss] = "Curve";
         else
             v[RowBox::MeterLoss] =
-                fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss, "##0.0##", "##0.0", "##0.0"));
+                fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss, "##0.0##", "##0.0##", "##0.0"));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
             v[RowBox::NonStandardFitLength] = "0.0";
@@ -159,7 +161,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     r.totalEquivLength =
         static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
     v[RowBox::EquivLength] =
-        fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength, "##0.0##", "##0.0", "##0.0"));
+        fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength, "##0.0##", "##0.0##", "##0.0"));
     v[RowBox::PipeType] = std::to_string(pipe.PipeType);
 
     // A node whose numeric K-factor is the default one shows no non-sprinkler flow.
@@ -344,7 +346,70 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
                                                    pipe.NonStdFittingLength);
     if (touched(RowBox::PipeType))
         pipe.PipeType = ToInteger(RoundHalfEven(number(RowBox::PipeType))).value_or(pipe.PipeType);
+
+    // A box edited back to the text the row was filled with (Undo, or the
+    // same text typed again) holds what the record held then, to the bit: the
+    // text is that value shown, not a value of its own.
+    if (loaded.shownRecord && !wholeRow) {
+        bool pipeBoxRestored = false, pipeBoxDiffers = false;
+        for (int i = 0; i < RowBoxCount; ++i) {
+            const auto b = static_cast<RowBox>(i);
+            const bool pipeBox = b == RowBox::PipeMaterial || b == RowBox::PipeDiameter || b == RowBox::PipeLength ||
+                                 b == RowBox::StandardFittings || b == RowBox::NonStandardFitLength;
+            if (pipeBox && differs(b)) pipeBoxDiffers = true;
+            if (!edited(b) || differs(b)) continue;
+            RestoreBoxFields(b, *loaded.shownRecord, pipe);
+            pipeBoxRestored = pipeBoxRestored || pipeBox;
+        }
+        if (pipeBoxRestored && !pipeBoxDiffers) pipe.TotalEquivLength = loaded.shownRecord->TotalEquivLength;
+        // The whole row reads as it was filled: its status is the record's as it was.
+        bool anyDiffers = shown.status != loaded.status;
+        for (int i = 0; i < RowBoxCount && !anyDiffers; ++i)
+            anyDiffers = static_cast<RowBox>(i) != RowBox::EquivLength && differs(static_cast<RowBox>(i));
+        if (!anyDiffers) {
+            // What a store of the row writes besides its boxes: the status and a pipe's empty loss.
+            pipe.Active = loaded.shownRecord->Active;
+            pipe.MeterLoss = loaded.shownRecord->MeterLoss;
+        }
+    }
     return result;
+}
+
+void RestoreBoxFields(RowBox box, const PipeDataRow& from, PipeDataRow& to)
+{
+    switch (box) {
+    case RowBox::BNodeNumber: to.BegNode = from.BegNode; break;
+    case RowBox::ENodeNumber: to.EndNode = from.EndNode; break;
+    case RowBox::KFactBNode: to.BegKFactor = from.BegKFactor; break;
+    case RowBox::KFactENode: to.EndKFactor = from.EndKFactor; break;
+    case RowBox::BElevation: to.BegElevation = from.BegElevation; break;
+    case RowBox::EElevation: to.EndElevation = from.EndElevation; break;
+    case RowBox::BPressEstimate: to.BegPressureEstimate = from.BegPressureEstimate; break;
+    case RowBox::EPressEstimate: to.EndPressureEstimate = from.EndPressureEstimate; break;
+    case RowBox::BSprinklerArea: to.BegSprinklerArea = from.BegSprinklerArea; break;
+    case RowBox::ESprinklerArea: to.EndSprinklerArea = from.EndSprinklerArea; break;
+    case RowBox::BSprinklerGroup: to.BegAreaGroup = from.BegAreaGroup; break;
+    case RowBox::ESprinklerGroup: to.EndAreaGroup = from.EndAreaGroup; break;
+    case RowBox::BNonSprinklerFlow: to.BegNonSprinklerFlow = from.BegNonSprinklerFlow; break;
+    case RowBox::ENonSprinklerFlow: to.EndNonSprinklerFlow = from.EndNonSprinklerFlow; break;
+    case RowBox::PipeMaterial: to.Material = from.Material; break;
+    case RowBox::MeterLoss: to.MeterLoss = from.MeterLoss; break;
+    case RowBox::PipeDiameter:
+        to.Diameter = from.Diameter;
+        to.DiameterGiven = from.DiameterGiven;
+        break;
+    case RowBox::PipeLength: to.Length = from.Length; break;
+    case RowBox::StandardFittings:
+        to.FittingCounts = from.FittingCounts;
+        to.StdFittings = from.StdFittings;
+        break;
+    case RowBox::NonStandardFitLength:
+        to.NonStdFittingLength = from.NonStdFittingLength;
+        to.NonStdFittingLengthWhole = from.NonStdFittingLengthWhole;
+        break;
+    case RowBox::PipeType: to.PipeType = from.PipeType; break;
+    default: break;
+    }
 }
 
 }  // namespace quella::pipedata

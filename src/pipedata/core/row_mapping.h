@@ -90,6 +90,9 @@ struct StoreResult {
 StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn column, const StoreSettings& settings,
                          PipeDataRow& pipe, ProgramState& state, MessageSink& messages);
 
+// The fields of the record a box shows, copied from one record to another.
+void RestoreBoxFields(RowBox box, const PipeDataRow& from, PipeDataRow& to);
+
 // K-factor texts as the store writes them: the converted number rounded to 6
 // characters; "Dflt" the default K-factor's own text; any other text "0".
 std::string KFactorStoreText(std::string_view text, const StoreSettings& settings);

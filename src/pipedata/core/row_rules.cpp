@@ -63,16 +63,6 @@ bool IsBareFittingsCount(std::string_view text, std::string_view decimalChar)
     return IsNumeric(Trim(text), decimalChar);
 }
 
-double RoundLimitInward(double value, int decimals, bool isMinimum)
-{
-    const double scale = std::pow(10.0, decimals);
-    // A hair of tolerance, so a limit that is already on the decimals stays.
-    const double scaled = value * scale;
-    const double r = std::round(scaled);
-    if (std::fabs(scaled - r) < 1e-7) return r / scale;
-    return (isMinimum ? std::ceil(scaled) : std::floor(scaled)) / scale;
-}
-
 namespace {
 
 // The mask with optional digits added until it shows that many decimals, so a

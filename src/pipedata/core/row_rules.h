@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/fieldattributes.h"
 #include "project/messagesink.h"
 #include "project/records.h"
 
@@ -63,9 +64,7 @@ struct LeaveLimits {
 // Never empties the box.
 LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, std::string_view decimalChar);
 
-// A limit in the shown unit, rounded inward to the shown decimals (a minimum
-// up, a maximum down): -3276.5 ft in metres with one decimal is -998.6.
-double RoundLimitInward(double value, int decimals, bool isMinimum);
+// RoundLimitInward (project/fieldattributes.h) gives the limit a box shows.
 
 // A node number box left: the same node at both ends is refused, and the box
 // left gets back the node it held when it took the focus (`previousText`),

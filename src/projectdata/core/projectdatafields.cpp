@@ -257,11 +257,7 @@ double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum)
 {
     const int d = decimalsOfFormat(f.format);
     if (d < 0) return shownLimit;
-    const double scale = std::pow(10.0, d);
-    double x = shownLimit * scale;
-    const double r = std::round(x);
-    if (std::fabs(x - r) < 1e-7 * std::max(1.0, std::fabs(x))) x = r;
-    return (minimum ? std::ceil(x) : std::floor(x)) / scale;
+    return RoundLimitInward(shownLimit, d, minimum);
 }
 
 void FilterDefaultMaterialKeyPress(int& key, const KeyBox& box, const FieldAttribute& material, std::string_view dec)

@@ -135,7 +135,7 @@ TEST_F(RowMapping, FillPicturesInUsSiAndWhilePaging)
         {false, FillMode::Normal, "10.0", "1.0", "12.35", "50.0", "5.6", "1.5"},
         {false, FillMode::Paging, "10.0", "1.0", "12.35", "50.0", "5.6", "1.5"},
         {true, FillMode::Normal, "3.048", "25.4", "3.76", "344.74", "80.73", "0.457"},
-        {true, FillMode::Paging, "3.0", "25.4", "3.76", "344.74", "80.73", "0.457"},
+        {true, FillMode::Paging, "3.048", "25.4", "3.76", "344.74", "80.73", "0.457"},
     };
     for (const Case& c : cases) {
         const auto v = Fill(p, c.si, c.mode).view;
@@ -237,6 +237,46 @@ TEST_F(RowMapping, ColumnEditsWriteOnlyTheirGatedFields)
     v[RowBox::BElevation] = "7";
     Store(p, v, RowColumn::BElevation);
     EXPECT_EQ(p.BegElevation, 7);
+}
+
+// Every box of a row, in US and SI: an edit, then the box given back the text
+// the row was filled with (Undo), leaves the record as it was, to the bit.
+TEST_F(RowMapping, ABoxEditedBackToItsFilledTextHoldsTheRecordsValue)
+{
+    PipeDataRow p = Pipe("10", "20", 3);
+    p.BegKFactor = "Dflt";
+    p.EndKFactor = "5.6";
+    p.BegElevation = 12.34f;
+    p.EndElevation = 3276.5f;
+    p.BegPressureEstimate = 51.234f;
+    p.EndSprinklerArea = 130.3f;
+    p.BegNonSprinklerFlow = 12.345f;
+    p.Diameter = 1.049f;
+    p.DiameterGiven = 0;
+    p.Length = 9999.99f;
+    p.NonStdFittingLength = 0.3333f;
+    p.FittingCounts[1] = 2;
+    p.StdFittings = "2E";
+    p.TotalEquivLength = 10000.3233f;
+    p.PipeType = 3;
+    for (bool si : {false, true}) {
+        for (int i = 0; i < RowBoxCount; ++i) {
+            const auto b = static_cast<RowBox>(i);
+            if (b == RowBox::EquivLength) continue;
+            SCOPED_TRACE(std::string(si ? "SI " : "US ") + std::string(BoxName(b)));
+            PipeDataRow record = p;
+            RowView loaded = Fill(record, si).view;
+            loaded.shownRecord = record;
+            StoreSettings s{si ? this->si : us};
+            s.si = si;
+            RowView shown = loaded;
+            shown[b] = b == RowBox::StandardFittings ? "1T" : b == RowBox::BSprinklerGroup || b == RowBox::ESprinklerGroup ? "Q" : "6.1";
+            StoreRowView(shown, loaded, ColumnOf(b), s, record, state, sink);
+            shown[b] = loaded[b];
+            StoreRowView(shown, loaded, ColumnOf(b), s, record, state, sink);
+            EXPECT_TRUE(record == p) << "the record holds again what it held";
+        }
+    }
 }
 
 TEST_F(RowMapping, WholeRowStoreOfAnUnchangedRowChangesNothing)
