@@ -148,5 +148,38 @@ TEST_F(SignableCaseTest, ScannedGridsWithADeviceAnswerWithItsLossOrSayWhyNot)
     }
 }
 
+// Grids whose branch pipes are left to size under the drawing import's
+// options: after the HMD node moves onto the freshly sized pipes, the first
+// corrections run to millions of psi and then shrink, and the solve was called
+// diverged while it converged. Typed by hand the same designs size.
+TEST_F(SignableCaseTest, SizingWithTheImportOptionsSurvivesALargeFirstCorrection)
+{
+    using D = DesignCase;
+    auto grid = [](int lines, int heads, float density, float area, D::Device device) {
+        D c;
+        c.shape = D::Shape::Grid;
+        c.lines = lines;
+        c.heads = heads;
+        c.density = density;
+        c.headArea = area;
+        c.kFactor = "11.2";
+        c.device = device;
+        c.unsized = D::Unsized::EveryBranchPipe;
+        c.options = D::Options::DrawingImport;
+        c.pumpBoost = 30;
+        return c;
+    };
+    for (const D& c : {grid(2, 13, 0.15f, 100, D::Device::Pump), grid(3, 12, 0.1f, 196, D::Device::Backflow)}) {
+        SCOPED_TRACE(c.Name());
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << Words(run.messages);
+        EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        EXPECT_EQ(SizedPipesOverLimits(run.project, 20, 20), "");
+        EXPECT_EQ(DevicesOffTheirLossInWords(run.project), "");
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing
