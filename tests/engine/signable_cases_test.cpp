@@ -91,6 +91,35 @@ TEST_F(SignableCaseTest, ADeviceThatCarriesItsFlowAgainDropsItsLoss)
     EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
 }
 
+// A solve that leaves a device off its loss is no solution: the run refuses
+// it with a message and writes nothing back.
+TEST_F(SignableCaseTest, ARunLeftWithADeviceOffItsLossFailsWithAMessage)
+{
+    const auto file = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" /
+                      "grid-4x6-close-heads-density-alarm-valve.qlw";
+    Project project;
+    const HeadlessResult r = CalculateStoredProject(
+        file, folder,
+        [](SolverContext& c, const std::function<int()>& size) {
+            SolveNetwork(c, size);
+            Project& p = c.project;
+            for (int i = 1; i <= p.CalcPipeCount; ++i) {
+                const CalcPipeRecord& rec = p.CalcPipes[static_cast<std::size_t>(i)];
+                if (rec.Material < MaterialMeter || rec.Material >= MaterialFirePump) continue;
+                const int node = static_cast<int>(NodeTextValue(rec.BegNode));
+                for (int k = 1; k <= p.NodeCount; ++k)
+                    if (p.NodeTable[static_cast<std::size_t>(k)].NodeNumber == node) p.NodeTable[static_cast<std::size_t>(k)].Pressure += 1.0;
+                break;
+            }
+        },
+        &project);
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.calculationError, 1);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.back().rfind("The calculated pressure drop across the ", 0), 0u) << Words(r.messages);
+    EXPECT_NE(r.messages.back().find(", not its given loss of "), std::string::npos) << r.messages.back();
+}
+
 // Short or large pipes meet the pressure tolerance with flows far from
 // balanced (the head discharged 93.71 gpm of an inflow of 84.18 gpm): the
 // solve goes on until the head's flow and the inflow agree within 0.1 %.
