@@ -1,6 +1,11 @@
 // Device pairs: the meters, back-flow preventers, named devices and fire pumps
 // of the calculation pipes, for the solver and the elevation check.
 #include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
 #include "engine/tables_internal.h"
 #include "project/numbers.h"
 
@@ -37,6 +42,37 @@ void Engine::BuildDevicePairList()
         tables_.DevicePairs.push_back(pair);
     }
     tables_.DeviceCount = static_cast<int>(tables_.DevicePairs.size()) - 1;
+}
+
+std::vector<DeviceDropFault> DeviceDropsOffTheirLoss(const Project& project)
+{
+    std::unordered_map<int, double> pressure;
+    const int nodes = std::min<int>(project.NodeCount, static_cast<int>(project.NodeTable.size()) - 1);
+    for (int i = nodes; i >= 1; --i) pressure[project.NodeTable[static_cast<std::size_t>(i)].NodeNumber] = project.NodeTable[static_cast<std::size_t>(i)].Pressure;
+    auto pressureOf = [&](int node) {
+        auto it = pressure.find(node);
+        return it == pressure.end() ? 0.0 : it->second;
+    };
+    std::vector<DeviceDropFault> out;
+    int device = 0;
+    const int count = std::min<int>(project.CalcPipeCount, static_cast<int>(project.CalcPipes.size()) - 1);
+    for (int i = 1; i <= count; ++i) {
+        const CalcPipeRecord& r = project.CalcPipes[static_cast<std::size_t>(i)];
+        if (!IsDeviceMaterial(r.Material)) continue;
+        ++device;
+        const double loss = r.Material == MaterialFirePump ? 0.0 : r.DeviceLoss;
+        if (!(loss > 0)) continue;
+        DeviceDropFault f;
+        f.device = device;
+        f.begNode = static_cast<int>(NodeTextValue(r.BegNode));
+        f.endNode = static_cast<int>(NodeTextValue(r.EndNode));
+        f.material = r.Material;
+        f.drop = std::fabs(pressureOf(f.begNode) - pressureOf(f.endNode));
+        f.loss = loss;
+        // Written so that a drop that is no number is off too.
+        if (!(std::fabs(f.drop / loss - 1) <= DeviceLossTolerance / loss)) out.push_back(f);
+    }
+    return out;
 }
 
 }  // namespace quella

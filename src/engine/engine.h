@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/interfaces.h"
 #include "engine/report_figures.h"
@@ -42,6 +43,20 @@ struct FlowImbalanceFault {
     double flow = 0;       // gpm entering the network
 };
 FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const SolverState& solver);
+
+// A device with a given loss (a meter, a back flow preventer, the named device)
+// whose drop in the node table misses that loss by more than the device step's
+// tolerance. Devices are numbered from 1 in the order of the calculation
+// pipes, fire pumps counted, as the device step numbers them.
+inline constexpr double DeviceLossTolerance = 0.1;  // psi
+struct DeviceDropFault {
+    int device = 0;
+    int begNode = 0, endNode = 0;
+    std::int16_t material = 0;
+    double drop = 0, loss = 0;  // psi
+};
+// Tested as the device step tests it: |drop / loss - 1| above the tolerance / loss.
+std::vector<DeviceDropFault> DeviceDropsOffTheirLoss(const Project& project);
 
 enum class BuildOutcome {
     Built,

@@ -449,6 +449,19 @@ std::string Engine::SolvedResultFault() const
     }
     if (open && (!(std::fabs(cd.DemandFlow) >= NoFlow) || !(cd.SprinklerFlow + cd.NonSprinklerFlow >= NoFlow)))
         return "No water flows into the network at the inflow node " + inflow + "." + Advice;
+    // A device's drop is its given loss: any other is no solution of the
+    // network as entered.
+    if (const std::vector<DeviceDropFault> off = DeviceDropsOffTheirLoss(project_); !off.empty()) {
+        const DeviceDropFault& f = off.front();
+        std::string device;
+        switch (f.material) {
+        case MaterialMeter: device = "meter"; break;
+        case MaterialBackflowPreventer: device = "back flow preventer"; break;
+        default: device = project_.CpldName.empty() ? std::string("device") : project_.CpldName; break;
+        }
+        return "The calculated pressure drop across the " + device + " between nodes " + shown(f.begNode) + " and " +
+               shown(f.endNode) + " is " + pressure(f.drop) + ", not its given loss of " + pressure(f.loss) + "." + Advice;
+    }
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
         return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
                flow(f.imbalance) + ", more than the " + flow(f.bound) + " a solution may leave there." + Advice;

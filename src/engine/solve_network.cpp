@@ -8,6 +8,7 @@
 
 #include "engine/assembly.h"
 #include "engine/density_target.h"
+#include "engine/engine.h"
 #include "engine/flowlaws.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_imbalance.h"
@@ -22,6 +23,18 @@ constexpr const char* LiveCommandWord = "Sending Data to Displaying Screen";
 // Steps taken without an iteration in between; far more than any sound round
 // needs, so only a control cycle that no longer iterates reaches it.
 constexpr long StepsWithoutIterationLimit = 100000;
+// How often a solve's end gives devices whose drop misses their loss the
+// device step again before it leaves them for the run to refuse.
+constexpr int DeviceReopeningLimit = 50;
+// A solve whose solution misses the balance at some node by more than 1 % of
+// its inflow (and 0.1 gpm) goes on until every node balances to 0.1 % of the
+// inflow, never to better than 0.01 gpm, the flow criterion's own bound. Fire
+// pump nodes are not judged.
+constexpr double UnbalanceShareOfInflow = 0.01;
+constexpr double MinimumUnbalance = 0.1;  // gpm
+constexpr double BalanceShareOfInflow = 0.001;
+constexpr double MinimumBalanceBound = 0.01;  // gpm
+constexpr int BalanceReopeningLimit = 20;
 // The tolerance, psi, of the run that decides which group peaking keeps.
 constexpr double GroupDecidingTolerance = 0.0001;
 // How far below the target the hold lifts a sprinkler to it rather than move
@@ -108,6 +121,13 @@ private:
     bool SameHeads(const std::vector<double>& a, const std::vector<double>& b) const;
     std::vector<Device> Devices() const;
     bool HasDeviceRows() const;
+    // Devices whose drop misses their loss get the device step again: true
+    // when there are any, up to DeviceReopeningLimit times a solve.
+    bool ReopenDevicesOffTheirLoss();
+    // A solution whose largest node flow imbalance is above the balance bound:
+    // sets the bound for the iterations to come and is true, up to
+    // BalanceReopeningLimit times a solve.
+    bool KeepBalancing();
     // A sprinkler more than the hold's 0.01 psi below the target: the HMD
     // tracking has a head to move to.
     bool SprinklerBelowTarget() const;
@@ -167,6 +187,8 @@ private:
     int decidedHead_ = 0;
     bool forceTracking_ = false;
     bool devicesAdjusted_ = false;
+    int deviceReopenings_ = 0;
+    int balanceReopenings_ = 0;
     double workingTarget_ = 0;
     double savedHMDPressure_ = 0;
     double lowestPressure_ = 0;
@@ -252,6 +274,39 @@ std::vector<Device> NetworkSolver::Devices() const
                        r.Material == MaterialFirePump ? 0.0 : r.DeviceLoss});
     }
     return out;
+}
+
+bool NetworkSolver::ReopenDevicesOffTheirLoss()
+{
+    if (deviceReopenings_ >= DeviceReopeningLimit) return false;
+    const std::vector<DeviceDropFault> off = DeviceDropsOffTheirLoss(p_);
+    if (off.empty()) return false;
+    ++deviceReopenings_;
+    for (const DeviceDropFault& f : off) {
+        const std::size_t share = static_cast<std::size_t>(f.device);
+        if (share >= s_.DeviceFlowShare.size()) s_.DeviceFlowShare.resize(share + 1, 1.0);
+        s_.DeviceFlowShare[share] = 1.0;
+    }
+    devicesAdjusted_ = false;
+    afterIterationRun_ = false;
+    return true;
+}
+
+bool NetworkSolver::KeepBalancing()
+{
+    if (balanceReopenings_ >= BalanceReopeningLimit) return false;
+    double inflow = 0;
+    for (int e = 1; e <= s_.ElementCount; ++e)
+        if (s_.Row(e)[pm::OwnNode] == InflowNodeNumber) inflow += std::fabs(s_.Row(e)[pm::Flow]);
+    const double bound = std::max(MinimumBalanceBound, BalanceShareOfInflow * inflow);
+    // Once balancing, the solve balances to the bound; before, only a clearly
+    // unbalanced solution starts it, so that one that balances about as well
+    // as a sound solve of its kind keeps its figures.
+    const double trigger = s_.BalanceBound > 0 ? bound : std::max(MinimumUnbalance, UnbalanceShareOfInflow * inflow);
+    if (!(LargestBalanceFault(c_) > trigger)) return false;
+    ++balanceReopenings_;
+    s_.BalanceBound = bound;
+    return true;
 }
 
 bool NetworkSolver::HasDeviceRows() const
@@ -351,6 +406,7 @@ void NetworkSolver::Run()
     std::fill(s_.PreviousCorrectionSign.begin(), s_.PreviousCorrectionSign.end(), 0);
     std::fill(s_.PressureCorrections.begin(), s_.PressureCorrections.end(), 0.0);
     raiseFactor_ = 1.0;
+    s_.BalanceBound = 0;
     if (Sizing()) startingPipes_ = p_.CalcPipes;
 
     Step step = Step::PassStart;
@@ -1110,6 +1166,18 @@ Step NetworkSolver::OuterTest()
         }
         p_.CalcPipes = sizes;
     }
+    // A device's drop must be its loss. The device step passes over a device
+    // whose flow share was tiny when it last looked: a round's single
+    // iteration just after a pass start can leave it so, with a length
+    // matched to that trickle. When such a device carries its flow again, its
+    // drop stands at whatever that length gives; the step looks at it again
+    // and the solve goes on. Should it not settle, the run says so.
+    if (ReopenDevicesOffTheirLoss()) return Step::Devices;
+    // Nor is a solution whose flows do not balance one, however small its
+    // pressure corrections: through short or large pipes a correction below
+    // the tolerance still moves many gallons. The solve goes on as the flow
+    // criterion would have it, to a bound tied to the flow.
+    if (KeepBalancing()) return Step::IterationStart;
     c_.host.DisableDisplayingButton();
     HoldHMDNode(c_);
     ComputeFinalImbalances(c_);

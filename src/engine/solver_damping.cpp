@@ -35,7 +35,11 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
 
     double f = 0;
     if (s.NotConverged != 0 || s.IterationCount <= 3) {
-        if (a >= 1e6 && (s.IterationCount > 3 || a >= 1e20)) {
+        // Diverging is growing: a run whose corrections still shrink, however
+        // large they are after a move of the HMD node onto freshly sized
+        // pipes, is on its way to a solution.
+        const bool shrinking = s.IterationCount > 1 && a < s.PreviousAverageCorrection;
+        if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking) || a >= 1e20)) {
             c.host.ShowMessage(DivergenceMessage);
             c.host.CloseProgress();
             c.state.CalculationError = 1;

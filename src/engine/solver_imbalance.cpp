@@ -40,20 +40,48 @@ bool IsSupplySource(const SolverSettings& set, int node)
            (set.SolverInflowNodes[2] != 0 && node == set.SolverInflowNodes[2]);
 }
 
+double LargestImbalance(SolverContext& c, bool pastOpenLinks);
+
 }  // namespace
 
 double MeasureFlowImbalance(SolverContext& c)
 {
+    const double result = LargestNodeFlowImbalance(c);
+    // gpm, whatever the units shown
+    if (result > 0.01) c.solver.NotConverged = 1;
+    return result;
+}
+
+double LargestNodeFlowImbalance(SolverContext& c) { return LargestImbalance(c, false); }
+
+double LargestBalanceFault(SolverContext& c) { return LargestImbalance(c, true); }
+
+namespace {
+
+double LargestImbalance(SolverContext& c, bool pastOpenLinks)
+{
     SolverState& s = c.solver;
     const Project& p = c.project;
     const auto touching = TouchingRows(s);
+    // The nodes of a near-open link (a fire pump, whose length the device step
+    // makes 0): the link's flow follows from a head difference of round-off
+    // size, so their balance says nothing of the solution's.
+    std::unordered_map<int, bool> openLinked;
+    if (pastOpenLinks)
+        for (int l = 1; l <= s.ElementCount; ++l) {
+            const ElementRow& row = s.Row(l);
+            if (row[pm::ElementType] < MaterialMeter || row[pm::EquivLength] != 0) continue;
+            openLinked[static_cast<int>(row[pm::OwnNode])] = true;
+            openLinked[static_cast<int>(row[pm::OtherNode])] = true;
+        }
     double result = 0;
     std::vector<std::pair<int, int>> counted;
     for (int i = 1; i <= p.NodeCount; ++i) {
         const NodeRecord& node = p.NodeTable[static_cast<std::size_t>(i)];
         // The first inflow node's rows carry 10000, so its balance reduces to
         // minus its non-sprinkler flow; a source of a Supply solve likewise.
-        const bool source = node.NodeNumber == InflowNodeNumber || IsSupplySource(s.settings, node.NodeNumber);
+        const bool source = node.NodeNumber == InflowNodeNumber || IsSupplySource(s.settings, node.NodeNumber) ||
+                            (pastOpenLinks && openLinked.count(node.NodeNumber) != 0);
         const int n = node.NodeNumber;
         double f = 0, outlet = 0;
         counted.clear();
@@ -73,11 +101,11 @@ double MeasureFlowImbalance(SolverContext& c)
             }
         const double d = f - outlet - node.NonSprinklerFlow;
         result = std::max(result, std::fabs(d));
-        // gpm, whatever the units shown
-        if (std::fabs(d) > 0.01) s.NotConverged = 1;
     }
     return result;
 }
+
+}  // namespace
 
 void ComputeFinalImbalances(SolverContext& c)
 {

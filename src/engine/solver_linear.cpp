@@ -113,6 +113,8 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     } else {
         s.ImbalanceCriterionWord = flowCriterion ? "pressure " : "";
     }
+    if (!flowCriterion && s.BalanceBound > 0 && s.NotConverged == 0 && LargestBalanceFault(c) > s.BalanceBound)
+        s.NotConverged = 1;
     return LinearSolveOutcome::Solved;
 }
 

@@ -288,6 +288,11 @@ struct SolverState {
     // shows it cannot finish then ends at once rather than at the iteration
     // limit.
     bool RetryFollows = false;
+    // gpm; 0 when off. A solve that ended meeting the pressure tolerance with
+    // its flows unbalanced goes on until no node's imbalance is above this, as
+    // it would with the flow criterion asked for. Set by the solve's end, reset
+    // when a solve starts.
+    double BalanceBound = 0;
 
     // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
     // this value, never the bar.

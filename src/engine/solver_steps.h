@@ -28,6 +28,12 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c);
 // Largest absolute node flow imbalance, gpm; sets NotConverged to 1 when a node's
 // imbalance exceeds 0.01 gpm.
 double MeasureFlowImbalance(SolverContext& c);
+// The largest absolute node flow imbalance, gpm, as MeasureFlowImbalance finds
+// it, without judging it.
+double LargestNodeFlowImbalance(SolverContext& c);
+// The same past the nodes of a near-open link (a fire pump), whose balance
+// round-off decides: what the balance bound judges.
+double LargestBalanceFault(SolverContext& c);
 
 // Applies the damped corrections to the element heads. On divergence it reports,
 // sets CalculationError to 1 and leaves the matrix alone. With thenFlows each
