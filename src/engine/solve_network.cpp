@@ -295,6 +295,10 @@ bool NetworkSolver::ReopenDevicesOffTheirLoss()
 bool NetworkSolver::KeepBalancing()
 {
     if (balanceReopenings_ >= BalanceReopeningLimit) return false;
+    // An open head at or below 0 psi does not flow: the run refuses such an
+    // answer whatever its balance, and its figures stay as they were.
+    for (int e = 1; e <= s_.ElementCount; ++e)
+        if (s_.Row(e)[pm::KFactor] != 0 && !(s_.Row(e)[pm::OwnPressure] > 0)) return false;
     double inflow = 0;
     for (int e = 1; e <= s_.ElementCount; ++e)
         if (s_.Row(e)[pm::OwnNode] == InflowNodeNumber) inflow += std::fabs(s_.Row(e)[pm::Flow]);
