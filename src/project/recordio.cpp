@@ -503,9 +503,11 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
     }
 
     // What interrupted writes of this target left goes first, so none pile up.
-    // A folder kept locked elsewhere is not waited for a second time.
-    SaveLocks createLocks = locks;
-    if (!ClearLeftovers(to, locks)) createLocks.patience = std::chrono::milliseconds(0);
+    // The clean-up never waits, so the one bounded wait of a folder kept
+    // locked elsewhere is the creation's: that wait is what keeps a clean-up
+    // from meeting this write's file before it is locked.
+    ClearLeftovers(to, locks);
+    const SaveLocks& createLocks = locks;
 
     std::string temp;
     errno = 0;
