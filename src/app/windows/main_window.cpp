@@ -860,7 +860,7 @@ void MainWindow::RestoreFormPlacement(forms::Form& form, const std::string& sect
     if (positionOnly)
         form.Move(p.left, p.top);
     else
-        form.Move(p.left, p.top, p.width, p.height);
+        form.MoveOuter(p.left, p.top, p.width, p.height);  // saved as the outer rectangle
     const auto state = static_cast<forms::WindowState>(p.windowState);
     // A child opened into the main window's maximised area keeps to it: it takes the room.
     if (state == forms::WindowState::Normal && form.isMdiChild() && form.windowState() == forms::WindowState::Maximized)

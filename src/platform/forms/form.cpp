@@ -449,7 +449,11 @@ double Form::Height() const {
     return o ? twipsFromPixelsY(OuterRect(o).height()) : 0;
 }
 
-void Form::Move(double left, double top, double width, double height) {
+void Form::Move(double left, double top, double width, double height) { place(left, top, width, height, false); }
+
+void Form::MoveOuter(double left, double top, double width, double height) { place(left, top, width, height, true); }
+
+void Form::place(double left, double top, double width, double height, bool outerKnownLater) {
     QWidget* o = outerWidget();
     if (!o) return;
     // A maximised or minimised child is laid out by the main window's area:
@@ -457,6 +461,7 @@ void Form::Move(double left, double top, double width, double height) {
     if (mdiHost_ && windowState() != WindowState::Normal) return;
     o->move(pixelsFromTwipsX(left), pixelsFromTwipsY(top));
     if (width < 0 && height < 0) return;
+    pendingOuter_ = QSize();
     if (width < 0) width = Width();
     if (height < 0) height = Height();
     int fw = 0, fh = 0;
@@ -465,13 +470,13 @@ void Form::Move(double left, double top, double width, double height) {
         fh = o->frameGeometry().height() - o->height();
     }
     const QSize outer(pixelsFromTwipsX(width), pixelsFromTwipsY(height));
-    const QSize inner(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh));
-    o->resize(inner);
+    o->resize(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh));
     // Before the window manager has framed the window its frame reads as none:
-    // the size set is then the outer one until the frame is known.
-    const bool frameUnknown = o->isWindow() && fw == 0 && fh == 0;
-    pendingOuter_ = frameUnknown ? outer : QSize();
-    pendingInner_ = frameUnknown ? o->size() : QSize();
+    // a rectangle that was saved with its frame takes the frame off once it is known.
+    if (outerKnownLater && o->isWindow() && fw == 0 && fh == 0) {
+        pendingOuter_ = outer;
+        pendingInner_ = o->size();
+    }
 }
 
 void Form::settleOuterSize() {

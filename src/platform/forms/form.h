@@ -104,6 +104,9 @@ public:
     double Width() const;
     double Height() const;
     void Move(double left, double top, double width = -1, double height = -1);
+    // Places the window at an outer rectangle saved earlier (frame included),
+    // also when the window manager has not framed it yet.
+    void MoveOuter(double left, double top, double width, double height);
     void setLeft(double v) { Move(v, Top()); }
     void setTop(double v) { Move(Left(), v); }
     void setWidth(double v) { Move(Left(), Top(), v, Height()); }
@@ -162,6 +165,7 @@ private:
     friend class detail::FormWidgetT;
     friend class MdiForm;
     void ensureLoaded();
+    void place(double left, double top, double width, double height, bool outerKnownLater);
     // Sizes a window placed before its frame was known to the outer size it was given.
     void settleOuterSize();
 
