@@ -268,10 +268,13 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
 
 FileResult FileCommands::CopyProjectFile(const std::string& from, const std::string& to)
 {
-    std::string bytes;
-    FileResult r = ReadWholeFile(from, bytes);
+    // Neither the copied file nor the place it goes to is reached through another user's link.
+    FileResult r = CheckNoForeignLinkToRead(from);
     if (!r) return r;
-    return writeFile_(to, bytes, FilePermissions(from));
+    std::string bytes;
+    r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return WriteThroughWriter(to, bytes, FilePermissions(from));
 }
 
 FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen)
@@ -429,6 +432,9 @@ void FileCommands::DoFileNew()
     }
     session_.ProjectFilePath = UntitledPath(UntitledProjectName);
     MakeFileExtensions();
+    // Another user's Untitled.tmp (or his link) stays his: the new project goes without a working copy.
+    if (!WhyLeftCopyIsNotTaken(session_.WorkingFilePath, session_.ProjectFilePath).empty())
+        session_.WorkingFilePath.clear();
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
     // The last solve's inflow pressure was the previous project's.
@@ -1004,7 +1010,10 @@ void FileCommands::RemoveWorkingCopiesAtEnd()
     const bool untitledOpen = session_.ProjectOpen && IsUntitledPath(session_.ProjectFilePath);
     KillTempFile();
     KillFileIfExists(UntitledPath(UntitledProjectName));
-    if (untitledOpen || untitledOfferDeclined_) KillFileIfExists(UntitledPath(UntitledWorkingName));
+    const std::string untitledWorking = UntitledPath(UntitledWorkingName);
+    if ((untitledOpen || untitledOfferDeclined_) &&
+        WhyLeftCopyIsNotTaken(untitledWorking, UntitledPath(UntitledProjectName)).empty())
+        KillFileIfExists(untitledWorking);
 }
 
 void FileCommands::AutoSaveTick()

@@ -527,7 +527,9 @@ void FileCommands::ConvertOlderProject()
         std::string bytes;
         // The largest older project (1000 pipes, 1000 nodes) is about 160 KB;
         // anything past 1 MB, a folder or a FIFO is refused unread.
-        FileResult read = CheckFileToRead(Trim(*chosen), 1024u * 1024u);
+        FileResult read = CheckNoForeignLinkToRead(Trim(*chosen));
+        const bool foreignLink = !read;
+        if (read) read = CheckFileToRead(Trim(*chosen), 1024u * 1024u);
         if (read) read = ReadWholeFile(Trim(*chosen), bytes);
         Candidate candidate;
         candidate.state = state_;
@@ -536,9 +538,11 @@ void FileCommands::ConvertOlderProject()
         if (read) read = ImportDosProjectFile(bytes, candidate.project);
         if (!read) {
             // A file that cannot be read at all, or one that the import refused.
+            // Another user's link is named after the message, as the open does.
             windows_.Show({read.errorNumber != 0 ? std::string("An error occured while trying to open your project.  "
                                                                "The project that was open when you attempted this "
-                                                               "operation is the current project.")
+                                                               "operation is the current project.") +
+                                                       (foreignLink ? "\n\n" + read.message : std::string())
                                                  : read.message,
                            "", MessageIcon::None});
             return;

@@ -646,6 +646,13 @@ std::string ForeignLinkText(const ForeignLink& link)
            ", who is neither you nor the owner of its folder, so it is not followed";
 }
 
+FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path)
+{
+    if (const auto link = FindForeignLink(path))
+        return FileResult{false, 70, ForeignLinkText(*link) + ": nothing was read through it."};
+    return FileResult{true, 0, {}};
+}
+
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {
     target = path;

@@ -170,6 +170,9 @@ struct ForeignLink {
 std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
 // "<link> is a link made by <maker>, who is neither you nor the owner of its folder, so it is not followed"
 std::string ForeignLinkText(const ForeignLink& link);
+// A read that no such link turns: ok when none is on the way, else error 70
+// and "<ForeignLinkText>: nothing was read through it."
+FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path);
 
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link

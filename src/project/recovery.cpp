@@ -18,7 +18,10 @@ std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::str
     if (S_ISLNK(left.st_mode) && ::stat(workingCopy.c_str(), &left) != 0) return {};
     if (left.st_uid == ::geteuid()) return {};
     struct stat project {};
-    if (::stat(projectFile.c_str(), &project) == 0 && project.st_uid == left.st_uid) return {};
+    const bool projectThere = ::stat(projectFile.c_str(), &project) == 0;
+    if (projectThere && project.st_uid == left.st_uid) return {};
+    // An untitled project has no file yet: then only the user's own copy is taken.
+    if (!projectThere) return workingCopy + " was made by " + UserNameOf(left.st_uid) + ", who is not you";
     return workingCopy + " was made by " + UserNameOf(left.st_uid) + ", who is neither you nor the owner of " +
            GetFileNamePart(projectFile);
 }
@@ -138,6 +141,17 @@ void FileCommands::OpenWithoutWorkingCopy(Candidate&& candidate, const std::stri
 
 FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
 {
+    const std::string working = UntitledPath(UntitledWorkingName);
+    const std::string projectFile = UntitledPath(UntitledProjectName);
+    if (const std::string why = WhyLeftCopyIsNotTaken(working, projectFile); !why.empty()) {
+        // Someone else's file (or a link of his) in the projects folder: neither
+        // offered, read, written over nor removed at the end.
+        windows_.Show({why + ": it was not offered for recovery.\nIt is left as it is: nothing was read from it or "
+                             "written over it.",
+                       RecoveryTitle, MessageIcon::Information});
+        if (!projectFollows) DoFileNew();
+        return OpenResult::Ended;
+    }
     UserQuestion q;
     q.text = UntitledRecoveryMessage;
     q.title = UntitledRecoveryTitle;
@@ -147,8 +161,6 @@ FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
         if (!projectFollows) DoFileNew();
         return OpenResult::Ended;
     }
-    const std::string working = UntitledPath(UntitledWorkingName);
-    const std::string projectFile = UntitledPath(UntitledProjectName);
     auto candidate = ReadCandidate(working);
     if (!candidate) {
         windows_.Show({std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_), RecoveryTitle,

@@ -43,6 +43,21 @@ void GiveBackOwnSize(QMdiSubWindow& sub)
     sub.setProperty(kTiledSize, QVariant());
 }
 
+// A tiled window's own restore (its title bar's button or a double click, its
+// system menu) gives back its own size as the Window menu's Restore does.
+const char* const kFollowsRestore = "quellaFollowsRestore";
+
+void FollowOwnRestore(QMdiSubWindow& sub)
+{
+    if (sub.property(kFollowsRestore).toBool()) return;
+    sub.setProperty(kFollowsRestore, true);
+    QObject::connect(&sub, &QMdiSubWindow::windowStateChanged, &sub,
+                     [s = &sub](Qt::WindowStates before, Qt::WindowStates now) {
+                         const Qt::WindowStates notNormal = Qt::WindowMinimized | Qt::WindowMaximized;
+                         if ((before & notNormal) && !(now & notNormal)) GiveBackOwnSize(*s);
+                     });
+}
+
 // One window a title bar below and to the right of the one beneath it, the
 // active one on top. Each keeps its size as far as the area has room for it:
 // the windows are laid out by hand and have no size of their own to shrink to.
@@ -169,6 +184,7 @@ void FormsMdiHost::Arrange(int arrangement)
                              sub.size());
             sub.setGeometry(cell);
             sub.setProperty(kTiledSize, sub.size());
+            FollowOwnRestore(sub);
         }
         return;
     }

@@ -16,6 +16,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
 
 #include <fstream>
 #include <iterator>
@@ -194,6 +197,35 @@ TEST(WindowFaultsJourney, RestoreAfterATileGivesTheWindowItsOwnSize)
     ASSERT_TRUE(WindowMenu(j, "ToolRestoreWindow"));
     const QSize shown = Frames(j).at(PipeData)->size();
     EXPECT_TRUE(AtItsOwnSize(shown, own.at(PipeData))) << SizeText(shown) << ", its own size " << SizeText(own.at(PipeData));
+}
+
+// Tile Vertical, the pipe rows minimised and given back by the restore button
+// of their own title bar (the window's own restore): back at their own size.
+TEST(WindowFaultsJourney, TheWindowsOwnRestoreAfterATileGivesItsOwnSize)
+{
+    ArrangedWindows j;
+    const std::map<std::string, QSize> own = j.Open();
+    ASSERT_EQ(own.count(PipeData), 1u);
+    ASSERT_TRUE(WindowMenu(j, "ToolTileVertical"));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));  // in front
+    ASSERT_TRUE(WindowMenu(j, "ToolMinimizeWindow"));
+    QMdiSubWindow* sub = Frames(j).at(PipeData);
+    ASSERT_TRUE(sub->isMinimized());
+    // The restore button of its own title bar.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = sub->windowState();
+    bar.subControls = QStyle::SC_All;
+    const QPoint restore =
+        sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarNormalButton, sub).center();
+    QTest::mouseMove(sub, restore);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, restore);
+    Settle();
+    ASSERT_FALSE(sub->isMinimized()) << "the double click restores it";
+    EXPECT_TRUE(AtItsOwnSize(sub->size(), own.at(PipeData)))
+        << SizeText(sub->size()) << ", its own size " << SizeText(own.at(PipeData));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -523,6 +524,19 @@ std::string SavedTitle(const fs::path& file)
     return p.ProjectHeader.Title.trimmed();
 }
 
+// The projects folder shared (1777) and her private project Real.qlw in her
+// 0700 folder ana, for another user's link to lead to.
+fs::path ShareFolderBesideHerPrivateProject(const std::string& projects, const TempFolder& ana, ProgramState& state)
+{
+    ::chmod(projects.c_str(), 01777);
+    ::chmod(ana.path().c_str(), 0700);
+    const fs::path real = ana / "Real.qlw";
+    Project p = MakeProject(4, "Her private project", state);
+    RecordingSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, state, real, sink).ok);
+    return real;
+}
+
 // Another user's file beside a project, as its working copy: his own project
 // saved as Mine.tmp, or a link of his to a private project of the user's. It
 // is not offered for recovery; the project opens as saved with a message that
@@ -532,15 +546,9 @@ std::string SavedTitle(const fs::path& file)
 TEST_F(FileCommandsTest, ALeftCopyAnotherUserMadeIsNeitherOfferedNorCopiedOverTheProject)
 {
     SKIP_UNLESS_ROOT();
-    ::chmod(Folder().c_str(), 01777);
     TempFolder ana;
-    ::chmod(ana.path().c_str(), 0700);
-    const fs::path real = ana / "Real.qlw";
-    {
-        Project p = MakeProject(4, "Her private project", state);
-        NullSink sink;
-        ASSERT_TRUE(WriteProjectFile(p, state, real, sink));
-    }
+    const fs::path real = ShareFolderBesideHerPrivateProject(Folder(), ana, state);
+    ASSERT_TRUE(fs::exists(real));
     const std::string working = PathIn("Mine.tmp");
     struct Case {
         const char* what;
@@ -603,6 +611,74 @@ TEST_F(FileCommandsTest, ALeftCopyAnotherUserMadeIsNeitherOfferedNorCopiedOverTh
     commands.FileOpen();
     EXPECT_EQ(windows.recoveryCaptions.size(), 1u);
     EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Their edits");
+}
+
+// The untitled project's left copy in a shared projects folder, offered at start-up, follows the same rule.
+TEST_F(FileCommandsTest, AnUntitledLeftCopyAnotherUserMadeIsNeitherOfferedNorWrittenOverNorRemoved)
+{
+    SKIP_UNLESS_ROOT();
+    TempFolder ana;
+    const fs::path real = ShareFolderBesideHerPrivateProject(Folder(), ana, state);
+    ASSERT_TRUE(fs::exists(real));
+    const std::string realBytes = ReadBytes(real);
+    const std::string working = PathIn("Untitled.tmp");
+    struct Case {
+        const char* what;
+        bool link;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"his untitled work", false, working + " was made by user 64011, who is not you"},
+        {"his link to her private project", true,
+         working + " is a link made by user 64011, who is neither you nor the owner of its folder, so it is not "
+                   "followed"},
+    };
+    for (const Case& c : cases) {
+        if (c.link) {
+            fs::create_symlink(real, working);
+        } else {
+            SaveProjectFile("Untitled.tmp", 5, "His untitled work");
+        }
+        ASSERT_EQ(::lchown(working.c_str(), kOtherUser, kOtherUser), 0);
+        const std::string his = ReadBytes(working);
+        windows.messages.clear();
+        windows.questions.clear();
+        windows.answers = {Answer::OK};
+        EXPECT_FALSE(commands.OfferUntitledRecovery(false)) << c.what;
+        EXPECT_TRUE(windows.questions.empty()) << c.what;
+        EXPECT_EQ(windows.MessageTexts(),
+                  std::vector<std::string>{c.why + ": it was not offered for recovery.\nIt is left as it is: nothing "
+                                                   "was read from it or written over it."})
+            << c.what;
+        // A new untitled project is open, without a working copy of its own there.
+        ASSERT_TRUE(session.ProjectOpen) << c.what;
+        EXPECT_NE(project.ProjectHeader.Title.trimmed(), "His untitled work") << c.what;
+        EXPECT_NE(project.ProjectHeader.Title.trimmed(), "Her private project") << c.what;
+        EXPECT_TRUE(session.WorkingFilePath.empty()) << c.what;
+        // Neither File New nor the end of the session writes over it or removes it.
+        windows.answers = {Answer::No, Answer::No};
+        commands.FileNew();
+        EXPECT_TRUE(session.WorkingFilePath.empty()) << c.what;
+        // Without a working copy the exit asks whether to quit: yes.
+        windows.answers = {Answer::Yes};
+        EXPECT_TRUE(commands.ExitProgram()) << c.what;
+        ASSERT_TRUE(fs::exists(fs::symlink_status(working))) << c.what;
+        EXPECT_EQ(ReadBytes(working), his) << c.what;
+        EXPECT_EQ(StatOf(working).st_uid, kOtherUser) << c.what;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(working)), c.link) << c.what;
+        EXPECT_EQ(ReadBytes(real), realBytes) << c.what;
+        fs::remove(working);
+        session.ProjectOpen = false;
+    }
+
+    // The user's own untitled work is still offered.
+    SaveProjectFile("Untitled.tmp", 2, "Own untitled work");
+    windows.messages.clear();
+    windows.questions.clear();
+    windows.answers = {Answer::OK};
+    EXPECT_TRUE(commands.OfferUntitledRecovery(false));
+    EXPECT_EQ(windows.questions.size(), 1u);
+    EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Own untitled work");
 }
 
 // A team folder without the setgid bit (root's, the team's group, 0770).
@@ -786,6 +862,73 @@ TEST_F(FileCommandsTest, SavesThroughALinkAnotherUserMadeWriteNothingAndNameIt)
         EXPECT_EQ(ReadFileBytes(ana / "Old.qlr"), "her older project") << c.what;
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(PathIn("Old.qlr")))) << c.what;
         EXPECT_EQ(session.ProjectFilePath, plant) << c.what;
+    }
+}
+
+// The explorer's paste and the older-format conversion read through no link another user made, folder links included.
+TEST_F(FileCommandsTest, ThePasteAndTheOlderConversionReadNothingThroughALinkAnotherUserMade)
+{
+    SKIP_UNLESS_ROOT();
+    const std::string plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.ProjectOpen);
+    ::chmod(Folder().c_str(), 01777);
+    TempFolder ana;
+    ::chmod(ana.path().c_str(), 0700);
+    const fs::path docs = ana / "docs";
+    fs::create_directories(docs);
+    // Her private projects, in both formats.
+    fs::copy_file(plant, docs / "Real.qlw");
+    windows.files = {(docs / "Real.qlr").string()};
+    commands.SaveToOlderProject();
+    ASSERT_TRUE(fs::exists(docs / "Real.qlr"));
+    fs::create_symlink(docs, PathIn("sub"));
+    fs::create_symlink(docs / "Real.qlr", PathIn("Real.qlr"));
+    for (const char* name : {"sub", "Real.qlr"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
+    const std::string made = " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
+                             "is not followed: ";
+    const auto inDocs = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(docs)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> hers = inDocs();
+
+    // The paste: from a file reached through his folder link, and into it.
+    struct Paste {
+        const char* what;
+        std::string from, to, why;
+    };
+    const Paste pastes[] = {
+        {"a paste of her project through his folder link", PathIn("sub/Real.qlw"), PathIn("Copy.qlw"),
+         PathIn("sub") + made + "nothing was read through it."},
+        {"a paste into his folder link", plant, PathIn("sub/Pasted.qlw"),
+         PathIn("sub") + made + "nothing was written to the file it leads to."},
+    };
+    for (const Paste& c : pastes) {
+        const FileResult r = commands.CopyProjectFile(c.from, c.to);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.why) << c.what;
+        EXPECT_FALSE(fs::exists(PathIn("Copy.qlw"))) << c.what;
+        EXPECT_EQ(inDocs(), hers) << c.what;
+    }
+
+    // The conversion: her older project through his folder link or his file link.
+    for (const char* name : {"sub/Real.qlr", "Real.qlr"}) {
+        const std::string link = PathIn(name == std::string("Real.qlr") ? "Real.qlr" : "sub");
+        windows.messages.clear();
+        windows.files = {PathIn(name)};
+        commands.ConvertOlderProject();
+        EXPECT_EQ(windows.MessageTexts(),
+                  std::vector<std::string>{"An error occured while trying to open your project.  The project that was "
+                                           "open when you attempted this operation is the current project.\n\n" +
+                                           link + made + "nothing was read through it."})
+            << name;
+        EXPECT_EQ(session.ProjectFilePath, plant) << name;
+        EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Plant") << name;
+        EXPECT_EQ(inDocs(), hers) << name;
     }
 }
 
