@@ -601,7 +601,6 @@ std::optional<forms::TextBox::PasteResult> NodeEditorWindow::OnPaste(NodeColumn 
 {
     const auto r = NodePaste(c, box, pasted, KeyLimitsOf(c), Dec());
     if (!r) return std::nullopt;
-    // A paste that does not fit empties a number box and stores nothing.
     fieldEdited_ = r->store;
     return forms::TextBox::PasteResult{r->text, r->caret};
 }
