@@ -1,5 +1,6 @@
 #include "calculators/calculator_form.h"
 
+#include <utility>
 #include <QWidget>
 
 #include "services/unit_switch.h"
@@ -141,12 +142,22 @@ forms::TextBox& CalculatorForm::AddText(const std::string& name, const std::stri
     box->Move(l, t, w, 285);
     forms::TextBox& ref = *box;
     controls_.push_back(std::move(box));
-    ref.KeyPress += [this, &ref](int& key) { OnTextKeyPress(ref, key); };
+    ref.KeyPress += [this, &ref](int& key) {
+        // A paste goes in whole or not at all: what its keys mark waits for it to go in.
+        const std::int16_t held = ctx_.state.InputsChanged;
+        if (!ref.Pasting()) pasteMark_ = 0;
+        OnTextKeyPress(ref, key);
+        if (ref.Pasting() && ctx_.state.InputsChanged != held) {
+            pasteMark_ = ctx_.state.InputsChanged;
+            ctx_.state.InputsChanged = held;
+        }
+    };
     ref.GotFocus += [this, &ref] { ShowTextHints(ref); };
     ref.LostFocus += [this, &ref] {
         if (open_) OnTextLostFocus(ref);
     };
     ref.Change += [this] {
+        if (pasteMark_) ctx_.state.InputsChanged = std::exchange(pasteMark_, std::int16_t{0});
         if (!loading_) OnInputChanged(nullptr);
     };
     if (!helpKey.empty()) {

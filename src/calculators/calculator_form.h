@@ -5,6 +5,7 @@
 // character, range and unit hints, a focus table, the help buttons, placement
 // and the hand-back of the result to the field that asked when the window
 // closes.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -172,6 +173,7 @@ protected:
     HelpRequest asking_;
     bool calculated_ = false;
     bool loading_ = false;
+    std::int16_t pasteMark_ = 0;  // what the keys of a paste under way marked
     std::vector<std::unique_ptr<forms::Control>> controls_;
     std::vector<std::unique_ptr<NumberBox>> numbers_;
 

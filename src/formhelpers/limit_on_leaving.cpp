@@ -8,10 +8,13 @@ std::optional<LimitSet> ValueSetToLimit(double value, std::optional<double> mini
                                         int decimals)
 {
     const auto v = static_cast<float>(value);
+    auto inward = [decimals](double limit, bool isMinimum) {
+        return decimals < 0 ? limit : RoundLimitInward(limit, decimals, isMinimum);
+    };
     if (maximum && v > static_cast<float>(*maximum))
-        return LimitSet{RoundLimitInward(*maximum, decimals, false), ValueTooHighMessage, false};
+        return LimitSet{inward(*maximum, false), ValueTooHighMessage, false};
     if (minimum && v < static_cast<float>(*minimum))
-        return LimitSet{RoundLimitInward(*minimum, decimals, true), ValueTooLowMessage, true};
+        return LimitSet{inward(*minimum, true), ValueTooLowMessage, true};
     return std::nullopt;
 }
 

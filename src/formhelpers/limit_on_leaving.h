@@ -19,7 +19,7 @@ struct LimitSet {
 };
 
 // `value`, `minimum` and `maximum` in the unit shown; a limit left out is not
-// checked. Nothing when the value is within its limits. The comparison is made
+// checked; `decimals` below 0: a box in the general number form, the limit as it is. Nothing when the value is within its limits. The comparison is made
 // in single precision, as the records hold the values.
 std::optional<LimitSet> ValueSetToLimit(double value, std::optional<double> minimum, std::optional<double> maximum,
                                         int decimals);

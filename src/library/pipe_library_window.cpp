@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "project/numbers.h"
@@ -15,7 +16,6 @@ namespace quella {
 
 namespace {
 
-constexpr const char* kTooLow = "Value is too low.  Entry has been set to minimum allowed value.";
 constexpr const char* kConfirmSave = "Do you really want to update pipe database?";
 constexpr const char* kInputError = "Input Data Error";
 
@@ -312,14 +312,16 @@ void PipeLibraryWindow::WireBox(LibBox& b)
             const double rounded = RoundToDecimals(typed, RangeOf(b).Decimals);
             if (rounded != typed) b.box->setText(DoubleToText(rounded, Dec()));
         }
-        // The C value is never below 1: nothing calculates with less.
-        if (b.cValue && !typeUndefined_ && !CValueToStore(TextToDouble(b.box->Text(), Dec()))) {
-            Say(kTooLow);
-            SetText(*b.box, "1");
+        // The C value is a whole number never below 1: nothing calculates with less.
+        if (!b.cValue || typeUndefined_) return;
+        const double whole = RoundHalfEven(TextToDouble(b.box->Text(), Dec()));
+        if (const auto limit = formhelpers::ValueSetToLimit(whole, 1, {}, 0)) {
+            Say(limit->message);
+            SetText(*b.box, DoubleToText(limit->shown, Dec()));
             b.edited = true;
             b.box->SetFocus();
             b.box->setSelStart(0);
-            b.box->setSelLength(1);
+            b.box->setSelLength(static_cast<int>(Utf8Length(b.box->Text())));
         }
     };
     box.KeyDown += [this, &b](int& keyCode, int) {

@@ -350,26 +350,29 @@ void NodeEditorWindow::ShowRow(int row)
 {
     const NodeEntry* e = rows_.Row(row);
     SetBoxText(Box(NodeNumberColumn, row), NodeNumberText(e));
-    for (int c = 0; c < NodeColumnCount; ++c) {
-        const auto col = static_cast<NodeColumn>(c);
-        forms::TextBox& box = Box(GridColumnOf(col), row);
-        SetBoxText(box, ColumnText(e, col, units_, Dec()));
-        const std::optional<double> value = !e                                 ? std::nullopt
-                                            : col == NodeColumn::PressEstimate    ? std::optional(e->pressEstimate)
-                                            : col == NodeColumn::Elevation        ? std::optional(e->elevation)
-                                            : col == NodeColumn::NonSprinklerFlow ? std::optional(e->nonSprinklerFlow)
-                                            : col == NodeColumn::SprinklerArea    ? std::optional(e->sprinklerArea)
-                                                                                  : std::nullopt;
-        if (value)
-            shown_.Remember(box, box.Text(), *value);
+    for (int c = 0; c < NodeColumnCount; ++c) ShowCell(row, static_cast<NodeColumn>(c));
+}
+
+void NodeEditorWindow::ShowCell(int row, NodeColumn col)
+{
+    const NodeEntry* e = rows_.Row(row);
+    forms::TextBox& box = Box(GridColumnOf(col), row);
+    SetBoxText(box, ColumnText(e, col, units_, Dec()));
+    const std::optional<double> value = !e                                 ? std::nullopt
+                                        : col == NodeColumn::PressEstimate    ? std::optional(e->pressEstimate)
+                                        : col == NodeColumn::Elevation        ? std::optional(e->elevation)
+                                        : col == NodeColumn::NonSprinklerFlow ? std::optional(e->nonSprinklerFlow)
+                                        : col == NodeColumn::SprinklerArea    ? std::optional(e->sprinklerArea)
+                                                                              : std::nullopt;
+    if (value)
+        shown_.Remember(box, box.Text(), *value);
+    else
+        shown_.Forget(box);
+    if (col == NodeColumn::KFactor) {
+        if (e)
+            shownK_[&box] = {box.Text(), e->kFactor};
         else
-            shown_.Forget(box);
-        if (col == NodeColumn::KFactor) {
-            if (e)
-                shownK_[&box] = {box.Text(), e->kFactor};
-            else
-                shownK_.erase(&box);
-        }
+            shownK_.erase(&box);
     }
 }
 
@@ -482,8 +485,7 @@ void NodeEditorWindow::OnSelectorChanged(NodeColumn c)
     // The column is drawn again from the pipe rows in the new unit; no box
     // text is converted and nothing is stored.
     units_.SetShown(UnitColumnOf(c), Selector(c).DimsoUnits());
-    for (int r = 1; r <= rows_.RowCount(); ++r)
-        SetBoxText(Box(GridColumnOf(c), r), ColumnText(rows_.Row(r), c, units_, Dec()));
+    for (int r = 1; r <= rows_.RowCount(); ++r) ShowCell(r, c);
     int col = 0, row = 0;
     if (BoxOf(form_.ActiveControl(), col, row) && col == GridColumnOf(c)) ShowHints(c);
 }
@@ -601,7 +603,6 @@ std::optional<forms::TextBox::PasteResult> NodeEditorWindow::OnPaste(NodeColumn 
 {
     const auto r = NodePaste(c, box, pasted, KeyLimitsOf(c), Dec());
     if (!r) return std::nullopt;
-    // A paste that does not fit empties a number box and stores nothing.
     fieldEdited_ = r->store;
     return forms::TextBox::PasteResult{r->text, r->caret};
 }

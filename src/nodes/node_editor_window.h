@@ -130,6 +130,8 @@ private:
 
     void FillRows();
     void ShowRow(int row);
+    // One box of a row drawn from its node, with the value its text stands for.
+    void ShowCell(int row, NodeColumn col);
     void SetBoxText(forms::TextBox& box, const std::string& text);
     void Store(int row, NodeColumn c);
     FieldLimits LimitsOf(NodeColumn c) const;

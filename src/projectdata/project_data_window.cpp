@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/button_faces.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
@@ -15,8 +16,6 @@
 namespace quella {
 
 namespace {
-
-constexpr const char* kTooLow = "Value is too low.  Entry has been set to minimum allowed value.";
 
 // Page 4 rows: label, selector, box and help button of one numeric field.
 struct Page4Row {
@@ -702,11 +701,12 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     }
     if (!f.raiseToMinimum) return;
     const FieldAttribute shown = ShownRange(f);
-    const double min = ShownLimit(f, shown.Min, true);
-    // An empty box counts as 0.
+    // An empty box counts as 0. The minimum is already as the box shows it.
     const auto n = ParseLocaleNumber(Trim(nb.box->Text()), Dec());
-    if (static_cast<float>(n ? *n : 0.0) >= static_cast<float>(min)) return;
-    ctx_.dialogs.msgBox(kTooLow, MsgButtons::OK, MsgIcon::None);
+    const auto limit = formhelpers::ValueSetToLimit(n ? *n : 0.0, ShownLimit(f, shown.Min, true), {}, -1);
+    if (!limit) return;
+    const double min = limit->shown;
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None);
     // The minimum as the box shows it is what the record gets.
     SetGpdValue(ctx_.project.SystemData, f.id, f.selector >= 0 ? ToBase(f, min) : min);
     if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);

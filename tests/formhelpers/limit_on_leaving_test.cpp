@@ -27,6 +27,8 @@ TEST(LimitOnLeaving, TheLimitShownIsRoundedInwardAndNothingIsAdded)
         {0, 0.0929, std::nullopt, 0, 1, ValueTooLowMessage},
         // The comparison is the records' single precision: 9999.99 ft typed is no more than its maximum.
         {9999.99, std::nullopt, 9999.99f, 2, std::nullopt, nullptr},
+        // A box in the general number form takes the limit as it is.
+        {0, 0.0929, std::nullopt, -1, 0.0929, ValueTooLowMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -22,6 +22,7 @@
 #include "project/projectfile.h"
 #include "project/records.h"
 #include "services/control_walk.h"
+#include "units/ui/dimso.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -222,7 +224,7 @@ bool Reach(forms::TextBox* box)
 // with the caret at its end.
 struct Road {
     const char* name;
-    std::function<void(QWidget*)> send;
+    std::function<void(Journey&, QWidget*)> send;
 };
 
 void Commit(QWidget* w, const QString& text)
@@ -233,20 +235,25 @@ void Commit(QWidget* w, const QString& text)
 }
 
 const Road kForeignRoads[] = {
-    {"an input-method commit of \xC3\xA9", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00e9")); }},
-    {"an input-method commit of \xC2\xB2", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }},
-    {"a dead key and e", [](QWidget* w) {
+    {"an input-method commit of \xC3\xA9", [](Journey&, QWidget* w) { Commit(w, QString::fromUtf8("\u00e9")); }},
+    {"an input-method commit of \xC2\xB2", [](Journey&, QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }},
+    {"a dead key and e", [](Journey&, QWidget* w) {
          QInputMethodEvent pre(QString::fromUtf8("\u00b4"), {});
          QApplication::sendEvent(w, &pre);
          Commit(w, QString::fromUtf8("\u00e9"));
      }},
-    {"Alt+M", [](QWidget*) { Journey::AltWith(Qt::Key_M); }},
+    {"Alt+M", [](Journey&, QWidget*) { Journey::AltWith(Qt::Key_M); }},
     {"AltGr+Q giving @",
-     [](QWidget* w) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Q, QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier); }},
-    {"Ctrl+K", [](QWidget* w) { QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier); }},
-    {"a paste of 12a", [](QWidget* w) {
+     [](Journey&, QWidget* w) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Q, QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier); }},
+    {"Ctrl+K", [](Journey&, QWidget* w) { QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier); }},
+    {"a paste of 12a", [](Journey&, QWidget* w) {
          QApplication::clipboard()->setText(QStringLiteral("12a"));
          QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+     }},
+    // The menu's Paste goes past the box's own key filter, to the window's paste.
+    {"Edit > Paste of 12a", [](Journey& j, QWidget*) {
+         QApplication::clipboard()->setText(QStringLiteral("12a"));
+         j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste"));
      }},
 };
 
@@ -277,10 +284,46 @@ protected:
 
     // In SI, each units selector of the window on a unit other than the
     // system's first, as a user picks one.
-    static void PickUnits(SweepJourney& j, QWidget* form)
+    // The unit picked is the first of the selector's list that is no unit system's own.
+    void PickUnits(SweepJourney& j, QWidget* form)
     {
-        (void)j;
-        (void)form;
+        const forms::Form* window = forms::formOfWindow(form);
+        ASSERT_NE(window, nullptr);
+        int picked = 0;
+        for (forms::Control* c : EveryControl(*window)) {
+            auto* selector = dynamic_cast<Dimso*>(c);
+            if (!selector || !selector->HasUnitData() || !selector->EnableInput() || selector->Index() > kRowsTried)
+                continue;
+            Journey::ChooseTabsAbove(selector->widget());
+            if (!selector->widget()->isVisible() || !selector->Enabled()) continue;
+            const std::string was = selector->DimsoUnits();
+            // Not the unit of any unit system: one only a user picks. The
+            // dialog's list names the units of the first part by description.
+            std::set<QString> systems;
+            if (const auto first = selector->Unit()->GetDimsoList(0))
+                for (int g = 0; g < first->GetGroupCount(); ++g)
+                    if (const int u = first->GetGroupUnit(g); u >= 0)
+                        systems.insert(QString::fromStdString(first->UnitDescription(u)));
+            j.OnModal("CDimsoUnitDlg", [systems](QWidget& dialog) {
+                auto* list = dialog.findChild<QListWidget*>();
+                QListWidgetItem* item = nullptr;
+                for (int row = 0; list && row < list->count() && !item; ++row)
+                    if (!systems.count(list->item(row)->text())) item = list->item(row);
+                if (!item) {
+                    dialog.close();
+                    return;
+                }
+                list->scrollToItem(item);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+            });
+            Journey::Click(selector->widget());
+            Settle(30);
+            // The unit dialog has no owner: the desktop gives the window back its activation.
+            form->activateWindow();
+            Settle(5);
+            if (selector->DimsoUnits() != was) ++picked;
+        }
+        std::printf("[ sweep    ] %d units picked in %s\n", picked, std::get<0>(GetParam()).form);
     }
 };
 
@@ -304,6 +347,28 @@ TEST_P(BoxSweep, ABoxLeftUntouchedStoresNothing)
     });
 }
 
+// A page down and back up refills the rows shown: the box shows again what it
+// showed, and leaving it stores nothing and marks nothing.
+TEST_P(BoxSweep, ARowRefilledByAScrollStoresNothing)
+{
+    Sweep([](SweepJourney& j, forms::TextBox* box, const Hint&, const std::string& where) {
+        SCOPED_TRACE(where);
+        const Held before = j.Now();
+        const std::string shown = box->Text();
+        Journey::Key(Qt::Key_PageDown);
+        Settle(20);
+        if (!box->widget()->hasFocus()) return;  // the page key went elsewhere: no rows to refill here
+        Journey::Key(Qt::Key_PageUp);
+        Settle(20);
+        EXPECT_EQ(box->Text(), shown) << "the row is filled again as it was";
+        if (box->widget()->hasFocus()) Journey::Key(Qt::Key_Tab);
+        Settle(20);
+        const Held after = j.Now();
+        EXPECT_EQ(Difference(before, after), "");
+        if (before.project != after.project || before.library != after.library) j.Save();
+    });
+}
+
 // Characters no number takes leave the box and the records as they were.
 TEST_P(BoxSweep, CharactersNoNumberTakesLeaveTheBoxAsItWas)
 {
@@ -314,9 +379,10 @@ TEST_P(BoxSweep, CharactersNoNumberTakesLeaveTheBoxAsItWas)
             SCOPED_TRACE(where + ", " + road.name);
             if (!box->widget()->hasFocus()) Journey::Click(box->widget());
             QTest::keyClick(box->widget(), Qt::Key_End);
-            road.send(box->widget());
+            road.send(j, box->widget());
             Settle(10);
             EXPECT_EQ(box->Text(), shown);
+            EXPECT_EQ(Difference(before, j.Now()), "");
             if (box->Text() != shown) {
                 Journey::TypeOver(box, QString::fromStdString(shown));
             }

@@ -302,12 +302,15 @@ TEST(NodeEditorWindow, PastesAreAllOrNothing)
     forms::TextBox& e = rig.Box(NodeColumn::Elevation, 1);
     e.SetFocus();
     Pump();
+    // A paste that does not fit leaves box and record as they were.
+    const std::string shown = e.Text();
+    const float held = rig.project.PipeDataRows[1].BegElevation;
     for (const char* bad : {"abc", "5000"}) {
         e.setSelStart(0);
         e.setSelLength(static_cast<int>(e.Text().size()));
         e.paste(bad);
-        EXPECT_EQ(e.Text(), "") << bad;
-        EXPECT_FLOAT_EQ(rig.project.PipeDataRows[1].BegElevation, 0) << bad;
+        EXPECT_EQ(e.Text(), shown) << bad;
+        EXPECT_EQ(std::memcmp(&rig.project.PipeDataRows[1].BegElevation, &held, sizeof held), 0) << bad;
     }
     e.paste("-12.5");
     EXPECT_FLOAT_EQ(rig.project.PipeDataRows[1].BegElevation, -12.5f);

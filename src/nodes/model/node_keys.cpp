@@ -84,7 +84,8 @@ std::optional<NodePasteResult> NodePaste(NodeColumn column, const BoxText& box, 
     }
     const std::string t = Trim(text);
     const auto v = static_cast<float>(TextToDouble(t, decimalChar));
-    if (t.empty() || !IsNumeric(t, decimalChar) || v < limits.min || v > limits.max) return NodePasteResult{};
+    // A paste that does not fit leaves the box as it was.
+    if (t.empty() || !IsNumeric(t, decimalChar) || v < limits.min || v > limits.max) return std::nullopt;
     r.text = text;
     r.store = true;
     return r;

@@ -40,10 +40,9 @@ NodeKeyResult FilterNodeKey(const NodeKeyInput& in);
 bool NodeDeleteAllowed(const NodeKeyInput& in);
 
 // A paste into a box, as one edit. Numbers: the box's text with the selection
-// replaced must read as a number within the limits, else the box is emptied
-// and nothing is stored. Area groups: the result must be at most 6
-// characters led by a letter and not a number; it goes in upper-cased, and a
-// refused paste leaves the box as it was (nullopt).
+// replaced must read as a number within the limits. Area groups: the result
+// must be at most 6 characters led by a letter and not a number; it goes in
+// upper-cased. A refused paste leaves the box as it was (nullopt).
 struct NodePasteResult {
     std::string text;
     int caret = 0;

@@ -68,6 +68,8 @@ public:
     void Undo();
     // True inside the Change that an undo raises.
     bool Undoing() const { return undoing_; }
+    // Inside a paste tried through KeyPress key by key, which goes in whole or not at all.
+    bool Pasting() const { return pasting_ > 0; }
     void SelectAll();
 
     // Paste is all or nothing: with a hook set, every paste (keys, context menu,

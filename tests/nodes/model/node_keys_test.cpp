@@ -72,12 +72,7 @@ TEST(NodeKeys, DeleteOnThePoint)
 TEST(NodeKeys, PasteRules)
 {
     const auto lim = Limits(NodeColumn::Elevation);
-    for (const char* bad : {"abc", "5000"}) {
-        const auto r = NodePaste(NodeColumn::Elevation, {"12", 0, 2}, bad, lim, ".");
-        ASSERT_TRUE(r) << bad;
-        EXPECT_EQ(r->text, "") << bad;
-        EXPECT_FALSE(r->store) << bad;
-    }
+    for (const char* bad : {"abc", "5000", "1q", ""}) EXPECT_FALSE(NodePaste(NodeColumn::Elevation, {"12", 0, 2}, bad, lim, ".")) << bad;
     const auto ok = NodePaste(NodeColumn::Elevation, {"12", 0, 2}, "-12.5", lim, ".");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->text, "-12.5");
