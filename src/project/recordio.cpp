@@ -351,12 +351,12 @@ void RemoveSaveLeftovers(const std::filesystem::path& target) { RemoveSaveLeftov
 
 namespace {
 
-// RemoveSaveLeftovers; false when another process keeps the folder locked.
-bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
+// RemoveSaveLeftovers; a folder another process keeps locked is left for a later write.
+void ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
 {
     const std::filesystem::path folder = FolderOf(target);
     const std::string name = target.filename().string();
-    if (name.empty()) return true;
+    if (name.empty()) return;
     const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
     // Another process that keeps the folder locked holds up no save: the
     // leftovers wait for the next write. The clean-up is not waited for at
@@ -365,9 +365,9 @@ bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
     SaveLocks atOnce = locks;
     atOnce.patience = std::chrono::milliseconds(0);
     const FolderLock noWriteStarts(folder, LOCK_EX, atOnce);
-    if (noWriteStarts.HeldElsewhere()) return false;
+    if (noWriteStarts.HeldElsewhere()) return;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return true;
+    if (!dir) return;
     const int dfd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         if (!IsSaveTempName(e->d_name, prefix)) continue;
@@ -389,7 +389,6 @@ bool ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
         ::close(fd);
     }
     ::closedir(dir);
-    return true;
 }
 
 }  // namespace
@@ -507,12 +506,11 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
     // locked elsewhere is the creation's: that wait is what keeps a clean-up
     // from meeting this write's file before it is locked.
     ClearLeftovers(to, locks);
-    const SaveLocks& createLocks = locks;
 
     std::string temp;
     errno = 0;
     const int fd =
-        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), createLocks, temp);
+        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
     // The new file keeps the permissions of the one it replaces; a new one gets
     // those the user's umask gives; neither more open than asked. Only the
