@@ -261,6 +261,7 @@ private:
     PumpQuestions pump_;
     // List position of the pump the boxes show (-1 none): where Save writes.
     int shownIndex_ = -1;
+    // List position of the last choice in the list: a closing in database mode chooses it again.
     int lastPumpListIndex_ = -1;
     // The coefficients of the last fit in the units shown, and of the same
     // points in gpm and psi (what the project receives).
