@@ -28,12 +28,6 @@ constexpr const char* kDatabaseExplanation =
 constexpr const char* kApplyExplanation =
     "To apply a fire pump, you can either enter a constant pump boost in the Loss text box, or here enter at least "
     "3 data points in any order from a pump curve to determine the coefficients for the curve.";
-constexpr const char* kNotValidText =
-    "You must specify at least 3 pump curve points to produce a usable pump curve.  Do you want to stay and enter "
-    "a pump curve?";
-constexpr const char* kNotCalculatedText =
-    "You must press the Calculate button to calculate a pump curve based on the entered data.  If you do not then "
-    "the program cannot use your data in the results.  Do you want to stay and calculate this pump curve?";
 
 constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
 constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
@@ -110,7 +104,7 @@ FirePumpWindow::FirePumpWindow(Context context, Links links)
 
 FirePumpWindow::~FirePumpWindow()
 {
-    if (open_ && links_.leaveUnitList) links_.leaveUnitList(this);
+    if (pump_.IsOpen() && links_.leaveUnitList) links_.leaveUnitList(this);
     plot_.reset();
     controls_.clear();
 }
@@ -238,8 +232,8 @@ std::filesystem::path FirePumpWindow::DatabaseFile() const { return PumpDatabase
 void FirePumpWindow::OpenDatabaseMode()
 {
     BusyPointer busy(ctx_.screen);
-    if (!open_) {
-        databaseMode_ = true;
+    if (!pump_.IsOpen()) {
+        pump_.ChooseMode(true);
         ShowOpened();
         return;
     }
@@ -251,7 +245,7 @@ void FirePumpWindow::OpenDatabaseMode()
 
 void FirePumpWindow::FrontFirePumpWindow()
 {
-    if (!open_) return;
+    if (!pump_.IsOpen()) return;
     form_.Show();
     if (QWidget* w = form_.widget()) {
         w->raise();
@@ -261,16 +255,16 @@ void FirePumpWindow::FrontFirePumpWindow()
 
 void FirePumpWindow::CommitForExit()
 {
-    if (open_ && !databaseMode_) StoreIntoProject();
+    if (pump_.IsOpen() && !pump_.DatabaseMode()) StoreIntoProject();
 }
 
 void FirePumpWindow::OpenForPumpRow()
 {
-    if (open_) {
+    if (pump_.IsOpen()) {
         FrontFirePumpWindow();
         return;
     }
-    databaseMode_ = false;
+    pump_.ChooseMode(false);
     ShowOpened();
 }
 
@@ -318,7 +312,6 @@ bool FirePumpWindow::Close()
 void FirePumpWindow::CloseForExit()
 {
     if (!form_.isLoaded()) return;
-    BoolScope exiting(programExit_);
     form_.unload(forms::UnloadMode::FormMDIForm);
 }
 
@@ -337,35 +330,35 @@ void FirePumpWindow::OnLoad()
     std::vector<PumpRecord> records;
     ReadPumpDatabase(DatabaseFile(), records);
     {
-        BoolScope ignore(ignorePumpClick_);
+        BoolScope ignore(pump_.ignoreListClick);
         cboPumpDescription_->Clear();
         for (const std::string& name : PumpNames(records)) cboPumpDescription_->AddItem(name);
     }
     const int count = cboPumpDescription_->ListCount();
-    pumpChanged_ = false;
-    pumpRecordNumber_ = 0;
+    pump_.changed = false;
+    pump_.recordNumber = 0;
     shownIndex_ = -1;
-    curveCalculated_ = false;
+    pump_.curveCalculated = false;
 
     CalculationRecord& cd = ctx_.project.CalculationData;
-    noStoredCurve_ = true;
+    bool noStoredCurve = true;
     for (int k = 0; k < 5; ++k)
         if (!(cd.PumpFlows[k] == 0 && (cd.PumpPressures[k] == 0 || cd.PumpPressures[k] == EmptyPumpPoint)))
-            noStoredCurve_ = false;
+            noStoredCurve = false;
 
     // A position outside the list counts as none.
     const int index = cd.PumpListIndex;
     bool recordShown = false;
     if (count > 0 && index >= 0 && index < count) {
         {
-            BoolScope ignore(ignorePumpClick_);
+            BoolScope ignore(pump_.ignoreListClick);
             cboPumpDescription_->setListIndex(index);
         }
-        pumpRecordNumber_ = index + 1;
+        pump_.recordNumber = index + 1;
         shownIndex_ = index;
-        currentPumpName_ = cboPumpDescription_->List(index);
+        pump_.pumpName = cboPumpDescription_->List(index);
         pumpBuffer_ = records[static_cast<std::size_t>(index)];
-        recordShown = noStoredCurve_;
+        recordShown = noStoredCurve;
     }
 
     const char* plain = nullptr;
@@ -373,7 +366,7 @@ void FirePumpWindow::OnLoad()
         // The project holds no curve: the database pump is shown (the project
         // takes it only when the window closes in apply mode).
         ShowRecordPoints(pumpBuffer_, plain);
-    } else if (!noStoredCurve_) {
+    } else if (!noStoredCurve) {
         for (int k = 0; k < 5; ++k) {
             const double f = cd.PumpFlows[k], p = cd.PumpPressures[k];
             SetBoxValue(0, k, f == EmptyPumpPoint || std::fabs(f) < 1e-10 ? std::optional<double>{} : f, plain);
@@ -386,7 +379,7 @@ void FirePumpWindow::OnLoad()
         }
         baseCoefficients_ = curveCoefficients_;
     }
-    pumpChanged_ = cd.PumpDataChanged == -1;
+    pump_.changed = cd.PumpDataChanged == -1;
 
     std::array<double, 5> q{}, p{};
     for (int k = 0; k < 5; ++k) {
@@ -395,23 +388,22 @@ void FirePumpWindow::OnLoad()
     }
     const int n = CountPumpPoints(q, p);
     if (recordShown) {
-        BoolScope quietChange(handOffStarted_);
+        BoolScope showing(pump_.showingOnly);
         Calculate();
-    } else if (!noStoredCurve_) {
+    } else if (!noStoredCurve) {
         if (n < 3 || ctx_.state.UnitSystem == 0) {
             if (n >= 3) {
                 label3_->setCaption(PumpEquationText(n, curveCoefficients_, ctx_.state.DecimalChar));
-                curveCalculated_ = true;
+                pump_.curveCalculated = true;
             }
         } else {
             // Shown in SI: the equation is fitted in the units shown. Showing is no edit.
-            BoolScope quietChange(handOffStarted_);
+            BoolScope showing(pump_.showingOnly);
             Calculate();
         }
     }
-    noStoredCurve_ = false;
 
-    if (databaseMode_) {
+    if (pump_.DatabaseMode()) {
         form_.setHeight(5600);
         okButton_->setVisible(false);
         cancelButton_->setVisible(false);
@@ -429,50 +421,16 @@ void FirePumpWindow::OnLoad()
         cmdCopy_->setEnabled(false);
         cmdDel_->setEnabled(false);
     }
-    open_ = true;
+    pump_.Opened();
     if (links_.joinUnitList) links_.joinUnitList(this);
 }
 
 void FirePumpWindow::OnQueryUnload(int& cancel, forms::UnloadMode mode)
 {
-    if (closing_) return;  // an unload asked for inside the closing
-    BoolScope closing(closing_);
-    const bool exiting = programExit_ || mode == forms::UnloadMode::FormMDIForm;
-    windowUnloading_ = true;
-    if (databaseMode_ && lastPumpListIndex_ < cboPumpDescription_->ListCount())
-        cboPumpDescription_->setListIndex(lastPumpListIndex_);
-
-    if (!skipProjectStore_) {
-        if (SaveQuestion(true) == MsgResult::No) {
-            currentPumpName_.clear();
-            cboPumpDescription_->setListIndex(-1);
-        }
-    }
-    bool changedAtStore = pumpChanged_;
-    bool storeIt = !skipProjectStore_ && !databaseMode_;
-    if (!handOffStarted_ && !cancelPressed_ && !databaseMode_ && !exiting) {
-        // The close box: the hand-off's checks decide, and a "stay" keeps the window.
-        pumpChanged_ = false;
-        const HandOff h = CheckHandOff();
-        if (h == HandOff::Stay) {
-            pumpChanged_ = changedAtStore;
-            windowUnloading_ = false;
-            cancel = 1;
-            return;
-        }
-        if (h == HandOff::ClearCurve) storeIt = false;
-    }
-    if (storeIt) {
-        const bool saved = pumpChanged_;
-        pumpChanged_ = changedAtStore;
-        StoreIntoProject();
-        pumpChanged_ = saved;
-    }
+    const auto outcome = pump_.Close(*this, mode == forms::UnloadMode::FormMDIForm);
+    if (outcome == PumpQuestions::CloseOutcome::Stay) cancel = 1;
+    if (outcome != PumpQuestions::CloseOutcome::Closed) return;
     for (int k = 0; k < 5; ++k) pumpBuffer_.Flow[k] = pumpBuffer_.Pressure[k] = EmptyPumpPoint;
-
-    handOffStarted_ = cancelPressed_ = skipProjectStore_ = windowUnloading_ = false;
-    open_ = false;
-    databaseMode_ = false;
     if (links_.leaveUnitList) links_.leaveUnitList(this);
     if (links_.setPanelText) {
         links_.setPanelText(2, "Range: ");
@@ -480,17 +438,19 @@ void FirePumpWindow::OnQueryUnload(int& cancel, forms::UnloadMode mode)
     }
 }
 
+void FirePumpWindow::ChooseLastChosenPump()
+{
+    if (lastPumpListIndex_ < cboPumpDescription_->ListCount()) cboPumpDescription_->setListIndex(lastPumpListIndex_);
+}
+
 // ---------------------------------------------------------------------------
 // The pump list and the commands
 
-MsgResult FirePumpWindow::SaveQuestion(bool needListEntries)
+bool FirePumpWindow::AskYes(PumpQuestion question)
 {
-    if (pumpRecordNumber_ == 0 || !pumpChanged_ || currentPumpName_.empty()) return MsgResult::Cancel;
-    if (needListEntries && cboPumpDescription_->ListCount() == 0) return MsgResult::Cancel;
-    const MsgResult r = ctx_.dialogs.msgBox("Data for " + currentPumpName_ + " has been changed. Save?",
-                                            MsgButtons::YesNo, MsgIcon::Question, "Pump Data");
-    if (r == MsgResult::Yes) SavePump();
-    return r;
+    const PumpQuestionWords words = WordsOf(question, pump_.pumpName);
+    const MsgIcon icon = question == PumpQuestion::SavePump ? MsgIcon::Question : MsgIcon::None;
+    return ctx_.dialogs.msgBox(words.text, MsgButtons::YesNo, icon, words.caption) == MsgResult::Yes;
 }
 
 void FirePumpWindow::UpdateRecordButtons()
@@ -503,17 +463,17 @@ void FirePumpWindow::UpdateRecordButtons()
 
 void FirePumpWindow::OnPumpClick()
 {
-    ignorePumpListLeave_ = true;
-    curveCalculated_ = true;
+    pump_.ignoreListLeave = true;
+    pump_.curveCalculated = true;
     const bool selected = cboPumpDescription_->ListIndex() >= 0;
     cmdSave_->setEnabled(selected);
     cmdDel_->setEnabled(selected);
     cmdCopy_->setEnabled(selected && links_.help != nullptr);
-    if (ignorePumpClick_) return;
+    if (pump_.ignoreListClick) return;
 
-    SaveQuestion(false);
+    pump_.AskSave(*this, false);
     const int index = cboPumpDescription_->ListIndex();
-    currentPumpName_ = cboPumpDescription_->Text();
+    pump_.pumpName = cboPumpDescription_->Text();
     lastPumpListIndex_ = index;
     shownIndex_ = index;
 
@@ -522,38 +482,38 @@ void FirePumpWindow::OnPumpClick()
     const int n = static_cast<int>(records.size());
     if (index < 0 || index >= n) {
         // Nothing to show: the boxes keep what they showed.
-        pumpRecordNumber_ = n + 1;
+        pump_.recordNumber = n + 1;
         return;
     }
     BusyPointer busy(ctx_.screen);
-    pumpRecordNumber_ = index + 1;
+    pump_.recordNumber = index + 1;
     pumpBuffer_ = records[static_cast<std::size_t>(index)];
     ShowRecordPoints(pumpBuffer_, "##0.0");
-    pumpChanged_ = false;
+    pump_.changed = false;
     {
-        BoolScope quiet(quietCalculation_);
+        BoolScope quiet(pump_.quietCalculation);
         Calculate();
     }
-    curveCalculated_ = true;
+    pump_.curveCalculated = true;
 }
 
 void FirePumpWindow::OnPumpListLeave()
 {
-    if (ignorePumpListLeave_) return;
-    SaveQuestion(true);
+    if (pump_.ignoreListLeave) return;
+    pump_.AskSave(*this, true);
     const int index = cboPumpDescription_->ListIndex();
     if (index < 0) {
-        if (cboPumpDescription_->ListCount() > 0) pumpRecordNumber_ = 0;
+        if (cboPumpDescription_->ListCount() > 0) pump_.recordNumber = 0;
         return;
     }
     std::vector<PumpRecord> records;
     ReadPumpDatabase(DatabaseFile(), records);
     if (index >= static_cast<int>(records.size())) {
-        pumpRecordNumber_ = static_cast<int>(records.size()) + 1;
+        pump_.recordNumber = static_cast<int>(records.size()) + 1;
         return;
     }
-    currentPumpName_ = TrimRight(records[static_cast<std::size_t>(index)].PumpName.str());
-    pumpChanged_ = false;
+    pump_.pumpName = TrimRight(records[static_cast<std::size_t>(index)].PumpName.str());
+    pump_.changed = false;
 }
 
 bool FirePumpWindow::AcceptNewName(std::string& name)
@@ -571,41 +531,41 @@ bool FirePumpWindow::AcceptNewName(std::string& name)
 
 void FirePumpWindow::OnAdd()
 {
-    SaveQuestion(true);
+    pump_.AskSave(*this, true);
     const InputBoxResult answer = ctx_.dialogs.inputBox("Enter name of the new pump.", "Add Pump", "");
     std::string name = answer.accepted ? answer.text : std::string();
     if (!AcceptNewName(name)) return;
-    pumpChanged_ = false;
+    pump_.changed = false;
     cboPumpDescription_->AddItem(name);
     const int at = cboPumpDescription_->NewIndex();
     cboPumpDescription_->setListIndex(at);
-    currentPumpName_ = name;
+    pump_.pumpName = name;
     shownIndex_ = at;
     pumpBuffer_ = PumpRecord{};
     pumpBuffer_.PumpName = name;
     pumpBuffer_.HeadUnits = 1;
     ClearPoints();
     UpdateRecordButtons();
-    pumpChanged_ = true;
+    pump_.changed = true;
     if (!SavePump()) DropUnsavedEntry(at);
 }
 
 void FirePumpWindow::DropUnsavedEntry(int at)
 {
     // Not in the file: not in the list either.
-    BoolScope ignore(ignorePumpClick_);
+    BoolScope ignore(pump_.ignoreListClick);
     cboPumpDescription_->RemoveItem(at);
     cboPumpDescription_->setListIndex(-1);
     shownIndex_ = -1;
-    currentPumpName_.clear();
-    pumpRecordNumber_ = 0;
-    pumpChanged_ = false;
+    pump_.pumpName.clear();
+    pump_.recordNumber = 0;
+    pump_.changed = false;
 }
 
 void FirePumpWindow::SetHelp(HelpService* help)
 {
     links_.help = help;
-    if (open_) UpdateRecordButtons();
+    if (pump_.IsOpen()) UpdateRecordButtons();
 }
 
 std::vector<std::string> FirePumpWindow::ListedPumpNames() const
@@ -617,7 +577,7 @@ std::vector<std::string> FirePumpWindow::ListedPumpNames() const
 
 void FirePumpWindow::OnCopy()
 {
-    SaveQuestion(true);
+    pump_.AskSave(*this, true);
     if (!links_.help) return;
     HelpRequest r;
     r.key = CopyPumpTopic;
@@ -629,12 +589,12 @@ void FirePumpWindow::OnCopy()
 
 void FirePumpWindow::ApplyHelpValues(const HelpRequest& request, const std::string& value, const std::string& second)
 {
-    if (open_ && request.key == CopyPumpTopic) CopyPump(value, second);
+    if (pump_.IsOpen() && request.key == CopyPumpTopic) CopyPump(value, second);
 }
 
 void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& newName)
 {
-    SaveQuestion(true);
+    pump_.AskSave(*this, true);
     std::string name = newName;
     if (TrimRight(name).empty()) return;
     int source = -1;
@@ -649,17 +609,17 @@ void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& 
     cboPumpDescription_->AddItem(name);
     const int at = cboPumpDescription_->NewIndex();
     {
-        BoolScope ignore(ignorePumpClick_);
+        BoolScope ignore(pump_.ignoreListClick);
         cboPumpDescription_->setListIndex(at);
     }
-    currentPumpName_ = name;
+    pump_.pumpName = name;
     shownIndex_ = at;
-    pumpRecordNumber_ = source + 1;
+    pump_.recordNumber = source + 1;
     pumpBuffer_ = records[static_cast<std::size_t>(source)];
     ShowRecordPoints(pumpBuffer_, nullptr);
     Calculate();
     UpdateRecordButtons();
-    pumpChanged_ = true;
+    pump_.changed = true;
     if (!SavePump()) DropUnsavedEntry(at);
 }
 
@@ -682,9 +642,9 @@ void FirePumpWindow::OnDelete()
     }
     cboPumpDescription_->RemoveItem(index);
     // The deleted pump is gone: nothing is left to offer for saving.
-    pumpChanged_ = false;
-    currentPumpName_.clear();
-    pumpRecordNumber_ = 0;
+    pump_.changed = false;
+    pump_.pumpName.clear();
+    pump_.recordNumber = 0;
     shownIndex_ = -1;
     const int left = cboPumpDescription_->ListCount();
     const int next = left == 0 ? -1 : std::min(index, left - 1);
@@ -698,22 +658,22 @@ void FirePumpWindow::OnDelete()
 void FirePumpWindow::OnSave()
 {
     {
-        BoolScope noLeave(ignorePumpListLeave_);
+        BoolScope noLeave(pump_.ignoreListLeave);
         if (!SavePump()) return;
     }
-    ignorePumpListLeave_ = false;
+    pump_.ignoreListLeave = false;
     {
-        BoolScope quiet(quietCalculation_);
+        BoolScope quiet(pump_.quietCalculation);
         Calculate();
     }
     ShowModelInBoxes("##0.0");
-    pumpChanged_ = false;
+    pump_.changed = false;
 }
 
 bool FirePumpWindow::SavePump()
 {
     if (shownIndex_ < 0 || shownIndex_ >= cboPumpDescription_->ListCount()) return false;
-    pumpBuffer_.PumpName = currentPumpName_;
+    pumpBuffer_.PumpName = pump_.pumpName;
     for (int i = 0; i < 5; ++i) {
         const auto& f = points_[0][static_cast<std::size_t>(i)];
         const auto& p = points_[1][static_cast<std::size_t>(i)];
@@ -731,8 +691,8 @@ bool FirePumpWindow::SavePump()
         ShowProgramError("SavePump", r.errorNumber);
         return false;
     }
-    pumpRecordNumber_ = number;
-    pumpChanged_ = false;
+    pump_.recordNumber = number;
+    pump_.changed = false;
     return true;
 }
 
@@ -746,31 +706,20 @@ void FirePumpWindow::ShowProgramError(const char* sub, int errorNumber)
 void FirePumpWindow::OnManualInput()
 {
     // The question comes while the shown pump is still selected, so a Yes saves it.
-    SaveQuestion(true);
-    pumpChanged_ = false;
+    pump_.AskSave(*this, true);
+    pump_.changed = false;
     if (cboPumpDescription_->ListIndex() >= 0) cboPumpDescription_->setListIndex(-1);
     ClearPoints();
 }
 
-void FirePumpWindow::OnCancel()
-{
-    SaveQuestion(true);
-    cancelPressed_ = true;
-    skipProjectStore_ = true;
-    if (!form_.unload(forms::UnloadMode::FormCode)) {
-        cancelPressed_ = false;
-        skipProjectStore_ = false;
-    }
-}
+void FirePumpWindow::OnCancel() { pump_.Cancel(*this); }
 
 // ---------------------------------------------------------------------------
 // The curve
 
 void FirePumpWindow::Calculate()
 {
-    identicalPointsFound_ = false;
-    curveFitFailed_ = false;
-    if (!quietCalculation_ && !handOffStarted_) pumpChanged_ = true;
+    pump_.CalculationStarts();
 
     std::array<double, 5> q{}, p{}, qb{}, pb{};
     for (int k = 0; k < 5; ++k) {
@@ -782,14 +731,13 @@ void FirePumpWindow::Calculate()
     const PumpFit fit = FitPumpCurve(q, p);
     const std::string& dc = ctx_.state.DecimalChar;
     if (fit.outcome != PumpFitOutcome::Fitted) {
-        if (fit.outcome == PumpFitOutcome::Failed || !quietCalculation_)
+        if (pump_.ShowsFitRefusal(fit.outcome == PumpFitOutcome::Failed))
             ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
         curveCoefficients_ = {};
         baseCoefficients_ = {};
         label3_->setCaption(PumpEquationText(fit.n, curveCoefficients_, dc));
-        if (fit.outcome == PumpFitOutcome::IdenticalPoints) identicalPointsFound_ = true;
+        // A refusal keeps the curve's calculated mark; a failed solve goes on as a fit.
         if (fit.outcome != PumpFitOutcome::Failed) return;
-        curveFitFailed_ = true;
     } else {
         label3_->setCaption(PumpEquationText(fit.n, fit.coefficients, dc));
         curveCoefficients_ = fit.coefficients;
@@ -797,14 +745,14 @@ void FirePumpWindow::Calculate()
         const PumpFit base = FitPumpCurve(qb, pb);
         baseCoefficients_ = base.outcome == PumpFitOutcome::Fitted ? base.coefficients : std::array<double, 5>{};
     }
-    if (!noStoredCurve_ && open_)
+    if (pump_.IsOpen())
         if (QWidget* w = form_.widget()) w->activateWindow();
-    curveCalculated_ = true;
+    pump_.curveCalculated = true;
 }
 
 void FirePumpWindow::OnShowPumpCurve()
 {
-    if (!curveCalculated_) Calculate();
+    if (!pump_.curveCalculated) Calculate();
     std::array<double, 5> q{};
     for (int k = 0; k < 5; ++k) q[k] = ShownValue(0, k);
     if (Box(0, 2).Text().empty() && Box(1, 2).Text().empty()) {
@@ -824,55 +772,37 @@ void FirePumpWindow::OnShowPumpCurve()
 void FirePumpWindow::OnOK()
 {
     BusyPointer busy(ctx_.screen);
-    if (!windowUnloading_ && SaveQuestion(true) == MsgResult::No) {
-        currentPumpName_.clear();
-        cboPumpDescription_->setListIndex(-1);
-    }
-    pumpChanged_ = false;
-    if (!cancelPressed_ && !databaseMode_) {
-        const HandOff h = CheckHandOff();
-        if (h == HandOff::Stay) return;
-        if (h == HandOff::ClearCurve) skipProjectStore_ = true;
-    }
-    cancelPressed_ = false;
-    handOffStarted_ = true;
-    if (!form_.unload(forms::UnloadMode::FormCode)) handOffStarted_ = false;
+    pump_.HandOff(*this);
 }
 
-FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
+bool FirePumpWindow::CurvePointsPresent() const
 {
-    bool present = false;
     for (int k = 2; k < 5; ++k)
-        if (ShownValue(0, k) != 0 || ShownValue(1, k) != 0) present = true;
-    if (!present) {
-        if (ctx_.dialogs.msgBox(kNotValidText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not valid") ==
-            MsgResult::Yes)
-            return HandOff::Stay;
-        // The project's curve is dropped; its rows go back to a constant boost.
-        CalculationRecord& cd = ctx_.project.CalculationData;
-        const CalculationRecord before = cd;
-        for (int k = 0; k < 5; ++k) {
-            cd.PumpFlows[k] = static_cast<float>(EmptyPumpPoint);
-            cd.PumpPressures[k] = static_cast<float>(EmptyPumpPoint);
-            cd.PumpCoefficients[k] = 0;
-        }
-        cd.PumpListIndex = static_cast<std::int16_t>(cboPumpDescription_->ListIndex());
-        cd.PumpDataChanged = pumpChanged_ ? -1 : 0;
-        if (cd.PumpFlows != before.PumpFlows || cd.PumpPressures != before.PumpPressures ||
-            cd.PumpCoefficients != before.PumpCoefficients || cd.PumpListIndex != before.PumpListIndex ||
-            cd.PumpDataChanged != before.PumpDataChanged)
-            ctx_.state.InputsChanged = -1;
-        MarkPumpRows(false);
-        return HandOff::ClearCurve;
+        if (ShownValue(0, k) != 0 || ShownValue(1, k) != 0) return true;
+    return false;
+}
+
+void FirePumpWindow::DropProjectCurve()
+{
+    CalculationRecord& cd = ctx_.project.CalculationData;
+    const CalculationRecord before = cd;
+    for (int k = 0; k < 5; ++k) {
+        cd.PumpFlows[k] = static_cast<float>(EmptyPumpPoint);
+        cd.PumpPressures[k] = static_cast<float>(EmptyPumpPoint);
+        cd.PumpCoefficients[k] = 0;
     }
-    if (label3_->Caption().empty()) {
-        if (ctx_.dialogs.msgBox(kNotCalculatedText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not calculated") ==
-            MsgResult::Yes)
-            return HandOff::Stay;
-        return HandOff::Close;
-    }
+    cd.PumpListIndex = static_cast<std::int16_t>(cboPumpDescription_->ListIndex());
+    cd.PumpDataChanged = pump_.changed ? -1 : 0;
+    if (cd.PumpFlows != before.PumpFlows || cd.PumpPressures != before.PumpPressures ||
+        cd.PumpCoefficients != before.PumpCoefficients || cd.PumpListIndex != before.PumpListIndex ||
+        cd.PumpDataChanged != before.PumpDataChanged)
+        ctx_.state.InputsChanged = -1;
+    MarkPumpRows(false);
+}
+
+bool FirePumpWindow::HandCurveOver()
+{
     // Fitted again in gpm and psi, the units the engine evaluates.
-    handOffStarted_ = true;
     std::array<double, 5> qb{}, pb{};
     for (int k = 0; k < 5; ++k) {
         qb[k] = points_[0][static_cast<std::size_t>(k)].value_or(0.0);
@@ -881,16 +811,12 @@ FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
     const PumpFit fit = FitPumpCurve(qb, pb);
     if (fit.outcome != PumpFitOutcome::Fitted) {
         ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
-        identicalPointsFound_ = fit.outcome == PumpFitOutcome::IdenticalPoints;
-        curveFitFailed_ = false;
-        handOffStarted_ = false;
-        return HandOff::Stay;
+        return false;
     }
-    curveFitFailed_ = false;
     baseCoefficients_ = fit.coefficients;
     const bool inUse = std::any_of(fit.coefficients.begin(), fit.coefficients.end(), [](double c) { return c != 0; });
     MarkPumpRows(inUse);
-    return HandOff::UseCurve;
+    return true;
 }
 
 void FirePumpWindow::MarkPumpRows(bool curveInUse)
@@ -928,7 +854,7 @@ void FirePumpWindow::StoreIntoProject()
         cd.PumpCoefficients[k] = baseCoefficients_[k];
     }
     cd.PumpListIndex = static_cast<std::int16_t>(cboPumpDescription_->ListIndex());
-    cd.PumpDataChanged = pumpChanged_ ? -1 : 0;
+    cd.PumpDataChanged = pump_.changed ? -1 : 0;
     if (cd.PumpListIndex >= 0) cd.PumpHeadUnits = pumpBuffer_.HeadUnits;
     if (cd.PumpFlows != before.PumpFlows || cd.PumpPressures != before.PumpPressures ||
         cd.PumpCoefficients != before.PumpCoefficients || cd.PumpListIndex != before.PumpListIndex ||
@@ -1019,8 +945,8 @@ void FirePumpWindow::ConvertSelectors(int group)
     SetUnitGroup(group);
     // The equation follows the units shown.
     if (!label3_->Caption().empty()) {
-        BoolScope quietChange(handOffStarted_);
-        BoolScope quiet(quietCalculation_);
+        BoolScope showing(pump_.showingOnly);
+        BoolScope quiet(pump_.quietCalculation);
         Calculate();
     }
 }
@@ -1029,7 +955,7 @@ void FirePumpWindow::OnUnitsChanged(int column)
 {
     // A unit change is no edit: the values are shown again in the new unit.
     for (int i = 0; i < 5; ++i) SetBoxValue(column, i, points_[column][static_cast<std::size_t>(i)], "##0.0##");
-    if (open_) {
+    if (pump_.IsOpen()) {
         forms::Control* active = form_.ActiveControl();
         if (active && active->Name() == (column == 0 ? "Text1" : "Text2")) OnBoxGotFocus(column);
     }
@@ -1057,8 +983,7 @@ void FirePumpWindow::OnBoxChange(int column, int i)
     }
     points_[static_cast<std::size_t>(column)][static_cast<std::size_t>(i)] =
         text.empty() ? std::optional<double>{} : ToBase(column, TextToDouble(text, ctx_.state.DecimalChar));
-    curveCalculated_ = false;
-    pumpChanged_ = true;
+    pump_.PointEdited();
 }
 
 void FirePumpWindow::OnBoxGotFocus(int column)
@@ -1104,7 +1029,7 @@ void FirePumpWindow::OnBoxKeyPress(int column, int i, int& charCode)
 
 void FirePumpWindow::OnBoxLostFocus(int column, int i)
 {
-    if (windowUnloading_ || !open_) return;
+    if (!pump_.ChecksBoxOnLeaving()) return;
     const FieldAttribute range = DisplayRange(column);
     forms::TextBox& b = Box(column, i);
     const auto limit =

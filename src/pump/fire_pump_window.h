@@ -30,6 +30,7 @@
 #include "project/pumpcurve.h"
 #include "project/pumpdatabase.h"
 #include "project/records.h"
+#include "pump/core/pumpquestions.h"
 #include "pump/fire_pump_link.h"
 
 namespace quella {
@@ -39,7 +40,10 @@ class Dimso;
 class DimsoModule;
 class PumpCurveWindow;
 
-class FirePumpWindow final : public UnitSwitchWindow, public FirePumpLink, public HelpReply {
+class FirePumpWindow final : public UnitSwitchWindow,
+                             public FirePumpLink,
+                             public HelpReply,
+                             private PumpWindowSide {
 public:
     struct Context {
         forms::Screen& screen;
@@ -106,13 +110,13 @@ public:
     // FirePumpLink: a pump row of the pipe data window opens the window in
     // apply mode, or gives it the focus when it is open.
     void OpenForPumpRow() override;
-    bool IsFirePumpWindowOpen() const override { return open_; }
+    bool IsFirePumpWindowOpen() const override { return pump_.IsOpen(); }
     void FrontFirePumpWindow() override;
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return pump_.IsOpen(); }
     // The program is ending: an apply-mode window stores into the project
     // before the project's save question.
     void CommitForExit();
-    bool DatabaseMode() const { return databaseMode_; }
+    bool DatabaseMode() const { return pump_.DatabaseMode(); }
     // Closes as the close box does; false when the user stayed.
     bool Close();
     // The program ends: the closing stores without asking to stay.
@@ -153,14 +157,13 @@ public:
     forms::CommandButton& CancelButton() { return *cancelButton_; }
     forms::CommandButton& ManualInputButton() { return *cmdUserDefined_; }
     PumpCurveWindow& CurvePlot() { return *plot_; }
-    bool PumpChanged() const { return pumpChanged_; }
+    bool PumpChanged() const { return pump_.changed; }
     const std::array<double, 5>& CurveCoefficients() const { return curveCoefficients_; }
     std::filesystem::path DatabaseFile() const;
 
 private:
     void ShowOpened();
     void HoldShownControls();
-    enum class HandOff { Stay, Close, ClearCurve, UseCurve };
 
     void BuildControls();
     void OnLoad();
@@ -200,7 +203,6 @@ private:
     void ClearPoints();
     void SetUnitGroup(int group);
 
-    MsgResult SaveQuestion(bool needListEntries);
     bool SavePump();
     // Takes a just-added list entry away again when its write failed.
     void DropUnsavedEntry(int at);
@@ -208,9 +210,20 @@ private:
     void UpdateRecordButtons();
     bool AcceptNewName(std::string& name);
 
-    HandOff CheckHandOff();
     void MarkPumpRows(bool curveInUse);
-    void StoreIntoProject();
+
+    // PumpWindowSide: what the questions ask of the window.
+    bool AskYes(PumpQuestion question) override;
+    void SaveShownPump() override { SavePump(); }
+    int ListedPumps() const override { return cboPumpDescription_->ListCount(); }
+    void ChooseNoPump() override { cboPumpDescription_->setListIndex(-1); }
+    void ChooseLastChosenPump() override;
+    bool CurvePointsPresent() const override;
+    bool CurveShown() const override { return !label3_->Caption().empty(); }
+    void DropProjectCurve() override;
+    bool HandCurveOver() override;
+    void StoreIntoProject() override;
+    bool Unload() override { return form_.unload(forms::UnloadMode::FormCode); }
 
     Context ctx_;
     Links links_;
@@ -244,31 +257,16 @@ private:
 
     // Window state; it lives as long as the program.
     PumpRecord pumpBuffer_;
-    int pumpRecordNumber_ = 0;
+    // The shown pump, the mode, the closing and the guards: what the questions decide by.
+    PumpQuestions pump_;
     // List position of the pump the boxes show (-1 none): where Save writes.
     int shownIndex_ = -1;
-    std::string currentPumpName_;
-    bool pumpChanged_ = false;
-    bool ignorePumpClick_ = false;
-    bool ignorePumpListLeave_ = false;
+    // List position of the last choice in the list: a closing in database mode chooses it again.
     int lastPumpListIndex_ = -1;
-    bool cancelPressed_ = false;
-    bool skipProjectStore_ = false;
-    bool windowUnloading_ = false;
-    bool handOffStarted_ = false;
-    bool quietCalculation_ = false;
-    bool curveCalculated_ = false;
-    bool noStoredCurve_ = false;
-    bool curveFitFailed_ = false;
-    bool identicalPointsFound_ = false;
-    bool programExit_ = false;
     // The coefficients of the last fit in the units shown, and of the same
     // points in gpm and psi (what the project receives).
     std::array<double, 5> curveCoefficients_{};
     std::array<double, 5> baseCoefficients_{};
-    bool databaseMode_ = false;
-    bool open_ = false;
-    bool closing_ = false;
 };
 
 }  // namespace quella
