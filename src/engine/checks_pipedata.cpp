@@ -22,10 +22,8 @@ constexpr int MaxLibraryCValue = 300;
 int Engine::LoadPipeLibraryForCalculation()
 {
     Project& pj = project_;
-    auto file = FindPipeLibraryFile(programFolder_);
-    tables_.PipeLibraryPath = file ? *file : programFolder_ / "PIPE.DAT";
-    std::optional<EngineLibrary> lib;
-    if (file) lib = ReadEngineLibrary(*file);
+    tables_.PipeLibraryPath = PipeLibraryPath(programFolder_);
+    const std::optional<EngineLibrary> lib = LoadEngineLibrary(programFolder_);
     if (!lib) {
         Say("THE PIPE MATERIALS LIBRARY CANNOT BE FOUND AND MUST BE CREATED.");
         state_.CalculationError = 1;

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/assembly.h"
+#include "project/hydraulics.h"
 
 namespace quella {
 
 double HazenWilliamsConductance(double c, double d, double length, bool zeroLengthIsOpen)
 {
-    const double k = std::pow(d, 4.87) * std::pow(c, 1.85) / 4.52;
+    const double k = HazenWilliamsConductancePerFoot(c, d);
     if (length != 0) return k / length;
     return zeroLengthIsOpen ? k / 0.0001 : 0.0;
 }

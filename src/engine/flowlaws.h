@@ -1,7 +1,7 @@
 #pragma once
-// Hazen-Williams element laws: with the friction loss dP = 4.52 L Q^1.85 /
-// (C^1.85 d^4.87) (psi, ft, gpm, inch) the conductance g = C^1.85 d^4.87 / (4.52 L)
-// gives Q^1.85 = g dP, so Q = (g dP)^0.5405.
+// Hazen-Williams element laws: with the friction loss of project/hydraulics.h
+// (psi, ft, gpm, inch) the conductance g = C^1.85 d^4.87 / (4.52 L) gives
+// Q^1.85 = g dP, so Q = (g dP)^0.5405.
 #include <cmath>
 
 #include "engine/solver_state.h"

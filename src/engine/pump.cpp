@@ -28,11 +28,6 @@ const NodeRecord* FindNode(const Project& pj, int number)
 
 }  // namespace
 
-double PumpCurvePressure(const std::array<double, 5>& c, double q)
-{
-    return c[0] + c[1] * q + c[2] * q * q + c[3] * q * q * q + c[4] * q * q * q * q;
-}
-
 void Engine::TracePumpSuctionPath()
 {
     Project& pj = project_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/solver_state.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -82,8 +83,8 @@ VelocityFigures ComputeVelocityFigures(Project& p, const EngineLibrary* library)
         }
         if (d == 0) continue;
         const double q = r.FlowRate;
-        const double v = 0.4085 * q / (d * d);
-        const double pv = 0.001123 * q * q / (d * d * d * d);
+        const double v = PipeVelocity(q, d);
+        const double pv = VelocityPressure(q, d);
         r.VelocityPressure = std::fabs(pv);
         if (r.Material >= 51) continue;
         if (std::fabs(v) > f.maxVelocity) {

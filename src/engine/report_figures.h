@@ -23,7 +23,7 @@ struct VelocityFigures {
 // without a diameter, else a used pipe row whose diameter is not given.
 bool AutosizingActive(const Project& project);
 
-// Largest velocity 0.4085 Q/d² and velocity pressure 0.001123 Q²/d⁴ of the
+// Largest PipeVelocity and VelocityPressure (project/hydraulics.h) of the
 // calculation pipes of library materials (devices take no part; on a tie the
 // earlier pipe stays). Also stores each pipe's |velocity pressure|. While
 // autosizing, d comes from the library entry of the matching pipe row's

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/tables_internal.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -190,8 +191,8 @@ private:
         const double c = m >= 1 && m <= LibraryMaterials ? double(tables_.MaterialCValues[m]) : 0.0;
         double v = 0, f = 0;
         if (d > 0 && q > 0) {
-            v = 0.4085 * q / (d * d);
-            if (c > 0) f = 100.0 * 4.52 * std::pow(q, 1.85) / (std::pow(c, 1.85) * std::pow(d, 4.87));
+            v = PipeVelocity(q, d);
+            if (c > 0) f = HazenWilliamsLoss(q, d, c, 100.0);
         }
         return (settings_.AllowedVelocity != 0 && v > settings_.AllowedVelocity) ||
                (settings_.AllowedFrictionLoss != 0 && f > settings_.AllowedFrictionLoss);

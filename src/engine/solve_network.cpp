@@ -13,6 +13,7 @@
 #include "engine/solver_hmd.h"
 #include "engine/solver_imbalance.h"
 #include "engine/solver_steps.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -482,7 +483,7 @@ Step NetworkSolver::PassStart()
             // A further pass of the run takes the boost at the flow the last
             // pass sent through the pump.
             const double q = s_.PumpBoostFlow > 0 ? s_.PumpBoostFlow : estimatedInflow_;
-            s_.PumpBoost = static_cast<float>(k[0] + k[1] * q + k[2] * q * q + k[3] * q * q * q + k[4] * q * q * q * q);
+            s_.PumpBoost = static_cast<float>(PumpCurvePressure(k, q));
             s_.PumpBoostFlow = q;
         }
     }

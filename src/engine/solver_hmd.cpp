@@ -10,6 +10,7 @@
 
 #include "engine/flowlaws.h"
 #include "project/areagroups.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -257,7 +258,7 @@ void StoreNodeAndPipeResults(SolverContext& c)
         auto it = pairRow.find({static_cast<int>(bv), static_cast<int>(ev)});
         if (it == pairRow.end()) continue;
         r.FlowRate = s.Row(it->second)[pm::Flow];
-        r.Velocity = r.InsideDiameter != 0 ? 0.4085 * r.FlowRate / (r.InsideDiameter * r.InsideDiameter) : 0.0;
+        r.Velocity = r.InsideDiameter != 0 ? PipeVelocity(r.FlowRate, r.InsideDiameter) : 0.0;
     }
 }
 

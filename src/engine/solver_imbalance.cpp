@@ -8,6 +8,7 @@
 
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -145,8 +146,8 @@ void ComputeFinalImbalances(SolverContext& c)
         if (r.Material < MaterialMeter) {
             const double d = r.InsideDiameter;
             if (d != 0) {
-                const double v = 0.4085 * r.FlowRate / (d * d);
-                const double vp = std::fabs(0.001123 * r.FlowRate * r.FlowRate / (d * d * d * d));
+                const double v = PipeVelocity(r.FlowRate, d);
+                const double vp = std::fabs(VelocityPressure(r.FlowRate, d));
                 r.VelocityPressure = vp;
                 if (std::fabs(v) > s.LargestVelocity) {
                     s.LargestVelocity = std::fabs(v);

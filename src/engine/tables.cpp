@@ -164,8 +164,7 @@ void UpdateRowEquivalentLength(PipeDataRow& row, const EngineLibrary& lib, int u
 void Engine::LoadLibraryForBuild()
 {
     tables_.Library = EngineLibrary{};
-    if (auto file = FindPipeLibraryFile(programFolder_))
-        if (auto lib = ReadEngineLibrary(*file)) tables_.Library = *lib;
+    if (auto lib = LoadEngineLibrary(programFolder_)) tables_.Library = *lib;
 }
 
 void Engine::EnsureCalcPipeNumbers()

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "project/pipelibrary.h"
 #include "project/records.h"
 
 namespace quella {
@@ -21,8 +22,8 @@ struct DevicePairRecord {
     double Loss = 0;  // psi; 0 for a fire pump
 };
 
-inline constexpr int LibraryMaterials = 50;
-inline constexpr int LibraryDiameterSlots = 15;
+inline constexpr int LibraryMaterials = PipeLibraryMaterials;
+inline constexpr int LibraryDiameterSlots = PipeLibraryDiameterSlots;
 
 // What the engine uses of one diameter slot of the pipe library.
 struct EngineLibraryDiameter {
@@ -46,12 +47,13 @@ struct EngineLibrary {
     std::array<EngineLibraryMaterial, LibraryMaterials + 1> Materials{};
 };
 
-// The library file in a folder, its name matched without regard to case.
-std::optional<std::filesystem::path> FindPipeLibraryFile(const std::filesystem::path& folder);
+// What the engine uses of the library as the project reads it.
+EngineLibrary EngineLibraryFrom(const PipeLibrary& library);
 
-// Reads the library file (records of 2500 bytes; records past the end of the
-// file read as zeros). nullopt when the file cannot be opened.
-std::optional<EngineLibrary> ReadEngineLibrary(const std::filesystem::path& file);
+// The library file of the program folder (PipeLibraryPath) read by
+// ReadPipeLibraryFile: records past the end of the file read blank. nullopt when
+// the file is missing or cannot be read.
+std::optional<EngineLibrary> LoadEngineLibrary(const std::filesystem::path& programFolder);
 
 // Working tables of one engine. Index 0 of every vector is unused, as in the
 // project's arrays.

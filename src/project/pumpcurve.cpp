@@ -147,9 +147,4 @@ std::string PumpEquationText(int n, const std::array<double, 5>& c, std::string_
     return out;
 }
 
-double EvaluatePumpCurve(const std::array<double, 5>& c, double q)
-{
-    return c[0] + c[1] * q + c[2] * q * q + c[3] * q * q * q + c[4] * q * q * q * q;
-}
-
 }  // namespace quella

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "project/hydraulics.h"  // PumpCurvePressure, the fitted curve's P(Q)
+
 namespace quella {
 
 inline constexpr const char* TooFewPumpPointsMessage = "You must specify at least 3 pump curve points.";
@@ -55,8 +57,5 @@ int CountPumpPoints(const std::array<double, 5>& flows, const std::array<double,
 // A coefficient that rounds to 0 but is not 0 shows as "2.50E-07"; a Q term of
 // 1 or -1 shows as Q or -Q.
 std::string PumpEquationText(int n, const std::array<double, 5>& coefficients, std::string_view decimalChar = ".");
-
-// P(Q) of the coefficients c0..c4.
-double EvaluatePumpCurve(const std::array<double, 5>& c, double q);
 
 }  // namespace quella

@@ -70,8 +70,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
             }
     }
 
-    std::optional<EngineLibrary> library;
-    if (auto file = FindPipeLibraryFile(session.ProgramFolder)) library = ReadEngineLibrary(*file);
+    const std::optional<EngineLibrary> library = LoadEngineLibrary(session.ProgramFolder);
     ctx.Library = library ? &*library : nullptr;
     PrepareReportFigures(ctx, engine, ctx.Library);
     ctx.InflowSupplyPressure = session.InflowSupplyPressure.value_or(0);

@@ -6,7 +6,7 @@
 #include "reports/supply_demand_chart.h"
 
 #include "engine/engine.h"
-#include "engine/pump.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 #include <algorithm>

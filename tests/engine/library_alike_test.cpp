@@ -1,9 +1,10 @@
-// The pipe library as the windows read it and as the calculation reads it:
-// one library, whatever the file holds past its 50 materials.
+// The pipe library as the calculation takes it from the file the windows read
+// and write: one library, whatever the file holds past its 50 materials.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "engine/tables.h"
 #include "project/numbers.h"
@@ -17,13 +18,13 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-// A file of `materials` whole records, every field of every record filled
-// from a seeded sequence, descriptions "Material n".
-std::string LibraryBytes(int materials, std::uint32_t seed)
+// `materials` records, every field of every record filled from a seeded
+// sequence, descriptions "Material n".
+std::vector<PipeMaterialRecord> LibraryRecords(int materials, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> value(0.1f, 20.0f);
-    std::string bytes;
+    std::vector<PipeMaterialRecord> records;
     for (int m = 1; m <= materials; ++m) {
         PipeMaterialRecord r;
         r.Description = "Material " + std::to_string(m);
@@ -37,6 +38,16 @@ std::string LibraryBytes(int materials, std::uint32_t seed)
                 for (float& f : *a) f = value(random);
             r.SlotInUse[static_cast<std::size_t>(d)] = 1;
         }
+        records.push_back(r);
+    }
+    return records;
+}
+
+// The file of those records, each padded to its 2500 bytes.
+std::string LibraryBytes(const std::vector<PipeMaterialRecord>& records)
+{
+    std::string bytes;
+    for (const PipeMaterialRecord& r : records) {
         std::string record = EncodePipeMaterialRecord(r);
         record.resize(PipeLibraryRecordLength, '\0');
         bytes += record;
@@ -44,13 +55,16 @@ std::string LibraryBytes(int materials, std::uint32_t seed)
     return bytes;
 }
 
-TEST(PipeLibraryAlike, TheWindowsAndTheCalculationReadTheSameFiftyMaterials)
+std::string LibraryBytes(int materials, std::uint32_t seed) { return LibraryBytes(LibraryRecords(materials, seed)); }
+
+TEST(PipeLibraryAlike, TheCalculationTakesTheFiftyMaterialsTheFileHolds)
 {
     // Fewer, exactly 50, and more than 50 records, the last one cut short.
     for (const int materials : {2, 50, 51, 60}) {
         SCOPED_TRACE(materials);
         TempFolder dir;
-        std::string bytes = LibraryBytes(materials, static_cast<std::uint32_t>(materials));
+        const std::vector<PipeMaterialRecord> written = LibraryRecords(materials, static_cast<std::uint32_t>(materials));
+        std::string bytes = LibraryBytes(written);
         bytes.resize(bytes.size() - 700);
         WriteFileBytes(dir / PipeLibraryFileName, bytes);
 
@@ -62,22 +76,55 @@ TEST(PipeLibraryAlike, TheWindowsAndTheCalculationReadTheSameFiftyMaterials)
         if (materials > 50) {
             EXPECT_EQ(read.message, PipeLibraryMaterialsPastTheLastMessage(dir / PipeLibraryFileName));
         }
-        const auto engine = ReadEngineLibrary(dir / PipeLibraryFileName);
+        const auto engine = LoadEngineLibrary(dir.path());
         ASSERT_TRUE(engine.has_value());
+        // The file's layout: a 30-byte description, the C value, then 15
+        // diameter blocks of 34 singles (nominal, inside, ..., fitting lengths
+        // from the seventh). A field cut off by the file's end reads 0.
+        auto inFile = [&](int m, std::size_t offset, float v) {
+            return static_cast<std::size_t>(m - 1) * PipeLibraryRecordLength + offset + 4 <= bytes.size() ? v : 0.0f;
+        };
         for (int m = 1; m <= PipeLibraryMaterials; ++m) {
-            const PipeMaterialRecord& w = windows[m];
             const EngineLibraryMaterial& e = engine->Materials[static_cast<std::size_t>(m)];
-            ASSERT_EQ(Trim(w.Description.str()), Trim(e.Description)) << "material " << m;
-            ASSERT_EQ(w.CValue, e.CValue) << "material " << m;
+            if (m > materials) {
+                ASSERT_EQ(e.Description, std::string(30, ' ')) << "material " << m;
+                ASSERT_EQ(e.CValue, 0) << "material " << m;
+                for (const EngineLibraryDiameter& ed : e.Diameters) ASSERT_EQ(ed.NominalDiameter, 0) << m;
+                continue;
+            }
+            const PipeMaterialRecord& w = written[static_cast<std::size_t>(m - 1)];
+            ASSERT_EQ(e.Description, w.Description.str()) << "material " << m;
+            ASSERT_EQ(e.CValue, w.CValue) << "material " << m;
             for (int d = 1; d <= PipeLibraryDiameterSlots; ++d) {
                 const PipeDiameterEntry& wd = w.Diameters[static_cast<std::size_t>(d)];
                 const EngineLibraryDiameter& ed = e.Diameters[static_cast<std::size_t>(d - 1)];
-                ASSERT_EQ(wd.NominalDiameter, ed.NominalDiameter) << m << "/" << d;
-                ASSERT_EQ(wd.InnerDiameter, ed.InnerDiameter) << m << "/" << d;
-                ASSERT_EQ(wd.FittingEquivLength, ed.FittingEquivLength) << m << "/" << d;
+                const std::size_t block = 32 + 136 * static_cast<std::size_t>(d - 1);
+                ASSERT_EQ(ed.NominalDiameter, inFile(m, block, wd.NominalDiameter)) << m << "/" << d;
+                ASSERT_EQ(ed.InnerDiameter, inFile(m, block + 4, wd.InnerDiameter)) << m << "/" << d;
+                for (int f = 0; f < FittingKinds; ++f)
+                    ASSERT_EQ(ed.FittingEquivLength[static_cast<std::size_t>(f)],
+                              inFile(m, block + 24 + 4 * static_cast<std::size_t>(f),
+                                     wd.FittingEquivLength[static_cast<std::size_t>(f)]))
+                        << m << "/" << d << "/" << f;
             }
         }
     }
+}
+
+// Without a file, or with one that cannot be read, the calculation has no library.
+TEST(PipeLibraryAlike, NoLibraryWithoutAReadableFile)
+{
+    TempFolder none;
+    EXPECT_FALSE(LoadEngineLibrary(none.path()).has_value());
+    TempFolder folder;
+    std::filesystem::create_directory(folder / PipeLibraryFileName);
+    EXPECT_FALSE(LoadEngineLibrary(folder.path()).has_value());
+    // Found without regard to case, as the windows find it.
+    TempFolder lower;
+    WriteFileBytes(lower / "pipe.dat", LibraryBytes(3, 1));
+    const auto lib = LoadEngineLibrary(lower.path());
+    ASSERT_TRUE(lib.has_value());
+    EXPECT_EQ(Trim(lib->Materials[3].Description), "Material 3");
 }
 
 TEST(PipeLibraryAlike, ASaveKeepsTheMaterialsPastTheFiftyAsTheyAre)

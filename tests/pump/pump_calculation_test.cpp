@@ -74,7 +74,7 @@ TEST_F(PumpCalculationTest, AStoredProjectIsCalculatedWithTheHandedOverCurve)
         const double boost = rec.ResultEndPressure - rec.ResultBegPressure;
         const double q = std::fabs(rec.ResultFlowRate);
         EXPECT_GT(q, 0);
-        EXPECT_NEAR(boost, EvaluatePumpCurve(curve, q), 0.1) << "flow " << q;
+        EXPECT_NEAR(boost, PumpCurvePressure(curve, q), 0.1) << "flow " << q;
         EXPECT_GT(std::fabs(boost - 20), 0.5) << "not the old constant boost";
     }
     EXPECT_TRUE(found);

@@ -42,11 +42,6 @@ FrictionFactor DarcyFrictionFactor(double reynolds, double roughnessTerm)
     return out;
 }
 
-double HazenWilliamsLossPerFoot(double flowGpm, double diameterInch, double c)
-{
-    return std::pow(flowGpm, 1.85) * 4.52 / (std::pow(diameterInch, 4.87) * std::pow(c, 1.85));
-}
-
 FittingLengthResult AdditionalFittingLength(const FittingLengthInputs& in)
 {
     FittingLengthResult out;
@@ -68,7 +63,7 @@ FittingLengthResult AdditionalFittingLength(const FittingLengthInputs& in)
     const double d = in.diameter;
     const double eps = in.roughness * 0.0833;
     const double head = in.headLoss / 0.433127;
-    const double v = in.flow * 0.4085 / (d * d);
+    const double v = PipeVelocity(in.flow, d);
 
     double s = 0;
     if (roughnessMethod) {
@@ -141,7 +136,7 @@ std::optional<float> BranchLineKFactor(const PipeLibrary& library, const BranchL
     float sum = 0;
     for (double p0 : startPressures) {
         const float q = static_cast<float>(std::sqrt(p0) * in.kFactor);
-        const float f = static_cast<float>(4.52 * std::pow(q, 1.85) / (std::pow(d, 4.87) * std::pow(c, 1.85)));
+        const float f = static_cast<float>(HazenWilliamsLossPerFoot(q, d, c));
         const float p = static_cast<float>(p0 + static_cast<double>(f) * length);
         sum += static_cast<float>(q / std::sqrt(p));
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/hydraulics.h"  // HazenWilliamsLossPerFoot, PipeVelocity
 #include "project/pipelibrary.h"
 
 namespace quella {
@@ -57,9 +58,6 @@ struct FrictionFactor {
 // fixed-point iteration from 0.01 until two successive values differ by at
 // most 0.001 (at most 50 updates). roughnessTerm is 2ε/d.
 FrictionFactor DarcyFrictionFactor(double reynolds, double roughnessTerm);
-
-// Hazen-Williams friction loss, psi per ft.
-double HazenWilliamsLossPerFoot(double flowGpm, double diameterInch, double c);
 
 // ---- Sprinkler K-factor ----------------------------------------------------
 

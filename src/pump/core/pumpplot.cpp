@@ -51,7 +51,7 @@ PumpPlot ComputePumpPlot(const std::array<double, 5>& c, const std::array<double
         if (p < pmin) pmin = p;
         if (p > pmax) pmax = static_cast<float>(p);
     };
-    for (int i = 1; i <= 101; ++i) take(EvaluatePumpCurve(c, qmin + (qmax - qmin) * (i - 1) / 100));
+    for (int i = 1; i <= 101; ++i) take(PumpCurvePressure(c, qmin + (qmax - qmin) * (i - 1) / 100));
 
     const double sx = Step(qmax - qmin);
     const double syRange = static_cast<double>(pmax) - pmin;
@@ -60,7 +60,7 @@ PumpPlot ComputePumpPlot(const std::array<double, 5>& c, const std::array<double
     const double xmin = sx * std::floor(qmin / sx);
     const double xmax = MultipleOf(qmax, sx) ? qmax : sx * std::floor(qmax / sx) + sx;
 
-    for (int i = 1; i <= 101; ++i) take(EvaluatePumpCurve(c, xmin + (xmax - xmin) * (i - 1) / 100));
+    for (int i = 1; i <= 101; ++i) take(PumpCurvePressure(c, xmin + (xmax - xmin) * (i - 1) / 100));
     if (!std::isfinite(pmin) || !std::isfinite(pmax)) return plot;
 
     const double yminValue = sy * std::floor(pmin / sy);
@@ -76,7 +76,7 @@ PumpPlot ComputePumpPlot(const std::array<double, 5>& c, const std::array<double
 
     std::array<double, 102> s{};
     for (int i = 1; i <= 101; ++i) {
-        s[i] = EvaluatePumpCurve(c, xmin + (xmax - xmin) * (i - 1) / 100);
+        s[i] = PumpCurvePressure(c, xmin + (xmax - xmin) * (i - 1) / 100);
         if (!std::isfinite(y(s[i]))) return plot;
     }
 
@@ -119,7 +119,7 @@ PumpPlot ComputePumpPlot(const std::array<double, 5>& c, const std::array<double
         PumpPlotMarker& m = plot.markers[k];
         m.visible = k < n;
         m.left = x(q[k]) - 15;
-        m.top = y(EvaluatePumpCurve(c, q[k])) - 30;
+        m.top = y(PumpCurvePressure(c, q[k])) - 30;
     }
 
     for (int i = 0; i <= 10; ++i) {

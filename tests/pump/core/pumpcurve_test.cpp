@@ -46,7 +46,7 @@ TEST(PumpCurveFit, CubicAndQuarticMeetTheirPoints)
         EXPECT_EQ(f.n, k.n);
         for (int i = 0; i < k.n; ++i) {
             const double want = i == 4 ? static_cast<float>(k.p[i]) : k.p[i];
-            EXPECT_NEAR(EvaluatePumpCurve(f.coefficients, k.q[i]), want, 1e-7 * (1 + std::fabs(want))) << i;
+            EXPECT_NEAR(PumpCurvePressure(f.coefficients, k.q[i]), want, 1e-7 * (1 + std::fabs(want))) << i;
         }
     }
 }
