@@ -12,10 +12,6 @@ CalculationWindowHost::CalculationWindowHost(std::function<CalculationWindowCont
 
 CalculationWindowHost::~CalculationWindowHost() = default;
 
-bool CalculationWindowHost::IsOpen() const { return window_ && window_->IsOpen(); }
-forms::Form* CalculationWindowHost::Form() { return window_ ? &window_->form() : nullptr; }
-void CalculationWindowHost::Open() { Window().Open(); }
-
 void CalculationWindowHost::Commit()
 {
     if (IsOpen()) window_->MyData_Put();
@@ -26,13 +22,17 @@ void CalculationWindowHost::Refill(int)
     if (IsOpen()) window_->Refill();
 }
 
-CalculationWindow& CalculationWindowHost::Window()
+void CalculationWindowHost::Open() { Made().Open(); }
+CalculationWindow& CalculationWindowHost::Window() { return Made(); }
+
+std::unique_ptr<CalculationWindow> CalculationWindowHost::Create()
 {
-    if (!window_) {
-        window_ = std::make_unique<CalculationWindow>(makeContext_());
-        if (created_) created_(*window_);
-    }
-    return *window_;
+    return std::make_unique<CalculationWindow>(makeContext_());
+}
+
+void CalculationWindowHost::Created()
+{
+    if (created_) created_(*window_);
 }
 
 }  // namespace quella

@@ -12,15 +12,13 @@ namespace quella {
 
 class CalculationWindow;
 
-class CalculationWindowHost final : public DataWindowHost {
+class CalculationWindowHost final : public KeptWindowHost<CalculationWindow> {
 public:
     // `created` sees the window once it is built (the composition tells what it left unjoined).
     explicit CalculationWindowHost(std::function<CalculationWindowContext()> makeContext,
                                    std::function<void(CalculationWindow&)> created = {});
     ~CalculationWindowHost() override;
 
-    bool IsOpen() const override;
-    forms::Form* Form() override;
     void Open() override;
     void Commit() override;
     void Refill(int unitSystem) override;
@@ -29,9 +27,11 @@ public:
     CalculationWindow* Existing() { return window_.get(); }
 
 private:
+    std::unique_ptr<CalculationWindow> Create() override;
+    void Created() override;
+
     std::function<CalculationWindowContext()> makeContext_;
     std::function<void(CalculationWindow&)> created_;
-    std::unique_ptr<CalculationWindow> window_;
 };
 
 }  // namespace quella

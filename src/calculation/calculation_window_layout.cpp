@@ -4,6 +4,7 @@
 
 #include "calculation/core/help_buttons.h"
 #include "formhelpers/fieldfilters.h"
+#include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/forms/keys.h"
 
@@ -41,17 +42,13 @@ constexpr GridSelector kGridSelectors[] = {
 forms::Label& CalculationWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double l, double t, double w, double h)
 {
-    auto& label = Add<forms::Label>(on, name);
-    label.setCaption(caption);
-    label.Move(l, t, w, h);
-    return label;
+    return formhelpers::AddLabel(controls_, on, name, -1, caption, l, t, w, h);
 }
 
 forms::TextBox& CalculationWindow::AddBox(forms::Container& on, const std::string& name, int index, double l,
                                           double t, double w)
 {
-    auto& box = Add<forms::TextBox>(on, name, index);
-    box.Move(l, t, w, 315);
+    forms::TextBox& box = formhelpers::AddBox(controls_, on, name, index, l, t, w, 315);
     box.setAlignment(forms::Alignment::Right);
     return box;
 }

@@ -7,6 +7,7 @@
 #include "calculators/core/calculators.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
+#include "formhelpers/owned_controls.h"
 #include "platform/forms/keys.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
@@ -56,13 +57,9 @@ CalculatorForm::~CalculatorForm()
 forms::Label& CalculatorForm::AddLabel(const std::string& name, int index, const std::string& caption, double l,
                                        double t, double w, double h, bool bold)
 {
-    auto c = std::make_unique<forms::Label>(form_, name, index);
-    c->setCaption(caption);
-    c->Move(l, t, w, h);
-    if (bold) c->setFontBold(true);
-    forms::Label& ref = *c;
-    controls_.push_back(std::move(c));
-    return ref;
+    forms::Label& label = formhelpers::AddLabel(controls_, form_, name, index, caption, l, t, w, h);
+    if (bold) label.setFontBold(true);
+    return label;
 }
 
 forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const std::string& caption, double l,
@@ -88,11 +85,8 @@ CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, co
     n->limits = limits;
     n->helpKey = helpKey;
     n->input = input;
-    auto box = std::make_unique<forms::TextBox>(form_, name);
-    box->Move(l, t, w, 285);
-    if (!input) box->setLocked(true);
-    n->box = box.get();
-    controls_.push_back(std::move(box));
+    n->box = &formhelpers::AddBox(controls_, form_, name, -1, l, t, w, 285);
+    if (!input) n->box->setLocked(true);
     if (!dimsoName.empty()) {
         std::string selectorName = "dimso" + name.substr(3);
         auto d = std::make_unique<Dimso>(form_, selectorName, ctx_.units);
@@ -138,10 +132,7 @@ CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, co
 forms::TextBox& CalculatorForm::AddText(const std::string& name, const std::string& helpKey, double l, double t,
                                         double w)
 {
-    auto box = std::make_unique<forms::TextBox>(form_, name);
-    box->Move(l, t, w, 285);
-    forms::TextBox& ref = *box;
-    controls_.push_back(std::move(box));
+    forms::TextBox& ref = formhelpers::AddBox(controls_, form_, name, -1, l, t, w, 285);
     ref.KeyPress += [this, &ref](int& key) {
         // A paste goes in whole or not at all: what its keys mark waits for it to go in.
         const std::int16_t held = ctx_.state.InputsChanged;

@@ -3,13 +3,16 @@
 // their making, so a control goes before the container it sits on.
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/forms/buttons.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
+#include "platform/forms/textbox.h"
 
 namespace quella::formhelpers {
 
@@ -37,6 +40,42 @@ public:
 private:
     std::vector<std::unique_ptr<forms::Control>> controls_;
 };
+
+// Makes a control and hands it to the window's store of made controls: one with Add<T>
+// (OwnedControls and the like), or a vector of owning pointers kept in the order made.
+template <class T, class Owner, class... A>
+T& AddOwned(Owner& owner, A&&... args)
+{
+    if constexpr (requires { owner.template Add<T>(std::forward<A>(args)...); }) {
+        return owner.template Add<T>(std::forward<A>(args)...);
+    } else {
+        auto p = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *p;
+        owner.push_back(std::move(p));
+        return ref;
+    }
+}
+
+// A label with its caption at its place on `on`, in twips; index -1 for a label of no array.
+template <class Owner>
+forms::Label& AddLabel(Owner& owner, forms::Container& on, const std::string& name, int index,
+                       const std::string& caption, double left, double top, double width, double height)
+{
+    auto& l = AddOwned<forms::Label>(owner, on, name, index);
+    l.setCaption(caption);
+    l.Move(left, top, width, height);
+    return l;
+}
+
+// A text box at its place on `on`, in twips; index -1 for a box of no array.
+template <class Owner>
+forms::TextBox& AddBox(Owner& owner, forms::Container& on, const std::string& name, int index, double left,
+                       double top, double width, double height)
+{
+    auto& b = AddOwned<forms::TextBox>(owner, on, name, index);
+    b.Move(left, top, width, height);
+    return b;
+}
 
 // The controls of a data window's view port (View_Port with the picture View,
 // the two scroll bars and the corner box), made on the window itself.

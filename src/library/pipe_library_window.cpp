@@ -74,8 +74,7 @@ PipeLibraryWindow::~PipeLibraryWindow()
 forms::TextBox& PipeLibraryWindow::AddBox(forms::Container& on, const std::string& name, int index, double left,
                                           double top, double width)
 {
-    auto& b = owned_.Add<forms::TextBox>(on, name, index);
-    b.Move(left, top, width, 285);
+    forms::TextBox& b = formhelpers::AddBox(owned_, on, name, index, left, top, width, 285);
     b.setMaxLength(40);
     byName_[{name, index}] = &b;
     return b;
@@ -84,9 +83,7 @@ forms::TextBox& PipeLibraryWindow::AddBox(forms::Container& on, const std::strin
 forms::Label& PipeLibraryWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double left, double top, double width, bool heading)
 {
-    auto& l = owned_.Add<forms::Label>(on, name);
-    l.setCaption(caption);
-    l.Move(left, top, width, 240);
+    forms::Label& l = formhelpers::AddLabel(owned_, on, name, -1, caption, left, top, width, 240);
     if (heading) l.setFontBold(true);
     return l;
 }

@@ -4,6 +4,7 @@
 #include "pipedata/builder_fields.h"
 #include "pipedata/builder_pickers.h"
 #include "pipedata/pipedata_window.h"
+#include "formhelpers/owned_controls.h"
 #include "platform/dialogs/dialog_service.h"
 #include "pipedata/core/builder_schematics.h"
 #include "platform/forms/buttons.h"
@@ -115,13 +116,9 @@ BuilderTabs::~BuilderTabs()
 forms::Label& BuilderTabs::AddLabel(forms::Container& parent, const std::string& name, int index,
                                     const std::string& caption, int left, int top, int width)
 {
-    auto l = std::make_unique<forms::Label>(parent, name, index);
-    l->setCaption(caption);
-    l->Move(left, top, width, kBoxHeight - 45);
-    l->setVisible(true);
-    auto* raw = l.get();
-    owned_.push_back(std::move(l));
-    return *raw;
+    forms::Label& l = formhelpers::AddLabel(owned_, parent, name, index, caption, left, top, width, kBoxHeight - 45);
+    l.setVisible(true);
+    return l;
 }
 
 forms::Frame& BuilderTabs::AddFrame(forms::Container& parent, const std::string& name, const std::string& caption,
@@ -140,12 +137,10 @@ forms::Frame& BuilderTabs::AddFrame(forms::Container& parent, const std::string&
 BuilderTabs::Field& BuilderTabs::AddField(forms::Container& parent, const std::string& name, int index, int left,
                                           int top, int width)
 {
-    auto b = std::make_unique<forms::TextBox>(parent, name, index);
-    b->Move(left, top, width, kBoxHeight);
-    b->setVisible(true);
+    forms::TextBox& b = formhelpers::AddBox(owned_, parent, name, index, left, top, width, kBoxHeight);
+    b.setVisible(true);
     auto field = std::make_unique<Field>();
-    field->box = b.get();
-    owned_.push_back(std::move(b));
+    field->box = &b;
     Field* f = field.get();
     f->box->Change += [this, f] { FieldEdited(*f); };
     fields_.push_back(std::move(field));

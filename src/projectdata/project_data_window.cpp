@@ -81,9 +81,7 @@ forms::TextBox& ProjectDataWindow::AddText(forms::Container& on, const std::stri
 forms::Label& ProjectDataWindow::AddLabel(forms::Container& on, const std::string& name, const std::string& caption,
                                           double left, double top, double width, double height)
 {
-    auto& l = owned_.Add<forms::Label>(on, name);
-    l.setCaption(caption);
-    l.Move(left, top, width, height);
+    forms::Label& l = formhelpers::AddLabel(owned_, on, name, -1, caption, left, top, width, height);
     labels_[name] = &l;
     return l;
 }

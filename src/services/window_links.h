@@ -36,6 +36,31 @@ public:
     virtual void Refresh() {}
 };
 
+// A data window made at its first opening and kept for the rest of the program,
+// so its own state outlives a closing. Open() shows Made() as the window shows itself.
+template <class Window>
+class KeptWindowHost : public DataWindowHost {
+public:
+    bool IsOpen() const override { return window_ && window_->IsOpen(); }
+    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
+
+protected:
+    // The window, made now when this is its first use.
+    Window& Made()
+    {
+        if (!window_) {
+            window_ = Create();
+            Created();
+        }
+        return *window_;
+    }
+    virtual std::unique_ptr<Window> Create() = 0;
+    // What joins the window once window_ holds it.
+    virtual void Created() {}
+
+    std::unique_ptr<Window> window_;
+};
+
 // A window whose view port the Window menu's reset commands bring back to the
 // size that shows all of it.
 class FullSizeWindow {

@@ -26,28 +26,12 @@ void LinkToMainWindow(DataWindowLinks& l, MainWindow& main, const std::string& s
     l.setActiveUnitSwitchWindow = [&main](UnitSwitchWindow* w) { main.SetActiveUnitSwitchWindow(w); };
 }
 
-// A window made on first use and then kept.
-template <class Window>
-class KeptWindowHost : public DataWindowHost {
-public:
-    bool IsOpen() const override { return window_ && window_->IsOpen(); }
-    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
-    void Open() override
-    {
-        if (!window_) window_ = Create();
-        window_->Open();
-    }
-
-protected:
-    virtual std::unique_ptr<Window> Create() = 0;
-    std::unique_ptr<Window> window_;
-};
-
 class ProjectDataHost final : public KeptWindowHost<ProjectDataWindow>, public ProjectDataWindowLink {
 public:
     ProjectDataHost(MainWindow& main, const ProjectDataJoin& join) : main_(main), join_(join) {}
 
     bool IsOpen() const override { return KeptWindowHost::IsOpen(); }
+    void Open() override { Made().Open(); }
     void Commit() override
     {
         if (IsOpen()) window_->Commit();
@@ -92,6 +76,7 @@ private:
 class PipeLibraryHost final : public KeptWindowHost<PipeLibraryWindow> {
 public:
     PipeLibraryHost(MainWindow& main, const PipeLibraryJoin& join) : main_(main), join_(join) {}
+    void Open() override { Made().Open(); }
 
 private:
     std::unique_ptr<PipeLibraryWindow> Create() override
@@ -115,7 +100,7 @@ private:
     PipeLibraryJoin join_;
 };
 
-class NodeEditorHost final : public DataWindowHost, public nodes::NodeEditorLink {
+class NodeEditorHost final : public KeptWindowHost<nodes::NodeEditorWindow>, public nodes::NodeEditorLink {
 public:
     NodeEditorHost(MainWindow& main, const NodeEditorJoin& join) : main_(main), join_(join) {}
     ~NodeEditorHost() override
@@ -123,13 +108,7 @@ public:
         if (window_) window_->Close();
     }
 
-    bool IsOpen() const override { return window_ && window_->IsOpen(); }
-    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
-    void Open() override
-    {
-        if (!window_) Create();
-        window_->Open();
-    }
+    void Open() override { Made().Open(); }
     void Refill(int) override
     {
         if (IsOpen()) window_->RefreshNodeEditor(false);
@@ -146,7 +125,7 @@ public:
     }
 
 private:
-    void Create()
+    std::unique_ptr<nodes::NodeEditorWindow> Create() override
     {
         const NodeEditorJoin& j = join_;
         nodes::NodeEditorContext ctx{j.screen, j.dialogs,     j.settings, j.project,    j.state,
@@ -156,13 +135,13 @@ private:
         LinkToMainWindow(ctx.links, main_, "EditgvPipeLibraryData");
         std::vector<std::string> unset = UnsetLinks(ctx.links);
         if (!ctx.help) unset.push_back("help");
-        window_ = std::make_unique<nodes::NodeEditorWindow>(std::move(ctx));
-        PublishUnsetLinks(window_->form().widget(), unset);
+        auto window = std::make_unique<nodes::NodeEditorWindow>(std::move(ctx));
+        PublishUnsetLinks(window->form().widget(), unset);
+        return window;
     }
 
     MainWindow& main_;
     NodeEditorJoin join_;
-    std::unique_ptr<nodes::NodeEditorWindow> window_;
 };
 
 }  // namespace

@@ -662,24 +662,22 @@ void ExplorerWindow::SizeControls(double x)
 
 // ---------------------------------------------------------------------------
 
-void ExplorerHost::Open()
+std::unique_ptr<ExplorerWindow> ExplorerHost::Create()
 {
-    if (!window_) {
-        window_ = std::make_unique<ExplorerWindow>(links_);
-        window_->form().Activate += [this] {
-            if (links_.activated) links_.activated();
-        };
-        PublishUnsetLinks(window_->form().widget(),
-                          UnsetOf({{bool(links_.userSettings), "userSettings"},
-                                   {bool(links_.openProject), "openProject"},
-                                   {links_.host != nullptr, "host"},
-                                   {bool(links_.forwardKeyDown), "forwardKeyDown"},
-                                   {bool(links_.forwardKeyUp), "forwardKeyUp"},
-                                   {bool(links_.setHelpContext), "setHelpContext"},
-                                   {bool(links_.activated), "activated"},
-                                   {bool(links_.copyFile), "copyFile"}}));
-    }
-    window_->Show();
+    auto window = std::make_unique<ExplorerWindow>(links_);
+    window->form().Activate += [this] {
+        if (links_.activated) links_.activated();
+    };
+    PublishUnsetLinks(window->form().widget(),
+                      UnsetOf({{bool(links_.userSettings), "userSettings"},
+                               {bool(links_.openProject), "openProject"},
+                               {links_.host != nullptr, "host"},
+                               {bool(links_.forwardKeyDown), "forwardKeyDown"},
+                               {bool(links_.forwardKeyUp), "forwardKeyUp"},
+                               {bool(links_.setHelpContext), "setHelpContext"},
+                               {bool(links_.activated), "activated"},
+                               {bool(links_.copyFile), "copyFile"}}));
+    return window;
 }
 
 void ExplorerHost::Refresh()

@@ -138,19 +138,18 @@ private:
 };
 
 // The explorer as the main window's data window of ToolCommand::ProjectExplorer.
-class ExplorerHost final : public DataWindowHost {
+class ExplorerHost final : public KeptWindowHost<ExplorerWindow> {
 public:
     explicit ExplorerHost(ExplorerWindow::Links links) : links_(std::move(links)) {}
-    bool IsOpen() const override { return window_ && window_->IsOpen(); }
-    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
-    void Open() override;
+    void Open() override { Made().Show(); }
     bool StaysOpenWithProjects() const override { return true; }
     void Refresh() override;
     ExplorerWindow* Window() { return window_.get(); }
 
 private:
+    std::unique_ptr<ExplorerWindow> Create() override;
+
     ExplorerWindow::Links links_;
-    std::unique_ptr<ExplorerWindow> window_;
 };
 
 // Joins the explorer to the main window under its tool.

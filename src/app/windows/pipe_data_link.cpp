@@ -12,7 +12,9 @@ namespace quella {
 
 namespace {
 
-class PipeDataJoined final : public DataWindowHost, public PipeDataWindowLink, public PumpRowsView {
+class PipeDataJoined final : public KeptWindowHost<pipedata::PipeDataWindow>,
+                             public PipeDataWindowLink,
+                             public PumpRowsView {
 public:
     PipeDataJoined(MainWindow& main, pipedata::PipeDataContext context, ProjectDataFollowers& followers)
         : main_(main), context_(std::move(context)), followers_(followers)
@@ -22,15 +24,10 @@ public:
     ~PipeDataJoined() override
     {
         if (window_) window_->Close();
+        window_.reset();  // before the unit switch made over it
     }
 
-    bool IsOpen() const override { return window_ && window_->IsOpen(); }
-    forms::Form* Form() override { return window_ ? &window_->form() : nullptr; }
-    void Open() override
-    {
-        if (!window_) Create();
-        window_->Open();
-    }
+    void Open() override { Made().Open(); }
     void Commit() override
     {
         if (IsOpen()) window_->Commit();
@@ -89,7 +86,7 @@ public:
     }
 
 private:
-    void Create()
+    std::unique_ptr<pipedata::PipeDataWindow> Create() override
     {
         pipedata::PipeDataContext ctx = context_;
         auto& l = ctx.links;
@@ -117,7 +114,10 @@ private:
         l.refreshNodeEditor = [this](bool refreshing) {
             if (nodeEditor_) nodeEditor_->RefreshNodeEditor(refreshing);
         };
-        window_ = std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
+        return std::make_unique<pipedata::PipeDataWindow>(std::move(ctx));
+    }
+    void Created() override
+    {
         unitSwitch_ = std::make_unique<pipedata::PipeDataUnitSwitch>(*window_);
         Publish();
     }
@@ -137,7 +137,6 @@ private:
     std::unique_ptr<pipedata::PipeDataUnitSwitch> unitSwitch_;
     FirePumpLink* firePump_ = nullptr;
     nodes::NodeEditorLink* nodeEditor_ = nullptr;
-    std::unique_ptr<pipedata::PipeDataWindow> window_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "components/round_even.h"
+#include "platform/forms/control.h"
 
 namespace quella {
 
@@ -43,28 +44,6 @@ std::int16_t shiftCode(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) code |= 2;
     if (m & Qt::AltModifier) code |= 4;
     return code;
-}
-
-// The pointer constants hosts set, as the cursor shapes we have.
-std::optional<Qt::CursorShape> cursorFor(int pointer) {
-    switch (pointer) {
-    case 1: return Qt::ArrowCursor;
-    case 2: return Qt::CrossCursor;
-    case 3: return Qt::IBeamCursor;
-    case 4: return Qt::ArrowCursor;  // icon
-    case 5: return Qt::SizeAllCursor;
-    case 6: return Qt::SizeBDiagCursor;
-    case 7: return Qt::SizeVerCursor;
-    case 8: return Qt::SizeFDiagCursor;
-    case 9: return Qt::SizeHorCursor;
-    case 10: return Qt::UpArrowCursor;
-    case 11: return Qt::WaitCursor;
-    case 12: return Qt::ForbiddenCursor;
-    case 13: return Qt::BusyCursor;
-    case 14: return Qt::WhatsThisCursor;
-    case 15: return Qt::SizeAllCursor;
-    default: return std::nullopt;
-    }
 }
 
 // Drawing on the face in twips from its top-left corner. A line covers its start
@@ -180,10 +159,10 @@ void ColorPicker::setMousePointer(std::int16_t pointer) {
         unsetCursor();
     } else if (pointer == 99) {
         if (!mouseIcon_.isNull()) setCursor(QCursor(mouseIcon_));
-    } else if (auto shape = cursorFor(pointer)) {
+    } else if (auto shape = forms::standardPointerShape(pointer)) {
         setCursor(*shape);
     } else {
-        return;  // not a pointer constant: the old one stays
+        return;  // not a standard pointer constant (the grids' link pointer included): the old one stays
     }
     mousePointer_ = pointer;
 }
@@ -250,7 +229,7 @@ void ColorPicker::RefreshControl() {
     DrawControl(locked_);
 }
 
-void ColorPicker::DrawControl(bool locked) {
+void ColorPicker::DrawControl(bool locked, bool pressed) {
     const QPalette& pal = palette();
     const QColor face = toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), pal);
     const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
@@ -258,8 +237,15 @@ void ColorPicker::DrawControl(bool locked) {
     const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight), pal);
     const QColor light = toQColorOrFace(systemColor(SystemColorIndex::Light3D), pal);
 
-    const QColor background = appearance_ == 1 ? face : toQColorOrFace(backColor_, pal);
-    lastBackground_ = background;
+    QColor background = face;
+    if (appearance_ != 1) {
+        // A press keeps the background of the face it pushes in.
+        if (!pressed)
+            background = toQColorOrFace(backColor_, pal);
+        else if (lastBackground_.isValid())
+            background = lastBackground_;
+    }
+    if (!pressed) lastBackground_ = background;
     face_ = QImage(size(), QImage::Format_RGB32);
     face_.fill(background);
     FaceCanvas c(face_, tpx_, tpy_);
@@ -267,16 +253,25 @@ void ColorPicker::DrawControl(bool locked) {
     const int wp = roundToLong(W / tx_);
     const int hp = roundToLong(H / ty_);
     const double xs = (wp - 15) * tx;
+    // A pressed face shows its arrow, its separator and what it holds one pixel down and right.
+    const int d = pressed ? 1 : 0;
 
     if (appearance_ == 1) {
-        c.hline(0, W, 0, light);
-        c.vline(0, 0, H, light);
-        c.hline(0, W, H - ty, text);
-        c.vline(W - tx, 0, H, text);
-        c.hline(tx, W - tx, ty, highlight);
-        c.vline(tx, ty, H - ty, highlight);
-        c.vline(W - 2 * tx, ty, H - ty, shadow);
-        c.hline(tx, W - tx, H - 2 * ty, shadow);
+        if (pressed) {
+            c.hline(0, W, 0, shadow);
+            c.vline(0, 0, H, shadow);
+            c.hline(0, W, H - ty, shadow);
+            c.vline(W - tx, 0, H, shadow);
+        } else {
+            c.hline(0, W, 0, light);
+            c.vline(0, 0, H, light);
+            c.hline(0, W, H - ty, text);
+            c.vline(W - tx, 0, H, text);
+            c.hline(tx, W - tx, ty, highlight);
+            c.vline(tx, ty, H - ty, highlight);
+            c.vline(W - 2 * tx, ty, H - ty, shadow);
+            c.hline(tx, W - tx, H - 2 * ty, shadow);
+        }
 
         const double x0 = (wp - 11) * tx;
         const double y0 = ((hp / 2) - 2) * ty;
@@ -286,12 +281,12 @@ void ColorPicker::DrawControl(bool locked) {
             c.run(x0 + 4 * tx, y0 + 4 * ty, 1, Qt::white);
         }
         const QColor arrow = locked ? shadow : text;
-        c.run(x0 + tx, y0 + ty, 5, arrow);
-        c.run(x0 + 2 * tx, y0 + 2 * ty, 3, arrow);
-        c.run(x0 + 3 * tx, y0 + 3 * ty, 1, arrow);
+        c.run(x0 + (1 + d) * tx, y0 + (1 + d) * ty, 5, arrow);
+        c.run(x0 + (2 + d) * tx, y0 + (2 + d) * ty, 3, arrow);
+        c.run(x0 + (3 + d) * tx, y0 + (3 + d) * ty, 1, arrow);
 
-        c.column(xs, 4 * ty, hp - 8, shadow);
-        c.column(xs + tx, 4 * ty, hp - 8, highlight);
+        c.column(xs + d * tx, (4 + d) * ty, hp - 8, shadow);
+        c.column(xs + (1 + d) * tx, (4 + d) * ty, hp - 8, highlight);
     }
 
     if (!locked) {
@@ -303,76 +298,22 @@ void ColorPicker::DrawControl(bool locked) {
         const QString autoText = QStringLiteral("Auto");
         if (appearance_ == 1) {
             if (color_ == kAutoColor) {
-                p.drawText(QRect(c.px(2 * tx), c.py(2 * ty), width(), height()), Qt::AlignLeft | Qt::AlignTop,
-                           autoText);
+                p.drawText(QRect(c.px((2 + d) * tx), c.py((2 + d) * ty), width(), height()),
+                           Qt::AlignLeft | Qt::AlignTop, autoText);
             } else {
-                c.outline(5 * tx, 4 * ty, xs - 4 * tx, (hp - 5) * ty, text);
-                c.fill(6 * tx, 5 * ty, xs - 5 * tx, (hp - 6) * ty, toQColorOrFace(color_, pal));
+                c.outline((5 + d) * tx, (4 + d) * ty, xs - (4 - d) * tx, (hp - 5 + d) * ty, text);
+                c.fill((6 + d) * tx, (5 + d) * ty, xs - (5 - d) * tx, (hp - 6 + d) * ty, toQColorOrFace(color_, pal));
             }
         } else {
             if (color_ == kAutoColor) {
                 const double innerW = width() * tpx_, innerH = height() * tpy_;
-                const double x = (innerW - fm.horizontalAdvance(autoText) * tpx_) / 2 - tx;
-                const double y = (innerH - fm.height() * tpy_) / 2 - ty;
+                const double x = (innerW - fm.horizontalAdvance(autoText) * tpx_) / 2 - (1 - d) * tx;
+                const double y = (innerH - fm.height() * tpy_) / 2 - (1 - d) * ty;
                 p.drawText(QRect(c.px(x), c.py(y), width(), height()), Qt::AlignLeft | Qt::AlignTop, autoText);
             } else {
-                c.outline(tx, ty, W - 3 * tx, H - 3 * ty, text);
-                c.fill(2 * tx, 2 * ty, W - 4 * tx, H - 4 * ty, toQColorOrFace(color_, pal));
+                c.outline((1 + d) * tx, (1 + d) * ty, W - (3 - d) * tx, H - (3 - d) * ty, text);
+                c.fill((2 + d) * tx, (2 + d) * ty, W - (4 - d) * tx, H - (4 - d) * ty, toQColorOrFace(color_, pal));
             }
-        }
-    }
-    update();
-}
-
-void ColorPicker::DrawPressed() {
-    const QPalette& pal = palette();
-    const QColor face = toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), pal);
-    const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
-    const QColor text = toQColorOrFace(systemColor(SystemColorIndex::ButtonText), pal);
-    const QColor highlight = toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight), pal);
-
-    face_ = QImage(size(), QImage::Format_RGB32);
-    face_.fill(appearance_ == 1 ? face : (lastBackground_.isValid() ? lastBackground_ : face));
-    FaceCanvas c(face_, tpx_, tpy_);
-    const double W = faceW_, H = faceH_, tx = tx_, ty = ty_;
-    const int wp = roundToLong(W / tx_);
-    const int hp = roundToLong(H / ty_);
-    const double xs = (wp - 15) * tx;
-    QPainter p(&face_);
-    const QFont f = fittingFont(font(), appearance_ == 1 ? c.px(xs - 2 * tx) - 3 : width() - 2);
-    p.setFont(f);
-    p.setPen(text);
-    const QFontMetrics fm(f);
-    const QString autoText = QStringLiteral("Auto");
-
-    if (appearance_ == 1) {
-        c.hline(0, W, 0, shadow);
-        c.vline(0, 0, H, shadow);
-        c.hline(0, W, H - ty, shadow);
-        c.vline(W - tx, 0, H, shadow);
-
-        const double x0 = (wp - 11) * tx;
-        const double y0 = ((hp / 2) - 2) * ty;
-        c.run(x0 + 2 * tx, y0 + 2 * ty, 5, text);
-        c.run(x0 + 3 * tx, y0 + 3 * ty, 3, text);
-        c.run(x0 + 4 * tx, y0 + 4 * ty, 1, text);
-        c.column(xs + tx, 5 * ty, hp - 8, shadow);
-        c.column(xs + 2 * tx, 5 * ty, hp - 8, highlight);
-        if (color_ == kAutoColor) {
-            p.drawText(QRect(c.px(3 * tx), c.py(3 * ty), width(), height()), Qt::AlignLeft | Qt::AlignTop, autoText);
-        } else {
-            c.outline(6 * tx, 5 * ty, xs - 3 * tx, (hp - 4) * ty, text);
-            c.fill(7 * tx, 6 * ty, xs - 4 * tx, (hp - 5) * ty, toQColorOrFace(color_, pal));
-        }
-    } else {
-        if (color_ == kAutoColor) {
-            const double innerW = width() * tpx_, innerH = height() * tpy_;
-            const double x = (innerW - fm.horizontalAdvance(autoText) * tpx_) / 2;
-            const double y = (innerH - fm.height() * tpy_) / 2;
-            p.drawText(QRect(c.px(x), c.py(y), width(), height()), Qt::AlignLeft | Qt::AlignTop, autoText);
-        } else {
-            c.outline(2 * tx, 2 * ty, W - 2 * tx, H - 2 * ty, text);
-            c.fill(3 * tx, 3 * ty, W - 3 * tx, H - 3 * ty, toQColorOrFace(color_, pal));
         }
     }
     update();
@@ -409,7 +350,7 @@ void ColorPicker::mousePressEvent(QMouseEvent* e) {
     emit MouseDown(button, shift, x, y);
     if (!self) return;
     if (!locked_ && button == 1 && IsInsideFace(x, y) && !pressed_) {
-        DrawPressed();
+        DrawControl(false, true);
         pressed_ = true;
     }
     openAtPress_ = static_cast<bool>(cvColorSelect_);
@@ -426,7 +367,7 @@ void ColorPicker::mouseMoveEvent(QMouseEvent* e) {
     if (!self || locked_) return;
     if (IsInsideFace(x, y)) {
         if (button == 1 && !pressed_) {
-            DrawPressed();
+            DrawControl(false, true);
             pressed_ = true;
         }
     } else {

@@ -98,8 +98,8 @@ protected:
 
 private:
     void RefreshControl();
-    void DrawControl(bool locked);
-    void DrawPressed();
+    // The face raised (as it rests) or pressed (while the left button holds it down).
+    void DrawControl(bool locked, bool pressed = false);
     void ToggleColorSelector();
     bool IsInsideFace(float x, float y) const;
     void updateTwips();

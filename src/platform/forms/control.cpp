@@ -19,6 +19,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/key_offer.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 
 namespace quella::forms {
@@ -84,11 +85,12 @@ double keptTwips(double last, int pixels, double tpp) {
 
 QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-Qt::CursorShape cursorShapeOf(int pointer) {
+std::optional<Qt::CursorShape> standardPointerShape(int pointer) {
     switch (pointer) {
     case 1: return Qt::ArrowCursor;
     case 2: return Qt::CrossCursor;
     case 3: return Qt::IBeamCursor;
+    case 4: return Qt::ArrowCursor;  // the icon pointer has no shape of its own here
     case 5: return Qt::SizeAllCursor;
     case 6: return Qt::SizeBDiagCursor;
     case 7: return Qt::SizeVerCursor;
@@ -100,9 +102,13 @@ Qt::CursorShape cursorShapeOf(int pointer) {
     case 13: return Qt::BusyCursor;
     case 14: return Qt::WhatsThisCursor;
     case 15: return Qt::SizeAllCursor;
-    case 54: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
+    default: return std::nullopt;
     }
+}
+
+Qt::CursorShape cursorShapeOf(int pointer) {
+    if (pointer == Pointer::Link) return Qt::PointingHandCursor;
+    return standardPointerShape(pointer).value_or(Qt::ArrowCursor);
 }
 
 namespace SysColor {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ using Color = int;  // red + 256*green + 65536*blue
 constexpr Color rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 // The colour as Qt paints it.
 QColor toQColor(Color c);
+
+// The cursor shape of each standard pointer constant (1 to 15); nullopt for any other value.
+std::optional<Qt::CursorShape> standardPointerShape(int pointer);
+// What a control or the screen shows for a pointer value: the standard shapes, the pointing
+// hand for the grids' link pointer (Pointer::Link), the arrow for any other value.
+Qt::CursorShape cursorShapeOf(int pointer);
 
 // System colours the windows use for locked and normal boxes.
 namespace SysColor {

@@ -23,8 +23,6 @@
 
 namespace quella::forms {
 
-Qt::CursorShape cursorShapeOf(int pointer);
-
 namespace {
 
 // Brings a window to the front; the offscreen platform has no stacking to change.

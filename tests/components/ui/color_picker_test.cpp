@@ -508,6 +508,26 @@ TEST_F(PickerTest, PropertiesAreSavedAndLoadedInOrder) {
     EXPECT_EQ(other.MousePointer(), 0);
 }
 
+TEST_F(PickerTest, PointerTakesTheStandardConstantsAndKeepsTheOldOneForAnyOther) {
+    const struct {
+        int pointer;
+        int kept;  // the MousePointer afterwards
+        Qt::CursorShape shape;
+    } cases[] = {
+        {2, 2, Qt::CrossCursor},   {4, 4, Qt::ArrowCursor},       {7, 7, Qt::SizeVerCursor},
+        {54, 7, Qt::SizeVerCursor}, {16, 7, Qt::SizeVerCursor},   {13, 13, Qt::BusyCursor},
+        {15, 15, Qt::SizeAllCursor}, {-1, 15, Qt::SizeAllCursor},
+    };
+    for (const auto& c : cases) {
+        picker->setMousePointer(static_cast<std::int16_t>(c.pointer));
+        EXPECT_EQ(picker->MousePointer(), c.kept) << "pointer " << c.pointer;
+        EXPECT_EQ(picker->cursor().shape(), c.shape) << "pointer " << c.pointer;
+    }
+    picker->setMousePointer(0);
+    EXPECT_EQ(picker->MousePointer(), 0);
+    EXPECT_FALSE(picker->testAttribute(Qt::WA_SetCursor));
+}
+
 // Not a check: shows a few faces for a screenshot under a real X server.
 TEST_F(PickerTest, DISABLED_ShowFacesForScreenshot) {
     host->setPalette(classicPalette());

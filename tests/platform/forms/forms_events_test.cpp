@@ -608,4 +608,26 @@ TEST_F(FormsEvents, ScreenPointerIsOneValue) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(FormsEvents, ControlPointerShowsItsShapeAndTheArrowForAnyOtherValue) {
+    Form f(screen, "frmA");
+    TextBox box(f, "txtA");
+    const struct {
+        int pointer;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {Pointer::Arrow, Qt::ArrowCursor},   {Pointer::IBeam, Qt::IBeamCursor},
+        {4, Qt::ArrowCursor},                {Pointer::SizeNS, Qt::SizeVerCursor},
+        {Pointer::Hourglass, Qt::WaitCursor}, {Pointer::ArrowHourglass, Qt::BusyCursor},
+        {15, Qt::SizeAllCursor},             {Pointer::Link, Qt::PointingHandCursor},
+        {16, Qt::ArrowCursor},               {99, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        box.setMousePointer(c.pointer);
+        EXPECT_EQ(box.MousePointer(), c.pointer);
+        EXPECT_EQ(box.widget()->cursor().shape(), c.shape) << "pointer " << c.pointer;
+    }
+    box.setMousePointer(Pointer::Default);
+    EXPECT_FALSE(box.widget()->testAttribute(Qt::WA_SetCursor));
+}
+
 }  // namespace
