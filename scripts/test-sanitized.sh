@@ -5,7 +5,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELLA_SANITIZE_BUILD_DIR:-$here/build-sanitize}"
 if [ ! -f "$build/build.ninja" ]; then
+  # -O1 with line tables only: a third of the compile time of the usual build's
+  # flags, and the reports still name file and line.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DQUELLA_SANITIZE=ON -DQUELLA_BUILD_UI=OFF -DQUELLA_BUILD_BENCH=OFF "$@"
 fi
 targets=(quella_project_tests quella_engine_tests quella_units_tests quella_reports_tests)
