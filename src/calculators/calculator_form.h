@@ -36,20 +36,20 @@ struct CalculatorsContext {
     const FieldAttributes& fields;
     DimsoModule& units;
     HelpService* help = nullptr;
-    std::function<forms::MdiForm*()> mainWindow;
-    std::function<void(int, const std::string&)> setPanelText;
-    std::function<bool(int&, int&)> forwardKeyDown;
-    std::function<void(forms::Form&, const std::string&, bool)> restorePlacement;
-    std::function<void(forms::Form&, const std::string&)> savePlacement;
-    std::function<void(int)> setHelpContext;
+    std::function<forms::MdiForm*()> mainWindow{};
+    std::function<void(int, const std::string&)> setPanelText{};
+    std::function<bool(int&, int&)> forwardKeyDown{};
+    std::function<void(forms::Form&, const std::string&, bool)> restorePlacement{};
+    std::function<void(forms::Form&, const std::string&)> savePlacement{};
+    std::function<void(int)> setHelpContext{};
     // Whether the window that asked is still open; a closed one takes nothing.
-    std::function<bool(const HelpRequest&)> askingWindowOpen;
+    std::function<bool(const HelpRequest&)> askingWindowOpen{};
     // The list of windows a unit-system switch converts.
-    std::function<void(UnitSwitchWindow*)> joinUnitList;
-    std::function<void(UnitSwitchWindow*)> leaveUnitList;
+    std::function<void(UnitSwitchWindow*)> joinUnitList{};
+    std::function<void(UnitSwitchWindow*)> leaveUnitList{};
     // Paints a calculator with the input colours as it loads (the program's
     // colour rule decides whether it does).
-    std::function<void(forms::Form&)> paintColors;
+    std::function<void(forms::Form&)> paintColors{};
 };
 
 inline constexpr const char* CalculatorPlacementSection = "AddFitCalcForm";

@@ -19,7 +19,7 @@ struct LocateFileRequest {
     std::string defaultExt;
     std::string filter;  // "Description (*.EXT)|*.EXT"
     int filterIndex = 1;
-    std::string initialDir;  // where the dialog starts; "" leaves it to the dialog
+    std::string initialDir{};  // where the dialog starts; "" leaves it to the dialog
 };
 
 // What the folder search may ask of the user; the main window implements it,

@@ -70,7 +70,7 @@ TEST_F(CaseFileTest, EachFileSolvesWithinItsLimitsAndDeliversTheDensity)
         if (o.result.calculationError != 0) continue;
         EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
         const std::string over = SizedPipesOverLimits(o.project, cd.MaxAllowableWaterVelocity, cd.MaxAllowableFrictionLoss);
-        if (!SaysLimitsNotMet(o.result.messages)) EXPECT_EQ(over, "");
+        if (!SaysLimitsNotMet(o.result.messages)) { EXPECT_EQ(over, ""); }
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(CaseFileTest, APumpedTreeIsSizedForTheFlowItEndsOn)
     // larger than the 2 in it ended at before.
     for (int i = 1; i <= o.project.CalcPipeCount; ++i) {
         const CalcPipeRecord& r = o.project.CalcPipes[static_cast<std::size_t>(i)];
-        if (r.BegNode.trimmed() == "101" && r.EndNode.trimmed() == "1021") EXPECT_GT(r.NominalDiameter, 2.0);
+        if (r.BegNode.trimmed() == "101" && r.EndNode.trimmed() == "1021") { EXPECT_GT(r.NominalDiameter, 2.0); }
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleFirstIsMetNotRunAway)
     EXPECT_EQ(DensityShortfalls(o.project, density), "");
     for (int i = 1; i <= o.project.NodeCount; ++i) {
         const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
-        if (n.KFactor > 0 && n.Area > 0) EXPECT_LT(n.SprinklerFlow / n.Area, 1.5 * density) << n.NodeNumber;
+        if (n.KFactor > 0 && n.Area > 0) { EXPECT_LT(n.SprinklerFlow / n.Area, 1.5 * density) << n.NodeNumber; }
     }
     for (const std::string& m : o.result.messages) EXPECT_NE(m, DensityTargetNotSettledMessage);
 }

@@ -189,7 +189,13 @@ TEST_F(DesignDensityTest, SizingTreesAtFineTolerancesEndWithinTheLimits)
         EXPECT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
         if (run.error != 0) continue;
         EXPECT_EQ(OverTheLimits(run.project, 4.0f), "");
-        EXPECT_LT(run.seconds, 0.5);
+        // Bounded in iterations, not seconds, so that a slow machine or a
+        // sanitizer build measures the same thing: today's runs take 60 to
+        // 201, a sizing that keeps re-solving takes thousands.
+        long iterations = 0;
+        for (long i : run.iterations) iterations += i;
+        EXPECT_EQ(run.iterations.size(), 1u);
+        EXPECT_LE(iterations, 400);
     }
 }
 

@@ -6,8 +6,8 @@
 // lines of an earlier scan, the runs whose results changed are listed. With
 // QUELLA_SCAN_WIDE=N the scan is of N designs drawn over wider ranges instead.
 //
-//   QUELLA_SCAN_OUT=/tmp/after.txt QUELLA_SCAN_BEFORE=/tmp/before.txt \
-//     ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='*GeneratorScan*'
+//   QUELLA_SCAN_OUT=/tmp/after.txt QUELLA_SCAN_BEFORE=/tmp/before.txt ./quella_engine_tests
+//      --gtest_also_run_disabled_tests --gtest_filter='*GeneratorScan*'
 #include <gtest/gtest.h>
 
 #include <algorithm>

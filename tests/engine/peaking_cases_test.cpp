@@ -166,12 +166,12 @@ TEST_F(PeakingCaseTest, PeakingKeepsTheMostDemandingGroupAndMeetsTheDensity)
             EXPECT_TRUE(o.result.messages.empty()) << Words(o.result.messages);
             EXPECT_FALSE(o.group.empty());
             const float density = o.project.SystemData.MinimumDesiredDensity;
-            if (density > 0) EXPECT_EQ(DensityShortfalls(o.project, density), "");
+            if (density > 0) { EXPECT_EQ(DensityShortfalls(o.project, density), ""); }
             EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02);
             // Only the heads of the group kept flow.
             for (int i = 1; i <= o.project.NodeCount; ++i) {
                 const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
-                if (n.SprinklerFlow > 0) EXPECT_NE(n.KFactor, 0) << n.NodeNumber;
+                if (n.SprinklerFlow > 0) { EXPECT_NE(n.KFactor, 0) << n.NodeNumber; }
             }
         }
     }
@@ -210,7 +210,7 @@ TEST_F(PeakingCaseTest, SizingWithPeakingSizesForTheMostDemandingGroup)
                 EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
                 EXPECT_EQ(SizedPipesOverLimits(o.project, 20, 20), "");
                 EXPECT_EQ(FlowingHeads(o.project), mostHeads);
-                if (!d.grid) EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most);
+                if (!d.grid) { EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most); }
             }
         }
     }

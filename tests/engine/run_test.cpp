@@ -205,7 +205,7 @@ TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
         EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
         EXPECT_EQ(state.CalculationCancelled, c.cancel ? 1 : 0);
         EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
-        if (state.CalculationError == 0 && c.sizing) EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
+        if (state.CalculationError == 0 && c.sizing) { EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter")); }
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(SuctionHeadTest, AHeadAheadOfThePumpIsWarnedWhicheverRowCarriesIt)
         // Every open head flows at a pressure above zero.
         for (int i = 1; i <= run.project.NodeCount; ++i) {
             const NodeRecord& n = run.project.NodeTable[static_cast<std::size_t>(i)];
-            if (n.KFactor > 0) EXPECT_GT(n.Pressure, 0) << n.NodeNumber;
+            if (n.KFactor > 0) { EXPECT_GT(n.Pressure, 0) << n.NodeNumber; }
         }
     }
 }

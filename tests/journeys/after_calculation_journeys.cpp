@@ -227,7 +227,7 @@ TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResults
             ++sized;
         }
         EXPECT_GT(sized, 10);
-        if (!si) EXPECT_NEAR(back.CalculationData.HMDResidualPressure, shown, 0.01);
+        if (!si) { EXPECT_NEAR(back.CalculationData.HMDResidualPressure, shown, 0.01); }
     }
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_DOUBLE_EQ(saved[1].CalculationData.HMDResidualPressure, saved[0].CalculationData.HMDResidualPressure);

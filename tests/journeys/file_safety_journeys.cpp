@@ -271,7 +271,7 @@ private:
 // The explorer's Copy on that project, then Paste under the answer typed.
 void CopyAndPaste(Journey& j, const std::string& project, const std::string& answer)
 {
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolRefreshProjectList")));
     SelectInTheExplorer(j, project);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCopySelectedProject")));

@@ -155,7 +155,7 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         j.Press(Qt::Key_O);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
         ASSERT_NE(j.FindVisible(QString::fromLatin1(c.window)), nullptr);
-        if (c.row < 0) ASSERT_TRUE(j.ClickTab(c.window, QString::fromUtf8(c.tab)));
+        if (c.row < 0) { ASSERT_TRUE(j.ClickTab(c.window, QString::fromUtf8(c.tab))); }
         if (c.selector) {
             QWidget* selector = j.FindVisible(QString::fromLatin1(c.selector));
             ASSERT_NE(selector, nullptr) << c.selector;

@@ -177,7 +177,7 @@ TEST(KeyboardReachJourney, EveryHelpListPicksByItsKeysAsByAClick)
     int lists = 0, picked = 0;
     for (const Place& at : places) {
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(at.tool))) << at.tool;
-        if (at.tab) ASSERT_TRUE(j.ClickTab(at.window, QString::fromLatin1(at.tab))) << at.tab;
+        if (at.tab) { ASSERT_TRUE(j.ClickTab(at.window, QString::fromLatin1(at.tab))) << at.tab; }
         QWidget* window = j.FindVisible(QString::fromLatin1(at.window));
         ASSERT_NE(window, nullptr) << at.window;
         for (QWidget* picture : PicturesShown(window)) {

@@ -288,7 +288,7 @@ TEST_P(HintedRange, EveryBoxTakesBothBoundsOfTheRangeItHints)
     if (::testing::Test::HasFatalFailure()) return;
     QWidget* form = j.Bring(w.form, w.tool);
     ASSERT_NE(form, nullptr);
-    if (w.tab) ASSERT_TRUE(j.ClickTab(w.form, QString::fromLatin1(w.tab)));
+    if (w.tab) { ASSERT_TRUE(j.ClickTab(w.form, QString::fromLatin1(w.tab))); }
     QWidget* within = form;
     if (w.tab)
         for (QTabWidget* tabs : form->findChildren<QTabWidget*>())

@@ -632,9 +632,10 @@ TEST_P(ProjectTexts, EveryTextAndCheckGivenIsSaved)
     Project saved = ReadSavedProject(j.savedTo);
     for (std::size_t i = 0; i < GpdTextFields().size(); ++i)
         EXPECT_EQ(GpdTextFields()[i].get(saved), typed[i]) << GpdTextFields()[i].box;
-    if (road != Road::CtrlSInBox)
+    if (road != Road::CtrlSInBox) {
         for (std::size_t i = 0; i < GpdCheckFields().size(); ++i)
             EXPECT_EQ(GpdCheckFields()[i].member(saved), checked[i]) << GpdCheckFields()[i].box;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneralProjectData, ProjectTexts, ::testing::ValuesIn(kRoads),

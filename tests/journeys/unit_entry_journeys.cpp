@@ -98,7 +98,7 @@ TEST(UnitEntryJourney, ADecimalSeparatorIsTakenAsMeantOrRefusedAloud)
         UnitEntryJourney j;
         const fs::path file = j.OpenChain(c.unitSystem);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
-        if (c.tab) ASSERT_TRUE(j.ClickTab(c.window, QString::fromLatin1(c.tab)));
+        if (c.tab) { ASSERT_TRUE(j.ClickTab(c.window, QString::fromLatin1(c.tab))); }
         forms::TextBox* box = j.TextBoxIn(c.window, c.box, c.index);
         ASSERT_NE(box, nullptr);
         if (c.told) j.dialogs.queueMessage(MsgResult::OK);

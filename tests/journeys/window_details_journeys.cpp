@@ -35,7 +35,7 @@ constexpr const char* kGlobalChecks[] = {"chkGlobalNewMaterial", "chkGlobalNewDi
 
 void ShowTheGlobalEditor(Journey& j)
 {
-    if (!j.FindVisible(QString::fromLatin1(PipeData))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    if (!j.FindVisible(QString::fromLatin1(PipeData))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData"))); }
     ASSERT_TRUE(j.ClickTab(PipeData, QStringLiteral("Global Editor")));
 }
 
@@ -127,7 +127,7 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
         Settle();
         j.Open(plant);
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-        if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+        if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));  // in front again
         auto* area = j.Main()->findChild<QMdiArea*>();
         ASSERT_NE(area, nullptr);
@@ -151,7 +151,7 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
         ASSERT_NE(form, nullptr);
         auto* view = form->findChild<QWidget*>(QStringLiteral("View"));
         ASSERT_NE(view, nullptr);
-        if (view->height() > form->height()) EXPECT_NE(bar, nullptr) << "the rows below the window's bottom are reached";
+        if (view->height() > form->height()) { EXPECT_NE(bar, nullptr) << "the rows below the window's bottom are reached"; }
     }
 }
 
@@ -160,7 +160,7 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
 
 void ShowTheExplorer(Journey& j)
 {
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
 }
 
 std::string ExplorerTitle(const Journey& j)

@@ -43,7 +43,7 @@ struct RowsRun : WindowRun {
         c.links.rebuildEngineTables = [this] { ++tableBuilds; };
         window = std::make_unique<PipeDataWindow>(c);
         auto& w = Open();
-        QTest::qWaitForWindowActive(w.form().widget());
+        static_cast<void>(QTest::qWaitForWindowActive(w.form().widget()));
         return w;
     }
     forms::TextBox& Focus(RowBox b, int row)

@@ -31,7 +31,7 @@ struct FieldsRun : WindowRun {
         c.links.setPanelText = [this](int panel, const std::string& text) { panels[panel] = text; };
         window = std::make_unique<PipeDataWindow>(c);
         auto& w = Open();
-        QTest::qWaitForWindowActive(w.form().widget());
+        static_cast<void>(QTest::qWaitForWindowActive(w.form().widget()));
         w.SwitchTab(tab);
         w.OnTabClick();
         Pump();

@@ -32,7 +32,7 @@ struct TabRun : WindowRun {
         c.links.refreshNodeEditor = [this](bool) { ++nodeEditorRefreshes; };
         window = std::make_unique<PipeDataWindow>(c);
         Open();
-        QTest::qWaitForWindowActive(window->form().widget());
+        static_cast<void>(QTest::qWaitForWindowActive(window->form().widget()));
         window->SwitchTab(1);
         Pump();
         return window->GlobalEdit();

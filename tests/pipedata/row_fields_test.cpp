@@ -35,7 +35,7 @@ struct FieldsRun : WindowRun {
         c.links.focusFirePumpWindow = [this] { ++firePumpFocus; };
         window = std::make_unique<PipeDataWindow>(c);
         auto& w = Open();
-        QTest::qWaitForWindowActive(w.form().widget());
+        static_cast<void>(QTest::qWaitForWindowActive(w.form().widget()));
         return w;
     }
     forms::TextBox& Focus(RowBox b, int row)

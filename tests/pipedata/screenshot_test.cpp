@@ -52,7 +52,7 @@ TEST(PipeDataScreenshot, DISABLED_TwelveRowsWithASizedDiameterADeviceAndTheHints
     c.links.setPanelText = [&panels](int panel, const std::string& text) { panels[panel] = text; };
     run.window = std::make_unique<PipeDataWindow>(c);
     auto& w = run.Open();
-    QTest::qWaitForWindowActive(w.form().widget());
+    static_cast<void>(QTest::qWaitForWindowActive(w.form().widget()));
     w.Box(RowBox::EElevation, 5).SetFocus();
     Pump();
     const QPixmap window = w.form().widget()->grab();

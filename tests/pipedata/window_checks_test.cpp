@@ -49,7 +49,7 @@ TEST(WindowChecksScroll, WithinThePageOffItAndAtTheEnd)
     WindowRun run;
     run.AddPipes(30);
     auto& w = run.Open();
-    QTest::qWaitForWindowActive(w.form().widget());
+    static_cast<void>(QTest::qWaitForWindowActive(w.form().widget()));
     w.PipeScrollBar().setValue(8);
     Pump();
     w.Box(RowBox::BElevation, 3).SetFocus();
@@ -117,7 +117,7 @@ protected:
         run.AddPipes(6);  // 10-20 ... 60-70
         run.project.PipeDataRows[3].EndNode = "45";  // an end on one pipe only
         w = &run.Open();
-        QTest::qWaitForWindowActive(w->form().widget());
+        static_cast<void>(QTest::qWaitForWindowActive(w->form().widget()));
     }
     void FocusAndMark(RowBox b, int row)
     {

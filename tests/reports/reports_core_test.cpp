@@ -58,7 +58,7 @@ TEST_F(CalculatedReport, SectionsInOrderEachOnItsOwnPage)
     ASSERT_EQ(b.size(), titles.size());
     for (std::size_t i = 0; i < b.size(); ++i) {
         EXPECT_EQ(b[i].title, titles[i]);
-        if (i > 0) EXPECT_GT(b[i].page, b[i - 1].page) << titles[i];
+        if (i > 0) { EXPECT_GT(b[i].page, b[i - 1].page) << titles[i]; }
     }
     EXPECT_EQ(b[0].page, 1);
     // The title page has no header; the first page of every section has exactly one.

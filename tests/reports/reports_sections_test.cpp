@@ -304,7 +304,7 @@ TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
     EXPECT_TRUE(image);
     const pagecanvas::FixedTextMetrics metrics(0.4);  // as ComposeForTest measures
     for (const TextItem* text : AllTexts(r.doc))
-        if (text->text == "Prepared By:") EXPECT_DOUBLE_EQ(text->x + metrics.TextWidth(text->font, text->text) / 2, 9187);
+        if (text->text == "Prepared By:") { EXPECT_DOUBLE_EQ(text->x + metrics.TextWidth(text->font, text->text) / 2, 9187); }
 
     // An unreadable picture is skipped.
     host.size.reset();

@@ -279,7 +279,7 @@ TEST(ReplyDecoder, DecodesPieceByPieceAndNeverHoldsMoreThanTheLimit)
                 ok = d.Add(std::string_view(c.body).substr(at, piece));
             EXPECT_EQ(ok && d.Complete(), c.decoded.has_value()) << c.what << ", pieces of " << piece;
             EXPECT_LE(d.Text().size(), c.limit) << c.what;
-            if (c.decoded && ok) EXPECT_EQ(d.Text(), *c.decoded) << c.what;
+            if (c.decoded && ok) { EXPECT_EQ(d.Text(), *c.decoded) << c.what; }
         }
     }
     ReplyDecoder::Coding coding;

@@ -51,7 +51,7 @@ struct PipeLibraryJoin : DataWindowJoin {
     PipeLibrary& library;  // the shared library, replaced after a successful save
     std::filesystem::path programFolder;  // where PIPE.DAT is
     // The Copy Pipe list: the library number to copy from, or nullopt.
-    std::function<std::optional<int>()> pickPipeToCopy;
+    std::function<std::optional<int>()> pickPipeToCopy{};
 };
 
 struct NodeEditorJoin : DataWindowJoin {

@@ -29,7 +29,7 @@ struct DrawingImportContext {
     // The import from a drawing (ToolReadFromDWG); without settings the tool
     // stays unjoined.
     INIFileHandler* settings = nullptr;
-    std::string iniPath;
+    std::string iniPath{};
     const DrawingProgramLocator* locator = nullptr;
     const ImportDwgFactory* factory = nullptr;
 };

@@ -266,8 +266,9 @@ TEST(InputColors, EverySmallWindowPaintsItsLabelsWithTheColoursInUseAtLoad)
                         ++labels;
                         EXPECT_EQ(c->ForeColor(), static_cast<forms::Color>(color)) << w.name << " " << c->Name();
                     }
-                    if (c->kind() == forms::ControlKind::OptionButton)
+                    if (c->kind() == forms::ControlKind::OptionButton) {
                         EXPECT_EQ(c->ForeColor(), static_cast<forms::Color>(0x00A000)) << w.name << " " << c->Name();
+                    }
                 }
             });
             EXPECT_GT(labels, 0) << w.name;

@@ -108,8 +108,8 @@ TEST(BuilderFields, KeyFiltersTable)
         const FieldAttribute a = t[c.attribute];
         const BuilderKeyOutcome out = FilterBuilderKey(c.kind, KeyBox{c.text, c.selStart, c.selLength}, c.key, a, ".");
         EXPECT_EQ(out.verdict, c.verdict) << c.what;
-        if (c.verdict == V::Key) EXPECT_EQ(out.key, c.wantKey) << c.what;
-        if (c.verdict == V::NewText || c.verdict == V::Told) EXPECT_EQ(out.text, c.wantText) << c.what;
+        if (c.verdict == V::Key) { EXPECT_EQ(out.key, c.wantKey) << c.what; }
+        if (c.verdict == V::NewText || c.verdict == V::Told) { EXPECT_EQ(out.text, c.wantText) << c.what; }
     }
 }
 
