@@ -103,7 +103,6 @@ double LibraryBoxValues::RecordValue(const Held& h, const PipeMaterialRecord& re
 void LibraryBoxValues::Give(Held& h, const PipeMaterialRecord& record, const PipeDiameterEntry& entry)
 {
     h.given = ShownText(static_cast<int>(&h - boxes_.data()), record, entry);
-    h.givenValue = RecordValue(h, record, entry);
     h.typed = false;
 }
 
@@ -116,7 +115,7 @@ std::vector<std::string> LibraryBoxValues::Draw(const PipeMaterialRecord& record
         Give(h, record, entry);
         const bool shown = h.box.cValue || slot >= 1;
         h.text = shown ? h.given : std::string();
-        h.value = shown ? h.givenValue : 0;
+        h.value = shown ? RecordValue(h, record, entry) : 0;
         texts.push_back(h.text);
     }
     return texts;

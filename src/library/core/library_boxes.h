@@ -99,7 +99,8 @@ public:
     // it is stored with. A box whose text is what the record's value shows
     // writes nothing, so the record keeps that value to the bit.
     void StoreInto(PipeMaterialRecord& record, int slot) const;
-    // After a store: the boxes keep their texts, which now stand for the record.
+    // After a store into the copy: the boxes keep their texts and what was typed
+    // is forgotten; a later text is compared with how the stored values show.
     void Stored(const PipeMaterialRecord& record, int slot);
     // Forgets what was typed, the boxes keep their texts.
     void ForgetEdits();
@@ -131,7 +132,6 @@ private:
         std::string text;      // what the box shows
         double value = 0;      // what that text stands for, in the record's unit
         std::string given;     // how the record's value shows
-        double givenValue = 0; // the record's value
         bool typed = false;    // the user changed the text since it was drawn or stored
     };
     struct Nominal {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
 #include <map>
 
 #include "project/pipelibrary.h"
@@ -150,7 +149,6 @@ TEST(LibraryBoxValuesTest, ATypedTextIsStoredInTheRecordsUnit)
         LibraryMember(expected.Diameters[1], b.kind, b.fitting) = c.stored;
         rig.values.StoreInto(record, 1);
         EXPECT_FLOAT_EQ(LibraryMember(record.Diameters[1], b.kind, b.fitting), c.stored);
-        EXPECT_EQ(Bytes(record).size(), Bytes(expected).size());
         // Nothing else moved.
         LibraryMember(record.Diameters[1], b.kind, b.fitting) = c.stored;
         EXPECT_EQ(Bytes(record), Bytes(expected));
