@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "library/core/library_boxes.h"
+#include "library/core/pipelibraryedit.h"
 #include "services/color_handler.h"
 #include "services/data_window_links.h"
 #include "services/unit_switch.h"
@@ -31,8 +33,6 @@
 #include "platform/forms/textbox.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
-#include "library/core/library_boxes.h"
-#include "library/core/pipelibraryedit.h"
 #include "project/pipelibrary.h"
 #include "units/ui/dimso.h"
 
