@@ -33,11 +33,11 @@ const SelectorSpec kSelectors[] = {
     {"dimsoFitEqLen", "Length", "ft", 5},
     {"dimsoFitWeight", "Weight", "lb", 5},
 };
-constexpr int kDiameter = 0, kCost = 1, kWeight = 2, kEqLen = 3, kFitWeight = 4;
+constexpr int kDiameter = LibraryDiameterSelector, kCost = LibraryCostPerLengthSelector,
+              kWeight = LibraryWeightPerLengthSelector, kEqLen = LibraryFitEqLenSelector,
+              kFitWeight = LibraryFitWeightSelector;
 
 const char* kFittingHeads[] = {"45E", "90E", "LTE", "T&&C", "BV", "GV", "CHV"};
-
-bool isWhole(double v) { return std::floor(v) == v; }
 
 }  // namespace
 
@@ -123,9 +123,9 @@ void PipeLibraryWindow::Build()
         d.BeforeChange += [this](const std::string&, bool) {
             if (!loading_ && !adding_ && AnyEdit()) StoreRecord();
         };
-        d.AfterChange += [this, i](const std::string& oldUnit, bool) {
+        d.AfterChange += [this, i](const std::string&, bool) {
             if (adding_)
-                ConvertWhileAdding(i, oldUnit);
+                ConvertWhileAdding(i);
             else
                 OnSelectorChanged();
         };
@@ -160,26 +160,26 @@ void PipeLibraryWindow::Build()
     c.box = Box("txtPipeCValue");
     boxes_.push_back(c);
     add("txtInnerDia", -1, 720, rows[1], 950,
-        {nullptr, false, LibraryValue::Inner, 0, kDiameter, "inch", true, true, "", false});
+        {nullptr, false, LibraryValue::Inner, 0, kDiameter, "inch", true, true, ""});
     add("txtOuterDia", -1, 720, rows[2], 950,
-        {nullptr, false, LibraryValue::Outer, 0, kDiameter, "inch", true, true, "", false});
+        {nullptr, false, LibraryValue::Outer, 0, kDiameter, "inch", true, true, ""});
     add("txtPipeMaterialCost", -1, 2450, rows[0], 800,
-        {nullptr, false, LibraryValue::MaterialCost, 0, kCost, "/ft", true, false, "$", false});
+        {nullptr, false, LibraryValue::MaterialCost, 0, kCost, "/ft", true, false, "$"});
     add("txtPipeLaborCost", -1, 2450, rows[1], 800,
-        {nullptr, false, LibraryValue::LaborHours, 0, kCost, "/ft", true, false, "hours", false});
+        {nullptr, false, LibraryValue::LaborHours, 0, kCost, "/ft", true, false, "hours"});
     add("txtPipeWeight", -1, 2450, rows[2], 800,
-        {nullptr, false, LibraryValue::Weight, 0, kWeight, "lb/ft", true, true, "", false});
+        {nullptr, false, LibraryValue::Weight, 0, kWeight, "lb/ft", true, true, ""});
     for (int n = 1; n <= 7; ++n) {
         const double left = 4650 + (n - 1) * 640;
         AddLabel(f, std::string("lblFit") + std::to_string(n), kFittingHeads[n - 1], left + 120, 1130, 500, true);
         add("txtFitEqLen", n, left, rows[0], 620,
-            {nullptr, false, LibraryValue::FitEquivLength, n - 1, kEqLen, "ft", true, true, "", false});
+            {nullptr, false, LibraryValue::FitEquivLength, n - 1, kEqLen, "ft", true, true, ""});
         add("txtFitCost", n, left, rows[1], 620,
-            {nullptr, false, LibraryValue::FitCost, n - 1, -1, "", false, false, "Dollars", false});
+            {nullptr, false, LibraryValue::FitCost, n - 1, -1, "", false, false, "Dollars"});
         add("txtFitLaborCost", n, left, rows[2], 620,
-            {nullptr, false, LibraryValue::FitLabor, n - 1, -1, "", false, false, "Hours", false});
+            {nullptr, false, LibraryValue::FitLabor, n - 1, -1, "", false, false, "Hours"});
         add("txtFitWeight", n, left, rows[3], 620,
-            {nullptr, false, LibraryValue::FitWeight, n - 1, kFitWeight, "lb", false, true, "", false});
+            {nullptr, false, LibraryValue::FitWeight, n - 1, kFitWeight, "lb", false, true, ""});
     }
     stepper_ = &owned_.Add<forms::ScrollBar>(f, "scrPipeRefNum", forms::ScrollBar::Orientation::Vertical);
     stepper_->Move(4650 + 6 * 640 + 670, rows[0], 255, rows[3] + 285 - rows[0]);
@@ -223,7 +223,7 @@ void PipeLibraryWindow::Build()
     nominalBox_->Click += [this] { OnDiameterClick(); };
     // What is typed as the new diameter, to come back to when a pick is refused.
     nominalBox_->Change += [this] {
-        if (adding_ && !ignoreDiameterClick_ && !choosing_) addedNominalText_ = nominalBox_->Text();
+        if (adding_ && !ignoreDiameterClick_ && !choosing_) values_.EditNominal(nominalBox_->Text());
     };
     nominalBox_->KeyPress += [this](int& key) {
         // Only a new diameter is typed here; an existing one is never changed.
@@ -289,6 +289,7 @@ void PipeLibraryWindow::SetTool(const char* name, bool on)
 
 void PipeLibraryWindow::WireBox(LibBox& b)
 {
+    b.value = values_.Add({b.cValue, b.kind, b.fitting, b.selector, b.baseUnit});
     forms::TextBox& box = *b.box;
     box.GotFocus += [this, &b] {
         formhelpers::HighlightFocusedField(*b.box, ctx_.colors, ctx_.screen);
@@ -304,18 +305,15 @@ void PipeLibraryWindow::WireBox(LibBox& b)
         formhelpers::RestoreFieldColors(*b.box, ctx_.colors);
         ctx_.links.ClearHints();
         // A value typed finer than the box keeps is rounded to it, never cut.
-        if (b.edited && ShowsOtherUnit(b) && IsNumeric(Trim(b.box->Text()), Dec())) {
-            const double typed = TextToDouble(Trim(b.box->Text()), Dec());
-            const double rounded = RoundToDecimals(typed, RangeOf(b).Decimals);
-            if (rounded != typed) b.box->setText(DoubleToText(rounded, Dec()));
-        }
+        if (const auto rounded = values_.RoundedOnLeaving(b.value, RangeOf(b).Decimals)) b.box->setText(*rounded);
         // The C value is a whole number never below 1: nothing calculates with less.
         if (!b.cValue || typeUndefined_) return;
-        const double whole = RoundHalfEven(TextToDouble(b.box->Text(), Dec()));
+        const double whole = RoundHalfEven(TextToDouble(values_.Text(b.value), Dec()));
         if (const auto limit = formhelpers::ValueSetToLimit(whole, 1, {}, 0)) {
             Say(limit->message);
-            SetText(*b.box, DoubleToText(limit->shown, Dec()));
-            b.edited = true;
+            const std::string shown = DoubleToText(limit->shown, Dec());
+            SetText(*b.box, shown);
+            values_.Edit(b.value, shown);
             b.box->SetFocus();
             b.box->setSelStart(0);
             b.box->setSelLength(static_cast<int>(Utf8Length(b.box->Text())));
@@ -354,13 +352,13 @@ void PipeLibraryWindow::WireBox(LibBox& b)
         }
         // In another unit than the record's, the keys take finer decimals than the box keeps; leaving rounds them.
         FieldAttribute keys = range;
-        if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(b));
+        if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, values_.ShowsOtherUnit(b.value));
         formhelpers::FilterNumericKeyPress(key, *b.box, keys, Dec());
         if (key != 0 && !entries_.empty()) recordChanged_ = true;
     };
     box.Change += [this, &b] {
         if (filling_) return;
-        b.edited = true;
+        values_.Edit(b.value, b.box->Text());
     };
     box.setPasteHook([this, &b](const std::string& text, int selStart, int selLength, const std::string& pasted)
                          -> std::optional<forms::TextBox::PasteResult> {
@@ -438,18 +436,27 @@ void PipeLibraryWindow::FillDiameterList()
     ++ignoreDiameterClick_;
     nominalBox_->Clear();
     entries_ = UsedDiameterSlots(work_[type_]);
-    Dimso& d = *selectors_[kDiameter];
-    for (int s : entries_) nominalBox_->AddItem(NominalText(work_[type_].Diameters[static_cast<std::size_t>(s)].NominalDiameter));
+    for (int s : entries_) {
+        const float inch = work_[type_].Diameters[static_cast<std::size_t>(s)].NominalDiameter;
+        nominalBox_->AddItem(values_.NominalText(inch));
+    }
     stepper_->setMax(std::max<int>(1, static_cast<int>(entries_.size())));
     --ignoreDiameterClick_;
 }
 
-std::string PipeLibraryWindow::NominalText(float inch) const
+std::string PipeLibraryWindow::SelectorUnit(int selector) const
 {
-    const Dimso& d = *selectors_[kDiameter];
-    if (d.DimsoUnits() == "inch") return SingleToText(inch, Dec());
-    const double v = d.ConvertFrom("inch", inch);
-    return isWhole(v) ? DoubleToText(v, Dec()) : FormatNumber(v, "##0.0##", Dec());
+    return selectors_[static_cast<std::size_t>(selector)]->DimsoUnits();
+}
+
+double PipeLibraryWindow::FromUnit(int selector, const std::string& unit, double value) const
+{
+    return selectors_[static_cast<std::size_t>(selector)]->ConvertFrom(unit, value);
+}
+
+double PipeLibraryWindow::ToUnit(int selector, const std::string& unit, double value) const
+{
+    return selectors_[static_cast<std::size_t>(selector)]->ConvertTo(unit, value);
 }
 
 int PipeLibraryWindow::NameLimit() const
@@ -559,7 +566,7 @@ void PipeLibraryWindow::ShowBlankEntry()
 {
     ++ignoreDiameterClick_;
     nominalBox_->setListIndex(nominalBox_->ListCount() - 1);
-    nominalBox_->setText(addedNominalText_);
+    nominalBox_->setText(values_.NominalTyped());
     const auto at = std::find(entries_.begin(), entries_.end(), slot_);
     if (at != entries_.end()) stepper_->setValue(static_cast<int>(at - entries_.begin()) + 1);
     --ignoreDiameterClick_;
@@ -600,105 +607,32 @@ void PipeLibraryWindow::ClearBoxes()
     for (LibBox& b : boxes_) b.box->setText("");
     nominalBox_->setText("");
     --filling_;
+    values_.Blank(work_[type_]);
     ClearEdits();
-}
-
-std::string PipeLibraryWindow::ShownText(const LibBox& b, const PipeMaterialRecord& rec,
-                                         const PipeDiameterEntry& e) const
-{
-    if (b.cValue) return std::to_string(rec.CValue);
-    const float x = LibraryMember(e, b.kind, b.fitting);
-    if (b.selector < 0) return SingleToText(x, Dec());
-    const Dimso& d = *selectors_[static_cast<std::size_t>(b.selector)];
-    const double v = d.ConvertFrom(b.baseUnit, x);
-    const bool base = d.DimsoUnits() == b.baseUnit;
-    switch (b.kind) {
-    case LibraryValue::Inner:
-    case LibraryValue::Outer: return base ? SingleToText(x, Dec()) : FormatNumber(v, "0.0##", Dec());
-    case LibraryValue::MaterialCost:
-    case LibraryValue::LaborHours:
-    case LibraryValue::Weight: return isWhole(v) ? DoubleToText(v, Dec()) : FormatNumber(v, "0.0###", Dec());
-    case LibraryValue::FitEquivLength: return FormatNumber(v, "0.0", Dec());
-    case LibraryValue::FitWeight: return base ? SingleToText(x, Dec()) : FormatNumber(v, "0.0", Dec());
-    default: return SingleToText(x, Dec());
-    }
 }
 
 void PipeLibraryWindow::DrawRecord()
 {
-    const PipeMaterialRecord& rec = work_[type_];
-    const PipeDiameterEntry empty{};
-    const PipeDiameterEntry& e = slot_ >= 1 ? rec.Diameters[static_cast<std::size_t>(slot_)] : empty;
+    const std::vector<std::string> texts = values_.Draw(work_[type_], slot_);
     ++filling_;
     if (!adding_) typeBox_->setText(PipeTypeEntryText(work_, type_));
-    for (LibBox& b : boxes_) {
-        if (slot_ < 1 && !b.cValue)
-            b.box->setText("");
-        else
-            b.box->setText(ShownText(b, rec, e));
-    }
+    for (LibBox& b : boxes_) b.box->setText(texts[static_cast<std::size_t>(b.value)]);
     --filling_;
     ClearEdits();
 }
 
 void PipeLibraryWindow::ClearEdits()
 {
-    for (LibBox& b : boxes_) {
-        b.edited = false;
-        b.converted.reset();
-        b.convertedText.clear();
-    }
+    values_.ForgetEdits();
     nameEdited_ = false;
 }
 
-double PipeLibraryWindow::AddedValue(const LibBox& b) const
+void PipeLibraryWindow::ConvertWhileAdding(int selector)
 {
-    const std::string text = b.box->Text();
-    if (b.converted && text == b.convertedText) return *b.converted;
-    const double v = TextToDouble(text, Dec());
-    return b.selector >= 0 ? selectors_[static_cast<std::size_t>(b.selector)]->ConvertTo(b.baseUnit, v) : v;
-}
-
-double PipeLibraryWindow::AddedNominal() const
-{
-    const std::string text = Trim(nominalBox_->Text());
-    if (addedNominal_ && text == addedNominalShown_) return *addedNominal_;
-    return selectors_[kDiameter]->ConvertTo("inch", TextToDouble(text, Dec()));
-}
-
-void PipeLibraryWindow::ConvertWhileAdding(int selector, const std::string& oldUnit)
-{
-    // The boxes keep what was typed: shown again in the new unit.
-    const Dimso& d = *selectors_[static_cast<std::size_t>(selector)];
-    auto toBase = [&](const std::string& text, const char* base) {
-        return d.ConvertTo(base, d.ConvertFrom(oldUnit, TextToDouble(text, Dec())));
-    };
-    const PipeMaterialRecord& rec = work_[type_];
-    for (LibBox& b : boxes_) {
-        if (b.selector != selector || b.cValue) continue;
-        const std::string text = b.box->Text();
-        if (Trim(text).empty()) continue;
-        double base = 0;
-        if (!b.edited && slot_ >= 1)
-            base = LibraryMember(rec.Diameters[static_cast<std::size_t>(slot_)], b.kind, b.fitting);
-        else if (b.converted && text == b.convertedText)
-            base = *b.converted;
-        else
-            base = toBase(text, b.baseUnit);
-        PipeDiameterEntry shown{};
-        LibraryMember(shown, b.kind, b.fitting) = static_cast<float>(base);
-        b.convertedText = ShownText(b, rec, shown);
-        b.converted = base;
-        SetText(*b.box, b.convertedText);
-    }
+    // The boxes keep what they hold: shown again in the new unit.
+    for (const auto& [i, text] : values_.ConvertWhileAdding(selector, work_[type_], slot_))
+        SetText(*boxes_[static_cast<std::size_t>(i)].box, text);
     if (selector != kDiameter) return;
-    const std::string typed = Trim(nominalBox_->Text());
-    if (!typed.empty()) {
-        const double inch = addedNominal_ && typed == addedNominalShown_ ? *addedNominal_ : toBase(typed, "inch");
-        addedNominal_ = inch;
-        addedNominalShown_ = NominalText(static_cast<float>(inch));
-        addedNominalText_ = addedNominalShown_;
-    }
     FillDiameterList();
     ++ignoreDiameterClick_;
     nominalBox_->AddItem("");
@@ -708,10 +642,7 @@ void PipeLibraryWindow::ConvertWhileAdding(int selector, const std::string& oldU
 
 bool PipeLibraryWindow::AnyEdit() const
 {
-    if (nameEdited_) return true;
-    for (const LibBox& b : boxes_)
-        if (b.edited) return true;
-    return false;
+    return nameEdited_ || values_.AnyTyped();
 }
 
 FieldAttribute PipeLibraryWindow::RangeOf(const LibBox& b) const
@@ -726,38 +657,19 @@ FieldAttribute PipeLibraryWindow::RangeOf(const LibBox& b) const
     return a;
 }
 
-bool PipeLibraryWindow::ShowsOtherUnit(const LibBox& b) const
-{
-    return b.selector >= 0 && selectors_[static_cast<std::size_t>(b.selector)]->DimsoUnits() != b.baseUnit;
-}
-
-void PipeLibraryWindow::StoreInto(PipeLibrary& lib) const
+void PipeLibraryWindow::StoreInto(PipeLibrary& lib, int slot) const
 {
     PipeMaterialRecord& rec = lib[type_];
     if (nameEdited_ || typeUndefined_ || adding_) rec.Description = PipeNameFromBoxText(typeBox_->Text(), type_);
-    const PipeDiameterEntry none{};
-    const PipeDiameterEntry& shownEntry = slot_ >= 1 ? rec.Diameters[static_cast<std::size_t>(slot_)] : none;
-    for (const LibBox& b : boxes_) {
-        if (!b.edited) continue;
-        // A box edited back to what it was given shows the record's value: it stays to the bit.
-        if ((b.cValue || slot_ >= 1) && !b.converted && b.box->Text() == ShownText(b, rec, shownEntry)) continue;
-        const double v = TextToDouble(b.box->Text(), Dec());
-        if (b.cValue) {
-            if (auto c = CValueToStore(v)) rec.CValue = *c;
-            continue;
-        }
-        if (slot_ < 1) continue;
-        const double base =
-            b.selector >= 0 ? selectors_[static_cast<std::size_t>(b.selector)]->ConvertTo(b.baseUnit, v) : v;
-        LibraryMember(rec.Diameters[static_cast<std::size_t>(slot_)], b.kind, b.fitting) = RoundForLibrary(b.kind, base);
-    }
+    values_.StoreInto(rec, slot);
 }
 
 void PipeLibraryWindow::StoreRecord()
 {
     if (adding_) return;
-    StoreInto(work_);
-    ClearEdits();
+    StoreInto(work_, slot_);
+    values_.Stored(work_[type_], slot_);
+    nameEdited_ = false;
 }
 
 PipeLibraryWindow::LibBox* PipeLibraryWindow::BoxOf(const forms::Control* c)
@@ -935,9 +847,7 @@ void PipeLibraryWindow::StartAdding()
     StoreRecord();
     const std::string name = PipeNameFromBoxText(typeBox_->Text(), type_);
     adding_ = true;
-    addedNominalText_.clear();
-    addedNominal_.reset();
-    addedNominalShown_.clear();
+    values_.ForgetNominal();
     ++ignoreDiameterClick_;
     nominalBox_->AddItem("");
     nominalBox_->setListIndex(nominalBox_->ListCount() - 1);
@@ -971,9 +881,7 @@ void PipeLibraryWindow::LeaveAddMode()
     SetTool("ToolCancel", false);
     recordChanged_ = false;
     ClearEdits();
-    addedNominalText_.clear();
-    addedNominal_.reset();
-    addedNominalShown_.clear();
+    values_.ForgetNominal();
 }
 
 bool PipeLibraryWindow::WriteCandidate(const PipeLibrary& candidate)
@@ -992,47 +900,16 @@ bool PipeLibraryWindow::WriteCandidate(const PipeLibrary& candidate)
 
 void PipeLibraryWindow::Save(bool confirmed)
 {
-    const std::string nominalText = Trim(nominalBox_->Text());
-    if (!nominalText.empty()) {
-        for (int n = 1; n <= 7; ++n) {
-            const std::string t = Trim(Box("txtFitEqLen", n)->Text());
-            if (t.empty() || TextToDouble(t, Dec()) == 0) {
-                Say("All Fitting Equivalent Lengths Should Be Given For the Current Diameter.", MsgIcon::Information,
-                    kInputError);
-                return;
-            }
+    const LibrarySaveRefusal refusal = values_.SaveRefusal(adding_, slot_ >= 1, entries_.empty());
+    if (refusal != LibrarySaveRefusal::None) {
+        const std::string message(LibrarySaveMessage(refusal));
+        if (IsLibraryInputDataError(refusal)) {
+            Say(message, MsgIcon::Information, kInputError);
+        } else {
+            Say(message);
+            nominalBox_->SetFocus();
         }
-    }
-    if (entries_.empty() && !adding_) {
-        Say("At least one diameter with fitting data should be provided for this pipe.", MsgIcon::Information,
-            kInputError);
         return;
-    }
-    const std::string inner = Trim(Box("txtInnerDia")->Text());
-    if (inner.empty() || TextToDouble(inner, Dec()) == 0) {
-        Say("An inner diameter must be entered for this pipe diameter.", MsgIcon::Information, kInputError);
-        return;
-    }
-    std::optional<float> newNominal;
-    if (adding_) {
-        if (nominalText.empty()) {
-            Say("You must enter a value for the new pipe diameter before you can add it to the pipe database.  Please "
-                "enter this diameter or cancel.");
-            nominalBox_->SetFocus();
-            return;
-        }
-        if (!IsNumeric(nominalText, Dec())) {
-            Say("You must enter a numeric value for a new pipe diameter.  Please enter this diameter or cancel.");
-            nominalBox_->SetFocus();
-            return;
-        }
-        const float inch = RoundNominalForLibrary(AddedNominal());
-        if (!(inch > 0)) {
-            Say("A new pipe diameter must be greater than 0.  Please enter this diameter or cancel.");
-            nominalBox_->SetFocus();
-            return;
-        }
-        newNominal = inch;
     }
     if (!confirmed) {
         const MsgResult r =
@@ -1044,21 +921,16 @@ void PipeLibraryWindow::Save(bool confirmed)
     }
     PipeLibrary candidate = work_;
     int shownSlot = slot_;
-    if (newNominal) {
-        // The new diameter starts from the values shown, with every box as it reads now.
-        PipeDiameterEntry entry = slot_ >= 1 ? work_[type_].Diameters[static_cast<std::size_t>(slot_)] : PipeDiameterEntry{};
-        const int keep = slot_;
-        slot_ = 0;
-        StoreInto(candidate);  // name and C value
-        slot_ = keep;
-        for (const LibBox& b : boxes_) {
-            if (b.cValue) continue;
-            if (b.edited || slot_ < 1) LibraryMember(entry, b.kind, b.fitting) = RoundForLibrary(b.kind, AddedValue(b));
-        }
-        entry.NominalDiameter = *newNominal;
+    if (adding_) {
+        // The new diameter starts from the values shown, with every box as it holds now.
+        StoreInto(candidate, 0);  // name and C value
+        const PipeDiameterEntry shown =
+            slot_ >= 1 ? work_[type_].Diameters[static_cast<std::size_t>(slot_)] : PipeDiameterEntry{};
+        PipeDiameterEntry entry = values_.NewDiameter(shown, slot_);
+        entry.NominalDiameter = values_.NewNominalInch();
         shownSlot = InsertDiameterInOrder(candidate[type_], entry).slot;
     } else {
-        StoreInto(candidate);
+        StoreInto(candidate, slot_);
     }
     if (!WriteCandidate(candidate)) return;
     recordChanged_ = false;
@@ -1071,7 +943,7 @@ void PipeLibraryWindow::Save(bool confirmed)
     }
     slot_ = shownSlot;
     ShowCurrent();
-    if (!Trim(nominalBox_->Text()).empty()) SetTool("ToolCancel", false);
+    if (slot_ >= 1) SetTool("ToolCancel", false);  // a diameter of the list is shown
 }
 
 void PipeLibraryWindow::CopyPipe()

@@ -4,10 +4,11 @@
 // costs, labour, weight and the seven fittings.
 //
 // The window edits a working copy of the library read when it opens. Boxes are
-// drawn from the copy in the units of their selectors; a box edited since it was
-// shown is stored into the copy at a navigation key and by Save, converted from
-// the unit shown. Save writes the whole copy (temporary file, rename) and only
-// then replaces the program's shared library; a failed write changes neither.
+// drawn from the copy in the units of their selectors; what the user types is
+// held as a value (library/core/library_boxes.h) and stored into the copy at a
+// navigation key and by Save. Save writes the whole copy (temporary file,
+// rename) and only then replaces the program's shared library; a failed write
+// changes neither.
 
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "library/core/library_boxes.h"
+#include "library/core/pipelibraryedit.h"
 #include "services/color_handler.h"
 #include "services/data_window_links.h"
 #include "services/unit_switch.h"
@@ -31,7 +34,6 @@
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
 #include "project/pipelibrary.h"
-#include "project/pipelibraryedit.h"
 #include "units/ui/dimso.h"
 
 namespace quella {
@@ -59,7 +61,7 @@ struct PipeLibraryContext {
     PipeLibraryLinks links;
 };
 
-class PipeLibraryWindow final : public UnitSwitchWindow {
+class PipeLibraryWindow final : public UnitSwitchWindow, private LibraryUnits {
 public:
     explicit PipeLibraryWindow(PipeLibraryContext context);
     ~PipeLibraryWindow() override;
@@ -111,18 +113,14 @@ private:
         bool guards = false;
         bool convertRange = false;
         std::string unitsHint;  // fixed hint; empty: the selector's unit
-        bool edited = false;
-        // While adding, a unit change converts the box: the value it then
-        // shows, in its base unit, is kept exactly while the text stays.
-        std::optional<double> converted;
-        std::string convertedText;
+        int value = -1;  // the box in values_, which holds what it shows and what was typed
     };
-    // What an add-mode box holds, in its base unit.
-    double AddedValue(const LibBox& b) const;
-    double AddedNominal() const;
-    void ConvertWhileAdding(int selector, const std::string& oldUnit);
+    // LibraryUnits: the selectors as the held values see them.
+    std::string SelectorUnit(int selector) const override;
+    double FromUnit(int selector, const std::string& unit, double value) const override;
+    double ToUnit(int selector, const std::string& unit, double value) const override;
+    void ConvertWhileAdding(int selector);
     void ShowBlankEntry();
-    std::string NominalText(float inch) const;
     int NameLimit() const;
 
     void Build();
@@ -147,13 +145,11 @@ private:
     void ShowCurrent();
     void DrawRecord();
     void ClearBoxes();
-    std::string ShownText(const LibBox& b, const PipeMaterialRecord& rec, const PipeDiameterEntry& e) const;
-    // The edited boxes into a library (the copy, or a candidate for Save).
-    void StoreInto(PipeLibrary& lib) const;
+    // The name and the typed boxes into a library (the copy, or a candidate for Save).
+    void StoreInto(PipeLibrary& lib, int slot) const;
     void StoreRecord();
     void ClearEdits();
     bool AnyEdit() const;
-    bool ShowsOtherUnit(const LibBox& b) const;
     FieldAttribute RangeOf(const LibBox& b) const;
     LibBox* BoxOf(const forms::Control* c);
     bool ConfirmDiscard(int kind);  // -2 diameter, -3 material; true to go on
@@ -182,6 +178,7 @@ private:
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     std::vector<Dimso*> selectors_;
     std::vector<LibBox> boxes_;
+    LibraryBoxValues values_{*this, ctx_.state.DecimalChar};  // what the boxes hold
     std::map<std::pair<std::string, int>, forms::TextBox*> byName_;
 
     PipeLibrary work_;
@@ -191,10 +188,6 @@ private:
     bool recordChanged_ = false;
     bool nameEdited_ = false;
     bool adding_ = false;
-    // The nominal diameter typed while adding, and its value after a unit change.
-    std::string addedNominalText_;
-    std::optional<double> addedNominal_;
-    std::string addedNominalShown_;
     bool typeUndefined_ = false;
     int filling_ = 0;
     int ignoreTypeClick_ = 0;

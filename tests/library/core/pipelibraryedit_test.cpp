@@ -1,4 +1,4 @@
-#include "project/pipelibraryedit.h"
+#include "library/core/pipelibraryedit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "project_test_support.h"
+#include "project/project_test_support.h"
 
 namespace quella {
 namespace {

@@ -1,4 +1,4 @@
-#include "project/pipelibraryedit.h"
+#include "library/core/pipelibraryedit.h"
 
 #include <cmath>
 
