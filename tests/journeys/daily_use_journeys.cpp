@@ -41,8 +41,13 @@ void MainKey(Journey& j, Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlMo
 {
     QWidget* main = MainOf(j);
     ASSERT_NE(main, nullptr);
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    // Start-up may still be bringing the tip to the front after its question:
+    // the main window has the keys once it is active and holds the focus.
+    ASSERT_TRUE(SettleUntil([main] {
+        main->activateWindow();
+        QWidget* focus = QApplication::focusWidget();
+        return QApplication::activeWindow() == main && (!focus || focus->window() == main);
+    })) << "the main window never took the keys";
     QTest::keyClick(main, key, mods);
     Settle();
 }
