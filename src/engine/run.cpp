@@ -33,11 +33,7 @@ constexpr const char* IdleProgressTitle = "Converting...";
 // What the solve shows goes to the progress window and the message boxes.
 class RunSolverHost final : public SolverHost {
 public:
-    RunSolverHost(EngineLinks& links, ProgramState& state, Project& project, const EngineLibrary& library,
-                  AfterCalculationFigures& figures)
-        : links_(links), state_(state), project_(project), library_(library), figures_(figures)
-    {
-    }
+    RunSolverHost(EngineLinks& links, ProgramState& state) : links_(links), state_(state) {}
     void ShowMessage(std::string_view text) override
     {
         if (holding_) {
@@ -123,32 +119,9 @@ public:
     }
     bool LiveLimitTyped() const override { return links_.live && links_.live->LimitTyped(); }
 
-    // The report's figures at the calculated demand, kept for the report; the
-    // solve's own summary writes the pipes, so their velocity pressures are
-    // left as they are.
-    void ComputeSupplyPressureAtDemand() override
-    {
-        figures_.supplyPressureAtDemand = quella::ComputeSupplyPressureAtDemand(project_.SystemData);
-    }
-    void PrepareReportResults() override
-    {
-        std::vector<double> kept;
-        kept.reserve(project_.CalcPipes.size());
-        for (const CalcPipeRecord& r : project_.CalcPipes) kept.push_back(r.VelocityPressure);
-        figures_.velocity = ComputeVelocityFigures(project_, &library_);
-        for (std::size_t j = 0; j < kept.size() && j < project_.CalcPipes.size(); ++j)
-            project_.CalcPipes[j].VelocityPressure = kept[j];
-        figures_.flowingSprinklers = CountFlowingSprinklers(project_);
-        figures_.convergenceTolerance = ConvergenceTolerance(project_.CalculationData, figures_.convergenceTolerance);
-        figures_.computed = true;
-    }
-
 private:
     EngineLinks& links_;
     ProgramState& state_;
-    Project& project_;
-    const EngineLibrary& library_;
-    AfterCalculationFigures& figures_;
     bool holding_ = false, closeHeld_ = false;
     std::vector<std::string> held_;
     bool muted_ = false, mutedClose_ = false;
@@ -606,8 +579,7 @@ bool Engine::RunSolve()
         state_.CalculationError = 1;
         return false;
     }
-    reportFigures_ = {};
-    RunSolverHost host(links_, state_, project_, tables_.Library, reportFigures_);
+    RunSolverHost host(links_, state_);
     auto solve = [&] {
         BeginSizing();
         solver_.AllocateNodeVectors(project_.NodeCount);
@@ -643,7 +615,6 @@ bool Engine::RunSolve()
                 solver_ = solver;
                 solver_.RetryFollows = false;
                 solver_.SecondAttempt = true;
-                reportFigures_ = {};
                 BeginSizing();
                 solve_(context, [this] { return AutoSizePipes(); });
             } else {
@@ -669,7 +640,6 @@ bool Engine::RunSolve()
             solver_ = entrySolver;
             state_.CalculationError = entryError;
             state_.AutoSizeRequested = entrySizing;
-            reportFigures_ = {};
             solver_.PeakingGroupText = group;
             const std::vector<ShutHead> shut = ShutHeadsOutsideGroup(project_, group);
             CopyActivePipeRowsForCalculation();

@@ -1146,8 +1146,6 @@ Step NetworkSolver::OuterTest()
     const float d = Density();
     if (MinHMD() > 0 && d > 0) {
         if (lowestDensity_ == 9999999.0f) {
-            c_.host.ComputeSupplyPressureAtDemand();
-            c_.host.PrepareReportResults();
             StoreNodeAndPipeResults(c_);
             lowestDensity_ = FindLowestDensity(c_);
         }

@@ -351,9 +351,6 @@ public:
     virtual bool LiveLimitTyped() const { return false; }
     // The calculation window's button that opens the live window.
     virtual void DisableDisplayingButton() {}
-    // The report's figures at the calculated demand; nothing is read back.
-    virtual void ComputeSupplyPressureAtDemand() {}
-    virtual void PrepareReportResults() {}
 };
 
 // The project's tables and the engine tables the solve reads, with the state it

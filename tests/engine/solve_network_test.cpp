@@ -31,13 +31,11 @@ public:
     void ShowLiveSubTitle(std::string_view text) override { subTitles.emplace_back(text); }
     void SendLiveCommand(std::string_view word) override { liveCommands.emplace_back(word); }
     void DisableDisplayingButton() override { ++displayingDisabled; }
-    void ComputeSupplyPressureAtDemand() override { ++supplyAtDemand; }
 
     int yields = 0;
     int cancelAtYield = 0;  // 0 = never
     bool live = false;
     int displayingDisabled = 0;
-    int supplyAtDemand = 0;
     std::vector<double> stages;
     std::vector<std::string> statusTexts, subTitles, liveCommands;
 
