@@ -296,7 +296,7 @@ void Engine::RunPass()
     // pass's boost was estimated at.
     if (pj.CalculationData.SupplyMode != 0 && pj.CalculationData.DemandMode != -1)
         lastPumpInflow_ = std::numeric_limits<double>::quiet_NaN();
-    solver_.PumpBoostFlow = 0;
+    solver_.Mends.PumpBoostFlow = 0;
     bool rerun = false;
     for (int pass = 1;; ++pass) {
         if (!RunSolve()) return FailRun(snap);
@@ -359,9 +359,9 @@ void Engine::FinishingPass()
     state_.AutoSizeRequested = 0;
     BackToDisplayUnits();
     state_.CalculationInProgress = 0;
-    project_.TargetMissCount = 0;
-    project_.RequiredHMDPressure = 0;
-    project_.LockedHMDNode = 0;
+    solver_.TargetMissCount = 0;
+    solver_.RequiredHMDPressure = 0;
+    solver_.LockedHMDNode = 0;
     links_.calculation.RefreshResultsGrid();
     runInProgress_ = false;
     SetStage(100);
@@ -592,7 +592,7 @@ bool Engine::RunSolve()
                               std::span<std::int16_t>(tables_.MaterialCValues)};
         RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
         context.workers = &workers;
-        solver_.SecondAttempt = false;
+        solver_.Mends.SecondAttempt = false;
         // A sizing solve, or a Demand solve to a design density, that fails is
         // tried once more from the same start with the steadier rules of a second
         // attempt. The solve writes the project and, of the program state, only
@@ -603,9 +603,9 @@ bool Engine::RunSolve()
             const std::int16_t error = state_.CalculationError;
             const SolverState solver = solver_;
             host.Hold();
-            solver_.RetryFollows = true;
+            solver_.Mends.RetryFollows = true;
             solve_(context, [this] { return AutoSizePipes(); });
-            solver_.RetryFollows = false;
+            solver_.Mends.RetryFollows = false;
             const bool again =
                 state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
             if (again) {
@@ -613,8 +613,8 @@ bool Engine::RunSolve()
                 project_ = project;
                 state_.CalculationError = error;
                 solver_ = solver;
-                solver_.RetryFollows = false;
-                solver_.SecondAttempt = true;
+                solver_.Mends.RetryFollows = false;
+                solver_.Mends.SecondAttempt = true;
                 BeginSizing();
                 solve_(context, [this] { return AutoSizePipes(); });
             } else {

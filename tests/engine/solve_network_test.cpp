@@ -135,7 +135,7 @@ TEST(SolveNetworkTest, FourNodeSupplyGivesTheHandFigures)
     ASSERT_FALSE(s.host.subTitles.empty());
     EXPECT_EQ(s.host.subTitles.front(), "-");
     ASSERT_GE(s.host.liveCommands.size(), 2u);
-    EXPECT_EQ(s.host.liveCommands.size(), 2u * static_cast<std::size_t>(s.f.solver.SolveIterations));
+    EXPECT_EQ(s.host.liveCommands.size(), 2u * static_cast<std::size_t>(s.f.solver.Mends.SolveIterations));
     EXPECT_EQ(s.host.liveCommands[0], "");
     EXPECT_EQ(s.host.liveCommands[1], "Sending Data to Displaying Screen");
 }
@@ -206,7 +206,7 @@ TEST(SolveNetworkTest, GeneratedTreesAndGridsAgreeWithTheReferenceInSupplyMode)
         s.Options(false, 80, 0.0001);
         s.Run();
         const std::string what = (k.grid ? "grid " : "tree ") + std::to_string(s.f.project.CalcPipeCount);
-        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0]) << " " << s.f.solver.SolveIterations;
+        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0]) << " " << s.f.solver.Mends.SolveIterations;
         double worst = 0;
         for (const test::TestNode& n : net.nodes) worst = std::max(worst, std::fabs(s.Pressure(n.number) - ref.pressure.at(n.number)));
         EXPECT_LT(worst, 0.01) << what;
@@ -270,7 +270,7 @@ TEST(SolveNetworkTest, HelperThreadsGiveTheSameSolveToTheBit)
             shared.Run(&workers);
             ASSERT_EQ(one.f.state.CalculationError, 0);
             EXPECT_EQ(shared.f.state.CalculationError, 0);
-            EXPECT_EQ(shared.f.solver.SolveIterations, one.f.solver.SolveIterations);
+            EXPECT_EQ(shared.f.solver.Mends.SolveIterations, one.f.solver.Mends.SolveIterations);
             for (int i = 1; i <= one.f.project.NodeCount; ++i) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.f.project.NodeTable[i].Pressure),
                           std::bit_cast<std::uint64_t>(one.f.project.NodeTable[i].Pressure)) << "node " << i;
@@ -293,7 +293,7 @@ TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
     EXPECT_EQ(s.f.state.CalculationError, 1);
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(s.host.messages[0], "Maximum Iterations Exceeded");
-    EXPECT_EQ(s.f.solver.SolveIterations, 30002);
+    EXPECT_EQ(s.f.solver.Mends.SolveIterations, 30002);
 }
 
 TEST(SolveNetworkTest, CancelReturnsAtOnce)
