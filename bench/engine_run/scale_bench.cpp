@@ -201,7 +201,7 @@ void Calculate(benchmark::State& st, const Case& c)
             const auto t0 = Clock::now();
             SolveNetwork(context, size);
             inSolve += Clock::now() - t0;
-            iterations += context.solver.SolveIterations;
+            iterations += context.solver.Mends.SolveIterations;
             plans = context.solver.Equations.PlansBuilt();
         });
         st.ResumeTiming();
@@ -290,19 +290,23 @@ void Arguments(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_Tree)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
-// A 1000-pipe tree at 65/60 with the helper threads the cores allow and with
-// none; run it also pinned to one core (taskset -c 0), where the first must
-// cost no more than the second.
-void BM_TreeHelpers(benchmark::State& st)
+// A 1000-pipe tree and a grid of about 1000 pipes at 65/60 with the helper
+// threads the cores allow and with none; run it also pinned to fewer cores
+// (taskset -c 0, 0-1, 0-3), where the first must cost no more than the second.
+void Helpers(benchmark::State& st, Shape shape)
 {
-    Case c = Sized(Shape::Tree, 1000);
+    Case c = Sized(shape, 1000);
     c.demand = st.range(0) != 0;
     c.helpers = st.range(1) != 0;
     c.damping = 65, c.minimumDamping = 60;
     st.counters["helpers"] = c.helpers ? RowWorkers::HelpersFor(1000) : 0;
     Calculate(st, c);
 }
+void BM_TreeHelpers(benchmark::State& st) { Helpers(st, Shape::Tree); }
+void BM_GridHelpers(benchmark::State& st) { Helpers(st, Shape::Grid); }
 BENCHMARK(BM_TreeHelpers)->ArgNames({"demand", "helpers"})->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridHelpers)->ArgNames({"demand", "helpers"})->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 
 // The cross main numbered first (as designers do), last, and shuffled: the
