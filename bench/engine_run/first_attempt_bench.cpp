@@ -21,7 +21,6 @@
 #include "bench_check.h"
 #include "engine/design_projects.h"
 #include "engine/headless_run.h"
-#include "engine/row_workers.h"
 #include "engine/solve_network.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
@@ -63,15 +62,12 @@ struct Run {
     int attempts = 0;
 };
 
-// helpers false: the solve works every row on its own thread.
-Run Calculate(const std::filesystem::path& file, bool helpers = true)
+Run Calculate(const std::filesystem::path& file)
 {
     Run run;
     run.result = CalculateStoredProject(
         file, WorkFolder().path,
-        [&run, helpers](SolverContext& c, const std::function<int()>& size) {
-            RowWorkers none(0);
-            if (!helpers) c.workers = &none;
+        [&run](SolverContext& c, const std::function<int()>& size) {
             SolveNetwork(c, size);
             run.iterations += c.solver.Mends.SolveIterations;
             ++run.attempts;
@@ -140,11 +136,11 @@ double Seconds(const std::filesystem::path& file, int times)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / times;
 }
 
-void StoredAgainstGiven(benchmark::State& st, const Design& d, bool helpers = true)
+void StoredAgainstGiven(benchmark::State& st, const Design& d)
 {
     Run run;
     for (auto _ : st) {
-        run = Calculate(d.stored, helpers);
+        run = Calculate(d.stored);
         benchmark::DoNotOptimize(run.result.results.data());
     }
     st.counters["pipes"] = run.project.CalcPipeCount;
@@ -157,8 +153,6 @@ void StoredAgainstGiven(benchmark::State& st, const Design& d, bool helpers = tr
         FailRun(st, failed.messages.empty() ? std::string() : failed.messages.back());
         return;
     }
-    // Processor time counts the helpers' too: the ratio is for the run without them.
-    if (!helpers) return;
     const double stored = Seconds(d.stored, 3), reference = Seconds(d.given, 3);
     st.counters["x given"] = reference > 0 ? stored / reference : 0;
 }
@@ -177,14 +171,5 @@ GRID_BENCH(BM_Grid4x10_BackflowPreventer, CaseFile("grid-4x10-close-heads-densit
 GRID_BENCH(BM_Grid8x10_NoDevice, CaseFile("grid-8x10-close-heads-density-no-device.qlw"));
 GRID_BENCH(BM_Grid33x27_NearlyAThousandPipes, LargeGrid(29, DesignCase::Options::ByHand));
 GRID_BENCH(BM_Grid33x27_ImportOptions_SecondAttempt, LargeGrid(17, DesignCase::Options::DrawingImport));
-
-// The two large grids with the solve working every row on its own thread.
-void BM_Grid33x27_NoHelpers(benchmark::State& st)
-{
-    static const Design byHand = LargeGrid(29, DesignCase::Options::ByHand);
-    static const Design imported = LargeGrid(17, DesignCase::Options::DrawingImport);
-    StoredAgainstGiven(st, st.range(0) != 0 ? imported : byHand, false);
-}
-BENCHMARK(BM_Grid33x27_NoHelpers)->ArgName("secondattempt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

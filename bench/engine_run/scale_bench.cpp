@@ -21,7 +21,6 @@
 
 #include "bench_check.h"
 #include "engine/headless_run.h"
-#include "engine/row_workers.h"
 #include "engine/solve_network.h"
 
 namespace {
@@ -109,7 +108,6 @@ struct Case {
     double tolerance = 0.001;
     int openLines = 2;  // the most remote lines flow, as a design area does; 0 = all
     float closedDraw = 0.1f;  // gpm at each closed head
-    bool helpers = true;      // false: the solve works every row on its own thread
     std::string expectedFailure;  // the message a run meant to fail ends with; empty: it must solve
 };
 
@@ -196,8 +194,6 @@ void Calculate(benchmark::State& st, const Case& c)
         HeadlessLinks links;
         auto engine = std::make_unique<Engine>(*project, state, links.links(), LibraryFolder());
         engine->SetNetworkSolve([&](SolverContext& context, const std::function<int()>& size) {
-            RowWorkers none(0);
-            if (!c.helpers) context.workers = &none;
             const auto t0 = Clock::now();
             SolveNetwork(context, size);
             inSolve += Clock::now() - t0;
@@ -289,25 +285,6 @@ void Arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Tree)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid)->Apply(Arguments)->Unit(benchmark::kMillisecond);
-
-// A 1000-pipe tree and a grid of about 1000 pipes at 65/60 with the helper
-// threads the cores allow and with none; run it also pinned to fewer cores
-// (taskset -c 0, 0-1, 0-3), where the first must cost no more than the second.
-void Helpers(benchmark::State& st, Shape shape)
-{
-    Case c = Sized(shape, 1000);
-    c.demand = st.range(0) != 0;
-    c.helpers = st.range(1) != 0;
-    c.damping = 65, c.minimumDamping = 60;
-    st.counters["helpers"] = c.helpers ? RowWorkers::HelpersFor(1000) : 0;
-    Calculate(st, c);
-}
-void BM_TreeHelpers(benchmark::State& st) { Helpers(st, Shape::Tree); }
-void BM_GridHelpers(benchmark::State& st) { Helpers(st, Shape::Grid); }
-BENCHMARK(BM_TreeHelpers)->ArgNames({"demand", "helpers"})->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridHelpers)->ArgNames({"demand", "helpers"})->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
 
 // The cross main numbered first (as designers do), last, and shuffled: the
 // elimination order makes the work per iteration the same.

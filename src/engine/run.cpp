@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/row_workers.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
 #include "engine/tables_internal.h"
@@ -590,8 +589,6 @@ bool Engine::RunSolve()
                               std::span<const std::int16_t>(tables_.SortedNodeNumbers),
                               tables_.CountedPipes,
                               std::span<std::int16_t>(tables_.MaterialCValues)};
-        RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
-        context.workers = &workers;
         solver_.Mends.SecondAttempt = false;
         // A sizing solve, or a Demand solve to a design density, that fails is
         // tried once more from the same start with the steadier rules of a second

@@ -15,8 +15,6 @@
 
 namespace quella {
 
-class RowWorkers;
-
 // Columns of an element row of the pipe matrix. Every calculation pipe gives two
 // rows, one seen from each end, grouped by their own node in ascending order.
 namespace pm {
@@ -115,25 +113,6 @@ struct AssemblyPlan {
     // Per iteration: the sums and whether an entry exists (a value written was nonzero).
     std::vector<double> values;
     std::vector<char> stored;
-    // Shared among threads: bands of whole equation rows, band b the element
-    // rows bandStarts[b] to bandStarts[b + 1] - 1 and the slots bandSlots[b] to
-    // bandSlots[b + 1] - 1. The rows from bandStarts.back() on (the last
-    // equation row with the rows before it in Demand mode, whose sums run over
-    // all rows) are summed after the bands.
-    std::vector<int> bandStarts, bandSlots;
-    // The equation rows the bands complete, and whether the last band leaves
-    // one open (stored, not counted).
-    int bandRows = 0;
-    bool bandRowOpen = false;
-    // What each band's rows give to the sums over all rows, in row order: the
-    // outlet slopes, the demand and the inflow node's flows. Gathered after the
-    // bands, band by band.
-    struct alignas(64) BandSums {
-        std::vector<std::pair<int, double>> slopes;
-        std::vector<double> demands;
-        std::vector<double> inflowFlows;
-    };
-    std::vector<BandSums> bandSums;
 };
 
 // Settings copied from the project at the start of a fresh pass.
@@ -294,8 +273,6 @@ struct SolverState {
     // its own row and used again for the supply row.
     std::vector<std::pair<int, double>> OutletSlopes;
     AssemblyPlan Assembly;
-    // Scratch of the damped update: the assembly's bands over every element row.
-    std::vector<int> UpdateBandStarts;
     int ElementCount = 0;
     int ElementGroupCount = 0;  // node groups among the element rows
     int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
@@ -448,8 +425,6 @@ struct SolverContext {
     std::span<const std::int16_t> sortedNodeNumbers;  // 0..NodeCount, ascending
     int countedPipes = 0;
     std::span<std::int16_t> materialCValues;  // Hazen-Williams C per material 0..54
-    // Helpers for the per-row work of an iteration; without them it is all done here.
-    RowWorkers* workers = nullptr;
 };
 
 // The numeric value of a node number text ("7", " 12", "10000"); 0 for a text

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/row_workers.h"
 #include "engine/solve_network.h"
 #include "engine/solver_steps.h"
 #include "reference_solver.h"
@@ -67,14 +66,13 @@ struct Solve {
     }
 
     // What the Calculate command and the run do around the solve.
-    void Run(RowWorkers* workers = nullptr)
+    void Run()
     {
         f.state.CalculationError = 0;
         f.state.CalculationCancelled = 0;
         f.solver.BeginCalculation();
         f.solver.ProgressStage = 10;
         auto c = Context();
-        c.workers = workers;
         SolveNetwork(c);
     }
 
@@ -251,37 +249,6 @@ TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)
         }
         EXPECT_EQ(s.f.project.FinalImbalances, imbalances);
     }
-}
-
-// Helper threads share the rows of each iteration; the solve must come out as
-// on one thread, to the bit: the same iterations, pressures, flows and heads.
-TEST(SolveNetworkTest, HelperThreadsGiveTheSameSolveToTheBit)
-{
-    const test::TestNetwork networks[] = {test::MakeTree(6, 9, 3), test::MakeGrid(5, 8)};
-    for (const int helpers : {1, 2, 3})
-    for (const test::TestNetwork& net : networks)
-        for (const bool demand : {false, true}) {
-            SCOPED_TRACE(std::string(demand ? "demand" : "supply") + ", helpers " + std::to_string(helpers));
-            RowWorkers workers(helpers);
-            Solve one(net), shared(net);
-            one.Options(demand, demand ? 7 : 60);
-            shared.Options(demand, demand ? 7 : 60);
-            one.Run();
-            shared.Run(&workers);
-            ASSERT_EQ(one.f.state.CalculationError, 0);
-            EXPECT_EQ(shared.f.state.CalculationError, 0);
-            EXPECT_EQ(shared.f.solver.Mends.SolveIterations, one.f.solver.Mends.SolveIterations);
-            for (int i = 1; i <= one.f.project.NodeCount; ++i) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.f.project.NodeTable[i].Pressure),
-                          std::bit_cast<std::uint64_t>(one.f.project.NodeTable[i].Pressure)) << "node " << i;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.f.project.NodeTable[i].SprinklerFlow),
-                          std::bit_cast<std::uint64_t>(one.f.project.NodeTable[i].SprinklerFlow)) << "node " << i;
-            }
-            for (int e = 1; e <= one.f.solver.ElementCount; ++e)
-                for (const int column : {pm::Flow, pm::Derivative, pm::OwnHead, pm::OtherHead})
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(shared.f.solver.PipeMatrix[e][column]),
-                              std::bit_cast<std::uint64_t>(one.f.solver.PipeMatrix[e][column])) << "row " << e << ", column " << column;
-        }
 }
 
 TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
