@@ -78,7 +78,7 @@ void FullSolve(benchmark::State& state, bool grid, bool demand)
         auto c = f.Context();
         SolveNetwork(c);
         if (f.state.CalculationError != 0) state.SkipWithError("no solution");
-        iterations = f.solver.SolveIterations;
+        iterations = f.solver.Mends.SolveIterations;
     }
     state.counters["pipes"] = f.project.CalcPipeCount;
     state.counters["iterations"] = iterations;

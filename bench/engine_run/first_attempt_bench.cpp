@@ -69,7 +69,7 @@ Run Calculate(const std::filesystem::path& file)
         file, WorkFolder().path,
         [&run](SolverContext& c, const std::function<int()>& size) {
             SolveNetwork(c, size);
-            run.iterations += c.solver.SolveIterations;
+            run.iterations += c.solver.Mends.SolveIterations;
             ++run.attempts;
         },
         &run.project);

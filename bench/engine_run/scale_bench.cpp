@@ -21,7 +21,6 @@
 
 #include "bench_check.h"
 #include "engine/headless_run.h"
-#include "engine/row_workers.h"
 #include "engine/solve_network.h"
 
 namespace {
@@ -109,7 +108,6 @@ struct Case {
     double tolerance = 0.001;
     int openLines = 2;  // the most remote lines flow, as a design area does; 0 = all
     float closedDraw = 0.1f;  // gpm at each closed head
-    bool helpers = true;      // false: the solve works every row on its own thread
     std::string expectedFailure;  // the message a run meant to fail ends with; empty: it must solve
 };
 
@@ -196,12 +194,10 @@ void Calculate(benchmark::State& st, const Case& c)
         HeadlessLinks links;
         auto engine = std::make_unique<Engine>(*project, state, links.links(), LibraryFolder());
         engine->SetNetworkSolve([&](SolverContext& context, const std::function<int()>& size) {
-            RowWorkers none(0);
-            if (!c.helpers) context.workers = &none;
             const auto t0 = Clock::now();
             SolveNetwork(context, size);
             inSolve += Clock::now() - t0;
-            iterations += context.solver.SolveIterations;
+            iterations += context.solver.Mends.SolveIterations;
             plans = context.solver.Equations.PlansBuilt();
         });
         st.ResumeTiming();
@@ -289,21 +285,6 @@ void Arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Tree)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid)->Apply(Arguments)->Unit(benchmark::kMillisecond);
-
-// A 1000-pipe tree at 65/60 with the helper threads the cores allow and with
-// none; run it also pinned to one core (taskset -c 0), where the first must
-// cost no more than the second.
-void BM_TreeHelpers(benchmark::State& st)
-{
-    Case c = Sized(Shape::Tree, 1000);
-    c.demand = st.range(0) != 0;
-    c.helpers = st.range(1) != 0;
-    c.damping = 65, c.minimumDamping = 60;
-    st.counters["helpers"] = c.helpers ? RowWorkers::HelpersFor(1000) : 0;
-    Calculate(st, c);
-}
-BENCHMARK(BM_TreeHelpers)->ArgNames({"demand", "helpers"})->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
 
 // The cross main numbered first (as designers do), last, and shuffled: the
 // elimination order makes the work per iteration the same.

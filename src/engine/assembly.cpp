@@ -1,14 +1,11 @@
 #include "engine/assembly.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
-
-#include "engine/row_workers.h"
 
 namespace quella {
 
@@ -411,60 +408,6 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
     }
     a.values.assign(a.slotColumns.size(), 0.0);
     a.stored.assign(a.slotColumns.size(), 0);
-    a.bandStarts.clear();
-    a.bandSlots.clear();
-}
-
-// Cuts the element rows into bands of whole equation rows, about the same
-// number of rows each, and leaves the last equation row of a Demand solve (with
-// the rows of its node before it) to be summed after them.
-void BuildAssemblyBands(AssemblyPlan& a, int count, int bands)
-{
-    int tail = count + 1;
-    for (int i = 1; i <= count; ++i)
-        if (a.elements[static_cast<std::size_t>(i)].supplyRow) {
-            tail = i;
-            while (tail > 1 && !a.elements[static_cast<std::size_t>(tail) - 1].endsRow &&
-                   !a.elements[static_cast<std::size_t>(tail) - 1].skip)
-                --tail;
-            break;
-        }
-    // A band may start after a row that ends its equation row or after a held
-    // node's row, never inside an equation row.
-    auto opens = [&](int i) {
-        const AssemblyPlan::Element& before = a.elements[static_cast<std::size_t>(i) - 1];
-        return i == 1 || before.endsRow || before.skip;
-    };
-    a.bandStarts.assign(1, 1);
-    const int rows = tail - 1;
-    for (int b = 1; b < bands; ++b) {
-        int i = std::max(a.bandStarts.back(), 1 + static_cast<int>(static_cast<long>(rows) * b / bands));
-        while (i < tail && !opens(i)) ++i;
-        a.bandStarts.push_back(i);
-    }
-    a.bandStarts.push_back(tail);
-    // The slots of each band: those of the equation rows begun before it come
-    // first. The rows the bands complete are those begun before the tail; the
-    // last band's last row stays open only when no rows follow it.
-    a.bandSlots.assign(a.bandStarts.size(), static_cast<int>(a.slotColumns.size()));
-    a.bandRowOpen = false;
-    std::size_t band = 0;
-    int rowsBefore = 0;
-    for (int i = 1; i <= count + 1; ++i) {
-        while (band < a.bandStarts.size() && a.bandStarts[band] == i) {
-            const std::size_t next = static_cast<std::size_t>(rowsBefore) + 1;
-            a.bandSlots[band] = next < a.rows.size() ? a.rows[next].firstSlot : static_cast<int>(a.slotColumns.size());
-            ++band;
-        }
-        if (i == tail) a.bandRows = rowsBefore;
-        if (i <= count) {
-            const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
-            if (x.skip) continue;
-            if (i < tail) a.bandRowOpen = !x.endsRow;
-            if (x.endsRow || x.supplyRow) ++rowsBefore;
-        }
-    }
-    a.bandSums.assign(static_cast<std::size_t>(bands), {});
 }
 
 // One element row's share of the diagonal and the neighbour of its equation
@@ -609,67 +552,7 @@ void AssembleNodalEquations(SolverContext& c)
         std::fill(a.stored.begin(), a.stored.end(), 0);
         return assembleFrom(1, demandStart, 0.0);
     };
-    // The same with the bands' sums worked out on the helpers' threads: the
-    // sums of a slot all come from one band, in the same order, and whatever
-    // runs over all rows (the slopes list, the demand, the inflow's flow) is
-    // gathered afterwards in row order.
-    auto assembleInBands = [&]() -> bool {
-        const int bands = c.workers->Bands();
-        if (static_cast<int>(a.bandStarts.size()) != bands + 1) BuildAssemblyBands(a, count, bands);
-        std::atomic<bool> moved{false};
-        auto band = [&](int b, int first, int last) {
-            double* values = a.values.data();
-            char* stored = a.stored.data();
-            const std::size_t from = static_cast<std::size_t>(a.bandSlots[static_cast<std::size_t>(b)]);
-            const std::size_t to = static_cast<std::size_t>(a.bandSlots[static_cast<std::size_t>(b) + 1]);
-            std::fill(values + from, values + to, 0.0);
-            std::fill(stored + from, stored + to, 0);
-            AssemblyPlan::BandSums& sums = a.bandSums[static_cast<std::size_t>(b)];
-            sums.slopes.clear();
-            sums.demands.clear();
-            sums.inflowFlows.clear();
-            for (int i = first; i <= last; ++i) {
-                const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
-                const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
-                if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) {
-                    moved.store(true, std::memory_order_relaxed);
-                    return;
-                }
-                if (x.skip) continue;
-                double slope;
-                if (AddDerivative(x, el, values, stored, slope)) sums.slopes.emplace_back(x.slopePosition, slope);
-                if (demand) {
-                    if (x.ownIsInflow) sums.inflowFlows.push_back(el[pm::Flow]);
-                    sums.demands.push_back(DemandOf(x, el));
-                }
-                AddFlows(x, el, values, stored);
-            }
-        };
-        c.workers->ForBands(a.bandStarts, band);
-        if (moved.load()) return false;
-        eq.Reset(nodeCount + s.DemandColumnOffset, rhs);
-        slopes.clear();
-        const int tail = a.bandStarts.back();
-        std::fill(a.values.begin() + a.bandSlots.back(), a.values.end(), 0.0);
-        std::fill(a.stored.begin() + a.bandSlots.back(), a.stored.end(), 0);
-        double t = demandStart;
-        double inflowOut = 0;
-        for (const AssemblyPlan::BandSums& sums : a.bandSums) {
-            slopes.insert(slopes.end(), sums.slopes.begin(), sums.slopes.end());
-            for (const double d : sums.demands) t += d;
-            for (const double q : sums.inflowFlows) inflowOut += q;
-        }
-        for (rowsDone = 0; rowsDone < a.bandRows;) emit(++rowsDone);
-        const bool pending = a.bandRowOpen;
-        // Only the last band can end inside an equation row: when no rows follow it.
-        if (tail > count) {
-            if (pending) emit(rowsDone + 1);
-            return true;
-        }
-        return assembleFrom(tail, t, inflowOut);
-    };
-    const bool banded = c.workers && c.workers->Helpers() > 0;
-    if (!(banded ? assembleInBands() : assemble())) {
+    if (!assemble()) {
         BuildAssemblyPlan(a, s, fixed, nodeCount, unknowns, rhs);
         assemble();
     }

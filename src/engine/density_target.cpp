@@ -19,7 +19,7 @@ void ComputeDensityTargetPressure(SolverContext& c)
 {
     SolverState& s = c.solver;
     Project& p = c.project;
-    p.RequiredHMDPressure = 0;
+    s.RequiredHMDPressure = 0;
     const float d = Density(c);
     if (d == 0) return;
 
@@ -51,20 +51,20 @@ void ComputeDensityTargetPressure(SolverContext& c)
         const auto k = texts.SprinklerK(n.NodeNumber);
         if (!k) continue;
         const bool isHmd = n.NodeNumber == s.CurrentHMDNode;
-        if (p.RequiredHMDPressure != 0 && !isHmd && static_cast<float>(n.Pressure) >= pHmd) continue;
+        if (s.RequiredHMDPressure != 0 && !isHmd && static_cast<float>(n.Pressure) >= pHmd) continue;
         const double g = std::pow(d * n.Area / *k, 2);
-        if (g < p.RequiredHMDPressure && !isHmd) continue;
-        p.RequiredHMDPressure = g;
+        if (g < s.RequiredHMDPressure && !isHmd) continue;
+        s.RequiredHMDPressure = g;
         if (static_cast<float>(n.Area) > aMax || aMax == 0) aMax = static_cast<float>(n.Area);
         if (static_cast<float>(n.KFactor) < kMin || kMin == 0) kMin = static_cast<float>(n.KFactor);
     }
 
     if (s.PressureRaiseCount <= 6 && s.CurrentHMDNode != 0 && aMax != 0) {
         // An HMD node missing from the table leaves the requirement as it is.
-        if (kHmd != 0) p.RequiredHMDPressure *= std::sqrt(aMin / aMax) * std::sqrt(kMin / kHmd);
+        if (kHmd != 0) s.RequiredHMDPressure *= std::sqrt(aMin / aMax) * std::sqrt(kMin / kHmd);
         s.PressureRaiseCount += 1;
     }
-    if (static_cast<float>(p.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) s.settings.HMDTargetPressure = p.RequiredHMDPressure;
+    if (static_cast<float>(s.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) s.settings.HMDTargetPressure = s.RequiredHMDPressure;
 }
 
 void RaiseTargetForDesignDensity(SolverContext& c)
@@ -81,7 +81,7 @@ void LockLowestDensityNode(SolverContext& c)
 {
     SolverState& s = c.solver;
     Project& p = c.project;
-    p.LockedHMDNode = 0;
+    s.LockedHMDNode = 0;
     const NodeKFactorTexts texts(c);
     int candidate = 0;
     double lowest = 0;
@@ -106,16 +106,16 @@ void LockLowestDensityNode(SolverContext& c)
     if (candidate != 0) {
         const NodeRecord& n = Node(p, candidate);
         if (const auto k = texts.SprinklerK(n.NodeNumber)) {
-            p.RequiredHMDPressure = std::pow(d * n.Area / *k, 2);
-            if (static_cast<float>(p.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) {
-                s.CurrentHMDPressure = p.RequiredHMDPressure;
-                s.settings.HMDTargetPressure = p.RequiredHMDPressure;
+            s.RequiredHMDPressure = std::pow(d * n.Area / *k, 2);
+            if (static_cast<float>(s.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) {
+                s.CurrentHMDPressure = s.RequiredHMDPressure;
+                s.settings.HMDTargetPressure = s.RequiredHMDPressure;
             }
         }
-        p.LockedHMDNode = n.NodeNumber;
+        s.LockedHMDNode = n.NodeNumber;
     }
     ComputeDensityTargetPressure(c);
-    p.RequiredHMDPressure = s.settings.HMDTargetPressure;
+    s.RequiredHMDPressure = s.settings.HMDTargetPressure;
     s.CurrentHMDPressure = s.settings.HMDTargetPressure;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/interfaces.h"
-#include "engine/report_figures.h"
 #include "engine/solver_state.h"
 #include "engine/tables.h"
 #include "project/records.h"
@@ -173,9 +172,6 @@ public:
     // Flow into the pump at the last boost computed for a further pass.
     double LastPumpInflow() const { return lastPumpInflow_; }
 
-    // What the solver's report hooks computed in the last solve.
-    const AfterCalculationFigures& ReportFigures() const { return reportFigures_; }
-
 private:
     struct RunSnapshot;
     void RunPass();
@@ -219,7 +215,6 @@ private:
     // to the second pass of a run with a pump curve.
     SolverState solver_;
     NetworkSolve solve_;
-    AfterCalculationFigures reportFigures_;
     bool runInProgress_ = false;
     bool finishingDeferred_ = false;
     // Kept from calculation to calculation, so that an unchanged network with a

@@ -55,11 +55,11 @@ ElementFlowPass::ElementFlowPass(SolverContext& c) : s_(c.solver)
     const std::size_t rows = static_cast<std::size_t>(std::max(s_.ElementCount, 0)) + 1;
     s_.FlowComputed.assign(rows, 0);
     s_.Row(s_.ElementCount);  // every row the pass visits exists
-    // Nothing grows while the rows are worked, so that threads can share them.
+    // Sized once for the pass.
     if (s_.ConductancePowers.size() < rows) s_.ConductancePowers.resize(rows, {std::numeric_limits<double>::quiet_NaN(), 0.0});
 }
 
-void ElementFlowPass::Element(int e, int firstShared)
+void ElementFlowPass::Element(int e)
 {
     SolverState& s = s_;
     const auto& inflow = s.settings.SolverInflowNodes;
@@ -86,7 +86,7 @@ void ElementFlowPass::Element(int e, int firstShared)
     // The row of the pipe's other end has the same law with the head
     // difference reversed: its flow is this one turned round.
     const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
-    const bool twinDone = twin >= firstShared && twin < e && computed[static_cast<std::size_t>(twin)] &&
+    const bool twinDone = twin >= 1 && twin < e && computed[static_cast<std::size_t>(twin)] &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other && s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
                           s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
                           s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] - s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] == -dP;

@@ -57,10 +57,7 @@ void ComputeElementFlows(SolverContext& c);
 class ElementFlowPass {
 public:
     explicit ElementFlowPass(SolverContext& c);
-    // A row takes its twin's flow only when the twin is at or after
-    // firstShared, so that rows worked on another thread are never read; the
-    // flow worked out afresh is the same to the bit.
-    void Element(int e, int firstShared = 1);
+    void Element(int e);
 
 private:
     SolverState& s_;

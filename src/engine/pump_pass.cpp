@@ -112,7 +112,7 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
         // Settled when the flow into the pump is the one the solve's boost was
         // taken at (a solve that added no boost of its own: the last boost's).
         const bool boostAtThisFlow =
-            solver_.PumpBoostApplied != -1 || std::fabs(solver_.PumpBoostFlow - q) < 0.1;
+            solver_.PumpBoostApplied != -1 || std::fabs(solver_.Mends.PumpBoostFlow - q) < 0.1;
         if (inflow && state_.PumpCurveActive == -1 && std::fabs(lastPumpInflow_ - q) < 0.1 && boostAtThisFlow) {
             // The boost the solve added to the inflow pressure is the one the
             // records take off again, so the inflow node keeps the pressure given.
@@ -124,7 +124,7 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
             boost = PumpCurvePressure(cd.PumpCoefficients, q);
             lastPumpInflow_ = q;
             if (cd.SupplyMode != 0 && cd.DemandMode != -1) {
-                solver_.PumpBoostFlow = q;
+                solver_.Mends.PumpBoostFlow = q;
                 state_.PumpCurveActive = -1;
                 return PumpPassOutcome::AnotherPass;
             }

@@ -1,7 +1,6 @@
 #pragma once
 // Figures the report prints from the stored state of a project and its last
-// calculation. Pure functions: the solver's report hooks and the report's data
-// preparation call the same ones.
+// calculation. Pure functions the report's data preparation calls.
 #include "engine/tables.h"
 #include "project/records.h"
 
@@ -36,15 +35,5 @@ int CountFlowingSprinklers(const Project& project);
 // The convergence limit in force: the maximum node pressure imbalance when
 // that option is set, else the average one, else `previous`.
 double ConvergenceTolerance(const CalculationRecord& calc, double previous);
-
-// The figures the solver's report hooks leave from a calculation: the functions
-// above over the project as the solve stands when it calls them.
-struct AfterCalculationFigures {
-    bool computed = false;  // the hooks ran in the last solve
-    double supplyPressureAtDemand = 0;  // psi
-    VelocityFigures velocity;
-    int flowingSprinklers = 0;
-    double convergenceTolerance = 0;  // psi
-};
 
 }  // namespace quella

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/row_workers.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
 #include "engine/tables_internal.h"
@@ -33,11 +32,7 @@ constexpr const char* IdleProgressTitle = "Converting...";
 // What the solve shows goes to the progress window and the message boxes.
 class RunSolverHost final : public SolverHost {
 public:
-    RunSolverHost(EngineLinks& links, ProgramState& state, Project& project, const EngineLibrary& library,
-                  AfterCalculationFigures& figures)
-        : links_(links), state_(state), project_(project), library_(library), figures_(figures)
-    {
-    }
+    RunSolverHost(EngineLinks& links, ProgramState& state) : links_(links), state_(state) {}
     void ShowMessage(std::string_view text) override
     {
         if (holding_) {
@@ -123,32 +118,9 @@ public:
     }
     bool LiveLimitTyped() const override { return links_.live && links_.live->LimitTyped(); }
 
-    // The report's figures at the calculated demand, kept for the report; the
-    // solve's own summary writes the pipes, so their velocity pressures are
-    // left as they are.
-    void ComputeSupplyPressureAtDemand() override
-    {
-        figures_.supplyPressureAtDemand = quella::ComputeSupplyPressureAtDemand(project_.SystemData);
-    }
-    void PrepareReportResults() override
-    {
-        std::vector<double> kept;
-        kept.reserve(project_.CalcPipes.size());
-        for (const CalcPipeRecord& r : project_.CalcPipes) kept.push_back(r.VelocityPressure);
-        figures_.velocity = ComputeVelocityFigures(project_, &library_);
-        for (std::size_t j = 0; j < kept.size() && j < project_.CalcPipes.size(); ++j)
-            project_.CalcPipes[j].VelocityPressure = kept[j];
-        figures_.flowingSprinklers = CountFlowingSprinklers(project_);
-        figures_.convergenceTolerance = ConvergenceTolerance(project_.CalculationData, figures_.convergenceTolerance);
-        figures_.computed = true;
-    }
-
 private:
     EngineLinks& links_;
     ProgramState& state_;
-    Project& project_;
-    const EngineLibrary& library_;
-    AfterCalculationFigures& figures_;
     bool holding_ = false, closeHeld_ = false;
     std::vector<std::string> held_;
     bool muted_ = false, mutedClose_ = false;
@@ -323,7 +295,7 @@ void Engine::RunPass()
     // pass's boost was estimated at.
     if (pj.CalculationData.SupplyMode != 0 && pj.CalculationData.DemandMode != -1)
         lastPumpInflow_ = std::numeric_limits<double>::quiet_NaN();
-    solver_.PumpBoostFlow = 0;
+    solver_.Mends.PumpBoostFlow = 0;
     bool rerun = false;
     for (int pass = 1;; ++pass) {
         if (!RunSolve()) return FailRun(snap);
@@ -386,9 +358,9 @@ void Engine::FinishingPass()
     state_.AutoSizeRequested = 0;
     BackToDisplayUnits();
     state_.CalculationInProgress = 0;
-    project_.TargetMissCount = 0;
-    project_.RequiredHMDPressure = 0;
-    project_.LockedHMDNode = 0;
+    solver_.TargetMissCount = 0;
+    solver_.RequiredHMDPressure = 0;
+    solver_.LockedHMDNode = 0;
     links_.calculation.RefreshResultsGrid();
     runInProgress_ = false;
     SetStage(100);
@@ -606,8 +578,7 @@ bool Engine::RunSolve()
         state_.CalculationError = 1;
         return false;
     }
-    reportFigures_ = {};
-    RunSolverHost host(links_, state_, project_, tables_.Library, reportFigures_);
+    RunSolverHost host(links_, state_);
     auto solve = [&] {
         BeginSizing();
         solver_.AllocateNodeVectors(project_.NodeCount);
@@ -618,9 +589,7 @@ bool Engine::RunSolve()
                               std::span<const std::int16_t>(tables_.SortedNodeNumbers),
                               tables_.CountedPipes,
                               std::span<std::int16_t>(tables_.MaterialCValues)};
-        RowWorkers workers(RowWorkers::HelpersFor(project_.CalcPipeCount));
-        context.workers = &workers;
-        solver_.SecondAttempt = false;
+        solver_.Mends.SecondAttempt = false;
         // A sizing solve, or a Demand solve to a design density, that fails is
         // tried once more from the same start with the steadier rules of a second
         // attempt. The solve writes the project and, of the program state, only
@@ -631,9 +600,9 @@ bool Engine::RunSolve()
             const std::int16_t error = state_.CalculationError;
             const SolverState solver = solver_;
             host.Hold();
-            solver_.RetryFollows = true;
+            solver_.Mends.RetryFollows = true;
             solve_(context, [this] { return AutoSizePipes(); });
-            solver_.RetryFollows = false;
+            solver_.Mends.RetryFollows = false;
             const bool again =
                 state_.CalculationError == 1 && solver_.settings.SolveMode == DemandMode && !CancelRequested();
             if (again) {
@@ -641,9 +610,8 @@ bool Engine::RunSolve()
                 project_ = project;
                 state_.CalculationError = error;
                 solver_ = solver;
-                solver_.RetryFollows = false;
-                solver_.SecondAttempt = true;
-                reportFigures_ = {};
+                solver_.Mends.RetryFollows = false;
+                solver_.Mends.SecondAttempt = true;
                 BeginSizing();
                 solve_(context, [this] { return AutoSizePipes(); });
             } else {
@@ -669,7 +637,6 @@ bool Engine::RunSolve()
             solver_ = entrySolver;
             state_.CalculationError = entryError;
             state_.AutoSizeRequested = entrySizing;
-            reportFigures_ = {};
             solver_.PeakingGroupText = group;
             const std::vector<ShutHead> shut = ShutHeadsOutsideGroup(project_, group);
             CopyActivePipeRowsForCalculation();

@@ -42,6 +42,8 @@ constexpr double GroupDecidingTolerance = 0.0001;
 // the HMD node there.
 constexpr double HoldMargin = 0.01;
 
+// The solve's numbered steps, each under its number; step 1, the start of a
+// solve, is Run itself, and Return leaves the solve.
 enum class Step {
     PassStart = 2,
     RoundEntry = 3,
@@ -68,7 +70,8 @@ struct Device {
 class NetworkSolver {
 public:
     NetworkSolver(SolverContext& c, const std::function<int()>& autoSize)
-        : c_(c), s_(c.solver), set_(c.solver.settings), p_(c.project), st_(c.state), autoSize_(autoSize)
+        : c_(c), s_(c.solver), set_(c.solver.settings), p_(c.project), st_(c.state), m_(c.solver.Mends),
+          autoSize_(autoSize)
     {
     }
 
@@ -153,7 +156,7 @@ private:
     // An iteration run the HMD tracking starts.
     Step TrackedRun()
     {
-        trackedSinceSizing_ = true;
+        m_.TrackedSinceSizing = true;
         return Step::IterationStart;
     }
     Step DemandChecks();
@@ -172,79 +175,48 @@ private:
     SolverSettings& set_;
     Project& p_;
     ProgramState& st_;
+    // Our own rules beside the numbered steps, with what each is for.
+    SolverMends& m_;
     const std::function<int()>& autoSize_;
     // Set when the linear solve restarted the solution: the nested solve's
-    // results are what the caller keeps.
+    // results are what the caller keeps, and this one stops.
     bool ended_ = false;
 
-    bool raisedTargetPass_ = false;
-    bool peakingDone_ = false;
-    // Peaking shut heads in this solve; later passes keep them shut.
-    bool groupKept_ = false;
-    // The run that decides the group kept: asked for, under way, and the head
-    // it found lowest (0 until it converged).
-    bool groupRunDone_ = false;
-    bool groupRun_ = false;
-    int decidedHead_ = 0;
-    bool forceTracking_ = false;
-    bool devicesAdjusted_ = false;
-    int deviceReopenings_ = 0;
-    int balanceReopenings_ = 0;
-    double workingTarget_ = 0;
-    double savedHMDPressure_ = 0;
-    double lowestPressure_ = 0;
-    float lowestDensity_ = 0;
+    // The working values of one call, as the steps name them. Pressures in
+    // psi, densities in gpm/ft², flows in gpm.
+    bool raisedTargetPass_ = false;  // a pass after a target raise
+    bool peakingDone_ = false;       // the peaking step ran in this pass
+    bool forceTracking_ = false;     // the target check sends the round to the tracking
+    bool devicesAdjusted_ = false;   // the device step changed an element length
+    double workingTarget_ = 0;       // psi
+    double savedHMDPressure_ = 0;    // psi
+    double lowestPressure_ = 0;      // psi, of a sprinkler (Demand checks)
+    float lowestDensity_ = 0;        // gpm/ft²
     float previousLowestDensity_ = 0;
     bool densityStuck_ = false;
     double raiseFactor_ = 1.0;
     int sameHMDRuns_ = 0;
-    int runNode_ = 0;
+    int runNode_ = 0;  // the node of the run sameHMDRuns_ counts
     int stableRuns_ = 0;
-    double lastShortfall_ = 0;
+    double lastShortfall_ = 0;  // psi below the target
     bool shortfallSeen_ = false;
     bool shortfallRetried_ = false;
     int stallCount_ = 0;
-    int sizesChanged_ = 0;
+    int sizesChanged_ = 0;  // the last result of the sizing step
+    // The bisection of the starting pressure (psi).
     int switchCount_ = 0;
     int bisectCount_ = 0;
     float trialAnchor_ = 0, trialBefore_ = 0, trialLast_ = 0, trialStep_ = 0;
-    int lockCheckNode_ = 0;
-    double previousLargestCorrection_ = 0;
-    double estimatedInflow_ = 0;
-    double sumKRoot7_ = 0;
-    long stepsWithoutIteration_ = 0;
-    std::vector<double> solvedHeads_;
-    struct LockedRaise {
-        int locked = 0, hmd = 0;
-        float target = 0, density = 0;
-        bool operator==(const LockedRaise&) const = default;
-    };
-    std::vector<LockedRaise> lockedRaises_;
-    // The calculation pipes as a sizing solve began: when peaking shuts heads,
-    // the sizes begin again from these, so that they are chosen for the group
-    // kept and not for the heads shut.
-    std::vector<CalcPipeRecord> startingPipes_;
-    // The round review follows an iteration run (not a round's single iteration).
-    bool afterIterationRun_ = false;
-    // The HMD tracking started an iteration run after the last sizing step, so
-    // the sizes have not yet seen the head or target it moved to.
-    bool trackedSinceSizing_ = false;
-    // The last iteration run met the criteria; cleared when a run or pass begins.
-    bool lastRunConverged_ = false;
-    // Confirming iterations in a row, each after a converged run, that measured
-    // no more than the hold's lift; cleared by a new pass or new sizes.
-    int liftOnlyConfirmations_ = 0;
-    // The converged run's heads at the last confirming iteration that measured
-    // more than the tolerance, and what it measured; cleared as
-    // liftOnlyConfirmations_ is.
-    std::vector<double> confirmedHeads_;
-    double confirmedLargest_ = 0;
+    int lockCheckNode_ = 0;  // the HMD node remembered at the last lock check
+    double previousLargestCorrection_ = 0;  // psi
+    double estimatedInflow_ = 0;  // gpm
+    double sumKRoot7_ = 0;  // gpm: K x sqrt(7) summed over the sprinklers
 };
 
 void NetworkSolver::KeepSolvedHeads()
 {
-    solvedHeads_.assign(static_cast<std::size_t>(s_.ElementCount) + 1, 0.0);
-    for (int e = 1; e <= s_.ElementCount; ++e) solvedHeads_[static_cast<std::size_t>(e)] = s_.Row(e)[pm::OwnHead];
+    m_.SolvedHeads.assign(static_cast<std::size_t>(s_.ElementCount) + 1, 0.0);
+    for (int e = 1; e <= s_.ElementCount; ++e) m_.SolvedHeads[static_cast<std::size_t>(e)] = s_.Row(e)[pm::OwnHead];
 }
 
 bool NetworkSolver::SameHeads(const std::vector<double>& a, const std::vector<double>& b) const
@@ -258,9 +230,9 @@ bool NetworkSolver::SameHeads(const std::vector<double>& a, const std::vector<do
 bool NetworkSolver::HeadsMovedSinceSolve() const
 {
     // Lifting a sprinkler by up to 0.01 psi to the target counts as meeting it.
-    if (static_cast<int>(solvedHeads_.size()) != s_.ElementCount + 1) return true;
+    if (static_cast<int>(m_.SolvedHeads.size()) != s_.ElementCount + 1) return true;
     for (int e = 1; e <= s_.ElementCount; ++e)
-        if (std::fabs(solvedHeads_[static_cast<std::size_t>(e)] - s_.PipeMatrix[static_cast<std::size_t>(e)][pm::OwnHead]) > 0.02) return true;
+        if (std::fabs(m_.SolvedHeads[static_cast<std::size_t>(e)] - s_.PipeMatrix[static_cast<std::size_t>(e)][pm::OwnHead]) > 0.02) return true;
     return false;
 }
 
@@ -279,23 +251,23 @@ std::vector<Device> NetworkSolver::Devices() const
 
 bool NetworkSolver::ReopenDevicesOffTheirLoss()
 {
-    if (deviceReopenings_ >= DeviceReopeningLimit) return false;
+    if (m_.DeviceReopenings >= DeviceReopeningLimit) return false;
     const std::vector<DeviceDropFault> off = DeviceDropsOffTheirLoss(p_);
     if (off.empty()) return false;
-    ++deviceReopenings_;
+    ++m_.DeviceReopenings;
     for (const DeviceDropFault& f : off) {
         const std::size_t share = static_cast<std::size_t>(f.device);
         if (share >= s_.DeviceFlowShare.size()) s_.DeviceFlowShare.resize(share + 1, 1.0);
         s_.DeviceFlowShare[share] = 1.0;
     }
     devicesAdjusted_ = false;
-    afterIterationRun_ = false;
+    m_.AfterIterationRun = false;
     return true;
 }
 
 bool NetworkSolver::KeepBalancing()
 {
-    if (balanceReopenings_ >= BalanceReopeningLimit) return false;
+    if (m_.BalanceReopenings >= BalanceReopeningLimit) return false;
     // An open head at or below 0 psi does not flow: the run refuses such an
     // answer whatever its balance, and its figures stay as they were.
     for (int e = 1; e <= s_.ElementCount; ++e)
@@ -307,10 +279,10 @@ bool NetworkSolver::KeepBalancing()
     // Once balancing, the solve balances to the bound; before, only a clearly
     // unbalanced solution starts it, so that one that balances about as well
     // as a sound solve of its kind keeps its figures.
-    const double trigger = s_.BalanceBound > 0 ? bound : std::max(MinimumUnbalance, UnbalanceShareOfInflow * inflow);
+    const double trigger = m_.BalanceBound > 0 ? bound : std::max(MinimumUnbalance, UnbalanceShareOfInflow * inflow);
     if (!(LargestBalanceFault(c_) > trigger)) return false;
-    ++balanceReopenings_;
-    s_.BalanceBound = bound;
+    ++m_.BalanceReopenings;
+    m_.BalanceBound = bound;
     return true;
 }
 
@@ -402,23 +374,22 @@ bool NetworkSolver::Solve()
 
 void NetworkSolver::Run()
 {
+    m_.BeginSolve();
     s_.TrialCount = 0;
     s_.PressureRaiseCount = 0;
-    s_.SolveIterations = 0;
     // A solve starts from the same state every time, so that the same data
     // solved twice give the same results.
     s_.PreviousAverageCorrection = 0;
     std::fill(s_.PreviousCorrectionSign.begin(), s_.PreviousCorrectionSign.end(), 0);
     std::fill(s_.PressureCorrections.begin(), s_.PressureCorrections.end(), 0.0);
     raiseFactor_ = 1.0;
-    s_.BalanceBound = 0;
-    if (Sizing()) startingPipes_ = p_.CalcPipes;
+    if (Sizing()) m_.StartingPipes = p_.CalcPipes;
 
     Step step = Step::PassStart;
     while (step != Step::Return && !ended_) {
         if (step == Step::IterationLoop) {
-            stepsWithoutIteration_ = 0;
-        } else if (++stepsWithoutIteration_ > StepsWithoutIterationLimit) {
+            m_.StepsWithoutIteration = 0;
+        } else if (++m_.StepsWithoutIteration > StepsWithoutIterationLimit) {
             Fail(MaximumIterationsMessage);
             return;
         }
@@ -445,16 +416,16 @@ void NetworkSolver::Run()
 Step NetworkSolver::PassStart()
 {
     if (!raisedTargetPass_) {
-        p_.LockedHMDNode = 0;
+        s_.LockedHMDNode = 0;
         s_.HoldLockedHMD = 0;
-        p_.RequiredHMDPressure = 0;
+        s_.RequiredHMDPressure = 0;
     }
     s_.CurrentHMDNode = 0;
     peakingDone_ = false;
-    lastRunConverged_ = false;
-    liftOnlyConfirmations_ = 0;
-    confirmedHeads_.clear();
-    p_.TargetMissCount = 0;
+    m_.LastRunConverged = false;
+    m_.LiftOnlyConfirmations = 0;
+    m_.ConfirmedHeads.clear();
+    s_.TargetMissCount = 0;
     s_.TrialPressure = 0.1f;
     trialStep_ = 0.001f;
 
@@ -469,7 +440,7 @@ Step NetworkSolver::PassStart()
     }
 
     BuildPipeMatrix(c_);
-    if (groupKept_) ClearShutHeads();
+    if (m_.GroupKept) ClearShutHeads();
     BuildDeviceMatrix(c_);
     if (!raisedTargetPass_) PrepareSolverSettings(c_);
 
@@ -482,9 +453,9 @@ Step NetworkSolver::PassStart()
             const auto& k = p_.CalculationData.PumpCoefficients;
             // A further pass of the run takes the boost at the flow the last
             // pass sent through the pump.
-            const double q = s_.PumpBoostFlow > 0 ? s_.PumpBoostFlow : estimatedInflow_;
+            const double q = m_.PumpBoostFlow > 0 ? m_.PumpBoostFlow : estimatedInflow_;
             s_.PumpBoost = static_cast<float>(PumpCurvePressure(k, q));
-            s_.PumpBoostFlow = q;
+            m_.PumpBoostFlow = q;
         }
     }
 
@@ -493,7 +464,7 @@ Step NetworkSolver::PassStart()
 
     if (Demand()) {
         ChooseInitialHMDNode(c_);
-        if (p_.RequiredHMDPressure == 0) RaiseTargetForDesignDensity(c_);
+        if (s_.RequiredHMDPressure == 0) RaiseTargetForDesignDensity(c_);
     }
     ResetDamping();
     std::fill(s_.DeviceFlowShare.begin(), s_.DeviceFlowShare.end(), 1.0);
@@ -508,7 +479,7 @@ Step NetworkSolver::RoundEntry()
     // straight into the iteration.
     if (Sizing()) {
         sizesChanged_ = 0;
-        trackedSinceSizing_ = false;
+        m_.TrackedSinceSizing = false;
         if (Demand() && autoSize_) sizesChanged_ = autoSize_();
         if (sizesChanged_ == 0) {
             // After a converged run this iteration only confirms it. What it
@@ -517,7 +488,7 @@ Step NetworkSolver::RoundEntry()
             // when the confirmation after the run before found the same, the
             // runs only converge back and forth, so the run's own measures
             // stand.
-            const bool confirming = lastRunConverged_;
+            const bool confirming = m_.LastRunConverged;
             const double largest = s_.LargestCorrection, average = s_.AverageCorrection;
             const int notConverged = s_.NotConverged;
             ComputeConductances(c_);
@@ -530,20 +501,20 @@ Step NetworkSolver::RoundEntry()
             StoreNodeAndPipeResults(c_);
             if (confirming) {
                 const bool undone = s_.NotConverged == 1 || s_.LargestCorrection > set_.ConvergenceTolerance;
-                liftOnlyConfirmations_ = undone && s_.LargestCorrection <= HoldMargin ? liftOnlyConfirmations_ + 1 : 0;
+                m_.LiftOnlyConfirmations = undone && s_.LargestCorrection <= HoldMargin ? m_.LiftOnlyConfirmations + 1 : 0;
                 // However many heads the hold lifted at once: when the run
                 // after the last such confirmation converged back to the
                 // heads that confirmation started from, and this one measures
                 // what that one did, the confirmation found only the lift, and
                 // the rounds would repeat for ever.
-                const bool cycled = undone && s_.LargestCorrection == confirmedLargest_ && SameHeads(confirmedHeads_, solvedHeads_);
+                const bool cycled = undone && s_.LargestCorrection == m_.ConfirmedLargest && SameHeads(m_.ConfirmedHeads, m_.SolvedHeads);
                 if (undone) {
-                    confirmedHeads_ = solvedHeads_;
-                    confirmedLargest_ = s_.LargestCorrection;
+                    m_.ConfirmedHeads = m_.SolvedHeads;
+                    m_.ConfirmedLargest = s_.LargestCorrection;
                 } else {
-                    confirmedHeads_.clear();
+                    m_.ConfirmedHeads.clear();
                 }
-                if (liftOnlyConfirmations_ >= 2 || cycled) {
+                if (m_.LiftOnlyConfirmations >= 2 || cycled) {
                     s_.LargestCorrection = largest;
                     s_.AverageCorrection = average;
                     s_.NotConverged = notConverged;
@@ -554,8 +525,8 @@ Step NetworkSolver::RoundEntry()
     }
     if (sizesChanged_ != 0) {
         UpdatePipeMatrixSizes(c_);
-        liftOnlyConfirmations_ = 0;
-        confirmedHeads_.clear();
+        m_.LiftOnlyConfirmations = 0;
+        m_.ConfirmedHeads.clear();
     }
     ComputeConductances(c_);
     return Step::IterationStart;
@@ -569,7 +540,7 @@ Step NetworkSolver::IterationStart()
         ApplyStartingPressures(c_);
     }
     ResetDamping();
-    lastRunConverged_ = false;
+    m_.LastRunConverged = false;
     ComputeConductances(c_);
     ComputeElementFlows(c_);
     s_.HardIterationCap = 30001;
@@ -585,18 +556,22 @@ Step NetworkSolver::IterationLoop()
     struct GroupRunTolerance {
         NetworkSolver& solver;
         double kept;
-        explicit GroupRunTolerance(NetworkSolver& n) : solver(n), kept(n.set_.ConvergenceTolerance)
+        bool groupRun;
+        explicit GroupRunTolerance(NetworkSolver& n)
+            : solver(n), kept(n.set_.ConvergenceTolerance), groupRun(n.m_.GroupRun)
         {
-            if (solver.groupRun_) solver.set_.ConvergenceTolerance = GroupDecidingTolerance;
+            if (groupRun) solver.set_.ConvergenceTolerance = GroupDecidingTolerance;
         }
         ~GroupRunTolerance()
         {
-            if (!solver.groupRun_) return;
+            if (!groupRun) return;
             solver.set_.ConvergenceTolerance = kept;
-            solver.groupRun_ = false;
-            if (solver.lastRunConverged_) {
+            // A restarted solution's own solve has ended the run.
+            if (solver.ended_) return;
+            solver.m_.GroupRun = false;
+            if (solver.m_.LastRunConverged) {
                 StoreNodeAndPipeResults(solver.c_);
-                solver.decidedHead_ = solver.LowestPressureSprinkler();
+                solver.m_.DecidedHead = solver.LowestPressureSprinkler();
             }
         }
     } tolerance(*this);
@@ -606,10 +581,10 @@ Step NetworkSolver::IterationLoop()
             c_.host.SendLiveCommand(LiveCommandWord);
         }
         s_.IterationCount += 1;
-        s_.SolveIterations += 1;
+        m_.SolveIterations += 1;
         // The hard limit counts every iteration of the solve, so that restarts
         // after the soft limit cannot run on for ever.
-        if (s_.IterationCount > s_.HardIterationCap || s_.SolveIterations > s_.HardIterationCap) {
+        if (s_.IterationCount > s_.HardIterationCap || m_.SolveIterations > s_.HardIterationCap) {
             Fail(MaximumIterationsMessage);
             return Step::Return;
         }
@@ -624,7 +599,7 @@ Step NetworkSolver::IterationLoop()
         if (st_.CalculationError == 1) return Step::Return;
         if (s_.NotConverged != 1 && s_.IterationCount >= 3) {
             KeepSolvedHeads();
-            lastRunConverged_ = true;
+            m_.LastRunConverged = true;
             break;
         }
         if (!Yield()) return Step::Return;
@@ -660,7 +635,7 @@ Step NetworkSolver::AfterIteration()
     devicesAdjusted_ = false;
     if (s_.HMDMoveCount >= 103) s_.HMDMoveCount = 31;
     if (!HasDeviceRows()) return Step::Tracking;
-    afterIterationRun_ = true;
+    m_.AfterIterationRun = true;
     return Step::Devices;
 }
 
@@ -714,8 +689,8 @@ Step NetworkSolver::DeviceStep()
 
 Step NetworkSolver::RoundReview()
 {
-    const bool afterRun = afterIterationRun_;
-    afterIterationRun_ = false;
+    const bool afterRun = m_.AfterIterationRun;
+    m_.AfterIterationRun = false;
     if (devicesAdjusted_) {
         if (Sizing() && sizesChanged_ != 0) return Step::RoundEntry;
         ComputeConductances(c_);
@@ -730,8 +705,8 @@ Step NetworkSolver::RoundReview()
     // to size the pipes for the head and target it moved to. A second sizing
     // attempt leaves a raised-target pass at its locked head: tracking it
     // again from the first choice costs a whole iteration run a raise.
-    const bool track = afterRun && Demand() && (trackedSinceSizing_ || SprinklerBelowTarget()) &&
-                       !(raisedTargetPass_ && s_.SecondAttempt);
+    const bool track = afterRun && Demand() && (m_.TrackedSinceSizing || SprinklerBelowTarget()) &&
+                       !(raisedTargetPass_ && m_.SecondAttempt);
     if (Sizing() && !forceTracking_ && !track) return Step::TargetCheck;
     return Step::Tracking;
 }
@@ -739,7 +714,7 @@ Step NetworkSolver::RoundReview()
 Step NetworkSolver::Tracking()
 {
     forceTracking_ = false;
-    if (Demand() && p_.LockedHMDNode == 0) {
+    if (Demand() && s_.LockedHMDNode == 0) {
         const int prior = s_.PreviousHMDNode;
         s_.PreviousHMDNode = s_.CurrentHMDNode;
         HoldHMDNode(c_);
@@ -809,11 +784,11 @@ Step NetworkSolver::Tracking()
             FindLowestDensity(c_);
             LockLowestDensityNode(c_);
             HoldHMDNode(c_);
-            if (p_.RequiredHMDPressure > s_.CurrentHMDPressure) {
-                if (set_.HMDTargetPressure > p_.RequiredHMDPressure) {
-                    p_.LockedHMDNode = 0;
+            if (s_.RequiredHMDPressure > s_.CurrentHMDPressure) {
+                if (set_.HMDTargetPressure > s_.RequiredHMDPressure) {
+                    s_.LockedHMDNode = 0;
                     s_.CurrentHMDPressure = savedHMDPressure_;
-                } else if (p_.LockedHMDNode != 0) {
+                } else if (s_.LockedHMDNode != 0) {
                     LockHMDNode(c_);
                     return TrackedRun();
                 }
@@ -829,23 +804,23 @@ Step NetworkSolver::DemandChecks()
     // steps moved since it converged: each step would put one more head at the
     // target unsolved, walking the HMD node across the heads to the least
     // demanding one.
-    if (s_.SecondAttempt && !Sizing() && Demand() && HeadsMovedSinceSolve()) return Step::IterationStart;
+    if (m_.SecondAttempt && !Sizing() && Demand() && HeadsMovedSinceSolve()) return Step::IterationStart;
     if (set_.PeakingActive == 1) {
         if (!peakingDone_) {
             // The group kept is the most demanding head's, so it is taken from
             // a converged solution: before one, the HMD node is the first
             // choice in node order, or that of a run the short first limit cut
             // off.
-            if (!lastRunConverged_) return Step::IterationStart;
+            if (!m_.LastRunConverged) return Step::IterationStart;
             // A run converged to a coarse tolerance can leave the lowest head
             // on a line that is not the most demanding: one run to a fine
             // tolerance decides.
-            if (!groupRunDone_ && set_.ConvergenceTolerance > GroupDecidingTolerance) {
-                groupRunDone_ = true;
-                groupRun_ = true;
+            if (!m_.GroupRunDone && set_.ConvergenceTolerance > GroupDecidingTolerance) {
+                m_.GroupRunDone = true;
+                m_.GroupRun = true;
                 return Step::IterationStart;
             }
-            const int lowest = decidedHead_ != 0 ? decidedHead_ : LowestPressureSprinkler();
+            const int lowest = m_.DecidedHead != 0 ? m_.DecidedHead : LowestPressureSprinkler();
             if (lowest != 0) s_.CurrentHMDNode = lowest;
         }
         if (Supply()) HoldHMDNode(c_);
@@ -859,21 +834,21 @@ Step NetworkSolver::DemandChecks()
             // of the density target and of any lock: the pass begins again
             // with the group's heads alone, so that all of these are made among
             // them and the network converges before anything judges it.
-            groupKept_ = true;
+            m_.GroupKept = true;
             ClearShutHeads();
             raisedTargetPass_ = false;
-            if (Sizing()) p_.CalcPipes = startingPipes_;
+            if (Sizing()) p_.CalcPipes = m_.StartingPipes;
             return Step::PassStart;
         }
     }
     if (Sizing()) return Step::RoundEntry;
-    if (p_.LockedHMDNode != 0) s_.HoldLockedHMD = -1;
-    if (p_.TargetMissCount == 0) workingTarget_ = set_.HMDTargetPressure;
+    if (s_.LockedHMDNode != 0) s_.HoldLockedHMD = -1;
+    if (s_.TargetMissCount == 0) workingTarget_ = set_.HMDTargetPressure;
     if (Supply()) return Step::FinishTest;
 
     HoldHMDNode(c_);
-    if (shortfallSeen_ || (p_.LockedHMDNode == 0 && s_.CurrentHMDPressure < workingTarget_ - 1e-6)) {
-        p_.TargetMissCount += 1;
+    if (shortfallSeen_ || (s_.LockedHMDNode == 0 && s_.CurrentHMDPressure < workingTarget_ - 1e-6)) {
+        s_.TargetMissCount += 1;
         shortfallSeen_ = true;
         if (s_.CurrentHMDPressure < set_.HMDTargetPressure - 1e-6) {
             sameHMDRuns_ = 1;
@@ -888,9 +863,9 @@ Step NetworkSolver::DemandChecks()
         sameHMDRuns_ = 1;
         return Step::IterationStart;
     }
-    if (p_.LockedHMDNode != 0) {
-        p_.TargetMissCount += 1;
-        if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD()) set_.HMDTargetPressure = p_.RequiredHMDPressure;
+    if (s_.LockedHMDNode != 0) {
+        s_.TargetMissCount += 1;
+        if (static_cast<float>(s_.RequiredHMDPressure) > MinHMD()) set_.HMDTargetPressure = s_.RequiredHMDPressure;
         workingTarget_ = set_.HMDTargetPressure;
         HoldHMDNode(c_);
 
@@ -900,13 +875,13 @@ Step NetworkSolver::DemandChecks()
             if (k) {
                 for (int i = 1; i <= p_.NodeCount; ++i)
                     if (p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s_.CurrentHMDNode) {
-                        p_.RequiredHMDPressure = std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
+                        s_.RequiredHMDPressure = std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
                         break;
                     }
             }
             ComputeDensityTargetPressure(c_);
-            if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD()) {
-                set_.HMDTargetPressure = p_.RequiredHMDPressure;
+            if (static_cast<float>(s_.RequiredHMDPressure) > MinHMD()) {
+                set_.HMDTargetPressure = s_.RequiredHMDPressure;
                 workingTarget_ = set_.HMDTargetPressure;
             }
         }
@@ -944,17 +919,17 @@ Step NetworkSolver::TargetCheck()
     if (Cancelled()) return Step::Return;
 
     SolverState& s = s_;
-    const bool locked = p_.LockedHMDNode != 0;
-    if (workingTarget_ != 0 || p_.TargetMissCount == 0) {
+    const bool locked = s_.LockedHMDNode != 0;
+    if (workingTarget_ != 0 || s_.TargetMissCount == 0) {
         workingTarget_ = set_.HMDTargetPressure;
         if (peakingDone_) HoldHMDNode(c_);
         if (!locked && s.CurrentHMDPressure < workingTarget_ - 1e-6) {
-            p_.TargetMissCount += 1;
+            s_.TargetMissCount += 1;
             if (peakingDone_) return Step::Tracking;
             forceTracking_ = true;
             return Step::RoundReview;
         }
-        if (locked && s.HoldLockedHMD == -1 && s.CurrentHMDPressure < workingTarget_ - 1e-6 && p_.TargetMissCount < 32767) {
+        if (locked && s.HoldLockedHMD == -1 && s.CurrentHMDPressure < workingTarget_ - 1e-6 && s_.TargetMissCount < 32767) {
             if (s.CurrentHMDNode != s.PreviousHMDNode) {
                 if (switchCount_ > 4) {
                     NextTrialPressure(c_);
@@ -988,19 +963,19 @@ Step NetworkSolver::TargetCheck()
             for (int i = 1; i <= p_.NodeCount && !below; ++i)
                 if (p_.NodeTable[static_cast<std::size_t>(i)].Pressure < workingTarget_) below = true;
             if (below) {
-                p_.TargetMissCount += 1;
+                s_.TargetMissCount += 1;
                 s.HoldLockedHMD = 0;
-                p_.LockedHMDNode = 0;
+                s_.LockedHMDNode = 0;
                 if (set_.PeakingActive == 1) return Step::IterationLoop;
                 return peakingDone_ ? Step::Tracking : Step::RoundReview;
             }
         }
-        if (p_.LockedHMDNode != 0 && s.HoldLockedHMD == 0) {
-            p_.TargetMissCount += 1;
-            set_.HMDTargetPressure = workingTarget_ = p_.RequiredHMDPressure;
+        if (s_.LockedHMDNode != 0 && s.HoldLockedHMD == 0) {
+            s_.TargetMissCount += 1;
+            set_.HMDTargetPressure = workingTarget_ = s_.RequiredHMDPressure;
             HoldHMDNode(c_);
-            if (s.CurrentHMDPressure < workingTarget_ && p_.TargetMissCount < 32767) {
-                p_.TargetMissCount += 1;
+            if (s.CurrentHMDPressure < workingTarget_ && s_.TargetMissCount < 32767) {
+                s_.TargetMissCount += 1;
                 if (set_.PeakingActive == 1) return Step::IterationLoop;
                 return peakingDone_ ? Step::Tracking : Step::RoundReview;
             }
@@ -1012,11 +987,11 @@ Step NetworkSolver::TargetCheck()
     if (workingTarget_ < savedHMDPressure_) workingTarget_ = savedHMDPressure_;
     HoldHMDNode(c_);
     if (s.CurrentHMDPressure < workingTarget_) {
-        p_.TargetMissCount += 1;
+        s_.TargetMissCount += 1;
         // Cleared so that the trial step below takes effect, restored after it.
         const int useEstimates = set_.UseEstimatesFlag;
         set_.UseEstimatesFlag = 0;
-        if (p_.TargetMissCount >= 41) {
+        if (s_.TargetMissCount >= 41) {
             raiseFactor_ = 1.01;
             if (Density() != 0) {
                 set_.UseEstimatesFlag = useEstimates;
@@ -1038,14 +1013,14 @@ Step NetworkSolver::DensityCheck()
     // afresh: that solution is one iteration from where it started and says
     // nothing of the density yet. Rescaling the target by it drives the target
     // up pass after pass; an iteration run converges it first.
-    if (Sizing() && (HasDeviceRows() || s_.SecondAttempt) && s_.NotConverged == 1) return Step::IterationStart;
+    if (Sizing() && (HasDeviceRows() || m_.SecondAttempt) && s_.NotConverged == 1) return Step::IterationStart;
     // Nor is the density judged on such a solution.
-    if (s_.SecondAttempt && !Sizing() && (s_.NotConverged == 1 || HeadsMovedSinceSolve())) return Step::IterationStart;
+    if (m_.SecondAttempt && !Sizing() && (s_.NotConverged == 1 || HeadsMovedSinceSolve())) return Step::IterationStart;
     const float d = Density();
     lowestDensity_ = LowestDeliveredDensity();
     const float tol = static_cast<float>(set_.ConvergenceTolerance);
     if (d - lowestDensity_ > tol && lowestDensity_ != 0) return Step::Rescale;
-    if (static_cast<float>(p_.RequiredHMDPressure) > MinHMD() && MinHMD() != 0) s_.NotConverged = 0;
+    if (static_cast<float>(s_.RequiredHMDPressure) > MinHMD() && MinHMD() != 0) s_.NotConverged = 0;
     if (p_.CalculationData.ConvergeToFlowImbalance == 1 && s_.NotConverged == 0) s_.LargestFlowImbalance = MeasureFlowImbalance(c_);
     if (d - lowestDensity_ > 0.0001f) return Step::Rescale;
     s_.HoldLockedHMD = 0;
@@ -1055,9 +1030,9 @@ Step NetworkSolver::DensityCheck()
 Step NetworkSolver::Rescale()
 {
     const float d = Density();
-    const float base = MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(p_.RequiredHMDPressure));
+    const float base = MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(s_.RequiredHMDPressure));
     const float raise = static_cast<float>(raiseFactor_);
-    if (s_.PressureRaiseCount < 100 && s_.RetryFollows && RaiseRepeats()) {
+    if (s_.PressureRaiseCount < 100 && m_.RetryFollows && RaiseRepeats()) {
         // The locked head has come round to a raise it took before: the
         // attempt only cycles, and the second attempt's rules settle it.
         Fail(MaximumIterationsMessage);
@@ -1067,7 +1042,7 @@ Step NetworkSolver::Rescale()
         if (lowestDensity_ != 0) set_.HMDTargetPressure = raise * base * (d / lowestDensity_);
         if (set_.HMDTargetPressure < MinHMD()) set_.HMDTargetPressure = MinHMD();
         s_.PressureRaiseCount += 1;
-    } else if (s_.RetryFollows) {
+    } else if (m_.RetryFollows) {
         // From here the target grows with the count of raises, far past any
         // pressure the heads need: this attempt cannot finish.
         Fail(MaximumIterationsMessage);
@@ -1081,7 +1056,7 @@ Step NetworkSolver::Rescale()
     } else if (lowestDensity_ != 0) {
         set_.HMDTargetPressure = raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
     }
-    p_.RequiredHMDPressure = set_.HMDTargetPressure;
+    s_.RequiredHMDPressure = set_.HMDTargetPressure;
     raiseFactor_ = (d != 0 && (d - lowestDensity_) / d < 0.05f) ? 1.0 : 1.01;
     raisedTargetPass_ = true;
     if (peakingDone_) {
@@ -1093,10 +1068,10 @@ Step NetworkSolver::Rescale()
 
 bool NetworkSolver::RaiseRepeats()
 {
-    if (p_.LockedHMDNode == 0) return false;
-    const LockedRaise raise{p_.LockedHMDNode, s_.CurrentHMDNode, static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
-    if (std::find(lockedRaises_.begin(), lockedRaises_.end(), raise) != lockedRaises_.end()) return true;
-    lockedRaises_.push_back(raise);
+    if (s_.LockedHMDNode == 0) return false;
+    const SolverMends::LockedRaise raise{s_.LockedHMDNode, s_.CurrentHMDNode, static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
+    if (std::find(m_.LockedRaises.begin(), m_.LockedRaises.end(), raise) != m_.LockedRaises.end()) return true;
+    m_.LockedRaises.push_back(raise);
     return false;
 }
 
@@ -1147,8 +1122,6 @@ Step NetworkSolver::OuterTest()
     const float d = Density();
     if (MinHMD() > 0 && d > 0) {
         if (lowestDensity_ == 9999999.0f) {
-            c_.host.ComputeSupplyPressureAtDemand();
-            c_.host.PrepareReportResults();
             StoreNodeAndPipeResults(c_);
             lowestDensity_ = FindLowestDensity(c_);
         }
@@ -1163,8 +1136,8 @@ Step NetworkSolver::OuterTest()
         const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
         if (autoSize_() != 0) {
             sizesChanged_ = 1;
-            trackedSinceSizing_ = false;
-            liftOnlyConfirmations_ = 0;
+            m_.TrackedSinceSizing = false;
+            m_.LiftOnlyConfirmations = 0;
             UpdatePipeMatrixSizes(c_);
             ComputeConductances(c_);
             return Step::IterationStart;

@@ -4,7 +4,6 @@
 
 #include "engine/assembly.h"
 #include "engine/flowlaws.h"
-#include "engine/row_workers.h"
 #include "engine/solver_steps.h"
 
 namespace quella {
@@ -73,29 +72,15 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     std::optional<ElementFlowPass> flows;
     if (thenFlows) flows.emplace(c);
     s.Row(s.ElementCount);
-    // Each element row reads the corrections and writes only itself, so bands
-    // of rows can be worked on several threads.
-    auto rows = [&](int, int first, int last) {
-        for (int e = first; e <= last; ++e) {
-            ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
-            SolverState::HeadLink& link = s.HeadLinks[static_cast<std::size_t>(e)];
-            if (row[pm::OwnNode] != link.own || row[pm::OtherNode] != link.other)
-                link = {row[pm::OwnNode], row[pm::OtherNode], positions.Find(static_cast<int>(row[pm::OwnNode])),
-                        positions.Find(static_cast<int>(row[pm::OtherNode]))};
-            if (link.ownAt != 0) row[pm::OwnHead] -= f * correction(link.ownAt);
-            if (link.otherAt != 0) row[pm::OtherHead] -= f * correction(link.otherAt);
-            if (flows) flows->Element(e, first);
-        }
-    };
-    // The assembly's bands (cut for these rows), so that each thread works the
-    // rows it sums there; without them, or without helpers, all on this thread.
-    const std::vector<int>& bands = s.Assembly.bandStarts;
-    if (c.workers && !bands.empty() && static_cast<int>(s.Assembly.elements.size()) == s.ElementCount + 1) {
-        s.UpdateBandStarts.assign(bands.begin(), bands.end());
-        s.UpdateBandStarts.back() = s.ElementCount + 1;
-        c.workers->ForBands(s.UpdateBandStarts, rows);
-    } else {
-        rows(0, 1, s.ElementCount);
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+        SolverState::HeadLink& link = s.HeadLinks[static_cast<std::size_t>(e)];
+        if (row[pm::OwnNode] != link.own || row[pm::OtherNode] != link.other)
+            link = {row[pm::OwnNode], row[pm::OtherNode], positions.Find(static_cast<int>(row[pm::OwnNode])),
+                    positions.Find(static_cast<int>(row[pm::OtherNode]))};
+        if (link.ownAt != 0) row[pm::OwnHead] -= f * correction(link.ownAt);
+        if (link.otherAt != 0) row[pm::OtherHead] -= f * correction(link.otherAt);
+        if (flows) flows->Element(e);
     }
     if (s.settings.SolveMode == DemandMode && s.ElementCount > 0)
         s.Row(s.ElementCount)[pm::NonSprinklerFlow] -= f * correction(s.ElementGroupCount + 1);

@@ -132,7 +132,7 @@ void HoldHMDNode(SolverContext& c)
             // so that the density is judged, and reported, as the hold counts it.
             row[pm::OwnPressure] = b;
             row[pm::OwnHead] = b + row[pm::ElevationHead];
-            if (s.SecondAttempt && row[pm::OutletFlow] > 0) row[pm::OutletFlow] = row[pm::KFactor] * std::sqrt(b);
+            if (s.Mends.SecondAttempt && row[pm::OutletFlow] > 0) row[pm::OutletFlow] = row[pm::KFactor] * std::sqrt(b);
             lifted.emplace_back(static_cast<int>(row[pm::OwnNode]), b);
         }
     }
@@ -171,10 +171,10 @@ void HoldHMDNode(SolverContext& c)
 void LockHMDNode(SolverContext& c)
 {
     SolverState& s = c.solver;
-    s.CurrentHMDNode = c.project.LockedHMDNode;
+    s.CurrentHMDNode = c.solver.LockedHMDNode;
     const int r = OutletRow(s, s.CurrentHMDNode);
     const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
-    const double required = c.project.RequiredHMDPressure;
+    const double required = c.solver.RequiredHMDPressure;
     s.CurrentHMDFlow = std::sqrt(std::max(required, 0.0)) * k;
     PutNodeAtPressure(c, s.CurrentHMDNode, required);
 }

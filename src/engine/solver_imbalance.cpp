@@ -108,18 +108,23 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
 
 }  // namespace
 
-void ComputeFinalImbalances(SolverContext& c)
+namespace {
+
+// Node table positions by node number, the first of equal numbers.
+std::unordered_map<int, int> NodeIndex(const Project& p)
+{
+    std::unordered_map<int, int> index;
+    for (int i = p.NodeCount; i >= 1; --i) index[p.NodeTable[static_cast<std::size_t>(i)].NodeNumber] = i;
+    return index;
+}
+
+}  // namespace
+
+void ComputeFlowTotals(SolverContext& c)
 {
     SolverState& s = c.solver;
-    Project& p = c.project;
+    const Project& p = c.project;
     const int nodeCount = p.NodeCount;
-    std::unordered_map<int, int> index;
-    for (int i = nodeCount; i >= 1; --i) index[p.NodeTable[static_cast<std::size_t>(i)].NodeNumber] = i;
-    auto nodeOf = [&](double number) -> const NodeRecord* {
-        auto it = index.find(static_cast<int>(number));
-        return it == index.end() ? nullptr : &p.NodeTable[static_cast<std::size_t>(it->second)];
-    };
-
     s.FlowingSprinklerCount = 0;
     s.TotalSprinklerFlow = 0;
     s.TotalNonSprinklerFlow = 0;
@@ -132,7 +137,17 @@ void ComputeFinalImbalances(SolverContext& c)
             s.TotalNonSprinklerFlow += n.NonSprinklerFlow;
         }
     }
+}
 
+void ComputePipeFigures(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    const std::unordered_map<int, int> index = NodeIndex(p);
+    auto nodeOf = [&](double number) -> const NodeRecord* {
+        auto it = index.find(static_cast<int>(number));
+        return it == index.end() ? nullptr : &p.NodeTable[static_cast<std::size_t>(it->second)];
+    };
     s.LargestVelocity = 0;
     s.LargestVelocityPipe = 0;
     s.LargestVelocityPressure = 0;
@@ -162,6 +177,15 @@ void ComputeFinalImbalances(SolverContext& c)
                 r.FrictionLossPerFoot = std::fabs((b ? b->HeadPressure : 0.0) - (e ? e->HeadPressure : 0.0)) / r.TotalLength;
         }
     }
+}
+
+void ComputeFinalImbalances(SolverContext& c)
+{
+    SolverState& s = c.solver;
+    Project& p = c.project;
+    const int nodeCount = p.NodeCount;
+    ComputeFlowTotals(c);
+    ComputePipeFigures(c);
 
     double largest = 0, sum = 0;
     for (int i = 1; i <= nodeCount; ++i) {
@@ -203,7 +227,13 @@ void ComputeFinalImbalances(SolverContext& c)
     p.FinalImbalances[2] = signedLargest;
     p.FinalImbalances[3] = nodeCount > 0 ? absSum / nodeCount : 0.0;
 
-    // Sprinkler marks from the rows' K-factor texts, written back left-justified.
+    MarkSprinklersFromKFactorTexts(c);
+}
+
+void MarkSprinklersFromKFactorTexts(SolverContext& c)
+{
+    Project& p = c.project;
+    const std::unordered_map<int, int> index = NodeIndex(p);
     const int rows = std::min<int>(c.countedPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
     for (int r = 1; r <= rows; ++r) {
         PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];

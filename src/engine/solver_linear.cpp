@@ -113,7 +113,7 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     } else {
         s.ImbalanceCriterionWord = flowCriterion ? "pressure " : "";
     }
-    if (!flowCriterion && s.BalanceBound > 0 && s.NotConverged == 0 && LargestBalanceFault(c) > s.BalanceBound)
+    if (!flowCriterion && s.Mends.BalanceBound > 0 && s.NotConverged == 0 && LargestBalanceFault(c) > s.Mends.BalanceBound)
         s.NotConverged = 1;
     return LinearSolveOutcome::Solved;
 }

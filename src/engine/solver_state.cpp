@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace quella {
 
@@ -12,6 +13,15 @@ void SolverState::AllocateNodeVectors(int nodeCount)
     const std::size_t n = static_cast<std::size_t>(nodeCount < 0 ? 0 : nodeCount) + 2;
     PressureCorrections.assign(n, 0.0);
     PreviousCorrectionSign.assign(n, 0);
+}
+
+void SolverMends::BeginSolve()
+{
+    SolverMends fresh;
+    fresh.SecondAttempt = SecondAttempt;
+    fresh.RetryFollows = RetryFollows;
+    fresh.PumpBoostFlow = PumpBoostFlow;
+    *this = std::move(fresh);
 }
 
 void SolverState::BeginCalculation()

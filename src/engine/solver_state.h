@@ -15,8 +15,6 @@
 
 namespace quella {
 
-class RowWorkers;
-
 // Columns of an element row of the pipe matrix. Every calculation pipe gives two
 // rows, one seen from each end, grouped by their own node in ascending order.
 namespace pm {
@@ -115,25 +113,6 @@ struct AssemblyPlan {
     // Per iteration: the sums and whether an entry exists (a value written was nonzero).
     std::vector<double> values;
     std::vector<char> stored;
-    // Shared among threads: bands of whole equation rows, band b the element
-    // rows bandStarts[b] to bandStarts[b + 1] - 1 and the slots bandSlots[b] to
-    // bandSlots[b + 1] - 1. The rows from bandStarts.back() on (the last
-    // equation row with the rows before it in Demand mode, whose sums run over
-    // all rows) are summed after the bands.
-    std::vector<int> bandStarts, bandSlots;
-    // The equation rows the bands complete, and whether the last band leaves
-    // one open (stored, not counted).
-    int bandRows = 0;
-    bool bandRowOpen = false;
-    // What each band's rows give to the sums over all rows, in row order: the
-    // outlet slopes, the demand and the inflow node's flows. Gathered after the
-    // bands, band by band.
-    struct alignas(64) BandSums {
-        std::vector<std::pair<int, double>> slopes;
-        std::vector<double> demands;
-        std::vector<double> inflowFlows;
-    };
-    std::vector<BandSums> bandSums;
 };
 
 // Settings copied from the project at the start of a fresh pass.
@@ -170,6 +149,109 @@ enum class LinearSolveOutcome {
     Failed,   // reported; CalculationError is 1
 };
 
+// Rules of the project's own beside the solve's numbered steps, each added
+// where a solve went wrong without it: its loops ran on, it answered from a
+// solution not yet converged, or a failed first attempt took the whole
+// iteration limit. The calculation run sets the first three; the rest belong
+// to one call of the solve, which begins them afresh (BeginSolve).
+struct SolverMends {
+    // Set by the run. The second attempt of a sizing solve, or of a Demand
+    // solve to a design density, from the same start, after the first failed
+    // (its target did not settle, or it ran out of iterations). A head the hold
+    // lifts to the target delivers what a head at the target does (the HMD
+    // hold). With sizing, the density is judged on converged runs only
+    // (density check), and a raised-target pass keeps to the head it locked
+    // instead of tracking from its first choice again (round review). Without
+    // sizing, neither the HMD steps nor the density check act on a solution the
+    // HMD steps moved since it converged (Demand checks, density check). The
+    // first attempt keeps the ordinary rules, so every run that solves with
+    // them keeps its results.
+    bool SecondAttempt = false;
+    // Set by the run: a second attempt follows this one if it fails. A first
+    // attempt that shows it cannot finish (the rescale's raises repeat or run
+    // past a hundred) then ends at once rather than at the iteration limit.
+    bool RetryFollows = false;
+    // gpm: the flow the pass start takes the pump boost at; the pump pass sets
+    // it to the flow through the pump for the next pass of a Supply run, so
+    // that the passes converge on the pump's own point (0: estimate it).
+    double PumpBoostFlow = 0;
+
+    // Iterations of this solve over all its iteration runs. The iteration loop
+    // holds them to the hard limit too, so that restarts after the soft limit
+    // cannot run on for ever.
+    std::int32_t SolveIterations = 0;
+    // Steps taken without an iteration in between (the step loop): a control
+    // cycle that no longer iterates ends in a message, not a hang.
+    long StepsWithoutIteration = 0;
+    // gpm; 0 when off. A solve that ended meeting the pressure tolerance with
+    // its flows unbalanced goes on until no node's imbalance is above this, as
+    // it would with the flow criterion asked for: through short or large pipes
+    // a correction below the tolerance still moves many gallons. Set by the
+    // outer test, read by the linear solve's convergence test.
+    double BalanceBound = 0;
+    // Times the outer test sent the solve on for the balance, and for devices
+    // whose drop missed their loss: each is bounded, so that a solve which
+    // cannot meet them still ends.
+    int BalanceReopenings = 0;
+    int DeviceReopenings = 0;
+
+    // The own heads (psi) of the element rows as the last converged iteration
+    // run left them (iteration loop). A finished stage needs a solution the
+    // HMD steps did not move since (finish test; Demand and density checks of
+    // a second attempt).
+    std::vector<double> SolvedHeads;
+    // The last iteration run met the criteria; cleared when a run or pass
+    // begins. Peaking takes its group from a converged solution only (Demand
+    // checks), and the round entry's single iteration after such a run only
+    // confirms it.
+    bool LastRunConverged = false;
+    // Confirming iterations in a row, each after a converged run, that measured
+    // no more than the hold's lift (round entry); with the converged run's heads
+    // at the last confirmation that measured more than the tolerance, and what
+    // it measured. Two such, or a confirmation that repeats the last, mean the
+    // rounds only converge back and forth: the run's own measures stand.
+    // Cleared by a new pass or new sizes (and by the outer test's re-sizing).
+    int LiftOnlyConfirmations = 0;
+    std::vector<double> ConfirmedHeads;
+    double ConfirmedLargest = 0;  // psi
+
+    // The round review follows an iteration run, not a round's single
+    // iteration: only then may the HMD tracking move to a head below the
+    // target while sizing.
+    bool AfterIterationRun = false;
+    // The HMD tracking started an iteration run after the last sizing step, so
+    // the sizes have not yet seen the head or target it moved to: the round
+    // review lets the tracking follow it, and the round goes on to size the
+    // pipes for them.
+    bool TrackedSinceSizing = false;
+
+    // Automatic peaking. Heads shut in this solve (Demand checks): later passes
+    // keep them shut (pass start). The run that decides the group kept, to a
+    // fine tolerance, since a coarse one can leave the lowest head on a line
+    // that is not the most demanding: asked for, under way (iteration loop),
+    // and the head it found lowest, 0 until it converged (Demand checks).
+    bool GroupKept = false;
+    bool GroupRunDone = false;
+    bool GroupRun = false;
+    int DecidedHead = 0;
+    // The calculation pipes as a sizing solve began: when peaking shuts heads,
+    // the sizes begin again from these (Demand checks), so that they are chosen
+    // for the group kept and not for the heads shut.
+    std::vector<CalcPipeRecord> StartingPipes;
+
+    // Each raise of the target from a locked head in this solve (rescale): one
+    // that repeats an earlier one, with a retry to follow, ends the attempt.
+    struct LockedRaise {
+        int locked = 0, hmd = 0;
+        float target = 0, density = 0;  // psi, gpm/ft²
+        bool operator==(const LockedRaise&) const = default;
+    };
+    std::vector<LockedRaise> LockedRaises;
+
+    // Begins the members of one call afresh; those the run sets stay.
+    void BeginSolve();
+};
+
 struct SolverState {
     SolverSettings settings;
 
@@ -191,8 +273,6 @@ struct SolverState {
     // its own row and used again for the supply row.
     std::vector<std::pair<int, double>> OutletSlopes;
     AssemblyPlan Assembly;
-    // Scratch of the damped update: the assembly's bands over every element row.
-    std::vector<int> UpdateBandStarts;
     int ElementCount = 0;
     int ElementGroupCount = 0;  // node groups among the element rows
     int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
@@ -219,19 +299,26 @@ struct SolverState {
     int EquationCount = 0;
     std::vector<double> PressureCorrections;  // 0..NodeCount+1, psi
     std::vector<int> PreviousCorrectionSign;  // 0..NodeCount+1
-    double LargestCorrection = 0;
-    double AverageCorrection = 0;
+    double LargestCorrection = 0;  // psi, largest absolute correction of the last solve
+    double AverageCorrection = 0;  // psi
     int NotConverged = 0;  // 1 = criteria not met yet
     std::string ImbalanceCriterionWord;  // "flow ", "pressure " or empty
-    double LargestFlowImbalance = 0;
+    double LargestFlowImbalance = 0;  // gpm
 
     // Carried from one solve to the next unless the solver resets it.
+    // psi: what the HMD sprinkler needs for the density, or the raised target.
+    double RequiredHMDPressure = 0;
     int CurrentHMDNode = 0;
     int PreviousHMDNode = 0;
-    double CurrentHMDPressure = 0;
+    double CurrentHMDPressure = 0;  // psi, solved at the HMD node
     double CurrentHMDFlow = 0;  // gpm
-    double LowestSprinklerPressure = 0;
+    double LowestSprinklerPressure = 0;  // psi
+    // The HMD node the lowest delivered density fixed, 0 for none.
+    std::int16_t LockedHMDNode = 0;
     int HoldLockedHMD = 0;  // -1 while a locked HMD node is kept
+    // Times this pass found the HMD pressure below its target; the miss
+    // branches stop at 32767.
+    std::int32_t TargetMissCount = 0;
     int HMDMoveCount = 0;
     std::int32_t ConvergedStageCount = 0;
     int PressureRaiseCount = 0;
@@ -248,9 +335,6 @@ struct SolverState {
     // new run compares against where the last one ended.
     double PreviousAverageCorrection = 0;
     float PumpBoost = 0;       // psi at the estimated inflow
-    // gpm: the flow PumpBoost was taken at; the pump pass sets it to the flow
-    // through the pump for the next pass of a Supply run (0: estimate it).
-    double PumpBoostFlow = 0;
     int PumpBoostApplied = 0;  // -1 once added to the first inflow pressure
     std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
 
@@ -267,32 +351,10 @@ struct SolverState {
     double LargestVelocityPressure = 0;  // psi
     int LargestVelocityPressurePipe = 0;
 
-    // Iterations of the current solve over all its iteration runs; the hard
-    // limit counts these, so a solve always ends.
-    std::int32_t SolveIterations = 0;
-
     // A zero pivot restarts the solution at most once per calculation.
     bool SolveRestarted = false;
 
-    // The second attempt of a sizing solve, or of a Demand solve to a design
-    // density, from the same start, after the first failed (its target did not
-    // settle, or it ran out of iterations). A head the hold lifts to the target
-    // delivers what a head at the target does. With sizing, the density is
-    // judged on converged runs only, and a raised-target pass keeps to the head
-    // it locked instead of tracking from its first choice again. Without
-    // sizing, neither the HMD steps nor the density check act on a solution the
-    // HMD steps moved since it converged. The first attempt keeps the ordinary
-    // rules, so every run that solves with them keeps its results.
-    bool SecondAttempt = false;
-    // A second attempt follows this one if it fails: a first attempt that
-    // shows it cannot finish then ends at once rather than at the iteration
-    // limit.
-    bool RetryFollows = false;
-    // gpm; 0 when off. A solve that ended meeting the pressure tolerance with
-    // its flows unbalanced goes on until no node's imbalance is above this, as
-    // it would with the flow criterion asked for. Set by the solve's end, reset
-    // when a solve starts.
-    double BalanceBound = 0;
+    SolverMends Mends;
 
     // The stage the progress window shows (10, 30, 50, 90, 100); the solver reads
     // this value, never the bar.
@@ -351,9 +413,6 @@ public:
     virtual bool LiveLimitTyped() const { return false; }
     // The calculation window's button that opens the live window.
     virtual void DisableDisplayingButton() {}
-    // The report's figures at the calculated demand; nothing is read back.
-    virtual void ComputeSupplyPressureAtDemand() {}
-    virtual void PrepareReportResults() {}
 };
 
 // The project's tables and the engine tables the solve reads, with the state it
@@ -366,8 +425,6 @@ struct SolverContext {
     std::span<const std::int16_t> sortedNodeNumbers;  // 0..NodeCount, ascending
     int countedPipes = 0;
     std::span<std::int16_t> materialCValues;  // Hazen-Williams C per material 0..54
-    // Helpers for the per-row work of an iteration; without them it is all done here.
-    RowWorkers* workers = nullptr;
 };
 
 // The numeric value of a node number text ("7", " 12", "10000"); 0 for a text

@@ -162,9 +162,6 @@ namespace quella {
 
 void ClearNetworkResults(Project& p)
 {
-    p.TargetMissCount = 0;
-    p.RequiredHMDPressure = 0;
-    p.LockedHMDNode = 0;
     p.CalcPipeCount = 0;
     p.NodeCount = 0;
     p.FinalImbalances = {};

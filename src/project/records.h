@@ -392,11 +392,6 @@ struct Project {
     std::array<std::string, 8> CalculationUnitNames;
     std::array<std::string, 13> ProjectDataUnitNames;
 
-    // Solver state carried from one run to the next (cleared by a new project).
-    std::int32_t TargetMissCount = 0;
-    double RequiredHMDPressure = 0;
-    std::int16_t LockedHMDNode = 0;
-
     Project() { ResizeProjectArrays(); }
 
     // Allocates every network array to 0..MaxPipes+1, cleared. Records and counts

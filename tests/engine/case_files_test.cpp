@@ -34,7 +34,7 @@ public:
             file, folder,
             [&out](SolverContext& c, const std::function<int()>& size) {
                 SolveNetwork(c, size);
-                out.iterations.push_back(c.solver.SolveIterations);
+                out.iterations.push_back(c.solver.Mends.SolveIterations);
             },
             &out.project);
         return out;

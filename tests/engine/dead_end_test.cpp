@@ -48,7 +48,7 @@ public:
         Engine engine(run, st, links.links(), folder);
         engine.SetNetworkSolve([&](SolverContext& c, const std::function<int()>& size) {
             SolveNetwork(c, size);
-            iterations += c.solver.SolveIterations;
+            iterations += c.solver.Mends.SolveIterations;
         });
         RunCalculateCommand(engine, st, links.progress);
         error = st.CalculationError;

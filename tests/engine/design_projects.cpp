@@ -235,7 +235,7 @@ void CalculateDesign(DesignRun& run, const std::filesystem::path& folder)
     Engine engine(run.project, run.state, links.links(), folder);
     engine.SetNetworkSolve([&run](SolverContext& c, const std::function<int()>& size) {
         SolveNetwork(c, size);
-        run.iterations.push_back(c.solver.SolveIterations);
+        run.iterations.push_back(c.solver.Mends.SolveIterations);
     });
     const auto t0 = std::chrono::steady_clock::now();
     RunCalculateCommand(engine, run.state, links.progress);

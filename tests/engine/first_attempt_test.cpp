@@ -36,7 +36,7 @@ public:
                 std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / f.name, folder,
                 [&iterations](SolverContext& c, const std::function<int()>& size) {
                     SolveNetwork(c, size);
-                    iterations.push_back(c.solver.SolveIterations);
+                    iterations.push_back(c.solver.Mends.SolveIterations);
                 },
                 &project);
             ASSERT_TRUE(r.read);

@@ -42,7 +42,7 @@ public:
             file, folder,
             [&out](SolverContext& c, const std::function<int()>& size) {
                 SolveNetwork(c, size);
-                out.iterations.push_back(c.solver.SolveIterations);
+                out.iterations.push_back(c.solver.Mends.SolveIterations);
                 out.group = c.solver.PeakingGroupText;
             },
             &out.project, &state);
@@ -68,7 +68,7 @@ public:
             folder / sized, folder,
             [&out](SolverContext& c, const std::function<int()>& size) {
                 SolveNetwork(c, size);
-                out.iterations.push_back(c.solver.SolveIterations);
+                out.iterations.push_back(c.solver.Mends.SolveIterations);
                 out.group = c.solver.PeakingGroupText;
             },
             &out.project);

@@ -182,7 +182,7 @@ TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
         std::vector<double> firstLength;
         std::vector<bool> progressOpen;
         engine.SetNetworkSolve([&](SolverContext& ctx, const std::function<int()>& size) {
-            second.push_back(ctx.solver.SecondAttempt);
+            second.push_back(ctx.solver.Mends.SecondAttempt);
             progressOpen.push_back(fakes.progress.open);
             firstLength.push_back(ctx.project.CalcPipes[1].TotalLength);
             StandInSolve(ctx, size);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/row_workers.h"
 #include "engine/solve_network.h"
 #include "engine/solver_steps.h"
 #include "reference_solver.h"
@@ -31,13 +30,11 @@ public:
     void ShowLiveSubTitle(std::string_view text) override { subTitles.emplace_back(text); }
     void SendLiveCommand(std::string_view word) override { liveCommands.emplace_back(word); }
     void DisableDisplayingButton() override { ++displayingDisabled; }
-    void ComputeSupplyPressureAtDemand() override { ++supplyAtDemand; }
 
     int yields = 0;
     int cancelAtYield = 0;  // 0 = never
     bool live = false;
     int displayingDisabled = 0;
-    int supplyAtDemand = 0;
     std::vector<double> stages;
     std::vector<std::string> statusTexts, subTitles, liveCommands;
 
@@ -69,14 +66,13 @@ struct Solve {
     }
 
     // What the Calculate command and the run do around the solve.
-    void Run(RowWorkers* workers = nullptr)
+    void Run()
     {
         f.state.CalculationError = 0;
         f.state.CalculationCancelled = 0;
         f.solver.BeginCalculation();
         f.solver.ProgressStage = 10;
         auto c = Context();
-        c.workers = workers;
         SolveNetwork(c);
     }
 
@@ -137,7 +133,7 @@ TEST(SolveNetworkTest, FourNodeSupplyGivesTheHandFigures)
     ASSERT_FALSE(s.host.subTitles.empty());
     EXPECT_EQ(s.host.subTitles.front(), "-");
     ASSERT_GE(s.host.liveCommands.size(), 2u);
-    EXPECT_EQ(s.host.liveCommands.size(), 2u * static_cast<std::size_t>(s.f.solver.SolveIterations));
+    EXPECT_EQ(s.host.liveCommands.size(), 2u * static_cast<std::size_t>(s.f.solver.Mends.SolveIterations));
     EXPECT_EQ(s.host.liveCommands[0], "");
     EXPECT_EQ(s.host.liveCommands[1], "Sending Data to Displaying Screen");
 }
@@ -208,7 +204,7 @@ TEST(SolveNetworkTest, GeneratedTreesAndGridsAgreeWithTheReferenceInSupplyMode)
         s.Options(false, 80, 0.0001);
         s.Run();
         const std::string what = (k.grid ? "grid " : "tree ") + std::to_string(s.f.project.CalcPipeCount);
-        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0]) << " " << s.f.solver.SolveIterations;
+        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0]) << " " << s.f.solver.Mends.SolveIterations;
         double worst = 0;
         for (const test::TestNode& n : net.nodes) worst = std::max(worst, std::fabs(s.Pressure(n.number) - ref.pressure.at(n.number)));
         EXPECT_LT(worst, 0.01) << what;
@@ -255,37 +251,6 @@ TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)
     }
 }
 
-// Helper threads share the rows of each iteration; the solve must come out as
-// on one thread, to the bit: the same iterations, pressures, flows and heads.
-TEST(SolveNetworkTest, HelperThreadsGiveTheSameSolveToTheBit)
-{
-    const test::TestNetwork networks[] = {test::MakeTree(6, 9, 3), test::MakeGrid(5, 8)};
-    for (const int helpers : {1, 2, 3})
-    for (const test::TestNetwork& net : networks)
-        for (const bool demand : {false, true}) {
-            SCOPED_TRACE(std::string(demand ? "demand" : "supply") + ", helpers " + std::to_string(helpers));
-            RowWorkers workers(helpers);
-            Solve one(net), shared(net);
-            one.Options(demand, demand ? 7 : 60);
-            shared.Options(demand, demand ? 7 : 60);
-            one.Run();
-            shared.Run(&workers);
-            ASSERT_EQ(one.f.state.CalculationError, 0);
-            EXPECT_EQ(shared.f.state.CalculationError, 0);
-            EXPECT_EQ(shared.f.solver.SolveIterations, one.f.solver.SolveIterations);
-            for (int i = 1; i <= one.f.project.NodeCount; ++i) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.f.project.NodeTable[i].Pressure),
-                          std::bit_cast<std::uint64_t>(one.f.project.NodeTable[i].Pressure)) << "node " << i;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.f.project.NodeTable[i].SprinklerFlow),
-                          std::bit_cast<std::uint64_t>(one.f.project.NodeTable[i].SprinklerFlow)) << "node " << i;
-            }
-            for (int e = 1; e <= one.f.solver.ElementCount; ++e)
-                for (const int column : {pm::Flow, pm::Derivative, pm::OwnHead, pm::OtherHead})
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(shared.f.solver.PipeMatrix[e][column]),
-                              std::bit_cast<std::uint64_t>(one.f.solver.PipeMatrix[e][column])) << "row " << e << ", column " << column;
-        }
-}
-
 TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
 {
     // A tolerance no iteration can meet keeps every iteration run unconverged.
@@ -295,7 +260,7 @@ TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
     EXPECT_EQ(s.f.state.CalculationError, 1);
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(s.host.messages[0], "Maximum Iterations Exceeded");
-    EXPECT_EQ(s.f.solver.SolveIterations, 30002);
+    EXPECT_EQ(s.f.solver.Mends.SolveIterations, 30002);
 }
 
 TEST(SolveNetworkTest, CancelReturnsAtOnce)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/assembly.h"
-#include "engine/row_workers.h"
 #include "engine/solver_steps.h"
 #include "reference_solver.h"
 #include "solver_test_network.h"
@@ -208,8 +207,7 @@ void ExpectSameEntries(const EquationStore& kept, const EquationStore& fresh, in
     }
 }
 
-// With helper threads the sums of whole equation rows are made in bands on
-// other threads: the system must still be that of a fresh, single-threaded one.
+// A plan kept from the assembly before gives the system of a fresh one.
 TEST(AssemblyPlanTest, AKeptPlanGivesTheSystemOfAFreshOne)
 {
     test::TestNetwork parallel = Star();
@@ -228,57 +226,51 @@ TEST(AssemblyPlanTest, AKeptPlanGivesTheSystemOfAFreshOne)
         {"a grid, supply", 2, false, 0, 10, 3},
         {"a grid, demand again", 2, true, 4, 11, 5},
     };
-    for (const int helpers : {0, 3}) {
-        SCOPED_TRACE(helpers == 0 ? "on one thread" : "in bands on helper threads");
-        RowWorkers workers(helpers);
-        test::SolverFixture kept;
-        for (const PlanStep& step : steps) {
-            test::SolverFixture fresh;
-            for (test::SolverFixture* f : {&kept, &fresh}) {
-                f->Load(networks[step.network]);
-                SolverContext c = f->Context();
-                if (f == &kept) c.workers = &workers;
-                BuildPipeMatrix(c);
-                f->solver.settings.SolveMode = step.demand ? DemandMode : SupplyMode;
-                f->solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
-                f->solver.CurrentHMDNode = step.demand ? f->project.NodeTable[static_cast<std::size_t>(f->project.NodeCount - step.hmdFromEnd)].NodeNumber : 0;
-                f->solver.CurrentHMDFlow = step.demand ? 12.5 : 0.0;
+    test::SolverFixture kept;
+    for (const PlanStep& step : steps) {
+        test::SolverFixture fresh;
+        for (test::SolverFixture* f : {&kept, &fresh}) {
+            f->Load(networks[step.network]);
+            SolverContext c = f->Context();
+            BuildPipeMatrix(c);
+            f->solver.settings.SolveMode = step.demand ? DemandMode : SupplyMode;
+            f->solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
+            f->solver.CurrentHMDNode = step.demand ? f->project.NodeTable[static_cast<std::size_t>(f->project.NodeCount - step.hmdFromEnd)].NodeNumber : 0;
+            f->solver.CurrentHMDFlow = step.demand ? 12.5 : 0.0;
+            FillRows(f->solver, step.seed, step.zeroEvery);
+            AssembleNodalEquations(c);
+            // Once more with the kept plan.
+            if (f == &kept) {
                 FillRows(f->solver, step.seed, step.zeroEvery);
                 AssembleNodalEquations(c);
-                // Once more with the kept plan and, with helpers, the bands.
-                if (f == &kept) {
-                    FillRows(f->solver, step.seed, step.zeroEvery);
-                    AssembleNodalEquations(c);
-                }
             }
-            ASSERT_EQ(kept.solver.EquationCount, fresh.solver.EquationCount) << step.what;
-            ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, step.what);
         }
-        // A row changed behind the assembly's back (its other node) is seen.
-        kept.Load(networks[0]);
-        SolverContext c = kept.Context();
-        c.workers = &workers;
-        BuildPipeMatrix(c);
-        kept.solver.settings.SolveMode = DemandMode;
-        kept.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
-        kept.solver.CurrentHMDNode = kept.project.NodeTable[static_cast<std::size_t>(kept.project.NodeCount - 1)].NodeNumber;
-        FillRows(kept.solver, 12, 0);
-        AssembleNodalEquations(c);
-        AssembleNodalEquations(c);
-        std::swap(kept.solver.Row(2)[pm::OtherNode], kept.solver.Row(3)[pm::OtherNode]);
-        AssembleNodalEquations(c);
-        test::SolverFixture fresh;
-        fresh.Load(networks[0]);
-        SolverContext fc = fresh.Context();
-        BuildPipeMatrix(fc);
-        fresh.solver.PipeMatrix = kept.solver.PipeMatrix;
-        fresh.solver.settings = kept.solver.settings;
-        fresh.solver.CurrentHMDNode = kept.solver.CurrentHMDNode;
-        fresh.solver.CurrentHMDFlow = kept.solver.CurrentHMDFlow;
-        AssembleNodalEquations(fc);
-        ASSERT_EQ(kept.solver.EquationCount, fresh.solver.EquationCount);
-        ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, "a row changed");
+        ASSERT_EQ(kept.solver.EquationCount, fresh.solver.EquationCount) << step.what;
+        ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, step.what);
     }
+    // A row changed behind the assembly's back (its other node) is seen.
+    kept.Load(networks[0]);
+    SolverContext c = kept.Context();
+    BuildPipeMatrix(c);
+    kept.solver.settings.SolveMode = DemandMode;
+    kept.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
+    kept.solver.CurrentHMDNode = kept.project.NodeTable[static_cast<std::size_t>(kept.project.NodeCount - 1)].NodeNumber;
+    FillRows(kept.solver, 12, 0);
+    AssembleNodalEquations(c);
+    AssembleNodalEquations(c);
+    std::swap(kept.solver.Row(2)[pm::OtherNode], kept.solver.Row(3)[pm::OtherNode]);
+    AssembleNodalEquations(c);
+    test::SolverFixture fresh;
+    fresh.Load(networks[0]);
+    SolverContext fc = fresh.Context();
+    BuildPipeMatrix(fc);
+    fresh.solver.PipeMatrix = kept.solver.PipeMatrix;
+    fresh.solver.settings = kept.solver.settings;
+    fresh.solver.CurrentHMDNode = kept.solver.CurrentHMDNode;
+    fresh.solver.CurrentHMDFlow = kept.solver.CurrentHMDFlow;
+    AssembleNodalEquations(fc);
+    ASSERT_EQ(kept.solver.EquationCount, fresh.solver.EquationCount);
+    ExpectSameEntries(kept.solver.Equations, fresh.solver.Equations, fresh.solver.EquationCount, "a row changed");
 }
 
 TEST(ReestimateTest, HeadsFromTheLargestDiameter)

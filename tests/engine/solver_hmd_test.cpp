@@ -178,7 +178,7 @@ TEST(DensityTargetTest, RequirementFromDensityAreaAndKFactor)
         ComputeDensityTargetPressure(c);
         EXPECT_NEAR(s.f.solver.settings.HMDTargetPressure, k.target, 0.001) << k.kText;
         if (k.kText == "Dflt") {
-            EXPECT_NEAR(s.f.project.RequiredHMDPressure, std::pow(0.1 * 130 / 5.6, 2), 1e-4);
+            EXPECT_NEAR(s.f.solver.RequiredHMDPressure, std::pow(0.1 * 130 / 5.6, 2), 1e-4);
         }
     }
 }
@@ -192,11 +192,11 @@ TEST(DensityTargetTest, LockTakesTheSprinklerOfLowestDensity)
     s.f.project.NodeTable[4].Density = 0.14;  // a tie keeps the earlier node
     auto c = s.f.Context();
     LockLowestDensityNode(c);
-    EXPECT_EQ(s.f.project.LockedHMDNode, 4);
+    EXPECT_EQ(s.f.solver.LockedHMDNode, 4);
     // Every sprinkler above the density: no lock.
     s.f.project.NodeTable[3].Density = s.f.project.NodeTable[4].Density = 0.2;
     LockLowestDensityNode(c);
-    EXPECT_EQ(s.f.project.LockedHMDNode, 0);
+    EXPECT_EQ(s.f.solver.LockedHMDNode, 0);
 }
 
 TEST(ImbalanceTest, FlowImbalanceNeverLetsTwoInflowsCancelAndIsInGpm)

@@ -76,7 +76,6 @@ TEST(ProjectRecords, NewProjectCarriesNothingFromThePreviousOne)
     p.CalculationData.NoDiameterIncreaseDownstream = 1;
     p.PipeResults[1].ResultBegNode = 4;
     p.PipeRowUnitNames[0] = "psi";
-    p.LockedHMDNode = 9;
     SetNewProjectDefaults(p, st);
     EXPECT_FLOAT_EQ(p.CalculationData.PumpFlows[1], 0.0f);
     EXPECT_DOUBLE_EQ(p.CalculationData.PumpCoefficients[0], 0.0);
@@ -86,7 +85,6 @@ TEST(ProjectRecords, NewProjectCarriesNothingFromThePreviousOne)
     EXPECT_EQ(p.CalculationData.NoDiameterIncreaseDownstream, 0);
     EXPECT_EQ(p.PipeResults[1].ResultBegNode, 0);
     EXPECT_TRUE(p.PipeRowUnitNames[0].empty());
-    EXPECT_EQ(p.LockedHMDNode, 0);
 }
 
 TEST(ProjectRecords, TemplatePathKeepsRecordsAndClearsTheNetwork)

@@ -278,34 +278,6 @@ TEST_F(CalculatedReport, SupplyModeInflowPressureComesFromTheCalculation)
     EXPECT_EQ(programSession.InflowSupplyPressure, before);
 }
 
-// The solver's report hooks fill the engine's figures with the report's own
-// functions and leave the pipes as the solve stored them.
-TEST_F(CalculatedReport, SolverReportHooksKeepTheFigures)
-{
-    Project p = *project;
-    ProgramState s = *state;
-    HeadlessLinks links;
-    Engine engine(p, s, links.links(), folder->path);
-    std::vector<double> stored;
-    // The solve, then the hooks as the solver calls them once it has a solution.
-    engine.SetNetworkSolve([&](SolverContext& c, const std::function<int()>& autoSize) {
-        SolveNetwork(c, autoSize);
-        for (const CalcPipeRecord& r : c.project.CalcPipes) stored.push_back(r.VelocityPressure);
-        c.host.ComputeSupplyPressureAtDemand();
-        c.host.PrepareReportResults();
-        for (std::size_t j = 0; j < stored.size(); ++j) EXPECT_EQ(c.project.CalcPipes[j].VelocityPressure, stored[j]) << j;
-    });
-    RunCalculateCommand(engine, s, links.progress);
-    ASSERT_EQ(s.CalculationError, 0);
-    const AfterCalculationFigures& f = engine.ReportFigures();
-    ASSERT_TRUE(f.computed);
-    EXPECT_EQ(f.convergenceTolerance, p.CalculationData.MaxNodePressureImbalance);
-    EXPECT_EQ(f.flowingSprinklers, CountFlowingSprinklers(p));
-    EXPECT_GT(f.velocity.maxVelocity, 0);
-    EXPECT_GT(f.velocity.maxVelocityPipe, 0);
-    EXPECT_GT(f.supplyPressureAtDemand, 0);
-}
-
 TEST(ReportDriver, EveryKeyOffGivesAnEmptyDocumentAndTheGraphAloneItsPage)
 {
     Project p;
