@@ -9,6 +9,7 @@
 #include "platform/forms/twips.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
+#include "project/scoped_flag.h"
 #include "pump/pump_curve_window.h"
 #include "units/ui/dimso.h"
 #include "units/ui/dimso_module.h"
@@ -39,12 +40,6 @@ constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
 constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
 constexpr int FirePumpHelpContext = 217;
 
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Names are kept as the file keeps them: at most 32 bytes.
 std::string CutToRecordName(const std::string& name)
 {
@@ -61,18 +56,6 @@ public:
 
 private:
     forms::Screen& s_;
-};
-
-class BoolScope {
-public:
-    explicit BoolScope(bool& f) : f_(f), old_(f) { f_ = true; }
-    ~BoolScope() { f_ = old_; }
-    BoolScope(const BoolScope&) = delete;
-    BoolScope& operator=(const BoolScope&) = delete;
-
-private:
-    bool& f_;
-    bool old_;
 };
 
 // The window's outer size, in twips.
@@ -318,7 +301,7 @@ bool FirePumpWindow::Close()
 void FirePumpWindow::CloseForExit()
 {
     if (!form_.isLoaded()) return;
-    BoolScope exiting(programExit_);
+    ScopedFlag exiting(programExit_);
     form_.unload(forms::UnloadMode::FormMDIForm);
 }
 
@@ -337,7 +320,7 @@ void FirePumpWindow::OnLoad()
     std::vector<PumpRecord> records;
     ReadPumpDatabase(DatabaseFile(), records);
     {
-        BoolScope ignore(ignorePumpClick_);
+        ScopedFlag ignore(ignorePumpClick_);
         cboPumpDescription_->Clear();
         for (const std::string& name : PumpNames(records)) cboPumpDescription_->AddItem(name);
     }
@@ -358,7 +341,7 @@ void FirePumpWindow::OnLoad()
     bool recordShown = false;
     if (count > 0 && index >= 0 && index < count) {
         {
-            BoolScope ignore(ignorePumpClick_);
+            ScopedFlag ignore(ignorePumpClick_);
             cboPumpDescription_->setListIndex(index);
         }
         pumpRecordNumber_ = index + 1;
@@ -395,7 +378,7 @@ void FirePumpWindow::OnLoad()
     }
     const int n = CountPumpPoints(q, p);
     if (recordShown) {
-        BoolScope quietChange(handOffStarted_);
+        ScopedFlag quietChange(handOffStarted_);
         Calculate();
     } else if (!noStoredCurve_) {
         if (n < 3 || ctx_.state.UnitSystem == 0) {
@@ -405,7 +388,7 @@ void FirePumpWindow::OnLoad()
             }
         } else {
             // Shown in SI: the equation is fitted in the units shown. Showing is no edit.
-            BoolScope quietChange(handOffStarted_);
+            ScopedFlag quietChange(handOffStarted_);
             Calculate();
         }
     }
@@ -436,7 +419,7 @@ void FirePumpWindow::OnLoad()
 void FirePumpWindow::OnQueryUnload(int& cancel, forms::UnloadMode mode)
 {
     if (closing_) return;  // an unload asked for inside the closing
-    BoolScope closing(closing_);
+    ScopedFlag closing(closing_);
     const bool exiting = programExit_ || mode == forms::UnloadMode::FormMDIForm;
     windowUnloading_ = true;
     if (databaseMode_ && lastPumpListIndex_ < cboPumpDescription_->ListCount())
@@ -488,7 +471,7 @@ MsgResult FirePumpWindow::SaveQuestion(bool needListEntries)
     if (pumpRecordNumber_ == 0 || !pumpChanged_ || currentPumpName_.empty()) return MsgResult::Cancel;
     if (needListEntries && cboPumpDescription_->ListCount() == 0) return MsgResult::Cancel;
     const MsgResult r = ctx_.dialogs.msgBox("Data for " + currentPumpName_ + " has been changed. Save?",
-                                            MsgButtons::YesNo, MsgIcon::Question, "Pump Data");
+                                            MsgButtons::YesNo, MessageIcon::Question, "Pump Data");
     if (r == MsgResult::Yes) SavePump();
     return r;
 }
@@ -531,7 +514,7 @@ void FirePumpWindow::OnPumpClick()
     ShowRecordPoints(pumpBuffer_, "##0.0");
     pumpChanged_ = false;
     {
-        BoolScope quiet(quietCalculation_);
+        ScopedFlag quiet(quietCalculation_);
         Calculate();
     }
     curveCalculated_ = true;
@@ -563,7 +546,7 @@ bool FirePumpWindow::AcceptNewName(std::string& name)
     for (int j = 0; j < cboPumpDescription_->ListCount(); ++j)
         if (PumpNamesEqual(cboPumpDescription_->List(j), name)) {
             ctx_.dialogs.msgBox("A pump named " + name + " already exists.  Please enter another name.",
-                                MsgButtons::OK, MsgIcon::Exclamation);
+                                MsgButtons::OK, MessageIcon::Exclamation);
             return false;
         }
     return true;
@@ -593,7 +576,7 @@ void FirePumpWindow::OnAdd()
 void FirePumpWindow::DropUnsavedEntry(int at)
 {
     // Not in the file: not in the list either.
-    BoolScope ignore(ignorePumpClick_);
+    ScopedFlag ignore(ignorePumpClick_);
     cboPumpDescription_->RemoveItem(at);
     cboPumpDescription_->setListIndex(-1);
     shownIndex_ = -1;
@@ -649,7 +632,7 @@ void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& 
     cboPumpDescription_->AddItem(name);
     const int at = cboPumpDescription_->NewIndex();
     {
-        BoolScope ignore(ignorePumpClick_);
+        ScopedFlag ignore(ignorePumpClick_);
         cboPumpDescription_->setListIndex(at);
     }
     currentPumpName_ = name;
@@ -671,7 +654,7 @@ void FirePumpWindow::OnDelete()
     ReadPumpDatabase(DatabaseFile(), records);
     if (index >= static_cast<int>(records.size())) return;
     const std::string name = records[static_cast<std::size_t>(index)].PumpName.trimmed();
-    if (ctx_.dialogs.msgBox("Do you really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question,
+    if (ctx_.dialogs.msgBox("Do you really want to delete " + name + "?", MsgButtons::YesNo, MessageIcon::Question,
                             "Confirm Pump Deletion") != MsgResult::Yes)
         return;
     BusyPointer busy(ctx_.screen);
@@ -698,12 +681,12 @@ void FirePumpWindow::OnDelete()
 void FirePumpWindow::OnSave()
 {
     {
-        BoolScope noLeave(ignorePumpListLeave_);
+        ScopedFlag noLeave(ignorePumpListLeave_);
         if (!SavePump()) return;
     }
     ignorePumpListLeave_ = false;
     {
-        BoolScope quiet(quietCalculation_);
+        ScopedFlag quiet(quietCalculation_);
         Calculate();
     }
     ShowModelInBoxes("##0.0");
@@ -740,7 +723,7 @@ void FirePumpWindow::ShowProgramError(const char* sub, int errorNumber)
 {
     ctx_.dialogs.msgBox(ctx_.dialogs.programTitle() + " encountered an error while in Sub " + sub +
                             " of frmFirePump\nError = " + std::to_string(errorNumber),
-                        MsgButtons::OK, MsgIcon::Exclamation, "Program Error");
+                        MsgButtons::OK, MessageIcon::Exclamation, "Program Error");
 }
 
 void FirePumpWindow::OnManualInput()
@@ -783,7 +766,7 @@ void FirePumpWindow::Calculate()
     const std::string& dc = ctx_.state.DecimalChar;
     if (fit.outcome != PumpFitOutcome::Fitted) {
         if (fit.outcome == PumpFitOutcome::Failed || !quietCalculation_)
-            ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+            ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MessageIcon::None);
         curveCoefficients_ = {};
         baseCoefficients_ = {};
         label3_->setCaption(PumpEquationText(fit.n, curveCoefficients_, dc));
@@ -808,7 +791,7 @@ void FirePumpWindow::OnShowPumpCurve()
     std::array<double, 5> q{};
     for (int k = 0; k < 5; ++k) q[k] = ShownValue(0, k);
     if (Box(0, 2).Text().empty() && Box(1, 2).Text().empty()) {
-        ctx_.dialogs.msgBox(TooFewPumpPointsMessage, MsgButtons::OK, MsgIcon::None);
+        ctx_.dialogs.msgBox(TooFewPumpPointsMessage, MsgButtons::OK, MessageIcon::None);
         return;
     }
     plot_->SetUnitTexts(dimsoFlow_->DimsoUnits(), dimsoPressure_->DimsoUnits());
@@ -845,7 +828,7 @@ FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
     for (int k = 2; k < 5; ++k)
         if (ShownValue(0, k) != 0 || ShownValue(1, k) != 0) present = true;
     if (!present) {
-        if (ctx_.dialogs.msgBox(kNotValidText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not valid") ==
+        if (ctx_.dialogs.msgBox(kNotValidText, MsgButtons::YesNo, MessageIcon::None, "Pump curve not valid") ==
             MsgResult::Yes)
             return HandOff::Stay;
         // The project's curve is dropped; its rows go back to a constant boost.
@@ -866,7 +849,7 @@ FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
         return HandOff::ClearCurve;
     }
     if (label3_->Caption().empty()) {
-        if (ctx_.dialogs.msgBox(kNotCalculatedText, MsgButtons::YesNo, MsgIcon::None, "Pump curve not calculated") ==
+        if (ctx_.dialogs.msgBox(kNotCalculatedText, MsgButtons::YesNo, MessageIcon::None, "Pump curve not calculated") ==
             MsgResult::Yes)
             return HandOff::Stay;
         return HandOff::Close;
@@ -880,7 +863,7 @@ FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
     }
     const PumpFit fit = FitPumpCurve(qb, pb);
     if (fit.outcome != PumpFitOutcome::Fitted) {
-        ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+        ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MessageIcon::None);
         identicalPointsFound_ = fit.outcome == PumpFitOutcome::IdenticalPoints;
         curveFitFailed_ = false;
         handOffStarted_ = false;
@@ -895,13 +878,12 @@ FirePumpWindow::HandOff FirePumpWindow::CheckHandOff()
 
 void FirePumpWindow::MarkPumpRows(bool curveInUse)
 {
-    constexpr float kCurve = -4.0f;
     bool changed = false;
     auto mark = [&](std::int16_t material, float& loss) {
         if (material == MaterialFirePump && curveInUse) {
-            if (loss != kCurve) changed = true;
-            loss = kCurve;
-        } else if (loss == kCurve && material >= MaterialMeter && material <= MaterialFirePump) {
+            if (loss != PumpCurveMarker) changed = true;
+            loss = PumpCurveMarker;
+        } else if (loss == PumpCurveMarker && material >= MaterialMeter && material <= MaterialFirePump) {
             // A constant boost of 1.0 psi, whatever unit the loss box shows; a
             // pipe or a blank slot has no loss box and keeps its record.
             loss = 1.0f;
@@ -1019,8 +1001,8 @@ void FirePumpWindow::ConvertSelectors(int group)
     SetUnitGroup(group);
     // The equation follows the units shown.
     if (!label3_->Caption().empty()) {
-        BoolScope quietChange(handOffStarted_);
-        BoolScope quiet(quietCalculation_);
+        ScopedFlag quietChange(handOffStarted_);
+        ScopedFlag quiet(quietCalculation_);
         Calculate();
     }
 }
@@ -1110,7 +1092,7 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     const auto limit =
         formhelpers::ValueSetToLimit(TextToDouble(b.Text(), ctx_.state.DecimalChar), range.Min, {}, range.Decimals);
     if (!limit) return;
-    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None);
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
     b.setText(SingleToText(static_cast<float>(limit->shown), ctx_.state.DecimalChar));
     b.SetFocus();
     b.setSelStart(0);
