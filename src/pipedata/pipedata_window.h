@@ -209,7 +209,7 @@ public:
     // The pipe a row shows (may lie outside 1..MaxPipes only for rows past the end).
     int PipeOfRow(int row) const { return CurrentPipeNumber - CurrentRow + row; }
 
-    // ---- guards (scoped)
+    // ---- guards, each set through a ScopedFlag so that scopes nest
     bool RowLoading = false;          // code writes row texts: the Change handlers do nothing
     bool RowEventsSuspended = false;  // the rows move by one: handlers do nothing
     bool RowsPaging = false;          // the page is refilled by paging
