@@ -684,7 +684,7 @@ void CalculationWindow::OnBoxKeyPress(int f, int& key)
     // A fraction meant in a whole-number box is told: the digits typed next must not run on.
     if (IsDecimalInWholeNumber(key, range, dc)) {
         key = 0;
-        ctx_.dialogs.msgBox(WholeNumberMessage(range, dc), MsgButtons::OK, MsgIcon::None);
+        ctx_.dialogs.msgBox(WholeNumberMessage(range, dc), MsgButtons::OK, MessageIcon::None);
         return;
     }
     const bool pattern = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
@@ -737,7 +737,7 @@ void CalculationWindow::OnBoxLostFocus(int f)
         ClearHints();
         return;
     }
-    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None, ProgramCaption);
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None, ProgramCaption);
     // The limit as the box shows it is what the member stores.
     const double shownMin = limit->shown;
     const double baseMin = sel ? sel->ConvertTo(d.baseUnit, shownMin) : shownMin;

@@ -4,26 +4,11 @@
 
 namespace quella {
 
-namespace {
-
-MsgIcon IconOf(EngineIcon i)
-{
-    switch (i) {
-    case EngineIcon::Information: return MsgIcon::Information;
-    case EngineIcon::Exclamation: return MsgIcon::Exclamation;
-    case EngineIcon::Question: return MsgIcon::Question;
-    case EngineIcon::None: break;
-    }
-    return MsgIcon::None;
-}
-
-}  // namespace
-
 EngineAnswer DialogEngineMessages::Show(const EngineMessage& m)
 {
     const bool yesNo = m.buttons == EngineButtons::YesNo;
     const MsgDefault def = yesNo && m.defaultAnswer == EngineAnswer::No ? MsgDefault::Second : MsgDefault::First;
-    const MsgResult r = dialogs_.msgBox(m.text, yesNo ? MsgButtons::YesNo : MsgButtons::OK, IconOf(m.icon), m.title, def);
+    const MsgResult r = dialogs_.msgBox(m.text, yesNo ? MsgButtons::YesNo : MsgButtons::OK, m.icon, m.title, def);
     if (!yesNo) return EngineAnswer::Ok;
     return r == MsgResult::Yes ? EngineAnswer::Yes : EngineAnswer::No;
 }

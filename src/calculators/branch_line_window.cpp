@@ -18,15 +18,7 @@ constexpr double LabelLeft = 120, UnitLeft = 2150, BoxLeft = 3050, BoxWidth = 13
 class DialogMessages final : public MessageSink {
 public:
     explicit DialogMessages(DialogService& d) : d_(d) {}
-    void Show(const UserMessage& m) override
-    {
-        d_.msgBox(m.text, MsgButtons::OK,
-                  m.icon == MessageIcon::Exclamation ? MsgIcon::Exclamation
-                  : m.icon == MessageIcon::Critical  ? MsgIcon::Critical
-                  : m.icon == MessageIcon::Information ? MsgIcon::Information
-                                                       : MsgIcon::None,
-                  m.title);
-    }
+    void Show(const UserMessage& m) override { d_.msgBox(m); }
 
 private:
     DialogService& d_;
@@ -83,7 +75,7 @@ void BranchLineWindow::OnLoaded()
 int BranchLineWindow::Material() const
 {
     const double m = TextToDouble(const_cast<BranchLineWindow*>(this)->Box("txtMaterial").Text(), dec());
-    return m >= 1 && m <= 50 ? static_cast<int>(m) : 0;
+    return m >= 1 && m <= PipeLibraryMaterials ? static_cast<int>(m) : 0;
 }
 
 double BranchLineWindow::DiameterInch() { return Read(*Number("txtDiameter"), "inch"); }
@@ -100,7 +92,7 @@ void BranchLineWindow::Recalculate()
     busy_ = true;
     BranchLineInputs in;
     const double material = TextToDouble(Box("txtMaterial").Text(), dec());
-    in.material = material >= 1 && material <= 50 ? static_cast<int>(material) : 0;
+    in.material = material >= 1 && material <= PipeLibraryMaterials ? static_cast<int>(material) : 0;
     in.diameter = static_cast<float>(Read(*Number("txtDiameter"), "inch"));
     in.length = static_cast<float>(Read(*Number("txtLength"), "ft"));
     in.nonStandardLength = static_cast<float>(Read(*Number("txtNonstandard"), "ft"));

@@ -17,12 +17,6 @@ namespace quella {
 
 namespace {
 
-std::string Trimmed(const std::string& s)
-{
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 }  // namespace
 
@@ -112,7 +106,7 @@ CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, co
         // The value stays; only its unit changes (a decimal comma included).
         p->units->BeforeChange += [this, p](const std::string&, bool) {
             const std::string t = p->box->Text();
-            p->beforeChange = Trimmed(t).empty() ? std::nullopt : std::optional<double>(Read(*p));
+            p->beforeChange = Trim(t).empty() ? std::nullopt : std::optional<double>(Read(*p));
         };
         p->units->AfterChange += [this, p](const std::string&, bool) {
             if (p->beforeChange) {
@@ -220,7 +214,7 @@ void CalculatorForm::SetStart(NumberBox& b, double baseValue)
 
 bool CalculatorForm::TakeKFactorCode(NumberBox& b)
 {
-    const std::string t = Trimmed(b.box->Text());
+    const std::string t = Trim(b.box->Text());
     if (t == "Value") {
         b.box->setText("");
         return true;
@@ -235,7 +229,7 @@ bool CalculatorForm::TakeKFactorCode(NumberBox& b)
     return false;
 }
 
-void CalculatorForm::Message(const std::string& text, MsgIcon icon, const std::string& title)
+void CalculatorForm::Message(const std::string& text, MessageIcon icon, const std::string& title)
 {
     ctx_.dialogs.msgBox(text, MsgButtons::OK, icon, title);
 }
@@ -270,7 +264,7 @@ void CalculatorForm::OnNumberLostFocus(NumberBox& b)
     // A value typed finer than the box keeps is rounded to it, never cut.
     if (!b.input || !ShowsOtherUnit(b) || !b.limits) return;
     const std::string t = b.box->Text();
-    if (Trimmed(t).empty()) return;
+    if (Trim(t).empty()) return;
     const double v = TextToDouble(t, dec());
     const double r = RoundToDecimals(v, ShownLimits(b).Decimals);
     if (r != v) b.box->setText(DoubleToText(r, dec()));
@@ -358,7 +352,7 @@ void CalculatorForm::ApplyHelpValue(const HelpRequest& request, const std::strin
 {
     if (!open_ || !FindControl(request.boxName)) return;
     forms::TextBox& box = Box(request.boxName);
-    const std::string v = Trimmed(value);
+    const std::string v = Trim(value);
     if (!v.empty()) box.setText(v);
     box.SetFocus();
 }
@@ -455,7 +449,7 @@ void CalculatorForm::OnQueryUnload()
 
 void CalculatorForm::HandBack(NumberBox& result, double maximumBase, const std::string& targetUnit)
 {
-    if (Trimmed(result.box->Text()).empty()) return;
+    if (Trim(result.box->Text()).empty()) return;
     // What is handed back is the value as shown.
     const double base = Read(result);
     std::string unit = targetUnit;
@@ -469,7 +463,7 @@ void CalculatorForm::HandBack(NumberBox& result, double maximumBase, const std::
                                       : base;
     const WriteBackText text = MakeWriteBackText(base, inTarget, maximumBase, dec());
     if (text.tooLarge) {
-        Message(TooLargeForFieldText, MsgIcon::Exclamation);
+        Message(TooLargeForFieldText, MessageIcon::Exclamation);
         return;
     }
     if (ctx_.askingWindowOpen && !ctx_.askingWindowOpen(asking_)) return;

@@ -151,7 +151,7 @@ protected:
     // Writes a start value given in the base unit, in the selector's unit.
     void SetStart(NumberBox& b, double baseValue);
     std::string dec() const { return ctx_.state.DecimalChar; }
-    void Message(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = {});
+    void Message(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
     // The "Dflt" and "Value" codes of the K-factor list; true when the box was rewritten.
     bool TakeKFactorCode(NumberBox& b);
     // The help window below the box, with this window as the reply.

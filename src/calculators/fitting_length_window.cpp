@@ -122,12 +122,12 @@ void FittingLengthWindow::Calculate()
     in.method = method_[1]->Value() ? FrictionMethod::CValue : FrictionMethod::Roughness;
     const FittingLengthResult out = AdditionalFittingLength(in);
     switch (out.refusal) {
-    case FittingLengthRefusal::NotPositive: Message(NotPositiveText, MsgIcon::None, NotPositiveTitle); return;
+    case FittingLengthRefusal::NotPositive: Message(NotPositiveText, MessageIcon::None, NotPositiveTitle); return;
     case FittingLengthRefusal::NoRoughness:
         Message(NoRoughnessText);
         Box("txtRoughness").SetFocus();
         return;
-    case FittingLengthRefusal::InvalidDiameter: Message(InvalidDiameterText, MsgIcon::None, InvalidDiameterTitle); return;
+    case FittingLengthRefusal::InvalidDiameter: Message(InvalidDiameterText, MessageIcon::None, InvalidDiameterTitle); return;
     case FittingLengthRefusal::NotSettled: Message(NotSettledText); return;
     case FittingLengthRefusal::None: break;
     }

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "project/pipelibrary.h"
+
 namespace quella {
 
 namespace {
@@ -122,7 +124,7 @@ void BuildPipeMatrix(SolverContext& c)
                 row[pm::EquivLength] = 100;
                 for (int m = MaterialMeter; m <= MaterialFirePump; ++m)
                     if (m < static_cast<int>(c.materialCValues.size())) c.materialCValues[static_cast<std::size_t>(m)] = 120;
-            } else if (r.Material <= 50) {
+            } else if (r.Material <= PipeLibraryMaterials) {
                 row[pm::ElementType] = r.Material;
             }
             ++j;
@@ -172,7 +174,7 @@ void BuildDeviceMatrix(SolverContext& c)
     for (int i = 1; i <= count; ++i) {
         const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(i)];
         auto& d = s.DeviceMatrix[static_cast<std::size_t>(i)];
-        if (r.Material <= 50) {
+        if (r.Material <= PipeLibraryMaterials) {
             d[0] = r.Length;
             for (int f = 0; f < FittingKinds; ++f) d[static_cast<std::size_t>(f) + 1] = r.FittingCounts[static_cast<std::size_t>(f)];
             d[9] = r.NonStdFittingLength;

@@ -64,7 +64,7 @@ int Engine::CheckFiniteInputs()
     const int rows = RowLimit(pj);
     const std::string dc = state_.DecimalChar;
     auto inputError = [&](const std::string& text) {
-        Say(text, EngineIcon::Information, "Input Data Error");
+        Say(text, MessageIcon::Information, "Input Data Error");
         return 1;
     };
     auto rowError = [&](const std::string& text) {
@@ -95,7 +95,7 @@ int Engine::CheckFiniteInputs()
             bad = OutOfBounds(p.Diameter, DiameterBounds, "The diameter" + pipe, dc);
         if (!bad.empty()) return rowError(bad);
         // The pump curve gives the boost of a fire pump whose loss is not fixed.
-        if (p.Material == MaterialFirePump && p.MeterLoss == -4.0f && pj.CalculationData.PumpCoefficients[0] < 0)
+        if (p.Material == MaterialFirePump && p.MeterLoss == PumpCurveMarker && pj.CalculationData.PumpCoefficients[0] < 0)
             return rowError("The fire pump curve" + pipe + " gives a pressure boost of " +
                             DoubleToText(pj.CalculationData.PumpCoefficients[0], dc) +
                             " psi at no flow.  A pump curve must give a boost of 0 psi or more at no flow for "

@@ -17,7 +17,7 @@ int Engine::CheckCalculationOptions()
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         return !Trim(c.BegNode).empty() && !Trim(c.EndNode).empty();
     };
-    auto inputError = [&](const std::string& text) { Say(text, EngineIcon::Information, "Input Data Error"); };
+    auto inputError = [&](const std::string& text) { Say(text, MessageIcon::Information, "Input Data Error"); };
     using O = CalculationOption;
     auto onTab = [&](const std::string& text, int tab, CalculationOption option) {
         inputError(text);
@@ -25,7 +25,7 @@ int Engine::CheckCalculationOptions()
         links_.calculation.FocusOption(option);
         return 1;
     };
-    auto onPipeData = [&](const std::string& text, EngineIcon icon, const std::string& title) {
+    auto onPipeData = [&](const std::string& text, MessageIcon icon, const std::string& title) {
         Say(text, icon, title);
         links_.pipeData.SetFocus();
         return 1;
@@ -47,7 +47,7 @@ int Engine::CheckCalculationOptions()
     bool anyPipe = false;
     for (int i = 1; i <= rows && !anyPipe; ++i) anyPipe = complete(i);
     if (!anyPipe)
-        return onPipeData("There is not any pipe section specified in this project.", EngineIcon::Information,
+        return onPipeData("There is not any pipe section specified in this project.", MessageIcon::Information,
                           "Input Data Error");
     // Node numbers the data windows allow: whole numbers from 1 to 9999. A read
     // file may hold others, which the later checks would misread (10000 stands
@@ -61,7 +61,7 @@ int Engine::CheckCalculationOptions()
             if (v != 0 && !(v >= 1 && v <= 9999 && v == std::floor(v)))
                 return onPipeData("Pipe " + std::to_string(i) + " contains a node " + Trim(*text) +
                                       ", which is not allowed.  Nodes must be a number from 1 to 9999.",
-                                  EngineIcon::None, EngineApplicationTitle);
+                                  MessageIcon::None, EngineApplicationTitle);
         }
     }
     if (CheckFiniteInputs() == 1) return 1;
@@ -71,7 +71,7 @@ int Engine::CheckCalculationOptions()
     if (!demand && !supply) return onTab("You must choose a calculation mode.", 0, O::Mode);
     // 3. An inflow node.
     if (firstInflow == 0 && cd.InflowNodes[1] == 0 && cd.InflowNodes[2] == 0)
-        return onPipeData("You must specify an Inflow node to perform calculation.", EngineIcon::Information,
+        return onPipeData("You must specify an Inflow node to perform calculation.", MessageIcon::Information,
                           "Input Data Error");
     // 4. The mode's pressure. A Demand run needs a pressure or a density to aim at.
     if (demand) {
@@ -118,7 +118,7 @@ int Engine::CheckCalculationOptions()
                  "diameters for those pipe sections in the Enter/Edit Pipe Data screen by clicking the No button "
                  "here. Do you want program to size those pipe sections?";
         q.title = "Input Data";
-        q.icon = EngineIcon::Question;
+        q.icon = MessageIcon::Question;
         q.buttons = EngineButtons::YesNo;
         q.defaultAnswer = EngineAnswer::No;
         if (links_.messages.Show(q) == EngineAnswer::Yes) {
@@ -144,7 +144,7 @@ int Engine::CheckCalculationOptions()
 
     // 9. The inflow node has exactly one pipe section.
     const std::int16_t inflow = firstInflow;
-    if (inflow == 0) return onPipeData("There is no inflow node specified.", EngineIcon::Exclamation, EngineApplicationTitle);
+    if (inflow == 0) return onPipeData("There is no inflow node specified.", MessageIcon::Exclamation, EngineApplicationTitle);
     int connected = 0;
     for (int i = 1; i <= rows; ++i) {
         if (!complete(i)) continue;
@@ -156,9 +156,9 @@ int Engine::CheckCalculationOptions()
     }
     if (connected > 1)
         return onPipeData("Inflow node " + DoubleToText(inflow) + " should only have one pipe section connected to it.",
-                          EngineIcon::Exclamation, EngineApplicationTitle);
+                          MessageIcon::Exclamation, EngineApplicationTitle);
     if (connected == 0)
-        return onPipeData("Specify a valid inflow node.", EngineIcon::Exclamation, EngineApplicationTitle);
+        return onPipeData("Specify a valid inflow node.", MessageIcon::Exclamation, EngineApplicationTitle);
     return 0;
 }
 

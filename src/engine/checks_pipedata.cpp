@@ -88,7 +88,7 @@ void Engine::CheckAndPreparePipeData()
             FailPipeCheck("The pipe section #" + std::to_string(i) +
                               "'s diameter has not been specified, You have to input the diameter for this pipe "
                               "section if you want to run Supply mode or you must run Demand mode to autosize pipes.",
-                          EngineIcon::Exclamation);
+                          MessageIcon::Exclamation);
             links_.calculation.SetFocus();
             links_.calculation.ShowTab(0);
             return;

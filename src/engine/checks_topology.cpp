@@ -23,7 +23,7 @@ void Engine::CheckNetworkTopology()
     if (tables_.CountedPipes == 0) BuildNodeAndPipeTables();
     Project& pj = project_;
     const int rows = RowLimit(pj);
-    auto fail = [&](const std::string& text, EngineIcon icon = EngineIcon::None) {
+    auto fail = [&](const std::string& text, MessageIcon icon = MessageIcon::None) {
         Say(text, icon);
         state_.CalculationError = 1;
     };
@@ -225,7 +225,7 @@ void Engine::CheckNetworkTopology()
     fail("Node " + ShownNode(named) +
              (sortHint ? " belongs to an isolated section of the network or you need to sort pipes."
                        : " belongs to an isolated section of the network."),
-         EngineIcon::Information);
+         MessageIcon::Information);
     links_.pipeData.SetFocus();
 }
 

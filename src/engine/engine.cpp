@@ -13,7 +13,7 @@ Engine::Engine(Project& project, ProgramState& state, EngineLinks links, std::fi
 {
 }
 
-void Engine::Say(const std::string& text, EngineIcon icon, const std::string& title)
+void Engine::Say(const std::string& text, MessageIcon icon, const std::string& title)
 {
     EngineMessage m;
     m.text = text;
@@ -38,7 +38,7 @@ void Engine::ConvertActiveDataFormUnits()
         links_.projectData.ShowInUnitGroup(state_.UnitSystem);
 }
 
-void Engine::FailPipeCheck(const std::string& text, EngineIcon icon)
+void Engine::FailPipeCheck(const std::string& text, MessageIcon icon)
 {
     Say(text, icon);
     state_.CalculationError = 1;

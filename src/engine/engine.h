@@ -193,10 +193,10 @@ private:
     void EnlargeUpstreamPipes();
     void AlignChainDiameters();
 
-    void Say(const std::string& text, EngineIcon icon = EngineIcon::None,
+    void Say(const std::string& text, MessageIcon icon = MessageIcon::None,
              const std::string& title = EngineApplicationTitle);
     // A failing pipe data check: message, error, display units.
-    void FailPipeCheck(const std::string& text, EngineIcon icon = EngineIcon::None);
+    void FailPipeCheck(const std::string& text, MessageIcon icon = MessageIcon::None);
     // Node number as the user knows it (10000 is the first inflow node).
     std::string ShownNode(double value) const;
     void LoadLibraryForBuild();

@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
+#include "project/messagesink.h"
+
 namespace quella {
 
 // The caption message boxes carry when no other title is given.
 inline constexpr const char* EngineApplicationTitle = "QUELLA";
 
-enum class EngineIcon { None, Information, Exclamation, Question };
 enum class EngineButtons { Ok, YesNo };
 enum class EngineAnswer { Ok, Yes, No };
 
-struct EngineMessage {
-    std::string text;
-    std::string title = EngineApplicationTitle;
-    EngineIcon icon = EngineIcon::None;
+// A message with the buttons the engine may ask with; its title names the program unless given.
+struct EngineMessage : UserMessage {
+    EngineMessage() { title = EngineApplicationTitle; }
     EngineButtons buttons = EngineButtons::Ok;
     EngineAnswer defaultAnswer = EngineAnswer::Ok;  // the button Enter presses
 };

@@ -13,7 +13,6 @@ namespace quella {
 
 namespace {
 
-constexpr double CurveMarker = -4.0;
 // A settled Supply-mode boost that came out negative still marks a working pump.
 constexpr double SmallestSettledBoost = 0.00001;
 
@@ -104,7 +103,7 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
     // 5. The boost from the pump curve, at the flow into the pump, with the
     // project's own curve (psi from gpm).
     const bool inPumpPass =
-        state_.PumpCurveActive == -1 || (pumpIndex != 0 && pj.CalcPipes[pumpIndex].DeviceLoss == CurveMarker);
+        state_.PumpCurveActive == -1 || (pumpIndex != 0 && pj.CalcPipes[pumpIndex].DeviceLoss == PumpCurveMarker);
     if (inPumpPass && pumpIndex != 0) {
         double& boost = pj.CalcPipes[pumpIndex].DeviceLoss;
         const std::optional<double> inflow = PumpInflow(pumpIndex);

@@ -30,11 +30,11 @@ bool AutosizingActive(const Project& p)
 {
     for (int j = 1; j <= p.CalcPipeCount && j < static_cast<int>(p.CalcPipes.size()); ++j) {
         const CalcPipeRecord& r = p.CalcPipes[j];
-        if (r.NominalDiameter == 0 && r.Material < 51) return true;
+        if (r.NominalDiameter == 0 && r.Material < MaterialMeter) return true;
     }
     for (int i = 1; i <= MaxPipes && i < static_cast<int>(p.CalcPipeRows.size()); ++i) {
         const CalcPipeRow& r = p.CalcPipeRows[i];
-        if (!Trim(r.BegNode).empty() && !Trim(r.EndNode).empty() && r.DiameterGiven == 0 && r.Material < 51) return true;
+        if (!Trim(r.BegNode).empty() && !Trim(r.EndNode).empty() && r.DiameterGiven == 0 && r.Material < MaterialMeter) return true;
     }
     return false;
 }
@@ -59,7 +59,7 @@ VelocityFigures ComputeVelocityFigures(Project& p, const EngineLibrary* library)
         if (beg.empty() || beg[0] == '\0') continue;  // never filled
         double d = 0;
         if (sizing) {
-            if (r.Material < 51) {
+            if (r.Material < MaterialMeter) {
                 const double b = RowNodeValue(beg, p.RealFirstInflowNodeNumber);
                 const double e = RowNodeValue(Trim(r.EndNode.str()), p.RealFirstInflowNodeNumber);
                 for (int i = 1; i <= MaxPipes && i < static_cast<int>(p.PipeDataRows.size()); ++i) {
@@ -86,7 +86,7 @@ VelocityFigures ComputeVelocityFigures(Project& p, const EngineLibrary* library)
         const double v = PipeVelocity(q, d);
         const double pv = VelocityPressure(q, d);
         r.VelocityPressure = std::fabs(pv);
-        if (r.Material >= 51) continue;
+        if (r.Material >= MaterialMeter) continue;
         if (std::fabs(v) > f.maxVelocity) {
             f.maxVelocity = std::fabs(v);
             f.maxVelocityPipe = j;

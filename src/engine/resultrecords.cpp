@@ -225,7 +225,7 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
     if (inflowFound && links_.projectData.IsOpen())
         links_.projectData.ShowCalculatedDemand(cd.RequiredResidualPressure, cd.DemandFlow);
 
-    if (pumpIndex != 0 && tables_.PumpBoostUsed == 0 && pj.CalcPipes[pumpIndex].DeviceLoss != -4.0)
+    if (pumpIndex != 0 && tables_.PumpBoostUsed == 0 && pj.CalcPipes[pumpIndex].DeviceLoss != PumpCurveMarker)
         tables_.PumpBoostUsed = pj.CalcPipes[pumpIndex].DeviceLoss;
 
     // The node table shows the supply side as the records do, so that the pipe

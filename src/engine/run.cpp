@@ -137,7 +137,7 @@ std::vector<std::string> PeakGroupsToCompare(const Project& pj)
     const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
     for (int k = 1; k <= nodes; ++k) {
         const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
-        const std::string g = TrimmedText(n.AreaGroup.str());
+        const std::string g = TrimPaddingTabs(n.AreaGroup.str());
         if (n.KFactor == 0 || !HasGroupLetter(g)) continue;
         if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
     }
@@ -183,7 +183,7 @@ void ReopenShutHeads(Project& pj, const std::vector<ShutHead>& shut)
 {
     for (const ShutHead& h : shut) {
         PipeDataRow& row = pj.PipeDataRows[static_cast<std::size_t>(h.row)];
-        (h.begin ? row.BegKFactor : row.EndKFactor) = TrimmedText(h.text);
+        (h.begin ? row.BegKFactor : row.EndKFactor) = TrimPaddingTabs(h.text);
     }
 }
 
@@ -306,7 +306,7 @@ void Engine::RunPass()
         if (pass >= MaxPumpPasses) {
             Say("The flow entering the fire pump did not settle within " + std::to_string(MaxPumpPasses) +
                     " calculation passes.  Please check the pump curve data.",
-                EngineIcon::Exclamation);
+                MessageIcon::Exclamation);
             state_.CalculationError = 1;
             return FailRun(snap);
         }
@@ -314,14 +314,14 @@ void Engine::RunPass()
         SetStage(10);
     }
     if (const std::string fault = SolvedResultFault(); !fault.empty()) {
-        Say(fault, EngineIcon::Exclamation);
+        Say(fault, MessageIcon::Exclamation);
         return FailRun(snap);
     }
     if (rerun) {
         // The pump works on its curve again for the next calculation.
         for (int p = 1; p <= pj.CalcPipeCount && p < int(pj.CalcPipes.size()); ++p)
             if (pj.CalcPipes[p].Material == MaterialFirePump) {
-                pj.CalcPipes[p].DeviceLoss = -4.0;
+                pj.CalcPipes[p].DeviceLoss = PumpCurveMarker;
                 break;
             }
     }
@@ -574,7 +574,7 @@ bool Engine::RunSolve()
 {
     if (CancelRequested()) return false;
     if (!solve_) {
-        Say("The network solver is not available.", EngineIcon::Exclamation);
+        Say("The network solver is not available.", MessageIcon::Exclamation);
         state_.CalculationError = 1;
         return false;
     }
@@ -670,7 +670,7 @@ bool Engine::RunSolve()
     // A limit the library's sizes cannot meet is said, not left silent.
     if (state_.AutoSizeRequested == -1 && solver_.settings.SolveMode == DemandMode) {
         const std::string over = SizedPipesOverTheLimits();
-        if (!over.empty()) Say(std::string(SizingLimitsNotMetMessage) + over + ".", EngineIcon::Exclamation);
+        if (!over.empty()) Say(std::string(SizingLimitsNotMetMessage) + over + ".", MessageIcon::Exclamation);
     }
     return true;
 }

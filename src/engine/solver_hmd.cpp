@@ -48,15 +48,6 @@ std::set<char> GroupLetters(std::string text)
 
 }  // namespace
 
-std::string TrimmedText(std::string_view text)
-{
-    std::size_t b = 0, e = text.size();
-    auto blank = [](char ch) { return ch == ' ' || ch == '\0' || ch == '\t'; };
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
-}
-
 void PutNodeAtPressure(SolverContext& c, int node, double pressure)
 {
     SolverState& s = c.solver;
@@ -196,10 +187,10 @@ bool FlowsInPeakGroup(const std::string& own, const std::string& group)
 {
     // A sprinkler of group "AB" belongs to groups A and B: it keeps flowing
     // when it belongs to every group of the group text kept.
-    const std::string t = TrimmedText(own);
+    const std::string t = TrimPaddingTabs(own);
     if (t.empty()) return true;
     const std::set<char> letters = GroupLetters(t);
-    for (char l : GroupLetters(TrimmedText(group)))
+    for (char l : GroupLetters(TrimPaddingTabs(group)))
         if (!letters.count(l)) return false;
     return true;
 }
@@ -210,13 +201,13 @@ void RestrictSprinklersToHMDGroup(SolverContext& c)
     Project& p = c.project;
     NodeRecord* hmd = FindNode(p, s.CurrentHMDNode);
     const std::string g = hmd ? hmd->AreaGroup.str() : std::string();
-    const std::string t = HasGroupLetter(g) ? TrimmedText(g) : std::string();
+    const std::string t = HasGroupLetter(g) ? TrimPaddingTabs(g) : std::string();
     s.PeakingGroupText = t;
     const std::set<char> peaked = GroupLetters(t);
     if (peaked.empty()) return;
     for (int i = 1; i <= p.NodeCount; ++i) {
         NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
-        const std::string own = TrimmedText(n.AreaGroup.str());
+        const std::string own = TrimPaddingTabs(n.AreaGroup.str());
         n.AreaGroup = own;
         if (n.KFactor == 0 || own.empty()) continue;
         if (FlowsInPeakGroup(own, t)) continue;
@@ -249,8 +240,8 @@ void StoreNodeAndPipeResults(SolverContext& c)
     const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
     for (int j = 1; j <= count; ++j) {
         CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(j)];
-        const std::string b = TrimmedText(std::string_view(r.BegNode.bytes().data(), r.BegNode.bytes().size()));
-        const std::string e = TrimmedText(std::string_view(r.EndNode.bytes().data(), r.EndNode.bytes().size()));
+        const std::string b = TrimPaddingTabs(std::string_view(r.BegNode.bytes().data(), r.BegNode.bytes().size()));
+        const std::string e = TrimPaddingTabs(std::string_view(r.EndNode.bytes().data(), r.EndNode.bytes().size()));
         if (b.empty() || e.empty()) continue;
         r.BegNode = b;
         r.EndNode = e;
@@ -269,7 +260,7 @@ NodeKFactorTexts::NodeKFactorTexts(const SolverContext& c)
     const int rows = std::min<int>(c.countedPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
     for (int r = 1; r <= rows; ++r) {
         const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
-        const std::string bt = TrimmedText(row.BegNode), et = TrimmedText(row.EndNode);
+        const std::string bt = TrimPaddingTabs(row.BegNode), et = TrimPaddingTabs(row.EndNode);
         if (bt.empty() || et.empty()) continue;
         const double b = TextToDouble(bt, decimalChar_), e = TextToDouble(et, decimalChar_);
         if (std::floor(b) == b && std::fabs(b) < 1e9) texts_.emplace(static_cast<int>(b), row.BegKFactor.str());
@@ -281,14 +272,14 @@ bool NodeKFactorTexts::IsSprinklerText(int node) const
 {
     auto it = texts_.find(node);
     if (it == texts_.end()) return false;
-    const std::string t = TrimmedText(it->second);
+    const std::string t = TrimPaddingTabs(it->second);
     return t == "Dflt" || TextToDouble(t, decimalChar_) != 0;
 }
 
 std::optional<double> NodeKFactorTexts::SprinklerK(int node) const
 {
     if (!IsSprinklerText(node)) return std::nullopt;
-    const std::string t = TrimmedText(texts_.at(node));
+    const std::string t = TrimPaddingTabs(texts_.at(node));
     const double k = t == "Dflt" ? defaultK_ : TextToDouble(t, decimalChar_);
     if (k == 0) return std::nullopt;
     return k;

@@ -55,7 +55,5 @@ private:
     std::string decimalChar_;
 };
 
-// Blanks and padding removed from both ends of a fixed-length text.
-std::string TrimmedText(std::string_view text);
 
 }  // namespace quella

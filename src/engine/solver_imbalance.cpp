@@ -237,13 +237,13 @@ void MarkSprinklersFromKFactorTexts(SolverContext& c)
     const int rows = std::min<int>(c.countedPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
     for (int r = 1; r <= rows; ++r) {
         PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
-        row.BegKFactor = TrimmedText(row.BegKFactor.str());
-        row.EndKFactor = TrimmedText(row.EndKFactor.str());
+        row.BegKFactor = TrimPaddingTabs(row.BegKFactor.str());
+        row.EndKFactor = TrimPaddingTabs(row.EndKFactor.str());
         for (bool begin : {true, false}) {
             const std::string& nodeText = begin ? row.BegNode : row.EndNode;
-            const std::string kText = TrimmedText((begin ? row.BegKFactor : row.EndKFactor).str());
-            if (TrimmedText(nodeText).empty() || !(TextToDouble(kText, c.state.DecimalChar) > 0)) continue;
-            double number = TextToDouble(TrimmedText(nodeText), c.state.DecimalChar);
+            const std::string kText = TrimPaddingTabs((begin ? row.BegKFactor : row.EndKFactor).str());
+            if (TrimPaddingTabs(nodeText).empty() || !(TextToDouble(kText, c.state.DecimalChar) > 0)) continue;
+            double number = TextToDouble(TrimPaddingTabs(nodeText), c.state.DecimalChar);
             if (number == p.RealFirstInflowNodeNumber) number = InflowNodeNumber;
             auto found = index.find(static_cast<int>(number));
             if (found == index.end()) continue;

@@ -425,7 +425,7 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
         } else if (pj.CalculationData.DemandMode == -1 && pj.CalculationData.SupplyMode != -1 &&
                    pj.CalculationData.MinDesiredDensity != 0) {
             Say("You need to specify the Maximum Area Per Sprinkler or Area of Sprinkler Operation on the GPD screen.",
-                EngineIcon::Exclamation);
+                MessageIcon::Exclamation);
             state_.CalculationError = 1;
             return BuildOutcome::NoSprinklerArea;
         }

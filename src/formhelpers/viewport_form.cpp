@@ -8,6 +8,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/twips.h"
+#include "project/scoped_flag.h"
 
 namespace quella::formhelpers {
 
@@ -21,13 +22,6 @@ ViewWindowState stateOf(const Form& f) {
     default: return ViewWindowState::Normal;
     }
 }
-
-// Sets a flag for the length of a scope.
-struct Scoped {
-    explicit Scoped(bool& f) : flag(f) { flag = true; }
-    ~Scoped() { flag = false; }
-    bool& flag;
-};
 }  // namespace
 
 ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, ScrollBar& hBar, ScrollBar& vBar,
@@ -101,7 +95,7 @@ void ViewPortForm::SetUpViewPort() {
                        ViewWindowState::Normal};
     ViewSize s;
     if (!SetUpViewPortSize(w, tw(view_.Width()), tw(view_.Height()), s)) return;
-    Scoped guard(resizing_);
+    ScopedFlag guard(resizing_);
     form_.Move(form_.Left(), form_.Top(), s.width, s.height);
     arrange();
 }
@@ -109,7 +103,7 @@ void ViewPortForm::SetUpViewPort() {
 void ViewPortForm::ResizeViewPortForm() {
     if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
-        Scoped guard(resizing_);
+        ScopedFlag guard(resizing_);
         const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()),
                            tw(form_.ScaleHeight()) - top_, ViewWindowState::Normal};
         ViewSize s;
@@ -163,7 +157,7 @@ void ViewPortForm::UpdateViewPortScrollBars() {
     const ScrollRanges r = quella::UpdateViewPortScrollBars(tw(port_.Width()), tw(port_.Height()), tw(view_.Width()),
                                                             tw(view_.Height()), tw(-view_.Left()), tw(-view_.Top()));
     {
-        Scoped guard(scrolling_);
+        ScopedFlag guard(scrolling_);
         h_.setMax(r.hMax);
         h_.setLargeChange(r.hLarge);
         if (r.hValueSet) h_.setValue(r.hMax);

@@ -85,7 +85,7 @@ void FieldHelpService::Request(const HelpRequest& request)
         std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text,
                                                      request.materialText, request.typeGroup, sources);
         if (list) {
-            if (!list->message.empty()) ctx_.dialogs.msgBox(list->message, MsgButtons::OK, MsgIcon::None);
+            if (!list->message.empty()) ctx_.dialogs.msgBox(list->message, MsgButtons::OK, MessageIcon::None);
             list_.Open(request, std::move(*list), wording.decimalChar);
             return;
         }

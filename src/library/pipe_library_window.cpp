@@ -407,7 +407,7 @@ void PipeLibraryWindow::OnLoad()
     if (ctx_.links.joinUnitSwitchList) ctx_.links.joinUnitSwitchList(this);
     loading_ = false;
     // The materials the file holds past the ones shown.
-    if (told && !told.message.empty()) ctx_.dialogs.msgBox(told.message, MsgButtons::OK, MsgIcon::Information);
+    if (told && !told.message.empty()) ctx_.dialogs.msgBox(told.message, MsgButtons::OK, MessageIcon::Information);
 }
 
 void PipeLibraryWindow::OnQueryUnload()
@@ -685,7 +685,7 @@ bool PipeLibraryWindow::ConfirmDiscard(int kind)
     const MsgResult r = ctx_.dialogs.msgBox("Data for the last specified pipe " + what +
                                                 " has been changed.  Do you really want to discard changes and view "
                                                 "this new pipe " + what + "?",
-                                            MsgButtons::YesNoCancel, MsgIcon::None, "Discard changes?");
+                                            MsgButtons::YesNoCancel, MessageIcon::None, "Discard changes?");
     if (r != MsgResult::Yes) return false;
     recordChanged_ = false;
     ClearEdits();
@@ -824,7 +824,7 @@ void PipeLibraryWindow::RunTool(const std::string& name)
         CopyPipe();
 }
 
-void PipeLibraryWindow::Say(const std::string& text, MsgIcon icon, const std::string& title)
+void PipeLibraryWindow::Say(const std::string& text, MessageIcon icon, const std::string& title)
 {
     ctx_.dialogs.msgBox(text, MsgButtons::OK, icon, title);
 }
@@ -838,7 +838,7 @@ void PipeLibraryWindow::StartAdding()
             "The maximum number of pipe diameters allowed for a given pipe type is 15.  If you add another diameter "
             "here, the largest diameter for the current pipe type will be erased to make room.  Are you sure you want "
             "to continue?",
-            MsgButtons::YesNo, MsgIcon::None, "Maximum number of diameters reached");
+            MsgButtons::YesNo, MessageIcon::None, "Maximum number of diameters reached");
         if (r != MsgResult::Yes) {
             nominalBox_->SetFocus();
             return;
@@ -889,7 +889,7 @@ bool PipeLibraryWindow::WriteCandidate(const PipeLibrary& candidate)
     const FileResult r = ctx_.links.writeLibrary ? ctx_.links.writeLibrary(candidate) : FileResult{true, 0, {}};
     if (!r) {
         Say("An error occurred while trying to save the pipe library.  PIPE.DAT was not changed.",
-            MsgIcon::Exclamation, "Save Pipe Library Error");
+            MessageIcon::Exclamation, "Save Pipe Library Error");
         return false;
     }
     // One truth: the file, the window and the other windows agree from now on.
@@ -904,7 +904,7 @@ void PipeLibraryWindow::Save(bool confirmed)
     if (refusal != LibrarySaveRefusal::None) {
         const std::string message(LibrarySaveMessage(refusal));
         if (IsLibraryInputDataError(refusal)) {
-            Say(message, MsgIcon::Information, kInputError);
+            Say(message, MessageIcon::Information, kInputError);
         } else {
             Say(message);
             nominalBox_->SetFocus();
@@ -913,7 +913,7 @@ void PipeLibraryWindow::Save(bool confirmed)
     }
     if (!confirmed) {
         const MsgResult r =
-            ctx_.dialogs.msgBox(kConfirmSave, MsgButtons::YesNo, MsgIcon::Question, "Confirm Pipe Database Save");
+            ctx_.dialogs.msgBox(kConfirmSave, MsgButtons::YesNo, MessageIcon::Question, "Confirm Pipe Database Save");
         if (r != MsgResult::Yes) {
             SetTool("ToolCopyPipe", false);
             return;
@@ -956,7 +956,7 @@ void PipeLibraryWindow::CopyPipe()
     const std::optional<int> source = ctx_.links.pickPipeToCopy();
     if (!source || !PipeTypeDefined(work_, *source) || *source == type_) return;
     const MsgResult r =
-        ctx_.dialogs.msgBox(kConfirmSave, MsgButtons::YesNo, MsgIcon::Question, "Confirm Pipe Database Save");
+        ctx_.dialogs.msgBox(kConfirmSave, MsgButtons::YesNo, MessageIcon::Question, "Confirm Pipe Database Save");
     if (r != MsgResult::Yes) return;
     PipeLibrary candidate = work_;
     candidate[type_].Description = PipeNameFromBoxText(typeBox_->Text(), type_);

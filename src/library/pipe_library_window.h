@@ -162,7 +162,7 @@ private:
     void LeaveAddMode();
     bool WriteCandidate(const PipeLibrary& candidate);
 
-    void Say(const std::string& text, MsgIcon icon = MsgIcon::None, const std::string& title = {});
+    void Say(const std::string& text, MessageIcon icon = MessageIcon::None, const std::string& title = {});
     void SetText(forms::TextBox& box, const std::string& text);
     const std::string& Dec() const { return ctx_.state.DecimalChar; }
 

@@ -68,7 +68,7 @@ bool BuilderPreviewButtons::Accepted(const BuilderCheck& check)
     // without an icon and under the program's title.
     for (const UserMessage& m : check.messages)
         if (m.text != buildertext::Missing) tabs_.Show(m);
-    window_.dialogs().msgBox(buildertext::Missing, MsgButtons::OK, MsgIcon::None);
+    window_.dialogs().msgBox(buildertext::Missing, MsgButtons::OK, MessageIcon::None);
     return false;
 }
 

@@ -76,17 +76,6 @@ constexpr int kWrappedRowHeight = 400;
 // The general data rows, closer than the network data so the picture fits below them.
 constexpr int kGeneralRowHeight = 300;
 
-MsgIcon IconOf(MessageIcon i)
-{
-    switch (i) {
-    case MessageIcon::Information: return MsgIcon::Information;
-    case MessageIcon::Exclamation: return MsgIcon::Exclamation;
-    case MessageIcon::Critical: return MsgIcon::Critical;
-    case MessageIcon::None: break;
-    }
-    return MsgIcon::None;
-}
-
 bool IsWord(const std::string& text, const std::string& decimalChar)
 {
     const std::string t = Trim(text);
@@ -544,12 +533,12 @@ void BuilderTabs::GridCreation()
 
 void BuilderTabs::Show(const UserMessage& m)
 {
-    window_.dialogs().msgBox(m.text, MsgButtons::OK, IconOf(m.icon), m.title);
+    window_.dialogs().msgBox(m);
 }
 
 Answer BuilderTabs::Ask(const UserQuestion& q)
 {
-    const MsgIcon icon = q.questionIcon ? MsgIcon::Question : IconOf(q.icon);
+    const MessageIcon icon = q.icon;
     const MsgButtons buttons = q.buttons == QuestionButtons::YesNoCancel ? MsgButtons::YesNoCancel : MsgButtons::OKCancel;
     switch (window_.dialogs().msgBox(q.text, buttons, icon, q.title)) {
     case MsgResult::Yes: return Answer::Yes;

@@ -202,7 +202,7 @@ void NetworkRules::ShowCalculatedPressures()
     PipeDataWindow& w = window_;
     const std::string& dc = w.state().DecimalChar;
     auto toShown = [&w](double psi) { return w.Units().FromBase(UnitColumn::PressEstimate, psi); };
-    auto guard = w.RowLoading.Hold();
+    ScopedFlag guard(w.RowLoading);
     for (int row = 1; row <= w.RowsPerPage(); ++row) {
         const struct {
             RowBox node, pressure;
@@ -218,7 +218,7 @@ void NetworkRules::ShowAutoSizedDiameters()
 {
     PipeDataWindow& w = window_;
     auto toShown = [&w](double inch) { return w.Units().FromBase(UnitColumn::Diameter, inch); };
-    auto guard = w.RowLoading.Hold();
+    ScopedFlag guard(w.RowLoading);
     for (int row = 1; row <= w.RowsPerPage(); ++row) {
         const auto d = ResultDiameterForRow(w.project(), w.Box(RowBox::BNodeNumber, row).Text(),
                                             w.Box(RowBox::ENodeNumber, row).Text(), toShown, w.state().DecimalChar);

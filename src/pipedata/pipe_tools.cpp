@@ -70,7 +70,7 @@ void PipeDataWindow::DispatchTool(const std::string& toolName)
                     ctx_.dialogs.msgBox("Inflow Node can not be a Sprinkler Node. Specify a zero K-Factor for this "
                                         "node if you want this node to be the inflow node or choose another node as "
                                         "the inflow node.",
-                                        MsgButtons::OK, MsgIcon::Information, "Input Data Error");
+                                        MsgButtons::OK, MessageIcon::Information, "Input Data Error");
                     Box(k, CurrentRow).SetFocus();
                     return;
                 }
@@ -78,7 +78,7 @@ void PipeDataWindow::DispatchTool(const std::string& toolName)
                 StoreRow(CurrentRow, kc);
                 if (TextToDouble(Trim(Box(f, CurrentRow).Text()), dc) != 0) {
                     ctx_.dialogs.msgBox("A Zero Non-Sprinkler Flow of System Inflow Node Must Be Given.",
-                                        MsgButtons::OK, MsgIcon::Information, "Input Data Error");
+                                        MsgButtons::OK, MessageIcon::Information, "Input Data Error");
                     Box(f, CurrentRow).SetFocus();
                     return;
                 }
@@ -109,18 +109,18 @@ void PipeDataWindow::AddPipe()
     GetTotalNumOfPipes();
     if (PipesDefinedCount >= MaxPipes) {
         ctx_.dialogs.msgBox("No more pipe sections can be added.  The maximum number of pipe sections is 1000.",
-                            MsgButtons::OK, MsgIcon::Exclamation);
+                            MsgButtons::OK, MessageIcon::Exclamation);
         return;
     }
     // The new pipe brings two new nodes; the node table holds as many as the file.
     if (const int nodes = NetworkNodeCount(ctx_.project, MaxPipes) + 2; nodes > MaxNetworkNodes) {
-        ctx_.dialogs.msgBox(NodeCapacityMessage(nodes), MsgButtons::OK, MsgIcon::Exclamation);
+        ctx_.dialogs.msgBox(NodeCapacityMessage(nodes), MsgButtons::OK, MessageIcon::Exclamation);
         return;
     }
-    auto adding = AddingPipe.Hold();
+    ScopedFlag adding(AddingPipe);
     const int oldRow = CurrentRow;
     const bool copy = ctx_.dialogs.msgBox("Do you want to copy the values from the current pipe to the new pipe?",
-                                          MsgButtons::YesNo, MsgIcon::None, "Copy pipe data?") == MsgResult::Yes;
+                                          MsgButtons::YesNo, MessageIcon::None, "Copy pipe data?") == MsgResult::Yes;
     rules_->ShareNodeDataOfCurrentPipe();
     StoreRow(CurrentRow, RowColumn::WholeRow);
 
@@ -199,7 +199,7 @@ void PipeDataWindow::DeleteCurrentPipe()
     const int confirm = ctx_.settings.MyGetAppProfileInteger("Options", "ConfirmPipeDeletion", -1);
     if (confirm != 0) {
         const auto answer = ctx_.dialogs.msgBox("Delete pipe number " + std::to_string(CurrentPipeNumber) + "?",
-                                                MsgButtons::YesNo, MsgIcon::Question, "Confirm Pipe Delete");
+                                                MsgButtons::YesNo, MessageIcon::Question, "Confirm Pipe Delete");
         if (answer != MsgResult::Yes) {
             Box(RowBox::BNodeNumber, CurrentRow).SetFocus();
             return;
@@ -221,7 +221,7 @@ void PipeDataWindow::ClearAllPipes()
     const auto answer = ctx_.dialogs.msgBox(
         "WARNING!  This operation will clear all existing pipes from your project.  Are you sure you want to "
         "continue?",
-        MsgButtons::YesNoCancel, MsgIcon::Question, "Clear all pipes");
+        MsgButtons::YesNoCancel, MessageIcon::Question, "Clear all pipes");
     if (answer != MsgResult::Yes) return;
     GetTotalNumOfPipes();
     for (int p = 1; p <= PipesDefinedCount; ++p) ResetPipeRecord(p);

@@ -64,7 +64,7 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         }
     } else if (keyCode == kPageUp || keyCode == kPageDown) {
         if (CurrentTab() != 0) return;
-        auto navigating = KeyNavigating.Hold();
+        ScopedFlag navigating(KeyNavigating);
         RowBox box;
         int row = 0;
         if (RowBoxOf(active, box, row)) {
@@ -78,7 +78,7 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         }
         const int v = PageScrollValue(keyCode == kPageUp, CurrentPipeNumber, CurrentRow, rowsPerPage_, MaxPipes);
         if (v != scrPipe_->Value()) {
-            auto suspended = RowEventsSuspended.Hold();
+            ScopedFlag suspended(RowEventsSuspended);
             scrPipe_->setValue(v);
         }
         // The page key is spent: a box does nothing with it, and passed on it
@@ -120,7 +120,7 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
     {
         // A node number takes the node's data, a node datum gives it, however
         // the focus reached the box (a click, Add Pipe or a key).
-        auto navigating = KeyNavigating.Hold();
+        ScopedFlag navigating(KeyNavigating);
         if (box == RowBox::BNodeNumber || box == RowBox::ENodeNumber) {
             rules_->SetTakeNodeDataFlag(true);
             rules_->ShareNodeDataOfCurrentPipe();
@@ -154,7 +154,7 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
     }
     if (t.scroll != 0) {
         {
-            auto paging = RowsPaging.Hold();
+            ScopedFlag paging(RowsPaging);
             if (t.scroll < 0) {
                 ShiftRowContentsDown();
                 FillRow(1, CurrentPipeNumber - 1);

@@ -111,14 +111,7 @@ const int kTabHelp[] = {17, 18, 19, 20};
 struct DialogSink final : MessageSink {
     DialogService& d;
     explicit DialogSink(DialogService& dd) : d(dd) {}
-    void Show(const UserMessage& m) override
-    {
-        MsgIcon icon = MsgIcon::None;
-        if (m.icon == MessageIcon::Exclamation) icon = MsgIcon::Exclamation;
-        if (m.icon == MessageIcon::Information) icon = MsgIcon::Information;
-        if (m.icon == MessageIcon::Critical) icon = MsgIcon::Critical;
-        d.msgBox(m.text, MsgButtons::OK, icon, m.title);
-    }
+    void Show(const UserMessage& m) override { d.msgBox(m); }
 };
 
 }  // namespace
@@ -457,7 +450,7 @@ int PipeDataWindow::ReadRowsPerPage() const
 
 void PipeDataWindow::OnLoad()
 {
-    auto loading = FormLoading.Hold();
+    ScopedFlag loading(FormLoading);
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
     // Another project was read (New, Open, Close): the window starts on pipe 1.
     if (ctx_.links.projectReloaded && *ctx_.links.projectReloaded) InitializePipeWindowState();
@@ -531,7 +524,7 @@ void PipeDataWindow::ApplyGlobalEditPick(const std::string& boxName, const std::
 
 void PipeDataWindow::OnActivate()
 {
-    auto activating = Activating.Hold();
+    ScopedFlag activating(Activating);
     GetTotalNumOfPipes();
     if (ctx_.links.firePumpWindowOpen && ctx_.links.firePumpWindowOpen()) {
         if (ctx_.links.focusFirePumpWindow) ctx_.links.focusFirePumpWindow();
@@ -591,7 +584,7 @@ void PipeDataWindow::OnUnload(int&)
 
 void PipeDataWindow::ApplyRowView(int row, const RowView& v)
 {
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     for (int b = 0; b < RowBoxCount; ++b) boxes_[b]->at(row).setText(v.text[b]);
     forms::CommandButton& status = StatusButton(row);
     status.setCaption(v.status);
@@ -686,7 +679,7 @@ void PipeDataWindow::RefreshNodeEnd(int row, int side)
                                       RowBox::ESprinklerGroup,   RowBox::ENonSprinklerFlow, RowBox::EPressEstimate};
     const std::string& dc = ctx_.state.DecimalChar;
     const FillResult view = ViewOfPipe(pipe);
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     const RowBox* ends = side == 1 ? kBeg : kEnd;
     for (int i = 0; i < 6; ++i) {
         const RowBox b = ends[i];
@@ -705,7 +698,7 @@ void PipeDataWindow::RefreshNodeEnd(int row, int side)
 
 void PipeDataWindow::RedrawColumn(UnitColumn c)
 {
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     for (int r = 1; r <= rowsPerPage_; ++r) {
         const int pipe = PipeOfRow(r);
         if (pipe < 1 || pipe > MaxPipes) continue;
@@ -721,7 +714,7 @@ void PipeDataWindow::RedrawColumn(UnitColumn c)
 
 void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
 {
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     for (int r = 1; r <= rowsPerPage_; ++r) {
         const int pipe = PipeOfRow(r);
         if (pipe < 1 || pipe > MaxPipes) continue;
@@ -744,7 +737,7 @@ void PipeDataWindow::RedrawNumbersExcept(int row, RowBox box)
 void PipeDataWindow::ShowResultInRow(int row, RowBox box, const std::string& text)
 {
     if (row < 1 || row > rowsPerPage_) return;
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     Box(box, row).setText(text);
     RememberShown(row, box, text);
 }
@@ -795,7 +788,7 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
         Box(RowBox::MeterLoss, row).setText("");
     }
     if (result.rewriteFittings) {
-        auto guard = RowLoading.Hold();
+        ScopedFlag guard(RowLoading);
         Box(RowBox::StandardFittings, row).setText(result.fittingsText);
         RememberShown(row, RowBox::StandardFittings, result.fittingsText);
     }
@@ -849,7 +842,7 @@ void PipeDataWindow::MarkCurveInCalcPipes(const PipeDataRow& pipe)
     for (std::size_t i = 1; i < calc.size() && static_cast<int>(i) <= MaxPipes; ++i) {
         const std::string b = calc[i].BegNode.trimmed(), e = calc[i].EndNode.trimmed();
         if (Trim(b).empty() && Trim(e).empty()) break;
-        if (Trim(b) == beg && Trim(e) == end) calc[i].DeviceLoss = -4.0;
+        if (Trim(b) == beg && Trim(e) == end) calc[i].DeviceLoss = PumpCurveMarker;
     }
 }
 
@@ -865,7 +858,7 @@ void PipeDataWindow::FillPageFrom(int firstPipe)
 
 void PipeDataWindow::BlankPipeRow(int row)
 {
-    auto guard = RowLoading.Hold();
+    ScopedFlag guard(RowLoading);
     RowView v;
     v.status = "Inact";
     v.statusColor = ColorRed;
@@ -914,7 +907,7 @@ void PipeDataWindow::SyncPipeScrollBar()
 void PipeDataWindow::ScrollBarChanged(int value)
 {
     if (scrollGuard_) return;
-    auto paging = RowsPaging.Hold();
+    ScopedFlag paging(RowsPaging);
     const int row = value + CurrentRow - CurrentPipeNumber;
     if (row >= 1 && row <= rowsPerPage_) {
         RowBox box = RowBox::BNodeNumber;
@@ -942,7 +935,7 @@ void PipeDataWindow::ScrollBarChanged(int value)
 
 void PipeDataWindow::ShiftRowContentsUp()
 {
-    auto suspended = RowEventsSuspended.Hold();
+    ScopedFlag suspended(RowEventsSuspended);
     for (int r = 1; r < rowsPerPage_; ++r) {
         RowView v = ShownRow(r + 1);
         v.meterLossEnabled = Box(RowBox::MeterLoss, r + 1).Enabled();
@@ -954,7 +947,7 @@ void PipeDataWindow::ShiftRowContentsUp()
 
 void PipeDataWindow::ShiftRowContentsDown()
 {
-    auto suspended = RowEventsSuspended.Hold();
+    ScopedFlag suspended(RowEventsSuspended);
     for (int r = rowsPerPage_; r >= 2; --r) {
         RowView v = ShownRow(r - 1);
         v.meterLossEnabled = Box(RowBox::MeterLoss, r - 1).Enabled();
@@ -1027,7 +1020,7 @@ void PipeDataWindow::WarnIfNoInflowNode()
             return;
         }
     }
-    ctx_.dialogs.msgBox("No Inflow Node Has Been Specified.", MsgButtons::OK, MsgIcon::Information);
+    ctx_.dialogs.msgBox("No Inflow Node Has Been Specified.", MsgButtons::OK, MessageIcon::Information);
     InflowCheckState = 1;
 }
 
@@ -1058,7 +1051,7 @@ void PipeDataWindow::CheckInflowNodeSinglePipe()
     // Every used record counts, behind a blank one too; nodes by the one node identity.
     if (CountActivePipesAtNode(ctx_.project, Box(nodeBox, CurrentRow).Text()) >= 2) {
         ctx_.dialogs.msgBox("Inflow node should only have one pipe section connected to it.", MsgButtons::OK,
-                            MsgIcon::Exclamation);
+                            MessageIcon::Exclamation);
         Box(nodeBox, CurrentRow).SetFocus();
         (end == 1 ? LastBegNodeLeft : LastEndNodeLeft) = 0;
         InflowCheckState = 1;
@@ -1114,7 +1107,7 @@ void PipeDataWindow::UnmarkInflowNode()
 
 void PipeDataWindow::GainFocusFromHelp()
 {
-    auto returning = HelpReturnInProgress.Hold();
+    ScopedFlag returning(HelpReturnInProgress);
     KeepCurrentPipe = true;
     UpdateEEPipeDataFormCaption();
     try {
@@ -1239,7 +1232,7 @@ void PipeDataWindow::RedrawPipeRows()
 
 void PipeDataWindow::ShowColumnUnits()
 {
-    auto refreshing = SelectorsRefreshing.Hold();
+    ScopedFlag refreshing(SelectorsRefreshing);
     units_.ApplyShownUnitRule(ctx_.state.UnitSystem, ctx_.project.PipeRowUnitNames);
     for (int i = 0; i < UnitColumnCount; ++i)
         if (selectors_[i]) selectors_[i]->setDimsoUnits(units_.Shown(static_cast<UnitColumn>(i)));

@@ -31,6 +31,7 @@
 #include "project/fieldattributes.h"
 #include "project/pipelibrary.h"
 #include "project/records.h"
+#include "project/scoped_flag.h"
 
 #include <QPixmap>
 
@@ -55,31 +56,6 @@ class BuilderTabs;
 class CpldDialog;
 class RowUnitsView;
 class GlobalEditTab;
-
-// A guard flag that scopes nest: set while any Scope of it lives.
-class GuardFlag {
-public:
-    class Scope {
-    public:
-        explicit Scope(GuardFlag& f) : f_(&f) { ++f_->depth_; }
-        Scope(Scope&& o) noexcept : f_(o.f_) { o.f_ = nullptr; }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-        ~Scope()
-        {
-            if (f_) --f_->depth_;
-        }
-
-    private:
-        GuardFlag* f_;
-    };
-    bool IsSet() const { return depth_ > 0; }
-    explicit operator bool() const { return IsSet(); }
-    [[nodiscard]] Scope Hold() { return Scope(*this); }
-
-private:
-    int depth_ = 0;
-};
 
 // A part of the window built elsewhere (the row field handlers) that the
 // window keeps alive.
@@ -233,16 +209,16 @@ public:
     // The pipe a row shows (may lie outside 1..MaxPipes only for rows past the end).
     int PipeOfRow(int row) const { return CurrentPipeNumber - CurrentRow + row; }
 
-    // ---- guards (scoped)
-    GuardFlag RowLoading;          // code writes row texts: the Change handlers do nothing
-    GuardFlag RowEventsSuspended;  // the rows move by one: handlers do nothing
-    GuardFlag RowsPaging;          // the page is refilled by paging
-    GuardFlag KeyNavigating;       // a key moves the focus
-    GuardFlag AddingPipe;          // the row given is stored into CurrentPipeNumber
-    GuardFlag FormLoading;
-    GuardFlag Activating;
-    GuardFlag HelpReturnInProgress;
-    GuardFlag SelectorsRefreshing;  // the program sets the column units: nothing is remembered
+    // ---- guards, each set through a ScopedFlag so that scopes nest
+    bool RowLoading = false;          // code writes row texts: the Change handlers do nothing
+    bool RowEventsSuspended = false;  // the rows move by one: handlers do nothing
+    bool RowsPaging = false;          // the page is refilled by paging
+    bool KeyNavigating = false;       // a key moves the focus
+    bool AddingPipe = false;          // the row given is stored into CurrentPipeNumber
+    bool FormLoading = false;
+    bool Activating = false;
+    bool HelpReturnInProgress = false;
+    bool SelectorsRefreshing = false;  // the program sets the column units: nothing is remembered
 
     // ---- rows and records
     // Row `row` shows pipe `pipe` afresh (every box, colour, mark).
@@ -350,7 +326,7 @@ public:
 
     // ---- GlobalEditHost
     void CommitCurrentRow() override;
-    bool IsLoading() const override { return FormLoading.IsSet(); }
+    bool IsLoading() const override { return FormLoading; }
     void ReloadRows() override;
 
     // The fire pump window changed the pump rows' records: the rows again,

@@ -78,7 +78,7 @@ private:
     } statusHelpReply_;
 
     const std::string& dec() const { return w_.state().DecimalChar; }
-    bool suspended() const { return w_.RowLoading.IsSet() || w_.RowEventsSuspended.IsSet(); }
+    bool suspended() const { return w_.RowLoading || w_.RowEventsSuspended; }
     PipeDataRow* recordOfRow(int row);
 
     FieldLimits limitsOf(RowBox b) const;
@@ -149,11 +149,7 @@ RowKeyContext RowFields::keyContext(RowBox b, int row)
 
 void RowFields::show(const UserMessage& m)
 {
-    MsgIcon icon = MsgIcon::None;
-    if (m.icon == MessageIcon::Exclamation) icon = MsgIcon::Exclamation;
-    if (m.icon == MessageIcon::Information) icon = MsgIcon::Information;
-    if (m.icon == MessageIcon::Critical) icon = MsgIcon::Critical;
-    w_.dialogs().msgBox(m.text, MsgButtons::OK, icon, m.title);
+    w_.dialogs().msgBox(m);
 }
 
 bool RowFields::pumpRefused(int row, const std::string& materialText)
@@ -238,14 +234,14 @@ void RowFields::storeNodeDatum(RowBox b, int row)
             (side == 1 ? record->BegKFactor : record->EndKFactor) = KFactorTextForBox(text, k, defaultK, dec());
         const KFactorWord word = KFactorWordOf(text);
         if (word == KFactorWord::None || word == KFactorWord::Inactive || word == KFactorWord::Value) {
-            auto guard = w_.RowLoading.Hold();
+            ScopedFlag guard(w_.RowLoading);
             box.setText(word == KFactorWord::Value ? "" : "0");
         }
     }
     // A sprinkler or the inflow node takes no non-sprinkler flow on that end.
     if (LineFlowMustBeZero(*record, side, defaultK, dec())) {
         (side == 1 ? record->BegNonSprinklerFlow : record->EndNonSprinklerFlow) = 0;
-        auto guard = w_.RowLoading.Hold();
+        ScopedFlag guard(w_.RowLoading);
         w_.Box(side == 1 ? RowBox::BNonSprinklerFlow : RowBox::ENonSprinklerFlow, row)
             .setText(FormatNumber(0, "##0.0", dec()));
     }
@@ -261,7 +257,7 @@ void RowFields::showEquivLength(int row)
 {
     const PipeDataRow* record = recordOfRow(row);
     if (!record || !PipeLibrary::IsMaterial(record->Material)) return;
-    auto guard = w_.RowLoading.Hold();
+    ScopedFlag guard(w_.RowLoading);
     w_.Box(RowBox::EquivLength, row)
         .setText(FormatNumber(w_.Units().FromBase(UnitColumn::EquivLength, record->TotalEquivLength), "##0.0", dec()));
 }
@@ -397,8 +393,8 @@ void RowFields::onGotFocus(RowBox b, int row)
     if (b == RowBox::BNodeNumber || b == RowBox::ENodeNumber) nodeNumberTyped_[row][SideOf(b)] = false;
     showHints(b, row);
     // The window's own focus moves (keys, paging, Add, activation, help return) select the row themselves.
-    if (suspended() || w_.KeyNavigating.IsSet() || w_.RowsPaging.IsSet() || w_.HelpReturnInProgress.IsSet() ||
-        w_.AddingPipe.IsSet() || w_.Activating.IsSet() || w_.FormLoading.IsSet()) {
+    if (suspended() || w_.KeyNavigating || w_.RowsPaging || w_.HelpReturnInProgress ||
+        w_.AddingPipe || w_.Activating || w_.FormLoading) {
         w_.CurrentNodeSide = SideOf(b);
         return;
     }
@@ -530,7 +526,7 @@ void RowFields::onStatusClick(int row)
         button.setForeColor(ColorRed);
     } else if (Trim(w_.Box(RowBox::BNodeNumber, row).Text()).empty() ||
                Trim(w_.Box(RowBox::ENodeNumber, row).Text()).empty()) {
-        w_.dialogs().msgBox(NoNodesForStatusMessage, MsgButtons::OK, MsgIcon::Exclamation);
+        w_.dialogs().msgBox(NoNodesForStatusMessage, MsgButtons::OK, MessageIcon::Exclamation);
         return;
     } else {
         button.setCaption(StatusActive);

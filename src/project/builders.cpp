@@ -582,7 +582,7 @@ bool ConfirmAdd(BuilderCreationHost& host, const Project& p, const char* text, b
     q.text = text;
     q.title = buildertext::ConfirmTitle;
     q.buttons = QuestionButtons::YesNoCancel;
-    q.questionIcon = true;
+    q.icon = MessageIcon::Question;
     const Answer a = host.Ask(q);
     if (a == Answer::Cancel) return false;
     replace = a == Answer::No;
@@ -654,7 +654,7 @@ bool RunTreeCreation(BuilderCreationHost& host, BuilderServices s, const TreeBui
             q.text = buildertext::Conflict;
             q.title = buildertext::ConflictTitle;
             q.buttons = QuestionButtons::YesNoCancel;
-            q.questionIcon = true;
+            q.icon = MessageIcon::Question;
             if (host.Ask(q) != Answer::Yes) return false;
             break;
         }

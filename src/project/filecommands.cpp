@@ -16,6 +16,7 @@
 #include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/recovery.h"
+#include "project/scoped_flag.h"
 
 namespace fs = std::filesystem;
 
@@ -134,21 +135,6 @@ public:
 private:
     FileCommands& c_;
 };
-
-namespace {
-
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 FileCommands::FileCommands(Project& project, ProgramState& state, ProjectSession& session,
                            SettingsStore& settings, FileCommandWindows& windows)
@@ -364,7 +350,7 @@ FileCommands::PromptResult FileCommands::SavePrompt(bool deferDiscard)
     q.text = SavePromptText;
     q.title = SavePromptTitle;
     q.buttons = QuestionButtons::YesNoCancel;
-    q.questionIcon = true;
+    q.icon = MessageIcon::Question;
     switch (windows_.Ask(q)) {
     case Answer::Yes:
         // A save that did not happen must not let the command go on to close
@@ -485,11 +471,7 @@ void FileCommands::NewProjectFromTemplate(std::optional<Candidate> templateRead)
     // The template gives the records; its rows and counts are cleared again.
     project_ = std::move(templateRead->project);
     state_.UnitSystem = templateRead->state.UnitSystem;
-    struct TemplateScope {
-        ProgramState& s;
-        explicit TemplateScope(ProgramState& st) : s(st) { s.LoadingTemplate = -1; }
-        ~TemplateScope() { s.LoadingTemplate = 0; }
-    } loading(state_);
+    ScopedFlag loading(state_.LoadingTemplate);
     SetNewProjectDefaults(project_, state_);
 }
 
@@ -512,7 +494,7 @@ void FileCommands::CommitForSave()
 bool FileCommands::DoFileSave()
 {
     BusyScope busy(windows_);
-    FlagScope saving(session_.SavingProject);
+    ScopedFlag saving(session_.SavingProject);
     if (IsUntitledPath(session_.ProjectFilePath)) {
         const bool saved = DoFileSaveAs();
         if (saved && !IsUntitledPath(session_.ProjectFilePath)) recent_.AddToRecentFiles(session_.ProjectFilePath);
@@ -589,7 +571,7 @@ std::optional<std::string> FileCommands::AskProjectSaveName(const std::string& t
 bool FileCommands::DoFileSaveAs()
 {
     BusyScope busy(windows_);
-    FlagScope saving(session_.SavingProject);
+    ScopedFlag saving(session_.SavingProject);
 
     const bool gpd = windows_.IsWindowOpen(DataWindow::ProjectData);
     const bool pipes = windows_.IsWindowOpen(DataWindow::PipeData);
@@ -962,7 +944,7 @@ bool FileCommands::ExitProgram()
 {
     if (running_ > 0) return false;
     CommandScope scope(*this);
-    FlagScope exiting(session_.ExitingProgram);
+    ScopedFlag exiting(session_.ExitingProgram);
     // A working copy that cannot be written is no news here: the save prompt
     // below sees the changes and a save says why it fails.
     CollectingMessageSink quiet;
@@ -989,7 +971,7 @@ bool FileCommands::ExitProgram()
         q.title = ProgramCaption;
         q.buttons = QuestionButtons::YesNo;
         q.secondIsDefault = true;
-        q.questionIcon = true;
+        q.icon = MessageIcon::Question;
         if (windows_.Ask(q) != Answer::Yes) return false;
     }
     RemoveWorkingCopiesAtEnd();

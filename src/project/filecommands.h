@@ -38,7 +38,6 @@ struct UserQuestion {
     std::string title;
     QuestionButtons buttons = QuestionButtons::YesNoCancel;
     MessageIcon icon = MessageIcon::None;
-    bool questionIcon = false;  // the question mark icon (the save prompt)
     bool secondIsDefault = false;  // Enter takes the second button (No of Yes/No)
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "project/textcodec.h"
+#include "project/trim.h"
 
 namespace quella {
 
@@ -34,13 +35,7 @@ public:
     // All N characters, padding included, as UTF-8.
     std::string str() const { return Cp1252ToUtf8(std::string_view(bytes_.data(), N)); }
     // Without leading and trailing blanks.
-    std::string trimmed() const
-    {
-        std::size_t b = 0, e = N;
-        while (b < e && bytes_[b] == ' ') ++b;
-        while (e > b && bytes_[e - 1] == ' ') --e;
-        return Cp1252ToUtf8(std::string_view(bytes_.data() + b, e - b));
-    }
+    std::string trimmed() const { return Cp1252ToUtf8(TrimAny(std::string_view(bytes_.data(), N), blanks::Spaces)); }
 
     const std::array<char, N>& bytes() const { return bytes_; }
     std::array<char, N>& bytes() { return bytes_; }
@@ -55,11 +50,7 @@ private:
 template <std::size_t N>
 std::string BlankTrimmed(const FixedText<N>& text)
 {
-    std::string s = text.trimmed();
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\0')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
-    return s.substr(b, e - b);
+    return Cp1252ToUtf8(TrimAny(std::string_view(text.bytes().data(), N), blanks::Padding));
 }
 
 }  // namespace quella

@@ -7,7 +7,15 @@
 
 namespace quella {
 
-enum class MessageIcon { None, Information, Exclamation, Critical };
+// The icon of a message box, for every layer that shows one. The values are the
+// ones a message box request combines with its button set.
+enum class MessageIcon : int {
+    None = 0,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+};
 
 struct UserMessage {
     std::string text;

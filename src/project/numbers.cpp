@@ -20,13 +20,6 @@ std::string DecimalCharFromLocale()
     }
 }
 
-std::string Trim(std::string_view t)
-{
-    std::size_t b = 0, e = t.size();
-    while (b < e && t[b] == ' ') ++b;
-    while (e > b && t[e - 1] == ' ') --e;
-    return std::string(t.substr(b, e - b));
-}
 
 namespace {
 

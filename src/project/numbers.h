@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "project/trim.h"
+
 namespace quella {
 
 // The locale's decimal character: the middle character of 1.1 as the C library
@@ -78,7 +80,5 @@ std::string FormatIntegerText(std::string_view text, std::string_view decimalCha
 std::string ChangeToRegionalDeciChar(std::string_view text, std::string_view decimalChar);
 std::string ChangeToPeriodDeciChar(std::string_view text);
 
-// Trims blanks (only the blank character) from both ends.
-std::string Trim(std::string_view text);
 
 }  // namespace quella

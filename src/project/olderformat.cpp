@@ -17,6 +17,13 @@ namespace quella {
 
 namespace {
 
+// The older format writes materials from the meter up to this one as device
+// codes, each the material plus the offset (81 the meter).
+constexpr std::int16_t LastOlderDeviceMaterial = 55;
+constexpr std::int16_t OlderDeviceCodeOffset = 30;
+constexpr std::int16_t FirstOlderDeviceCode = MaterialMeter + OlderDeviceCodeOffset;
+constexpr std::int16_t LastOlderDeviceCode = LastOlderDeviceMaterial + OlderDeviceCodeOffset;
+
 // Reads fields of the file by record and offset; bytes beyond the end read 0.
 class OlderReader {
 public:
@@ -208,10 +215,13 @@ FileResult ImportDosProjectFile(std::string_view bytes, Project& p)
         row.TotalEquivLength = r.Sng(rec, 8) / 10;
         row.Active = r.Int(rec, 14) == 1 ? std::int16_t{-1} : std::int16_t{0};
         const float lengthOrLoss = r.Sng(rec, 16) / 10;
-        if (code >= 81 && code <= 85) {
-            row.Material = code <= 83 ? static_cast<std::int16_t>(code - 30) : MaterialMeter;
+        if (code >= FirstOlderDeviceCode && code <= LastOlderDeviceCode) {
+            // The pump and the last code are read as meters.
+            row.Material = code <= MaterialNamedDevice + OlderDeviceCodeOffset
+                               ? static_cast<std::int16_t>(code - OlderDeviceCodeOffset)
+                               : MaterialMeter;
             row.MeterLoss = lengthOrLoss;
-        } else if (code < 51) {
+        } else if (code < MaterialMeter) {
             row.Length = lengthOrLoss;
         } else {
             // No material of that number exists; the project's default stands in.
@@ -481,13 +491,14 @@ std::string ExportDosProjectFile(const Project& p, const ProgramState& state)
         w.Sng(rec, 4, row.Diameter * 1000);
         w.Sng(rec, 8, row.TotalEquivLength * 10);
         std::int16_t code = row.Material;
-        if (row.Material >= 51 && row.Material <= 55) code = static_cast<std::int16_t>(row.Material + 30);
-        if (row.Material > 55) code = 0;
+        if (row.Material >= MaterialMeter && row.Material <= LastOlderDeviceMaterial)
+            code = static_cast<std::int16_t>(row.Material + OlderDeviceCodeOffset);
+        if (row.Material > LastOlderDeviceMaterial) code = 0;
         w.Int(rec, 12, code);
         w.Int(rec, 14, row.Active == -1 ? std::int16_t{1} : std::int16_t{0});
         float lengthOrLoss = 0;
-        if (row.Material < 51) lengthOrLoss = row.Length * 10;
-        else if (row.Material <= 55) lengthOrLoss = row.MeterLoss * 10;
+        if (row.Material < MaterialMeter) lengthOrLoss = row.Length * 10;
+        else if (row.Material <= LastOlderDeviceMaterial) lengthOrLoss = row.MeterLoss * 10;
         w.Sng(rec, 16, lengthOrLoss);
         for (int f = 0; f < FittingKinds; ++f)
             w.Int(rec, 20 + 2 * static_cast<std::size_t>(f), row.FittingCounts[static_cast<std::size_t>(f)]);

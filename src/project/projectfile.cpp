@@ -666,7 +666,7 @@ FileResult ReadProjectFileBytes(Project& project, ProgramState& state, std::stri
     decoder.Decode(loadingTemplate);  // cannot fail: the same bytes passed the check
 
     for (int i = 1; i <= next.PipeCount; ++i)
-        if (next.PipeDataRows[i].Material >= 55) next.PipeDataRows[i].Material = 4;
+        if (next.PipeDataRows[i].Material > MaterialFirePump) next.PipeDataRows[i].Material = 4;
     for (int i = next.PipeCount + 1; i <= MaxPipes; ++i)
         next.PipeDataRows[i].Material = next.SystemData.DefaultPipeMaterial;
 

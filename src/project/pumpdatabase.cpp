@@ -1,6 +1,7 @@
 #include "project/pumpdatabase.h"
 
 #include "project/recordio.h"
+#include "project/trim.h"
 
 #include <cctype>
 #include <system_error>
@@ -64,21 +65,10 @@ std::vector<std::string> PumpNames(const std::vector<PumpRecord>& records)
     return names;
 }
 
-namespace {
-
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 bool PumpNamesEqual(std::string_view a, std::string_view b)
 {
-    a = TrimBlanks(a);
-    b = TrimBlanks(b);
+    a = TrimAny(a, blanks::Spaces);
+    b = TrimAny(b, blanks::Spaces);
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
@@ -88,7 +78,7 @@ bool PumpNamesEqual(std::string_view a, std::string_view b)
 
 int FindPumpByName(const std::vector<PumpRecord>& records, std::string_view text)
 {
-    const std::string_view sought = TrimBlanks(text);
+    const std::string_view sought = TrimAny(text, blanks::Spaces);
     const int n = static_cast<int>(records.size());
     if (sought.empty()) return n + 1;
     for (int k = 0; k < n; ++k)

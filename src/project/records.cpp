@@ -42,8 +42,8 @@ void BlankRowFields(Row& r, std::int16_t material)
     r.BegNonSprinklerFlow = r.EndNonSprinklerFlow = 0;
     r.Active = 0;
     r.Material = material;
-    r.MeterLoss = -4.0f;
-    r.Diameter = -4.0f;
+    r.MeterLoss = PumpCurveMarker;
+    r.Diameter = NewRowDiameter;
     // A new project inherits no row data from the one before it.
     r.DiameterGiven = 0;
     r.StdFittings.clear();

@@ -211,6 +211,11 @@ inline constexpr std::int16_t MaterialMeter = 51;
 inline constexpr std::int16_t MaterialBackflowPreventer = 52;
 inline constexpr std::int16_t MaterialNamedDevice = 53;
 inline constexpr std::int16_t MaterialFirePump = 54;
+// The loss of a fire pump that works on its curve (a row's MeterLoss, shown
+// "Curve", and the calculation pipe's DeviceLoss); a new row starts with it.
+inline constexpr float PumpCurveMarker = -4.0f;
+// The diameter of a new row before one is chosen (shown as 0).
+inline constexpr float NewRowDiameter = -4.0f;
 
 // One pipe section with the node data of both its ends, as entered.
 struct PipeDataRow {
@@ -230,7 +235,7 @@ struct PipeDataRow {
     float EndNonSprinklerFlow = 0;
     std::int16_t Active = 0;    // Flag
     std::int16_t Material = 0;  // 1..50 library, 51..54 devices
-    float MeterLoss = 0;        // psi; -4.0 = "Curve"
+    float MeterLoss = 0;        // psi; PumpCurveMarker = "Curve"
     float Diameter = 0;         // inch
     std::int16_t DiameterGiven = 0;  // Flag: -1 fixed, 0 sized by the program
     float Length = 0;                // ft
@@ -308,7 +313,7 @@ struct CalcPipeRecord {
     std::int16_t PipeType = 0;
     std::int16_t Material = 0;
     std::string MaterialDescription;
-    double DeviceLoss = 0;  // psi; -4.0 marks a pump on its curve
+    double DeviceLoss = 0;  // psi; PumpCurveMarker marks a pump on its curve
     double NominalDiameter = 0;
     double InsideDiameter = 0;
     double FlowRate = 0;  // gpm

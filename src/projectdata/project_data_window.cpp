@@ -403,7 +403,7 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
         // A fraction meant in a whole-number box is told: the digits typed next must not run on.
         if (const FieldAttribute shown = ShownRange(fl); IsDecimalInWholeNumber(key, shown, Dec())) {
             key = 0;
-            ctx_.dialogs.msgBox(WholeNumberMessage(shown, Dec()), MsgButtons::OK, MsgIcon::None);
+            ctx_.dialogs.msgBox(WholeNumberMessage(shown, Dec()), MsgButtons::OK, MessageIcon::None);
             return;
         }
         FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), KeyRange(fl), ctx_.attributes[fl.limits], Dec());
@@ -704,7 +704,7 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     const auto limit = formhelpers::ValueSetToLimit(n ? *n : 0.0, ShownLimit(f, shown.Min, true), {}, -1);
     if (!limit) return;
     const double min = limit->shown;
-    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None);
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
     // The minimum as the box shows it is what the record gets.
     SetGpdValue(ctx_.project.SystemData, f.id, f.selector >= 0 ? ToBase(f, min) : min);
     if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);

@@ -9,6 +9,7 @@
 #include "platform/forms/twips.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
+#include "project/scoped_flag.h"
 #include "pump/pump_curve_window.h"
 #include "units/ui/dimso.h"
 #include "units/ui/dimso_module.h"
@@ -33,12 +34,6 @@ constexpr const char* kBaseUnit[2] = {"gpm", "psi"};
 constexpr const char* CopyPumpTopic = "FirePumpCopyPump";
 constexpr int FirePumpHelpContext = 217;
 
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Names are kept as the file keeps them: at most 32 bytes.
 std::string CutToRecordName(const std::string& name)
 {
@@ -55,18 +50,6 @@ public:
 
 private:
     forms::Screen& s_;
-};
-
-class BoolScope {
-public:
-    explicit BoolScope(bool& f) : f_(f), old_(f) { f_ = true; }
-    ~BoolScope() { f_ = old_; }
-    BoolScope(const BoolScope&) = delete;
-    BoolScope& operator=(const BoolScope&) = delete;
-
-private:
-    bool& f_;
-    bool old_;
 };
 
 // The window's outer size, in twips.
@@ -330,7 +313,7 @@ void FirePumpWindow::OnLoad()
     std::vector<PumpRecord> records;
     ReadPumpDatabase(DatabaseFile(), records);
     {
-        BoolScope ignore(pump_.ignoreListClick);
+        ScopedFlag ignore(pump_.ignoreListClick);
         cboPumpDescription_->Clear();
         for (const std::string& name : PumpNames(records)) cboPumpDescription_->AddItem(name);
     }
@@ -351,7 +334,7 @@ void FirePumpWindow::OnLoad()
     bool recordShown = false;
     if (count > 0 && index >= 0 && index < count) {
         {
-            BoolScope ignore(pump_.ignoreListClick);
+            ScopedFlag ignore(pump_.ignoreListClick);
             cboPumpDescription_->setListIndex(index);
         }
         pump_.recordNumber = index + 1;
@@ -388,7 +371,7 @@ void FirePumpWindow::OnLoad()
     }
     const int n = CountPumpPoints(q, p);
     if (recordShown) {
-        BoolScope showing(pump_.showingOnly);
+        ScopedFlag showing(pump_.showingOnly);
         Calculate();
     } else if (!noStoredCurve) {
         if (n < 3 || ctx_.state.UnitSystem == 0) {
@@ -398,7 +381,7 @@ void FirePumpWindow::OnLoad()
             }
         } else {
             // Shown in SI: the equation is fitted in the units shown. Showing is no edit.
-            BoolScope showing(pump_.showingOnly);
+            ScopedFlag showing(pump_.showingOnly);
             Calculate();
         }
     }
@@ -449,7 +432,7 @@ void FirePumpWindow::ChooseLastChosenPump()
 bool FirePumpWindow::AskYes(PumpQuestion question)
 {
     const PumpQuestionWords words = WordsOf(question, pump_.pumpName);
-    const MsgIcon icon = question == PumpQuestion::SavePump ? MsgIcon::Question : MsgIcon::None;
+    const MessageIcon icon = question == PumpQuestion::SavePump ? MessageIcon::Question : MessageIcon::None;
     return ctx_.dialogs.msgBox(words.text, MsgButtons::YesNo, icon, words.caption) == MsgResult::Yes;
 }
 
@@ -491,7 +474,7 @@ void FirePumpWindow::OnPumpClick()
     ShowRecordPoints(pumpBuffer_, "##0.0");
     pump_.changed = false;
     {
-        BoolScope quiet(pump_.quietCalculation);
+        ScopedFlag quiet(pump_.quietCalculation);
         Calculate();
     }
     pump_.curveCalculated = true;
@@ -523,7 +506,7 @@ bool FirePumpWindow::AcceptNewName(std::string& name)
     for (int j = 0; j < cboPumpDescription_->ListCount(); ++j)
         if (PumpNamesEqual(cboPumpDescription_->List(j), name)) {
             ctx_.dialogs.msgBox("A pump named " + name + " already exists.  Please enter another name.",
-                                MsgButtons::OK, MsgIcon::Exclamation);
+                                MsgButtons::OK, MessageIcon::Exclamation);
             return false;
         }
     return true;
@@ -553,7 +536,7 @@ void FirePumpWindow::OnAdd()
 void FirePumpWindow::DropUnsavedEntry(int at)
 {
     // Not in the file: not in the list either.
-    BoolScope ignore(pump_.ignoreListClick);
+    ScopedFlag ignore(pump_.ignoreListClick);
     cboPumpDescription_->RemoveItem(at);
     cboPumpDescription_->setListIndex(-1);
     shownIndex_ = -1;
@@ -609,7 +592,7 @@ void FirePumpWindow::CopyPump(const std::string& pickedName, const std::string& 
     cboPumpDescription_->AddItem(name);
     const int at = cboPumpDescription_->NewIndex();
     {
-        BoolScope ignore(pump_.ignoreListClick);
+        ScopedFlag ignore(pump_.ignoreListClick);
         cboPumpDescription_->setListIndex(at);
     }
     pump_.pumpName = name;
@@ -631,7 +614,7 @@ void FirePumpWindow::OnDelete()
     ReadPumpDatabase(DatabaseFile(), records);
     if (index >= static_cast<int>(records.size())) return;
     const std::string name = records[static_cast<std::size_t>(index)].PumpName.trimmed();
-    if (ctx_.dialogs.msgBox("Do you really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question,
+    if (ctx_.dialogs.msgBox("Do you really want to delete " + name + "?", MsgButtons::YesNo, MessageIcon::Question,
                             "Confirm Pump Deletion") != MsgResult::Yes)
         return;
     BusyPointer busy(ctx_.screen);
@@ -658,12 +641,12 @@ void FirePumpWindow::OnDelete()
 void FirePumpWindow::OnSave()
 {
     {
-        BoolScope noLeave(pump_.ignoreListLeave);
+        ScopedFlag noLeave(pump_.ignoreListLeave);
         if (!SavePump()) return;
     }
     pump_.ignoreListLeave = false;
     {
-        BoolScope quiet(pump_.quietCalculation);
+        ScopedFlag quiet(pump_.quietCalculation);
         Calculate();
     }
     ShowModelInBoxes("##0.0");
@@ -700,7 +683,7 @@ void FirePumpWindow::ShowProgramError(const char* sub, int errorNumber)
 {
     ctx_.dialogs.msgBox(ctx_.dialogs.programTitle() + " encountered an error while in Sub " + sub +
                             " of frmFirePump\nError = " + std::to_string(errorNumber),
-                        MsgButtons::OK, MsgIcon::Exclamation, "Program Error");
+                        MsgButtons::OK, MessageIcon::Exclamation, "Program Error");
 }
 
 void FirePumpWindow::OnManualInput()
@@ -732,7 +715,7 @@ void FirePumpWindow::Calculate()
     const std::string& dc = ctx_.state.DecimalChar;
     if (fit.outcome != PumpFitOutcome::Fitted) {
         if (pump_.ShowsFitRefusal(fit.outcome == PumpFitOutcome::Failed))
-            ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+            ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MessageIcon::None);
         curveCoefficients_ = {};
         baseCoefficients_ = {};
         label3_->setCaption(PumpEquationText(fit.n, curveCoefficients_, dc));
@@ -756,7 +739,7 @@ void FirePumpWindow::OnShowPumpCurve()
     std::array<double, 5> q{};
     for (int k = 0; k < 5; ++k) q[k] = ShownValue(0, k);
     if (Box(0, 2).Text().empty() && Box(1, 2).Text().empty()) {
-        ctx_.dialogs.msgBox(TooFewPumpPointsMessage, MsgButtons::OK, MsgIcon::None);
+        ctx_.dialogs.msgBox(TooFewPumpPointsMessage, MsgButtons::OK, MessageIcon::None);
         return;
     }
     plot_->SetUnitTexts(dimsoFlow_->DimsoUnits(), dimsoPressure_->DimsoUnits());
@@ -810,7 +793,7 @@ bool FirePumpWindow::HandCurveOver()
     }
     const PumpFit fit = FitPumpCurve(qb, pb);
     if (fit.outcome != PumpFitOutcome::Fitted) {
-        ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MsgIcon::None);
+        ctx_.dialogs.msgBox(fit.Message(), MsgButtons::OK, MessageIcon::None);
         return false;
     }
     baseCoefficients_ = fit.coefficients;
@@ -821,13 +804,12 @@ bool FirePumpWindow::HandCurveOver()
 
 void FirePumpWindow::MarkPumpRows(bool curveInUse)
 {
-    constexpr float kCurve = -4.0f;
     bool changed = false;
     auto mark = [&](std::int16_t material, float& loss) {
         if (material == MaterialFirePump && curveInUse) {
-            if (loss != kCurve) changed = true;
-            loss = kCurve;
-        } else if (loss == kCurve && material >= MaterialMeter && material <= MaterialFirePump) {
+            if (loss != PumpCurveMarker) changed = true;
+            loss = PumpCurveMarker;
+        } else if (loss == PumpCurveMarker && material >= MaterialMeter && material <= MaterialFirePump) {
             // A constant boost of 1.0 psi, whatever unit the loss box shows; a
             // pipe or a blank slot has no loss box and keeps its record.
             loss = 1.0f;
@@ -945,8 +927,8 @@ void FirePumpWindow::ConvertSelectors(int group)
     SetUnitGroup(group);
     // The equation follows the units shown.
     if (!label3_->Caption().empty()) {
-        BoolScope showing(pump_.showingOnly);
-        BoolScope quiet(pump_.quietCalculation);
+        ScopedFlag showing(pump_.showingOnly);
+        ScopedFlag quiet(pump_.quietCalculation);
         Calculate();
     }
 }
@@ -1035,7 +1017,7 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     const auto limit =
         formhelpers::ValueSetToLimit(TextToDouble(b.Text(), ctx_.state.DecimalChar), range.Min, {}, range.Decimals);
     if (!limit) return;
-    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MsgIcon::None);
+    ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
     b.setText(SingleToText(static_cast<float>(limit->shown), ctx_.state.DecimalChar));
     b.SetFocus();
     b.setSelStart(0);

@@ -150,7 +150,7 @@ int PumpCurveWindow::DrawPumpCurve(const std::array<double, 5>& coefficients, co
     form_.load();
     const PumpPlot plot = ComputePumpPlot(coefficients, flows, decimalChar_);
     if (!plot.ok) {
-        dialogs_.msgBox(PumpValuesTooLargeMessage, MsgButtons::OK, MsgIcon::None);
+        dialogs_.msgBox(PumpValuesTooLargeMessage, MsgButtons::OK, MessageIcon::None);
         return 1;
     }
     plot_ = plot;

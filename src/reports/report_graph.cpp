@@ -43,7 +43,7 @@ double PumpBoost(const Project& p, bool& hasPump)
         const CalcPipeRecord& r = p.CalcPipes[k];
         if (r.Material != MaterialFirePump) continue;
         hasPump = true;
-        return r.DeviceLoss == -4.0 ? PumpCurvePressure(p.CalculationData.PumpCoefficients, std::fabs(r.FlowRate))
+        return r.DeviceLoss == PumpCurveMarker ? PumpCurvePressure(p.CalculationData.PumpCoefficients, std::fabs(r.FlowRate))
                                     : r.DeviceLoss;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "project/messagesink.h"
 #include "engine/solver_state.h"
 #include "project/numbers.h"
+#include "project/pipelibrary.h"
 #include "project/projectfile.h"
 
 namespace quella {
@@ -105,7 +106,7 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
         if (PrintedText(r.EndKFactor) == "Inact" && !end.empty()) inactive.insert(NodeTextValue(end));
         if (!pumpSeen && r.Active != 0 && r.Material == MaterialFirePump) {
             pumpSeen = true;
-            ctx.PumpDeviceLoss = (r.MeterLoss == -4.0f || r.MeterLoss < 0) ? 0 : r.MeterLoss;
+            ctx.PumpDeviceLoss = (r.MeterLoss == PumpCurveMarker || r.MeterLoss < 0) ? 0 : r.MeterLoss;
         }
     }
     ctx.CountedPipes = counted;
@@ -139,7 +140,7 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
     ctx.ResultMaterialDescriptions.assign(p.PipeResults.size(), std::string());
     for (int j = 1; j <= p.CalcPipeCount; ++j) {
         CalcPipeRecord& r = p.CalcPipes[j];
-        if (r.Material >= 1 && r.Material <= 50 && library) r.MaterialDescription = Trim(library->Materials[r.Material].Description);
+        if (r.Material >= 1 && r.Material <= PipeLibraryMaterials && library) r.MaterialDescription = Trim(library->Materials[r.Material].Description);
     }
     auto shown = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
     // The last calculation pipe of a library material between two nodes, either way round.
@@ -147,7 +148,7 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
     for (int j = 1; j <= p.CalcPipeCount; ++j) {
         const CalcPipeRecord& r = p.CalcPipes[j];
         if (r.BegNode.bytes()[0] == '\0' || PrintedText(r.BegNode).empty() || PrintedText(r.EndNode).empty()) continue;
-        if (r.Material >= 51) continue;
+        if (r.Material >= MaterialMeter) continue;
         const double b = shown(NodeTextValue(r.BegNode)), e = shown(NodeTextValue(r.EndNode));
         byNodes[{std::min(b, e), std::max(b, e)}] = j;
     }

@@ -1,5 +1,6 @@
 #include "engine/solver_state.h"
 #include "project/numbers.h"
+#include "project/pipelibrary.h"
 #include "reports/report_frame.h"
 #include "reports/report_sections.h"
 
@@ -82,7 +83,7 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
 
     // A material outside the library prints an empty cell.
     std::string material;
-    if (p.SystemData.DefaultPipeMaterial >= 1 && p.SystemData.DefaultPipeMaterial <= 50 && ctx.Library) {
+    if (p.SystemData.DefaultPipeMaterial >= 1 && p.SystemData.DefaultPipeMaterial <= PipeLibraryMaterials && ctx.Library) {
         material = Trim(ctx.Library->Materials[p.SystemData.DefaultPipeMaterial].Description);
         while (!material.empty() && material.back() == '\0') material.pop_back();
         material = Trim(material);

@@ -4,6 +4,7 @@
 
 #include "engine/solver_state.h"
 #include "project/numbers.h"
+#include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
 #include "reports/report_frame.h"
 #include "reports/report_sections.h"
@@ -102,7 +103,7 @@ void ComposePipeInputSection(ReportContext& ctx)
             const CalcPipeRecord& v = ctx.Si() ? ctx.ReportCalcPipes[j] : r;
             const int m = r.Material;
             std::string text = ";" + shownNode(rb) + "|" + shownNode(re) + "|";
-            if (m >= 1 && m <= 50) {
+            if (m >= 1 && m <= PipeLibraryMaterials) {
                 std::string description;
                 if (ctx.Library) description = PrintedText(ctx.Library->Materials[m].Description);
                 const bool sized = r.DiameterGiven == 0;
@@ -116,10 +117,14 @@ void ComposePipeInputSection(ReportContext& ctx)
                         ctx.Fmt(r.PipeType, "##0") + "|" + Trim(r.StdFittings) + "|" + ctx.Fmt(v.Length, len) + "|" +
                         ctx.Fmt(v.FittingLength, len) + "|" + ctx.Fmt(v.TotalLength, len) + "|" +
                         ctx.Fmt(cValue, "##0") + ";";
-            } else if (m >= 51 && m <= 54) {
-                const std::string name = m == 51 ? "Meter" : m == 52 ? "Backflo Prev" : m == 53 ? p.CpldName : "Fire Pump";
-                const std::string loss = (m == 54 && r.DeviceLoss == -4.0) ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
-                text += name + "|" + loss + "|" + (m == 54 ? "Pump" : "Loss") + "|||||";
+            } else if (m >= MaterialMeter && m <= MaterialFirePump) {
+                const std::string name = m == MaterialMeter               ? "Meter"
+                                         : m == MaterialBackflowPreventer ? "Backflo Prev"
+                                         : m == MaterialNamedDevice       ? p.CpldName
+                                                                          : "Fire Pump";
+                const bool onCurve = m == MaterialFirePump && r.DeviceLoss == PumpCurveMarker;
+                const std::string loss = onCurve ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
+                text += name + "|" + loss + "|" + (m == MaterialFirePump ? "Pump" : "Loss") + "|||||";
             } else {
                 text += "|||||||;";
             }

@@ -69,10 +69,10 @@ void ComposePipeOutputSection(ReportContext& ctx)
                 const double b = NodeTextValue(row.BegNode), e = NodeTextValue(row.EndNode);
                 const bool match = (b == r.ResultBegNode && e == r.ResultEndNode) ||
                                    (b == r.ResultEndNode && e == r.ResultBegNode);
-                if (!match || row.Material < 51 || row.Material > 54) continue;
-                const std::string label = row.Material == 51   ? "Meter"
-                                          : row.Material == 52 ? "Backflo Prev"
-                                          : row.Material == 53 ? p.CpldShortAbbreviation
+                if (!match || row.Material < MaterialMeter || row.Material > MaterialFirePump) continue;
+                const std::string label = row.Material == MaterialMeter               ? "Meter"
+                                          : row.Material == MaterialBackflowPreventer ? "Backflo Prev"
+                                          : row.Material == MaterialNamedDevice       ? p.CpldShortAbbreviation
                                                                : "Fire Pump";
                 body += ctx.Fmt(r.ResultBegNode, "##0") + "|" + label + "|" + ctx.Fmt(v.ResultBegElevation, "##0.00") +
                         "||" + ctx.Fmt(v.ResultBegPressure, "##0.00") + "||" + ctx.Fmt(v.ResultFlowRate, "##0.00") +

@@ -98,7 +98,7 @@ void DataUnitsDialog::OnOK()
     if (!failures.empty()) {
         std::string text = dialogs_.programTitle() + " encountered an error while in Sub cmdOK_Click";
         for (const auto& f : failures) text += "\n" + f.what;
-        dialogs_.msgBox(text, MsgButtons::OK, MsgIcon::Critical, "Program Error");
+        dialogs_.msgBox(text, MsgButtons::OK, MessageIcon::Critical, "Program Error");
     }
 }
 

@@ -12,6 +12,7 @@
 #include "settings/ini_file_handler.h"
 #include "project/fieldattributes.h"
 #include "project/records.h"
+#include "project/scoped_flag.h"
 
 namespace quella::forms {
 class Container;
@@ -27,19 +28,6 @@ struct UnitSwitchFlags {
     std::int16_t UnitsRefreshing = 0;
     std::int16_t UnitSwitchInProgress = 0;
     std::int16_t ProgrammaticChange = 0;
-};
-
-// Sets a flag to -1 and puts back the value it had, however the scope ends.
-class ScopedFlag {
-public:
-    explicit ScopedFlag(std::int16_t& flag) : flag_(flag), old_(flag) { flag_ = -1; }
-    ~ScopedFlag() { flag_ = old_; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    std::int16_t& flag_;
-    std::int16_t old_;
 };
 
 // The kinds of window the switch treats differently.

@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile_file.h"
 #include "platform/profile/user_settings.h"
+#include "project/trim.h"
 
 #include <algorithm>
 #include <array>
@@ -35,18 +36,10 @@ constexpr std::array<const char*, 7> kMainNotifyKeys = {"Duct Designer 4", "Fan 
 constexpr std::array<const char*, 5> kUpdaterNotifyKeys = {"Duct Designer 4", "Fan Selector 4", "Pump Selector 3",
                                                            "Coil Sizer 2", "Grille Selector 3"};
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    const auto a = s.find_first_not_of(" \t");
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 // The number at the start of the text ("1 'True" gives 1, "1.6" gives 1.6), 0 without one.
 double LeadingNumber(std::string_view text)
 {
-    const std::string t(TrimBlanks(text));
+    const std::string t(TrimAny(text, blanks::SpacesTabs));
     if (t.empty()) return 0;
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
@@ -94,7 +87,7 @@ bool DefaultNotifyOfEquipmentUpdates(std::string_view key, KeyTable table)
 
 bool UpdateTextToBoolean(std::string_view text)
 {
-    std::string t(TrimBlanks(text));
+    std::string t(TrimAny(text, blanks::SpacesTabs));
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (t == "TRUE") return true;
     return LeadingNumber(t) != 0;

@@ -1,6 +1,7 @@
 #include "updater/fetch.h"
 
 #include "project/recordio.h"
+#include "project/trim.h"
 #include "updater/reply_decoder.h"
 #include "updater/update_manager.h"
 
@@ -37,12 +38,8 @@ std::string Lower(std::string_view s)
     return out;
 }
 
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
+// A header field or chunk size without the blanks around it; a stray carriage return ends it too.
+std::string_view TrimBlanks(std::string_view s) { return TrimAnyRight(TrimAnyLeft(s, blanks::SpacesTabs), " \t\r"); }
 
 // One GET of the update information over HTTP/1.1, read here as it arrives so
 // that every part of the exchange is bounded: each piece of framing in bytes,

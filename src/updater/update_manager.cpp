@@ -2,6 +2,7 @@
 
 #include "platform/profile/profile_file.h"
 #include "project/records.h"
+#include "project/trim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +16,6 @@ std::string Upper(std::string_view s)
     std::string t(s);
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return t;
-}
-std::string_view TrimBlanks(std::string_view s)
-{
-    const auto a = s.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t\r\n");
-    return s.substr(a, b - a + 1);
 }
 }  // namespace
 
@@ -50,7 +44,7 @@ int CompareVersions(std::string_view a, std::string_view b)
 {
     auto parts = [](std::string_view v) {
         std::vector<long> out;
-        std::string s(TrimBlanks(v));
+        std::string s(TrimAny(v, blanks::Whitespace));
         std::istringstream in(s);
         for (std::string p; std::getline(in, p, '.');) {
             long n = 0;
@@ -77,11 +71,11 @@ std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText
     UpdateInformation info;
     bool found = false;
     for (std::string raw; std::getline(in, raw);) {
-        const std::string_view line = TrimBlanks(raw);
+        const std::string_view line = TrimAny(raw, blanks::Whitespace);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            const std::string name(TrimBlanks(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1)));
+            const std::string name(TrimAny(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1), blanks::Whitespace));
             if (inSection) break;  // the first section of that name holds
             inSection = Upper(name) == Upper(key);
             found = found || inSection;
@@ -90,8 +84,8 @@ std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText
         if (!inSection) continue;
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string name = Upper(TrimBlanks(line.substr(0, eq)));
-        const std::string value(TrimBlanks(line.substr(eq + 1)));
+        const std::string name = Upper(TrimAny(line.substr(0, eq), blanks::Whitespace));
+        const std::string value(TrimAny(line.substr(eq + 1), blanks::Whitespace));
         if (name == "VERSION") info.version = value;
         if (name == "PAGE") info.page = value;
     }
@@ -142,7 +136,7 @@ std::string StartupColumnText(const std::filesystem::path& ini, std::string_view
 
 std::string UpdateSource(const std::filesystem::path& ini)
 {
-    const std::string s(TrimBlanks(GetUpdateIniString(ini, UpdateManagerSection, "UpdateSource", "")));
+    const std::string s(TrimAny(GetUpdateIniString(ini, UpdateManagerSection, "UpdateSource", ""), blanks::Whitespace));
     return s.empty() ? std::string(DefaultUpdateSource) : s;
 }
 

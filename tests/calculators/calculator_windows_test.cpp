@@ -141,7 +141,7 @@ TEST_F(CalculatorsFixture, SprinklerTooLargeIsNotWrittenBack)
     EXPECT_TRUE(asker.written.empty());
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].text, TooLargeForFieldText);
-    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.records()[0].icon, MessageIcon::Exclamation);
 }
 
 TEST_F(CalculatorsFixture, SprinklerFocusTableAndDecimalComma)

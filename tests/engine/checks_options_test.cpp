@@ -150,7 +150,7 @@ TEST_F(OptionsTest, SizingQuestion)
     EXPECT_EQ(q.title, "Input Data");
     EXPECT_EQ(q.buttons, EngineButtons::YesNo);
     EXPECT_EQ(q.defaultAnswer, EngineAnswer::No);
-    EXPECT_EQ(q.icon, EngineIcon::Question);
+    EXPECT_EQ(q.icon, MessageIcon::Question);
     EXPECT_EQ(state.AutoSizeRequested, 0);
     EXPECT_TRUE(fakes.log.Has("pipeData.SetFocus"));
 

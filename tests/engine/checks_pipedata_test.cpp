@@ -128,7 +128,7 @@ TEST_F(PipeDataCheckTest, SupplyModeWithoutDiametersSwitchesToDemand)
     EXPECT_EQ(OnlyMessage(), "The pipe section #2's diameter has not been specified, You have to input the diameter "
                              "for this pipe section if you want to run Supply mode or you must run Demand mode to "
                              "autosize pipes.");
-    EXPECT_EQ(fakes.log.messages[0].icon, EngineIcon::Exclamation);
+    EXPECT_EQ(fakes.log.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(project.CalculationData.DemandMode, -1);
     EXPECT_EQ(project.CalculationData.SupplyMode, 0);
     EXPECT_TRUE(fakes.log.Has("calculation.ShowTab 0"));

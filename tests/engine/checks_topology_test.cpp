@@ -88,7 +88,7 @@ TEST_F(TopologyTest, DisconnectedLoopIsRefusedNamingOneOfItsNodes)
                 m == "Node 31 belongs to an isolated section of the network." ||
                 m == "Node 32 belongs to an isolated section of the network.")
         << m;
-    EXPECT_EQ(fakes.log.messages[0].icon, EngineIcon::Information);
+    EXPECT_EQ(fakes.log.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(state.CalculationError, 1);
 }
 

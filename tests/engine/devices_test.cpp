@@ -86,7 +86,7 @@ TEST_F(DevicesTest, DeviceNodesMustShareTheirElevation)
         } else {
             EXPECT_EQ(OnlyMessage(), c.message);
             EXPECT_EQ(fakes.log.messages[0].title, "QUELLA");
-            EXPECT_EQ(fakes.log.messages[0].icon, EngineIcon::None);
+            EXPECT_EQ(fakes.log.messages[0].icon, MessageIcon::None);
             EXPECT_TRUE(fakes.log.Has("pipeData.SetFocus"));
             EXPECT_EQ(state.CalculationError, 1);
         }

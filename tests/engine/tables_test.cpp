@@ -176,7 +176,7 @@ TEST_F(TablesTest, AreaRulesByMode)
     EXPECT_EQ(CopyAndBuild(), BuildOutcome::NoSprinklerArea);
     EXPECT_EQ(OnlyMessage(),
               "You need to specify the Maximum Area Per Sprinkler or Area of Sprinkler Operation on the GPD screen.");
-    EXPECT_EQ(fakes.log.messages[0].icon, EngineIcon::Exclamation);
+    EXPECT_EQ(fakes.log.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(state.CalculationError, 1);
     // A row's own area wins over the maximum area per sprinkler.
     fakes.log.messages.clear();

@@ -102,7 +102,7 @@ TEST(ExplorerJourney, ARecentProjectDeletedInTheExplorerIsNamedWhenChosen)
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile2")));
     ASSERT_EQ(j.dialogs.records().size(), 1u);
     EXPECT_EQ(j.dialogs.last().text, "Error: File not found.\n\n" + plant.string());
-    EXPECT_EQ(j.dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(j.dialogs.last().icon, MessageIcon::Exclamation);
 }
 
 }  // namespace

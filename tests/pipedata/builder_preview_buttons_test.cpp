@@ -99,7 +99,7 @@ TEST(BuilderPreviewButtons, AFailedCheckSaysSoAndOpensNothing)
     const auto& m = run.dialogs.records()[0];
     EXPECT_EQ(m.text, "There is some required input data missing.");
     EXPECT_EQ(m.buttons, MsgButtons::OK);
-    EXPECT_EQ(m.icon, MsgIcon::None);
+    EXPECT_EQ(m.icon, MessageIcon::None);
     EXPECT_EQ(m.title, "QUELLA");
     EXPECT_TRUE(run.Buttons().Preview() == nullptr || !run.Buttons().Preview()->IsOpen());
 
@@ -112,7 +112,7 @@ TEST(BuilderPreviewButtons, AFailedCheckSaysSoAndOpensNothing)
     EXPECT_EQ(run.dialogs.records()[0].text, buildertext::TreeMaterial);
     EXPECT_EQ(run.dialogs.records()[0].title, "QUELLA");
     EXPECT_EQ(run.dialogs.records()[1].text, buildertext::Missing);
-    EXPECT_EQ(run.dialogs.records()[1].icon, MsgIcon::None);
+    EXPECT_EQ(run.dialogs.records()[1].icon, MessageIcon::None);
 
     // An open preview stays as it was.
     w.Builders().FindBox("txtCrossMaterila")->setText("1");

@@ -155,7 +155,7 @@ TEST(BuilderTabs, RefusalsAskTheWindowsDialogsAndChangeNothing)
     EXPECT_EQ(q.text, buildertext::ConfirmTree);
     EXPECT_EQ(q.title, "Confirm Pipe Add");
     EXPECT_EQ(q.buttons, MsgButtons::YesNoCancel);
-    EXPECT_EQ(q.icon, MsgIcon::Question);
+    EXPECT_EQ(q.icon, MessageIcon::Question);
     EXPECT_EQ(run.project.PipeCount, 3);
     EXPECT_FALSE(w.TreeCreated);
 
@@ -168,7 +168,7 @@ TEST(BuilderTabs, RefusalsAskTheWindowsDialogsAndChangeNothing)
     ASSERT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_EQ(run.dialogs.records()[0].text, buildertext::Missing);
     EXPECT_EQ(run.dialogs.records()[0].title, "Input Data Error");
-    EXPECT_EQ(run.dialogs.records()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(run.dialogs.records()[0].icon, MessageIcon::Information);
     EXPECT_EQ(run.project.PipeCount, 3);
 }
 

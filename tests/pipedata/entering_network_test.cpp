@@ -278,7 +278,7 @@ TEST(PipeDataTyping, SameNodeEntryKeepsTheOldNode)
     run.Click(RowBox::PipeLength, 2);
     ASSERT_FALSE(run.dialogs.records().empty());
     EXPECT_EQ(run.dialogs.last().text, "Beginning and ending node can not be the same designation");
-    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation) << "a refused entry says so with its icon";
+    EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Exclamation) << "a refused entry says so with its icon";
     EXPECT_EQ(w.Box(RowBox::ENodeNumber, 2).Text(), "30") << "the box gets its previous node back";
     const Project saved = run.Saved();
     EXPECT_EQ(saved.PipeDataRows[2].EndNode, "30");

@@ -40,7 +40,7 @@ TEST(PipeTools, AddCopiesWithTheNextNodeNumbersAndRefusesPastTheCapacity)
     ASSERT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_EQ(run.dialogs.last().text,
               "No more pipe sections can be added.  The maximum number of pipe sections is 1000.");
-    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Exclamation);
     EXPECT_EQ(run.dialogs.last().title, "QUELLA");
 }
 
@@ -57,7 +57,7 @@ TEST(PipeTools, AddPipeRefusesANetworkOfMoreNodesThanAProjectHolds)
     w.DispatchTool("ToolAddPipe");
     ASSERT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_EQ(run.dialogs.last().text, NodeCapacityMessage(1002));
-    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Exclamation);
     EXPECT_TRUE(run.project.PipeDataRows[1000].BegNode.empty());
 }
 

@@ -195,7 +195,7 @@ TEST(WindowChecksInflowWarning, OnlyWhenTheActivationLeavesForAnotherProgramWind
     w.form().Deactivate();
     ASSERT_EQ(run.dialogs.messageTexts().size(), 1u);
     EXPECT_EQ(run.dialogs.messageTexts()[0], "No Inflow Node Has Been Specified.");
-    EXPECT_EQ(run.dialogs.records()[0].icon, MsgIcon::Information);  // it tells, it asks nothing
+    EXPECT_EQ(run.dialogs.records()[0].icon, MessageIcon::Information);  // it tells, it asks nothing
     run.project.PipeDataRows[2].EndIsInflow = 1;
     w.form().Deactivate();
     EXPECT_EQ(run.dialogs.messageTexts().size(), 1u);

@@ -315,7 +315,7 @@ TEST_F(BuilderTest, ConfirmPipeAddCancelNoAndYes)
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0].text, buildertext::ConfirmTree);
     EXPECT_EQ(host.questions[0].title, buildertext::ConfirmTitle);
-    EXPECT_TRUE(host.questions[0].questionIcon);
+    EXPECT_EQ(host.questions[0].icon, MessageIcon::Question);
     EXPECT_EQ(host.questions[0].buttons, QuestionButtons::YesNoCancel);
     EXPECT_EQ(project.PipeCount, 30);
     EXPECT_EQ(state.InputsChanged, 0);
@@ -440,7 +440,7 @@ TEST_F(BuilderTest, SourceNodeTests)
         ASSERT_EQ(q.questions.size(), 2u);
         EXPECT_EQ(q.questions[1].title, buildertext::ConflictTitle);
         EXPECT_EQ(q.questions[1].text, buildertext::Conflict);
-        EXPECT_TRUE(q.questions[1].questionIcon);
+        EXPECT_EQ(q.questions[1].icon, MessageIcon::Question);
         EXPECT_EQ(made, a == Answer::Yes);
         EXPECT_EQ(project.PipeCount, a == Answer::Yes ? 12 : 2);
     }
@@ -470,7 +470,6 @@ TEST_F(BuilderTest, DuplicateNodesAreQuestioned)
         if (c.asks) {
             EXPECT_EQ(h.questions[1].title, buildertext::DuplicateTitle);
             EXPECT_EQ(h.questions[1].text, buildertext::Duplicate);
-            EXPECT_FALSE(h.questions[1].questionIcon);
             EXPECT_EQ(h.questions[1].icon, MessageIcon::None);
         }
         EXPECT_EQ(made, !c.asks);

@@ -60,7 +60,7 @@ TEST_F(FileCommandsTest, SavePromptAppearsOnlyAfterAChangeWithItsExactTexts)
     EXPECT_EQ(windows.questions[0].text, Prompt);
     EXPECT_EQ(windows.questions[0].title, "Project has changed");
     EXPECT_EQ(windows.questions[0].buttons, QuestionButtons::YesNoCancel);
-    EXPECT_TRUE(windows.questions[0].questionIcon);
+    EXPECT_EQ(windows.questions[0].icon, MessageIcon::Question);
     // Cancel keeps everything.
     EXPECT_TRUE(session.ProjectOpen);
     EXPECT_FALSE(session.SaveCancelled);

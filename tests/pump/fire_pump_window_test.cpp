@@ -119,7 +119,7 @@ TEST_F(FirePumpWindowTest, AddWritesTheNewPumpAndTheSaveQuestionGuardsAChange)
     EXPECT_EQ(dialogs.records()[0].text, "Data for P1 has been changed. Save?");
     EXPECT_EQ(dialogs.records()[0].title, "Pump Data");
     EXPECT_EQ(dialogs.records()[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(dialogs.records()[0].icon, MessageIcon::Question);
 
     // Yes writes the shown pump at its own place, whatever was chosen next.
     TypePoint(0, "700", "90");
@@ -214,7 +214,7 @@ TEST_F(FirePumpWindowTest, AFailingWriteTellsAndLeavesTheFileAsItWas)
     w.SaveButton().doClick();
     EXPECT_EQ(dialogs.last().text, "QUELLA encountered an error while in Sub SavePump of frmFirePump\nError = 70");
     EXPECT_EQ(dialogs.last().title, "Program Error");
-    EXPECT_EQ(dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.last().icon, MessageIcon::Exclamation);
     EXPECT_TRUE(w.PumpChanged());
 
     dialogs.queueInput("B");

@@ -579,7 +579,7 @@ void OptionsDialog::RecentFilesChanged()
 void OptionsDialog::AutoFixed()
 {
     if (!(links_.projectOpen && links_.projectOpen()) || project_.CalcPipeCount == 0) return;
-    if (dialogs_.msgBox(kAutoFixedText, MsgButtons::OKCancel, MsgIcon::None, kAutoFixedTitle) != MsgResult::OK) return;
+    if (dialogs_.msgBox(kAutoFixedText, MsgButtons::OKCancel, MessageIcon::None, kAutoFixedTitle) != MsgResult::OK) return;
     // The pipe rows themselves tell which diameter the program sized; a row
     // still without a diameter stays to be sized.
     const int rows = std::min<int>(project_.PipeCount, static_cast<int>(project_.PipeDataRows.size()) - 1);

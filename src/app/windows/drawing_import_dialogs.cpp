@@ -135,7 +135,7 @@ void ImportOptionsDialog::ClickOk()
     // drawing, so it is refused here rather than stored.
     const double factor = TextToDouble(txtTagFactor_->Text(), dec_);
     if (!(factor >= 0.1 && factor <= 10)) {
-        dialogs_.msgBox(TagFactorErrorText, MsgButtons::OK, MsgIcon::Information, "Input Data Error");
+        dialogs_.msgBox(TagFactorErrorText, MsgButtons::OK, MessageIcon::Information, "Input Data Error");
         txtTagFactor_->SetFocus();
         return;
     }

@@ -42,7 +42,7 @@ void DrawingImportLink::ReadExchangeFile()
         return r.fileName;
     };
     hooks.readFile = [](const std::string& path) { return ReadExchangeFileBytes(path); };
-    hooks.inform = [this](const std::string& text) { c_.dialogs.msgBox(text, MsgButtons::OK, MsgIcon::None); };
+    hooks.inform = [this](const std::string& text) { c_.dialogs.msgBox(text, MsgButtons::OK, MessageIcon::None); };
     hooks.fileNew = [this] {
         c_.session.ImportingDrawingData = true;
         main_.Files().FileNew();
@@ -145,7 +145,7 @@ void DrawingImportLink::ExportError() { ShowAssignErrorMessage(); }
 
 void DrawingImportLink::ShowAssignErrorMessage()
 {
-    c_.dialogs.msgBox(AssignErrorText, MsgButtons::OK, MsgIcon::Exclamation, AssignErrorTitle);
+    c_.dialogs.msgBox(AssignErrorText, MsgButtons::OK, MessageIcon::Exclamation, AssignErrorTitle);
 }
 
 std::unique_ptr<DrawingImportLink> JoinDrawingImport(MainWindow& main, DrawingImportContext context)

@@ -568,7 +568,7 @@ void ExplorerWindow::Paste()
     }
     if (decision.exists &&
         links_.dialogs.msgBox(GetFileNamePart(decision.target) + " already exists.  Do you want to replace it?",
-                              MsgButtons::YesNo, MsgIcon::None, explorer::PasteTitle, MsgDefault::Second) !=
+                              MsgButtons::YesNo, MessageIcon::None, explorer::PasteTitle, MsgDefault::Second) !=
             MsgResult::Yes)
         return;
     // The copied name must still be a project file of its own, not a link to another file.
@@ -578,7 +578,7 @@ void ExplorerWindow::Paste()
     if (!copied) {
         // The file and the copier's reason, as the file commands tell a failed save.
         links_.dialogs.msgBox("The project could not be pasted as " + decision.target + ".\n" + copied.message,
-                              MsgButtons::OK, MsgIcon::None, explorer::PasteTitle);
+                              MsgButtons::OK, MessageIcon::None, explorer::PasteTitle);
         return;
     }
     RefreshProjectList();

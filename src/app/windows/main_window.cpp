@@ -70,17 +70,6 @@ const std::set<std::string>& WindowTools()
     return tools;
 }
 
-MsgIcon IconOf(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Information: return MsgIcon::Information;
-    case MessageIcon::Exclamation: return MsgIcon::Exclamation;
-    case MessageIcon::Critical: return MsgIcon::Critical;
-    case MessageIcon::None: break;
-    }
-    return MsgIcon::None;
-}
-
 ToolCommand CommandOf(DataWindow w)
 {
     switch (w) {
@@ -114,7 +103,7 @@ std::string SupportMailLink()
 
 void DialogLocateUi::ShowExclamation(const std::string& title, const std::string& text)
 {
-    dialogs_.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, title);
+    dialogs_.msgBox(text, MsgButtons::OK, MessageIcon::Exclamation, title);
 }
 
 std::optional<std::filesystem::path> DialogLocateUi::LocateFile(const LocateFileRequest& request)
@@ -595,12 +584,12 @@ void MainWindow::RunCommand(const char* name, const std::function<void()>& body)
         ctx_.state.UnitSystem = unitSystem;
         SetBusyPointer(false);
         ShowMessage(std::string(ProgramCaption) + " encountered an error while in Sub " + name + "\n\n" + e.what(),
-                    MsgIcon::Critical, "Program Error");
+                    MessageIcon::Critical, "Program Error");
     } catch (...) {
         progress_.Close();
         ctx_.state.UnitSystem = unitSystem;
         SetBusyPointer(false);
-        ShowMessage(std::string(ProgramCaption) + " encountered an error while in Sub " + name, MsgIcon::Critical,
+        ShowMessage(std::string(ProgramCaption) + " encountered an error while in Sub " + name, MessageIcon::Critical,
                     "Program Error");
     }
 }
@@ -621,12 +610,12 @@ void MainWindow::Execute(ToolCommand c)
         QTimer::singleShot(0, form_.widget(), [this] { Exit(); });
         return;
     case C::PrinterSetup: RunCommand("mnuFilePrintSetup_Click", [&] { PrinterSetup(); }); return;
-    case C::LauncherProgram: ShowMessage(kLauncherMessage, MsgIcon::Information); return;
+    case C::LauncherProgram: ShowMessage(kLauncherMessage, MessageIcon::Information); return;
     case C::SystemCalculator: {
         SetBusyPointer(true);
         const bool started = StartDesktopCalculator();
         SetBusyPointer(false);
-        if (!started) ShowMessage("Cannot find Window's Calculator.", MsgIcon::Exclamation);
+        if (!started) ShowMessage("Cannot find Window's Calculator.", MessageIcon::Exclamation);
         return;
     }
     case C::CustomizeToolbar: RunCommand("mnuToolbarCustomizeToolbar_Click", [&] { CustomizeToolbar(); }); return;
@@ -635,7 +624,7 @@ void MainWindow::Execute(ToolCommand c)
     case C::AlignLeft: AlignToolbar(4); return;
     case C::AlignRight: AlignToolbar(8); return;
     case C::Readme: ShowReadme(); return;
-    case C::Tutorial: ShowMessage("The Help File Is Not Available Yet", MsgIcon::None); return;
+    case C::Tutorial: ShowMessage("The Help File Is Not Available Yet", MessageIcon::None); return;
     case C::TipOfTheDay: tips_->Show(); return;
     case C::SupportMail: OpenAssociatedProgram(SupportMailLink()); return;
     case C::AboutQuella: ShowAboutBox(); return;
@@ -679,7 +668,7 @@ void MainWindow::CustomizeToolbar()
     if (!ok) return;
     // Kept at once, so the next start shows the bands as they are now.
     if (const FileResult r = SaveToolbarLayout(); !r) {
-        ShowMessage(ToolbarLayoutNotSavedText + ("\n" + r.message), MsgIcon::Exclamation);
+        ShowMessage(ToolbarLayoutNotSavedText + ("\n" + r.message), MessageIcon::Exclamation);
         return;
     }
     layoutKeptInPlace_ = false;
@@ -809,7 +798,7 @@ void MainWindow::OpenAssociatedProgram(const std::string& document)
 {
     std::string address;
     if (!TryAssociatedProgram(document, address))
-        ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
+        ShowMessage("No program is set up to open " + address + ".", MessageIcon::Information);
 }
 
 void MainWindow::ShowReadme()
@@ -825,7 +814,7 @@ void MainWindow::ShowReadme()
         showDocument_(readme);
         return;
     }
-    ShowMessage("No program is set up to open " + address + ".", MsgIcon::Information);
+    ShowMessage("No program is set up to open " + address + ".", MessageIcon::Information);
 }
 
 void MainWindow::ShowAboutBox()
@@ -841,7 +830,7 @@ void MainWindow::ShowAboutBox()
     SetBusyPointer(false);
 }
 
-void MainWindow::ShowMessage(const std::string& text, MsgIcon icon, const std::string& title)
+void MainWindow::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title)
 {
     ctx_.dialogs.msgBox(text, MsgButtons::OK, icon, title, MsgDefault::First, form_.widget());
 }
@@ -883,7 +872,7 @@ void MainWindow::SaveFormPlacement(forms::Form& form, const std::string& section
 void MainWindow::DropFiles(const std::vector<std::string>& paths)
 {
     if (paths.size() > 1) {
-        ShowMessage("Only one file may be dropped into QUELLA at a time.", MsgIcon::Information,
+        ShowMessage("Only one file may be dropped into QUELLA at a time.", MessageIcon::Information,
                     "Too Many Files Dropped");
         return;
     }
@@ -970,7 +959,7 @@ void MainWindow::Show(const UserMessage& m)
         deferredMessages_.push_back(m);
         return;
     }
-    ShowMessage(m.text, IconOf(m.icon), m.title);
+    ShowMessage(m.text, m.icon, m.title);
 }
 
 Answer MainWindow::Ask(const UserQuestion& q)
@@ -978,7 +967,7 @@ Answer MainWindow::Ask(const UserQuestion& q)
     const MsgButtons buttons = q.buttons == QuestionButtons::OKCancel ? MsgButtons::OKCancel
                                : q.buttons == QuestionButtons::YesNo  ? MsgButtons::YesNo
                                                                       : MsgButtons::YesNoCancel;
-    const MsgIcon icon = q.questionIcon ? MsgIcon::Question : IconOf(q.icon);
+    const MessageIcon icon = q.icon;
     const MsgDefault def = q.secondIsDefault ? MsgDefault::Second : MsgDefault::First;
     switch (ctx_.dialogs.msgBox(q.text, buttons, icon, q.title, def, form_.widget())) {
     case MsgResult::OK: return Answer::OK;

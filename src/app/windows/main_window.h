@@ -282,7 +282,7 @@ private:
     // The Readme of the program folder (copied there from the shipped files).
     void ShowReadme();
     void ShowAboutBox();
-    void ShowMessage(const std::string& text, MsgIcon icon, const std::string& title = {});
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title = {});
     std::string ProgramFolderFile(const char* name) const;
 
     MainWindowContext ctx_;

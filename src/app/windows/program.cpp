@@ -100,7 +100,7 @@ void Program::Parts::Build()
 {
     DialogService& dialogs = setup.dialogs;
     if (lock.Acquire(locations.ProgramFolder() / kInstanceLockName) == InstanceLock::Result::HeldByOther) {
-        dialogs.msgBox(kAlreadyRunningText, MsgButtons::OK, MsgIcon::Critical);
+        dialogs.msgBox(kAlreadyRunningText, MsgButtons::OK, MessageIcon::Critical);
         readiness = Readiness::AlreadyRunning;
         return;
     }
@@ -108,7 +108,7 @@ void Program::Parts::Build()
 
     // A settings file that cannot be written is told once; the program goes on.
     settingsWrites = std::make_unique<OnceWriteReporter>(
-        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation); });
+        [&dialogs](const std::string& text) { dialogs.msgBox(text, MsgButtons::OK, MessageIcon::Exclamation); });
     folders = std::make_unique<StartupFolders>(locations);
     folders->SetWriteReporter(settingsWrites.get());
     settings.SetWriteReporter(settingsWrites.get());

@@ -50,7 +50,7 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         EngineMessage m;
         m.text = std::string(EngineApplicationTitle) + " encountered an error while in Sub " + subName + "\n\n" + e.what();
         m.title = "Program Error";
-        m.icon = EngineIcon::Exclamation;
+        m.icon = MessageIcon::Exclamation;
         l.messages.Show(m);
     } catch (...) {
         outcome = CalculateOutcome::Error;
@@ -58,7 +58,7 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         EngineMessage m;
         m.text = std::string(EngineApplicationTitle) + " encountered an error while in Sub " + subName;
         m.title = "Program Error";
-        m.icon = EngineIcon::Exclamation;
+        m.icon = MessageIcon::Exclamation;
         l.messages.Show(m);
     }
     // However the run ended.

@@ -77,7 +77,7 @@ void SearchPump(const Project& project, ProgramState& state, CommitState& commit
         const CalcPipeRow& r = project.CalcPipeRows[i];
         if (!HasBothNodes(r) || r.Material != MaterialFirePump) continue;
         pumpMet = true;
-        if (r.MeterLoss == -4.0f) {
+        if (r.MeterLoss == PumpCurveMarker) {
             state.PumpCurveActive = -1;
         } else {
             boost = r.MeterLoss;

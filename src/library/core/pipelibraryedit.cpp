@@ -8,14 +8,6 @@ namespace quella {
 
 namespace {
 
-std::string trimBoth(std::string_view t)
-{
-    std::size_t b = 0, e = t.size();
-    while (b < e && (t[b] == ' ' || t[b] == '\0')) ++b;
-    while (e > b && (t[e - 1] == ' ' || t[e - 1] == '\0')) --e;
-    return std::string(t.substr(b, e - b));
-}
-
 double roundTo(double v, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
@@ -26,7 +18,7 @@ double roundTo(double v, int decimals)
 
 bool PipeTypeDefined(const PipeLibrary& library, int type)
 {
-    return PipeLibrary::IsMaterial(type) && !trimBoth(library[type].Description.str()).empty();
+    return PipeLibrary::IsMaterial(type) && !TrimPadding(library[type].Description.str()).empty();
 }
 
 std::string PipeTypeEntryText(const PipeLibrary& library, int type)
@@ -44,10 +36,10 @@ std::string PipeTypeEntryText(const PipeLibrary& library, int type)
 
 std::string PipeNameFromBoxText(std::string_view text, int type)
 {
-    const std::string t = trimBoth(text);
+    const std::string t = TrimPadding(text);
     const std::string own = std::to_string(type);
     if (t.size() > own.size() && t.compare(0, own.size(), own) == 0 && t[own.size()] == ' ')
-        return trimBoth(std::string_view(t).substr(own.size()));
+        return TrimPadding(std::string_view(t).substr(own.size()));
     return t;
 }
 

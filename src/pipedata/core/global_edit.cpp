@@ -95,17 +95,17 @@ struct Run {
         result.prompts.push_back(p);
         return asker.Ask(result.prompts.back());
     }
-    void say(std::string text, std::string title = {}, MsgIcon icon = MsgIcon::None, std::string focus = {})
+    void say(std::string text, std::string title = {}, MessageIcon icon = MessageIcon::None, std::string focus = {})
     {
         ask({std::move(text), std::move(title), MsgButtons::OK, icon, std::move(focus)});
     }
     bool warn(const std::string& text, const std::string& focus)
     {
-        return ask({text, "Warning", MsgButtons::YesNoCancel, MsgIcon::Exclamation, focus}) == MsgResult::Yes;
+        return ask({text, "Warning", MsgButtons::YesNoCancel, MessageIcon::Exclamation, focus}) == MsgResult::Yes;
     }
     void inputError(const std::string& text, const std::string& focus)
     {
-        say(text, "Input Data Error", MsgIcon::Information, focus);
+        say(text, "Input Data Error", MessageIcon::Information, focus);
     }
     void takeRows()
     {
@@ -173,11 +173,11 @@ bool CheckNumeric(Run& run, const NumberField& f, const NumericBlock& b, const L
                   Checked& out)
 {
     if (IsBlankEntry(f.current, dc)) {
-        run.say(std::string("Select a current value for ") + b.name + ".", {}, MsgIcon::None, b.currentBox);
+        run.say(std::string("Select a current value for ") + b.name + ".", {}, MessageIcon::None, b.currentBox);
         return false;
     }
     if (IsBlankEntry(f.next, dc)) {
-        run.say(std::string("Select a new value for ") + b.name + ".", {}, MsgIcon::None, b.newBox);
+        run.say(std::string("Select a new value for ") + b.name + ".", {}, MessageIcon::None, b.newBox);
         return false;
     }
     out.typed = static_cast<float>(Convert(f.currentToBase, TextToDouble(Trim(f.current), dc)));
@@ -348,10 +348,10 @@ std::vector<std::string> CollectAreaGroups(const Project& p)
 std::string MaterialCodeText(int m)
 {
     switch (m) {
-    case 51: return "M";
-    case 52: return "B";
-    case 53: return "A";
-    case 54: return "P";
+    case MaterialMeter: return "M";
+    case MaterialBackflowPreventer: return "B";
+    case MaterialNamedDevice: return "A";
+    case MaterialFirePump: return "P";
     default: return std::to_string(m);
     }
 }
@@ -638,7 +638,7 @@ GlobalEditResult DeleteInScope(const Project& project, const BulkScope& scope, G
     const bool pipes = scope.frame == GlobalEditFrame::Pipe;
     if (ctx.confirmPipeDeletion &&
         run.ask({pipes ? "Delete selected pipes?" : "Delete selected nodes?",
-                 pipes ? "Confirm Pipe Delete" : "Confirm Node Delete", MsgButtons::YesNo, MsgIcon::Question, {}}) !=
+                 pipes ? "Confirm Pipe Delete" : "Confirm Node Delete", MsgButtons::YesNo, MessageIcon::Question, {}}) !=
             MsgResult::Yes)
         return run.result;
     // ResetPipeRecord works on a project; a scratch one holds the new rows.
@@ -678,7 +678,7 @@ GlobalEditResult DuplicateInScope(const Project& project, const BulkScope& scope
     const bool pipes = scope.frame == GlobalEditFrame::Pipe;
     if (run.ask({pipes ? "Duplicate selected pipes?" : "Duplicate selected nodes?",
                  pipes ? "Confirm Pipe Duplication" : "Confirm Node Duplication", MsgButtons::YesNo,
-                 MsgIcon::Question, {}}) != MsgResult::Yes)
+                 MessageIcon::Question, {}}) != MsgResult::Yes)
         return run.result;
     int lastUsed = 0;
     ForEachUsed(project, [&](int i, const PipeDataRow&) { lastUsed = i; });
@@ -703,7 +703,7 @@ GlobalEditResult DuplicateInScope(const Project& project, const BulkScope& scope
         newNode(project.PipeDataRows[s].EndNode);
     }
     if (lastUsed + static_cast<int>(sources.size()) > MaxPipes || next - 10 > 9999) {
-        run.say(NoSpaceMessage, "Error", MsgIcon::Exclamation);
+        run.say(NoSpaceMessage, "Error", MessageIcon::Exclamation);
         return run.result;
     }
     run.takeRows();

@@ -113,7 +113,7 @@ struct GlobalEditPrompt {
     std::string text;
     std::string title;  // empty: the program's title
     MsgButtons buttons = MsgButtons::OK;
-    MsgIcon icon = MsgIcon::None;
+    MessageIcon icon = MessageIcon::None;
     std::string focusBox;  // the box that takes the focus after a message that ends the step
 };
 

@@ -145,7 +145,7 @@ KeyOutcome diameterKey(const RowKeyContext& c, const BoxText& box, int key)
     KeyOutcome out = numberKey(c, box, key, true);
     if (out.verdict != KeyVerdict::Accepted) return out;
     const double material = TextToDouble(Utf8Left(c.materialText, 2), c.decimalChar);
-    if (material < 1 || material > 50) {
+    if (material < 1 || material > PipeLibraryMaterials) {
         if ((isDigit(key) || isSeparator(key)) && !materialIsNumber(c))
             return {KeyVerdict::NeedsMaterial, {}, 0, DiameterNeedsMaterialMessage, false};
         return refused();

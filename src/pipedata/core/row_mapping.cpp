@@ -131,7 +131,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     r.pipeRow = pipe.Material < MaterialMeter || pipe.Material > MaterialFirePump;
     if (!r.pipeRow) {
         v.meterLossEnabled = true;
-        if (pipe.MeterLoss == -4.0f)
+        if (pipe.MeterLoss == PumpCurveMarker)
             v[RowBox::MeterLoss] = "Curve";
         else
             v[RowBox::MeterLoss] =
@@ -147,7 +147,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         return r;
     }
     v.meterLossEnabled = false;
-    if (pipe.Diameter == -4.0f)
+    if (pipe.Diameter == NewRowDiameter)
         v[RowBox::PipeDiameter] = fmt(0, "##0.0##");
     else if (converted(UnitColumn::Diameter))
         v[RowBox::PipeDiameter] = fmt(conv(UnitColumn::Diameter, pipe.Diameter), "#,##0.0##");
@@ -195,7 +195,7 @@ std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std:
     case RowBox::BNonSprinklerFlow: return pipe.BegNonSprinklerFlow;
     case RowBox::ENonSprinklerFlow: return pipe.EndNonSprinklerFlow;
     case RowBox::MeterLoss:
-        if (pipe.MeterLoss == -4.0f) return std::nullopt;
+        if (pipe.MeterLoss == PumpCurveMarker) return std::nullopt;
         return pipe.MeterLoss;
     case RowBox::PipeDiameter: return pipe.Diameter;
     case RowBox::PipeLength: return pipe.Length;
@@ -287,13 +287,13 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
     const bool lossTouched = materialTouched || touched(RowBox::MeterLoss) || result.emptyLoss;
     if (lossText == "Curve") {
         if (lossTouched) {
-            pipe.MeterLoss = -4.0f;
+            pipe.MeterLoss = PumpCurveMarker;
             result.curveWritten = true;
         }
     } else if (lossText.empty()) {
         // An empty loss is written whatever column of the row changes: a pipe
         // has no device loss, and a blank slot's "Curve" must not stay with a typed row.
-        if (lossTouched || rowEdited) pipe.MeterLoss = pipe.Material <= 50 ? 0.0f : 1.0f;
+        if (lossTouched || rowEdited) pipe.MeterLoss = pipe.Material <= PipeLibraryMaterials ? 0.0f : 1.0f;
     } else if (gated(RowBox::MeterLoss, {RowColumn::ENonSprinklerFlow})) {
         pipe.MeterLoss = single(UnitColumn::MeterLoss, RowBox::MeterLoss);
     }

@@ -79,7 +79,7 @@ struct StoreResult {
     std::string fittingsText;
     // A device's "Curve" that is emptied (only the pump carries a curve).
     bool emptyLoss = false;
-    // MeterLoss became -4.0: the matching elements of CalcPipes follow.
+    // MeterLoss became PumpCurveMarker: the matching elements of CalcPipes follow.
     bool curveWritten = false;
 };
 

@@ -15,7 +15,7 @@ double FittingLength(const PipeLibrary& library, std::string_view materialText, 
 {
     const double material = TextToDouble(Trim(materialText));
     const std::string text = Trim(fittingsText);
-    if (material < 1 || material > 50 || diameterInch == 0 || text.empty()) return 0;
+    if (material < 1 || material > PipeLibraryMaterials || diameterInch == 0 || text.empty()) return 0;
     const PipeDiameterEntry* entry =
         FindLibraryDiameter(library, static_cast<int>(RoundHalfEven(material)), static_cast<float>(diameterInch));
     return entry ? FittingsTextEquivalentLength(text, *entry) : 0;

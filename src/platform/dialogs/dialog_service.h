@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "project/messagesink.h"
+
 class QWidget;
 
 namespace quella {
@@ -26,14 +28,6 @@ enum class MsgButtons : int {
     YesNoCancel = 3,
     YesNo = 4,
     RetryCancel = 5,
-};
-
-enum class MsgIcon : int {
-    None = 0,
-    Critical = 16,
-    Question = 32,
-    Exclamation = 48,
-    Information = 64,
 };
 
 // Which button is the default (Enter) one.
@@ -105,7 +99,7 @@ constexpr std::int32_t HidePrintToFile = 0x100000;
 struct MessageBoxRequest {
     std::string text;
     MsgButtons buttons = MsgButtons::OK;
-    MsgIcon icon = MsgIcon::None;
+    MessageIcon icon = MessageIcon::None;
     MsgDefault defaultButton = MsgDefault::First;
     std::string title;  // already resolved: empty given titles become the program title
     QWidget* owner = nullptr;
@@ -231,7 +225,7 @@ public:
     void setProgramTitle(std::string title) { programTitle_ = std::move(title); }
 
     // MsgBox as the windows call it; an empty title means the program title.
-    MsgResult msgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
+    MsgResult msgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK, MessageIcon icon = MessageIcon::None,
                      const std::string& title = {}, MsgDefault defaultButton = MsgDefault::First,
                      QWidget* owner = nullptr) {
         MessageBoxRequest r;
@@ -242,6 +236,12 @@ public:
         r.title = title.empty() ? programTitle_ : title;
         r.owner = owner;
         return showMessage(r);
+    }
+
+    // A message of the project layer: its text, title and icon with an OK button.
+    MsgResult msgBox(const UserMessage& m, QWidget* owner = nullptr)
+    {
+        return msgBox(m.text, MsgButtons::OK, m.icon, m.title, MsgDefault::First, owner);
     }
 
     // InputBox; an empty title means the program title.

@@ -26,7 +26,7 @@ public:
         std::string text;   // message text, input prompt, folder caption
         std::string title;  // box title / dialog title
         MsgButtons buttons = MsgButtons::OK;
-        MsgIcon icon = MsgIcon::None;
+        MessageIcon icon = MessageIcon::None;
         MsgDefault defaultButton = MsgDefault::First;
         std::string defaultText;  // input box default, file name, start folder, preselected printer
         std::string filter;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "project/scoped_flag.h"
+
 namespace quella::pagecanvas {
 
 namespace {
@@ -18,18 +20,6 @@ std::string Visible(std::string_view text)
 
 // Padding above and below the text of a table row.
 constexpr double RowPadding = 20;
-
-// Scoped flag: the new-page callback is running.
-class Guard {
-public:
-    explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Guard() { flag_ = false; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -63,7 +53,7 @@ void PageCanvas::StartDoc()
     pageOpen_ = false;
     StartPage();
     if (onNewPage && !inNewPage_) {
-        Guard g(inNewPage_);
+        ScopedFlag g(inNewPage_);
         onNewPage(1);
     }
 }
@@ -81,7 +71,7 @@ void PageCanvas::NewPage()
     ClosePage();
     StartPage();
     if (onNewPage && !inNewPage_) {
-        Guard g(inNewPage_);
+        ScopedFlag g(inNewPage_);
         onNewPage(CurrentPage());
     }
 }

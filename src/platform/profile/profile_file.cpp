@@ -2,6 +2,7 @@
 
 #include "platform/profile/file_names.h"
 #include "project/recordio.h"
+#include "project/trim.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,18 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kBlanks = blanks::SpacesTabs;
 // A settings file is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxProfileBytes = 16u * 1024u * 1024u;
-
-std::string_view Trim(std::string_view s)
-{
-    const auto first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = s.find_last_not_of(kBlanks);
-    return s.substr(first, last - first + 1);
-}
 
 enum class LineKind { Other, Header, Key, Comment };
 
@@ -50,7 +42,7 @@ void Classify(Line& line, bool firstLine)
     std::string_view t = line.text;
     if (firstLine && t.substr(0, 3) == "\xEF\xBB\xBF")
         t.remove_prefix(3);
-    t = Trim(t);
+    t = TrimAny(t, kBlanks);
     line.kind = LineKind::Other;
     line.name.clear();
     line.value.clear();
@@ -60,7 +52,7 @@ void Classify(Line& line, bool firstLine)
         t.remove_prefix(1);
         const auto close = t.find(']');
         line.kind = LineKind::Header;
-        line.name = std::string(Trim(t.substr(0, close)));
+        line.name = std::string(TrimAny(t.substr(0, close), kBlanks));
         return;
     }
     if (t.front() == ';') {
@@ -70,12 +62,12 @@ void Classify(Line& line, bool firstLine)
     const auto eq = t.find('=');
     if (eq == std::string_view::npos)
         return;
-    const auto key = Trim(t.substr(0, eq));
+    const auto key = TrimAny(t.substr(0, eq), kBlanks);
     if (key.empty())
         return;
     line.kind = LineKind::Key;
     line.name = std::string(key);
-    line.value = std::string(Trim(t.substr(eq + 1)));
+    line.value = std::string(TrimAny(t.substr(eq + 1), kBlanks));
 }
 
 std::vector<Line> SplitLines(const std::string& content)
@@ -232,7 +224,7 @@ std::size_t EndOfSectionContent(const std::vector<Line>& lines, std::size_t begi
 {
     std::size_t insertAt = begin + 1;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (!Trim(lines[i].text).empty())
+        if (!TrimAny(lines[i].text, kBlanks).empty())
             insertAt = i + 1;
     }
     return insertAt;
@@ -250,7 +242,7 @@ void InsertLines(std::vector<Line>& lines, std::size_t at, std::vector<Line> add
 void AppendSection(std::vector<Line>& lines, std::string_view section, std::vector<Line> body)
 {
     std::vector<Line> added;
-    if (!lines.empty() && !Trim(lines.back().text).empty())
+    if (!lines.empty() && !TrimAny(lines.back().text, kBlanks).empty())
         added.push_back(MakeLine(""));
     added.push_back(MakeLine("[" + std::string(section) + "]"));
     for (Line& line : body)
@@ -489,10 +481,10 @@ std::optional<std::string> ProfileFile::Read(std::string_view section, std::stri
     const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (!FindSection(lines, Trim(section), begin, end))
+    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end))
         return std::nullopt;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, Trim(key)))
+        if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, TrimAny(key, kBlanks)))
             return lines[i].value;
     }
     return std::nullopt;
@@ -513,7 +505,7 @@ std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_vie
     const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (!FindSection(lines, Trim(section), begin, end))
+    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end))
         return std::nullopt;
     std::vector<std::string> entries;
     for (std::size_t i = begin + 1; i < end; ++i) {
@@ -525,11 +517,11 @@ std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_vie
 
 bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std::string_view value)
 {
-    const std::string section(Trim(sectionIn));
-    const std::string key(Trim(keyIn));
+    const std::string section(TrimAny(sectionIn, kBlanks));
+    const std::string key(TrimAny(keyIn, kBlanks));
     if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value))
         return false;
-    const std::string newValue(Trim(value));
+    const std::string newValue(TrimAny(value, kBlanks));
     return Change(
         [section, key, newValue](const std::string& content) -> std::optional<std::string> {
             auto lines = SplitLines(content);
@@ -561,8 +553,8 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
 
 bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
 {
-    const std::string section(Trim(sectionIn));
-    const std::string key(Trim(keyIn));
+    const std::string section(TrimAny(sectionIn, kBlanks));
+    const std::string key(TrimAny(keyIn, kBlanks));
     return Change(
         [section, key](const std::string& content) -> std::optional<std::string> {
             auto lines = SplitLines(content);
@@ -584,7 +576,7 @@ bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
 
 bool ProfileFile::DeleteSection(std::string_view sectionIn)
 {
-    const std::string section(Trim(sectionIn));
+    const std::string section(TrimAny(sectionIn, kBlanks));
     return Change(
         [section](const std::string& content) -> std::optional<std::string> {
             auto lines = SplitLines(content);
@@ -604,16 +596,16 @@ bool ProfileFile::DeleteSection(std::string_view sectionIn)
 
 bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std::string>& entries)
 {
-    const std::string section(Trim(sectionIn));
+    const std::string section(TrimAny(sectionIn, kBlanks));
     if (!ValidSectionName(section))
         return false;
     std::vector<std::string> body;
     for (const std::string& entry : entries) {
         if (HasLineBreak(entry))
             return false;
-        if (Trim(entry).empty())
+        if (TrimAny(entry, kBlanks).empty())
             continue;
-        body.emplace_back(Trim(entry));
+        body.emplace_back(TrimAny(entry, kBlanks));
     }
     return Change(
         [section, body](const std::string& content) -> std::optional<std::string> {

@@ -5,6 +5,7 @@
 
 #include "project/dischargewording.h"
 #include "project/numbers.h"
+#include "project/pipelibrary.h"
 #include "project/pipetotals.h"
 #include "project/textcodec.h"
 
@@ -340,7 +341,7 @@ bool GpdKeyMarksInputs(const GpdNumberField& f, bool isDelete)
 void CopyDefaultMaterialToFreeSlots(Project& project, bool recount)
 {
     const std::int16_t m = project.SystemData.DefaultPipeMaterial;
-    if (m < 1 || m > 50) return;
+    if (m < 1 || m > PipeLibraryMaterials) return;
     if (recount) GetTotalNumOfPipes(project);
     const int last = std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1);
     for (int slot = std::max<int>(project.PipeCount, 0) + 1; slot <= last; ++slot)

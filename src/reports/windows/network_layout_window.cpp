@@ -199,7 +199,7 @@ bool NetworkLayoutWindow::PrintLayout()
         else
             reason = "The printer \"" + name + "\" did not accept the job.";
     }
-    dialogs_.msgBox(std::string(LayoutPrintFailed) + "\n\n" + reason, MsgButtons::OK, MsgIcon::Exclamation);
+    dialogs_.msgBox(std::string(LayoutPrintFailed) + "\n\n" + reason, MsgButtons::OK, MessageIcon::Exclamation);
     return false;
 }
 

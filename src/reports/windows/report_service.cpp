@@ -17,7 +17,7 @@ void WindowReportHost::ShowInputsChangedWarning(const std::string& text, const s
 {
     if (!warningArmed_) return;
     warningArmed_ = false;
-    ctx_.dialogs.msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, title, MsgDefault::First, owner_);
+    ctx_.dialogs.msgBox(text, MsgButtons::OK, MessageIcon::Exclamation, title, MsgDefault::First, owner_);
 }
 
 void WindowReportHost::CommitOpenDataWindows()
@@ -87,7 +87,7 @@ bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResu
                                                  last, std::max(1, setup.copies), fonts_);
         if (done.outcome == PdfFilePrint::Outcome::Failed)
             ctx_.dialogs.msgBox(PdfFileFailureText(done), MsgButtons::OK,
-                                MsgIcon::Exclamation, {}, MsgDefault::First, ctx_.links.owner);
+                                MessageIcon::Exclamation, {}, MsgDefault::First, ctx_.links.owner);
         return done.outcome == PdfFilePrint::Outcome::Written;
     }
     std::unique_ptr<QPrinter> printer;

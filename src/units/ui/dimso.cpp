@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/forms/textbox.h"
+#include "project/scoped_flag.h"
 #include "units/ui/dimso_about.h"
 #include "units/ui/dimso_number.h"
 #include "units/ui/dimso_unit_dlg.h"
@@ -38,20 +39,6 @@ public:
 private:
     forms::TextBox* box_;
     QPointer<QWidget> widget_;
-};
-
-// Restores a value when the scope ends, so a flag set around a loop never stays set.
-template <class T>
-class Restore {
-public:
-    Restore(T& slot, T value) : slot_(slot), saved_(slot) { slot_ = std::move(value); }
-    ~Restore() { slot_ = std::move(saved_); }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-
-private:
-    T& slot_;
-    T saved_;
 };
 
 // Whether a text begins (after blanks) with an optional sign and a digit.
@@ -205,7 +192,7 @@ std::string Dimso::DecimalPlaces() const {
 }
 
 void Dimso::setDecimalPlaces(const std::string& text) {
-    std::string t = dimso::Trim(text);
+    std::string t = TrimSpacesTabs(text);
     // A text that is no integer at all, or one out of range, is not kept.
     if (!t.empty() && !dimso::ReadLeadingInteger(t)) t.clear();
     decimalPlaces_ = t;
@@ -339,9 +326,9 @@ bool Dimso::ChangeUnits(const std::string& text, bool convert, bool events) {
 void Dimso::ConvertAttachedWindows(const std::shared_ptr<CDimsoUnit>& target) {
     if (!unit_ || !target) return;
     const int decimals = GetNumberFormat(target).decimals;
-    Restore<bool> converting(converting_, true);
-    Restore<std::optional<std::string>> oldText(oldText_, units_);
-    Restore<std::optional<std::string>> newText(newText_, target->UnitDisplay());
+    ScopedFlag<bool> converting(converting_, true);
+    ScopedFlag<std::optional<std::string>> oldText(oldText_, units_);
+    ScopedFlag<std::optional<std::string>> newText(newText_, target->UnitDisplay());
     for (const auto& entry : LiveAttached()) {
         if (!entry->alive()) continue;
         if (entry->window->OnDimsoConvertValue(decimals, *this) != 0) continue;
@@ -358,8 +345,8 @@ void Dimso::ConvertAttachedWindows(const std::shared_ptr<CDimsoUnit>& target) {
 }
 
 void Dimso::StoreUnitText(const std::string& text) {
-    Restore<std::optional<std::string>> oldText(oldText_, units_);
-    Restore<std::optional<std::string>> newText(newText_, text);
+    ScopedFlag<std::optional<std::string>> oldText(oldText_, units_);
+    ScopedFlag<std::optional<std::string>> newText(newText_, text);
     units_ = text;
     for (const auto& entry : LiveAttached())
         if (entry->alive()) entry->window->OnDimsoUnitChanged(*this);

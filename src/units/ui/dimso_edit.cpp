@@ -7,6 +7,7 @@
 
 #include "platform/forms/keys.h"
 #include "platform/forms/textbox.h"
+#include "project/scoped_flag.h"
 #include "units/ui/dimso_about.h"
 #include "units/ui/dimso_number.h"
 #include "units/ui/valid_range_dlg.h"
@@ -19,19 +20,6 @@ forms::Color FormsColor(OleColor c) {
     const QColor q = toQColorOrFace(c);
     return forms::rgb(q.red(), q.green(), q.blue());
 }
-
-template <class T>
-class Restore {
-public:
-    Restore(T& slot, T value) : slot_(slot), saved_(slot) { slot_ = value; }
-    ~Restore() { slot_ = saved_; }
-    Restore(const Restore&) = delete;
-    Restore& operator=(const Restore&) = delete;
-
-private:
-    T& slot_;
-    T saved_;
-};
 
 bool IsCaretKey(int key) { return key >= forms::Key::End && key <= forms::Key::Down; }
 
@@ -228,7 +216,7 @@ void DimsoEdit::SetTextValue(const std::string& text) { box_->setText(text); }
 // ---- values --------------------------------------------------------------------
 
 double DimsoEdit::ParseText(bool beepOnError) {
-    const std::string t = dimso::Trim(Text());
+    const std::string t = TrimSpacesTabs(Text());
     if (t == lastText_) return value_;
     errorState_ = false;
     value_ = undefinedValue_;
@@ -256,7 +244,7 @@ std::string DimsoEdit::ShowValue(double value, bool raise) {
     FormatEvent(value, text);
     lastText_ = text;
     if (Text() != lastText_) {
-        Restore<int> reason(changeReason_, changeReason_ != 0 ? changeReason_ : 2);
+        ScopedFlag<int> reason(changeReason_, changeReason_ != 0 ? changeReason_ : 2);
         box_->setText(lastText_);
     }
     return lastText_;
@@ -283,7 +271,7 @@ void DimsoEdit::SetUndefined() { SetValue(undefinedValue_); }
 bool DimsoEdit::IsDefined() { return ParseText(false) != undefinedValue_; }
 
 bool DimsoEdit::IsNumeric(bool blankOK) const {
-    const std::string t = dimso::Trim(Text());
+    const std::string t = TrimSpacesTabs(Text());
     if (t.empty()) return blankOK;
     return dimso::ParseEditNumber(t).has_value();
 }
@@ -315,7 +303,7 @@ void DimsoEdit::RefreshErrorState() {
 
 void DimsoEdit::ValidateAndFormat(bool force, bool beep) {
     if (dataType_ == 0) return;
-    if (!force && dimso::Trim(Text()) == lastText_) return;
+    if (!force && TrimSpacesTabs(Text()) == lastText_) return;
     const double v = ParseText(beep);
     if (!errorState_) SetValue(v);
 }
@@ -404,7 +392,7 @@ int DimsoEdit::OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector) {
     double converted = v;
     selector.OnConvertValue(converted);
     if (converted == v && decimals == selectorDecimals_) return -1;
-    Restore<int> reason(changeReason_, 1);
+    ScopedFlag<int> reason(changeReason_, 1);
     if (decimals >= -1 && decimals <= 10) selectorDecimals_ = decimals;
     SetValue(converted);
     // Not 0: the selector must not rewrite this text.
@@ -431,7 +419,7 @@ void DimsoEdit::UpdateStatus(bool force) {
     switch (statusBorder_) {
     case 0: state = 0; break;
     case 1: state = 1; break;
-    case 2: state = dimso::Trim(Text()).empty() ? 1 : 0; break;
+    case 2: state = TrimSpacesTabs(Text()).empty() ? 1 : 0; break;
     default: return;
     }
     SetStatus(state, force);
@@ -445,7 +433,7 @@ void DimsoEdit::SetStatus(int state, bool force) {
 }
 
 void DimsoEdit::PaintFrame() {
-    Restore<bool> painting(painting_, true);
+    ScopedFlag<bool> painting(painting_, true);
     QPainter p(frame_);
     const QRect outer = frame_->rect();
     const int inset = FrameInset();

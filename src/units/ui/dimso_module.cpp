@@ -25,7 +25,7 @@ std::shared_ptr<CDimsoData> DimsoModule::DefaultData() const {
 }
 
 std::shared_ptr<CDimsoData> DimsoModule::LookupTagData(std::string_view tag) {
-    const std::string trimmed = dimso::Trim(tag);
+    const std::string trimmed = TrimSpacesTabs(tag);
     if (trimmed.empty()) return DefaultData();
     if (const auto it = data_.find(trimmed); it != data_.end()) return it->second ? it->second : DefaultData();
     std::string fileName = trimmed;

@@ -11,7 +11,6 @@ namespace quella::dimso {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Reads a double from a canonical text (no '+', exponent marker 'e').
 bool FromChars(const std::string& canonical, double& value, bool& rangeError) {
@@ -225,13 +224,6 @@ std::string ValidRangeText(const std::optional<std::string>& minimum, const std:
     if (minimum || maximum) text += " " + unitText;
     text += ".";
     return text;
-}
-
-std::string Trim(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "project/trim.h"
+
 namespace quella::dimso {
 
 // A number read from the start of a text as C's strtod reads a decimal number:
@@ -47,8 +49,6 @@ bool IsNumberSyntax(std::string_view text, bool blankOK);
 std::string ValidRangeText(const std::optional<std::string>& minimum, const std::optional<std::string>& maximum,
                            const std::string& unitText);
 
-// Blanks (spaces and tabs) trimmed at both ends.
-std::string Trim(std::string_view text);
 // ASCII comparison ignoring case, as the selector compares unit texts and names.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 

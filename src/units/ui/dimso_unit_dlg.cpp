@@ -115,7 +115,7 @@ void CDimsoUnitDlg::Prepare() {
     partMap_.clear();
     if (!dialogUnit_) return;
 
-    title_ = dimso::Trim(title_);
+    title_ = TrimSpacesTabs(title_);
     if (title_.empty()) title_ = dialogUnit_->Title();
     setWindowTitle(q(title_));
     fromText_->setText(q(dialogUnit_->UnitDescription()));

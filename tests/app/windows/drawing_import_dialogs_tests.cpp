@@ -76,7 +76,7 @@ TEST(ImportOptionsDialog, ATagFactorOutsideItsRangeIsRefused)
         ASSERT_EQ(run.dialogs.records().size(), 1u);
         EXPECT_EQ(run.dialogs.last().text, TagFactorErrorText);
         EXPECT_EQ(run.dialogs.last().title, "Input Data Error");
-        EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+        EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Information);
     }
     EXPECT_EQ(run.Ini("Miscellaneous", "TagFactor"), "10");  // the last accepted, never a refused one
     Pump();

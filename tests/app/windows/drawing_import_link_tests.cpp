@@ -40,7 +40,7 @@ TEST(DrawingImportLink, TheAssignmentWithoutAnImportShowsItsMessage)
     EXPECT_EQ(shown.kind, Kind::Message);
     EXPECT_EQ(shown.title, "Cannot assign calculated data");
     EXPECT_EQ(shown.text, AssignErrorText);
-    EXPECT_EQ(shown.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(shown.icon, MessageIcon::Exclamation);
 }
 
 const char* const TwoPipes = "6,3,2,1,0,0\n1,0,0,0,\"\",\"N1\"\n2,0,10,0,\"\",\"N2\"\n3,1,10,0,\"A\",\"N3\"\n"

@@ -218,7 +218,7 @@ TEST(DesktopCalculator, TheFirstCalculatorOnThePathStartsAndNoneSaysSo)
         run.main->DispatchTool("ToolCalculator");
         ASSERT_EQ(run.dialogs.records().size(), 1u);
         EXPECT_EQ(run.dialogs.last().text, "Cannot find Window's Calculator.");
-        EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Exclamation);
     }
     // galculator comes before xcalc.
     for (const char* name : {"galculator", "xcalc"}) {

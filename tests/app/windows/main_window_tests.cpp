@@ -128,10 +128,10 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
         const char* tool;
         const char* text;
         const char* title;
-        MsgIcon icon;
+        MessageIcon icon;
     } cases[] = {
-        {"ToolTutorial", "The Help File Is Not Available Yet", "QUELLA", MsgIcon::None},
-        {"ToolCalculator", "Cannot find Window's Calculator.", "QUELLA", MsgIcon::Exclamation},
+        {"ToolTutorial", "The Help File Is Not Available Yet", "QUELLA", MessageIcon::None},
+        {"ToolCalculator", "Cannot find Window's Calculator.", "QUELLA", MessageIcon::Exclamation},
     };
     // No desktop calculator on the search path.
     const QByteArray path = qgetenv("PATH");
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
                 ASSERT_EQ(run.dialogs.records().size(), 1u) << a.tool;
                 EXPECT_EQ(run.dialogs.last().text, "No program is set up to open " + run.opened[0] + ".");
                 EXPECT_EQ(run.dialogs.last().title, "QUELLA");
-                EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+                EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Information);
             }
         }
     }
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
     run.dialogs.clearRecords();
     run.main->DispatchTool("ToolNorvaneToolbar");
     ASSERT_EQ(run.dialogs.records().size(), 1u);
-    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+    EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Information);
 
     // Printer set-up: the set-up form of the printer dialog; cancelled leaves it unconfirmed.
     run.dialogs.clearRecords();
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, DroppingTwoFilesIsRefused)
     ASSERT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_EQ(run.dialogs.last().text, "Only one file may be dropped into QUELLA at a time.");
     EXPECT_EQ(run.dialogs.last().title, "Too Many Files Dropped");
-    EXPECT_EQ(run.dialogs.last().icon, MsgIcon::Information);
+    EXPECT_EQ(run.dialogs.last().icon, MessageIcon::Information);
     EXPECT_FALSE(run.session.ProjectOpen);
 
     run.main->DropFiles({(root / "notes.txt").string()});

@@ -65,7 +65,7 @@ TEST_F(CommandFixture, ABlankRowBetweenPipesStopsTheButtonBeforeAnythingChanges)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, BlankRowsText);
     EXPECT_EQ(messages.shown[0].title, "QUELLA");
-    EXPECT_EQ(messages.shown[0].icon, EngineIcon::None);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
     EXPECT_EQ(state.CalculationError, 7);
     EXPECT_FALSE(window.displayEnabled);
     EXPECT_EQ(window.commits, 0);

@@ -29,14 +29,14 @@ TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsEveryBox) {
     ScriptedDialogService d("QUELLA");
     d.queueMessage(MsgResult::No);
     EXPECT_EQ(d.msgBox("The project file has changed.  Do you wish to save this project?", MsgButtons::YesNoCancel,
-                       MsgIcon::Question),
+                       MessageIcon::Question),
               MsgResult::No);
     EXPECT_EQ(d.msgBox("Select pipe material before entering pipe length."), MsgResult::OK);  // unscripted: first button
-    EXPECT_EQ(d.msgBox("x", MsgButtons::YesNo, MsgIcon::None, "Input Data Error"), MsgResult::Yes);
+    EXPECT_EQ(d.msgBox("x", MsgButtons::YesNo, MessageIcon::None, "Input Data Error"), MsgResult::Yes);
     ASSERT_EQ(d.records().size(), 3u);
     EXPECT_EQ(d.records()[0].title, "QUELLA");  // the program title by default
     EXPECT_EQ(d.records()[0].buttons, MsgButtons::YesNoCancel);
-    EXPECT_EQ(d.records()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(d.records()[0].icon, MessageIcon::Question);
     EXPECT_EQ(d.records()[2].title, "Input Data Error");
     EXPECT_EQ(d.messageTexts()[1], "Select pipe material before entering pipe length.");
     EXPECT_TRUE(d.allAnswersUsed());
@@ -78,7 +78,7 @@ TEST(QtDialogs, FiltersAndMessageBoxButtons) {
                 box->button(QMessageBox::No)->click();
             }
     });
-    EXPECT_EQ(d.msgBox("Save?", MsgButtons::YesNoCancel, MsgIcon::Question), MsgResult::No);
+    EXPECT_EQ(d.msgBox("Save?", MsgButtons::YesNoCancel, MessageIcon::Question), MsgResult::No);
 }
 
 // A short question under a longer title: the box is wide enough for its title
@@ -97,7 +97,7 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
                 box->button(QMessageBox::No)->click();
             }
     });
-    EXPECT_EQ(d.msgBox("Delete pipe number 1?", MsgButtons::YesNo, MsgIcon::Question, "Confirm Pipe Delete"),
+    EXPECT_EQ(d.msgBox("Delete pipe number 1?", MsgButtons::YesNo, MessageIcon::Question, "Confirm Pipe Delete"),
               MsgResult::No);
     ASSERT_GT(titleWidth, 0);
     // The title bar's icon and its buttons take about 100 pixels beside the title.

@@ -134,7 +134,7 @@ TEST_F(LayoutFixture, WindowGeometryAndReplacement)
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].text,
               "Tree printout limited to 15 branches, so not all of the tree will be displayed here.");
-    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::None);
+    EXPECT_EQ(dialogs.records()[0].icon, MessageIcon::None);
     EXPECT_EQ(dialogs.records()[0].title, "QUELLA");
 
     window.CloseButton()->doClick();
@@ -189,7 +189,7 @@ TEST_F(LayoutFixture, FailedPrintSaysSoAndLeavesTheWindow)
     EXPECT_FALSE(window.PrintLayout());
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.records()[0].text.rfind("The network layout could not be printed.", 0), 0u);
-    EXPECT_EQ(dialogs.records()[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.records()[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(window.form(), shown);
     EXPECT_TRUE(window.IsOpen());
 

@@ -289,7 +289,7 @@ TEST_F(PreviewTest, FilePrintToPdfFileWritesTheRangeTheUserNames)
     EXPECT_EQ(failed.rfind("The report could not be written to /nonexistent-folder/x/report.pdf.\n", 0), 0u) << failed;
     EXPECT_NE(failed.find("/nonexistent-folder/x"), failed.rfind("/nonexistent-folder/x")) << failed;
     EXPECT_NE(failed.find("No such file or directory"), std::string::npos) << failed;
-    EXPECT_EQ(dialogs.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.last().icon, MessageIcon::Exclamation);
 }
 
 TEST_F(PreviewTest, UnitSwitchAndCalculateKeepThePage)
