@@ -170,6 +170,8 @@ private:
     forms::TextBox& AddBox(forms::Container& on, const std::string& name, int index, double l, double t, double w);
     Dimso& AddSelector(forms::Container& on, const std::string& name, const std::string& quantity,
                        const std::string& unit, double l, double t, double w);
+    // One of the options' selectors, named and set up from the options' table.
+    void AddOptionSelector(forms::Container& on, calc::OptionSelector s, double l, double t, double w);
     forms::PictureBox& AddHelp(forms::Container& on, const std::string& name, int index, double l, double t);
     void HookField(int f);
 

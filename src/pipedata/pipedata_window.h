@@ -412,7 +412,6 @@ private:
     int ReadRowsPerPage() const;
     // The shown-unit rule, and the column selectors showing it.
     void ShowColumnUnits();
-    void InstallInterimHandlers();
 
     PipeDataContext ctx_;
     std::unique_ptr<forms::Form> form_;
