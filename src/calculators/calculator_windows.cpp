@@ -5,12 +5,6 @@
 
 namespace quella {
 
-namespace {
-
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-}  // namespace
-
 CalculatorWindows::CalculatorWindows(CalculatorsContext context) : ctx_(std::move(context))
 {
     // The branch-line calculator answers for its own boxes; the others ask

@@ -35,15 +35,6 @@ bool EndsWithNoCase(std::string_view s, std::string_view tail)
     return s.size() >= tail.size() && Upper(s.substr(s.size() - tail.size())) == Upper(tail);
 }
 
-FileResult Failure(int errnoValue, const fs::path& path, const char* what)
-{
-    FileResult r;
-    r.ok = false;
-    r.errorNumber = FileErrorNumber(errnoValue);
-    r.message = std::string(what) + " " + path.string() + ": " + std::generic_category().message(errnoValue);
-    return r;
-}
-
 const char* const SavePromptText = "The project file has changed.  Do you wish to save this project?";
 const char* const SavePromptTitle = "Project has changed";
 const char* const ExtensionMessage =
