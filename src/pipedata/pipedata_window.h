@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calculation/core/network_display.h"
+#include "project/network_display.h"
 #include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
 #include "pipedata/core/row_columns.h"
@@ -144,7 +144,7 @@ struct PipeDataLinks {
     // Print Form": the layout of the builder that drew the preview, read from
     // the project's builder records (commit the tab's boxes first). Empty:
     // the button shows disabled.
-    std::function<void(calc::NetworkBuilder)> openNetworkLayout;
+    std::function<void(NetworkBuilder)> openNetworkLayout;
     // Hands the network layout window the way to close the Display Network
     // window (its "Close" closes both).
     std::function<void(std::function<void()>)> setDisplayNetworkCloser;

@@ -30,7 +30,7 @@
 #include "project/pumpcurve.h"
 #include "project/pumpdatabase.h"
 #include "project/records.h"
-#include "pump/fire_pump_link.h"
+#include "services/fire_pump_link.h"
 
 namespace quella {
 

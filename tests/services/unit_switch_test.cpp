@@ -245,12 +245,12 @@ TEST_F(FormSelectors, EverySelectorOfTheWindowTakesTheGroup)
 
     ConvertFormUnitSelectors(form, 1);
     for (Dimso* d : {&top, &nested, &paged}) EXPECT_EQ(d->DimsoUnits(), "kPa") << d->Name();
-    EXPECT_EQ(attached.Text(), "68.95");
+    EXPECT_EQ(attached.Text(), "68.9");  // at the shown unit's decimals
     EXPECT_EQ(alone.Text(), "10");
 
     ConvertFormUnitSelectors(form, 0);
     for (Dimso* d : {&top, &nested, &paged}) EXPECT_EQ(d->DimsoUnits(), "psi") << d->Name();
-    EXPECT_EQ(attached.Text(), "10");
+    EXPECT_EQ(attached.Text(), "9.99");
 }
 
 }  // namespace
