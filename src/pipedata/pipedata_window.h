@@ -280,7 +280,6 @@ public:
     void RedrawNumbersExcept(int row, RowBox box);
     // What the loader shows of a pipe now.
     FillResult ViewOfPipe(int pipe) const;
-    RowUnitsView& UnitsView() { return *unitsView_; }
     // The builder tabs' remembered units, for the program run.
     BuilderUnitNames& BuilderUnits() { return builderUnits_; }
     // The Tree Builder and Grid Builder tabs.
@@ -382,7 +381,6 @@ public:
     forms::PictureBox& EndMark(int row) { return picEMarkInflow_->at(row); }
     forms::ScrollBar& PipeScrollBar() { return *scrPipe_; }
     forms::TabControl& Tabs() { return *tab_; }
-    forms::Frame& RowFrame() { return *famEEPipeGeneral_; }
     forms::Container& GlobalEditPage();
     forms::Container& TreeBuilderPage();
     forms::Container& GridBuilderPage();
@@ -391,8 +389,6 @@ public:
     Dimso* ColumnSelector(UnitColumn c) { return selectors_[static_cast<int>(c)]; }
     // The row box a control is, with its row; false for any other control.
     bool RowBoxOf(const forms::Control* control, RowBox& box, int& row) const;
-    // The no-inflow mark picture, once loaded (null without the file).
-    const QPixmap* MarkPicture() const { return markPicture_ ? &*markPicture_ : nullptr; }
 
 private:
     void BuildForm();
