@@ -85,13 +85,9 @@ public:
     forms::TextBox& CommentBox() const { return *comment_; }
     forms::TextBox& ResultBox(int r) const { return *results_.at(static_cast<std::size_t>(r)); }
     Dimso& Selector(calc::OptionSelector s) const { return *selectors_.at(static_cast<std::size_t>(s)); }
-    Dimso& ResultSelector(int r) const { return *resultSelectors_.at(static_cast<std::size_t>(r)); }
     forms::TabControl& Tabs() const { return *tabs_; }
     forms::Grid& ResultsGrid() const { return *grid_; }
-    forms::OptionButton& DemandOption() const { return *optDemand_; }
     forms::OptionButton& SupplyOption() const { return *optSupply_; }
-    forms::OptionButton& MaximumOption() const { return *optMaximum_; }
-    forms::OptionButton& AverageOption() const { return *optAverage_; }
     // A control of the window by name (and index in its array).
     forms::Control* Find(const std::string& name, int index = -1) const;
     forms::CheckBox& Check(const std::string& name) const;
@@ -170,6 +166,8 @@ private:
     forms::TextBox& AddBox(forms::Container& on, const std::string& name, int index, double l, double t, double w);
     Dimso& AddSelector(forms::Container& on, const std::string& name, const std::string& quantity,
                        const std::string& unit, double l, double t, double w);
+    // One of the options' selectors, named and set up from the options' table.
+    void AddOptionSelector(forms::Container& on, calc::OptionSelector s, double l, double t, double w);
     forms::PictureBox& AddHelp(forms::Container& on, const std::string& name, int index, double l, double t);
     void HookField(int f);
 

@@ -65,6 +65,11 @@ Dimso& CalculationWindow::AddSelector(forms::Container& on, const std::string& n
     return s;
 }
 
+void CalculationWindow::AddOptionSelector(forms::Container& on, OptionSelector s, double l, double t, double w)
+{
+    selectors_[int(s)] = &AddSelector(on, SelectorName(s), SelectorQuantity(s), SelectorDesignUnit(s), l, t, w);
+}
+
 forms::PictureBox& CalculationWindow::AddHelp(forms::Container& on, const std::string& name, int index, double l,
                                               double t)
 {
@@ -253,19 +258,16 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
     AddHelp(mode, "cmdCalculationMode", -1, 1500, 360);
     AddLabel(mode, "Label2", "Minimum Residual Pressure At HMD Sprinkler Node", 1900, 370, 4950);
     boxes_[field::MinHMDPressure] = &AddBox(mode, "txtMinPressureAtHMDNode", -1, 6950, 330, 1250);
-    selectors_[int(OptionSelector::MinPressureAtHMDNode)] =
-        &AddSelector(mode, "dimsoMinPressureAtHMDNode", "Pressure_Drop", "psi", 8250, 330, 1200);
+    AddOptionSelector(mode, OptionSelector::MinPressureAtHMDNode, 8250, 330, 1200);
     AddHelp(mode, "cmdMinHMDResPress", -1, 9550, 370);
     AddLabel(mode, "Label3", "Minimum Desired Density", 1900, 770, 4950);
     boxes_[field::MinimumDesiredDensity] = &AddBox(mode, "txtMinimumDesiredDensity", -1, 6950, 730, 1250);
-    selectors_[int(OptionSelector::MinimumDesiredDensity)] =
-        &AddSelector(mode, "dimsoMinimumDesiredDensity", "Flow_Density", "gpm/ft²", 8250, 730, 1200);
+    AddOptionSelector(mode, OptionSelector::MinimumDesiredDensity, 8250, 730, 1200);
     AddHelp(mode, "cmdMinDesiredDensity", -1, 9550, 770);
     AddLabel(mode, "Label4", "Residual Pressure At Inflow Node Number", 1900, 1170, 4000);
     AddLabel(mode, "lblSystemInflowNodeNumber", "", 5950, 1170, 900);
     boxes_[field::InflowResidualPressure1] = &AddBox(mode, "txtInflowResidualPressure1", -1, 6950, 1130, 1250);
-    selectors_[int(OptionSelector::InflowResidualPressure1)] =
-        &AddSelector(mode, "dimsoInflowResidualPressure1", "Pressure_Drop", "psi", 8250, 1130, 1200);
+    AddOptionSelector(mode, OptionSelector::InflowResidualPressure1, 8250, 1130, 1200);
     AddHelp(mode, "cmdInflowResidualPressure1", -1, 9550, 1170);
     auto& required = AddLabel(mode, "lblRequired", "Required", 1900, 1500, 1500);
     required.setForeColor(forms::rgb(192, 0, 0));
@@ -290,15 +292,13 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
     optMaximum_->setCaption("Maximum Nodal Pressure");
     optMaximum_->Move(200, 340, 3000, 300);
     boxes_[field::MaximumImbalance] = &AddBox(imbalance, "txtMaximumNodePressureImbalance", -1, 3250, 330, 1350);
-    selectors_[int(OptionSelector::MaximumNodePressureImbalance)] =
-        &AddSelector(imbalance, "dimsoMaximumNodePressureImbalance", "Pressure_Drop", "psi", 4650, 330, 1100);
+    AddOptionSelector(imbalance, OptionSelector::MaximumNodePressureImbalance, 4650, 330, 1100);
     AddHelp(imbalance, "cmdMaxNodePressImbalance", -1, 5850, 370);
     optAverage_ = &Add<forms::OptionButton>(imbalance, "optAverageNodalPressure");
     optAverage_->setCaption("Average Nodal Pressure");
     optAverage_->Move(200, 740, 3000, 300);
     boxes_[field::AverageImbalance] = &AddBox(imbalance, "txtAverageNodalPressure", -1, 3250, 730, 1350);
-    selectors_[int(OptionSelector::AverageNodalPressure)] =
-        &AddSelector(imbalance, "dimsoAverageNodalPressure", "Pressure_Drop", "psi", 4650, 730, 1100);
+    AddOptionSelector(imbalance, OptionSelector::AverageNodalPressure, 4650, 730, 1100);
     AddHelp(imbalance, "cmdAverageNodalPressure", -1, 5850, 770);
     auto& converge = Add<forms::CheckBox>(imbalance, "chkConvFlowImbalance");
     converge.setCaption("Converge to 0.01 flow imbalance (may slow calculations)");
@@ -359,13 +359,11 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
     limits.MouseDown += [](int, int, double, double) {};
     AddLabel(limits, "Label10", "Maximum Allowable Water Velocity", 200, 380, 5400);
     boxes_[field::MaximumVelocity] = &AddBox(limits, "txtSizingMaximumAllowableWaterVelocity", -1, 5700, 340, 1250);
-    selectors_[int(OptionSelector::SizingMaximumAllowableWaterVelocity)] =
-        &AddSelector(limits, "dimsoSizingMaximumAllowableWaterVelocity", "Velocity", "ft/sec", 7000, 340, 1200);
+    AddOptionSelector(limits, OptionSelector::SizingMaximumAllowableWaterVelocity, 7000, 340, 1200);
     AddHelp(limits, "cmdSizingMaxAllowVel", -1, 8300, 380);
     AddLabel(limits, "Label11", "Maximum Allowable Frictional Loss Per 100' of Pipe", 200, 780, 5400);
     boxes_[field::MaximumFrictionLoss] = &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 5700, 740, 1250);
-    selectors_[int(OptionSelector::SizingMiximumAllowableFrictionalLoss)] =
-        &AddSelector(limits, "dimsoSizingMiximumAllowableFrictionalLoss", "Pressure_Drop", "psi", 7000, 740, 1200);
+    AddOptionSelector(limits, OptionSelector::SizingMiximumAllowableFrictionalLoss, 7000, 740, 1200);
     AddHelp(limits, "cmdSizingMaxAllowFrictionalLoss", -1, 8300, 780);
     auto& friction = Add<forms::CheckBox>(limits, "chkFrictLoss");
     friction.setCaption("Show warning in reports for non-autosized pipes exceeding friction loss");
@@ -399,8 +397,7 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
         boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] = &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2180, y, 800);
         AddHelp(groups, "cmdSizingTypeGroupMax", g, x0 + 2990, y + 40);
     }
-    selectors_[int(OptionSelector::Diameter)] =
-        &AddSelector(groups, "dimsoDiameter", "Fine_Length", "inch", 8700, 2100, 1200);
+    AddOptionSelector(groups, OptionSelector::Diameter, 8700, 2100, 1200);
     AddLabel(groups, "lblDiameterUnits", "Diameter units:", 7200, 2140, 1450);
     auto& noIncrease = Add<forms::CheckBox>(groups, "chkDoNotIncrSize");
     noIncrease.setCaption("Do not allow autosized pipes to increase diameter downstream");

@@ -75,7 +75,6 @@ public:
     std::string Cell(int row, int column) const;
     forms::TextBox& InitialDampingBox() const { return *initial_; }
     forms::TextBox& MinimumDampingBox() const { return *minimum_; }
-    forms::TextBox& IterationLimitBox() const { return *limit_; }
 
 private:
     void ShowTitle();

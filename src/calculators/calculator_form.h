@@ -79,8 +79,6 @@ public:
     forms::CommandButton& CancelButton() { return *cancel_; }
     const HelpRequest& Asking() const { return asking_; }
     bool HasAsking() const { return !asking_.key.empty() && asking_.reply != nullptr; }
-    // Whether the result would be handed back at close.
-    bool ResultCalculated() const { return calculated_; }
     // The unit of the asking field when this program knows it better than the
     // shown unit system does (a calculator asking another one); empty otherwise.
     std::function<std::string(const HelpRequest&)> targetUnitOf;

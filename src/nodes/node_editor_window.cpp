@@ -737,17 +737,4 @@ void NodeEditorWindow::UpdateNodeDataFromHelpWindow()
     if (ctx_.calls.refreshPipeRows) ctx_.calls.refreshPipeRows();
 }
 
-bool NodeEditorWindow::WriteKFactorFromCalculator(int row, int scrollValueAtOpening, double kShown)
-{
-    if (!IsOpen() || scrNode_->Value() != scrollValueAtOpening) return false;
-    NodeEntry* e = rows_.Row(row);
-    if (!e) return false;
-    const double k = units_.ToBase(pipedata::UnitColumn::KFactor, kShown);
-    StoreNodeField(ctx_.project, ctx_.state, e->key, {NodeColumn::KFactor, k, KFactorStoreText(k, Dec())});
-    ReadNode(ctx_.project, e->key, *e);
-    SetBoxText(Box(GridColumnOf(NodeColumn::KFactor), row), ColumnText(e, NodeColumn::KFactor, units_, Dec()));
-    if (ctx_.calls.refreshPipeRows) ctx_.calls.refreshPipeRows();
-    return true;
-}
-
 }  // namespace quella::nodes

@@ -93,9 +93,6 @@ public:
     // HelpReply: a value picked for a row's box, and the help window closing.
     void ApplyHelpValue(const HelpRequest& request, const std::string& value) override;
     void HelpClosed(const HelpRequest& request) override;
-    // A K-factor calculator writes its value into a row, in the K-factor unit
-    // shown, only when the rows still show the scroll position it saw.
-    bool WriteKFactorFromCalculator(int row, int scrollValueAtOpening, double kShown);
 
     void RunTool(const std::string& toolName);
 

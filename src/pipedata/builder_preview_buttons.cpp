@@ -1,6 +1,6 @@
 #include "pipedata/builder_preview_buttons.h"
 
-#include "calculation/network_preview.h"
+#include "pipedata/network_preview.h"
 #include "services/wiring_report.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/pipedata_window.h"
@@ -75,8 +75,8 @@ bool BuilderPreviewButtons::Accepted(const BuilderCheck& check)
 void BuilderPreviewButtons::Show(BuilderPreview preview)
 {
     if (!preview_) {
-        std::function<void(calc::NetworkBuilder)> open;
-        if (window_.links().openNetworkLayout) open = [this](calc::NetworkBuilder drawn) { OpenLayout(drawn); };
+        std::function<void(NetworkBuilder)> open;
+        if (window_.links().openNetworkLayout) open = [this](NetworkBuilder drawn) { OpenLayout(drawn); };
         const std::vector<std::string> unset =
             UnsetOf({{window_.links().host != nullptr, "host"}, {bool(open), "openNetworkLayout"}});
         preview_ = std::make_unique<NetworkPreviewWindow>(window_.form().screen(), window_.links().host,
@@ -86,13 +86,13 @@ void BuilderPreviewButtons::Show(BuilderPreview preview)
     preview_->Show(std::move(preview.list));
 }
 
-void BuilderPreviewButtons::OpenLayout(calc::NetworkBuilder drawn)
+void BuilderPreviewButtons::OpenLayout(NetworkBuilder drawn)
 {
     // The tab shown decides; the layout reads the records, so the boxes go
     // into them first. A closed pipe data window stored them when it closed.
-    calc::NetworkBuilder builder = drawn;
+    NetworkBuilder builder = drawn;
     if (window_.IsOpen()) {
-        builder = window_.CurrentTab() == TreeBuilderTab ? calc::NetworkBuilder::Tree : calc::NetworkBuilder::Grid;
+        builder = window_.CurrentTab() == TreeBuilderTab ? NetworkBuilder::Tree : NetworkBuilder::Grid;
         tabs_.Store();
     }
     window_.links().openNetworkLayout(builder);

@@ -6,7 +6,7 @@
 // records, after the tabs' boxes were committed to them.
 #include <memory>
 
-#include "calculation/core/network_display.h"
+#include "project/network_display.h"
 #include "project/builders.h"
 
 namespace quella {
@@ -43,7 +43,7 @@ private:
     // False, after the check's own messages and ours, when Creation would refuse.
     bool Accepted(const BuilderCheck& check);
     void Show(BuilderPreview preview);
-    void OpenLayout(calc::NetworkBuilder drawn);
+    void OpenLayout(NetworkBuilder drawn);
 
     PipeDataWindow& window_;
     BuilderTabs& tabs_;

@@ -23,7 +23,7 @@
 #include "platform/forms/twips.h"
 #include "project/fittings.h"
 #include "project/dischargewording.h"
-#include "pump/fire_pump_link.h"
+#include "services/fire_pump_link.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
 #include "units/ui/dimso.h"

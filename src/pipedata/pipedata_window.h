@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calculation/core/network_display.h"
+#include "project/network_display.h"
 #include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
 #include "pipedata/core/row_columns.h"
@@ -120,7 +120,7 @@ struct PipeDataLinks {
     // Print Form": the layout of the builder that drew the preview, read from
     // the project's builder records (commit the tab's boxes first). Empty:
     // the button shows disabled.
-    std::function<void(calc::NetworkBuilder)> openNetworkLayout;
+    std::function<void(NetworkBuilder)> openNetworkLayout;
     // Hands the network layout window the way to close the Display Network
     // window (its "Close" closes both).
     std::function<void(std::function<void()>)> setDisplayNetworkCloser;
@@ -256,7 +256,6 @@ public:
     void RedrawNumbersExcept(int row, RowBox box);
     // What the loader shows of a pipe now.
     FillResult ViewOfPipe(int pipe) const;
-    RowUnitsView& UnitsView() { return *unitsView_; }
     // The builder tabs' remembered units, for the program run.
     BuilderUnitNames& BuilderUnits() { return builderUnits_; }
     // The Tree Builder and Grid Builder tabs.
@@ -358,7 +357,6 @@ public:
     forms::PictureBox& EndMark(int row) { return picEMarkInflow_->at(row); }
     forms::ScrollBar& PipeScrollBar() { return *scrPipe_; }
     forms::TabControl& Tabs() { return *tab_; }
-    forms::Frame& RowFrame() { return *famEEPipeGeneral_; }
     forms::Container& GlobalEditPage();
     forms::Container& TreeBuilderPage();
     forms::Container& GridBuilderPage();
@@ -367,8 +365,6 @@ public:
     Dimso* ColumnSelector(UnitColumn c) { return selectors_[static_cast<int>(c)]; }
     // The row box a control is, with its row; false for any other control.
     bool RowBoxOf(const forms::Control* control, RowBox& box, int& row) const;
-    // The no-inflow mark picture, once loaded (null without the file).
-    const QPixmap* MarkPicture() const { return markPicture_ ? &*markPicture_ : nullptr; }
 
 private:
     void BuildForm();
@@ -388,7 +384,6 @@ private:
     int ReadRowsPerPage() const;
     // The shown-unit rule, and the column selectors showing it.
     void ShowColumnUnits();
-    void InstallInterimHandlers();
 
     PipeDataContext ctx_;
     std::unique_ptr<forms::Form> form_;

@@ -243,14 +243,6 @@ std::optional<std::int16_t> ToInteger(double value)
     return static_cast<std::int16_t>(r);
 }
 
-std::optional<std::int32_t> ToLong(double value)
-{
-    if (!std::isfinite(value)) return std::nullopt;
-    double r = RoundHalfEven(value);
-    if (r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
-    return static_cast<std::int32_t>(r);
-}
-
 std::string FormatNumber(double value, std::string_view mask, std::string_view decimalChar)
 {
     // Split the mask into literal prefix, number part and literal suffix.

@@ -35,9 +35,8 @@ double Val(std::string_view text);
 // Rounds to a whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
 double RoundHalfEven(double value);
 
-// Whole-number conversions with the range of the target; nullopt on overflow.
+// A whole-number conversion with the range of an Integer; nullopt on overflow.
 std::optional<std::int16_t> ToInteger(double value);
-std::optional<std::int32_t> ToLong(double value);
 
 // Format with a mask of the kinds the windows use: "##0.0#", "#,###,##0.00",
 // "0.0##", "###0", "0.00", "#,##0". '0' is a required digit, '#' an optional one,

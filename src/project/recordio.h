@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/safe_files.h"
 #include "project/fixedtext.h"
 
 namespace quella {
@@ -85,107 +86,5 @@ private:
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
-
-// Outcome of a file operation. errorNumber carries the file error numbers the
-// windows show: 53 file not found, 61 disk full or damaged, 70 permission
-// denied, 75 path or file access error, 76 path not found.
-struct FileResult {
-    bool ok = false;
-    int errorNumber = 0;
-    std::string message;  // why it failed, in words a user can act on
-    explicit operator bool() const { return ok; }
-};
-
-// The error number for a C library errno value.
-int FileErrorNumber(int errnoValue);
-
-// The file of that name in the folder, found without regard to case: an existing
-// file wins ("Pipe.Dat" for "PIPE.DAT"); otherwise folder/name as spelled.
-std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name);
-
-// Whether the path names a regular file (links followed) of at most maxBytes.
-// A folder, a FIFO, a device or a link to one is refused at once without being
-// opened, and so is a file longer than the format it should hold can be; the
-// message says which, naming the path.
-FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes);
-
-// The whole file, or as much of it as maxBytes allows. False with errorNumber
-// set when it cannot be opened or read, or is not a regular file (nothing ever
-// waits on a FIFO or reads a device).
-FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
-                         std::size_t maxBytes = static_cast<std::size_t>(-1));
-
-
-// Writes a whole file so that the target is either its old self or the new
-// bytes: they go to a new file created exclusively under a unique name beside
-// the target (SaveTempName; never through a link planted there), are flushed
-// to disk and renamed over the target, which is then a regular file. The file
-// keeps the mode of the one it replaces; a new file gets the mode the user's
-// umask gives. Leftovers of interrupted writes of the target go first
-// (RemoveSaveLeftovers). errorNumber 61 for a full or damaged disk; the message
-// names the path and the reason.
-FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes);
-// The same, the file never more open than mostOpen (permission bits, 0777 for
-// no limit): a copy of a private file stays private whatever the umask or the
-// mode of the file it replaces.
-FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen);
-// Copies a file the same way, never more open than the file it copies.
-FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
-// The permission bits of a file (through links); 0777 when it cannot be told.
-unsigned FilePermissions(const std::filesystem::path& path);
-// The fixed temporary name that older versions of the writer used.
-std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to);
-// The most bytes a file name can have in that folder (255 when it cannot be told).
-long FileNameMaxIn(const std::filesystem::path& folder);
-// How many bytes a temporary name has after its prefix: six random letters or
-// digits, "-", and eight hex digits that check the rest.
-inline constexpr std::size_t SaveTempSuffixBytes = 15;
-// How the temporary names of a write of targetName begin, in a folder whose
-// names can have at most nameMax bytes: "<name>.saving-" when that and the
-// suffix fit, else the name's first whole characters, "~", eight hex digits of
-// the whole name, and ".saving-".
-std::string SaveTempPrefix(const std::string& targetName, long nameMax);
-// One temporary name: the prefix, the six random letters or digits, and the
-// check of both, which no name a person gives a file has by chance.
-std::string SaveTempName(const std::string& prefix, std::string_view random);
-// Removes what interrupted writes of the target left beside it: files whose
-// names check as its temporary names, only regular files of this user's with
-// no other name that no running write holds, never through a link. A write
-// creates and locks its file while a clean-up of the folder waits.
-void RemoveSaveLeftovers(const std::filesystem::path& target);
-
-// The user's name, or "user <uid>" for an id no account has.
-std::string UserNameOf(unsigned uid);
-
-// A link on the way to a path (the file itself or a folder above it) that
-// another user made: neither the user, nor root, nor the owner of the folder
-// that holds it, as the kernel asks of links in shared sticky folders. Such a
-// link could have been put there to turn a read or a write onto a file of the
-// user's, so no road follows it.
-struct ForeignLink {
-    std::filesystem::path link;  // as it is reached, links before it resolved
-    std::string maker;           // the user name, or "user <uid>"
-};
-// The first such link, or nullopt when every link on the way is followed.
-std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
-// "<link> is a link made by <maker>, who is neither you nor the owner of its folder, so it is not followed"
-std::string ForeignLinkText(const ForeignLink& link);
-// A read that no such link turns: ok when none is on the way, else error 70
-// and "<ForeignLinkText>: nothing was read through it."
-FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path);
-
-// Where a write of a file that may be a symbolic link lands: the path itself
-// when no link is on its way, else the file the links lead to (so the link
-// stays and the file it names gets the bytes). False, saying why, when a link
-// on the way (a folder's too) is another user's, or the link leads to nothing.
-FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
-// WriteFileSafely to where ResolveLinkedFile leads: a file the user reached
-// through a link of the user's own (a library shared with a team, say) gets
-// the bytes and the link stays, instead of a new file of the user's replacing
-// the link. A link another user planted is refused, writing nothing.
-FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::string_view bytes);
-
-// How a whole file is written: WriteFileSafely, or a stand-in in tests.
-using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 
 }  // namespace quella

@@ -31,7 +31,7 @@
 #include "project/pumpdatabase.h"
 #include "project/records.h"
 #include "pump/core/pumpquestions.h"
-#include "pump/fire_pump_link.h"
+#include "services/fire_pump_link.h"
 
 namespace quella {
 

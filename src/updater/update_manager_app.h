@@ -67,9 +67,7 @@ public:
     std::string StatusText() const;
     std::string SelectedKey() const;
     forms::CommandButton& CheckNowButton() { return *checkNow_; }
-    forms::CommandButton& OptionsButton() { return *options_; }
     forms::PictureBox& Panes() { return *panes_; }
-    forms::Frame& SplitterBar() { return *bar_; }
     forms::TextBox& Status() { return *status_; }
 
     // The bar keeps this much of the list above it and of the status below it.

@@ -65,6 +65,8 @@ TEST_F(Helpers, ViewPortOnARealWindow) {
     EXPECT_NEAR(pw, 4500 - bar, 15);
     EXPECT_EQ(w.h.Max(), 9000 - pw);
     EXPECT_EQ(w.h.LargeChange(), pw / 4 + 1);
+    EXPECT_EQ(w.h.SmallChange(), 100);
+    EXPECT_EQ(w.v.SmallChange(), 100);
     // Scrolled to the end, then enlarged: the picture comes back, no empty strip.
     w.h.setValue(w.h.Max());
     EXPECT_NEAR(w.view.Left(), -w.h.Max(), 15);
@@ -340,4 +342,47 @@ TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree) {
     ShowUnitsHint(bar, "psi");
     ClearUnitsHint(bar);
     EXPECT_EQ(bar.PanelText(3), "Units: ");
+    ShowTextLengthHint(bar, TextFieldAttribute{0, 40});
+    EXPECT_EQ(bar.PanelText(2), "Range: Up to 40 characters");
+}
+
+TEST_F(Helpers, AnIntegerBoxReadsAsAWholeNumberAfterLeavingIt) {
+    Form form(screen, "frmInteger");
+    TextBox box(form, "txtInterval");
+    struct Case {
+        const char* typed;
+        const char* decimalChar;
+        const char* shown;
+    };
+    const Case cases[] = {{"007", ".", "7"},   {"5.6", ".", "6"},  {"5,6", ",", "6"}, {"-3", ".", "0"},
+                          {"40000", ".", "0"}, {"", ".", "0"},     {"ten", ".", "0"}};
+    for (const Case& c : cases) {
+        box.setText(c.typed);
+        FormatIntegerTextBox(box, c.decimalChar);
+        EXPECT_EQ(box.Text(), c.shown) << '"' << c.typed << '"';
+    }
+}
+
+TEST_F(Helpers, ShowingAFormOwnedRestoresItsPlacementOnlyTheFirstTime) {
+    MemoryProfileSettings settings;
+    FormPlacement placement(settings, screen);
+    Form owner(screen, "frmOwner");
+    Form f(screen, "frmOwned");
+    f.Move(1500, 1200, 4000, 3000);
+    placement.SavePosition(f, "QUELLA.ini", &owner);
+    f.Move(3000, 2400, 4000, 3000);
+    Form* ownerOut = nullptr;
+    bool restored = false;
+    placement.ShowFormOwned(f, &owner, ownerOut, restored, "QUELLA.ini");
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(ownerOut, &owner);
+    EXPECT_EQ(f.owner(), &owner);
+    EXPECT_TRUE(f.Visible());
+    EXPECT_NEAR(f.Left(), 1500, 15);
+    EXPECT_NEAR(f.Top(), 1200, 15);
+    // Shown again: where the user left it, and without an owner when none is given.
+    f.Move(3000, 2400, 4000, 3000);
+    placement.ShowFormOwned(f, nullptr, ownerOut, restored, "QUELLA.ini");
+    EXPECT_EQ(ownerOut, nullptr);
+    EXPECT_NEAR(f.Left(), 3000, 15);
 }

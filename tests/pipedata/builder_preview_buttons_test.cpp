@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "calculation/network_preview.h"
+#include "pipedata/network_preview.h"
 #include "pipedata/builder_preview_buttons.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/window_fixture.h"
@@ -63,7 +63,7 @@ struct PreviewRun : WindowRun {
     PreviewRun()
     {
         PipeDataContext c = Context();
-        c.links.openNetworkLayout = [this](calc::NetworkBuilder b) {
+        c.links.openNetworkLayout = [this](NetworkBuilder b) {
             opened.push_back(b);
             storedCrossMain = project.TreeBuilder.CrossMainLength;
         };
@@ -71,7 +71,7 @@ struct PreviewRun : WindowRun {
         window = std::make_unique<PipeDataWindow>(std::move(c));
     }
     BuilderPreviewButtons& Buttons() { return window->Builders().Previews(); }
-    std::vector<calc::NetworkBuilder> opened;
+    std::vector<NetworkBuilder> opened;
     float storedCrossMain = -1;
     std::function<void()> closer;
 };
@@ -125,7 +125,7 @@ TEST(BuilderPreviewButtons, AFailedCheckSaysSoAndOpensNothing)
     run.Buttons().GridDisplayNetwork();
     EXPECT_EQ(run.dialogs.records().size(), 1u);
     EXPECT_TRUE(p->IsOpen());
-    EXPECT_EQ(p->List().builder, calc::NetworkBuilder::Tree);
+    EXPECT_EQ(p->List().builder, NetworkBuilder::Tree);
     EXPECT_EQ(p->List().lines.size(), lines);
 }
 
@@ -183,7 +183,7 @@ TEST(BuilderPreviewButtons, DisplayPrintFormOpensTheShownTabsLayoutFromTheCommit
     ASSERT_TRUE(p && p->PrintFormButton().Enabled());
     EXPECT_NE(run.project.TreeBuilder.CrossMainLength, 40);
     p->PrintFormButton().doClick();
-    EXPECT_EQ(run.opened, (std::vector<calc::NetworkBuilder>{calc::NetworkBuilder::Tree}));
+    EXPECT_EQ(run.opened, (std::vector<NetworkBuilder>{NetworkBuilder::Tree}));
     EXPECT_EQ(run.storedCrossMain, 40);  // the boxes were in the record when the layout read it
     EXPECT_FALSE(p->IsOpen());
 
@@ -191,7 +191,7 @@ TEST(BuilderPreviewButtons, DisplayPrintFormOpensTheShownTabsLayoutFromTheCommit
     run.Buttons().TreeDisplayNetwork();
     w.SwitchTab(3);
     p->PrintFormButton().doClick();
-    EXPECT_EQ(run.opened.back(), calc::NetworkBuilder::Grid);
+    EXPECT_EQ(run.opened.back(), NetworkBuilder::Grid);
 
     // The layout window's Close closes the preview too.
     ASSERT_TRUE(run.closer);

@@ -95,5 +95,43 @@ TEST(PipeDataKeys, EnterWalksTheRowAndTheScrollBarPages)
     EXPECT_EQ(w.form().Caption(), "Enter/Edit Pipe Data: Pipe 996 of 1000   30 Pipes Defined");
 }
 
+// The row fields by name: each field's node end, the same in every row, and the
+// focus moved into the same field of the row above or below the current row.
+TEST(PipeDataKeys, RowFieldsKnowTheirNodeEndAndMoveToTheAdjacentRow)
+{
+    KeysRun run;
+    auto& w = *run.window;
+    const std::pair<RowBox, int> sides[] = {{RowBox::BNodeNumber, 1},  {RowBox::PipeDiameter, 1},
+                                            {RowBox::StandardFittings, 1}, {RowBox::ENodeNumber, 2},
+                                            {RowBox::PipeLength, 2},   {RowBox::PipeType, 2},
+                                            {RowBox::EquivLength, 0}};
+    for (const auto& [box, side] : sides)
+        for (int row : {1, 4}) EXPECT_EQ(w.GetNodeSideOfControl(w.Box(box, row)), side) << BoxName(box) << row;
+    EXPECT_EQ(w.GetNodeSideOfControl(w.PipeScrollBar()), 0);
+
+    struct Move {
+        const char* direction;
+        int focusedRow;  // the row whose field is given; the move counts from CurrentRow (3)
+        int expectedRow;
+    };
+    const Move moves[] = {{"DOWN", 3, 4}, {" down ", 3, 4}, {"Up", 3, 2}, {"DOWN", 5, 4}, {"Left", 3, 3}, {"", 3, 3}};
+    for (const Move& m : moves) {
+        run.Show(1, 3, RowBox::PipeLength);
+        w.MoveFocusToAdjacentRow(w.Box(RowBox::PipeLength, m.focusedRow), m.direction);
+        Pump();
+        EXPECT_EQ(w.form().ActiveControl(), &w.Box(RowBox::PipeLength, m.expectedRow)) << '"' << m.direction << '"';
+    }
+    run.Show(1, 3, RowBox::PipeLength);
+    w.MoveFocusToAdjacentRow(w.PipeScrollBar(), "DOWN");
+    EXPECT_EQ(w.form().ActiveControl(), &w.Box(RowBox::PipeLength, 3)) << "not a row field";
+}
+
+// The device materials, by their letters alone.
+TEST(PipeDataKeys, DeviceMaterialsAreTheFiveLetters)
+{
+    for (const char* device : {"P", "M", "B", "S", "A"}) EXPECT_TRUE(PipeDataWindow::IsCPLDOrPump(device)) << device;
+    for (const char* other : {"", "1", "p", "X", "PM"}) EXPECT_FALSE(PipeDataWindow::IsCPLDOrPump(other)) << other;
+}
+
 }  // namespace
 }  // namespace quella::pipedata

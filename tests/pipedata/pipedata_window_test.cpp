@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pipedata/window_fixture.h"
-#include "pump/fire_pump_link.h"
+#include "services/fire_pump_link.h"
 
 namespace quella::pipedata {
 namespace {

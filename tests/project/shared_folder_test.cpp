@@ -33,7 +33,7 @@
 #include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
 #include "project/recovery.h"
-#include "project/save_locks.h"
+#include "platform/files/save_locks.h"
 #include "project_test_support.h"
 
 namespace quella::testing {

@@ -361,6 +361,38 @@ TEST_F(InputFixture, HelpButtonsPlacePressAndOpenTheForm)
     EXPECT_EQ(helpForm.displays, 3);
 }
 
+// The group button presses, follows the pointer and opens its own form as the
+// help button does, and leaves the help button and its form alone.
+TEST_F(InputFixture, TheGroupButtonPressesAndOpensItsOwnForm)
+{
+    attach();
+    forms::PictureBox help(form, "imgHelp"), group(form, "imgGroup");
+    input.setHelpButtonControl(&help);
+    input.setGroupHelpButtonControl(&group);
+    FakeHelpForm helpForm, groupForm;
+    input.setComboHelpForm(&helpForm);
+    input.setGroupComboHelpForm(&groupForm);
+    const EnhancedInput::ButtonLook helpLook = input.HelpButtonLook();
+
+    input.GroupHelpButtonMouseDown();
+    EXPECT_EQ(input.GroupHelpButtonLook(), EnhancedInput::ButtonLook::Down);
+    EXPECT_TRUE(input.GroupHelpButtonPressed());
+    input.GroupHelpButtonMouseMove(1, -5, 10);  // dragged off
+    EXPECT_EQ(input.GroupHelpButtonLook(), EnhancedInput::ButtonLook::Up);
+    input.GroupHelpButtonMouseMove(1, 10, 10);  // and back
+    EXPECT_EQ(input.GroupHelpButtonLook(), EnhancedInput::ButtonLook::Down);
+    input.GroupHelpButtonMouseUp();
+    EXPECT_EQ(input.GroupHelpButtonLook(), EnhancedInput::ButtonLook::Up);
+    EXPECT_FALSE(input.GroupHelpButtonPressed());
+    input.GroupHelpButtonClick();
+    EXPECT_EQ(groupForm.displays, 1);
+    EXPECT_EQ(groupForm.owner, &input);
+
+    EXPECT_EQ(helpForm.displays, 0);
+    EXPECT_EQ(input.HelpButtonLook(), helpLook);
+    EXPECT_FALSE(input.HelpButtonPressed());
+}
+
 TEST_F(InputFixture, FontFitForLongNumbers)
 {
     attach();

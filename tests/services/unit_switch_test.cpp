@@ -6,7 +6,12 @@
 #include "services/services_support.h"
 #include "services/unit_switch.h"
 #include "platform/dialogs/scripted_dialog_service.h"
+#include "platform/forms/buttons.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/textbox.h"
+#include "units/ui/dimso.h"
+#include "units/ui/units_ui_test_support.h"
 
 namespace quella {
 namespace {
@@ -220,6 +225,32 @@ TEST_F(DialogFixture, CancelChangesNothing)
     dialog.CmdCancel().doClick();
     EXPECT_EQ(state.UnitSystem, 0);
     EXPECT_FALSE(f.exists());
+}
+
+// Every selector of a window takes the group's unit, in frames and on tab pages
+// too, and converts its boxes; a box attached to none keeps its text.
+class FormSelectors : public testing::UnitsUi {};
+
+TEST_F(FormSelectors, EverySelectorOfTheWindowTakesTheGroup)
+{
+    forms::Frame frame(form, "fraNested");
+    forms::TabControl tabs(form, "tabPages");
+    tabs.AddTab("First");
+    Dimso top(form, "dimsoTop", module), nested(frame, "dimsoNested", module), paged(tabs.page(0), "dimsoPaged", module);
+    for (Dimso* d : {&top, &nested, &paged}) d->setDimsoName("Pressure_Drop");
+    forms::TextBox attached(frame, "txtAttached"), alone(form, "txtAlone");
+    attached.setText("10");
+    alone.setText("10");
+    nested.AddhWnd(attached);
+
+    ConvertFormUnitSelectors(form, 1);
+    for (Dimso* d : {&top, &nested, &paged}) EXPECT_EQ(d->DimsoUnits(), "kPa") << d->Name();
+    EXPECT_EQ(attached.Text(), "68.9");  // at the shown unit's decimals
+    EXPECT_EQ(alone.Text(), "10");
+
+    ConvertFormUnitSelectors(form, 0);
+    for (Dimso* d : {&top, &nested, &paged}) EXPECT_EQ(d->DimsoUnits(), "psi") << d->Name();
+    EXPECT_EQ(attached.Text(), "9.99");
 }
 
 }  // namespace

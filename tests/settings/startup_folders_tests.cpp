@@ -102,6 +102,8 @@ TEST_F(StartupFoldersTest, ProgramAndCommonFoldersAreRecordedInBothStores)
               "[Norvane Software]\nQuellaDirectory=" + program + "\nCommonDirectory=" + common + "\n");
     EXPECT_EQ(ReadBytes(UserSettingsFile()), "[Norvane Software/Program Folders]\nQuellaDirectory=" + program
                                                  + "\nCommonDirectory=" + common + "\n");
+    // The Windows folder is the one whose WIN.INI stand-in took the entries.
+    EXPECT_EQ(folders.GetWindowsDirectoryPath() / kWinIniName, WinIni());
 }
 
 TEST_F(StartupFoldersTest, CommonFolderFromThePerUserSettingsWhenWinIniHasNone)

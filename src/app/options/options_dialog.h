@@ -73,27 +73,21 @@ public:
     void WriteOptionsToIni();
 
     std::int32_t fvLastCustomBackgroundColor = 0;
-    // The colour the preview shows behind a picture (a system colour or red + 256*green + 65536*blue).
-    std::int32_t PreviewBackColor() const { return previewBackColor_; }
 
     forms::Form& form() { return form_; }
     forms::TabControl& TabOptions() { return *tabOptions_; }
     forms::CommandButton& CmdOK() { return *cmdOK_; }
     forms::CommandButton& CmdCancel() { return *cmdCancel_; }
     forms::CheckBox& ChkExplorer() { return *chkExplorer_; }
-    forms::CheckBox& ChkLoadTipsAtStartup() { return *chkLoadTips_; }
     forms::CheckBox& ChkOpenLastProject() { return *chkOpenLast_; }
     forms::CheckBox& ChkToolbarTips() { return *chkToolbarTips_; }
     forms::CheckBox& ChkAutoLoad() { return *chkAutoLoad_; }
     forms::CheckBox& ChkAutoSave() { return *chkAutoSave_; }
     forms::TextBox& TxtAutoSave() { return *txtAutoSave_; }
-    forms::OptionButton& OptOpenProject() { return *optOpen_; }
-    forms::OptionButton& OptExpandProject() { return *optExpand_; }
     forms::ComboBox& CmbMostRecentlyUsedFiles() { return *cmbMru_; }
     forms::ComboBox& CboNumOfPipesToShow() { return *cboPipes_; }
     forms::CommandButton& CmdAutoFixed() { return *cmdAutoFixed_; }
     forms::Label& LblLabelText() { return *lblLabelText_; }
-    forms::Frame& FraColor1() { return *fraColor1_; }
     forms::TextBox& TxtColor1() { return *txtColor1_; }
     forms::CheckBox& ChkColor1() { return *chkColor1_; }
     forms::OptionButton& OptColor1() { return *optColor1_; }
@@ -112,8 +106,6 @@ public:
     forms::TextBox& TxtWallpaperPicture() { return *txtWallpaper_; }
     forms::CommandButton& CmdBrowseForPicture() { return *cmdBrowse_; }
     forms::CommandButton& CmdApplyWallpaper() { return *cmdApplyWallpaper_; }
-    forms::PictureBox& PicPreview() { return *picPreview_; }
-    forms::PictureBox& PicMonitor() { return *picMonitor_; }
 
 private:
     void BuildControls();
@@ -153,6 +145,7 @@ private:
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     forms::Form* owner_ = nullptr;
     bool cancelled_ = false;
+    // The colour the preview shows behind a picture (a system colour or red + 256*green + 65536*blue).
     std::int32_t previewBackColor_ = 0;
     forms::Control* colorTarget_ = nullptr;
     bool untickingSample_ = false;

@@ -86,7 +86,6 @@ public:
     // The image of a node as the tree shows it (1, 2, 4, 5, 6).
     int NodeImage(const std::string& key) const;
     const std::string& CopiedProjectPath() const { return copiedProjectPath_; }
-    double SplitterLeft() const { return splitterLeft_; }
 
 private:
     void Build();

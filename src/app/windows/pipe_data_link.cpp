@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "pipedata/pipedata_unit_switch.h"
-#include "pump/fire_pump_link.h"
+#include "services/fire_pump_link.h"
 
 namespace quella {
 

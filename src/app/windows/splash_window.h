@@ -32,9 +32,6 @@ public:
     void UserPressedKey() { HandOverToMainWindow(); }
 
     forms::Form& form() { return form_; }
-    const SplashHandOver& handOver() const { return handOver_; }
-    std::string VersionCaption() const { return lblVersion_->Caption(); }
-    bool TimerRunning() const { return timer_->TimerEnabled() && timer_->Interval() > 0; }
 
 private:
     void OnLoad();

@@ -172,12 +172,6 @@ void ColorPicker::setMouseIcon(const QPixmap& icon) {
     if (mousePointer_ == 99 && !icon.isNull()) setCursor(QCursor(icon));
 }
 
-void ColorPicker::InitProperties(OleColor ambientBackColor) {
-    color_ = systemColor(SystemColorIndex::ButtonFace);
-    setAppearance(1);
-    setControlBackColor(ambientBackColor);
-}
-
 void ColorPicker::ReadProperties(const PropertyBag& bag) {
     // A missing key gives its default; a value of the wrong kind leaves the current one.
     auto read = [&](const char* key, const QVariant& def, QMetaType::Type type) -> std::optional<QVariant> {

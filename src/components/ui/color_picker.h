@@ -70,8 +70,6 @@ public:
     // Settings the host persists.
     void ReadProperties(const PropertyBag& bag);
     void WriteProperties(PropertyBag& bag) const;
-    // A new instance placed by a designer: the container's background colour.
-    void InitProperties(OleColor ambientBackColor);
 
     // The open dropdown, or nullptr.
     ColorSelector* colorSelector() const { return cvColorSelect_; }

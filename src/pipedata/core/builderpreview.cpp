@@ -110,7 +110,7 @@ Fit FitInto(double length, double height)
 
 }  // namespace
 
-void AddPreviewNumber(calc::NetworkDisplayList& list, double x, double y, std::int32_t value, double scale)
+void AddPreviewNumber(NetworkDisplayList& list, double x, double y, std::int32_t value, double scale)
 {
     double left = RoundHalfEven(x + 0.72 * scale);
     const double top = RoundHalfEven(y - 1.2 * scale);
@@ -129,7 +129,7 @@ void AddPreviewNumber(calc::NetworkDisplayList& list, double x, double y, std::i
 BuilderPreview TreePreview(const TreeBuilderInput& in)
 {
     BuilderPreview out;
-    out.list.builder = calc::NetworkBuilder::Tree;
+    out.list.builder = NetworkBuilder::Tree;
     const TreePlan p = PlanTree(in);
     const std::int64_t k = Whole(in.Items[TreeIncrement]);
     const std::int64_t source = Whole(in.Items[TreeSource]);
@@ -187,7 +187,7 @@ BuilderPreview TreePreview(const TreeBuilderInput& in)
 BuilderPreview GridPreview(const GridBuilderInput& in)
 {
     BuilderPreview out;
-    out.list.builder = calc::NetworkBuilder::Grid;
+    out.list.builder = NetworkBuilder::Grid;
     const GridPlan g = PlanGrid(in);
     const std::int64_t inc = Whole(in.Items[GridIncrement]);
     const std::int64_t source = Whole(in.Items[GridSource]);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "calculation/core/network_display.h"
+#include "project/network_display.h"
 #include "project/builders.h"
 
 namespace quella {
@@ -25,7 +25,7 @@ struct PreviewLabel {
 };
 
 struct BuilderPreview {
-    calc::NetworkDisplayList list;
+    NetworkDisplayList list;
     double scale = 0;                  // twips per foot
     std::vector<PreviewLabel> labels;  // in drawing order; their dots are in list.squares
 };
@@ -40,6 +40,6 @@ BuilderPreview GridPreview(const GridBuilderInput& in);
 // square of 10 × 10 twips whose top left corner is (left + 10(c − 1) + 1,
 // top + 10(r − 1) + 1). Only the digits 0 to 9 are drawn; any other character
 // keeps its place empty.
-void AddPreviewNumber(calc::NetworkDisplayList& list, double x, double y, std::int32_t value, double scale);
+void AddPreviewNumber(NetworkDisplayList& list, double x, double y, std::int32_t value, double scale);
 
 }  // namespace quella

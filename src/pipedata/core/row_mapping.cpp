@@ -46,12 +46,6 @@ std::string MaterialText(std::int16_t material)
     }
 }
 
-bool IsDeviceLetter(std::string_view text)
-{
-    const std::string t = Trim(text);
-    return t == "M" || t == "B" || t == "A" || t == "S" || t == "P";
-}
-
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int16_t realFirstInflow)
 {
     FillResult r;

@@ -55,8 +55,6 @@ std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std:
 std::int16_t MaterialOfText(std::string_view text, std::string_view decimalChar);
 // The text a material code shows.
 std::string MaterialText(std::int16_t material);
-// The device letters and the named device's second letter.
-bool IsDeviceLetter(std::string_view text);
 
 struct StoreSettings {
     const PipeRowUnits& units;

@@ -184,7 +184,6 @@ void ImageButton::setPicture(const QPixmap& p) {
 }
 void ImageButton::setCaption(const std::string& c) { button_->setToolTip(q(c)); }
 bool ImageButton::Value() const { return button_->isChecked(); }
-void ImageButton::setToggle(bool on) { button_->setCheckable(on); }
 void ImageButton::setValue(bool down) { button_->setChecked(down); }
 void ImageButton::doClick() {
     if (Enabled()) button_->click();

@@ -102,8 +102,6 @@ public:
     void setPicture(const QPixmap& p);
     void setCaption(const std::string& c);
     bool Value() const;
-    // A latching image button stays down until clicked again.
-    void setToggle(bool on);
     void setValue(bool down);
     void doClick();
 

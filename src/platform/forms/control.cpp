@@ -281,7 +281,6 @@ void Control::setToolTipText(const std::string& t) {
     if (widget_) widget_->setToolTip(QString::fromStdString(t));
 }
 
-bool Control::TabStop() const { return widget_ && widget_->focusPolicy() != Qt::NoFocus; }
 void Control::setTabStop(bool v) {
     if (!widget_) return;
     widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);

@@ -119,7 +119,6 @@ public:
     void setToolTipText(const std::string& t);
     const std::string& Tag() const { return tag_; }
     void setTag(const std::string& t) { tag_ = t; }
-    bool TabStop() const;
     void setTabStop(bool v);
     int MousePointer() const { return mousePointer_; }
     void setMousePointer(int pointer);

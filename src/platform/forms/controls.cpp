@@ -105,9 +105,6 @@ int TabControl::AddTab(const std::string& caption) {
 int TabControl::Tabs() const { return tabs_->count(); }
 Container& TabControl::page(int tab) { return *pages_.at(static_cast<std::size_t>(tab)); }
 std::string TabControl::TabCaption(int tab) const { return tabs_->tabText(tab).toStdString(); }
-void TabControl::setTabCaption(int tab, const std::string& caption) {
-    tabs_->setTabText(tab, QString::fromStdString(caption));
-}
 void TabControl::setTabEnabled(int tab, bool on) { tabs_->setTabEnabled(tab, on); }
 void TabControl::setTabVisible(int tab, bool on) { tabs_->setTabVisible(tab, on); }
 int TabControl::Tab() const { return tabs_->currentIndex(); }
@@ -174,16 +171,6 @@ std::string StatusBar::PanelText(int panel) const {
 void StatusBar::setPanelText(int panel, const std::string& text) {
     if (panel < 1 || panel > Panels()) return;
     panels_[static_cast<std::size_t>(panel - 1)]->setText(QString::fromStdString(text));
-}
-
-void StatusBar::setPanelWidth(int panel, double widthTwips) {
-    if (panel < 1 || panel > Panels()) return;
-    panels_[static_cast<std::size_t>(panel - 1)]->setFixedWidth(pixelsFromTwipsX(widthTwips));
-}
-
-void StatusBar::setSimpleText(const std::string& text) {
-    simple_ = text;
-    bar_->showMessage(QString::fromStdString(text));
 }
 
 // ---- Timer -----------------------------------------------------------------

@@ -57,7 +57,6 @@ public:
     // The page of one tab, to place controls on.
     Container& page(int tab);
     std::string TabCaption(int tab) const;
-    void setTabCaption(int tab, const std::string& caption);
     void setTabEnabled(int tab, bool on);
     void setTabVisible(int tab, bool on);
     // The current tab, 0-based. Setting another fires Click.
@@ -101,15 +100,10 @@ public:
     int Panels() const { return static_cast<int>(panels_.size()); }
     std::string PanelText(int panel) const;
     void setPanelText(int panel, const std::string& text);
-    void setPanelWidth(int panel, double widthTwips);
-    // A simple-text status bar shows one text across all panels.
-    void setSimpleText(const std::string& text);
-    std::string SimpleText() const { return simple_; }
 
 private:
     QStatusBar* bar_;
     std::vector<QLabel*> panels_;
-    std::string simple_;
 };
 
 class Timer : public Control {

@@ -525,10 +525,6 @@ void Form::raiseActivated() {
     screen_.formActivated(this);
 }
 
-void Form::raiseDeactivated() {
-    if (screen_.ActiveForm() == this) screen_.formActivated(nullptr);
-}
-
 // ---- MdiForm ---------------------------------------------------------------
 
 MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr, nullptr) {

@@ -145,7 +145,6 @@ public:
 
     // For the layer: raised by the window widget.
     void raiseActivated();
-    void raiseDeactivated();
     bool handleClose(UnloadMode mode);  // QueryUnload + Unload; true when it may close
     // Runs QueryUnload alone; true when nobody cancelled.
     bool queryUnload(UnloadMode mode);

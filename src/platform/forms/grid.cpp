@@ -119,19 +119,12 @@ void Grid::Clear()
     natural_.clear();
 }
 
-double Grid::ColWidth(int col) const { return twipsFromPixelsX(table_->columnWidth(col)); }
 void Grid::setColWidth(int col, double twips) { table_->setColumnWidth(col, pixelsFromTwipsX(twips)); }
 double Grid::RowHeight(int row) const { return twipsFromPixelsY(table_->rowHeight(row)); }
 void Grid::setRowHeight(int row, double twips)
 {
     table_->setRowHeight(row, pixelsFromTwipsY(twips));
     natural_.clear();
-}
-
-int Grid::CellAlignment(int row, int col) const
-{
-    const QTableWidgetItem* item = table_->item(row, col);
-    return item ? GridAlignment(Qt::Alignment(item->textAlignment())) : 1;
 }
 
 void Grid::setCellAlignment(int row, int col, int alignment)

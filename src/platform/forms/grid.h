@@ -29,13 +29,9 @@ public:
     // Empties every cell, the sizes stay.
     void Clear();
 
-    double ColWidth(int col) const;
     void setColWidth(int col, double twips);
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
-    // Cell alignments as the grids number them: 1 left centre, 4 centre centre,
-    // 7 right centre (others left).
-    int CellAlignment(int row, int col) const;
     void setCellAlignment(int row, int col, int alignment);
     // Every cell of a column, the fixed rows included.
     void setColAlignment(int col, int alignment);

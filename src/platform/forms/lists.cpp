@@ -330,14 +330,6 @@ void ListBox::setSelected(int index, bool on) {
         --settingByCode_;
     }
 }
-int ListBox::SelCount() const { return static_cast<int>(list_->selectedItems().size()); }
-int ListBox::TopIndex() const {
-    auto* it = list_->itemAt(0, 0);
-    return it ? list_->row(it) : 0;
-}
-void ListBox::setTopIndex(int index) {
-    if (auto* it = list_->item(index)) list_->scrollToItem(it, QAbstractItemView::PositionAtTop);
-}
 std::string ListBox::Text() const { return List(ListIndex()); }
 
 void ListBox::copyFrom(const Control& other) {

@@ -88,9 +88,6 @@ public:
     int NewIndex() const { return newIndex_; }
     bool Selected(int index) const;
     void setSelected(int index, bool on);
-    int SelCount() const;
-    int TopIndex() const;
-    void setTopIndex(int index);
     std::string Text() const;
     void setSorted(bool v) { sorted_ = v; }
 

@@ -52,14 +52,6 @@ void PictureBox::setPicture(const QPixmap& p) {
     canvas_->update();
 }
 
-bool PictureBox::loadPicture(const std::string& path) {
-    QImage img;
-    if (!img.load(QString::fromStdString(path))) return false;
-    picture_ = img;
-    canvas_->update();
-    return true;
-}
-
 void PictureBox::clearPicture() {
     picture_ = QImage();
     canvas_->update();
@@ -117,16 +109,6 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, Color c, bool f
     canvas_->update();
 }
 
-void PictureBox::PSet(double x, double y, Color c) {
-    ensureImage();
-    const QPointF q = px(x, y);
-    const int ix = static_cast<int>(q.x()), iy = static_cast<int>(q.y());
-    if (image_.rect().contains(ix, iy)) image_.setPixelColor(ix, iy, qc(c));
-    currentX_ = x;
-    currentY_ = y;
-    canvas_->update();
-}
-
 void PictureBox::Circle(double x, double y, double radius, Color c) {
     ensureImage();
     QPainter p(&image_);
@@ -161,11 +143,6 @@ void PictureBox::PaintPicture(const QPixmap& pm, double x, double y, double w, d
 
 double PictureBox::TextWidth(const std::string& text) const {
     return QFontMetrics(canvas_->font()).horizontalAdvance(QString::fromStdString(text)) * twipsPerPixelX();
-}
-
-double PictureBox::TextHeight(const std::string& text) const {
-    (void)text;
-    return QFontMetrics(canvas_->font()).height() * twipsPerPixelY();
 }
 
 }  // namespace quella::forms

@@ -23,14 +23,12 @@ public:
     int BorderStyle() const { return border_; }
     void setBorderStyle(int style);
     void setPicture(const QPixmap& p);
-    bool loadPicture(const std::string& path);
     void clearPicture();
 
     // Drawing, in twips of the inner area.
     void Cls();
     void Line(double x1, double y1, double x2, double y2, Color c);
     void Box(double x1, double y1, double x2, double y2, Color c, bool filled);
-    void PSet(double x, double y, Color c);
     void Circle(double x, double y, double radius, Color c);
     // Writes text at CurrentX/CurrentY and moves CurrentY to the next line.
     void Print(const std::string& text);
@@ -40,7 +38,6 @@ public:
     void setCurrentX(double v) { currentX_ = v; }
     void setCurrentY(double v) { currentY_ = v; }
     double TextWidth(const std::string& text) const;
-    double TextHeight(const std::string& text) const;
     // The kept drawing (for tests and printing).
     const QImage& image() const { return image_; }
 

@@ -112,13 +112,6 @@ void TextBox::setSelLength(int length) { setSelection(SelStart(), length); }
 
 std::string TextBox::SelText() const { return qtext().mid(SelStart(), SelLength()).toStdString(); }
 
-void TextBox::setSelText(const std::string& text) {
-    const QString t = qtext();
-    const int s = SelStart(), l = SelLength();
-    const QString ins = QString::fromStdString(text);
-    replaceText(t.left(s) + ins + t.mid(s + l), s + static_cast<int>(ins.size()));
-}
-
 void TextBox::setLocked(bool v) {
     locked_ = v;
     if (line_) line_->setReadOnly(v);
@@ -132,10 +125,6 @@ void TextBox::setAlignment(Alignment a) {
     if (a == Alignment::Right) q = Qt::AlignRight;
     if (a == Alignment::Center) q = Qt::AlignHCenter;
     line_->setAlignment(q | Qt::AlignVCenter);
-}
-
-void TextBox::setPasswordChar(const std::string& c) {
-    if (line_) line_->setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TextBox::setBorder(bool on) {

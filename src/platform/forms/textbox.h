@@ -37,7 +37,6 @@ public:
     int SelLength() const;
     void setSelLength(int length);
     std::string SelText() const;
-    void setSelText(const std::string& text);  // replaces the selection
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int n) { maxLength_ = n < 0 ? 0 : n; }  // 0: no limit
     bool Locked() const { return locked_; }
@@ -45,7 +44,6 @@ public:
     bool MultiLine() const { return multiLine_; }
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a);
-    void setPasswordChar(const std::string& c);
     void setBorder(bool on);
 
     void copyFrom(const Control& other) override;

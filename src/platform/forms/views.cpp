@@ -76,13 +76,6 @@ bool TreeView::AddNode(const std::string& parentKey, const std::string& key, con
     return true;
 }
 
-bool TreeView::RemoveNode(const std::string& key) {
-    QTreeWidgetItem* it = item(key);
-    if (!it) return false;
-    delete it;
-    return true;
-}
-
 void TreeView::Clear() { tree_->clear(); }
 
 int TreeView::NodeCount() const {
@@ -100,28 +93,9 @@ std::string TreeView::NodeText(const std::string& key) const {
     QTreeWidgetItem* it = item(key);
     return it ? it->text(0).toStdString() : std::string();
 }
-void TreeView::setNodeText(const std::string& key, const std::string& text) {
-    if (QTreeWidgetItem* it = item(key)) it->setText(0, q(text));
-}
 std::string TreeView::ParentKey(const std::string& key) const {
     QTreeWidgetItem* it = item(key);
     return it && it->parent() ? it->parent()->data(0, kKeyRole).toString().toStdString() : std::string();
-}
-std::vector<std::string> TreeView::ChildKeys(const std::string& key) const {
-    std::vector<std::string> out;
-    if (key.empty()) {
-        for (int i = 0; i < tree_->topLevelItemCount(); ++i)
-            out.push_back(tree_->topLevelItem(i)->data(0, kKeyRole).toString().toStdString());
-        return out;
-    }
-    if (QTreeWidgetItem* it = item(key))
-        for (int i = 0; i < it->childCount(); ++i)
-            out.push_back(it->child(i)->data(0, kKeyRole).toString().toStdString());
-    return out;
-}
-bool TreeView::Expanded(const std::string& key) const {
-    QTreeWidgetItem* it = item(key);
-    return it && it->isExpanded();
 }
 void TreeView::setExpanded(const std::string& key, bool on) {
     if (QTreeWidgetItem* it = item(key)) it->setExpanded(on);

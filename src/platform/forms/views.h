@@ -35,15 +35,11 @@ public:
     // a duplicate or an unknown parent gives false and adds nothing.
     bool AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
                  const QPixmap& image = {});
-    bool RemoveNode(const std::string& key);
     void Clear();
     int NodeCount() const;
     bool HasNode(const std::string& key) const;
     std::string NodeText(const std::string& key) const;
-    void setNodeText(const std::string& key, const std::string& text);
     std::string ParentKey(const std::string& key) const;
-    std::vector<std::string> ChildKeys(const std::string& key) const;  // empty key: the roots
-    bool Expanded(const std::string& key) const;
     void setExpanded(const std::string& key, bool on);
     // The selected node's key, empty when none.
     std::string SelectedKey() const;

@@ -356,11 +356,6 @@ void PageCanvas::DrawRectangle(double x1, double y1, double x2, double y2)
     CurrentPageRef().items.emplace_back(r);
 }
 
-void PageCanvas::DrawLine(double x1, double y1, double x2, double y2)
-{
-    CurrentPageRef().items.emplace_back(LineItem{x1, y1, x2, y2, settings.penColor, settings.penWidth});
-}
-
 void PageCanvas::DrawPicture(std::string source, double x1, double y1, double x2, double y2)
 {
     CurrentPageRef().items.emplace_back(ImageItem{x1, y1, x2, y2, std::move(source)});

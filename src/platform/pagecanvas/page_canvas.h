@@ -85,7 +85,6 @@ public:
 
     // A rectangle with the current pen and brush (BrushStyle 1: no fill).
     void DrawRectangle(double x1, double y1, double x2, double y2);
-    void DrawLine(double x1, double y1, double x2, double y2);
     void DrawPicture(std::string source, double x1, double y1, double x2, double y2);
     // Any display item on the current page, as given.
     void AddItem(Item item);

@@ -1,7 +1,7 @@
 #include "platform/profile/profile_file.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/profile/file_names.h"
-#include "project/recordio.h"
 #include "project/trim.h"
 
 #include <fcntl.h>

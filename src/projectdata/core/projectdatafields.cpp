@@ -123,13 +123,6 @@ const std::array<GpdNumberField, GpdNumberCount>& GpdNumberFields()
 
 const GpdNumberField& GpdField(GpdNumber id) { return GpdNumberFields()[static_cast<std::size_t>(id)]; }
 
-const GpdNumberField* FindGpdNumberField(std::string_view box, int index)
-{
-    for (const auto& f : GpdNumberFields())
-        if (box == f.box && index == f.index) return &f;
-    return nullptr;
-}
-
 double GetGpdValue(const SystemDataRecord& s, GpdNumber id)
 {
     switch (id) {
@@ -406,13 +399,6 @@ const std::vector<GpdTextField>& GpdTextFields()
 }
 
 #undef GPD_TEXT
-
-const GpdTextField* FindGpdTextField(std::string_view box)
-{
-    for (const auto& f : GpdTextFields())
-        if (box == f.box) return &f;
-    return nullptr;
-}
 
 const std::array<GpdCheckField, 5>& GpdCheckFields()
 {

@@ -73,7 +73,6 @@ struct GpdNumberField {
 };
 const std::array<GpdNumberField, GpdNumberCount>& GpdNumberFields();
 const GpdNumberField& GpdField(GpdNumber id);
-const GpdNumberField* FindGpdNumberField(std::string_view box, int index);
 
 // The member of a field, in its base unit.
 double GetGpdValue(const SystemDataRecord& s, GpdNumber id);
@@ -138,7 +137,6 @@ struct GpdTextField {
     void (*set)(Project&, std::string_view);
 };
 const std::vector<GpdTextField>& GpdTextFields();
-const GpdTextField* FindGpdTextField(std::string_view box);
 
 struct GpdCheckField {
     int page;

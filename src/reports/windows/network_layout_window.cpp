@@ -109,14 +109,14 @@ bool NetworkLayoutWindow::OpenGrid(const GridBuilderRecord& record)
     return Show(reports::ComposeLayoutPage(layout, metrics_), layout.windowWidth, layout.limitMessage);
 }
 
-bool NetworkLayoutWindow::Open(calc::NetworkBuilder builder, const Project& project)
+bool NetworkLayoutWindow::Open(NetworkBuilder builder, const Project& project)
 {
-    return builder == calc::NetworkBuilder::Tree ? OpenTree(project.TreeBuilder) : OpenGrid(project.GridBuilder);
+    return builder == NetworkBuilder::Tree ? OpenTree(project.TreeBuilder) : OpenGrid(project.GridBuilder);
 }
 
-std::function<void(calc::NetworkBuilder)> NetworkLayoutWindow::Opener(const Project& project)
+std::function<void(NetworkBuilder)> NetworkLayoutWindow::Opener(const Project& project)
 {
-    return [this, &project](calc::NetworkBuilder builder) { Open(builder, project); };
+    return [this, &project](NetworkBuilder builder) { Open(builder, project); };
 }
 
 bool NetworkLayoutWindow::Show(pagecanvas::Document doc, int width, const std::string& limitMessage)

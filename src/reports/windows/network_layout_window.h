@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "calculation/core/network_display.h"
+#include "project/network_display.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/pagecanvas/document.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
@@ -58,9 +58,9 @@ public:
     bool OpenTree(const TreeBuilderRecord& record);
     bool OpenGrid(const GridBuilderRecord& record);
     // The layout of the builder that drew a preview, from the project's records.
-    bool Open(calc::NetworkBuilder builder, const Project& project);
+    bool Open(NetworkBuilder builder, const Project& project);
     // What the Display Network window calls from "Display Print Form".
-    std::function<void(calc::NetworkBuilder)> Opener(const Project& project);
+    std::function<void(NetworkBuilder)> Opener(const Project& project);
     // The owner of the Display Network window says how "Close" closes it.
     void SetDisplayNetworkCloser(std::function<void()> close) { links_.closeDisplayNetwork = std::move(close); }
 

@@ -156,7 +156,6 @@ private:
     // Drawing and input.
     void paint(QPainter& p);
     int Inset() const;
-    void pressAt(bool inside);
     void mouseDown();
     void mouseMove(bool inside);
     void mouseUp();

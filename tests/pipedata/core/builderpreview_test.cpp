@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace quella {
-namespace calc {
 // Readable failures.
 inline std::ostream& operator<<(std::ostream& o, const DisplayLine& l)
 {
@@ -23,16 +22,12 @@ inline std::ostream& operator<<(std::ostream& o, const DisplayCircle& c)
 {
     return o << "r" << c.radius << "@(" << c.x << "," << c.y << ")";
 }
-}  // namespace calc
 inline std::ostream& operator<<(std::ostream& o, const PreviewLabel& l)
 {
     return o << l.value << "@(" << l.x << "," << l.y << ")";
 }
 
 namespace {
-
-using calc::DisplayCircle;
-using calc::DisplayLine;
 
 constexpr std::int32_t Blue = 16711680;
 constexpr std::int32_t Green = 65280;
@@ -100,7 +95,7 @@ void AddCell(Corners& c, double left, double top, const char* const glyph[8])
             if (glyph[r][k] == '1') c.insert({left + 10 * k + 1, top + 10 * r + 1});
 }
 
-Corners CornersOf(const std::vector<calc::DisplaySquare>& squares, std::size_t from, std::size_t count)
+Corners CornersOf(const std::vector<DisplaySquare>& squares, std::size_t from, std::size_t count)
 {
     Corners c;
     for (std::size_t k = from; k < from + count; ++k) {
@@ -114,7 +109,7 @@ Corners CornersOf(const std::vector<calc::DisplaySquare>& squares, std::size_t f
 TEST(TreePreview, TheWorkedExampleToTheTwip)
 {
     const BuilderPreview p = TreePreview(ExampleTree());
-    EXPECT_EQ(p.list.builder, calc::NetworkBuilder::Tree);
+    EXPECT_EQ(p.list.builder, NetworkBuilder::Tree);
     EXPECT_DOUBLE_EQ(p.scale, 70);
 
     std::vector<DisplayLine> lines;
@@ -148,7 +143,7 @@ TEST(TreePreview, TheWorkedExampleToTheTwip)
 TEST(GridPreview, TheWorkedExampleToTheTwip)
 {
     const BuilderPreview p = GridPreview(ExampleGrid());
-    EXPECT_EQ(p.list.builder, calc::NetworkBuilder::Grid);
+    EXPECT_EQ(p.list.builder, NetworkBuilder::Grid);
     EXPECT_DOUBLE_EQ(p.scale, 100);
 
     std::vector<DisplayLine> lines;
@@ -197,7 +192,7 @@ TEST(PreviewDigits, CellsStartAtTheScaledOffsetAndAdvanceByTheScale)
         {1, 10, {101, 102}, 199},               // almost on top of each other
     };
     for (const Case& c : cases) {
-        calc::NetworkDisplayList list;
+        NetworkDisplayList list;
         AddPreviewNumber(list, 100, 200, c.value, c.scale);
         Corners expected;
         AddCell(expected, c.lefts[0], c.top, kOne);
@@ -207,7 +202,7 @@ TEST(PreviewDigits, CellsStartAtTheScaledOffsetAndAdvanceByTheScale)
         EXPECT_EQ(got, expected) << c.scale;
     }
     // Only digits are drawn: a minus keeps its place empty.
-    calc::NetworkDisplayList minus;
+    NetworkDisplayList minus;
     AddPreviewNumber(minus, 100, 200, -1, 10);
     Corners expected;
     AddCell(expected, 119, 188, kOne);

@@ -263,7 +263,7 @@ TEST_F(LayoutFixture, OpensTheLayoutOfTheBuilderThatDrewThePreview)
     project.TreeBuilder = ExampleTree();
     project.GridBuilder = ExampleGrid(3, 2);
     auto open = window.Opener(project);
-    open(calc::NetworkBuilder::Grid);
+    open(NetworkBuilder::Grid);
     ASSERT_TRUE(window.IsOpen());
     ASSERT_NE(window.Document(), nullptr);
     EXPECT_NE(window.Document()->ToJson().find("\"14\""), std::string::npos);

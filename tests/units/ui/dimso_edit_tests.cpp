@@ -270,6 +270,14 @@ TEST_F(EditControl, StatusBorderFollowsABlankBox) {
     EXPECT_NE(pixel(1, 1), QColor(255, 0, 0));  // off colour while disabled
     edit.setEnabled(true);
     EXPECT_EQ(pixel(1, 1), QColor(255, 0, 0));
+
+    // Either colour, changed, repaints the border at once.
+    edit.setStatusOnColor(0x0000FF00);
+    EXPECT_EQ(pixel(1, 1), QColor(0, 255, 0));
+    edit.box().typeChar('7');
+    edit.setStatusOffColor(0x00FF0000);
+    EXPECT_EQ(edit.StatusOffColor(), 0x00FF0000);
+    EXPECT_EQ(pixel(1, 1), QColor(0, 0, 255));
 }
 
 TEST_F(EditControl, FrameSizeFollowsBorderAndStatusWidth) {

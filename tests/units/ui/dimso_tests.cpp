@@ -353,6 +353,16 @@ TEST_F(Selector, LabelGrowsToItsTextAndNeverShrinks) {
     EXPECT_LT(sel.NeededWidthPixels(), grown);
 }
 
+// BackStyle takes 0 (transparent) and 1 (opaque) only.
+TEST_F(Selector, BackStyleTakesOnlyTransparentOrOpaque) {
+    Dimso sel(form, "dsoDrop", module);
+    EXPECT_EQ(sel.BackStyle(), 1);
+    for (const auto& [set, kept] : {std::pair{0, 0}, {2, 0}, {-1, 0}, {1, 1}, {5, 1}}) {
+        sel.setBackStyle(set);
+        EXPECT_EQ(sel.BackStyle(), kept) << set;
+    }
+}
+
 TEST_F(Selector, PushButtonReleasedOutsideOpensNothing) {
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");

@@ -1,4 +1,4 @@
-#include "calculation/network_preview.h"
+#include "pipedata/network_preview.h"
 
 #include <QWidget>
 
@@ -8,13 +8,13 @@
 namespace quella {
 
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
-                                           std::function<void(calc::NetworkBuilder)> openLayout)
+                                           std::function<void(NetworkBuilder)> openLayout)
     : NetworkPreviewWindow(screen, &mdiHost, std::move(openLayout))
 {
 }
 
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm* mdiHost,
-                                           std::function<void(calc::NetworkBuilder)> openLayout)
+                                           std::function<void(NetworkBuilder)> openLayout)
     : mdiHost_(mdiHost), openLayout_(std::move(openLayout)),
       form_(std::make_unique<forms::Form>(screen, "frmDisplayNetwork"))
 {
@@ -48,13 +48,13 @@ NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm
 
 NetworkPreviewWindow::~NetworkPreviewWindow()
 {
-    controls_.clear();
+    controls_.Clear();
     form_.reset();
 }
 
 bool NetworkPreviewWindow::IsOpen() const { return form_ && form_->isLoaded(); }
 
-void NetworkPreviewWindow::Show(calc::NetworkDisplayList list)
+void NetworkPreviewWindow::Show(NetworkDisplayList list)
 {
     Close();  // every preview loads the window anew at its fixed size
     list_ = std::move(list);
@@ -77,9 +77,9 @@ void NetworkPreviewWindow::Draw()
 {
     forms::PictureBox& p = *surface_;
     p.Cls();
-    for (const calc::DisplayLine& l : list_.lines) p.Line(l.x1, l.y1, l.x2, l.y2, l.color);
-    for (const calc::DisplayCircle& c : list_.circles) p.Circle(c.x, c.y, c.radius, c.color);
-    for (const calc::DisplaySquare& s : list_.squares) {
+    for (const DisplayLine& l : list_.lines) p.Line(l.x1, l.y1, l.x2, l.y2, l.color);
+    for (const DisplayCircle& c : list_.circles) p.Circle(c.x, c.y, c.radius, c.color);
+    for (const DisplaySquare& s : list_.squares) {
         const int h = s.size / 2;
         p.Box(s.x - h, s.y - h, s.x + h, s.y + h, s.color, true);
     }

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "calculation/network_preview.h"
+#include "pipedata/network_preview.h"
 #include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
@@ -20,10 +20,10 @@ struct PreviewFixture : ::testing::Test {
     PreviewFixture() { host.Show(); }
 };
 
-calc::NetworkDisplayList GridList()
+NetworkDisplayList GridList()
 {
-    calc::NetworkDisplayList list;
-    list.builder = calc::NetworkBuilder::Grid;
+    NetworkDisplayList list;
+    list.builder = NetworkBuilder::Grid;
     list.lines.push_back({300, 600, 6000, 600, 0xFF});           // red main
     list.circles.push_back({3000, 2000, 150, 0xFF0000});         // blue sprinkler
     list.squares.push_back({5000, 3000, 120, 0x00FF00});         // green node
@@ -55,12 +55,12 @@ TEST_F(PreviewFixture, KeepsTheListAndDrawsIt)
 
 TEST_F(PreviewFixture, ThePrintFormIsTheLayoutOfTheBuilderThatDrewTheList)
 {
-    std::vector<calc::NetworkBuilder> opened;
-    NetworkPreviewWindow preview(screen, host, [&](calc::NetworkBuilder b) { opened.push_back(b); });
+    std::vector<NetworkBuilder> opened;
+    NetworkPreviewWindow preview(screen, host, [&](NetworkBuilder b) { opened.push_back(b); });
     preview.Show(GridList());
     ASSERT_TRUE(preview.PrintFormButton().Enabled());
     preview.PrintFormButton().doClick();
-    EXPECT_EQ(opened, (std::vector<calc::NetworkBuilder>{calc::NetworkBuilder::Grid}));
+    EXPECT_EQ(opened, (std::vector<NetworkBuilder>{NetworkBuilder::Grid}));
     EXPECT_FALSE(preview.IsOpen());
 }
 

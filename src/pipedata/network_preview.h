@@ -6,11 +6,11 @@
 #include <functional>
 #include <memory>
 
-#include "calculation/control_store.h"
-#include "calculation/core/network_display.h"
+#include "formhelpers/owned_controls.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
+#include "project/network_display.h"
 
 namespace quella {
 
@@ -18,16 +18,16 @@ class NetworkPreviewWindow {
 public:
     // openLayout: the network layout printouts; without it "Display Print Form" shows disabled.
     NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
-                         std::function<void(calc::NetworkBuilder)> openLayout = {});
+                         std::function<void(NetworkBuilder)> openLayout = {});
     // mdiHost null: a top-level window.
     NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm* mdiHost,
-                         std::function<void(calc::NetworkBuilder)> openLayout = {});
+                         std::function<void(NetworkBuilder)> openLayout = {});
     ~NetworkPreviewWindow();
     NetworkPreviewWindow(const NetworkPreviewWindow&) = delete;
     NetworkPreviewWindow& operator=(const NetworkPreviewWindow&) = delete;
 
     // Loads the window anew at its fixed size, draws the list and brings it to the front.
-    void Show(calc::NetworkDisplayList list);
+    void Show(NetworkDisplayList list);
     void Close();
     bool IsOpen() const;
 
@@ -35,19 +35,19 @@ public:
     forms::PictureBox& Surface() const { return *surface_; }
     forms::CommandButton& PrintFormButton() const { return *print_; }
     forms::CommandButton& CloseButton() const { return *close_; }
-    const calc::NetworkDisplayList& List() const { return list_; }
+    const NetworkDisplayList& List() const { return list_; }
 
 private:
     void Draw();
 
     forms::MdiForm* mdiHost_;
-    std::function<void(calc::NetworkBuilder)> openLayout_;
+    std::function<void(NetworkBuilder)> openLayout_;
     std::unique_ptr<forms::Form> form_;
-    ControlStore controls_;
+    formhelpers::OwnedControls controls_;
     forms::PictureBox* surface_ = nullptr;
     forms::CommandButton* print_ = nullptr;
     forms::CommandButton* close_ = nullptr;
-    calc::NetworkDisplayList list_;
+    NetworkDisplayList list_;
 };
 
 }  // namespace quella

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quella::calc {
+namespace quella {
 
 enum class NetworkBuilder { Tree, Grid };
 
@@ -33,4 +33,4 @@ struct NetworkDisplayList {
     bool operator==(const NetworkDisplayList&) const = default;
 };
 
-}  // namespace quella::calc
+}  // namespace quella

@@ -1,5 +1,5 @@
 #pragma once
-// The file writer (WriteFileSafely and its kin in recordio.h) in a folder that
+// The file writer (WriteFileSafely and its kin in safe_files.h) in a folder that
 // other users share:
 // - its temporary file is readable and writable by the owner alone from the
 //   moment it exists, so no other user can open it and keep reading;
@@ -18,7 +18,7 @@
 #include <functional>
 #include <string_view>
 
-#include "project/recordio.h"
+#include "platform/files/safe_files.h"
 
 namespace quella {
 

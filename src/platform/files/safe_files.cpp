@@ -1,0 +1,627 @@
+#include "platform/files/safe_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/save_locks.h"
+
+namespace quella {
+
+int FileErrorNumber(int e)
+{
+    switch (e) {
+    case ENOSPC:
+    case EIO:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return 61;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return 70;
+    case ENOENT:
+    case ENOTDIR:
+        return 76;
+    default:
+        return 75;
+    }
+}
+
+std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name)
+{
+    namespace fs = std::filesystem;
+    const fs::path exact = folder / fs::path(std::string(name));
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string want = lower(std::string(name));
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (lower(it->path().filename().string()) == want) return it->path();
+    }
+    return exact;
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FileResult Failure(int errnoValue, const std::filesystem::path& path, const char* what)
+{
+    FileResult r;
+    r.ok = false;
+    r.errorNumber = FileErrorNumber(errnoValue);
+    r.message = std::string(what) + " " + path.string() + ": " + std::generic_category().message(errnoValue);
+    return r;
+}
+
+}  // namespace
+
+FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes)
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
+        if (r.errorNumber == 76) r.errorNumber = 53;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + " is too large (" + std::to_string(st.st_size) +
+                    " bytes) for what it should hold (at most " + std::to_string(maxBytes) + " bytes).";
+        return r;
+    }
+    return FileResult{true, 0, {}};
+}
+
+FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    errno = 0;
+    // Opened without waiting, so a FIFO cannot hold the program; only a regular
+    // file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
+        if (r.errorNumber == 76) r.errorNumber = 53;  // the folder may exist; the file does not
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = path.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FilePtr f(::fdopen(fd, "rb"));
+    if (!f) {
+        ::close(fd);
+        return Failure(errno ? errno : EIO, path, "Cannot open");
+    }
+    char buf[65536];
+    while (bytes.size() < maxBytes) {
+        const std::size_t want = std::min(sizeof buf, maxBytes - bytes.size());
+        const std::size_t got = std::fread(buf, 1, want, f.get());
+        bytes.append(buf, got);
+        if (got < want) {
+            if (std::ferror(f.get())) return Failure(errno ? errno : EIO, path, "Cannot read");
+            break;
+        }
+    }
+    return FileResult{true, 0, {}};
+}
+
+std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
+{
+    std::filesystem::path p = to;
+    p += ".saving";
+    return p;
+}
+
+namespace {
+
+constexpr std::size_t kTempRandomLength = 6;  // the random part after ".saving-"
+constexpr const char* kTempMarker = ".saving-";
+
+// FNV-1a: a short, stable mark of a whole name.
+std::uint32_t NameHash(std::string_view s, std::uint32_t h = 2166136261u)
+{
+    for (const unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool IsTempSuffixChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+enum class LockOutcome { Taken, HeldElsewhere, NotPossible };
+
+// Takes a lock, waiting for another holder no longer than the locks allow.
+LockOutcome TakeLock(const SaveLocks& locks, int fd, int how)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + locks.patience;
+    for (;;) {
+        if (locks.tryLock(fd, how) == 0) return LockOutcome::Taken;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK && errno != EAGAIN) return LockOutcome::NotPossible;
+        if (std::chrono::steady_clock::now() >= giveUp) return LockOutcome::HeldElsewhere;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A lock on a folder, held while a write creates and locks its temporary file
+// (shared) or while a clean-up looks for leftovers (exclusive), so a clean-up
+// never meets a temporary file that is made but not yet locked. A folder that
+// cannot be locked, or that another process keeps locked, is not waited for.
+class FolderLock {
+public:
+    FolderLock(const std::filesystem::path& folder, int how, const SaveLocks& locks)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0) outcome_ = TakeLock(locks, fd_, how);
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool HeldElsewhere() const { return outcome_ == LockOutcome::HeldElsewhere; }
+
+private:
+    int fd_;
+    LockOutcome outcome_ = LockOutcome::NotPossible;
+};
+
+std::filesystem::path FolderOf(const std::filesystem::path& target)
+{
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+}  // namespace
+
+long FileNameMaxIn(const std::filesystem::path& folder)
+{
+    const long n = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? n : 255;
+}
+
+std::string SaveTempPrefix(const std::string& targetName, long nameMax)
+{
+    const std::size_t marker = std::char_traits<char>::length(kTempMarker);
+    if (targetName.size() + marker + SaveTempSuffixBytes <= static_cast<std::size_t>(nameMax))
+        return targetName + kTempMarker;
+    // A long name keeps its first bytes (whole characters) and a mark of the
+    // whole name, so leftovers of two long names alike at the start stay apart.
+    char mark[10];
+    std::snprintf(mark, sizeof mark, "~%08x", static_cast<unsigned>(NameHash(targetName)));
+    const long room = nameMax - static_cast<long>(std::strlen(mark) + marker + SaveTempSuffixBytes);
+    std::size_t keep = room > 0 ? std::min<std::size_t>(static_cast<std::size_t>(room), targetName.size()) : 0;
+    while (keep > 0 && (static_cast<unsigned char>(targetName[keep]) & 0xC0) == 0x80) --keep;
+    return targetName.substr(0, keep) + mark + kTempMarker;
+}
+
+std::string SaveTempName(const std::string& prefix, std::string_view random)
+{
+    // Seeded apart from the long names' mark, so the two never agree by design.
+    char check[10];
+    std::snprintf(check, sizeof check, "-%08x",
+                  static_cast<unsigned>(NameHash(random, NameHash(prefix, 0x51e11a5u))));
+    return prefix + std::string(random) + check;
+}
+
+namespace {
+
+// Whether a name in the folder is one of the temporary names a write with
+// that prefix makes.
+bool IsSaveTempName(std::string_view entry, const std::string& prefix)
+{
+    if (entry.size() != prefix.size() + SaveTempSuffixBytes || entry.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view random = entry.substr(prefix.size(), kTempRandomLength);
+    return std::all_of(random.begin(), random.end(), IsTempSuffixChar) && SaveTempName(prefix, random) == entry;
+}
+
+}  // namespace
+
+SaveLocks DefaultSaveLocks()
+{
+    SaveLocks locks;
+    locks.tryLock = [](int fd, int how) { return ::flock(fd, how | LOCK_NB); };
+    return locks;
+}
+
+void RemoveSaveLeftovers(const std::filesystem::path& target) { RemoveSaveLeftovers(target, DefaultSaveLocks()); }
+
+namespace {
+
+// RemoveSaveLeftovers; a folder another process keeps locked is left for a later write.
+void ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
+{
+    const std::filesystem::path folder = FolderOf(target);
+    const std::string name = target.filename().string();
+    if (name.empty()) return;
+    const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
+    // Another process that keeps the folder locked holds up no save: the
+    // leftovers wait for the next write. The clean-up is not waited for at
+    // all, so a folder held elsewhere costs a user action no more than the
+    // one wait of its write.
+    SaveLocks atOnce = locks;
+    atOnce.patience = std::chrono::milliseconds(0);
+    const FolderLock noWriteStarts(folder, LOCK_EX, atOnce);
+    if (noWriteStarts.HeldElsewhere()) return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsSaveTempName(e->d_name, prefix)) continue;
+        // Only a regular file of this user's with no other name, opened without
+        // following a link, and only when no writer holds it: a write that is
+        // still running keeps its file locked, a killed one has let go. Opened
+        // for writing where it can be (it is the user's own file), as an
+        // exclusive lock needs where locks are emulated by a network client.
+        constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        int fd = ::openat(dfd, e->d_name, O_RDWR | kHow);
+        if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | kHow);
+        if (fd < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
+            locks.tryLock(fd, LOCK_EX) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(dfd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks) { ClearLeftovers(target, locks); }
+
+namespace {
+
+// Removes the temporary file this write created (it was created exclusively,
+// so the name is ours and names a regular file).
+void RemoveOwnTemp(const std::string& temp) { ::unlink(temp.c_str()); }
+
+FileResult WriteFailure(int e, const std::string& temp, const std::filesystem::path& to, const char* what)
+{
+    RemoveOwnTemp(temp);
+    return Failure(e, to, what);
+}
+
+// Flushes a folder's entries, so a rename in it outlives a power loss.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The mode bits the user's umask gives a new file (0666 less the umask),
+// read without changing the umask, which other threads share.
+mode_t ModeTheUmaskGives()
+{
+    mode_t mask = 022;
+    if (FilePtr f{std::fopen("/proc/self/status", "re")}) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f.get()))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+    }
+    return 0666 & ~mask & 0777;
+}
+
+// A new file under a unique name beginning with prefix, created exclusively
+// (nothing that exists there, a link least of all, is opened), readable and
+// writable by its owner alone from the moment it exists, and locked before
+// any clean-up of the folder can see it; -1 with errno set when none can be
+// made.
+int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, const SaveLocks& locks,
+                   std::string& path)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+    // Waited for a moment at most: without it the write is as whole, and only
+    // a clean-up that cannot lock the folder either could meet its file early.
+    const FolderLock noCleanUp(folder, LOCK_SH, locks);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string random;
+        for (std::size_t i = 0; i < kTempRandomLength; ++i) random += kChars[pick(rd)];
+        path = (folder / SaveTempName(prefix, random)).string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            // Held while the bytes go in, so a clean-up leaves a write that is
+            // still running alone; a kill lets go of it. Nobody else can open
+            // the file to hold it up; if the lock is not had at once the
+            // write goes on without it.
+            TakeLock(locks, fd, LOCK_EX);
+            // A clean-up that could lock neither the folder nor, before us, the
+            // file may have taken it: then another name.
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
+{
+    return WriteFileSafelyAtMost(to, bytes, 0777);
+}
+
+FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen)
+{
+    return WriteFileSafelyWith(DefaultSaveLocks(), to, bytes, mostOpen);
+}
+
+FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
+                               unsigned mostOpen)
+{
+    const std::filesystem::path folder = FolderOf(to);
+    errno = 0;
+    struct stat targetStat {};
+    const bool targetExists = ::lstat(to.c_str(), &targetStat) == 0;
+    const bool targetIsFile = targetExists && S_ISREG(targetStat.st_mode);
+    // A folder, a device or a FIFO is never replaced by a file.
+    if (targetExists && !targetIsFile && !S_ISLNK(targetStat.st_mode)) {
+        FileResult r;
+        r.errorNumber = 75;
+        r.message = to.string() + (S_ISDIR(targetStat.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        return r;
+    }
+
+    // What interrupted writes of this target left goes first, so none pile up.
+    // The clean-up never waits, so the one bounded wait of a folder kept
+    // locked elsewhere is the creation's: that wait is what keeps a clean-up
+    // from meeting this write's file before it is locked.
+    ClearLeftovers(to, locks);
+
+    std::string temp;
+    errno = 0;
+    const int fd =
+        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
+    if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
+    // The new file keeps the permissions of the one it replaces; a new one gets
+    // those the user's umask gives; neither more open than asked. Only the
+    // owner may read the bytes until they are whole.
+    const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
+    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
+    // And its group, where the writer belongs to it, so the others sharing the
+    // folder through that group can still open it; while the file is private
+    // no group sees it. Elsewhere the group a new file gets is kept.
+    struct stat created {};
+    if (targetIsFile && ::fstat(fd, &created) == 0 && created.st_gid != targetStat.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), targetStat.st_gid);
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            return WriteFailure(e, temp, to, "Cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int e = errno;
+        ::close(fd);
+        return WriteFailure(e, temp, to, "Cannot write");
+    }
+    ::fchmod(fd, finalMode);
+    // rename replaces a link at the target itself, never the file it points to.
+    // It is made while the lock is held, so the name is never seen unlocked.
+    if (::rename(temp.c_str(), to.c_str()) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return WriteFailure(e, temp, to, "Cannot replace");
+    }
+    ::close(fd);  // the bytes are on disk already (fsync)
+    SyncFolder(folder);
+    return FileResult{true, 0, {}};
+}
+
+unsigned FilePermissions(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 0777) : 0777u;
+}
+
+std::string UserNameOf(unsigned uid)
+{
+    char buf[1024];
+    passwd pw {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "user " + std::to_string(uid);
+}
+
+namespace {
+
+struct LinkWalk {
+    std::optional<ForeignLink> foreign;
+    std::filesystem::path resolved;  // the path with every link on it resolved
+    bool linked = false;             // a link was met on the way
+};
+
+// Walks the path a name at a time as the kernel does, judging every link it
+// meets before following it. A name that does not exist ends the walk: the
+// rest is taken as written.
+LinkWalk WalkLinks(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    LinkWalk w;
+    std::error_code ec;
+    const fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
+    std::vector<fs::path> todo;  // the names still to walk, the next one last
+    for (const fs::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
+    fs::path done = whole.root_path();
+    int links = 0;
+    while (!todo.empty()) {
+        const fs::path name = todo.back();
+        todo.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / name;
+        struct stat st {};
+        const bool there = ::lstat(next.c_str(), &st) == 0;
+        if (there && !S_ISLNK(st.st_mode)) {
+            done = next;
+            continue;
+        }
+        if (!there || ++links > 40) {
+            // Not there, or links without end: the rest as written.
+            done = next;
+            while (!todo.empty()) {
+                done /= todo.back();
+                todo.pop_back();
+            }
+            break;
+        }
+        w.linked = true;
+        struct stat folder {};
+        if (st.st_uid != ::geteuid() && st.st_uid != 0 &&
+            (::stat(done.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
+            w.foreign = ForeignLink{next, UserNameOf(st.st_uid)};
+            return w;
+        }
+        const fs::path dest = fs::read_symlink(next, ec);
+        if (ec) {
+            done = next;
+            continue;
+        }
+        if (dest.is_absolute()) done = dest.root_path();
+        const fs::path rest = dest.relative_path();
+        for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+    }
+    w.resolved = done;
+    return w;
+}
+
+}  // namespace
+
+std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path) { return WalkLinks(path).foreign; }
+
+std::string ForeignLinkText(const ForeignLink& link)
+{
+    return link.link.string() + " is a link made by " + link.maker +
+           ", who is neither you nor the owner of its folder, so it is not followed";
+}
+
+FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path)
+{
+    if (const auto link = FindForeignLink(path))
+        return FileResult{false, 70, ForeignLinkText(*link) + ": nothing was read through it."};
+    return FileResult{true, 0, {}};
+}
+
+FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
+{
+    target = path;
+    const LinkWalk walk = WalkLinks(path);
+    if (walk.foreign) {
+        FileResult r;
+        r.errorNumber = 70;
+        r.message = ForeignLinkText(*walk.foreign) + ": nothing was written to the file it leads to.";
+        return r;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        // Written where the folder links lead, as judged, not through them again.
+        if (walk.linked) target = walk.resolved;
+        return FileResult{true, 0, {}};
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real) {
+        target = real;
+        std::free(real);
+        return FileResult{true, 0, {}};
+    }
+    const int e = errno;
+    FileResult r;
+    if (e == ELOOP) {
+        r.errorNumber = 75;
+        r.message = path.string() + " is a link that leads round in a circle to no file.";
+        return r;
+    }
+    std::error_code ec;
+    const std::filesystem::path dest = std::filesystem::read_symlink(path, ec);
+    r.errorNumber = e == ENOENT || e == ENOTDIR ? 53 : FileErrorNumber(e);
+    r.message = path.string() + " is a link to " + (ec ? std::string("a file") : dest.string()) +
+                ", which cannot be found.";
+    return r;
+}
+
+FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::filesystem::path target;
+    FileResult r = ResolveLinkedFile(path, target);
+    return r ? WriteFileSafely(target, bytes) : r;
+}
+
+FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (!r) return r;
+    return WriteFileSafelyAtMost(to, bytes, FilePermissions(from));
+}
+
+}  // namespace quella
