@@ -24,13 +24,6 @@ Qt::Alignment QtAlignment(int a)
     }
 }
 
-int GridAlignment(Qt::Alignment q)
-{
-    if (q & Qt::AlignRight) return 7;
-    if (q & Qt::AlignHCenter) return 4;
-    return 1;
-}
-
 }  // namespace
 
 Grid::Grid(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
