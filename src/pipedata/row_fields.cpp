@@ -1,5 +1,5 @@
 // The field handlers of the pipe rows. A key is judged by the column's filter
-// (core/row_keys.h) and goes in as one edit; the Change that edit raises
+// (project/row_keys.h) and goes in as one edit; the Change that edit raises
 // stores the row's column into the pipe the row shows (StoreRow), applies the
 // column's change rules and gives a node datum to every other end of the node;
 // leaving a box applies its leaving rule (core/row_rules.h). GotFocus selects

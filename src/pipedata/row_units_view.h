@@ -6,7 +6,7 @@
 // PipeDataWindow::ShowColumnUnits and remember nothing.
 #include <string>
 
-#include "pipedata/core/row_columns.h"
+#include "project/row_columns.h"
 
 namespace quella::pipedata {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "nodes/model/node_list.h"
-#include "pipedata/core/row_keys.h"
+#include "project/row_keys.h"
 
 namespace quella::nodes {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "nodes/model/node_list.h"
-#include "pipedata/core/row_units.h"
+#include "project/row_units.h"
 
 namespace quella::nodes {
 

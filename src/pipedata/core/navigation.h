@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pipedata/core/row_columns.h"
+#include "project/row_columns.h"
 
 namespace quella::pipedata {
 

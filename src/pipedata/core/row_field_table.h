@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "pipedata/core/row_columns.h"
-#include "pipedata/core/row_keys.h"
+#include "project/row_columns.h"
+#include "project/row_keys.h"
 #include "project/fieldattributes.h"
 
 namespace quella::pipedata {

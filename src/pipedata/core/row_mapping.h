@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "pipedata/core/row_columns.h"
-#include "pipedata/core/row_units.h"
+#include "project/row_columns.h"
+#include "project/row_units.h"
 #include "project/records.h"
 
 namespace quella {

@@ -2,7 +2,7 @@
 // The shipped units file, loaded once per test, for the row columns.
 #include <memory>
 
-#include "pipedata/core/row_units.h"
+#include "project/row_units.h"
 #include "units/dimso.h"
 #include "units/dimso_server.h"
 

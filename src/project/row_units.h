@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pipedata/core/row_columns.h"
+#include "project/row_columns.h"
 
 namespace quella {
 class CDimsoData;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pipedata/core/row_keys.h"
+#include "project/row_keys.h"
 
 namespace quella::pipedata {
 namespace {

@@ -1,4 +1,4 @@
-#include "pipedata/core/row_units.h"
+#include "project/row_units.h"
 
 #include "project/records.h"
 #include "units/dimso.h"

@@ -1,4 +1,4 @@
-#include "pipedata/core/row_columns.h"
+#include "project/row_columns.h"
 
 #include <array>
 

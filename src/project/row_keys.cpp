@@ -1,4 +1,4 @@
-#include "pipedata/core/row_keys.h"
+#include "project/row_keys.h"
 
 #include <algorithm>
 #include <vector>
