@@ -21,12 +21,12 @@ inline bool RunningInCi()
 }  // namespace quella::testing
 
 // Use in a test body: QUELLA_NEEDS_INSTALLED(condition, "what is missing").
-#define QUELLA_NEEDS_INSTALLED(present, missing)                                                   \
-    do {                                                                                           \
-        if (!(present)) {                                                                          \
-            if (::quella::testing::RunningInCi())                                                  \
+#define QUELLA_NEEDS_INSTALLED(present, missing)                                                  \
+    do {                                                                                          \
+        if (!(present)) {                                                                         \
+            if (::quella::testing::RunningInCi())                                                 \
                 FAIL() << (missing) << " (scripts/install-deps.sh provides it; CI must have it)"; \
-            else                                                                                   \
+            else                                                                                  \
                 GTEST_SKIP() << (missing) << " (scripts/install-deps.sh provides it)";            \
-        }                                                                                          \
+        }                                                                                         \
     } while (0)

@@ -2,8 +2,8 @@
 // 500 existing pipes (every test over the old rows runs).
 #include <benchmark/benchmark.h>
 
-#include "project/builders.h"
 #include "project/builder_samples.h"
+#include "project/builders.h"
 #include "project/pipelibrary.h"
 
 namespace {

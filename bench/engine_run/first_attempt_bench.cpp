@@ -10,12 +10,12 @@
 // "x given" its time over the given-minimum run's.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_check.h"
@@ -157,12 +157,12 @@ void StoredAgainstGiven(benchmark::State& st, const Design& d)
     st.counters["x given"] = reference > 0 ? stored / reference : 0;
 }
 
-#define GRID_BENCH(name, design)                              \
-    void name(benchmark::State& st)                           \
-    {                                                         \
-        static const Design d = design;                       \
-        StoredAgainstGiven(st, d);                            \
-    }                                                         \
+#define GRID_BENCH(name, design)        \
+    void name(benchmark::State& st)     \
+    {                                   \
+        static const Design d = design; \
+        StoredAgainstGiven(st, d);      \
+    }                                   \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 GRID_BENCH(BM_Grid4x6_NoDevice, CaseFile("grid-4x6-close-heads-density-no-device.qlw"));

@@ -7,9 +7,9 @@
 // its benchmark.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "bench_check.h"
 #include "engine/headless_run.h"

@@ -11,12 +11,12 @@
 // that is not the solve (checks, tables, result records, write-back).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_check.h"
@@ -106,8 +106,8 @@ struct Case {
     float damping = 5, minimumDamping = 2;
     bool sizeBranches = false;
     double tolerance = 0.001;
-    int openLines = 2;  // the most remote lines flow, as a design area does; 0 = all
-    float closedDraw = 0.1f;  // gpm at each closed head
+    int openLines = 2;            // the most remote lines flow, as a design area does; 0 = all
+    float closedDraw = 0.1f;      // gpm at each closed head
     std::string expectedFailure;  // the message a run meant to fail ends with; empty: it must solve
 };
 
@@ -225,8 +225,10 @@ void Calculate(benchmark::State& st, const Case& c)
     st.counters["inflow psi"] = inflowPressure;
     st.counters["inflow gpm"] = inflowFlow;
     if (c.expectedFailure.empty()) {
-        if (failed != 0) FailRun(st, message);
-        else if (!message.empty()) st.SetLabel(message.substr(0, 60));
+        if (failed != 0)
+            FailRun(st, message);
+        else if (!message.empty())
+            st.SetLabel(message.substr(0, 60));
     } else if (failed == 0 || message.rfind(c.expectedFailure, 0) != 0) {
         FailRun(st, "expected \"" + c.expectedFailure + "\", got " + (failed == 0 ? "a solution" : message));
     } else {
@@ -240,14 +242,21 @@ Case Sized(Shape shape, int pipes)
     Case c;
     c.shape = shape;
     if (shape == Shape::Tree) {
-        if (pipes <= 21) c.lines = 2, c.heads = 9;
-        else if (pipes <= 100) c.lines = 9, c.heads = 10;
-        else if (pipes <= 300) c.lines = 23, c.heads = 12;
-        else c.lines = 76, c.heads = 12;
+        if (pipes <= 21)
+            c.lines = 2, c.heads = 9;
+        else if (pipes <= 100)
+            c.lines = 9, c.heads = 10;
+        else if (pipes <= 300)
+            c.lines = 23, c.heads = 12;
+        else
+            c.lines = 76, c.heads = 12;
     } else {
-        if (pipes <= 100) c.lines = 9, c.heads = 8;
-        else if (pipes <= 300) c.lines = 23, c.heads = 10;
-        else c.lines = 66, c.heads = 12;
+        if (pipes <= 100)
+            c.lines = 9, c.heads = 8;
+        else if (pipes <= 300)
+            c.lines = 23, c.heads = 10;
+        else
+            c.lines = 66, c.heads = 12;
     }
     return c;
 }
@@ -315,7 +324,12 @@ void BM_SizedTree(benchmark::State& st)
     if (st.range(1) != 0) c.damping = 65, c.minimumDamping = 60;
     Calculate(st, c);
 }
-BENCHMARK(BM_SizedTree)->ArgNames({"shuffled", "damp65"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})
+BENCHMARK(BM_SizedTree)
+    ->ArgNames({"shuffled", "damp65"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
 // A tolerance no iteration meets: the run ends at the hard limit of 30001

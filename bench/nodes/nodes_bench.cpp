@@ -76,7 +76,8 @@ void BM_OneStoredEdit(benchmark::State& st)
     double e = 10;
     for (auto _ : st) {
         // One elevation typed: the node's ends are written, then the list is read again.
-        nodes::StoreNodeField(p, s, key, nodes::ValueFromBox(nodes::NodeColumn::Elevation, std::to_string(e), units, "."));
+        nodes::StoreNodeField(p, s, key,
+                              nodes::ValueFromBox(nodes::NodeColumn::Elevation, std::to_string(e), units, "."));
         rows.Refresh(p);
         e = e > 100 ? 10 : e + 0.5;
     }

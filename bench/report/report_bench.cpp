@@ -4,10 +4,10 @@
 
 #include <QGuiApplication>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "engine/engine.h"
 #include "engine/headless_run.h"
@@ -65,8 +65,8 @@ void ComposeTree1000(benchmark::State& st, bool si)
     pagecanvas::QtTextMetrics metrics(fonts);
     // In SI through the units server on the shipped units file.
     const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    const auto data =
-        server->NewConnection()->FindDimsoData((std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
+    const auto data = server->NewConnection()->FindDimsoData(
+        (std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
     DimsoReportUnits units(server, data);
     c.state.UnitSystem = si ? 1 : 0;
     QuietReportHost host;

@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "services/color_handler.h"
-#include "services/help_service.h"
-#include "services/project_data_followers.h"
-#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
+#include "services/color_handler.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso_module.h"
 
 class QWidget;

@@ -7,8 +7,7 @@ namespace quella {
 CalculationWindowHost::CalculationWindowHost(std::function<CalculationWindowContext()> makeContext,
                                              std::function<void(CalculationWindow&)> created)
     : makeContext_(std::move(makeContext)), created_(std::move(created))
-{
-}
+{}
 
 CalculationWindowHost::~CalculationWindowHost() = default;
 

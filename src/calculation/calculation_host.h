@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "services/window_links.h"
 #include "calculation/calculation_context.h"
+#include "services/window_links.h"
 
 namespace quella {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "calculation/core/navigation.h"
-#include "calculation/engine_messages.h"
 #include "calculation/core/results_grid.h"
+#include "calculation/engine_messages.h"
 #include "engine/tables.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
@@ -129,7 +129,7 @@ CalculationWindow::CalculationWindow(CalculationWindowContext context)
 {
     form_ = std::make_unique<forms::Form>(ctx_.screen, "frmCalculation");
     Build();
-    IterationDisplayContext live{ctx_.screen, ctx_.mdiHost,       ctx_.state, ctx_.project,
+    IterationDisplayContext live{ctx_.screen,          ctx_.mdiHost,     ctx_.state, ctx_.project,
                                  ctx_.fieldAttributes, ctx_.fieldColors, ctx_.main,  ctx_.colors};
     live.solver = [this]() -> SolverState* { return engine_ ? &engine_->solver() : nullptr; };
     live.demand = [this] { return optDemand_->Value(); };
@@ -216,7 +216,8 @@ void CalculationWindow::OnLoad()
     commit_ = {};
     givenInflow_.reset();
     engine_ = std::make_unique<Engine>(
-        pj, ctx_.state, EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
+        pj, ctx_.state,
+        EngineLinks{*messages_, *pipeData_, *this, *projectData_, ctx_.main, ctx_.progress, live_.get()},
         ctx_.programFolder);
 
     for (int i = 0; i < int(OptionSelector::Count); ++i) selectors_[static_cast<std::size_t>(i)]->setDecimalPlaces("4");
@@ -354,8 +355,9 @@ void CalculationWindow::RenderResults(bool afterCalculation)
         if (r == result::MinReqdResidPressAtSysInflowNode && cd.DemandMode != -1 && cd.SupplyMode == -1)
             value = givenInflow_.value_or(cd.InflowResidualPressure[0]);
         const double shown = resultSelectors_[static_cast<std::size_t>(r)]->ConvertFrom(d.baseUnit, value);
-        const std::string text = afterCalculation ? calc::ResultTextAfterCalculation(r, shown, ctx_.state.DecimalChar)
-                                                  : calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar);
+        const std::string text = afterCalculation
+                                     ? calc::ResultTextAfterCalculation(r, shown, ctx_.state.DecimalChar)
+                                     : calc::ResultTextAtDisplayPrecision(r, shown, ctx_.state.DecimalChar);
         SetBoxText(*results_[static_cast<std::size_t>(r)], text);
     }
 }
@@ -365,7 +367,8 @@ void CalculationWindow::ApplyControlsFromOptions()
     Refreshing guard(*this);
     comment_->setText(options_.comment);
     ShowSystemInflowNodeNumber();
-    LabelNamed("lblSecondInflowNodeNumber").setCaption(options_.inflowNode2 ? std::to_string(options_.inflowNode2) : "");
+    LabelNamed("lblSecondInflowNodeNumber")
+        .setCaption(options_.inflowNode2 ? std::to_string(options_.inflowNode2) : "");
     LabelNamed("lblThirdInflowNodeNumber").setCaption(options_.inflowNode3 ? std::to_string(options_.inflowNode3) : "");
     // Setting the buttons runs their Click handlers, which set the boxes' states;
     // the stored values are put back after them.
@@ -498,7 +501,8 @@ void CalculationWindow::ShowSystemInflowNodeNumber()
 {
     const bool marked = calc::FirstMarkedInflowNode(ctx_.project).has_value();
     options_.inflowNode1 = marked ? ctx_.project.RealFirstInflowNodeNumber : 0;
-    LabelNamed("lblSystemInflowNodeNumber").setCaption(marked ? std::to_string(ctx_.project.RealFirstInflowNodeNumber) : "");
+    LabelNamed("lblSystemInflowNodeNumber")
+        .setCaption(marked ? std::to_string(ctx_.project.RealFirstInflowNodeNumber) : "");
 }
 
 void CalculationWindow::UpdateFrictionLossCaption()
@@ -543,7 +547,8 @@ void CalculationWindow::OnSelectorChanged(OptionSelector s)
     // The window's own group switches record nothing, so a picked unit outlives them.
     if (!loading_ && gridBatch_ == 0 &&
         (ctx_.session.SavingProject || flags.UnitSwitchInProgress != 0 || flags.UnitsRefreshing == 0))
-        ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] = selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
+        ctx_.project.CalculationUnitNames[static_cast<std::size_t>(s)] =
+            selectors_[static_cast<std::size_t>(s)]->DimsoUnits();
     for (int f = 0; f < field::Count; ++f)
         if (calc::Field(f).selector == s && f != editingField_) RenderBox(f);
     if (loading_) return;
@@ -730,8 +735,8 @@ void CalculationWindow::OnBoxLostFocus(int f)
                      ? selectors_[static_cast<std::size_t>(d.selector)]
                      : nullptr;
     const double minimum = sel ? sel->ConvertFrom(d.baseUnit, stored.Min) : stored.Min;
-    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(box.Text(), ctx_.state.DecimalChar), minimum, {},
-                                                    stored.Decimals);
+    const auto limit =
+        formhelpers::ValueSetToLimit(TextToDouble(box.Text(), ctx_.state.DecimalChar), minimum, {}, stored.Decimals);
     if (!limit) {
         formhelpers::RestoreFieldColors(box, ctx_.fieldColors);
         ClearHints();
@@ -773,7 +778,8 @@ void CalculationWindow::OnKeyDown(int& keyCode, int& shift)
     s.maximum = optMaximum_->Value();
     s.average = optAverage_->Value();
     s.maximumBoxEnabled = boxes_[field::MaximumImbalance]->Enabled();
-    const int index = box->Name() == "txtSizingTypeGroupMin" || box->Name() == "txtSizingTypeGroupMax" ? box->Index() : -1;
+    const int index =
+        box->Name() == "txtSizingTypeGroupMin" || box->Name() == "txtSizingTypeGroupMax" ? box->Index() : -1;
     const auto target = calc::NavigationTarget(s, {box->Name(), index}, direction);
     if (!target) return;
     if (forms::Control* c = Find(target->name, target->index)) c->SetFocus();
@@ -921,7 +927,13 @@ void CalculationWindow::OnHelpClick(const calc::HelpPicture& picture, int index)
 
 calc::CalculateCommandLinks CalculationWindow::CommandLinks()
 {
-    return {*engine_,   ctx_.state, ctx_.progress, ctx_.main, *messages_, *this, &ctx_.session.CalculatedThisSession,
+    return {*engine_,
+            ctx_.state,
+            ctx_.progress,
+            ctx_.main,
+            *messages_,
+            *this,
+            &ctx_.session.CalculatedThisSession,
             &ctx_.session.InflowSupplyPressure};
 }
 
@@ -960,7 +972,8 @@ SessionFigure CalculationWindow::InSessionUnits(std::string_view quantity, std::
     const auto data = ctx_.units.DefaultData();
     const auto unit = data ? data->FindUnitName(quantity) : nullptr;
     const std::string shown = unit ? unit->GetGroupDisplay(group) : std::string();
-    const auto converted = shown.empty() ? std::nullopt : ConvertWithinQuantity(ctx_.units, quantity, usUnit, shown, value);
+    const auto converted =
+        shown.empty() ? std::nullopt : ConvertWithinQuantity(ctx_.units, quantity, usUnit, shown, value);
     return converted ? SessionFigure{*converted, shown} : us;
 }
 
@@ -989,8 +1002,8 @@ void CalculationWindow::LockInput(bool locked)
         QWidget* live = live_->IsOpen() ? live_->form().widget() : nullptr;
         // The live display's frame in the main window's area is its sub-window.
         QWidget* liveFrame = live ? live->parentWidget() : nullptr;
-        return within(progress, w) || within(liveFrame ? liveFrame : live, w) ||
-               within(cmdDisplaying_->widget(), w) || (w->isWindow() && w->windowType() == Qt::Popup);
+        return within(progress, w) || within(liveFrame ? liveFrame : live, w) || within(cmdDisplaying_->widget(), w) ||
+               (w->isWindow() && w->windowType() == Qt::Popup);
     });
 }
 

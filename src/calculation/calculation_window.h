@@ -15,19 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "formhelpers/shown_values.h"
-#include "services/window_links.h"
 #include "calculation/calculation_context.h"
 #include "calculation/control_store.h"
-#include "services/unit_switch.h"
 #include "calculation/core/calculate_command.h"
-#include "calculation/core/help_buttons.h"
 #include "calculation/core/help_buttons.h"
 #include "calculation/core/options_exchange.h"
 #include "calculation/core/results_grid.h"
 #include "calculation/iteration_display.h"
 #include "calculation/run_input_gate.h"
 #include "engine/engine.h"
+#include "formhelpers/shown_values.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
@@ -36,6 +33,8 @@
 #include "platform/forms/picturebox.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
+#include "services/unit_switch.h"
+#include "services/window_links.h"
 #include "units/ui/dimso.h"
 
 namespace quella::formhelpers {
@@ -245,7 +244,7 @@ private:
     std::array<forms::TextBox*, calc::result::Count> results_{};
     std::array<Dimso*, calc::result::Count> resultSelectors_{};
     std::vector<Dimso*> gridSelectors_;
-    std::vector<double> gridParkedLeft_;  // outside the visible area
+    std::vector<double> gridParkedLeft_;                         // outside the visible area
     std::vector<std::pair<forms::Control*, double>> belowGrid_;  // with its designed top
     forms::OptionButton* optDemand_ = nullptr;
     forms::OptionButton* optSupply_ = nullptr;

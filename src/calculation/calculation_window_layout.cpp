@@ -26,8 +26,10 @@ struct GridSelector {
     double parkedLeft;
 };
 constexpr GridSelector kGridSelectors[] = {
-    {"dimsoElevation", "Length", "", 20500},        {"dimsoFlowRate", "Volumetric_Flow", "", 20440},
-    {"dimsoResidualPressure", "Pressure_Drop", "", 20440}, {"dimsoSolDia", "Fine_Length", "inch", 20380},
+    {"dimsoElevation", "Length", "", 20500},
+    {"dimsoFlowRate", "Volumetric_Flow", "", 20440},
+    {"dimsoResidualPressure", "Pressure_Drop", "", 20440},
+    {"dimsoSolDia", "Fine_Length", "inch", 20380},
     {"dimsoSolVelocity", "Velocity", "ft/sec", 20380},
     // The friction column is a loss per length: psi/ft, kPa/m.
     {"dimsoLoss", "Pressure_Rate", "", 20380},
@@ -45,8 +47,8 @@ forms::Label& CalculationWindow::AddLabel(forms::Container& on, const std::strin
     return formhelpers::AddLabel(controls_, on, name, -1, caption, l, t, w, h);
 }
 
-forms::TextBox& CalculationWindow::AddBox(forms::Container& on, const std::string& name, int index, double l,
-                                          double t, double w)
+forms::TextBox& CalculationWindow::AddBox(forms::Container& on, const std::string& name, int index, double l, double t,
+                                          double w)
 {
     forms::TextBox& box = formhelpers::AddBox(controls_, on, name, index, l, t, w, 315);
     box.setAlignment(forms::Alignment::Right);
@@ -125,9 +127,8 @@ void CalculationWindow::Build()
 
     for (int i = 0; i < field::Count; ++i) HookField(i);
     for (int i = 0; i < int(OptionSelector::Count); ++i)
-        selectors_[static_cast<std::size_t>(i)]->AfterChange += [this, i](const std::string&, bool) {
-            OnSelectorChanged(static_cast<OptionSelector>(i));
-        };
+        selectors_[static_cast<std::size_t>(i)]->AfterChange +=
+            [this, i](const std::string&, bool) { OnSelectorChanged(static_cast<OptionSelector>(i)); };
     for (int r = 0; r < result::Count; ++r)
         resultSelectors_[static_cast<std::size_t>(r)]->AfterChange += [this, r](const std::string&, bool) {
             const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r)];
@@ -179,7 +180,8 @@ void CalculationWindow::Build()
         if (t >= 0 && t <= 2 && ctx_.setHelpContext) ctx_.setHelpContext(22 + t);
     };
     tabs_->KeyDown += [this](int& key, int shift) {
-        const bool menuKey = key == forms::Key::Apps || (key == forms::Key::F1 + 9 && shift == forms::ShiftState::Shift);
+        const bool menuKey =
+            key == forms::Key::Apps || (key == forms::Key::F1 + 9 && shift == forms::ShiftState::Shift);
         if (menuKey && ctx_.popupBand) {
             ctx_.popupBand("Project");
             key = 0;
@@ -234,8 +236,8 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
         formhelpers::RestoreFieldColors(*comment_, ctx_.fieldColors);
         ClearHints();
     };
-    comment_->setPasteHook([this](const std::string& text, int start, int length, const std::string& pasted)
-                               -> std::optional<forms::TextBox::PasteResult> {
+    comment_->setPasteHook([this](const std::string& text, int start, int length,
+                                  const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
             FilterTextKeyPress(key, kb, ctx_.fieldAttributes[TextField::CalculationComment]);
         });
@@ -337,7 +339,8 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
     converge.Click += [this, &converge] {
         // The solver reads the record during a run, so a click counts at once.
         options_.convergeFlowImbalance = converge.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.ConvergeToFlowImbalance = static_cast<std::int16_t>(options_.convergeFlowImbalance);
+        ctx_.project.CalculationData.ConvergeToFlowImbalance =
+            static_cast<std::int16_t>(options_.convergeFlowImbalance);
         ctx_.state.InputsChanged = -1;
     };
     peaking.Click += [this, &peaking] {
@@ -362,7 +365,8 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
     AddOptionSelector(limits, OptionSelector::SizingMaximumAllowableWaterVelocity, 7000, 340, 1200);
     AddHelp(limits, "cmdSizingMaxAllowVel", -1, 8300, 380);
     AddLabel(limits, "Label11", "Maximum Allowable Frictional Loss Per 100' of Pipe", 200, 780, 5400);
-    boxes_[field::MaximumFrictionLoss] = &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 5700, 740, 1250);
+    boxes_[field::MaximumFrictionLoss] =
+        &AddBox(limits, "txtSizingMiximumAllowableFrictionalLoss", -1, 5700, 740, 1250);
     AddOptionSelector(limits, OptionSelector::SizingMiximumAllowableFrictionalLoss, 7000, 740, 1200);
     AddHelp(limits, "cmdSizingMaxAllowFrictionalLoss", -1, 8300, 780);
     auto& friction = Add<forms::CheckBox>(limits, "chkFrictLoss");
@@ -370,7 +374,8 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
     friction.Move(200, 1180, 9000, 300);
     friction.Click += [this, &friction] {
         options_.warnFrictionLoss = friction.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.WarnNonAutosizedFrictionLoss = static_cast<std::int16_t>(options_.warnFrictionLoss);
+        ctx_.project.CalculationData.WarnNonAutosizedFrictionLoss =
+            static_cast<std::int16_t>(options_.warnFrictionLoss);
         ctx_.state.InputsChanged = -1;
     };
 
@@ -381,20 +386,24 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
     for (int block = 0; block < 3; ++block) {
         const double x0 = 200 + block * 3500;
         AddLabel(groups, "lblGroupHeading" + std::to_string(block), "Type Group", x0, 300, 1100);
-        AddLabel(groups, "lblDiameters" + std::to_string(block), "Diameters", x0 + 1100, 300, 1900).setAlignment(
-            forms::Alignment::Center);
-        AddLabel(groups, "lblMin" + std::to_string(block), "Min", x0 + 1100, 560, 800).setAlignment(forms::Alignment::Center);
-        AddLabel(groups, "lblMax" + std::to_string(block), "Max", x0 + 2180, 560, 800).setAlignment(forms::Alignment::Center);
+        AddLabel(groups, "lblDiameters" + std::to_string(block), "Diameters", x0 + 1100, 300, 1900)
+            .setAlignment(forms::Alignment::Center);
+        AddLabel(groups, "lblMin" + std::to_string(block), "Min", x0 + 1100, 560, 800)
+            .setAlignment(forms::Alignment::Center);
+        AddLabel(groups, "lblMax" + std::to_string(block), "Max", x0 + 2180, 560, 800)
+            .setAlignment(forms::Alignment::Center);
     }
     for (int g = 0; g <= 10; ++g) {
         const int block = g <= 3 ? 0 : g <= 7 ? 1 : 2;
         const int row = block == 0 ? g : block == 1 ? g - 4 : g - 8;
         const double x0 = 200 + block * 3500, y = 860 + row * 400;
-        AddLabel(groups, "lblTypeGroup", g == 0 ? "Ungroup" : std::to_string(g), x0, y + 40, 1050).setAlignment(
-            forms::Alignment::Center);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMin(g))] = &AddBox(groups, "txtSizingTypeGroupMin", g, x0 + 1100, y, 800);
+        AddLabel(groups, "lblTypeGroup", g == 0 ? "Ungroup" : std::to_string(g), x0, y + 40, 1050)
+            .setAlignment(forms::Alignment::Center);
+        boxes_[static_cast<std::size_t>(field::TypeGroupMin(g))] =
+            &AddBox(groups, "txtSizingTypeGroupMin", g, x0 + 1100, y, 800);
         AddHelp(groups, "cmdSizingTypeGroupMin", g, x0 + 1910, y + 40);
-        boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] = &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2180, y, 800);
+        boxes_[static_cast<std::size_t>(field::TypeGroupMax(g))] =
+            &AddBox(groups, "txtSizingTypeGroupMax", g, x0 + 2180, y, 800);
         AddHelp(groups, "cmdSizingTypeGroupMax", g, x0 + 2990, y + 40);
     }
     AddOptionSelector(groups, OptionSelector::Diameter, 8700, 2100, 1200);
@@ -404,7 +413,8 @@ void CalculationWindow::BuildSizingTab(forms::Container& page)
     noIncrease.Move(160, 2520, 7000, 300);
     noIncrease.Click += [this, &noIncrease] {
         options_.noDiameterIncrease = noIncrease.Value() == 1 ? 1 : 0;
-        ctx_.project.CalculationData.NoDiameterIncreaseDownstream = static_cast<std::int16_t>(options_.noDiameterIncrease);
+        ctx_.project.CalculationData.NoDiameterIncreaseDownstream =
+            static_cast<std::int16_t>(options_.noDiameterIncrease);
         ctx_.state.InputsChanged = -1;
     };
 
@@ -442,7 +452,8 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
     for (const Row& r : rows) {
         const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r.result)];
         const bool right = r.left > 1000;
-        auto& label = AddLabel(page, r.label, r.caption, r.left, r.top + 30, right ? 2900 : 2800, r.result >= result::MinReqdResidPressAtSysInflowNode ? 540 : 255);
+        auto& label = AddLabel(page, r.label, r.caption, r.left, r.top + 30, right ? 2900 : 2800,
+                               r.result >= result::MinReqdResidPressAtSysInflowNode ? 540 : 255);
         label.setWordWrap(true);
         auto& box = AddBox(page, d.box, -1, r.left + (right ? 2950 : 2850), r.top, 1150);
         box.setLocked(true);
@@ -482,8 +493,8 @@ void CalculationWindow::HookField(int f)
     box.KeyPress += [this, f](int& key) { OnBoxKeyPress(f, key); };
     box.LostFocus += [this, f] { OnBoxLostFocus(f); };
     // A paste goes in whole, as one edit, only when every character passes the key filter.
-    box.setPasteHook([this, f](const std::string& text, int start, int length, const std::string& pasted)
-                         -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, f](const std::string& text, int start, int length,
+                               const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const calc::OptionField& d = calc::Field(f);
         const FieldAttribute range = ShownRange(f);
         const std::string& dc = ctx_.state.DecimalChar;

@@ -127,8 +127,8 @@ void IterationDisplayWindow::HookBox(forms::TextBox& box, NumberField attribute)
     box.KeyPress += [this, &box, attribute](int& key) {
         formhelpers::FilterNumericKeyPress(key, box, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
     };
-    box.setPasteHook([this, attribute](const std::string& text, int start, int length, const std::string& pasted)
-                         -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, attribute](const std::string& text, int start, int length,
+                                       const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
             FilterNumericKeyPress(key, kb, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
         });

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "services/color_handler.h"
 #include "calculation/control_store.h"
 #include "calculation/core/live_display.h"
 #include "engine/interfaces.h"
@@ -19,6 +18,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
 #include "project/fieldattributes.h"
+#include "services/color_handler.h"
 
 namespace quella::formhelpers {
 class ViewPortForm;

@@ -27,10 +27,8 @@ bool RunInputGate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:
-    case QEvent::Close:
-        break;
-    default:
-        return false;
+    case QEvent::Close: break;
+    default: return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (allowed_ && allowed_(widget))) return false;

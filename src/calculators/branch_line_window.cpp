@@ -30,7 +30,9 @@ BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
     : CalculatorForm(ctx, "frmBranchLineCalc", "Branch Line K-Factor Calculator", 5587, UnitWindowKind::BranchLineCalc)
 {
     SetDesignSize(4845 + 600, 5130);
-    auto label = [this](int i, const char* caption) { AddLabel("lblMain", i, caption, LabelLeft, 285 + i * RowStep, 2000, 240); };
+    auto label = [this](int i, const char* caption) {
+        AddLabel("lblMain", i, caption, LabelLeft, 285 + i * RowStep, 2000, 240);
+    };
     label(0, "Material");
     AddText("txtMaterial", "BranchLineMaterial", BoxLeft, 240, BoxWidth);
     label(1, "Diameter");
@@ -43,8 +45,7 @@ BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
     AddText("txtStandard", "BranchLineStandardFitting", BoxLeft, 240 + 3 * RowStep, BoxWidth);
     label(4, "Non-Standard Fittings");
     AddNumber("txtNonstandard", "Length", "ft", "ft", NumberField::NonStandardFittingLength,
-              "BranchLineNonStandardFitting", true, BoxLeft, 240 + 4 * RowStep, BoxWidth, UnitLeft,
-              285 + 4 * RowStep);
+              "BranchLineNonStandardFitting", true, BoxLeft, 240 + 4 * RowStep, BoxWidth, UnitLeft, 285 + 4 * RowStep);
     label(5, "Sprinkler K-Factor");
     AddNumber("txtSprinkler", "K_Factor", "K", "K", NumberField::KFactor, "BranchLineSprinkler", true, BoxLeft,
               240 + 5 * RowStep, BoxWidth, UnitLeft, 285 + 5 * RowStep);
@@ -53,7 +54,7 @@ BranchLineWindow::BranchLineWindow(CalculatorsContext& ctx)
               BoxWidth, BoxLeft, 240 + 6.5 * RowStep);
     AddCloseButtons(1200, 4150, 1300, 150);
 
-    static constexpr const char* order[] = {"txtMaterial", "txtDiameter",    "txtLength",   "txtStandard",
+    static constexpr const char* order[] = {"txtMaterial",    "txtDiameter",  "txtLength",   "txtStandard",
                                             "txtNonstandard", "txtSprinkler", "txtCalcKFact"};
     std::vector<FocusRow> table;
     for (int i = 0; i < 7; ++i) {
@@ -131,7 +132,8 @@ void BranchLineWindow::ShowTextHints(forms::TextBox& box)
 {
     if (!ctx_.setPanelText) return;
     if (box.Name() == "txtMaterial")
-        ctx_.setPanelText(2, NumericRangeHint(ctx_.fields.number[static_cast<std::size_t>(NumberField::MaterialNumber)], dec()));
+        ctx_.setPanelText(
+            2, NumericRangeHint(ctx_.fields.number[static_cast<std::size_t>(NumberField::MaterialNumber)], dec()));
     else
         ctx_.setPanelText(2, TextLengthHint(ctx_.fields.text[static_cast<std::size_t>(TextField::StandardFittings)]));
     ctx_.setPanelText(3, "Units: None");

@@ -1,9 +1,8 @@
 #include "calculators/calculator_form.h"
 
-#include <utility>
 #include <QWidget>
+#include <utility>
 
-#include "services/unit_switch.h"
 #include "calculators/core/calculators.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
@@ -11,14 +10,12 @@
 #include "platform/forms/keys.h"
 #include "project/focusmoves.h"
 #include "project/numbers.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 namespace quella {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 CalculatorForm::CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext,
                                UnitWindowKind kind)
@@ -56,8 +53,8 @@ forms::Label& CalculatorForm::AddLabel(const std::string& name, int index, const
     return label;
 }
 
-forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const std::string& caption, double l,
-                                                double t, double w, double h)
+forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const std::string& caption, double l, double t,
+                                                double w, double h)
 {
     auto c = std::make_unique<forms::CommandButton>(form_, name);
     c->setCaption(caption);
@@ -69,9 +66,8 @@ forms::CommandButton& CalculatorForm::AddButton(const std::string& name, const s
 
 CalculatorForm::NumberBox& CalculatorForm::AddNumber(const std::string& name, const std::string& dimsoName,
                                                      const std::string& startUnit, const std::string& baseUnit,
-                                                     const LimitsOf& limits, const std::string& helpKey,
-                                                     bool input, double l, double t, double w, double unitLeft,
-                                                     double unitTop)
+                                                     const LimitsOf& limits, const std::string& helpKey, bool input,
+                                                     double l, double t, double w, double unitLeft, double unitTop)
 {
     auto n = std::make_unique<NumberBox>();
     n->name = name;
@@ -201,7 +197,8 @@ void CalculatorForm::ShowResult(NumberBox& b, std::optional<double> value, const
         return;
     }
     double v = *value;
-    if (b.units) v = b.units->ConvertValue(b.units->DimsoName(), unit.empty() ? b.baseUnit : unit, b.units->DimsoUnits(), v);
+    if (b.units)
+        v = b.units->ConvertValue(b.units->DimsoName(), unit.empty() ? b.baseUnit : unit, b.units->DimsoUnits(), v);
     b.box->setText(FormatNumber(v, ResultMask, dec()));
 }
 
@@ -254,10 +251,7 @@ FieldAttribute CalculatorForm::ShownLimits(const NumberBox& b) const
     return shown;
 }
 
-bool CalculatorForm::ShowsOtherUnit(const NumberBox& b) const
-{
-    return b.units && b.units->DimsoUnits() != b.baseUnit;
-}
+bool CalculatorForm::ShowsOtherUnit(const NumberBox& b) const { return b.units && b.units->DimsoUnits() != b.baseUnit; }
 
 void CalculatorForm::OnNumberLostFocus(NumberBox& b)
 {
@@ -458,9 +452,9 @@ void CalculatorForm::HandBack(NumberBox& result, double maximumBase, const std::
     if (unit.empty() && asking_.reply && (!ctx_.askingWindowOpen || ctx_.askingWindowOpen(asking_)))
         unit = asking_.reply->ShownUnit(asking_);
     if (unit.empty() && result.units) unit = result.units->GetGroupDisplayText(ctx_.state.UnitSystem);
-    const double inTarget =
-        result.units && !unit.empty() ? result.units->ConvertValue(result.units->DimsoName(), result.baseUnit, unit, base)
-                                      : base;
+    const double inTarget = result.units && !unit.empty()
+                                ? result.units->ConvertValue(result.units->DimsoName(), result.baseUnit, unit, base)
+                                : base;
     const WriteBackText text = MakeWriteBackText(base, inTarget, maximumBase, dec());
     if (text.tooLarge) {
         Message(TooLargeForFieldText, MessageIcon::Exclamation);

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "services/help_service.h"
-#include "services/unit_switch.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -21,6 +19,8 @@
 #include "project/fieldattributes.h"
 #include "project/pipelibrary.h"
 #include "project/records.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 
 namespace quella {
 
@@ -58,7 +58,8 @@ inline constexpr const char* TooLargeForFieldText =
 
 class CalculatorForm : public HelpReply, public UnitSwitchWindow {
 public:
-    CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext, UnitWindowKind kind);
+    CalculatorForm(CalculatorsContext& ctx, const char* name, const char* caption, int helpContext,
+                   UnitWindowKind kind);
     UnitWindowKind UnitKind() const override { return kind_; }
     ~CalculatorForm() override;
     CalculatorForm(const CalculatorForm&) = delete;
@@ -107,11 +108,11 @@ protected:
     struct NumberBox {
         std::string name;
         forms::TextBox* box = nullptr;
-        Dimso* units = nullptr;         // null: a number without unit
-        std::string baseUnit;           // the unit of its limits and its computation
+        Dimso* units = nullptr;  // null: a number without unit
+        std::string baseUnit;    // the unit of its limits and its computation
         std::optional<LimitsOf> limits;
-        std::string helpKey;            // empty: no help button
-        bool input = true;              // result boxes are locked
+        std::string helpKey;                 // empty: no help button
+        bool input = true;                   // result boxes are locked
         std::optional<double> beforeChange;  // the value kept across a unit change
     };
     struct FocusRow {
@@ -123,15 +124,15 @@ protected:
         const char* enter;
     };
 
-    forms::Label& AddLabel(const std::string& name, int index, const std::string& caption, double l, double t,
-                           double w, double h, bool bold = false);
+    forms::Label& AddLabel(const std::string& name, int index, const std::string& caption, double l, double t, double w,
+                           double h, bool bold = false);
     NumberBox& AddNumber(const std::string& name, const std::string& dimsoName, const std::string& startUnit,
-                         const std::string& baseUnit, const LimitsOf& limits, const std::string& helpKey,
-                         bool input, double l, double t, double w, double unitLeft, double unitTop);
+                         const std::string& baseUnit, const LimitsOf& limits, const std::string& helpKey, bool input,
+                         double l, double t, double w, double unitLeft, double unitTop);
     // A text box of its own kind (material, fittings); the window filters its keys.
     forms::TextBox& AddText(const std::string& name, const std::string& helpKey, double l, double t, double w);
-    forms::CommandButton& AddButton(const std::string& name, const std::string& caption, double l, double t,
-                                    double w, double h);
+    forms::CommandButton& AddButton(const std::string& name, const std::string& caption, double l, double t, double w,
+                                    double h);
     void AddCloseButtons(double l, double t, double w, double gap);
     void SetFocusTable(std::vector<FocusRow> rows) { focusTable_ = std::move(rows); }
     // The window's outer size in twips, given it each time it opens.
@@ -159,9 +160,9 @@ protected:
     // targetUnit empty means the unit the shown unit system uses for the quantity.
     void HandBack(NumberBox& result, double maximumBase, const std::string& targetUnit);
 
-    virtual void OnLoaded() = 0;             // start values
+    virtual void OnLoaded() = 0;  // start values
     virtual void OnInputChanged(NumberBox*) {}
-    virtual void OnHandBack() = 0;           // at every close unless cancelled
+    virtual void OnHandBack() = 0;  // at every close unless cancelled
     virtual void OnTextKeyPress(forms::TextBox&, int&) {}
     virtual void OnTextLostFocus(forms::TextBox&) {}
     virtual void ShowTextHints(forms::TextBox&) {}

@@ -55,8 +55,9 @@ void CalculatorWindows::OpenCalculator(CalculatorKind kind, const HelpRequest& r
 
 void CalculatorWindows::CloseAll()
 {
-    for (CalculatorForm* f : {static_cast<CalculatorForm*>(fitting_.get()), static_cast<CalculatorForm*>(sprinkler_.get()),
-                              static_cast<CalculatorForm*>(branch_.get())})
+    for (CalculatorForm* f :
+         {static_cast<CalculatorForm*>(fitting_.get()), static_cast<CalculatorForm*>(sprinkler_.get()),
+          static_cast<CalculatorForm*>(branch_.get())})
         if (f && f->IsOpen()) f->Cancel();
 }
 

@@ -3,10 +3,10 @@
 // help lists and the main window's tools open them through.
 #include <memory>
 
-#include "services/calculator_service.h"
 #include "calculators/branch_line_window.h"
 #include "calculators/fitting_length_window.h"
 #include "calculators/sprinkler_kfactor_window.h"
+#include "services/calculator_service.h"
 
 namespace quella {
 

@@ -46,8 +46,7 @@ FittingLengthWindow::FittingLengthWindow(CalculatorsContext& ctx)
 
     const double rl = right + LabelWidth, rb = rl + UnitWidth + 30;
     row("Diameter", 3, right, 240);
-    AddNumber("txtDia", "Fine_Length", "inch", "inch", N::Diameter, "AddFitDiameter", true, rb, 240, BoxWidth, rl,
-              285);
+    AddNumber("txtDia", "Fine_Length", "inch", "inch", N::Diameter, "AddFitDiameter", true, rb, 240, BoxWidth, rl, 285);
     row("Density", 4, right, 240 + RowHeight);
     AddNumber("txtDensity", "Density", "lb/ft³", "lb/ft³", N::FittingDensity, "AddFitDensity", true, rb,
               240 + RowHeight, BoxWidth, rl, 285 + RowHeight);
@@ -127,7 +126,9 @@ void FittingLengthWindow::Calculate()
         Message(NoRoughnessText);
         Box("txtRoughness").SetFocus();
         return;
-    case FittingLengthRefusal::InvalidDiameter: Message(InvalidDiameterText, MessageIcon::None, InvalidDiameterTitle); return;
+    case FittingLengthRefusal::InvalidDiameter:
+        Message(InvalidDiameterText, MessageIcon::None, InvalidDiameterTitle);
+        return;
     case FittingLengthRefusal::NotSettled: Message(NotSettledText); return;
     case FittingLengthRefusal::None: break;
     }

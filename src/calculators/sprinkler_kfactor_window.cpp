@@ -34,7 +34,9 @@ SprinklerKFactorWindow::SprinklerKFactorWindow(CalculatorsContext& ctx)
 {
     SetDesignSize(6600, 4000);
     auto limits = [](const std::string& unit) {
-        return unit == "K" ? NumberField::KFactor : unit == "psi" ? NumberField::CalculatorPressure : NumberField::CalculatorFlow;
+        return unit == "K"     ? NumberField::KFactor
+               : unit == "psi" ? NumberField::CalculatorPressure
+                               : NumberField::CalculatorFlow;
     };
     int label = 0;
     for (int r = 0; r < 3; ++r)
@@ -79,10 +81,9 @@ void SprinklerKFactorWindow::OnInputChanged(NumberBox* b)
 void SprinklerKFactorWindow::Recalculate()
 {
     busy_ = true;
-    const SprinklerRowsResult out =
-        SprinklerKFactorRows(Read(*Number("txtFlowRate")), Read(*Number("txtHeadLoss")),
-                             Read(*Number("txtSecondKfactor")), Read(*Number("txtSecondPressure")),
-                             Read(*Number("txtThirdKfactor")), Read(*Number("txtThirdFlow")));
+    const SprinklerRowsResult out = SprinklerKFactorRows(
+        Read(*Number("txtFlowRate")), Read(*Number("txtHeadLoss")), Read(*Number("txtSecondKfactor")),
+        Read(*Number("txtSecondPressure")), Read(*Number("txtThirdKfactor")), Read(*Number("txtThirdFlow")));
     ShowResult(*Number("txtCalcKFact"), out.kFactor);
     ShowResult(*Number("txtSecondFlow"), out.flow);
     ShowResult(*Number("txtThirdPressure"), out.pressure);

@@ -13,13 +13,15 @@ struct ScreenPixels {
     double sh;
 };
 
-ScreenPixels screenPixels(const ScreenMetrics& s) {
+ScreenPixels screenPixels(const ScreenMetrics& s)
+{
     return {roundHalfEven(s.widthTwips / s.tx), roundHalfEven(s.heightTwips / s.ty)};
 }
 
 }  // namespace
 
-TaskbarEdge GetTaskbarEdge(const PixelRect& r, const ScreenMetrics& screen) {
+TaskbarEdge GetTaskbarEdge(const PixelRect& r, const ScreenMetrics& screen)
+{
     const auto [sw, sh] = screenPixels(screen);
     if (r.top > 0 && r.bottom > sh) return TaskbarEdge::Bottom;
     if (r.top < 0 && r.bottom < sh) return TaskbarEdge::Top;
@@ -28,7 +30,8 @@ TaskbarEdge GetTaskbarEdge(const PixelRect& r, const ScreenMetrics& screen) {
     return TaskbarEdge::Bottom;
 }
 
-std::int32_t GetTaskbarSize(const PixelRect& r, const ScreenMetrics& screen) {
+std::int32_t GetTaskbarSize(const PixelRect& r, const ScreenMetrics& screen)
+{
     const auto [sw, sh] = screenPixels(screen);
     switch (GetTaskbarEdge(r, screen)) {
     case TaskbarEdge::Bottom: return roundToLong(screen.ty * (sh - r.top));
@@ -40,7 +43,8 @@ std::int32_t GetTaskbarSize(const PixelRect& r, const ScreenMetrics& screen) {
 }
 
 PixelRect TaskbarRectFromAvailableArea(std::int32_t sw, std::int32_t sh, std::int32_t availLeft, std::int32_t availTop,
-                                       std::int32_t availWidth, std::int32_t availHeight) {
+                                       std::int32_t availWidth, std::int32_t availHeight)
+{
     const std::int32_t availRight = availLeft + availWidth;
     const std::int32_t availBottom = availTop + availHeight;
     // The rectangles reach one pixel past the screen on their other sides, as the
@@ -63,7 +67,8 @@ PixelRect TaskbarRectFromAvailableArea(std::int32_t sw, std::int32_t sh, std::in
 }
 
 DropdownPlacement PositionDropdown(const ScreenMetrics& screen, const PixelRect& taskbar, const PixelRect& control,
-                                   double formWidth, double formHeight) {
+                                   double formWidth, double formHeight)
+{
     const TaskbarEdge edge = GetTaskbarEdge(taskbar, screen);
     const double thickness = GetTaskbarSize(taskbar, screen);
     const double bottomAllowance = edge == TaskbarEdge::Bottom ? thickness : 0;

@@ -27,7 +27,8 @@ struct ScreenMetrics {
     double widthTwips = 1024 * 15.0;
     double heightTwips = 768 * 15.0;
 
-    static ScreenMetrics fromPixels(std::int32_t widthPx, std::int32_t heightPx, float tx, float ty) {
+    static ScreenMetrics fromPixels(std::int32_t widthPx, std::int32_t heightPx, float tx, float ty)
+    {
         return ScreenMetrics{tx, ty, widthPx * static_cast<double>(tx), heightPx * static_cast<double>(ty)};
     }
 };
@@ -45,9 +46,8 @@ std::int32_t GetTaskbarSize(const PixelRect& taskbar, const ScreenMetrics& scree
 // area as left, top, width, height). The widest strip the available area leaves
 // free is taken as the task bar, the bottom first on a tie, then top, right, left.
 // With no strip, a bar of no thickness at the bottom.
-PixelRect TaskbarRectFromAvailableArea(std::int32_t screenWidthPx, std::int32_t screenHeightPx,
-                                       std::int32_t availLeft, std::int32_t availTop, std::int32_t availWidth,
-                                       std::int32_t availHeight);
+PixelRect TaskbarRectFromAvailableArea(std::int32_t screenWidthPx, std::int32_t screenHeightPx, std::int32_t availLeft,
+                                       std::int32_t availTop, std::int32_t availWidth, std::int32_t availHeight);
 
 // Where the dropdown goes (twips), and its height, which may have been shortened.
 struct DropdownPlacement {

@@ -4,7 +4,8 @@
 
 namespace quella {
 
-FormBounds KeepFormOnScreen(const FormBounds& form, const ScreenMetrics& screen) {
+FormBounds KeepFormOnScreen(const FormBounds& form, const ScreenMetrics& screen)
+{
     FormBounds f = form;
     const double w = screen.widthTwips;
     const double h = screen.heightTwips;
@@ -17,13 +18,16 @@ FormBounds KeepFormOnScreen(const FormBounds& form, const ScreenMetrics& screen)
     return f;
 }
 
-FormBounds CenterFormOverWindow(const FormBounds& form, const PixelRect& window, const ScreenMetrics& screen) {
+FormBounds CenterFormOverWindow(const FormBounds& form, const PixelRect& window, const ScreenMetrics& screen)
+{
     const auto W = static_cast<std::int64_t>(roundHalfEven(screen.widthTwips));
     const auto H = static_cast<std::int64_t>(roundHalfEven(screen.heightTwips));
     const auto x = static_cast<std::int64_t>(roundHalfEven(window.left * static_cast<double>(screen.tx)));
     const auto y = static_cast<std::int64_t>(roundHalfEven(window.top * static_cast<double>(screen.ty)));
-    const auto w = static_cast<std::int64_t>(roundHalfEven((window.right - window.left) * static_cast<double>(screen.tx)));
-    const auto h = static_cast<std::int64_t>(roundHalfEven((window.bottom - window.top) * static_cast<double>(screen.ty)));
+    const auto w =
+        static_cast<std::int64_t>(roundHalfEven((window.right - window.left) * static_cast<double>(screen.tx)));
+    const auto h =
+        static_cast<std::int64_t>(roundHalfEven((window.bottom - window.top) * static_cast<double>(screen.ty)));
     const auto fw = static_cast<std::int64_t>(roundHalfEven(form.width));
     const auto fh = static_cast<std::int64_t>(roundHalfEven(form.height));
 
@@ -40,7 +44,8 @@ FormBounds CenterFormOverWindow(const FormBounds& form, const PixelRect& window,
     return KeepFormOnScreen(f, screen);
 }
 
-FormBounds CenterFormOnScreen(const FormBounds& form, const ScreenMetrics& screen) {
+FormBounds CenterFormOnScreen(const FormBounds& form, const ScreenMetrics& screen)
+{
     FormBounds f = form;
     f.left = (screen.widthTwips - form.width) / 2;
     f.top = (screen.heightTwips - form.height) / 2;

@@ -30,8 +30,8 @@ public:
     virtual void StatusSetFocus() {}
     virtual void StatusRefresh() {}
     virtual void StatusUnload() {}
-    virtual void SwitchToThisWindow(bool& /*argWindowIsMain*/, std::int32_t& /*argFAltTab*/,
-                                    std::int32_t& /*argHwnd*/) {}
+    virtual void SwitchToThisWindow(bool& /*argWindowIsMain*/, std::int32_t& /*argFAltTab*/, std::int32_t& /*argHwnd*/)
+    {}
     virtual void ShowWindow(bool& /*argWindowIsMain*/, std::int32_t& /*argNCmdShow*/, std::int32_t& /*argHwnd*/) {}
     virtual void ExportError() {}
 };
@@ -84,10 +84,12 @@ public:
     EventPasser* operator->() const { return p_.get(); }
     friend bool operator==(const EventPasserRef& a, const EventPasserRef& b) { return a.p_ == b.p_; }
 
-    void Connect(EventPasserSink& sink) const {
+    void Connect(EventPasserSink& sink) const
+    {
         if (p_) p_->Connect(sink);
     }
-    void Disconnect(EventPasserSink& sink) const {
+    void Disconnect(EventPasserSink& sink) const
+    {
         if (p_) p_->Disconnect(sink);
     }
 

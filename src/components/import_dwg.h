@@ -24,10 +24,8 @@ public:
     virtual void FileImportFromDWG(std::string& argFilename, float& argUnitFactor, std::string& argAutoCADFileToOpen,
                                    bool& argImportChangeColors, bool& argExcludeDiametersFromABSImport,
                                    bool& argIncludeNSFromABSImport, bool& argExcludeFittingsFromABSImport,
-                                   float& argTagSizingFactor, bool& argTagReposition,
-                                   std::string& argProjectsDirectory,
-                                   std::vector<std::string>& argPipeLibraryDataDescrip,
-                                   std::string& argDeciChar) = 0;
+                                   float& argTagSizingFactor, bool& argTagReposition, std::string& argProjectsDirectory,
+                                   std::vector<std::string>& argPipeLibraryDataDescrip, std::string& argDeciChar) = 0;
 
     // Writes calculated sizes, flows and pressures into the open drawing; raises
     // ExportError when no drawing is open in the drawing program.

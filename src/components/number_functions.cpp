@@ -7,7 +7,8 @@
 
 namespace quella {
 
-NumberLocale NumberLocale::fromDecimalChar(char decimalChar, std::string currencySymbol) {
+NumberLocale NumberLocale::fromDecimalChar(char decimalChar, std::string currencySymbol)
+{
     NumberLocale l;
     l.decimal = decimalChar == ',' ? ',' : '.';
     l.grouping = l.decimal == ',' ? '.' : ',';
@@ -25,10 +26,12 @@ struct Cursor {
     std::size_t i = 0;
     bool atEnd() const { return i >= s.size(); }
     char peek() const { return atEnd() ? '\0' : s[i]; }
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (!atEnd() && isBlank(s[i])) ++i;
     }
-    bool take(const std::string& word) {
+    bool take(const std::string& word)
+    {
         if (word.empty() || s.compare(i, word.size(), word) != 0) return false;
         i += word.size();
         return true;
@@ -36,15 +39,20 @@ struct Cursor {
 };
 
 // &H and &O numbers: at most 32 bits, taken as a signed Long as the platform does.
-bool parsePrefixed(const std::string& body, int base, double& out) {
+bool parsePrefixed(const std::string& body, int base, double& out)
+{
     if (body.empty()) return false;
     std::uint64_t v = 0;
     for (char c : body) {
         int d;
-        if (isDigit(c)) d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
+        if (isDigit(c))
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
         if (d >= base) return false;
         v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
         if (v > 0xFFFFFFFFull) return false;
@@ -55,7 +63,8 @@ bool parsePrefixed(const std::string& body, int base, double& out) {
 
 }  // namespace
 
-bool CNumberFunctions::TryParse(const std::string& text, double& out) const {
+bool CNumberFunctions::TryParse(const std::string& text, double& out) const
+{
     std::size_t b = 0, e = text.size();
     while (b < e && isBlank(text[b])) ++b;
     while (e > b && isBlank(text[e - 1])) --e;
@@ -155,7 +164,8 @@ bool CNumberFunctions::TryParse(const std::string& text, double& out) const {
     return true;
 }
 
-double CNumberFunctions::SmartVal(const std::string& argString) const {
+double CNumberFunctions::SmartVal(const std::string& argString) const
+{
     double v = 0;
     return TryParse(argString, v) ? v : 0.0;
 }
@@ -163,7 +173,8 @@ double CNumberFunctions::SmartVal(const std::string& argString) const {
 namespace {
 
 // An operand as a number; nullopt when it cannot be taken as one.
-std::optional<double> asNumber(const NumberVariant& v, const CNumberFunctions& f) {
+std::optional<double> asNumber(const NumberVariant& v, const CNumberFunctions& f)
+{
     struct Visitor {
         const CNumberFunctions& f;
         std::optional<double> operator()(std::monostate) const { return 0.0; }
@@ -173,7 +184,8 @@ std::optional<double> asNumber(const NumberVariant& v, const CNumberFunctions& f
         std::optional<double> operator()(std::int32_t n) const { return n; }
         std::optional<double> operator()(float x) const { return x; }
         std::optional<double> operator()(double x) const { return x; }
-        std::optional<double> operator()(const std::string& s) const {
+        std::optional<double> operator()(const std::string& s) const
+        {
             double d = 0;
             if (f.TryParse(s, d)) return d;
             return std::nullopt;
@@ -184,7 +196,8 @@ std::optional<double> asNumber(const NumberVariant& v, const CNumberFunctions& f
 
 // The variant comparison "x = 0": Empty and numbers compare as numbers; a text is
 // never equal to a number, and Null is never equal to anything.
-bool equalsZero(const NumberVariant& v) {
+bool equalsZero(const NumberVariant& v)
+{
     if (std::holds_alternative<std::string>(v) || std::holds_alternative<VariantNull>(v)) return false;
     if (std::holds_alternative<std::monostate>(v)) return true;
     if (auto* b = std::get_if<bool>(&v)) return !*b;
@@ -197,7 +210,8 @@ bool equalsZero(const NumberVariant& v) {
 }  // namespace
 
 NumberVariant CNumberFunctions::AvoidDivideByZeroSoReturnZeroIfDZ(const NumberVariant& argNumerator,
-                                                                  const NumberVariant& argDenominator) const {
+                                                                  const NumberVariant& argDenominator) const
+{
     const NumberVariant zero = std::int16_t{0};
     if (equalsZero(argDenominator)) return zero;
     if (std::holds_alternative<VariantNull>(argNumerator) || std::holds_alternative<VariantNull>(argDenominator))
@@ -210,7 +224,8 @@ NumberVariant CNumberFunctions::AvoidDivideByZeroSoReturnZeroIfDZ(const NumberVa
     return q;
 }
 
-float CNumberFunctions::ArcTangentEx(float& argY, float& argX) {
+float CNumberFunctions::ArcTangentEx(float& argY, float& argX)
+{
     constexpr float tiny = 1e-09f;
     constexpr double pi = 3.141592654;  // this constant, not the full-precision one
     if (std::fabs(argX) < tiny) argX = argX > 0 ? tiny : -tiny;

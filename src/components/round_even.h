@@ -7,7 +7,8 @@
 
 namespace quella {
 
-inline double roundHalfEven(double v) {
+inline double roundHalfEven(double v)
+{
     const double f = std::floor(v);
     const double d = v - f;
     if (d < 0.5) return f;

@@ -36,7 +36,8 @@ void NodePositions::Build(const std::vector<int>& nodeOrder, int count)
     }
     offset_ = lo;
     byNumber_.assign(static_cast<std::size_t>(hi - lo) + 1, 0);
-    for (int i = count; i >= 1; --i) byNumber_[static_cast<std::size_t>(nodeOrder[static_cast<std::size_t>(i)] - lo)] = i;
+    for (int i = count; i >= 1; --i)
+        byNumber_[static_cast<std::size_t>(nodeOrder[static_cast<std::size_t>(i)] - lo)] = i;
 }
 
 void NodePositions::BuildIfChanged(const std::vector<int>& nodeOrder, int count)
@@ -47,7 +48,8 @@ void NodePositions::BuildIfChanged(const std::vector<int>& nodeOrder, int count)
         return;
     Build(nodeOrder, count);
     builtCount_ = count;
-    builtFor_.assign(nodeOrder.begin(), nodeOrder.begin() + static_cast<std::ptrdiff_t>(std::min(used, nodeOrder.size())));
+    builtFor_.assign(nodeOrder.begin(),
+                     nodeOrder.begin() + static_cast<std::ptrdiff_t>(std::min(used, nodeOrder.size())));
 }
 
 std::vector<int> ElementRecords(const SolverContext& c)
@@ -117,13 +119,15 @@ void BuildPipeMatrix(SolverContext& c)
             row[pm::Diameter] = r.Diameter;
             row[pm::EquivLength] = r.TotalEquivLength;
             row[pm::ElevationHead] = (end.begin ? r.BegElevation : r.EndElevation) * ElevationHeadPerFoot;
-            row[pm::NonSprinklerFlow] = firstOfGroup ? (end.begin ? r.BegNonSprinklerFlow : r.EndNonSprinklerFlow) : 0.0;
+            row[pm::NonSprinklerFlow] =
+                firstOfGroup ? (end.begin ? r.BegNonSprinklerFlow : r.EndNonSprinklerFlow) : 0.0;
             if (r.Material >= MaterialMeter && r.Material <= MaterialFirePump) {
                 row[pm::ElementType] = r.Material;
                 row[pm::Diameter] = 2.067;
                 row[pm::EquivLength] = 100;
                 for (int m = MaterialMeter; m <= MaterialFirePump; ++m)
-                    if (m < static_cast<int>(c.materialCValues.size())) c.materialCValues[static_cast<std::size_t>(m)] = 120;
+                    if (m < static_cast<int>(c.materialCValues.size()))
+                        c.materialCValues[static_cast<std::size_t>(m)] = 120;
             } else if (r.Material <= PipeLibraryMaterials) {
                 row[pm::ElementType] = r.Material;
             }
@@ -133,7 +137,8 @@ void BuildPipeMatrix(SolverContext& c)
     s.ElementCount = j - 1;
     s.Row(s.ElementCount + 1).fill(0.0);
     std::map<std::pair<double, double>, int> firstOf;
-    for (int e = 1; e <= s.ElementCount; ++e) firstOf.emplace(std::make_pair(s.Row(e)[pm::OwnNode], s.Row(e)[pm::OtherNode]), e);
+    for (int e = 1; e <= s.ElementCount; ++e)
+        firstOf.emplace(std::make_pair(s.Row(e)[pm::OwnNode], s.Row(e)[pm::OtherNode]), e);
     s.ElementRecordOf = ElementRecords(c);
     s.ElementTwins.assign(static_cast<std::size_t>(s.ElementCount) + 1, 0);
     for (int e = 1; e <= s.ElementCount; ++e) {
@@ -170,13 +175,15 @@ void BuildDeviceMatrix(SolverContext& c)
     SolverState& s = c.solver;
     const Project& p = c.project;
     const int count = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
-    if (static_cast<int>(s.DeviceMatrix.size()) <= count) s.DeviceMatrix.resize(static_cast<std::size_t>(count) + 1, {});
+    if (static_cast<int>(s.DeviceMatrix.size()) <= count)
+        s.DeviceMatrix.resize(static_cast<std::size_t>(count) + 1, {});
     for (int i = 1; i <= count; ++i) {
         const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(i)];
         auto& d = s.DeviceMatrix[static_cast<std::size_t>(i)];
         if (r.Material <= PipeLibraryMaterials) {
             d[0] = r.Length;
-            for (int f = 0; f < FittingKinds; ++f) d[static_cast<std::size_t>(f) + 1] = r.FittingCounts[static_cast<std::size_t>(f)];
+            for (int f = 0; f < FittingKinds; ++f)
+                d[static_cast<std::size_t>(f) + 1] = r.FittingCounts[static_cast<std::size_t>(f)];
             d[9] = r.NonStdFittingLength;
         } else if (r.Material <= MaterialNamedDevice) {
             d[0] = r.DeviceLoss;
@@ -225,7 +232,8 @@ void ReestimateNodeHeads(SolverContext& c)
     }
     float a = 0, b = 0, hmdElevation = 0;
     if (supply) {
-        if (inflow != 0) a = static_cast<float>(0.432900433 * node(inflow).Elevation + 0.01 * node(inflow).HeadPressure);
+        if (inflow != 0)
+            a = static_cast<float>(0.432900433 * node(inflow).Elevation + 0.01 * node(inflow).HeadPressure);
     } else {
         double highest = 0;
         bool any = false;
@@ -252,7 +260,8 @@ void ReestimateNodeHeads(SolverContext& c)
         float& E = estimate[static_cast<std::size_t>(j)];
         const float e = E;
         const NodeRecord& nj = node(j);
-        if (nj.NodeNumber == s.CurrentHMDNode && cd.DemandMode == -1) E = static_cast<float>(minHmd + 0.432900433 * hmdElevation);
+        if (nj.NodeNumber == s.CurrentHMDNode && cd.DemandMode == -1)
+            E = static_cast<float>(minHmd + 0.432900433 * hmdElevation);
         if (walk <= s.ElementCount && s.Row(walk)[pm::OwnNode] == nj.NodeNumber) {
             const bool isInflow = nj.NodeNumber == inflowNumber;
             if ((nj.HeadPressure == 0 || cd.UseResidualPressureEstimates != 1) && (!isInflow || !supply))
@@ -406,7 +415,9 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
     }
     for (AssemblyPlan::Element& x : a.elements) {
         if (x.diagSlot >= 0) x.trackDiag = offWrites[static_cast<std::size_t>(x.diagSlot)] != 0;
-        if (x.offSlot >= 0) x.trackOff = diagWrites[static_cast<std::size_t>(x.offSlot)] != 0 || offWrites[static_cast<std::size_t>(x.offSlot)] > 1;
+        if (x.offSlot >= 0)
+            x.trackOff = diagWrites[static_cast<std::size_t>(x.offSlot)] != 0 ||
+                         offWrites[static_cast<std::size_t>(x.offSlot)] > 1;
     }
     a.values.assign(a.slotColumns.size(), 0.0);
     a.stored.assign(a.slotColumns.size(), 0);
@@ -414,7 +425,8 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
 
 // One element row's share of the diagonal and the neighbour of its equation
 // row; its outlet slope comes back. False when the row has no outlet slope.
-inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored, double& slope)
+inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored,
+                          double& slope)
 {
     const double g = std::fabs(el[pm::Derivative]);
     // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:

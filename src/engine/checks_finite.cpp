@@ -21,8 +21,9 @@ namespace {
 
 bool Finite(double v) { return std::isfinite(v); }
 
-const char* const FiniteTail = " is not a number that can be calculated.  You must enter a finite value for "
-                               "calculations to proceed.";
+const char* const FiniteTail =
+    " is not a number that can be calculated.  You must enter a finite value for "
+    "calculations to proceed.";
 
 bool IsKFactorWord(const std::string& t) { return t.empty() || t == "Dflt" || t == "None" || t == "Inact"; }
 
@@ -89,28 +90,31 @@ int Engine::CheckFiniteInputs()
                                           {p.TotalEquivLength, "The total equivalent length"}})
             if (!Finite(value)) return rowError(what + pipe + FiniteTail);
         std::string bad = OutOfBounds(p.Length, LengthBounds, "The length" + pipe, dc);
-        if (bad.empty()) bad = OutOfBounds(p.NonStdFittingLength, LengthBounds, "The non-standard fitting length" + pipe, dc);
+        if (bad.empty())
+            bad = OutOfBounds(p.NonStdFittingLength, LengthBounds, "The non-standard fitting length" + pipe, dc);
         // A diameter not given is sized; a device's diameter is not used.
         if (bad.empty() && p.DiameterGiven != 0 && p.Material < MaterialMeter)
             bad = OutOfBounds(p.Diameter, DiameterBounds, "The diameter" + pipe, dc);
         if (!bad.empty()) return rowError(bad);
         // The pump curve gives the boost of a fire pump whose loss is not fixed.
-        if (p.Material == MaterialFirePump && p.MeterLoss == PumpCurveMarker && pj.CalculationData.PumpCoefficients[0] < 0)
+        if (p.Material == MaterialFirePump && p.MeterLoss == PumpCurveMarker &&
+            pj.CalculationData.PumpCoefficients[0] < 0)
             return rowError("The fire pump curve" + pipe + " gives a pressure boost of " +
                             DoubleToText(pj.CalculationData.PumpCoefficients[0], dc) +
                             " psi at no flow.  A pump curve must give a boost of 0 psi or more at no flow for "
                             "calculations to proceed.");
         for (int end = 0; end < 2; ++end) {
             const bool b = end == 0;
-            const std::string node = " of node " + Trim(b ? p.BegNode : p.EndNode) + " (pipe #" + std::to_string(i) + ")";
+            const std::string node =
+                " of node " + Trim(b ? p.BegNode : p.EndNode) + " (pipe #" + std::to_string(i) + ")";
             for (const auto& [value, what] :
                  {std::pair<float, const char*>{b ? p.BegElevation : p.EndElevation, "The elevation"},
                   {b ? p.BegSprinklerArea : p.EndSprinklerArea, "The sprinkler area"},
                   {b ? p.BegNonSprinklerFlow : p.EndNonSprinklerFlow, "The non-sprinkler flow"},
                   {b ? p.BegPressureEstimate : p.EndPressureEstimate, "The pressure estimate"}})
                 if (!Finite(value)) return rowError(what + node + FiniteTail);
-            if (const std::string bad = OutOfBounds(b ? p.BegElevation : p.EndElevation, ElevationBounds,
-                                                    "The elevation" + node, dc);
+            if (const std::string bad =
+                    OutOfBounds(b ? p.BegElevation : p.EndElevation, ElevationBounds, "The elevation" + node, dc);
                 !bad.empty())
                 return rowError(bad);
             const std::string k = BlankTrimmed(b ? p.BegKFactor : p.EndKFactor);
@@ -129,8 +133,7 @@ int Engine::CheckFiniteInputs()
 
     const SystemDataRecord& sd = pj.SystemData;
     if (!Finite(sd.DefaultKFactor)) return inputError(std::string("The default K-Factor") + FiniteTail);
-    if (const std::string bad = OutOfBounds(sd.DefaultKFactor, KFactorBounds, "The default K-Factor", dc);
-        !bad.empty())
+    if (const std::string bad = OutOfBounds(sd.DefaultKFactor, KFactorBounds, "The default K-Factor", dc); !bad.empty())
         return inputError(bad);
     for (int s = 0; s < 2; ++s)
         for (const auto& [value, what] :
@@ -153,7 +156,9 @@ int Engine::CheckFiniteInputs()
     }
 
     const CalculationRecord& cd = pj.CalculationData;
-    auto option = [&](double value, const std::string& what) { return Finite(value) ? 0 : inputError(what + FiniteTail); };
+    auto option = [&](double value, const std::string& what) {
+        return Finite(value) ? 0 : inputError(what + FiniteTail);
+    };
     if (option(cd.MinHMDPressure, "The minimum residual pressure at the HMD sprinkler node") ||
         option(cd.MinDesiredDensity, "The minimum desired density") ||
         (cd.MinDesiredDensity < 0 && inputError(NegativeMessage("minimum desired density"))) ||
@@ -184,8 +189,9 @@ int Engine::CheckFiniteInputs()
         const char* what;
         CalculationOption box;
     };
-    for (const Damping& d : {Damping{cd.InitialDampingFactor, "Initial Damping Factor", CalculationOption::InitialDampingFactor},
-                             Damping{cd.MinimumDampingFactor, "Minimum Damping Factor", CalculationOption::MinimumDampingFactor}})
+    for (const Damping& d :
+         {Damping{cd.InitialDampingFactor, "Initial Damping Factor", CalculationOption::InitialDampingFactor},
+          Damping{cd.MinimumDampingFactor, "Minimum Damping Factor", CalculationOption::MinimumDampingFactor}})
         if (d.value != 0 && (d.value < 1 || d.value > 100)) {
             inputError("The " + std::string(d.what) + " must be from 1 to 100.");
             links_.calculation.ShowTab(0);

@@ -76,9 +76,10 @@ int Engine::CheckCalculationOptions()
     // 4. The mode's pressure. A Demand run needs a pressure or a density to aim at.
     if (demand) {
         if (cd.MinHMDPressure <= 0 && cd.MinDesiredDensity <= 0)
-            return onTab("You must specify Minimum Residual Pressure At HMD Sprinkler Node to perform Demand Mode "
-                         "calculation.",
-                         0, O::MinHMDPressure);
+            return onTab(
+                "You must specify Minimum Residual Pressure At HMD Sprinkler Node to perform Demand Mode "
+                "calculation.",
+                0, O::MinHMDPressure);
     } else {
         if (firstInflow != 0 && !(cd.InflowResidualPressure[0] > 0))
             return onTab("You must specify positive Residual Pressure for Inflow Node " + DoubleToText(firstInflow) +
@@ -97,13 +98,16 @@ int Engine::CheckCalculationOptions()
         return onTab("You must choose an imbalance standard. Maximum Nodal Pressure or Average Nodal Pressure.", 0,
                      O::ImbalanceStandard);
     if (useMax && cd.MaxNodePressureImbalance <= 0)
-        return onTab("You should specify Maximum Nodal Pressure imbalance for the calculation.", 0, O::MaximumImbalance);
+        return onTab("You should specify Maximum Nodal Pressure imbalance for the calculation.", 0,
+                     O::MaximumImbalance);
     if (useAverage && cd.AverageNodePressureImbalance <= 0)
         return onTab("You should specify Average Nodal Pressure imbalance for the calculation.", 0,
                      O::AverageImbalance);
     // 6. Damping factors.
-    if (cd.InitialDampingFactor == 0) return onTab("You should specify Initial Damping Factor.", 0, O::InitialDampingFactor);
-    if (cd.MinimumDampingFactor == 0) return onTab("You should specify Minimum Damping Factor.", 0, O::MinimumDampingFactor);
+    if (cd.InitialDampingFactor == 0)
+        return onTab("You should specify Initial Damping Factor.", 0, O::InitialDampingFactor);
+    if (cd.MinimumDampingFactor == 0)
+        return onTab("You should specify Minimum Damping Factor.", 0, O::MinimumDampingFactor);
     if (cd.InitialDampingFactor < cd.MinimumDampingFactor)
         return onTab("The minimum damping factor must be either equal to or less than the initial damping factor.", 0,
                      O::MinimumDampingFactor);
@@ -113,10 +117,11 @@ int Engine::CheckCalculationOptions()
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         if (!complete(i) || c.DiameterGiven != 0 || c.Material >= MaterialMeter || c.Active != -1) continue;
         EngineMessage q;
-        q.text = "There are some pipe sections for which you did not specify diameters for them. You can either ask "
-                 "program to size those pipe sections by clicking the Yes button here or you can specify the "
-                 "diameters for those pipe sections in the Enter/Edit Pipe Data screen by clicking the No button "
-                 "here. Do you want program to size those pipe sections?";
+        q.text =
+            "There are some pipe sections for which you did not specify diameters for them. You can either ask "
+            "program to size those pipe sections by clicking the Yes button here or you can specify the "
+            "diameters for those pipe sections in the Enter/Edit Pipe Data screen by clicking the No button "
+            "here. Do you want program to size those pipe sections?";
         q.title = "Input Data";
         q.icon = MessageIcon::Question;
         q.buttons = EngineButtons::YesNo;
@@ -134,17 +139,19 @@ int Engine::CheckCalculationOptions()
     // copy only; the pipe rows get new ones after a successful run.
     if (state_.AutoSizeRequested == -1) {
         if (cd.MaxAllowableWaterVelocity <= 0 && cd.MaxAllowableFrictionLoss <= 0)
-            return onTab("There are some pipe sections for which you asked the program to size the diameters.  You "
-                         "should specify Maximum Allowable Water Velocity and/or Maximum Allowable Fricitonal Loss "
-                         "Per 100' of Pipe to get reasonable pipe sizes.",
-                         1, O::SizingLimits);
+            return onTab(
+                "There are some pipe sections for which you asked the program to size the diameters.  You "
+                "should specify Maximum Allowable Water Velocity and/or Maximum Allowable Fricitonal Loss "
+                "Per 100' of Pipe to get reasonable pipe sizes.",
+                1, O::SizingLimits);
         for (int i = 1; i <= rows; ++i)
             if (pj.CalcPipeRows[i].DiameterGiven == 0) pj.CalcPipeRows[i].Diameter = 0;
     }
 
     // 9. The inflow node has exactly one pipe section.
     const std::int16_t inflow = firstInflow;
-    if (inflow == 0) return onPipeData("There is no inflow node specified.", MessageIcon::Exclamation, EngineApplicationTitle);
+    if (inflow == 0)
+        return onPipeData("There is no inflow node specified.", MessageIcon::Exclamation, EngineApplicationTitle);
     int connected = 0;
     for (int i = 1; i <= rows; ++i) {
         if (!complete(i)) continue;

@@ -73,7 +73,8 @@ void Engine::CheckAndPreparePipeData()
         const double b = TextToDouble(c.BegNode), e = TextToDouble(c.EndNode);
         FailPipeCheck("PIPE SEGMENT " + ShownNode(b) + " - " + ShownNode(RoundHalfEven(e)) + " (PIPE " +
                       std::to_string(i) + ") MUST HAVE A NON-ZERO LENGTH.");
-        if (b == 0 && e == 0) Say("No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).");
+        if (b == 0 && e == 0)
+            Say("No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).");
         links_.pipeData.FocusPipe(i);
         return;
     }
@@ -174,8 +175,7 @@ void Engine::CheckAndPreparePipeData()
             state_.AutoSizeRequested = -1;
     for (int i = 1; i <= RowLimit(pj); ++i) {
         const CalcPipeRow& c = pj.CalcPipeRows[i];
-        if (!Trim(c.BegNode).empty() && !Trim(c.EndNode).empty() && c.DiameterGiven == 0 &&
-            IsPipeMaterial(c.Material))
+        if (!Trim(c.BegNode).empty() && !Trim(c.EndNode).empty() && c.DiameterGiven == 0 && IsPipeMaterial(c.Material))
             state_.AutoSizeRequested = -1;
     }
     // C7: the smallest sizing diameter must exist in each material.
@@ -262,8 +262,11 @@ void Engine::CheckAndPreparePipeData()
     }
     if (!sprinklerSeen && cd.DemandMode == -1) {
         const std::string w = hose ? "hose" : "sprinkler";
-        Say("WARNING: No " + w + " flow entered and running in Demand mode.  When running in Demand mode it is "
-            "recommended that at least one " + w + " be included by entering a nonzero value in the K-Factor "
+        Say("WARNING: No " + w +
+            " flow entered and running in Demand mode.  When running in Demand mode it is "
+            "recommended that at least one " +
+            w +
+            " be included by entering a nonzero value in the K-Factor "
             "column.  Alternatively, calculations may be run in Supply mode.  Otherwise, calculations may not "
             "complete.");
     }

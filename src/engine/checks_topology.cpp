@@ -112,9 +112,10 @@ void Engine::CheckNetworkTopology()
     for (int i = 1; i <= rows; ++i) {
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         if (c.BegNode.empty() != c.EndNode.empty()) {
-            fail("All pipes must have a beginning and end node entered.  You need to enter a beginning or ending "
-                 "node for pipe " +
-                 std::to_string(i) + ".");
+            fail(
+                "All pipes must have a beginning and end node entered.  You need to enter a beginning or ending "
+                "node for pipe " +
+                std::to_string(i) + ".");
             links_.pipeData.SetFocus();
             return;
         }
@@ -128,8 +129,14 @@ void Engine::CheckNetworkTopology()
     for (int i = 1; i <= rows; ++i) {
         if (!complete(i)) continue;
         const CalcPipeRow& c = pj.CalcPipeRows[i];
-        if (c.BegIsInflow == 1) { inflow = begOf(i); break; }
-        if (c.EndIsInflow == 1) { inflow = endOf(i); break; }
+        if (c.BegIsInflow == 1) {
+            inflow = begOf(i);
+            break;
+        }
+        if (c.EndIsInflow == 1) {
+            inflow = endOf(i);
+            break;
+        }
     }
     std::map<std::int16_t, std::vector<std::int16_t>> around;
     for (int i = 1; i <= rows; ++i) {
@@ -173,8 +180,9 @@ void Engine::CheckNetworkTopology()
     bool sortHint = false;
     for (int g = 1; g <= counted; ++g) {
         if (activeBlank(g) && activeBlank(g + 1) && g <= completeRows) {
-            fail("Blank rows found in pipe data which is not allowed; you need to fill in data or press the Sort "
-                 "Pipe button before calculations will proceed.");
+            fail(
+                "Blank rows found in pipe data which is not allowed; you need to fill in data or press the Sort "
+                "Pipe button before calculations will proceed.");
             links_.pipeData.SetFocus();
             return;
         }

@@ -64,7 +64,8 @@ void ComputeDensityTargetPressure(SolverContext& c)
         if (kHmd != 0) s.RequiredHMDPressure *= std::sqrt(aMin / aMax) * std::sqrt(kMin / kHmd);
         s.PressureRaiseCount += 1;
     }
-    if (static_cast<float>(s.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) s.settings.HMDTargetPressure = s.RequiredHMDPressure;
+    if (static_cast<float>(s.RequiredHMDPressure) > p.CalculationData.MinHMDPressure)
+        s.settings.HMDTargetPressure = s.RequiredHMDPressure;
 }
 
 void RaiseTargetForDesignDensity(SolverContext& c)

@@ -48,7 +48,9 @@ std::vector<DeviceDropFault> DeviceDropsOffTheirLoss(const Project& project)
 {
     std::unordered_map<int, double> pressure;
     const int nodes = std::min<int>(project.NodeCount, static_cast<int>(project.NodeTable.size()) - 1);
-    for (int i = nodes; i >= 1; --i) pressure[project.NodeTable[static_cast<std::size_t>(i)].NodeNumber] = project.NodeTable[static_cast<std::size_t>(i)].Pressure;
+    for (int i = nodes; i >= 1; --i)
+        pressure[project.NodeTable[static_cast<std::size_t>(i)].NodeNumber] =
+            project.NodeTable[static_cast<std::size_t>(i)].Pressure;
     auto pressureOf = [&](int node) {
         auto it = pressure.find(node);
         return it == pressure.end() ? 0.0 : it->second;

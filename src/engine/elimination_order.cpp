@@ -62,7 +62,8 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
     // The symmetric graph of the unknowns that are ordered freely.
     std::vector<std::vector<int>> graph(static_cast<std::size_t>(ordered));
     for (int r = 0; r < ordered; ++r)
-        for (std::int32_t e = rowStart_[static_cast<std::size_t>(r)]; e < rowStart_[static_cast<std::size_t>(r) + 1]; ++e) {
+        for (std::int32_t e = rowStart_[static_cast<std::size_t>(r)]; e < rowStart_[static_cast<std::size_t>(r) + 1];
+             ++e) {
             const int c = columns_[static_cast<std::size_t>(e)];
             if (c == r || c >= ordered) continue;
             graph[static_cast<std::size_t>(r)].push_back(c);
@@ -76,7 +77,8 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
     // Neighbours above each position in the new order, of the pattern made symmetric.
     std::vector<std::vector<int>> above(static_cast<std::size_t>(n_));
     for (int r = 0; r < n_; ++r)
-        for (std::int32_t e = rowStart_[static_cast<std::size_t>(r)]; e < rowStart_[static_cast<std::size_t>(r) + 1]; ++e) {
+        for (std::int32_t e = rowStart_[static_cast<std::size_t>(r)]; e < rowStart_[static_cast<std::size_t>(r) + 1];
+             ++e) {
             const int c = columns_[static_cast<std::size_t>(e)];
             const int a = newOf_[static_cast<std::size_t>(r)], b = newOf_[static_cast<std::size_t>(c)];
             if (a == b) continue;
@@ -99,7 +101,8 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
                 row.push_back(j);
             }
         for (const int child : children[static_cast<std::size_t>(k)])
-            for (std::int32_t e = upperStart_[static_cast<std::size_t>(child)]; e < upperStart_[static_cast<std::size_t>(child) + 1]; ++e) {
+            for (std::int32_t e = upperStart_[static_cast<std::size_t>(child)];
+                 e < upperStart_[static_cast<std::size_t>(child) + 1]; ++e) {
                 const int j = upper_[static_cast<std::size_t>(e)];
                 if (mark[static_cast<std::size_t>(j)] != k) {
                     mark[static_cast<std::size_t>(j)] = k;
@@ -116,11 +119,14 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
     std::vector<std::int32_t> count(static_cast<std::size_t>(n_) + 1, 0);
     for (const int j : upper_) ++count[static_cast<std::size_t>(j) + 1];
     lowerStart_.assign(static_cast<std::size_t>(n_) + 1, 0);
-    for (int i = 0; i < n_; ++i) lowerStart_[static_cast<std::size_t>(i) + 1] = lowerStart_[static_cast<std::size_t>(i)] + count[static_cast<std::size_t>(i) + 1];
+    for (int i = 0; i < n_; ++i)
+        lowerStart_[static_cast<std::size_t>(i) + 1] =
+            lowerStart_[static_cast<std::size_t>(i)] + count[static_cast<std::size_t>(i) + 1];
     lower_.assign(upper_.size(), 0);
     std::vector<std::int32_t> fill(lowerStart_.begin(), lowerStart_.end() - 1);
     for (int k = 0; k < n_; ++k)
-        for (std::int32_t e = upperStart_[static_cast<std::size_t>(k)]; e < upperStart_[static_cast<std::size_t>(k) + 1]; ++e)
+        for (std::int32_t e = upperStart_[static_cast<std::size_t>(k)];
+             e < upperStart_[static_cast<std::size_t>(k) + 1]; ++e)
             lower_[static_cast<std::size_t>(fill[static_cast<std::size_t>(upper_[static_cast<std::size_t>(e)])]++)] = k;
 
     // Each row's depth below the rows it waits for; rows of one depth in their
@@ -132,17 +138,24 @@ void EliminationPlan::Build(int n, std::vector<std::int32_t> rowStart, std::vect
         for (const int d : depth) ++at[static_cast<std::size_t>(d) + 1];
         for (int d = 0; d <= deepest; ++d) at[static_cast<std::size_t>(d) + 1] += at[static_cast<std::size_t>(d)];
         out.assign(static_cast<std::size_t>(n_), 0);
-        for (int k = 0; k < n_; ++k) out[static_cast<std::size_t>(at[static_cast<std::size_t>(depth[static_cast<std::size_t>(k)])]++)] = k;
+        for (int k = 0; k < n_; ++k)
+            out[static_cast<std::size_t>(at[static_cast<std::size_t>(depth[static_cast<std::size_t>(k)])]++)] = k;
     };
     std::vector<int> depth(static_cast<std::size_t>(n_), 0);
     for (int k = 0; k < n_; ++k)
-        for (std::int32_t l = lowerStart_[static_cast<std::size_t>(k)]; l < lowerStart_[static_cast<std::size_t>(k) + 1]; ++l)
-            depth[static_cast<std::size_t>(k)] = std::max(depth[static_cast<std::size_t>(k)], depth[static_cast<std::size_t>(lower_[static_cast<std::size_t>(l)])] + 1);
+        for (std::int32_t l = lowerStart_[static_cast<std::size_t>(k)];
+             l < lowerStart_[static_cast<std::size_t>(k) + 1]; ++l)
+            depth[static_cast<std::size_t>(k)] =
+                std::max(depth[static_cast<std::size_t>(k)],
+                         depth[static_cast<std::size_t>(lower_[static_cast<std::size_t>(l)])] + 1);
     schedule(depth, forwardSchedule_);
     depth.assign(static_cast<std::size_t>(n_), 0);
     for (int k = n_ - 1; k >= 0; --k)
-        for (std::int32_t u = upperStart_[static_cast<std::size_t>(k)]; u < upperStart_[static_cast<std::size_t>(k) + 1]; ++u)
-            depth[static_cast<std::size_t>(k)] = std::max(depth[static_cast<std::size_t>(k)], depth[static_cast<std::size_t>(upper_[static_cast<std::size_t>(u)])] + 1);
+        for (std::int32_t u = upperStart_[static_cast<std::size_t>(k)];
+             u < upperStart_[static_cast<std::size_t>(k) + 1]; ++u)
+            depth[static_cast<std::size_t>(k)] =
+                std::max(depth[static_cast<std::size_t>(k)],
+                         depth[static_cast<std::size_t>(upper_[static_cast<std::size_t>(u)])] + 1);
     schedule(depth, backwardSchedule_);
 }
 

@@ -8,10 +8,12 @@
 namespace quella {
 
 Engine::Engine(Project& project, ProgramState& state, EngineLinks links, std::filesystem::path programFolder)
-    : project_(project), state_(state), links_(links), programFolder_(std::move(programFolder)),
+    : project_(project),
+      state_(state),
+      links_(links),
+      programFolder_(std::move(programFolder)),
       solve_([](SolverContext& c, const std::function<int()>& autoSize) { SolveNetwork(c, autoSize); })
-{
-}
+{}
 
 void Engine::Say(const std::string& text, MessageIcon icon, const std::string& title)
 {

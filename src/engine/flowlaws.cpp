@@ -1,7 +1,7 @@
 #include "engine/flowlaws.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -56,7 +56,8 @@ ElementFlowPass::ElementFlowPass(SolverContext& c) : s_(c.solver)
     s_.FlowComputed.assign(rows, 0);
     s_.Row(s_.ElementCount);  // every row the pass visits exists
     // Sized once for the pass.
-    if (s_.ConductancePowers.size() < rows) s_.ConductancePowers.resize(rows, {std::numeric_limits<double>::quiet_NaN(), 0.0});
+    if (s_.ConductancePowers.size() < rows)
+        s_.ConductancePowers.resize(rows, {std::numeric_limits<double>::quiet_NaN(), 0.0});
 }
 
 void ElementFlowPass::Element(int e)
@@ -72,24 +73,28 @@ void ElementFlowPass::Element(int e)
     // Supply mode the second and third inflow nodes are sources like the
     // first; otherwise no flow is computed toward them.
     const bool higher = row[pm::OwnHead] > row[pm::OtherHead];
-    const bool flows = supply ? !(higher && (other == inflow[0] || towardSecond))
-                              : (!higher || other != inflow[0]) && !towardSecond;
+    const bool flows =
+        supply ? !(higher && (other == inflow[0] || towardSecond)) : (!higher || other != inflow[0]) && !towardSecond;
     if (!flows) {
         computed[static_cast<std::size_t>(e)] = 0;
         row[pm::Flow] = 0;
         row[pm::Derivative] = 0;
         return;
     }
-    const double g = e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
+    const double g =
+        e < static_cast<int>(s.PipeConductances.size()) ? s.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
     const double dP = row[pm::OwnHead] - row[pm::OtherHead];
     ElementFlow f;
     // The row of the pipe's other end has the same law with the head
     // difference reversed: its flow is this one turned round.
     const int twin = e < static_cast<int>(s.ElementTwins.size()) ? s.ElementTwins[static_cast<std::size_t>(e)] : 0;
     const bool twinDone = twin >= 1 && twin < e && computed[static_cast<std::size_t>(twin)] &&
-                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other && s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
+                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnNode] == other &&
+                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherNode] == row[pm::OwnNode] &&
                           s.PipeConductances[static_cast<std::size_t>(twin)] == g && dP != 0 &&
-                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] - s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] == -dP;
+                          s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OwnHead] -
+                                  s.PipeMatrix[static_cast<std::size_t>(twin)][pm::OtherHead] ==
+                              -dP;
     if (twinDone) {
         f.flow = -s.PipeMatrix[static_cast<std::size_t>(twin)][pm::Flow];
         f.derivative = s.PipeMatrix[static_cast<std::size_t>(twin)][pm::Derivative];

@@ -216,7 +216,11 @@ class QuietProgressWindow final : public ProgressWindowLink {
 public:
     bool IsOpen() const override { return open_; }
     void Show() override { open_ = true; }
-    void Close() override { open_ = false; title_ = "Converting..."; }
+    void Close() override
+    {
+        open_ = false;
+        title_ = "Converting...";
+    }
     std::string Title() const override { return title_; }
     void SetTitle(const std::string& t) override { title_ = t; }
     void SetStatus(const std::string&) override {}

@@ -45,8 +45,14 @@ void Engine::TracePumpSuctionPath()
     for (int i = 1; i <= rows; ++i) {
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         if (Trim(c.BegNode).empty() && Trim(c.EndNode).empty()) continue;  // an inactive row
-        if (c.BegIsInflow == 1) { inflowText = Trim(c.BegNode); break; }
-        if (c.EndIsInflow == 1) { inflowText = Trim(c.EndNode); break; }
+        if (c.BegIsInflow == 1) {
+            inflowText = Trim(c.BegNode);
+            break;
+        }
+        if (c.EndIsInflow == 1) {
+            inflowText = Trim(c.EndNode);
+            break;
+        }
     }
     int inflow = 0;
     for (int p = 1; p <= limit && inflow == 0 && !inflowText.empty(); ++p) {
@@ -139,7 +145,8 @@ void Engine::TracePumpSuctionPath()
     for (int p = 1; p <= limit && last < MaxPipes; ++p) {
         const CalcPipeRecord& r = pj.CalcPipes[p];
         if (BothBlank(r)) break;
-        if (isDischarge(NodeValue(BlankTrimmed(r.BegNode))) || isDischarge(NodeValue(BlankTrimmed(r.EndNode)))) continue;
+        if (isDischarge(NodeValue(BlankTrimmed(r.BegNode))) || isDischarge(NodeValue(BlankTrimmed(r.EndNode))))
+            continue;
         const auto listed = std::find(list.begin() + 1, list.begin() + std::min(last + 1, MaxPipes) + 1, p);
         if (listed != list.begin() + std::min(last + 1, MaxPipes) + 1) continue;
         list[++last] = static_cast<std::int16_t>(p);

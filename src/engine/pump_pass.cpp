@@ -23,7 +23,9 @@ constexpr double SmallestSettledBoost = 0.00001;
 void BalancePumpEnds(Project& pj, const EngineTables& t)
 {
     const int pipes = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
-    auto number = [](const std::vector<std::int16_t>& v, int k) { return k < int(v.size()) ? int(v[std::size_t(k)]) : 0; };
+    auto number = [](const std::vector<std::int16_t>& v, int k) {
+        return k < int(v.size()) ? int(v[std::size_t(k)]) : 0;
+    };
     const int nodes = std::min<int>(pj.NodeCount, static_cast<int>(pj.NodeTable.size()) - 1);
     for (int end = 1; end <= 2; ++end) {
         const int node = t.PumpNodePair[std::size_t(end)];
@@ -33,8 +35,10 @@ void BalancePumpEnds(Project& pj, const EngineTables& t)
             if (n.NodeNumber != node) continue;
             double balance = n.SprinklerFlow + n.NonSprinklerFlow;
             for (int k = 1; k <= pipes; ++k) {
-                if (number(t.CalcPipeBegNumbers, k) == node) balance += pj.CalcPipes[std::size_t(k)].FlowRate;
-                else if (number(t.CalcPipeEndNumbers, k) == node) balance -= pj.CalcPipes[std::size_t(k)].FlowRate;
+                if (number(t.CalcPipeBegNumbers, k) == node)
+                    balance += pj.CalcPipes[std::size_t(k)].FlowRate;
+                else if (number(t.CalcPipeEndNumbers, k) == node)
+                    balance -= pj.CalcPipes[std::size_t(k)].FlowRate;
             }
             n.FlowImbalance = balance;
             break;
@@ -110,12 +114,12 @@ PumpPassOutcome Engine::StoreResultsAndRunPumpPass()
         const double q = inflow.value_or(0.0);
         // Settled when the flow into the pump is the one the solve's boost was
         // taken at (a solve that added no boost of its own: the last boost's).
-        const bool boostAtThisFlow =
-            solver_.PumpBoostApplied != -1 || std::fabs(solver_.Mends.PumpBoostFlow - q) < 0.1;
+        const bool boostAtThisFlow = solver_.PumpBoostApplied != -1 || std::fabs(solver_.Mends.PumpBoostFlow - q) < 0.1;
         if (inflow && state_.PumpCurveActive == -1 && std::fabs(lastPumpInflow_ - q) < 0.1 && boostAtThisFlow) {
             // The boost the solve added to the inflow pressure is the one the
             // records take off again, so the inflow node keeps the pressure given.
-            boost = solver_.PumpBoostApplied == -1 ? double(solver_.PumpBoost) : PumpCurvePressure(cd.PumpCoefficients, q);
+            boost =
+                solver_.PumpBoostApplied == -1 ? double(solver_.PumpBoost) : PumpCurvePressure(cd.PumpCoefficients, q);
             if (boost < 0) boost = SmallestSettledBoost;
         } else if (q == 0) {
             boost = 0;

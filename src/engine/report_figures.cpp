@@ -34,7 +34,8 @@ bool AutosizingActive(const Project& p)
     }
     for (int i = 1; i <= MaxPipes && i < static_cast<int>(p.CalcPipeRows.size()); ++i) {
         const CalcPipeRow& r = p.CalcPipeRows[i];
-        if (!Trim(r.BegNode).empty() && !Trim(r.EndNode).empty() && r.DiameterGiven == 0 && r.Material < MaterialMeter) return true;
+        if (!Trim(r.BegNode).empty() && !Trim(r.EndNode).empty() && r.DiameterGiven == 0 && r.Material < MaterialMeter)
+            return true;
     }
     return false;
 }

@@ -53,7 +53,9 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
     EnsureCalcPipeNumbers();
     const auto& begNumbers = tables_.CalcPipeBegNumbers;
     const auto& endNumbers = tables_.CalcPipeEndNumbers;
-    auto numberAt = [&](const std::vector<std::int16_t>& v, int q) { return q < int(v.size()) ? int(v[std::size_t(q)]) : 0; };
+    auto numberAt = [&](const std::vector<std::int16_t>& v, int q) {
+        return q < int(v.size()) ? int(v[std::size_t(q)]) : 0;
+    };
     const int nodes = std::min<int>(pj.NodeCount, int(pj.NodeTable.size()) - 1);
     std::unordered_map<int, int> nodeIndex;
     for (int k = nodes; k >= 1; --k) nodeIndex[pj.NodeTable[k].NodeNumber] = k;

@@ -6,10 +6,10 @@
 #include <limits>
 #include <map>
 #include <span>
-#include <unordered_map>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -327,7 +327,8 @@ void Engine::RunPass()
     }
 
     if (state_.UnitSystem != 0)
-        links_.calculation.SetResultsGridRows(static_cast<std::int16_t>(pj.CalculationData.UniquePipeSectionCount * 4 + 1));
+        links_.calculation.SetResultsGridRows(
+            static_cast<std::int16_t>(pj.CalculationData.UniquePipeSectionCount * 4 + 1));
     if (state_.PumpCurveActive == -1) {
         finishingDeferred_ = true;
         return;
@@ -392,7 +393,9 @@ std::string Engine::SolvedResultFault() const
         return "The calculated pressure at the most demanding node " + std::to_string(cd.HMDNode) + " is " +
                pressure(cd.HMDResidualPressure) + ", a pressure that was not given." + Advice;
     const int nodes = std::min<int>(project_.NodeCount, static_cast<int>(project_.NodeTable.size()) - 1);
-    auto shown = [&](int node) { return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node); };
+    auto shown = [&](int node) {
+        return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node);
+    };
     // An open head the supply cannot lift water to does not flow: the answer
     // would leave it dry, in Demand as in Supply (a head on a pump's suction
     // side can stand below zero while the one the run was held to is met).
@@ -432,7 +435,8 @@ std::string Engine::SolvedResultFault() const
         default: device = project_.CpldName.empty() ? std::string("device") : project_.CpldName; break;
         }
         return "The calculated pressure drop across the " + device + " between nodes " + shown(f.begNode) + " and " +
-               shown(f.endNode) + " is " + pressure(f.drop) + ", not its given loss of " + pressure(f.loss) + "." + Advice;
+               shown(f.endNode) + " is " + pressure(f.drop) + ", not its given loss of " + pressure(f.loss) + "." +
+               Advice;
     }
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
         return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
@@ -528,8 +532,7 @@ bool Engine::BuildAndCheckTables()
 {
     const BuildOutcome outcome = BuildNodeAndPipeTables();
     switch (outcome) {
-    case BuildOutcome::Built:
-        break;
+    case BuildOutcome::Built: break;
     case BuildOutcome::BlankRowsBetweenPipes:
         Say("No blank rows permitted for a calculation.  Please sort pipes or delete blank pipe(s).");
         state_.CalculationError = 1;
@@ -546,9 +549,7 @@ bool Engine::BuildAndCheckTables()
         links_.pipeData.FocusPipe(i);
         return false;
     }
-    case BuildOutcome::NoSprinklerArea:
-        state_.CalculationError = 1;
-        return false;
+    case BuildOutcome::NoSprinklerArea: state_.CalculationError = 1; return false;
     }
     BuildDevicePairList();
     if (state_.CalculationError == 1) return false;
@@ -594,7 +595,8 @@ bool Engine::RunSolve()
         // tried once more from the same start with the steadier rules of a second
         // attempt. The solve writes the project and, of the program state, only
         // its error flag.
-        const bool density = project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
+        const bool density =
+            project_.CalculationData.DemandMode == -1 && project_.SystemData.MinimumDesiredDensity != 0;
         if (state_.AutoSizeRequested == -1 || density) {
             const Project project = project_;
             const std::int16_t error = state_.CalculationError;

@@ -155,7 +155,8 @@ private:
             if (j < n) next = ListAt(m, j + 1);
         } else {
             for (int k = 1; k <= n; ++k)
-                if (static_cast<float>(ListAt(m, k)) > static_cast<float>(current) && (next == 0 || ListAt(m, k) < next))
+                if (static_cast<float>(ListAt(m, k)) > static_cast<float>(current) &&
+                    (next == 0 || ListAt(m, k) < next))
                     next = ListAt(m, k);
         }
         // A one-size-up step never makes a pipe smaller.
@@ -166,13 +167,17 @@ private:
     {
         double total = r.Length + r.NonStdFittingLength;
         if (const EngineLibraryDiameter* e = Entry(m, size))
-            for (int f = 0; f < FittingKinds; ++f) total += double(r.FittingCounts[f]) * double(e->FittingEquivLength[f]);
+            for (int f = 0; f < FittingKinds; ++f)
+                total += double(r.FittingCounts[f]) * double(e->FittingEquivLength[f]);
         return total;
     }
 
     // The limit test at the pipe's solved flow: velocity in the test diameter,
     // and the Hazen-Williams friction loss per 100 ft of equivalent length.
-    bool OverLimit(const CalcPipeRecord& r, int m) const { return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate)); }
+    bool OverLimit(const CalcPipeRecord& r, int m) const
+    {
+        return OverLimitAt(m, r.NominalDiameter, std::fabs(r.FlowRate));
+    }
 
     // The limit test on the solved figures the report prints: the velocity in
     // the inside diameter and the head loss over the total length.
@@ -505,8 +510,7 @@ void Engine::AlignChainDiameters()
     // walks against a fault elsewhere.
     const long maxRestarts = 16L * n + 16;
     auto larger = [](double next, double cur) { return AsSingle(next) > AsSingle(cur); };
-    for (long r = 0; r < maxRestarts && walk(InflowNodeNumber, larger); ++r) {
-    }
+    for (long r = 0; r < maxRestarts && walk(InflowNodeNumber, larger); ++r) {}
 
     std::vector<int> deadEnds;
     for (int p = 1; p <= n; ++p) {
@@ -517,8 +521,7 @@ void Engine::AlignChainDiameters()
     }
     auto smaller = [](double next, double cur) { return AsSingle(next) < AsSingle(cur); };
     for (int node : deadEnds)
-        for (long r = 0; r < maxRestarts && walk(node, smaller); ++r) {
-        }
+        for (long r = 0; r < maxRestarts && walk(node, smaller); ++r) {}
 }
 
 }  // namespace quella

@@ -70,10 +70,14 @@ struct Device {
 class NetworkSolver {
 public:
     NetworkSolver(SolverContext& c, const std::function<int()>& autoSize)
-        : c_(c), s_(c.solver), set_(c.solver.settings), p_(c.project), st_(c.state), m_(c.solver.Mends),
+        : c_(c),
+          s_(c.solver),
+          set_(c.solver.settings),
+          p_(c.project),
+          st_(c.state),
+          m_(c.solver.Mends),
           autoSize_(autoSize)
-    {
-    }
+    {}
 
     void Run();
 
@@ -95,7 +99,9 @@ private:
     bool Live() const { return c_.host.ShowIterationsLive(); }
     void LiveSubTitle()
     {
-        if (Live()) c_.host.ShowLiveSubTitle(set_.SolveMode == SupplyMode ? std::string("-") : std::to_string(s_.CurrentHMDNode));
+        if (Live())
+            c_.host.ShowLiveSubTitle(set_.SolveMode == SupplyMode ? std::string("-")
+                                                                  : std::to_string(s_.CurrentHMDNode));
     }
     void LiveLimit()
     {
@@ -207,10 +213,10 @@ private:
     int switchCount_ = 0;
     int bisectCount_ = 0;
     float trialAnchor_ = 0, trialBefore_ = 0, trialLast_ = 0, trialStep_ = 0;
-    int lockCheckNode_ = 0;  // the HMD node remembered at the last lock check
+    int lockCheckNode_ = 0;                 // the HMD node remembered at the last lock check
     double previousLargestCorrection_ = 0;  // psi
-    double estimatedInflow_ = 0;  // gpm
-    double sumKRoot7_ = 0;  // gpm: K x sqrt(7) summed over the sprinklers
+    double estimatedInflow_ = 0;            // gpm
+    double sumKRoot7_ = 0;                  // gpm: K x sqrt(7) summed over the sprinklers
 };
 
 void NetworkSolver::KeepSolvedHeads()
@@ -232,7 +238,9 @@ bool NetworkSolver::HeadsMovedSinceSolve() const
     // Lifting a sprinkler by up to 0.01 psi to the target counts as meeting it.
     if (static_cast<int>(m_.SolvedHeads.size()) != s_.ElementCount + 1) return true;
     for (int e = 1; e <= s_.ElementCount; ++e)
-        if (std::fabs(m_.SolvedHeads[static_cast<std::size_t>(e)] - s_.PipeMatrix[static_cast<std::size_t>(e)][pm::OwnHead]) > 0.02) return true;
+        if (std::fabs(m_.SolvedHeads[static_cast<std::size_t>(e)] -
+                      s_.PipeMatrix[static_cast<std::size_t>(e)][pm::OwnHead]) > 0.02)
+            return true;
     return false;
 }
 
@@ -360,10 +368,8 @@ bool NetworkSolver::Solve()
 {
     switch (SolvePressureCorrections(c_)) {
     case LinearSolveOutcome::Solved:
-    case LinearSolveOutcome::Failed:
-        return true;
-    case LinearSolveOutcome::Restart:
-        break;
+    case LinearSolveOutcome::Failed: return true;
+    case LinearSolveOutcome::Restart: break;
     }
     // A zero pivot early in the solve: the whole solution once more from its
     // start; the interrupted solve then stops quietly.
@@ -501,13 +507,15 @@ Step NetworkSolver::RoundEntry()
             StoreNodeAndPipeResults(c_);
             if (confirming) {
                 const bool undone = s_.NotConverged == 1 || s_.LargestCorrection > set_.ConvergenceTolerance;
-                m_.LiftOnlyConfirmations = undone && s_.LargestCorrection <= HoldMargin ? m_.LiftOnlyConfirmations + 1 : 0;
+                m_.LiftOnlyConfirmations =
+                    undone && s_.LargestCorrection <= HoldMargin ? m_.LiftOnlyConfirmations + 1 : 0;
                 // However many heads the hold lifted at once: when the run
                 // after the last such confirmation converged back to the
                 // heads that confirmation started from, and this one measures
                 // what that one did, the confirmation found only the lift, and
                 // the rounds would repeat for ever.
-                const bool cycled = undone && s_.LargestCorrection == m_.ConfirmedLargest && SameHeads(m_.ConfirmedHeads, m_.SolvedHeads);
+                const bool cycled = undone && s_.LargestCorrection == m_.ConfirmedLargest &&
+                                    SameHeads(m_.ConfirmedHeads, m_.SolvedHeads);
                 if (undone) {
                     m_.ConfirmedHeads = m_.SolvedHeads;
                     m_.ConfirmedLargest = s_.LargestCorrection;
@@ -644,7 +652,8 @@ Step NetworkSolver::DeviceStep()
     const std::vector<Device> devices = Devices();
     std::unordered_map<int, double> pressure;
     for (int i = 1; i <= p_.NodeCount; ++i)
-        pressure.emplace(p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber, p_.NodeTable[static_cast<std::size_t>(i)].Pressure);
+        pressure.emplace(p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber,
+                         p_.NodeTable[static_cast<std::size_t>(i)].Pressure);
     auto pressureOf = [&](int node) {
         auto it = pressure.find(node);
         return it == pressure.end() ? 0.0 : it->second;
@@ -723,7 +732,8 @@ Step NetworkSolver::Tracking()
         s_.ConvergedStageCount += 1;
         const std::string& w = s_.ImbalanceCriterionWord;
         s_.StageText = "finished meeting " + w + "imbalance criteria";
-        if (s_.ConvergedStageCount % 100 == 0) s_.StageText += ", " + std::to_string(s_.ConvergedStageCount) + "+ iterations";
+        if (s_.ConvergedStageCount % 100 == 0)
+            s_.StageText += ", " + std::to_string(s_.ConvergedStageCount) + "+ iterations";
         c_.host.ShowStageText(s_.StageText);
         LiveSubTitle();
 
@@ -772,7 +782,9 @@ Step NetworkSolver::Tracking()
         for (int e = 1; e <= s_.ElementCount; ++e) {
             ElementRow& row = s_.Row(e);
             if (row[pm::OwnNode] != s_.CurrentHMDNode) continue;
-            const double g = e < static_cast<int>(s_.PipeConductances.size()) ? s_.PipeConductances[static_cast<std::size_t>(e)] : 0.0;
+            const double g = e < static_cast<int>(s_.PipeConductances.size())
+                                 ? s_.PipeConductances[static_cast<std::size_t>(e)]
+                                 : 0.0;
             const ElementFlow f = FlowFromHeadDifference(g, row[pm::OwnHead] - row[pm::OtherHead]);
             row[pm::Flow] = f.flow;
             row[pm::Derivative] = f.derivative;
@@ -875,7 +887,8 @@ Step NetworkSolver::DemandChecks()
             if (k) {
                 for (int i = 1; i <= p_.NodeCount; ++i)
                     if (p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s_.CurrentHMDNode) {
-                        s_.RequiredHMDPressure = std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
+                        s_.RequiredHMDPressure =
+                            std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
                         break;
                     }
             }
@@ -929,7 +942,8 @@ Step NetworkSolver::TargetCheck()
             forceTracking_ = true;
             return Step::RoundReview;
         }
-        if (locked && s.HoldLockedHMD == -1 && s.CurrentHMDPressure < workingTarget_ - 1e-6 && s_.TargetMissCount < 32767) {
+        if (locked && s.HoldLockedHMD == -1 && s.CurrentHMDPressure < workingTarget_ - 1e-6 &&
+            s_.TargetMissCount < 32767) {
             if (s.CurrentHMDNode != s.PreviousHMDNode) {
                 if (switchCount_ > 4) {
                     NextTrialPressure(c_);
@@ -1021,7 +1035,8 @@ Step NetworkSolver::DensityCheck()
     const float tol = static_cast<float>(set_.ConvergenceTolerance);
     if (d - lowestDensity_ > tol && lowestDensity_ != 0) return Step::Rescale;
     if (static_cast<float>(s_.RequiredHMDPressure) > MinHMD() && MinHMD() != 0) s_.NotConverged = 0;
-    if (p_.CalculationData.ConvergeToFlowImbalance == 1 && s_.NotConverged == 0) s_.LargestFlowImbalance = MeasureFlowImbalance(c_);
+    if (p_.CalculationData.ConvergeToFlowImbalance == 1 && s_.NotConverged == 0)
+        s_.LargestFlowImbalance = MeasureFlowImbalance(c_);
     if (d - lowestDensity_ > 0.0001f) return Step::Rescale;
     s_.HoldLockedHMD = 0;
     return Step::FinishTest;
@@ -1030,7 +1045,8 @@ Step NetworkSolver::DensityCheck()
 Step NetworkSolver::Rescale()
 {
     const float d = Density();
-    const float base = MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(s_.RequiredHMDPressure));
+    const float base =
+        MaxOfSingles(static_cast<float>(set_.HMDTargetPressure), static_cast<float>(s_.RequiredHMDPressure));
     const float raise = static_cast<float>(raiseFactor_);
     if (s_.PressureRaiseCount < 100 && m_.RetryFollows && RaiseRepeats()) {
         // The locked head has come round to a raise it took before: the
@@ -1054,7 +1070,8 @@ Step NetworkSolver::Rescale()
         Fail(DensityTargetNotSettledMessage);
         return Step::Return;
     } else if (lowestDensity_ != 0) {
-        set_.HMDTargetPressure = raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
+        set_.HMDTargetPressure =
+            raise * base * (static_cast<float>(s_.PressureRaiseCount) / 10.0f) * (d / lowestDensity_);
     }
     s_.RequiredHMDPressure = set_.HMDTargetPressure;
     raiseFactor_ = (d != 0 && (d - lowestDensity_) / d < 0.05f) ? 1.0 : 1.01;
@@ -1069,7 +1086,8 @@ Step NetworkSolver::Rescale()
 bool NetworkSolver::RaiseRepeats()
 {
     if (s_.LockedHMDNode == 0) return false;
-    const SolverMends::LockedRaise raise{s_.LockedHMDNode, s_.CurrentHMDNode, static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
+    const SolverMends::LockedRaise raise{s_.LockedHMDNode, s_.CurrentHMDNode,
+                                         static_cast<float>(set_.HMDTargetPressure), lowestDensity_};
     if (std::find(m_.LockedRaises.begin(), m_.LockedRaises.end(), raise) != m_.LockedRaises.end()) return true;
     m_.LockedRaises.push_back(raise);
     return false;

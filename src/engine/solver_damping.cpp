@@ -61,12 +61,15 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     NodePositions& positions = s.UpdatePositions;
     positions.BuildIfChanged(s.NodeOrder, listed);
     auto correction = [&](int i) {
-        return i > 0 && i < static_cast<int>(s.PressureCorrections.size()) ? s.PressureCorrections[static_cast<std::size_t>(i)] : 0.0;
+        return i > 0 && i < static_cast<int>(s.PressureCorrections.size())
+                   ? s.PressureCorrections[static_cast<std::size_t>(i)]
+                   : 0.0;
     };
     // The nodes' positions are looked up again only for element rows whose
     // nodes changed since the last update.
     if (s.HeadLinksVersion != positions.Version() || static_cast<int>(s.HeadLinks.size()) < s.ElementCount + 1) {
-        s.HeadLinks.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1, {std::nan(""), std::nan(""), 0, 0});
+        s.HeadLinks.assign(static_cast<std::size_t>(std::max(s.ElementCount, 0)) + 1,
+                           {std::nan(""), std::nan(""), 0, 0});
         s.HeadLinksVersion = positions.Version();
     }
     std::optional<ElementFlowPass> flows;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "engine/flowlaws.h"
 #include "project/areagroups.h"
@@ -20,7 +20,8 @@ namespace {
 NodeRecord* FindNode(Project& p, int number)
 {
     for (int i = 1; i <= p.NodeCount; ++i)
-        if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == number) return &p.NodeTable[static_cast<std::size_t>(i)];
+        if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == number)
+            return &p.NodeTable[static_cast<std::size_t>(i)];
     return nullptr;
 }
 
@@ -73,11 +74,13 @@ void ChooseInitialHMDNode(SolverContext& c)
     for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
         const ElementRow& row = s.Row(k);
         const bool alone = (k == 1 || own(k - 1) != row[pm::OwnNode]) && own(k + 1) != row[pm::OwnNode];
-        if (alone && row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber) s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
+        if (alone && row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber)
+            s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
     }
     for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
         const ElementRow& row = s.Row(k);
-        if (row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber) s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
+        if (row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber)
+            s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
     }
     s.PreviousHMDNode = s.CurrentHMDNode;
     const int r = OutletRow(s, s.CurrentHMDNode);

@@ -55,5 +55,4 @@ private:
     std::string decimalChar_;
 };
 
-
 }  // namespace quella

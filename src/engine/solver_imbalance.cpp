@@ -174,7 +174,8 @@ void ComputePipeFigures(SolverContext& c)
                 }
             }
             if (r.TotalLength != 0)
-                r.FrictionLossPerFoot = std::fabs((b ? b->HeadPressure : 0.0) - (e ? e->HeadPressure : 0.0)) / r.TotalLength;
+                r.FrictionLossPerFoot =
+                    std::fabs((b ? b->HeadPressure : 0.0) - (e ? e->HeadPressure : 0.0)) / r.TotalLength;
         }
     }
 }
@@ -189,7 +190,9 @@ void ComputeFinalImbalances(SolverContext& c)
 
     double largest = 0, sum = 0;
     for (int i = 1; i <= nodeCount; ++i) {
-        const double x = i < static_cast<int>(s.PressureCorrections.size()) ? std::fabs(s.PressureCorrections[static_cast<std::size_t>(i)]) : 0.0;
+        const double x = i < static_cast<int>(s.PressureCorrections.size())
+                             ? std::fabs(s.PressureCorrections[static_cast<std::size_t>(i)])
+                             : 0.0;
         largest = std::max(largest, x);
         sum += x;
     }

@@ -35,14 +35,14 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     const SolverSettings& set = s.settings;
     const int n = s.EquationCount;
     s.LargestCorrection = 0;
-    if (static_cast<int>(s.PressureCorrections.size()) < n + 2) s.PressureCorrections.resize(static_cast<std::size_t>(n) + 2, 0.0);
+    if (static_cast<int>(s.PressureCorrections.size()) < n + 2)
+        s.PressureCorrections.resize(static_cast<std::size_t>(n) + 2, 0.0);
 
     // In Demand mode the last row balances the supply against every outlet; it
     // stays last so that it fills nothing but itself.
     const int keepLast = s.DemandColumnOffset == 1 ? 1 : 0;
     switch (s.Equations.SolveInFillReducingOrder(n, s.PressureCorrections, keepLast)) {
-    case EliminationResult::Solved:
-        break;
+    case EliminationResult::Solved: break;
     case EliminationResult::ZeroPivot:
         // Early in the solve a fresh start from other starting pressures may find
         // a solution; once per calculation.
@@ -55,9 +55,7 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     case EliminationResult::ZeroDiagonal:
         Fail(c, std::string(NoSolutionMessage) + ZeroDiagonalMessage + DiscontinuitiesMessage);
         return LinearSolveOutcome::Failed;
-    case EliminationResult::OutOfRange:
-        Fail(c, OutOfRangeMessage);
-        return LinearSolveOutcome::Failed;
+    case EliminationResult::OutOfRange: Fail(c, OutOfRangeMessage); return LinearSolveOutcome::Failed;
     }
     if (n <= 0) {
         s.NotConverged = 0;
@@ -113,7 +111,8 @@ LinearSolveOutcome SolvePressureCorrections(SolverContext& c)
     } else {
         s.ImbalanceCriterionWord = flowCriterion ? "pressure " : "";
     }
-    if (!flowCriterion && s.Mends.BalanceBound > 0 && s.NotConverged == 0 && LargestBalanceFault(c) > s.Mends.BalanceBound)
+    if (!flowCriterion && s.Mends.BalanceBound > 0 && s.NotConverged == 0 &&
+        LargestBalanceFault(c) > s.Mends.BalanceBound)
         s.NotConverged = 1;
     return LinearSolveOutcome::Solved;
 }

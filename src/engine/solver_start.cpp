@@ -14,7 +14,9 @@ namespace {
 int InflowPlace(const SolverSettings& s, double node)
 {
     for (int i = 0; i < 3; ++i)
-        if (s.SolverInflowNodes[static_cast<std::size_t>(i)] != 0 && node == s.SolverInflowNodes[static_cast<std::size_t>(i)]) return i;
+        if (s.SolverInflowNodes[static_cast<std::size_t>(i)] != 0 &&
+            node == s.SolverInflowNodes[static_cast<std::size_t>(i)])
+            return i;
     return -1;
 }
 
@@ -153,7 +155,8 @@ void ApplyStartingPressures(SolverContext& c)
             if (otherPlace < 0) row[pm::OtherHead] = endHead(EndRef{r, !ownIsBegin});
         }
         if (supply) {
-            if (ownPlace >= 0) row[pm::OwnHead] = s.SolverInflowPressures[static_cast<std::size_t>(ownPlace)] + row[pm::ElevationHead];
+            if (ownPlace >= 0)
+                row[pm::OwnHead] = s.SolverInflowPressures[static_cast<std::size_t>(ownPlace)] + row[pm::ElevationHead];
             // The supply head is the exact elevation head plus the given pressure.
             if (otherPlace >= 0) row[pm::OtherHead] = inflowHead(b, otherPlace);
         }

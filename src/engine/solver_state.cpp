@@ -35,10 +35,7 @@ void SolverState::BeginCalculation()
 }
 
 namespace {
-bool WholeAtLeastOne(double v)
-{
-    return std::isfinite(v) && v >= 1 && v <= 32767 && std::floor(v) == v;
-}
+bool WholeAtLeastOne(double v) { return std::isfinite(v) && v >= 1 && v <= 32767 && std::floor(v) == v; }
 }  // namespace
 
 bool SolverState::SetLiveDampingDivisor(double value)

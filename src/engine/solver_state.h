@@ -20,19 +20,19 @@ namespace quella {
 namespace pm {
 inline constexpr int OwnNode = 1;
 inline constexpr int OtherNode = 2;
-inline constexpr int KFactor = 3;        // on the first element of the node's group only
-inline constexpr int Diameter = 4;       // inch, 2.067 for a device
-inline constexpr int EquivLength = 5;    // ft
-inline constexpr int OwnHead = 6;        // psi, pressure plus elevation head
-inline constexpr int ElevationHead = 7;  // psi, 0.433 x elevation
+inline constexpr int KFactor = 3;           // on the first element of the node's group only
+inline constexpr int Diameter = 4;          // inch, 2.067 for a device
+inline constexpr int EquivLength = 5;       // ft
+inline constexpr int OwnHead = 6;           // psi, pressure plus elevation head
+inline constexpr int ElevationHead = 7;     // psi, 0.433 x elevation
 inline constexpr int NonSprinklerFlow = 8;  // gpm; last row in Demand mode: supply unknown
-inline constexpr int OtherHead = 9;      // psi
-inline constexpr int OutletFlow = 10;    // gpm, K x sqrt(pressure)
-inline constexpr int OwnPressure = 11;   // psi
-inline constexpr int Flow = 12;          // gpm, own node to other node
-inline constexpr int Derivative = 13;    // gpm/psi, d flow / d head difference
-inline constexpr int ElementType = 14;   // material 1..50, devices 51..54
-inline constexpr int Columns = 15;       // 0..14, column 0 unused
+inline constexpr int OtherHead = 9;         // psi
+inline constexpr int OutletFlow = 10;       // gpm, K x sqrt(pressure)
+inline constexpr int OwnPressure = 11;      // psi
+inline constexpr int Flow = 12;             // gpm, own node to other node
+inline constexpr int Derivative = 13;       // gpm/psi, d flow / d head difference
+inline constexpr int ElementType = 14;      // material 1..50, devices 51..54
+inline constexpr int Columns = 15;          // 0..14, column 0 unused
 }  // namespace pm
 
 inline constexpr double ElevationHeadPerFoot = 0.433;  // psi per ft
@@ -72,14 +72,14 @@ private:
 struct AssemblyPlan {
     struct Element {
         double ownNode = 0, otherNode = 0;  // as the plan found them
-        int diagSlot = -1;   // the own node's column; -1 when it is no unknown
-        int offSlot = -1;    // the neighbour's column; -1 when it is no unknown
+        int diagSlot = -1;                  // the own node's column; -1 when it is no unknown
+        int offSlot = -1;                   // the neighbour's column; -1 when it is no unknown
         int rhsSlot = -1;
         int slopePosition = 0;  // the own node's position for the supply row, 0 for none
         bool skip = false;      // the own node is held at its pressure
         bool ownIsInflow = false;
-        bool endsRow = false;   // the next element row belongs to another node
-        bool supplyRow = false; // the last element row in Demand mode
+        bool endsRow = false;    // the next element row belongs to another node
+        bool supplyRow = false;  // the last element row in Demand mode
         // Whether its writes must mark their slot as stored: a sum of the
         // diagonal only grows and a neighbour written once keeps what it was
         // given, so for those the value itself tells.
@@ -104,8 +104,8 @@ struct AssemblyPlan {
     // What the plan was worked out for.
     HeldNodes held;
     int nodeCount = 0, unknowns = 0;
-    double closingOwnNode = 0;                 // element row count+1
-    std::vector<int> nodeOrder;                // positions 1..unknowns
+    double closingOwnNode = 0;   // element row count+1
+    std::vector<int> nodeOrder;  // positions 1..unknowns
     // The worked-out plan.
     std::vector<Element> elements;  // 1..count
     std::vector<Row> rows;          // equation rows 1..
@@ -117,22 +117,22 @@ struct AssemblyPlan {
 
 // Settings copied from the project at the start of a fresh pass.
 struct SolverSettings {
-    double HMDTargetPressure = 0;  // psi
-    double DesignDensity = 0;      // gpm/ft²
-    double AllowedVelocity = 0;    // fps
+    double HMDTargetPressure = 0;    // psi
+    double DesignDensity = 0;        // gpm/ft²
+    double AllowedVelocity = 0;      // fps
     double AllowedFrictionLoss = 0;  // psi per 100 ft
     double InitialDamping = 0;
     double MinimumDamping = 0;
     std::array<int, 3> SolverInflowNodes{};         // the first is always 10000
     std::array<double, 3> SolverInflowPressures{};  // psi
-    int UseLargestCorrectionTest = 0;  // -1 = on
-    int UseAverageCorrectionTest = 0;  // -1 = on
-    double ConvergenceTolerance = 0;   // psi
+    int UseLargestCorrectionTest = 0;               // -1 = on
+    int UseAverageCorrectionTest = 0;               // -1 = on
+    double ConvergenceTolerance = 0;                // psi
     double SolverDefaultKFactor = 0;
     double SolverMaxAreaPerSprinkler = 0;  // ft²
-    int SolveMode = 0;        // 1 Demand, 2 Supply
-    int PeakingActive = 0;    // 1 or 0
-    int UseEstimatesFlag = 0; // 1 = start from the rows' pressure estimates
+    int SolveMode = 0;                     // 1 Demand, 2 Supply
+    int PeakingActive = 0;                 // 1 or 0
+    int UseEstimatesFlag = 0;              // 1 = start from the rows' pressure estimates
     std::array<int, 12> SolverInflowNodeList{};
     std::array<double, 12> SolverInflowPressureList{};
     std::array<double, 11> TypeGroupMaxDiameter{};
@@ -274,8 +274,8 @@ struct SolverState {
     std::vector<std::pair<int, double>> OutletSlopes;
     AssemblyPlan Assembly;
     int ElementCount = 0;
-    int ElementGroupCount = 0;  // node groups among the element rows
-    int DemandColumnOffset = 0; // 1 in Demand mode: the right-hand side moves one column right
+    int ElementGroupCount = 0;   // node groups among the element rows
+    int DemandColumnOffset = 0;  // 1 in Demand mode: the right-hand side moves one column right
 
     // One row per calculation pipe record (1..CalcPipeCount), read by pipe sizing.
     std::vector<std::array<double, 10>> DeviceMatrix;
@@ -299,19 +299,19 @@ struct SolverState {
     int EquationCount = 0;
     std::vector<double> PressureCorrections;  // 0..NodeCount+1, psi
     std::vector<int> PreviousCorrectionSign;  // 0..NodeCount+1
-    double LargestCorrection = 0;  // psi, largest absolute correction of the last solve
-    double AverageCorrection = 0;  // psi
-    int NotConverged = 0;  // 1 = criteria not met yet
-    std::string ImbalanceCriterionWord;  // "flow ", "pressure " or empty
-    double LargestFlowImbalance = 0;  // gpm
+    double LargestCorrection = 0;             // psi, largest absolute correction of the last solve
+    double AverageCorrection = 0;             // psi
+    int NotConverged = 0;                     // 1 = criteria not met yet
+    std::string ImbalanceCriterionWord;       // "flow ", "pressure " or empty
+    double LargestFlowImbalance = 0;          // gpm
 
     // Carried from one solve to the next unless the solver resets it.
     // psi: what the HMD sprinkler needs for the density, or the raised target.
     double RequiredHMDPressure = 0;
     int CurrentHMDNode = 0;
     int PreviousHMDNode = 0;
-    double CurrentHMDPressure = 0;  // psi, solved at the HMD node
-    double CurrentHMDFlow = 0;  // gpm
+    double CurrentHMDPressure = 0;       // psi, solved at the HMD node
+    double CurrentHMDFlow = 0;           // gpm
     double LowestSprinklerPressure = 0;  // psi
     // The HMD node the lowest delivered density fixed, 0 for none.
     std::int16_t LockedHMDNode = 0;
@@ -346,8 +346,8 @@ struct SolverState {
     double TotalSprinklerFlow = 0;     // gpm
     double TotalNonSprinklerFlow = 0;  // gpm
     int FlowingSprinklerCount = 0;
-    double LargestVelocity = 0;  // ft/s
-    int LargestVelocityPipe = 0;  // calculation pipe record, 0 for none
+    double LargestVelocity = 0;          // ft/s
+    int LargestVelocityPipe = 0;         // calculation pipe record, 0 for none
     double LargestVelocityPressure = 0;  // psi
     int LargestVelocityPressurePipe = 0;
 
@@ -381,7 +381,8 @@ struct SolverState {
     ElementRow& Row(int e)
     {
         if (e < 0) e = 0;
-        if (static_cast<std::size_t>(e) >= PipeMatrix.size()) PipeMatrix.resize(static_cast<std::size_t>(e) + 1, ElementRow{});
+        if (static_cast<std::size_t>(e) >= PipeMatrix.size())
+            PipeMatrix.resize(static_cast<std::size_t>(e) + 1, ElementRow{});
         return PipeMatrix[static_cast<std::size_t>(e)];
     }
 };

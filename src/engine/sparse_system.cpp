@@ -341,7 +341,8 @@ EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<dou
             if (m == 0) continue;
             b -= m * forward_[j];
             for (std::int32_t u = upperStart[j]; u < upperStart[j + 1]; ++u)
-                work_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])] -= m * upperValues_[static_cast<std::size_t>(u)];
+                work_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])] -=
+                    m * upperValues_[static_cast<std::size_t>(u)];
         }
         const double d = work_[k];
         work_[k] = 0;
@@ -358,7 +359,8 @@ EliminationResult EquationStore::SolveInFillReducingOrder(int n, std::vector<dou
         const std::size_t k = static_cast<std::size_t>(scheduled);
         double s = forward_[k];
         for (std::int32_t u = upperStart[k]; u < upperStart[k + 1]; ++u)
-            s -= upperValues_[static_cast<std::size_t>(u)] * solution_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])];
+            s -= upperValues_[static_cast<std::size_t>(u)] *
+                 solution_[static_cast<std::size_t>(upper[static_cast<std::size_t>(u)])];
         solution_[k] = s / pivots_[k];
         if (!std::isfinite(solution_[k])) return Solve(n, x);
     }

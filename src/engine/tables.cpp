@@ -251,16 +251,28 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
         const CalcPipeRow& c = pj.CalcPipeRows[i];
         if (!complete(i)) continue;
         const PipeDataRow& entered = pj.PipeDataRows[i];
-        if (c.BegIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(entered.BegNode); break; }
-        if (c.EndIsInflow == 1) { pj.RealFirstInflowNodeNumber = NodeValue(entered.EndNode); break; }
+        if (c.BegIsInflow == 1) {
+            pj.RealFirstInflowNodeNumber = NodeValue(entered.BegNode);
+            break;
+        }
+        if (c.EndIsInflow == 1) {
+            pj.RealFirstInflowNodeNumber = NodeValue(entered.EndNode);
+            break;
+        }
     }
     const std::int16_t real = pj.RealFirstInflowNodeNumber;
     if (real != 0 && !numbered) {
         for (int k = 1; k <= counted; ++k) {
             CalcPipeRow& c = pj.CalcPipeRows[k];
             if (!complete(k)) continue;
-            if (NodeValue(c.BegNode) == real) { c.BegNode = "10000"; break; }
-            if (NodeValue(c.EndNode) == real) { c.EndNode = "10000"; break; }
+            if (NodeValue(c.BegNode) == real) {
+                c.BegNode = "10000";
+                break;
+            }
+            if (NodeValue(c.EndNode) == real) {
+                c.EndNode = "10000";
+                break;
+            }
         }
     }
 

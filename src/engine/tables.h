@@ -27,8 +27,8 @@ inline constexpr int LibraryDiameterSlots = PipeLibraryDiameterSlots;
 
 // What the engine uses of one diameter slot of the pipe library.
 struct EngineLibraryDiameter {
-    float NominalDiameter = 0;  // inch
-    float InnerDiameter = 0;    // inch
+    float NominalDiameter = 0;                             // inch
+    float InnerDiameter = 0;                               // inch
     std::array<float, FittingKinds> FittingEquivLength{};  // ft, F E L T B G C
 
     // A slot the calculation may use: every dimension the engine reads is there.
@@ -59,10 +59,10 @@ std::optional<EngineLibrary> LoadEngineLibrary(const std::filesystem::path& prog
 // project's arrays.
 struct EngineTables {
     std::vector<std::int16_t> SortedNodeNumbers;  // 1..NodeCount, ascending
-    int CountedPipes = 0;  // pipe rows with at least one node number, active or not
+    int CountedPipes = 0;                         // pipe rows with at least one node number, active or not
     // Pipe row each CalcPipes record was built from (1..CalcPipeCount).
     std::vector<int> CalcPipeSourceRows;
-    float AreaFactor = 1.0f;      // 1.3 for a dry system
+    float AreaFactor = 1.0f;        // 1.3 for a dry system
     int FlowingSprinklerCount = 0;  // set by the solver after a solve
 
     std::vector<DevicePairRecord> DevicePairs;  // 1..DeviceCount

@@ -27,8 +27,13 @@ void Engine::FindFirstSprinklerFromInflow(FirstSprinklerWalk& walk) const
     bool inflowAtBegin = true;
     for (int i = 1; i <= rows && inflowRow == 0; ++i) {
         if (!used(i)) continue;
-        if (pj.CalcPipeRows[i].BegIsInflow == 1) { inflowRow = i; inflowAtBegin = true; }
-        else if (pj.CalcPipeRows[i].EndIsInflow == 1) { inflowRow = i; inflowAtBegin = false; }
+        if (pj.CalcPipeRows[i].BegIsInflow == 1) {
+            inflowRow = i;
+            inflowAtBegin = true;
+        } else if (pj.CalcPipeRows[i].EndIsInflow == 1) {
+            inflowRow = i;
+            inflowAtBegin = false;
+        }
     }
     if (inflowRow == 0) {
         walk.inflowNode = 0;
@@ -44,7 +49,10 @@ void Engine::FindFirstSprinklerFromInflow(FirstSprinklerWalk& walk) const
         return;
     }
 
-    struct Reached { std::int16_t node; int level; };
+    struct Reached {
+        std::int16_t node;
+        int level;
+    };
     std::vector<Reached> list{{walk.inflowNode, 0}, {neighbour, 1}};
     auto inList = [&](std::int16_t n) {
         return std::any_of(list.begin(), list.end(), [n](const Reached& r) { return r.node == n; });
@@ -65,9 +73,14 @@ void Engine::FindFirstSprinklerFromInflow(FirstSprinklerWalk& walk) const
                 const CalcPipeRow& c = pj.CalcPipeRows[i];
                 std::int16_t y;
                 float ky;
-                if (NodeValue(c.EndNode) == x) { y = NodeValue(c.BegNode); ky = c.BegKFactor; }
-                else if (NodeValue(c.BegNode) == x) { y = NodeValue(c.EndNode); ky = c.EndKFactor; }
-                else continue;
+                if (NodeValue(c.EndNode) == x) {
+                    y = NodeValue(c.BegNode);
+                    ky = c.BegKFactor;
+                } else if (NodeValue(c.BegNode) == x) {
+                    y = NodeValue(c.EndNode);
+                    ky = c.EndKFactor;
+                } else
+                    continue;
                 if (inList(y)) continue;
                 if (ky != 0) {
                     walk.firstSprinklerNode = y;

@@ -13,26 +13,31 @@ using namespace quella::forms;
 
 KeyBox keyBoxOf(const TextBox& box) { return KeyBox{box.Text(), box.SelStart(), box.SelLength()}; }
 
-KeyBox keyBoxOf(const ComboBox& box, const SelectionOverride& o) {
+KeyBox keyBoxOf(const ComboBox& box, const SelectionOverride& o)
+{
     if (o.active) return KeyBox{box.Text(), o.savedSelStart, o.savedSelLength};
     return KeyBox{box.Text(), box.SelStart(), box.SelLength()};
 }
 
-void FilterTextKeyPress(int& key, const TextBox& box, const TextFieldAttribute& a) {
+void FilterTextKeyPress(int& key, const TextBox& box, const TextFieldAttribute& a)
+{
     quella::FilterTextKeyPress(key, keyBoxOf(box), a);
 }
 
-void FilterNumericKeyPress(int& key, const TextBox& box, const FieldAttribute& a, const std::string& dec) {
+void FilterNumericKeyPress(int& key, const TextBox& box, const FieldAttribute& a, const std::string& dec)
+{
     quella::FilterNumericKeyPress(key, keyBoxOf(box), a, dec);
 }
 
 void FilterNumericKeyPress(int& key, const ComboBox& box, const FieldAttribute& a, const std::string& dec,
-                           const SelectionOverride& o) {
+                           const SelectionOverride& o)
+{
     quella::FilterNumericKeyPress(key, keyBoxOf(box, o), a, dec);
 }
 
-void FilterPipeMaterialKeyPress(int& key, const TextBox& box, const FieldAttributes& table,
-                                std::int16_t& inputsChanged, const std::string& dec) {
+void FilterPipeMaterialKeyPress(int& key, const TextBox& box, const FieldAttributes& table, std::int16_t& inputsChanged,
+                                const std::string& dec)
+{
     quella::FilterPipeMaterialKeyPress(key, keyBoxOf(box), table, inputsChanged, dec);
 }
 
@@ -67,11 +72,13 @@ void ClearRangeAndUnitsHints(StatusBar& bar)
 
 void ShowTextLengthHint(StatusBar& bar, const TextFieldAttribute& a) { bar.setPanelText(2, TextLengthHint(a)); }
 
-void ShowNumericRangeHint(StatusBar& bar, const FieldAttribute& a, const std::string& dec) {
+void ShowNumericRangeHint(StatusBar& bar, const FieldAttribute& a, const std::string& dec)
+{
     bar.setPanelText(2, NumericRangeHint(a, dec));
 }
 
-void HighlightFocusedField(Control& c, const FieldColors& colors, const Screen& screen) {
+void HighlightFocusedField(Control& c, const FieldColors& colors, const Screen& screen)
+{
     if (screen.ActiveControl() != &c) return;
     c.setBackColor(colors.FieldFocusBackColor);
     c.setForeColor(colors.FieldFocusForeColor);
@@ -84,14 +91,16 @@ void HighlightFocusedField(Control& c, const FieldColors& colors, const Screen& 
     }
 }
 
-void RestoreFieldColors(Control& c, const FieldColors& colors) {
+void RestoreFieldColors(Control& c, const FieldColors& colors)
+{
     c.setBackColor(colors.FieldNormalBackColor);
     c.setForeColor(colors.FieldNormalForeColor);
 }
 
 bool IsComboDroppedDown(const ComboBox& c) { return c.DroppedDown(); }
 
-int FindOrAddComboItem(ComboBox& c, const std::string& text, bool add) {
+int FindOrAddComboItem(ComboBox& c, const std::string& text, bool add)
+{
     std::vector<std::string> items;
     for (int i = 0; i < c.ListCount(); ++i) items.push_back(c.List(i));
     if (auto found = FindComboItemIndex(items, text)) return *found;
@@ -101,7 +110,8 @@ int FindOrAddComboItem(ComboBox& c, const std::string& text, bool add) {
     return c.ListIndex();
 }
 
-void SetControlLocked(bool lock, Control& c, bool changeEnabled, bool changeColor) {
+void SetControlLocked(bool lock, Control& c, bool changeEnabled, bool changeColor)
+{
     auto* t = dynamic_cast<TextBox*>(&c);
     auto* cb = dynamic_cast<ComboBox*>(&c);
     if (!t && !cb) return;
@@ -112,7 +122,8 @@ void SetControlLocked(bool lock, Control& c, bool changeEnabled, bool changeColo
     if (changeColor) c.setForeColor(lock ? SysColor::buttonShadow() : SysColor::windowText());
 }
 
-int GetCheckedOptionIndex(const ControlArray<OptionButton>& options) {
+int GetCheckedOptionIndex(const ControlArray<OptionButton>& options)
+{
     for (int i : options.indexes())
         if (options[i].Value()) return i;
     return options.LBound();
@@ -125,7 +136,8 @@ void SetDefaultPointer(Screen& screen) { screen.setMousePointer(Pointer::Default
 
 void ControlFocusTarget::takeFocus() { control_.SetFocus(); }
 
-FocusControlState focusStateOf(const Control* c) {
+FocusControlState focusStateOf(const Control* c)
+{
     FocusControlState s;
     if (auto* t = dynamic_cast<const TextBox*>(c)) {
         s.kind = FocusControlKind::TextBox;
@@ -138,7 +150,8 @@ FocusControlState focusStateOf(const Control* c) {
     return s;
 }
 
-bool HandleFocusMoveKey(Control* active, int& keyCode, int shift, const FocusNeighbours& n, bool leaveKeysToOpenList) {
+bool HandleFocusMoveKey(Control* active, int& keyCode, int shift, const FocusNeighbours& n, bool leaveKeysToOpenList)
+{
     if (!active || !IsFocusMoveKey(keyCode, shift)) return false;
     if (leaveKeysToOpenList) {
         if (auto* cb = dynamic_cast<ComboBox*>(active); cb && cb->DroppedDown()) {

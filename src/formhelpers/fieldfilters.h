@@ -34,7 +34,8 @@ KeyBox keyBoxOf(const forms::TextBox& box);
 KeyBox keyBoxOf(const forms::ComboBox& box, const SelectionOverride& override = {});
 
 void FilterTextKeyPress(int& key, const forms::TextBox& box, const TextFieldAttribute& a);
-void FilterNumericKeyPress(int& key, const forms::TextBox& box, const FieldAttribute& a, const std::string& decimalChar);
+void FilterNumericKeyPress(int& key, const forms::TextBox& box, const FieldAttribute& a,
+                           const std::string& decimalChar);
 void FilterNumericKeyPress(int& key, const forms::ComboBox& box, const FieldAttribute& a,
                            const std::string& decimalChar, const SelectionOverride& override);
 void FilterPipeMaterialKeyPress(int& key, const forms::TextBox& box, const FieldAttributes& table,

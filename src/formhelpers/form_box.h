@@ -9,13 +9,15 @@ namespace quella::formhelpers {
 
 inline FormBox BoxOf(const forms::Form& f) { return FormBox{f.Left(), f.Top(), f.Width(), f.Height()}; }
 
-inline bool HasSizableBorder(const forms::Form& f) {
+inline bool HasSizableBorder(const forms::Form& f)
+{
     return f.borderStyle() == forms::BorderStyle::Sizable || f.borderStyle() == forms::BorderStyle::SizableToolWindow;
 }
 
 // A normal-state form moved back inside the area (and shrunk to it when it may
 // be sized); a minimised or maximised one stays as it is.
-inline void KeepInsideArea(forms::Form& form, double areaWidth, double areaHeight, bool sizable) {
+inline void KeepInsideArea(forms::Form& form, double areaWidth, double areaHeight, bool sizable)
+{
     if (form.windowState() != forms::WindowState::Normal) return;
     const FormBox before = BoxOf(form);
     const FormBox after = KeepOnScreen(before, areaWidth, areaHeight, sizable);

@@ -19,7 +19,8 @@ namespace {
 
 // The window's rectangle on the screen, in twips; an MDI child's lies inside
 // the main window.
-FormBox screenBoxOf(const Form& f) {
+FormBox screenBoxOf(const Form& f)
+{
     const QWidget* w = f.widget();
     if (!w || w->isWindow()) return BoxOf(f);
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
@@ -28,7 +29,8 @@ FormBox screenBoxOf(const Form& f) {
 }
 
 // The windows the lookup visits, in order: the active one first.
-std::vector<Form*> windowsUnder(Form* start) {
+std::vector<Form*> windowsUnder(Form* start)
+{
     std::vector<Form*> out;
     if (start) {
         if (auto* mdi = dynamic_cast<forms::MdiForm*>(start)) out = mdi->children();
@@ -41,7 +43,8 @@ std::vector<Form*> windowsUnder(Form* start) {
     return out;
 }
 
-std::vector<WindowEntry> entriesOf(const std::vector<Form*>& forms) {
+std::vector<WindowEntry> entriesOf(const std::vector<Form*>& forms)
+{
     std::vector<WindowEntry> out;
     for (const Form* f : forms) out.push_back({f->Caption(), WindowClassOf(*f)});
     return out;
@@ -49,11 +52,13 @@ std::vector<WindowEntry> entriesOf(const std::vector<Form*>& forms) {
 
 }  // namespace
 
-std::string WindowClassOf(const Form& form) {
+std::string WindowClassOf(const Form& form)
+{
     return dynamic_cast<const forms::MdiForm*>(&form) ? "ThunderRT6MDIForm" : "ThunderRT6FormDC";
 }
 
-void FormHandlerProcedures::MakeWindowTopmost(Form* window) {
+void FormHandlerProcedures::MakeWindowTopmost(Form* window)
+{
     if (!window || window->isMdiChild()) return;
     QWidget* w = window->widget();
     if (!w || (w->windowFlags() & Qt::WindowStaysOnTopHint)) return;
@@ -65,29 +70,35 @@ void FormHandlerProcedures::MakeWindowTopmost(Form* window) {
     if (shown) w->show();
 }
 
-double FormHandlerProcedures::ScreenAreaWidth() const {
+double FormHandlerProcedures::ScreenAreaWidth() const
+{
     return build_ == PlacementBuild::UpdateManager ? screen_.Width() : screen_.WorkAreaWidth();
 }
 
-double FormHandlerProcedures::ScreenAreaHeight() const {
+double FormHandlerProcedures::ScreenAreaHeight() const
+{
     return build_ == PlacementBuild::UpdateManager ? screen_.Height() : screen_.WorkAreaHeight();
 }
 
-bool FormHandlerProcedures::IsResizableForm(const Form& form) const {
+bool FormHandlerProcedures::IsResizableForm(const Form& form) const
+{
     if (build_ == PlacementBuild::UpdateManager && dynamic_cast<const forms::MdiForm*>(&form)) return true;
     return HasSizableBorder(form);
 }
 
-void FormHandlerProcedures::CenterFormInScreenArea(Form& form) {
+void FormHandlerProcedures::CenterFormInScreenArea(Form& form)
+{
     const FormBox b = CenterInScreenArea(BoxOf(form), ScreenAreaWidth(), ScreenAreaHeight());
     form.Move(b.left, b.top);
 }
 
-void FormHandlerProcedures::KeepFormInsideScreen(Form& form) {
+void FormHandlerProcedures::KeepFormInsideScreen(Form& form)
+{
     KeepInsideArea(form, ScreenAreaWidth(), ScreenAreaHeight(), IsResizableForm(form));
 }
 
-void FormHandlerProcedures::CenterFormOverWindowHandle(Form& form, Form* window, bool makeOwner) {
+void FormHandlerProcedures::CenterFormOverWindowHandle(Form& form, Form* window, bool makeOwner)
+{
     // Owning moves nothing; it comes first so that the one move below stands.
     if (makeOwner && window) form.setOwner(window);
     // A minimised or maximised form keeps its place.
@@ -99,13 +110,15 @@ void FormHandlerProcedures::CenterFormOverWindowHandle(Form& form, Form* window,
 }
 
 Form* FormHandlerProcedures::FindWindowByCaptionAndClass(Form* start, const std::string& captionPattern,
-                                                         const std::string& classPattern) const {
+                                                         const std::string& classPattern) const
+{
     const std::vector<Form*> windows = windowsUnder(start);
     const int i = formhelpers::FindWindowByCaptionAndClass(entriesOf(windows), captionPattern, classPattern);
     return i >= 0 ? windows[static_cast<std::size_t>(i)] : nullptr;
 }
 
-Form* FormHandlerProcedures::FindProgramWindowByCaption(const std::string& caption) const {
+Form* FormHandlerProcedures::FindProgramWindowByCaption(const std::string& caption) const
+{
     const std::vector<Form*> windows = windowsUnder(nullptr);
     const int i = formhelpers::FindProgramWindowByCaption(entriesOf(windows), caption);
     return i >= 0 ? windows[static_cast<std::size_t>(i)] : nullptr;

@@ -19,7 +19,8 @@ using forms::WindowState;
 namespace {
 void apply(Form& f, const FormBox& b) { f.Move(b.left, b.top, b.width, b.height); }
 // A reference window's top-left corner on the screen, in twips.
-void offsetOf(Form* ref, double& x, double& y) {
+void offsetOf(Form* ref, double& x, double& y)
+{
     x = y = 0;
     if (!ref) return;
     x = ref->Left();
@@ -31,14 +32,16 @@ double FormPlacement::ScreenWorkAreaWidth() const { return screen_.WorkAreaWidth
 double FormPlacement::ScreenWorkAreaHeight() const { return screen_.WorkAreaHeight(); }
 
 std::optional<double> FormPlacement::readNumber(const std::string& file, const std::string& section,
-                                                const std::string& key) {
+                                                const std::string& key)
+{
     auto v = settings_.read(file, section, key);
     if (!v) return std::nullopt;
     return ParseLocaleNumber(*v, dec_);
 }
 
 void FormPlacement::SavePosition(Form& form, const std::string& iniPath, Form* reference,
-                                 const std::string& referenceName) {
+                                 const std::string& referenceName)
+{
     double offX, offY;
     offsetOf(reference, offX, offY);
     const std::string section = referenceName.empty() ? form.Name() : referenceName;
@@ -53,7 +56,8 @@ void FormPlacement::SavePosition(Form& form, const std::string& iniPath, Form* r
 }
 
 void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form* reference,
-                                    const std::string& referenceName, Form* owner) {
+                                    const std::string& referenceName, Form* owner)
+{
     const FormBox entry = BoxOf(form);
     double offX, offY;
     offsetOf(reference, offX, offY);
@@ -64,7 +68,8 @@ void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form
     if (auto v = readNumber(iniPath, section, "Top")) s.hasTop = true, s.top = *v;
     if (auto v = readNumber(iniPath, section, "Width")) s.hasWidth = true, s.width = *v;
     if (auto v = readNumber(iniPath, section, "Height")) s.hasHeight = true, s.height = *v;
-    apply(form, RestoredBox(entry, s, offX, offY, HasSizableBorder(form), ScreenWorkAreaWidth(), ScreenWorkAreaHeight()));
+    apply(form,
+          RestoredBox(entry, s, offX, offY, HasSizableBorder(form), ScreenWorkAreaWidth(), ScreenWorkAreaHeight()));
     int state = 0;
     if (auto v = settings_.read(iniPath, section, "WindowState")) state = static_cast<int>(Val(*v));
     if (state != 2) state = 0;  // minimised and unknown states reopen normal
@@ -75,11 +80,13 @@ void FormPlacement::RestorePosition(Form& form, const std::string& iniPath, Form
     KeepFormOnScreen(form);
 }
 
-void FormPlacement::KeepFormOnScreen(Form& form) {
+void FormPlacement::KeepFormOnScreen(Form& form)
+{
     KeepInsideArea(form, ScreenWorkAreaWidth(), ScreenWorkAreaHeight(), true);
 }
 
-void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwner) {
+void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwner)
+{
     double x = 0, y = 0, w = 0, h = 0;
     if (window) {
         x = window->Left();
@@ -94,7 +101,8 @@ void FormPlacement::CenterFormOverWindow(Form& form, Form* window, bool makeOwne
 }
 
 void FormPlacement::ShowFormOwned(Form& form, Form* owner, Form*& ownerOut, bool& positionRestored,
-                                  const std::string& iniPath) {
+                                  const std::string& iniPath)
+{
     if (!positionRestored) {
         positionRestored = true;
         RestorePosition(form, iniPath, owner, {}, nullptr);
@@ -105,11 +113,13 @@ void FormPlacement::ShowFormOwned(Form& form, Form* owner, Form*& ownerOut, bool
     form.Show();
 }
 
-void FormPlacement::CenterFormOnScreen(Form& form) {
+void FormPlacement::CenterFormOnScreen(Form& form)
+{
     form.Move((ScreenWorkAreaWidth() - form.Width()) / 2, (ScreenWorkAreaHeight() - form.Height()) / 2);
 }
 
-void CenterForm(Form& form, forms::Screen& screen) {
+void CenterForm(Form& form, forms::Screen& screen)
+{
     double W = screen.Width(), H = screen.Height();
     if (form.isMdiChild() && form.mdiHost()) {
         QWidget* area = form.mdiHost()->mdiArea()->viewport();
@@ -120,7 +130,8 @@ void CenterForm(Form& form, forms::Screen& screen) {
     form.Move(b.left, b.top);
 }
 
-void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen) {
+void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen)
+{
     if (!other || form.isMdiChild()) {
         CenterForm(form, screen);
         return;
@@ -130,7 +141,8 @@ void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen) {
     form.Move(b.left, b.top);
 }
 
-void SizeMdiChildInside(Form& form, double width, double height) {
+void SizeMdiChildInside(Form& form, double width, double height)
+{
     if (width > 0 && height > 0) form.Move(form.Left(), form.Top(), width, height);
     if (!form.isMdiChild() || !form.mdiHost()) return;
     const QWidget* area = form.mdiHost()->mdiArea()->viewport();

@@ -21,7 +21,8 @@ namespace quella::formhelpers {
 class FormPlacement {
 public:
     FormPlacement(ProfileSettings& settings, forms::Screen& screen, std::string decimalChar = ".")
-        : settings_(settings), screen_(screen), dec_(std::move(decimalChar)) {}
+        : settings_(settings), screen_(screen), dec_(std::move(decimalChar))
+    {}
 
     double ScreenWorkAreaWidth() const;
     double ScreenWorkAreaHeight() const;

@@ -13,8 +13,7 @@ std::optional<LimitSet> ValueSetToLimit(double value, std::optional<double> mini
     };
     if (maximum && v > static_cast<float>(*maximum))
         return LimitSet{inward(*maximum, false), ValueTooHighMessage, false};
-    if (minimum && v < static_cast<float>(*minimum))
-        return LimitSet{inward(*minimum, true), ValueTooLowMessage, true};
+    if (minimum && v < static_cast<float>(*minimum)) return LimitSet{inward(*minimum, true), ValueTooLowMessage, true};
     return std::nullopt;
 }
 

@@ -13,14 +13,14 @@ inline constexpr const char* ValueTooLowMessage = "Value is too low.  Entry has 
 inline constexpr const char* ValueTooHighMessage = "Value is too high.  Entry has been set to maximum allowed value.";
 
 struct LimitSet {
-    double shown = 0;         // the limit as the box shows and stores it
+    double shown = 0;  // the limit as the box shows and stores it
     const char* message = nullptr;
     bool isMinimum = true;
 };
 
 // `value`, `minimum` and `maximum` in the unit shown; a limit left out is not
-// checked; `decimals` below 0: a box in the general number form, the limit as it is. Nothing when the value is within its limits. The comparison is made
-// in single precision, as the records hold the values.
+// checked; `decimals` below 0: a box in the general number form, the limit as it is. Nothing when the value is within
+// its limits. The comparison is made in single precision, as the records hold the values.
 std::optional<LimitSet> ValueSetToLimit(double value, std::optional<double> minimum, std::optional<double> maximum,
                                         int decimals);
 

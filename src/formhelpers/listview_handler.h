@@ -22,7 +22,8 @@ int LastVisibleItem(const std::vector<double>& itemTops, double listHeight);
 class ListViewHandler {
 public:
     explicit ListViewHandler(ProfileSettings& settings, std::string decimalChar = ".")
-        : settings_(settings), dec_(std::move(decimalChar)) {}
+        : settings_(settings), dec_(std::move(decimalChar))
+    {}
 
     int GetLastVisibleListItem(const forms::ListView& list) const;
     // The sort image on the sorted column in the list's order; 0 or a column

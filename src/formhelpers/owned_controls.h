@@ -69,8 +69,8 @@ forms::Label& AddLabel(Owner& owner, forms::Container& on, const std::string& na
 
 // A text box at its place on `on`, in twips; index -1 for a box of no array.
 template <class Owner>
-forms::TextBox& AddBox(Owner& owner, forms::Container& on, const std::string& name, int index, double left,
-                       double top, double width, double height)
+forms::TextBox& AddBox(Owner& owner, forms::Container& on, const std::string& name, int index, double left, double top,
+                       double width, double height)
 {
     auto& b = AddOwned<forms::TextBox>(owner, on, name, index);
     b.Move(left, top, width, height);

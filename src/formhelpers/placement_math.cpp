@@ -4,7 +4,8 @@
 
 namespace quella::formhelpers {
 
-FormBox KeepOnScreen(FormBox f, double W, double H, bool shrink) {
+FormBox KeepOnScreen(FormBox f, double W, double H, bool shrink)
+{
     if (shrink) {
         if (f.width > W) f.width = W;
         if (f.height > H) f.height = H;
@@ -16,7 +17,8 @@ FormBox KeepOnScreen(FormBox f, double W, double H, bool shrink) {
     return f;
 }
 
-FormBox CenterOverWindow(const FormBox& form, double x, double y, double w, double h, double Win, double Hin) {
+FormBox CenterOverWindow(const FormBox& form, double x, double y, double w, double h, double Win, double Hin)
+{
     const double W = std::nearbyint(Win), H = std::nearbyint(Hin);
     const long long fw = std::llround(form.width), fh = std::llround(form.height);
     const long long iw = std::llround(w), ih = std::llround(h);
@@ -32,27 +34,32 @@ FormBox CenterOverWindow(const FormBox& form, double x, double y, double w, doub
     return out;
 }
 
-FormBox CenterInArea(const FormBox& form, double areaWidth, double areaHeight) {
+FormBox CenterInArea(const FormBox& form, double areaWidth, double areaHeight)
+{
     FormBox out = form;
     out.left = form.width >= areaWidth ? 0 : std::trunc((areaWidth - form.width) / 2);
     out.top = form.height >= areaHeight ? 0 : std::trunc((areaHeight - form.height) / 2);
     return out;
 }
 
-FormBox CenterInScreenArea(const FormBox& form, double areaWidth, double areaHeight) {
+FormBox CenterInScreenArea(const FormBox& form, double areaWidth, double areaHeight)
+{
     FormBox out = form;
     out.left = (areaWidth - form.width) / 2;
     out.top = (areaHeight - form.height) / 2;
     return out;
 }
 
-FormBox CenterOverWindowInScreen(const FormBox& form, const FormBox* window, double W, double H, bool resizable) {
-    const FormBox centred = window ? CenterOverWindow(form, window->left, window->top, window->width, window->height, W, H)
-                                   : CenterInScreenArea(form, W, H);
+FormBox CenterOverWindowInScreen(const FormBox& form, const FormBox* window, double W, double H, bool resizable)
+{
+    const FormBox centred = window
+                                ? CenterOverWindow(form, window->left, window->top, window->width, window->height, W, H)
+                                : CenterInScreenArea(form, W, H);
     return KeepOnScreen(centred, W, H, resizable);
 }
 
-FormBox CenterOverOwner(const FormBox& form, const FormBox& owner, double W, double H) {
+FormBox CenterOverOwner(const FormBox& form, const FormBox& owner, double W, double H)
+{
     FormBox out = form;
     out.left = owner.left + std::trunc((owner.width - form.width) / 2);
     out.top = owner.top + std::trunc((owner.height - form.height) / 2);
@@ -64,7 +71,8 @@ FormBox CenterOverOwner(const FormBox& form, const FormBox& owner, double W, dou
 }
 
 FormBox RestoredBox(const FormBox& entry, const SavedPlacement& s, double offX, double offY, bool sizable, double W,
-                    double H) {
+                    double H)
+{
     double L, T;
     if (!s.hasLeft) {
         // No saved position: the form stays where it is, without offsets.
@@ -87,7 +95,8 @@ FormBox RestoredBox(const FormBox& entry, const SavedPlacement& s, double offX, 
 }
 
 int GridMousePointerFor(int mouseRow, int mouseCol, int fixedRows, int linkColumn, double textWidth, double columnLeft,
-                        double columnMargin, double x) {
+                        double columnMargin, double x)
+{
     bool over = false;
     if (mouseRow >= fixedRows && mouseCol == linkColumn) {
         const float extent = static_cast<float>(textWidth + columnLeft + 2 * columnMargin);

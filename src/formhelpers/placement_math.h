@@ -42,8 +42,8 @@ struct SavedPlacement {
     bool hasLeft = false, hasTop = false, hasWidth = false, hasHeight = false;
     double left = 0, top = 0, width = 0, height = 0;
 };
-FormBox RestoredBox(const FormBox& entry, const SavedPlacement& saved, double offX, double offY, bool sizable,
-                    double W, double H);
+FormBox RestoredBox(const FormBox& entry, const SavedPlacement& saved, double offX, double offY, bool sizable, double W,
+                    double H);
 
 // The pointer over a grid cell: the link pointer (54) over the text of the
 // link column, else 0.

@@ -23,16 +23,19 @@ public:
 class MemoryProfileSettings : public ProfileSettings {
 public:
     std::optional<std::string> read(const std::string& file, const std::string& section,
-                                    const std::string& key) override {
+                                    const std::string& key) override
+    {
         auto it = values_.find({file, section, key});
         if (it == values_.end()) return std::nullopt;
         return it->second;
     }
     void write(const std::string& file, const std::string& section, const std::string& key,
-               const std::string& value) override {
+               const std::string& value) override
+    {
         values_[{file, section, key}] = value;
     }
-    bool has(const std::string& file, const std::string& section, const std::string& key) const {
+    bool has(const std::string& file, const std::string& section, const std::string& key) const
+    {
         return values_.count({file, section, key}) != 0;
     }
 

@@ -13,7 +13,8 @@ namespace {
 long r(double v) { return std::lround(v); }
 }  // namespace
 
-void HorizontalSplitter::Init(PictureBox& container, Control& bar, Control* topChild, Control* bottomChild) {
+void HorizontalSplitter::Init(PictureBox& container, Control& bar, Control* topChild, Control* bottomChild)
+{
     container_ = &container;
     bar_ = &bar;
     top_ = topChild;
@@ -30,21 +31,24 @@ void HorizontalSplitter::Init(PictureBox& container, Control& bar, Control* topC
     Refresh();
 }
 
-void HorizontalSplitter::Refresh() {
+void HorizontalSplitter::Refresh()
+{
     horizontalLayout();
     verticalLayout();
 }
 
 long HorizontalSplitter::BarHeight() const { return bar_ ? r(bar_->Height()) : 0; }
 
-void HorizontalSplitter::setBarHeight(long h) {
+void HorizontalSplitter::setBarHeight(long h)
+{
     if (h <= 0 || !bar_) return;
     bar_->setHeight(static_cast<double>(h));
     barHeight_ = h;
     verticalLayout();
 }
 
-void HorizontalSplitter::horizontalLayout() {
+void HorizontalSplitter::horizontalLayout()
+{
     if (!container_) return;
     const double w = container_->ScaleWidth();
     bar_->Move(0, bar_->Top(), w, bar_->Height());
@@ -52,7 +56,8 @@ void HorizontalSplitter::horizontalLayout() {
         if (c) c->Move(0, c->Top(), w, c->Height());
 }
 
-void HorizontalSplitter::verticalLayout() {
+void HorizontalSplitter::verticalLayout()
+{
     if (!container_) return;
     const double barTop = bar_->Top();
     if (top_) {
@@ -77,7 +82,8 @@ void HorizontalSplitter::verticalLayout() {
     if (top_ && top_->Height() > container_->ScaleHeight()) top_->setHeight(container_->ScaleHeight());
 }
 
-void HorizontalSplitter::barMouseDown() {
+void HorizontalSplitter::barMouseDown()
+{
     if (!bar_) return;
     dragging_ = true;
     bar_->setBackColor(SysColor::buttonShadow());
@@ -85,7 +91,8 @@ void HorizontalSplitter::barMouseDown() {
     bar_->ZOrder(0);
 }
 
-void HorizontalSplitter::barMouseMove(double y) {
+void HorizontalSplitter::barMouseMove(double y)
+{
     if (!dragging_ || !container_) return;
     const double newTop = bar_->Top() + y;
     if (newTop >= topMargin_ && newTop <= container_->ScaleHeight() - bottomMargin_ - bar_->Height()) {
@@ -94,7 +101,8 @@ void HorizontalSplitter::barMouseMove(double y) {
     }
 }
 
-void HorizontalSplitter::barMouseUp() {
+void HorizontalSplitter::barMouseUp()
+{
     if (!bar_ || !container_) return;
     dragging_ = false;
     bar_->setHeight(static_cast<double>(barHeight_));
@@ -107,7 +115,8 @@ void HorizontalSplitter::barMouseUp() {
     verticalLayout();
 }
 
-void HorizontalSplitter::MoveContainer(long left, long top, long width, long height) {
+void HorizontalSplitter::MoveContainer(long left, long top, long width, long height)
+{
     if (!container_) return;
     resizing_ = true;
     container_->Move(left >= 0 ? left : container_->Left(), top >= 0 ? top : container_->Top(),
@@ -121,18 +130,21 @@ void HorizontalSplitter::MoveContainer(long left, long top, long width, long hei
     }
 }
 
-void HorizontalSplitter::containerResized() {
+void HorizontalSplitter::containerResized()
+{
     if (resizing_ || !container_) return;
     MoveContainer(r(container_->Left()), r(container_->Top()), r(container_->ScaleWidth()),
                   r(container_->ScaleHeight()));
     Refresh();
 }
 
-HourGlass::HourGlass(Screen& screen, int pointer) : screen_(screen), pointer_(pointer), before_(screen.MousePointer()) {
+HourGlass::HourGlass(Screen& screen, int pointer) : screen_(screen), pointer_(pointer), before_(screen.MousePointer())
+{
     screen_.setMousePointer(pointer_);
 }
 
-HourGlass::~HourGlass() {
+HourGlass::~HourGlass()
+{
     // An enclosing busy period keeps its pointer.
     if (before_ != pointer_) screen_.setMousePointer(Pointer::Default);
 }

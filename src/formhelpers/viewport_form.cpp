@@ -15,7 +15,8 @@ namespace quella::formhelpers {
 using namespace quella::forms;
 
 namespace {
-ViewWindowState stateOf(const Form& f) {
+ViewWindowState stateOf(const Form& f)
+{
     switch (f.windowState()) {
     case WindowState::Minimized: return ViewWindowState::Minimized;
     case WindowState::Maximized: return ViewWindowState::Maximized;
@@ -26,7 +27,8 @@ ViewWindowState stateOf(const Form& f) {
 
 ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, ScrollBar& hBar, ScrollBar& vBar,
                            PictureBox& corner)
-    : form_(form), port_(port), view_(view), h_(hBar), v_(vBar), corner_(corner) {
+    : form_(form), port_(port), view_(view), h_(hBar), v_(vBar), corner_(corner)
+{
     const int px = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     bar_ = static_cast<int>(std::lround(twipsFromPixelsX(px > 0 ? px : 17)));
     form_.Resize += [this] {
@@ -47,13 +49,15 @@ ViewPortForm::ViewPortForm(Form& form, PictureBox& port, PictureBox& view, Scrol
 
 int ViewPortForm::tw(double v) const { return static_cast<int>(std::lround(v)); }
 
-void ViewPortForm::setGrowing(std::function<void()> layout) {
+void ViewPortForm::setGrowing(std::function<void()> layout)
+{
     layout_ = std::move(layout);
     minWidth_ = tw(view_.Width());
     minHeight_ = tw(view_.Height());
 }
 
-void ViewPortForm::growView() {
+void ViewPortForm::growView()
+{
     if (!layout_) return;
     // The free client area, less a bar where the picture at its smallest still needs one.
     const int S = tw(form_.ScaleWidth()), T = tw(form_.ScaleHeight());
@@ -67,7 +71,8 @@ void ViewPortForm::growView() {
     layout_();
 }
 
-void ViewPortForm::SetUpViewPort() {
+void ViewPortForm::SetUpViewPort()
+{
     if (layout_) {
         view_.Move(0, 0, minWidth_, minHeight_);
         layout_();
@@ -100,7 +105,8 @@ void ViewPortForm::SetUpViewPort() {
     arrange();
 }
 
-void ViewPortForm::ResizeViewPortForm() {
+void ViewPortForm::ResizeViewPortForm()
+{
     if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
         ScopedFlag guard(resizing_);
@@ -113,13 +119,14 @@ void ViewPortForm::ResizeViewPortForm() {
     if (stateOf(form_) != ViewWindowState::Minimized) arrange();
 }
 
-void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, double roomHeight) {
+void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, double roomHeight)
+{
     if (!form_.isLoaded() || form_.windowState() != WindowState::Normal || roomWidth <= 0 || roomHeight <= 0) return;
     double w = form_.Width(), h = form_.Height();
     const bool narrower = w > roomWidth, shorter = h > roomHeight;
     // A window of a size that fits may still stand partly outside the room.
-    const bool outside = form_.Left() < roomLeft || form_.Top() < roomTop ||
-                         form_.Left() + w > roomLeft + roomWidth || form_.Top() + h > roomTop + roomHeight;
+    const bool outside = form_.Left() < roomLeft || form_.Top() < roomTop || form_.Left() + w > roomLeft + roomWidth ||
+                         form_.Top() + h > roomTop + roomHeight;
     if (!narrower && !shorter && !outside) return;
     // A bar that comes takes room from the picture: the window may grow by it the other way.
     if (shorter && !narrower) w += bar_;
@@ -132,15 +139,17 @@ void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, 
     ResizeViewPortForm();
 }
 
-void ViewPortForm::FitWithinArea(const forms::MdiForm& host) {
+void ViewPortForm::FitWithinArea(const forms::MdiForm& host)
+{
     if (const QWidget* area = host.mdiArea() ? host.mdiArea()->viewport() : nullptr)
         FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
 }
 
-void ViewPortForm::arrange() {
+void ViewPortForm::arrange()
+{
     const ViewPortLayout l =
-        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), std::max(0, tw(form_.ScaleHeight()) - top_), tw(view_.Width()),
-                                  tw(view_.Height()), bar_);
+        ArrangeViewPortScrollBars(tw(form_.ScaleWidth()), std::max(0, tw(form_.ScaleHeight()) - top_),
+                                  tw(view_.Width()), tw(view_.Height()), bar_);
     auto place = [this](Control& c, const ViewRect& r) {
         if (r.visible) c.Move(r.left, r.top + top_, r.width, r.height);
         c.setVisible(r.visible);
@@ -153,7 +162,8 @@ void ViewPortForm::arrange() {
     UpdateViewPortScrollBars();
 }
 
-void ViewPortForm::UpdateViewPortScrollBars() {
+void ViewPortForm::UpdateViewPortScrollBars()
+{
     const ScrollRanges r = quella::UpdateViewPortScrollBars(tw(port_.Width()), tw(port_.Height()), tw(view_.Width()),
                                                             tw(view_.Height()), tw(-view_.Left()), tw(-view_.Top()));
     {

@@ -13,7 +13,7 @@
 namespace quella::forms {
 class Form;
 class MdiForm;
-}
+}  // namespace quella::forms
 
 namespace quella::formhelpers {
 

@@ -2,11 +2,11 @@
 
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/form.h"
-#include "services/wiring_report.h"
 #include "platform/forms/screen.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
 #include "project/records.h"
+#include "services/wiring_report.h"
 
 namespace quella::help {
 
@@ -23,11 +23,13 @@ HelpDataFile ReadOrEmpty(const std::filesystem::path& path)
 FieldHelpService::FieldHelpService(FieldHelpContext context, const std::filesystem::path& dataFolder)
     : FieldHelpService(std::move(context), TopicCatalogue(ReadOrEmpty(dataFolder / FieldHelpFileName)),
                        ReadOrEmpty(dataFolder / HelpListsFileName))
-{
-}
+{}
 
 FieldHelpService::FieldHelpService(FieldHelpContext context, TopicCatalogue topics, HelpDataFile lists)
-    : ctx_(std::move(context)), topics_(std::move(topics)), lists_(std::move(lists)), text_(ctx_.screen),
+    : ctx_(std::move(context)),
+      topics_(std::move(topics)),
+      lists_(std::move(lists)),
+      text_(ctx_.screen),
       list_(ctx_.screen)
 {
     // Each pop-up tells what its service was not handed, for the check of the whole composition.
@@ -82,8 +84,8 @@ void FieldHelpService::Request(const HelpRequest& request)
         sources.toSi = UsToSi;
         if (request.reply) sources.shownUnit = request.reply->ShownUnit(request);
         sources.convert = ctx_.convertUnit;
-        std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text,
-                                                     request.materialText, request.typeGroup, sources);
+        std::optional<HelpList> list = BuildHelpList(lists_, Widths(), request.key, request.text, request.materialText,
+                                                     request.typeGroup, sources);
         if (list) {
             if (!list->message.empty()) ctx_.dialogs.msgBox(list->message, MsgButtons::OK, MessageIcon::None);
             list_.Open(request, std::move(*list), wording.decimalChar);

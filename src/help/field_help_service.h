@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "services/help_service.h"
 #include "help/core/help_lists.h"
 #include "help/core/help_topics.h"
 #include "help/help_windows.h"
+#include "services/help_service.h"
 
 namespace quella {
 struct Project;

@@ -47,8 +47,7 @@ struct HelpViewer::Ui {
 
 HelpViewer::HelpViewer(std::filesystem::path folder, QWidget* owner)
     : book_(HelpBook::Read(folder)), owner_(owner), ui_(std::make_unique<Ui>())
-{
-}
+{}
 
 HelpViewer::~HelpViewer()
 {
@@ -145,7 +144,8 @@ void HelpViewer::Build()
             }
         }
     });
-    QObject::connect(ui_->indexBox, &QLineEdit::returnPressed, w, [this, openItem] { openItem(ui_->index->currentItem()); });
+    QObject::connect(ui_->indexBox, &QLineEdit::returnPressed, w,
+                     [this, openItem] { openItem(ui_->index->currentItem()); });
     QObject::connect(ui_->searchBox, &QLineEdit::returnPressed, w, [this] { Search(ui_->searchBox->text()); });
     QObject::connect(find, &QPushButton::clicked, w, [this] { Search(ui_->searchBox->text()); });
 }
@@ -176,8 +176,8 @@ void HelpViewer::FollowLink(const QUrl& link)
     const QUrl target = ui_->browser->source().resolved(link);
     if (target.scheme().isEmpty() || target.isLocalFile()) {
         namespace fs = std::filesystem;
-        const fs::path named = target.isLocalFile() ? fs::path(target.toLocalFile().toStdString())
-                                                    : fs::path(target.path().toStdString());
+        const fs::path named =
+            target.isLocalFile() ? fs::path(target.toLocalFile().toStdString()) : fs::path(target.path().toStdString());
         std::error_code ec;
         const fs::path folder = fs::weakly_canonical(book_.Folder(), ec);
         // Where the link leads once every "..", and every link on the way, is followed.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "services/help_service.h"
 #include "help/core/help_layout.h"
 #include "help/core/help_lists.h"
 #include "help/core/help_topics.h"
+#include "services/help_service.h"
 
 namespace quella::forms {
 class Form;
@@ -77,7 +77,7 @@ public:
     void PressOk();
     void PressCancel();
     void PressBranchLine();
-    void PickRow(int row);  // a click on a row (0-based)
+    void PickRow(int row);      // a click on a row (0-based)
     void PickHighlightedRow();  // Enter in the list
     void CloseByEscape();
     void CloseOutside();  // a click beside the list or the window deactivated

@@ -254,7 +254,8 @@ void PipeLibraryWindow::Build()
 
     BuildToolbar();
     for (const auto& ctl : owned_.all()) ctl->setFontSize(8);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     form_.setClientSize(9820, 3620);
 }
 
@@ -326,7 +327,9 @@ void PipeLibraryWindow::WireBox(LibBox& b)
             const int len = static_cast<int>(Utf8Length(t));
             const int s = b.box->SelStart();
             std::string rest;
-            if (s > 0 && s < len) rest = Utf8Left(t, static_cast<std::size_t>(s)) + t.substr(Utf8Left(t, static_cast<std::size_t>(s + 1)).size());
+            if (s > 0 && s < len)
+                rest = Utf8Left(t, static_cast<std::size_t>(s)) +
+                       t.substr(Utf8Left(t, static_cast<std::size_t>(s + 1)).size());
             if (static_cast<float>(TextToDouble(rest, Dec())) > RangeOf(b).Max) {
                 keyCode = 0;
                 return;
@@ -340,7 +343,9 @@ void PipeLibraryWindow::WireBox(LibBox& b)
             const std::string t = b.box->Text();
             const int s = b.box->SelStart();
             std::string rest;
-            if (s > 0) rest = Utf8Left(t, static_cast<std::size_t>(s - 1)) + t.substr(Utf8Left(t, static_cast<std::size_t>(s)).size());
+            if (s > 0)
+                rest = Utf8Left(t, static_cast<std::size_t>(s - 1)) +
+                       t.substr(Utf8Left(t, static_cast<std::size_t>(s)).size());
             if (static_cast<float>(TextToDouble(rest, Dec())) > range.Max) {
                 key = 0;
                 return;
@@ -360,8 +365,8 @@ void PipeLibraryWindow::WireBox(LibBox& b)
         if (filling_) return;
         values_.Edit(b.value, b.box->Text());
     };
-    box.setPasteHook([this, &b](const std::string& text, int selStart, int selLength, const std::string& pasted)
-                         -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, &b](const std::string& text, int selStart, int selLength,
+                                const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const FieldAttribute range = RangeOf(b);
         const auto r = TypeAllOrNothing({text, selStart, selLength}, pasted, [&](int& key, const KeyBox& kb) {
             if ((key == ',' && Dec() == ".") || (key == '.' && Dec() == ",")) key = 0;
@@ -543,7 +548,8 @@ void PipeLibraryWindow::OnDiameterClick()
     }
     recordChanged_ = false;
     ClearEdits();
-    slot_ = position >= 0 && position < static_cast<int>(entries_.size()) ? entries_[static_cast<std::size_t>(position)] : 0;
+    slot_ = position >= 0 && position < static_cast<int>(entries_.size()) ? entries_[static_cast<std::size_t>(position)]
+                                                                          : 0;
     DrawRecord();
     if (position >= 0) {
         ++ignoreDiameterClick_;
@@ -640,10 +646,7 @@ void PipeLibraryWindow::ConvertWhileAdding(int selector)
     ShowBlankEntry();
 }
 
-bool PipeLibraryWindow::AnyEdit() const
-{
-    return nameEdited_ || values_.AnyTyped();
-}
+bool PipeLibraryWindow::AnyEdit() const { return nameEdited_ || values_.AnyTyped(); }
 
 FieldAttribute PipeLibraryWindow::RangeOf(const LibBox& b) const
 {
@@ -684,7 +687,8 @@ bool PipeLibraryWindow::ConfirmDiscard(int kind)
     const std::string what = kind == -2 ? "diameter" : "material";
     const MsgResult r = ctx_.dialogs.msgBox("Data for the last specified pipe " + what +
                                                 " has been changed.  Do you really want to discard changes and view "
-                                                "this new pipe " + what + "?",
+                                                "this new pipe " +
+                                                what + "?",
                                             MsgButtons::YesNoCancel, MessageIcon::None, "Discard changes?");
     if (r != MsgResult::Yes) return false;
     recordChanged_ = false;
@@ -706,8 +710,7 @@ void PipeLibraryWindow::OnSelectorChanged()
     const auto pos = std::find(entries_.begin(), entries_.end(), slot_);
     if (pos != entries_.end()) nominalBox_->setListIndex(static_cast<int>(pos - entries_.begin()));
     --ignoreDiameterClick_;
-    if (typeUndefined_)
-        return;
+    if (typeUndefined_) return;
     DrawRecord();
 }
 

@@ -17,13 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "library/core/library_boxes.h"
-#include "library/core/pipelibraryedit.h"
-#include "services/color_handler.h"
-#include "services/data_window_links.h"
-#include "services/unit_switch.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
+#include "library/core/library_boxes.h"
+#include "library/core/pipelibraryedit.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
@@ -34,6 +31,9 @@
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
 #include "project/pipelibrary.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 namespace quella {
@@ -113,7 +113,7 @@ private:
         bool guards = false;
         bool convertRange = false;
         std::string unitsHint;  // fixed hint; empty: the selector's unit
-        int value = -1;  // the box in values_, which holds what it shows and what was typed
+        int value = -1;         // the box in values_, which holds what it shows and what was typed
     };
     // LibraryUnits: the selectors as the held values see them.
     std::string SelectorUnit(int selector) const override;

@@ -68,7 +68,7 @@ NodeEditorWindow::NodeEditorWindow(NodeEditorContext context)
     form_.KeyPress += [this](int& key) {
         forms::Control* active = form_.ActiveControl();
         SwallowEnterKey(key, active && active->kind() == forms::ControlKind::TextBox ? FocusControlKind::TextBox
-                                                                                      : FocusControlKind::Other);
+                                                                                     : FocusControlKind::Other);
     };
     form_.KeyUp += [this](int& keyCode, int shift) { ctx_.links.OfferKeyUp(keyCode, shift); };
     form_.Resize += [this] {
@@ -144,7 +144,8 @@ void NodeEditorWindow::Build()
     BuildToolbar();
     for (const auto& ctl : owned_.all()) ctl->setFontSize(8);
     title.setFontSize(12);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     form_.setClientSize(12165, 3345);
     Arrange();
 }
@@ -208,8 +209,7 @@ void NodeEditorWindow::AddRow()
         // others; its boxes would take the frame's face otherwise.
         if (ctx_.colorHandler) ctx_.colorHandler->SetFormColorsCLASS(*frame_);
         if (row > 1)
-            for (int c = 0; c < GridColumnCount; ++c)
-                Box(c, row).setBackColor(Box(c, 1).BackColor());
+            for (int c = 0; c < GridColumnCount; ++c) Box(c, row).setBackColor(Box(c, 1).BackColor());
     }
 }
 
@@ -358,7 +358,7 @@ void NodeEditorWindow::ShowCell(int row, NodeColumn col)
     const NodeEntry* e = rows_.Row(row);
     forms::TextBox& box = Box(GridColumnOf(col), row);
     SetBoxText(box, ColumnText(e, col, units_, Dec()));
-    const std::optional<double> value = !e                                 ? std::nullopt
+    const std::optional<double> value = !e                                    ? std::nullopt
                                         : col == NodeColumn::PressEstimate    ? std::optional(e->pressEstimate)
                                         : col == NodeColumn::Elevation        ? std::optional(e->elevation)
                                         : col == NodeColumn::NonSprinklerFlow ? std::optional(e->nonSprinklerFlow)
@@ -439,7 +439,8 @@ void NodeEditorWindow::Store(int row, NodeColumn c)
     NodeFieldValue value = ValueFromBox(c, box.Text(), units_, Dec());
     // The text the box was given stands for the node's value as it was, to the bit.
     if (const std::optional<double> held = shown_.Held(box)) value.number = *held;
-    if (const auto k = shownK_.find(&box); c == NodeColumn::KFactor && k != shownK_.end() && k->second.first == box.Text())
+    if (const auto k = shownK_.find(&box);
+        c == NodeColumn::KFactor && k != shownK_.end() && k->second.first == box.Text())
         value.text = k->second.second;
     StoreNodeField(ctx_.project, ctx_.state, key, value);
     ReadNode(ctx_.project, key, *e);
@@ -564,8 +565,10 @@ void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
     if (key == forms::Key::Return || key == 0) return;
     forms::TextBox& box = Box(GridColumnOf(c), row);
     double other = 0;
-    if (c == NodeColumn::KFactor) other = TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
-    if (c == NodeColumn::NonSprinklerFlow) other = TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
+    if (c == NodeColumn::KFactor)
+        other = TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
+    if (c == NodeColumn::NonSprinklerFlow)
+        other = TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
     const NodeKeyResult r =
         FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, KeyLimitsOf(c), Dec(), other});
     key = 0;
@@ -581,7 +584,8 @@ void NodeEditorWindow::OnKeyDown(NodeColumn c, int row, int& keyCode)
 {
     if (keyCode != forms::Key::Delete) return;
     forms::TextBox& box = Box(GridColumnOf(c), row);
-    if (IsNumber(c) && !NodeDeleteAllowed({c, {box.Text(), box.SelStart(), box.SelLength()}, keyCode, LimitsOf(c), Dec(), 0})) {
+    if (IsNumber(c) &&
+        !NodeDeleteAllowed({c, {box.Text(), box.SelStart(), box.SelLength()}, keyCode, LimitsOf(c), Dec(), 0})) {
         keyCode = 0;
         return;
     }
@@ -616,7 +620,8 @@ void NodeEditorWindow::OnLostFocus(NodeColumn c, int row)
         return;
     }
     const FieldAttribute range = RangeOf(c);
-    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(box.Text(), Dec()), range.Min, {}, LimitsOf(c).decimals);
+    const auto limit =
+        formhelpers::ValueSetToLimit(TextToDouble(box.Text(), Dec()), range.Min, {}, LimitsOf(c).decimals);
     if (!limit) {
         // A value typed finer than the box keeps is rounded to it, never cut.
         if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !shown_.Held(box) && !Trim(box.Text()).empty()) {
@@ -725,8 +730,7 @@ void NodeEditorWindow::UpdateNodeDataFromHelpWindow()
     } else {
         return;
     }
-    StoreNodeField(ctx_.project, ctx_.state, pick.node,
-                   {NodeColumn::KFactor, k, KFactorStoreText(k, Dec())});
+    StoreNodeField(ctx_.project, ctx_.state, pick.node, {NodeColumn::KFactor, k, KFactorStoreText(k, Dec())});
     // The row shows the pick when it still shows the node.
     for (int r = 1; r <= rows_.RowCount(); ++r) {
         NodeEntry* e = rows_.Row(r);

@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "services/color_handler.h"
-#include "services/data_window_links.h"
-#include "services/help_service.h"
-#include "services/unit_switch.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/shown_values.h"
 #include "formhelpers/viewport_form.h"
@@ -31,6 +27,10 @@
 #include "platform/forms/textbox.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 #include "settings/ini_file_handler.h"
 #include "units/ui/dimso.h"
 

@@ -4,8 +4,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "services/color_handler.h"
-#include "services/unit_switch.h"
 #include "formhelpers/fieldfilters.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/pipedata_window.h"
@@ -13,6 +11,8 @@
 #include "platform/forms/textbox.h"
 #include "project/numbers.h"
 #include "project/textcodec.h"
+#include "services/color_handler.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -58,8 +58,8 @@ void BuilderFieldEvents::Connect(Box& b)
     b.box->KeyDown += [this, p](int& key, int) { OnKeyDown(*p, key); };
     b.box->KeyPress += [this, p](int& key) { OnKeyPress(*p, key); };
     if (HasChangeHandling(b.info->kind)) b.box->Change += [this, p] { OnChange(*p); };
-    b.box->setPasteHook([this, p](const std::string& text, int start, int length, const std::string& pasted)
-                            -> std::optional<forms::TextBox::PasteResult> {
+    b.box->setPasteHook([this, p](const std::string& text, int start, int length,
+                                  const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const auto out = TryBuilderPaste(p->info->kind, KeyBox{text, start, length}, pasted, Typed(*p), Dec());
         if (!out) return std::nullopt;
         return forms::TextBox::PasteResult{out->text, out->selStart};
@@ -122,8 +122,7 @@ void BuilderFieldEvents::ClearHints() const
 void BuilderFieldEvents::ShowHints(const Box& b) const
 {
     ClearHints();
-    const BuilderHints h =
-        BuilderFieldHints(b.info->kind, !b.info->baseUnit.empty(), Shown(b), UnitShown(b), Dec());
+    const BuilderHints h = BuilderFieldHints(b.info->kind, !b.info->baseUnit.empty(), Shown(b), UnitShown(b), Dec());
     SetPanel(2, h.range);
     SetPanel(3, h.units);
 }

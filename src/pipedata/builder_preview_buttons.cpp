@@ -1,12 +1,12 @@
 #include "pipedata/builder_preview_buttons.h"
 
-#include "pipedata/network_preview.h"
-#include "services/wiring_report.h"
 #include "pipedata/builder_tabs.h"
+#include "pipedata/core/builderpreview.h"
+#include "pipedata/network_preview.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
-#include "pipedata/core/builderpreview.h"
+#include "services/wiring_report.h"
 
 namespace quella::pipedata {
 namespace {
@@ -79,8 +79,8 @@ void BuilderPreviewButtons::Show(BuilderPreview preview)
         if (window_.links().openNetworkLayout) open = [this](NetworkBuilder drawn) { OpenLayout(drawn); };
         const std::vector<std::string> unset =
             UnsetOf({{window_.links().host != nullptr, "host"}, {bool(open), "openNetworkLayout"}});
-        preview_ = std::make_unique<NetworkPreviewWindow>(window_.form().screen(), window_.links().host,
-                                                          std::move(open));
+        preview_ =
+            std::make_unique<NetworkPreviewWindow>(window_.form().screen(), window_.links().host, std::move(open));
         PublishUnsetLinks(preview_->form().widget(), unset);
     }
     preview_->Show(std::move(preview.list));

@@ -6,8 +6,8 @@
 // records, after the tabs' boxes were committed to them.
 #include <memory>
 
-#include "project/network_display.h"
 #include "project/builders.h"
+#include "project/network_display.h"
 
 namespace quella {
 class NetworkPreviewWindow;

@@ -1,12 +1,12 @@
 #include "pipedata/builder_tabs.h"
 
-#include "pipedata/builder_preview_buttons.h"
+#include "formhelpers/owned_controls.h"
 #include "pipedata/builder_fields.h"
 #include "pipedata/builder_pickers.h"
-#include "pipedata/pipedata_window.h"
-#include "formhelpers/owned_controls.h"
-#include "platform/dialogs/dialog_service.h"
+#include "pipedata/builder_preview_buttons.h"
 #include "pipedata/core/builder_schematics.h"
+#include "pipedata/pipedata_window.h"
+#include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/picturebox.h"
 #include "platform/forms/textbox.h"
@@ -39,8 +39,8 @@ const ItemText kTreeItems[TreeItemCount] = {
     {"F", "Length of Right Side Branch Line", nullptr, true},
     {"G", "Left Side Distance from Cross Main to First Sprinkler", "Left Side Distance from Cross Main to First Hose",
      true},
-    {"H", "Right Side Distance from Cross Main to First Sprinkler",
-     "Right Side Distance from Cross Main to First Hose", true},
+    {"H", "Right Side Distance from Cross Main to First Sprinkler", "Right Side Distance from Cross Main to First Hose",
+     true},
     {"I", "Left Side Distance Bet. Sprinklers", "Left Side Distance Between Hoses", true},
     {"J", "Right Side Distance Bet. Sprinklers", "Right Side Distance Between Hoses", true},
 };
@@ -89,8 +89,8 @@ BuilderTabs::BuilderTabs(PipeDataWindow& window)
 {
     BuildTree(window_.TreeBuilderPage());
     BuildGrid(window_.GridBuilderPage());
-    previews_ = std::make_unique<BuilderPreviewButtons>(window_, *this, window_.TreeBuilderPage(),
-                                                        window_.GridBuilderPage());
+    previews_ =
+        std::make_unique<BuilderPreviewButtons>(window_, *this, window_.TreeBuilderPage(), window_.GridBuilderPage());
     fieldEvents_ = std::make_unique<BuilderFieldEvents>(*this, window_);
 }
 
@@ -256,8 +256,8 @@ void BuilderTabs::BuildTree(forms::Container& page)
     const auto wrapped = [](int i) { return i == TreeLeftFirst || i == TreeRightFirst; };
     int networkHeight = 480 + 60;
     for (int i = 0; i < TreeItemCount; ++i) networkHeight += wrapped(i) ? kWrappedRowHeight : kRowHeight;
-    forms::Frame& net = AddFrame(page, "fraTreeNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth,
-                                 networkHeight);
+    forms::Frame& net =
+        AddFrame(page, "fraTreeNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth, networkHeight);
     AddLabel(net, "lblTreeInput", -1, "Input", 4280, 220, 700);
     AddLabel(net, "lblTreeCalculated", -1, "Calculated", 5480, 220, 820).setFontSize(7.5);
     for (int i = 0, rowTop = 480; i < TreeItemCount; rowTop += wrapped(i) ? kWrappedRowHeight : kRowHeight, ++i) {
@@ -282,7 +282,8 @@ void BuilderTabs::BuildTree(forms::Container& page)
     }
 
     const int estimateTop = kFirstFrameTop + networkHeight + 60;
-    forms::Frame& est = AddFrame(page, "fraTreeEstimate", "Estimate Tree Size", kRightLeft, estimateTop, kRightWidth, 900);
+    forms::Frame& est =
+        AddFrame(page, "fraTreeEstimate", "Estimate Tree Size", kRightLeft, estimateTop, kRightWidth, 900);
     AddLabel(est, "Label6", -1, "Calculated Number Of Rows:", 120, 270, 5300);
     rowsLabel_ = &AddLabel(est, "lblCalculatedNumberOfRow", -1, "", 5520, 240, 720);
     rowsLabel_->setBorder(true);
@@ -327,8 +328,8 @@ void BuilderTabs::BuildGrid(forms::Container& page)
         AddLabel(gen, label, -1, caption, c.caption, top + 30, c.captionWidth).setFontSize(7.5);
         return AddField(gen, box, -1, c.box, top, cellBoxWidth);
     };
-    auto unitCell = [&](int column, int row, const char* label, const char* caption, const char* box,
-                        const char* dimso, const char* quantity, const char* unit, double* value) -> Field& {
+    auto unitCell = [&](int column, int row, const char* label, const char* caption, const char* box, const char* dimso,
+                        const char* quantity, const char* unit, double* value) -> Field& {
         Field& f = cellField(column, row, label, caption, box);
         f.value = value;
         AddSelector(f, gen, dimso, -1, quantity, unit, cells[column].box + cellBoxWidth + 10, 240 + row * kRowHeight,
@@ -347,8 +348,8 @@ void BuilderTabs::BuildGrid(forms::Container& page)
              &m.Nodes.SprinklerArea);
 
     const int networkHeight = 480 + GridItemCount * kRowHeight + 120;
-    forms::Frame& net = AddFrame(page, "fraGridNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth,
-                                 networkHeight);
+    forms::Frame& net =
+        AddFrame(page, "fraGridNetwork", "Network Data", kRightLeft, kFirstFrameTop, kRightWidth, networkHeight);
     AddLabel(net, "lblGridInput", -1, "Input", 4280, 220, 700);
     for (int i = 0; i < GridItemCount; ++i) {
         const int y = 480 + i * kRowHeight;
@@ -440,8 +441,7 @@ std::string BuilderTabs::SelectorKey(const Field& f) const
 
 void BuilderTabs::SelectorChanged(Field& f)
 {
-    if (!rewriting_ && f.selector)
-        window_.BuilderUnits().Remember(SelectorKey(f), f.selector->DimsoUnits(), {});
+    if (!rewriting_ && f.selector) window_.BuilderUnits().Remember(SelectorKey(f), f.selector->DimsoUnits(), {});
     ShowField(f);
     ShowTreeLabels();
     if (fieldEvents_ && f.box) fieldEvents_->UnitChanged(*f.box);
@@ -463,7 +463,7 @@ void BuilderTabs::ShowUnitSystem()
         const std::string group = f->selector->GetGroupDisplayText(window_.state().UnitSystem);
         // A unit picked by hand is kept while it belongs to the system shown.
         f->selector->setDimsoUnits(!kept.empty() && window_.state().UnitSystem == 1 && kept != f->baseUnit ? kept
-                                                                                                         : group);
+                                                                                                           : group);
         if (f->selector->DimsoUnits().empty()) f->selector->setDimsoUnits(f->baseUnit);
     }
     rewriting_ = false;
@@ -531,15 +531,13 @@ void BuilderTabs::GridCreation()
     if (window_.links().networkMade) window_.links().networkMade();
 }
 
-void BuilderTabs::Show(const UserMessage& m)
-{
-    window_.dialogs().msgBox(m);
-}
+void BuilderTabs::Show(const UserMessage& m) { window_.dialogs().msgBox(m); }
 
 Answer BuilderTabs::Ask(const UserQuestion& q)
 {
     const MessageIcon icon = q.icon;
-    const MsgButtons buttons = q.buttons == QuestionButtons::YesNoCancel ? MsgButtons::YesNoCancel : MsgButtons::OKCancel;
+    const MsgButtons buttons =
+        q.buttons == QuestionButtons::YesNoCancel ? MsgButtons::YesNoCancel : MsgButtons::OKCancel;
     switch (window_.dialogs().msgBox(q.text, buttons, icon, q.title)) {
     case MsgResult::Yes: return Answer::Yes;
     case MsgResult::No: return Answer::No;
@@ -556,15 +554,9 @@ void BuilderTabs::Focus(const BuilderFocus& focus)
     case BuilderBox::Item:
         box = FindBox(tree ? "txtTreeBuilderNetWorkData" : "txtGridBuilderNetWorkData", focus.item);
         break;
-    case BuilderBox::CrossOrPerimeterMaterial:
-        box = FindBox(tree ? "txtCrossMaterila" : "txtPerimeterMaterila");
-        break;
-    case BuilderBox::BranchMaterial:
-        box = FindBox(tree ? "txtTreeBranchMaterial" : "txtGridBranchMaterial");
-        break;
-    case BuilderBox::KFactor:
-        box = FindBox(tree ? "txtTreeKFactor" : "txtGridKFactor");
-        break;
+    case BuilderBox::CrossOrPerimeterMaterial: box = FindBox(tree ? "txtCrossMaterila" : "txtPerimeterMaterila"); break;
+    case BuilderBox::BranchMaterial: box = FindBox(tree ? "txtTreeBranchMaterial" : "txtGridBranchMaterial"); break;
+    case BuilderBox::KFactor: box = FindBox(tree ? "txtTreeKFactor" : "txtGridKFactor"); break;
     }
     if (box && box->Visible()) box->SetFocus();
 }

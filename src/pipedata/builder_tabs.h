@@ -89,9 +89,9 @@ private:
     // One box and what it shows of a model.
     struct Field {
         forms::TextBox* box = nullptr;
-        Dimso* selector = nullptr;  // null: a box without a unit
-        std::string baseUnit;       // "inch", "ft", "K", "ft²"
-        double* value = nullptr;    // a number of a model
+        Dimso* selector = nullptr;    // null: a box without a unit
+        std::string baseUnit;         // "inch", "ft", "K", "ft²"
+        double* value = nullptr;      // a number of a model
         std::string* text = nullptr;  // a text of a model (materials, area group)
         std::string* word = nullptr;  // the K box's word
     };
@@ -132,8 +132,8 @@ private:
     forms::PictureBox* treePicture_ = nullptr;
     forms::PictureBox* gridPicture_ = nullptr;
     bool rewriting_ = false;
-    formhelpers::ShownValues shown_;  // what each number box was given from the model
-    std::optional<TreeLabels> treeLabels_;  // none before the first tree plan
+    formhelpers::ShownValues shown_;                   // what each number box was given from the model
+    std::optional<TreeLabels> treeLabels_;             // none before the first tree plan
     std::unique_ptr<BuilderPreviewButtons> previews_;  // the "Display Network" buttons
     std::unique_ptr<BuilderPickers> pickers_;
     std::unique_ptr<BuilderFieldEvents> fieldEvents_;

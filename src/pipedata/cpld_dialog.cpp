@@ -6,8 +6,7 @@
 
 namespace quella::pipedata {
 
-CpldDialog::CpldDialog(forms::Screen& screen, Project& project, ProgramState& state)
-    : project_(project), state_(state)
+CpldDialog::CpldDialog(forms::Screen& screen, Project& project, ProgramState& state) : project_(project), state_(state)
 {
     form_ = std::make_unique<forms::Form>(screen, "frmCPLD");
     form_->setCaption("Alternative CPLD");

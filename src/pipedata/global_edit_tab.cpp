@@ -6,16 +6,16 @@
 #include <QStyle>
 
 #include "formhelpers/limit_on_leaving.h"
-#include "services/help_anchor.h"
-#include "settings/ini_file_handler.h"
-#include "project/row_keys.h"
-#include "project/row_units.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fixedtext.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
+#include "project/row_keys.h"
+#include "project/row_units.h"
 #include "project/textcodec.h"
+#include "services/help_anchor.h"
+#include "settings/ini_file_handler.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -35,7 +35,7 @@ struct GlobalEditTab::Field {
     const char* currentBox;
     const char* newBox;
     const char* currentPicker;
-    const char* newPicker;  // "" for none
+    const char* newPicker;        // "" for none
     const char* currentSelector;  // "" for no units
     const char* newSelector;
     const char* quantity;
@@ -54,27 +54,125 @@ using F = RowFieldKind;
 }  // namespace
 
 static const GlobalEditTab::Field kFields[] = {
-    {"chkGlobalNewMaterial", "Material", "txtGlobalCurrentMaterial", "txtGlobalNewMaterial", "cmdGlobaCurrentMaterial",
-     "cmdGlobalNewMaterial", "", "", "", "", "None", F::Material, {1, 50, 0}, false, "GlobalCurrentMaterial",
-     "GlobalNewMaterial", false},
-    {"chkGlobalNewDiameter", "Diameter", "txtGlobalCurrentDiameter", "txtGlobalNewDiameter",
-     "cmdGlobalCurrentDiameter", "", "dimsoGlobalCurrentDiameter", "dimsoGlobalNewDiameter", "Fine_Length", "inch",
-     "Inch", F::Diameter, {0, 32, 3}, false, "GlobalCurrentDiameter", "", false},
-    {"chkGlobalNewLength", "Length", "txtGlobalCurrentLength", "txtGlobalNewLength", "cmdGlobalCurrentLength", "",
-     "dimsoGlobalCurrentLength", "dimsoGlobalNewLength", "Length", "ft", "Feet", F::Length, {0, 9999.99f, 2}, false,
-     "GlobalCurrentLength", "", false},
-    {"chkGlobalNewStatus", "Status", "txtGlobalCurrentStatus", "txtGlobalNewStatus", "cmdGlobalCurrentStatus",
-     "cmdGlobalNewStatus", "", "", "", "", "None", F::NodeValue, {0, 0, 0}, false, "GlobalCurrentStatus",
-     "GlobalNewStatus", false},
-    {"chkGlobalNewElevation", "Elevation", "txtGlobalCurrentElevation", "txtGlobalNewElevation",
-     "cmdGlobalCurrentElevation", "", "dimsoGlobalCurrentElevation", "dimsoGlobalNewElevation", "Length", "ft", "Feet",
-     F::NodeValue, {-3276.5f, 3276.5f, 1}, true, "GlobalCurrentElevation", "", true},
-    {"chkGlobalNewKFactor", "K-Factor", "txtGlobalCurrentKFactor", "txtGlobalNewKFactor", "cmdGlobalCurrentKFactor",
-     "cmdGlobalNewKFactor", "dimsoGlobalCurrentKFactor", "dimsoGlobalNewKFactor", "K_Factor", "K", "", F::KFactor,
-     {0, 326.99f, 2}, false, "GlobalCurrentKFactor", "GlobalNewKFactor", true},
-    {"chkGlobalNewSprkArea", "Sprk Area", "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea",
-     "cmdGlobalCurrentSprkArea", "cmdGlobalNewSprkArea", "dimsoGlobalCurrentSprkArea", "dimsoGlobalNewSprkArea", "Area",
-     "ft²", "Feet²", F::NodeValue, {0, 3276.5f, 1}, true, "GlobalCurrentSprkArea", "GlobalNewSprkArea", true},
+    {"chkGlobalNewMaterial",
+     "Material",
+     "txtGlobalCurrentMaterial",
+     "txtGlobalNewMaterial",
+     "cmdGlobaCurrentMaterial",
+     "cmdGlobalNewMaterial",
+     "",
+     "",
+     "",
+     "",
+     "None",
+     F::Material,
+     {1, 50, 0},
+     false,
+     "GlobalCurrentMaterial",
+     "GlobalNewMaterial",
+     false},
+    {"chkGlobalNewDiameter",
+     "Diameter",
+     "txtGlobalCurrentDiameter",
+     "txtGlobalNewDiameter",
+     "cmdGlobalCurrentDiameter",
+     "",
+     "dimsoGlobalCurrentDiameter",
+     "dimsoGlobalNewDiameter",
+     "Fine_Length",
+     "inch",
+     "Inch",
+     F::Diameter,
+     {0, 32, 3},
+     false,
+     "GlobalCurrentDiameter",
+     "",
+     false},
+    {"chkGlobalNewLength",
+     "Length",
+     "txtGlobalCurrentLength",
+     "txtGlobalNewLength",
+     "cmdGlobalCurrentLength",
+     "",
+     "dimsoGlobalCurrentLength",
+     "dimsoGlobalNewLength",
+     "Length",
+     "ft",
+     "Feet",
+     F::Length,
+     {0, 9999.99f, 2},
+     false,
+     "GlobalCurrentLength",
+     "",
+     false},
+    {"chkGlobalNewStatus",
+     "Status",
+     "txtGlobalCurrentStatus",
+     "txtGlobalNewStatus",
+     "cmdGlobalCurrentStatus",
+     "cmdGlobalNewStatus",
+     "",
+     "",
+     "",
+     "",
+     "None",
+     F::NodeValue,
+     {0, 0, 0},
+     false,
+     "GlobalCurrentStatus",
+     "GlobalNewStatus",
+     false},
+    {"chkGlobalNewElevation",
+     "Elevation",
+     "txtGlobalCurrentElevation",
+     "txtGlobalNewElevation",
+     "cmdGlobalCurrentElevation",
+     "",
+     "dimsoGlobalCurrentElevation",
+     "dimsoGlobalNewElevation",
+     "Length",
+     "ft",
+     "Feet",
+     F::NodeValue,
+     {-3276.5f, 3276.5f, 1},
+     true,
+     "GlobalCurrentElevation",
+     "",
+     true},
+    {"chkGlobalNewKFactor",
+     "K-Factor",
+     "txtGlobalCurrentKFactor",
+     "txtGlobalNewKFactor",
+     "cmdGlobalCurrentKFactor",
+     "cmdGlobalNewKFactor",
+     "dimsoGlobalCurrentKFactor",
+     "dimsoGlobalNewKFactor",
+     "K_Factor",
+     "K",
+     "",
+     F::KFactor,
+     {0, 326.99f, 2},
+     false,
+     "GlobalCurrentKFactor",
+     "GlobalNewKFactor",
+     true},
+    {"chkGlobalNewSprkArea",
+     "Sprk Area",
+     "txtGlobalCurrentSprkArea",
+     "txtGlobalNewSprkArea",
+     "cmdGlobalCurrentSprkArea",
+     "cmdGlobalNewSprkArea",
+     "dimsoGlobalCurrentSprkArea",
+     "dimsoGlobalNewSprkArea",
+     "Area",
+     "ft²",
+     "Feet²",
+     F::NodeValue,
+     {0, 3276.5f, 1},
+     true,
+     "GlobalCurrentSprkArea",
+     "GlobalNewSprkArea",
+     true},
 };
 
 GlobalEditTab::GlobalEditTab(PipeDataWindow& window, ProfileAccessorBase& settings, DimsoModule* units)
@@ -98,7 +196,10 @@ static T& Find(const std::map<std::string, forms::Control*>& m, const std::strin
 forms::TextBox& GlobalEditTab::Box(const std::string& n) const { return Find<forms::TextBox>(byName_, n); }
 forms::OptionButton& GlobalEditTab::Option(const std::string& n) const { return Find<forms::OptionButton>(byName_, n); }
 forms::CheckBox& GlobalEditTab::Check(const std::string& n) const { return Find<forms::CheckBox>(byName_, n); }
-forms::CommandButton& GlobalEditTab::Button(const std::string& n) const { return Find<forms::CommandButton>(byName_, n); }
+forms::CommandButton& GlobalEditTab::Button(const std::string& n) const
+{
+    return Find<forms::CommandButton>(byName_, n);
+}
 forms::ImageButton& GlobalEditTab::Picker(const std::string& n, int index) const
 {
     return Find<forms::ImageButton>(byName_, index ? n + "#" + std::to_string(index) : n);
@@ -176,8 +277,7 @@ void GlobalEditTab::Build()
             const std::string& dc = w_.state().DecimalChar;
             forms::TextBox& b = Box(boxName);
             const std::string t = Trim(b.Text());
-            if (dc != "," || t.find(',') == std::string::npos || t.find('.') != std::string::npos ||
-                !IsNumeric(t, dc))
+            if (dc != "," || t.find(',') == std::string::npos || t.find('.') != std::string::npos || !IsNumeric(t, dc))
                 return;
             // As the Single the edit stores: no digits of the conversion's rounding.
             const double v = dp->ConvertValue(dp->DimsoName(), dp->DimsoUnits(), units, TextToDouble(t, dc));
@@ -209,8 +309,8 @@ void GlobalEditTab::Build()
     for (int frameNo = 0; frameNo < 2; ++frameNo) {
         const bool node = frameNo == 1;
         const double top = node ? 2820 : 60;
-        forms::Frame& fr = *frame(page, node ? "famGlobalNode" : "famGlobalPipe", node ? "Node" : "Pipe", 60, top,
-                                  10940, 2700);
+        forms::Frame& fr =
+            *frame(page, node ? "famGlobalNode" : "famGlobalPipe", node ? "Node" : "Pipe", 60, top, 10940, 2700);
         const int index = node ? 2 : 1;
         // Scope options with their range and group boxes.
         option(fr, node ? "optGlobalEditAllNodes" : "optGlobalEditAllPipes", node ? "All Nodes" : "All Pipes", 120, 300,
@@ -235,14 +335,14 @@ void GlobalEditTab::Build()
                 OnPicker(node ? "EEPipeDataGlobalNodeAreaGroup" : "EEPipeDataGlobalPipeTypeGroup", groupBox, groupBox);
             };
 
-        forms::Frame& cur = *frame(fr, node ? "famNodeCurrentValues" : "famPipeCurrentValues", "Current Values", 2460,
-                                   180, 3900, 2450);
+        forms::Frame& cur =
+            *frame(fr, node ? "famNodeCurrentValues" : "famPipeCurrentValues", "Current Values", 2460, 180, 3900, 2450);
         picker(cur, node ? "cmdNodeCurrentValues" : "cmdPipeCurrentValues", 0, 3600, 120)->Click += [this, node] {
             OnPicker(node ? "GlobalNodeCurrentValues" : "GlobalPipeCurrentValues", "",
                      node ? "cmdNodeCurrentValues" : "cmdPipeCurrentValues");
         };
-        forms::Frame& nw = *frame(fr, node ? "famNodeNewValues" : "famPipeNewValues", "New Values", 7600, 180, 3240,
-                                  2450);
+        forms::Frame& nw =
+            *frame(fr, node ? "famNodeNewValues" : "famPipeNewValues", "New Values", 7600, 180, 3240, 2450);
         button(fr, node ? "cmdNodeExecute" : "cmdPipeExecute", "Execute", 6450, 500,
                [this, node] { node ? ExecuteNodes() : ExecutePipes(); });
         button(fr, node ? "cmdNodeDuplicate" : "cmdPipeDuplicate", "Duplicate", 6450, 1100,
@@ -262,17 +362,15 @@ void GlobalEditTab::Build()
             chk->Click += [this, &f] { OnCheck(f); };
             box(cur, f.currentBox, 1500, rowTop, 1300, &f, 0);
             selector(cur, f.currentSelector, f, 2820, rowTop, f.currentBox);
-            picker(cur, f.currentPicker, 0, 3320, rowTop)->Click += [this, &f] {
-                OnPicker(f.currentKey, f.currentBox, f.currentBox);
-            };
+            picker(cur, f.currentPicker, 0, 3320, rowTop)->Click +=
+                [this, &f] { OnPicker(f.currentKey, f.currentBox, f.currentBox); };
             // Named after its check box: the wording of the discharge type finds it.
             label(nw, "lbl" + std::string(f.check).substr(3), f.caption, 120, rowTop, 900);
             box(nw, f.newBox, 1050, rowTop, 1200, &f, 1);
             selector(nw, f.newSelector, f, 2270, rowTop, f.newBox);
             if (*f.newPicker) {
-                picker(nw, f.newPicker, 0, 2770, rowTop)->Click += [this, &f] {
-                    OnPicker(f.newKey, f.newBox, f.newBox);
-                };
+                picker(nw, f.newPicker, 0, 2770, rowTop)->Click +=
+                    [this, &f] { OnPicker(f.newKey, f.newBox, f.newBox); };
             }
             if (f.kind == F::NodeValue && !f.minimumCheck) {
                 Box(f.currentBox).setLocked(true);  // the status boxes: only the picker fills them
@@ -339,8 +437,8 @@ void GlobalEditTab::ShowOpened()
 void GlobalEditTab::OnScope(const std::string& option)
 {
     if (!Option(option).Value()) return;
-    const bool node = option == "optGlobalEditAllNodes" || option == "optGlobalEditNodeNode" ||
-                      option == "optGlobalEditAreaGroup";
+    const bool node =
+        option == "optGlobalEditAllNodes" || option == "optGlobalEditNodeNode" || option == "optGlobalEditAreaGroup";
     const int index = node ? 2 : 1;
     const bool range = option == "optGlobalEditPipeNode" || option == "optGlobalEditNodeNode";
     const bool group = option == "optGlobalEditPipeTypeGroup" || option == "optGlobalEditAreaGroup";
@@ -405,8 +503,9 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
             // The keys take the decimals a coarser unit needs to hold the field's own.
             const char* sel = role == 0 ? f->currentSelector : f->newSelector;
             if (Dimso* d = *sel ? Selector(sel) : nullptr)
-                c.limits.decimals = DecimalsHoldingBasePrecision(
-                    static_cast<std::int16_t>(c.limits.decimals), d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
+                c.limits.decimals =
+                    DecimalsHoldingBasePrecision(static_cast<std::int16_t>(c.limits.decimals),
+                                                 d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
             c.materialText = "1";  // the tab's diameter and length need no material
             c.attributes = &w_.fieldAttributes();
         }
@@ -474,17 +573,16 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
             b->setSelLength(static_cast<int>(Utf8Length(b->Text())) - b->SelStart());
         };
     } else {
-    b->KeyPress += [b, context](int& key) {
-        if (key == 0 || key == 3 || key == 22 || key == 24) return;
-        const KeyOutcome out = FilterRowKey(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
-        key = 0;
-        if (out.verdict != KeyVerdict::Accepted && out.verdict != KeyVerdict::KFactorWord) return;
-        b->typeText(out.text, out.caret);
-    };
+        b->KeyPress += [b, context](int& key) {
+            if (key == 0 || key == 3 || key == 22 || key == 24) return;
+            const KeyOutcome out = FilterRowKey(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
+            key = 0;
+            if (out.verdict != KeyVerdict::Accepted && out.verdict != KeyVerdict::KFactorWord) return;
+            b->typeText(out.text, out.caret);
+        };
     }
     b->KeyDown += [b, context](int& key, int) {
-        if (key == kDelete && !DeleteKeyAllowed(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()}))
-            key = 0;
+        if (key == kDelete && !DeleteKeyAllowed(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()})) key = 0;
     };
     b->Change += [this, b, role, dc] {
         if (programmatic_) return;
@@ -493,7 +591,8 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         if (role == 3 && Utf8Length(t) > 6) next = t.substr(t.size() - 6);
         // The type group keeps the last digit typed; 1 then 0 gives 10.
         if (role == 4 && t.size() > 1) next = t.substr(t.size() - 2) == "10" ? "10" : t.substr(t.size() - 1);
-        if (role <= 1) next = convertedBox_ == b && !convertedText_.empty() ? convertedText_ : ChangeToRegionalDeciChar(t, dc);
+        if (role <= 1)
+            next = convertedBox_ == b && !convertedText_.empty() ? convertedText_ : ChangeToRegionalDeciChar(t, dc);
         if (next != t) {
             programmatic_ = true;
             b->setText(next);
@@ -520,7 +619,8 @@ std::vector<std::string> GlobalEditTab::ListFor(const std::string& key) const
         for (int m : CollectCurrentMaterials(p, pipe.scope, dc)) out.push_back(MaterialCodeText(m));
     if (key == "GlobalCurrentDiameter")
         numbers(CollectCurrentDiameters(p, pipe.scope, dc), "dimsoGlobalCurrentDiameter", "inch");
-    if (key == "GlobalCurrentLength") numbers(CollectCurrentLengths(p, pipe.scope, dc), "dimsoGlobalCurrentLength", "ft");
+    if (key == "GlobalCurrentLength")
+        numbers(CollectCurrentLengths(p, pipe.scope, dc), "dimsoGlobalCurrentLength", "ft");
     if (key == "GlobalCurrentStatus")
         for (int s : CollectCurrentStatuses(p, pipe.scope, dc)) out.push_back(StatusText(s));
     if (key == "GlobalCurrentElevation")
@@ -612,10 +712,14 @@ std::function<double(double)> GlobalEditTab::ToBase(const char* selector, const 
 PipeEditRequest GlobalEditTab::PipeRequest() const
 {
     PipeEditRequest r;
-    if (Option("optGlobalEditPipeNode").Value()) r.scope.kind = PipeScopeKind::NodeRange;
-    else if (Option("optGlobalEditPipeTypeGroup").Value()) r.scope.kind = PipeScopeKind::TypeGroup;
-    else if (Option("optGlobalEditAllPipes").Value()) r.scope.kind = PipeScopeKind::AllPipes;
-    else r.scope.kind = PipeScopeKind::None;
+    if (Option("optGlobalEditPipeNode").Value())
+        r.scope.kind = PipeScopeKind::NodeRange;
+    else if (Option("optGlobalEditPipeTypeGroup").Value())
+        r.scope.kind = PipeScopeKind::TypeGroup;
+    else if (Option("optGlobalEditAllPipes").Value())
+        r.scope.kind = PipeScopeKind::AllPipes;
+    else
+        r.scope.kind = PipeScopeKind::None;
     r.scope.from = Box("txtGlobalEditPipeNodeFrom").Text();
     r.scope.to = Box("txtGlobalEditPipeNodeTo").Text();
     r.scope.typeGroup = Box("txtGlobalEditPipeTypeGroup").Text();
@@ -636,10 +740,14 @@ PipeEditRequest GlobalEditTab::PipeRequest() const
 NodeEditRequest GlobalEditTab::NodeRequest() const
 {
     NodeEditRequest r;
-    if (Option("optGlobalEditNodeNode").Value()) r.scope.kind = NodeScopeKind::NodeRange;
-    else if (Option("optGlobalEditAreaGroup").Value()) r.scope.kind = NodeScopeKind::AreaGroup;
-    else if (Option("optGlobalEditAllNodes").Value()) r.scope.kind = NodeScopeKind::AllNodes;
-    else r.scope.kind = NodeScopeKind::None;
+    if (Option("optGlobalEditNodeNode").Value())
+        r.scope.kind = NodeScopeKind::NodeRange;
+    else if (Option("optGlobalEditAreaGroup").Value())
+        r.scope.kind = NodeScopeKind::AreaGroup;
+    else if (Option("optGlobalEditAllNodes").Value())
+        r.scope.kind = NodeScopeKind::AllNodes;
+    else
+        r.scope.kind = NodeScopeKind::None;
     r.scope.from = Box("txtGlobalEditNodeNodeFrom").Text();
     r.scope.to = Box("txtGlobalEditNodeNodeTo").Text();
     r.scope.areaGroup = Box("txtGlobalEditAreaGroup").Text();
@@ -688,8 +796,8 @@ void GlobalEditTab::Bulk(GlobalEditFrame frame, bool duplicate)
     const GlobalEditContext ctx{w_.state().DecimalChar,
                                 settings_.MyGetAppProfileInteger("Options", "ConfirmPipeDeletion", -1) != 0};
     DialogAsker asker(w_.dialogs());
-    GlobalEditResult r = duplicate ? DuplicateInScope(w_.project(), scope, asker, ctx)
-                                   : DeleteInScope(w_.project(), scope, asker, ctx);
+    GlobalEditResult r =
+        duplicate ? DuplicateInScope(w_.project(), scope, asker, ctx) : DeleteInScope(w_.project(), scope, asker, ctx);
     Finish(r);
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "services/help_service.h"
 #include "pipedata/core/global_edit.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/textbox.h"
+#include "services/help_service.h"
 
 namespace quella {
 class Dimso;

@@ -10,12 +10,12 @@ namespace quella {
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm& mdiHost,
                                            std::function<void(NetworkBuilder)> openLayout)
     : NetworkPreviewWindow(screen, &mdiHost, std::move(openLayout))
-{
-}
+{}
 
 NetworkPreviewWindow::NetworkPreviewWindow(forms::Screen& screen, forms::MdiForm* mdiHost,
                                            std::function<void(NetworkBuilder)> openLayout)
-    : mdiHost_(mdiHost), openLayout_(std::move(openLayout)),
+    : mdiHost_(mdiHost),
+      openLayout_(std::move(openLayout)),
       form_(std::make_unique<forms::Form>(screen, "frmDisplayNetwork"))
 {
     forms::Form& f = *form_;

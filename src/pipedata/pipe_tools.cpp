@@ -2,14 +2,14 @@
 // unmark the inflow node, and the named device's dialog.
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/cpld_dialog.h"
-#include "services/wiring_report.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/pipedata_window.h"
+#include "services/wiring_report.h"
 
-#include "settings/ini_file_handler.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
+#include "settings/ini_file_handler.h"
 
 #include <cmath>
 
@@ -67,10 +67,11 @@ void PipeDataWindow::DispatchTool(const std::string& toolName)
                 if (kText == loaded_[CurrentRow][k])
                     kText = BlankTrimmed(end == 1 ? record.BegKFactor : record.EndKFactor);
                 if (TextToDouble(Trim(kText), dc) != 0) {
-                    ctx_.dialogs.msgBox("Inflow Node can not be a Sprinkler Node. Specify a zero K-Factor for this "
-                                        "node if you want this node to be the inflow node or choose another node as "
-                                        "the inflow node.",
-                                        MsgButtons::OK, MessageIcon::Information, "Input Data Error");
+                    ctx_.dialogs.msgBox(
+                        "Inflow Node can not be a Sprinkler Node. Specify a zero K-Factor for this "
+                        "node if you want this node to be the inflow node or choose another node as "
+                        "the inflow node.",
+                        MsgButtons::OK, MessageIcon::Information, "Input Data Error");
                     Box(k, CurrentRow).SetFocus();
                     return;
                 }

@@ -39,8 +39,7 @@ void PipeDataWindow::OnFormKeyPress(int& keyAscii)
     // Enter moves the focus (key down); in a box it types nothing.
     if (keyAscii == kEnter) {
         const forms::Control* c = form_->ActiveControl();
-        if (c && (c->kind() == forms::ControlKind::TextBox || c->kind() == forms::ControlKind::ComboBox))
-            keyAscii = 0;
+        if (c && (c->kind() == forms::ControlKind::TextBox || c->kind() == forms::ControlKind::ComboBox)) keyAscii = 0;
     }
 }
 

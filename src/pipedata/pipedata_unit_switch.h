@@ -3,8 +3,8 @@
 // the new system's units, keeping its page; no box text is converted.
 #include <string>
 
-#include "services/unit_switch.h"
 #include "pipedata/pipedata_window.h"
+#include "services/unit_switch.h"
 
 namespace quella::pipedata {
 

@@ -1,31 +1,31 @@
 #include "pipedata/pipedata_window.h"
 #include "services/wiring_report.h"
 
-#include "services/color_handler.h"
-#include "services/unit_switch.h"
-#include "settings/ini_file_handler.h"
 #include "formhelpers/viewport_form.h"
+#include "pipedata/builder_fields.h"
+#include "pipedata/builder_tabs.h"
 #include "pipedata/core/network_rules_core.h"
-#include "pipedata/cpld_dialog.h"
-#include "pipedata/global_edit_tab.h"
-#include "pipedata/network_rules.h"
 #include "pipedata/core/row_field_table.h"
 #include "pipedata/core/row_rules.h"
 #include "pipedata/core/row_values.h"
+#include "pipedata/cpld_dialog.h"
+#include "pipedata/global_edit_tab.h"
+#include "pipedata/network_rules.h"
 #include "pipedata/row_fields.h"
-#include "pipedata/builder_fields.h"
-#include "pipedata/builder_tabs.h"
 #include "pipedata/row_units_view.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/button_faces.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
-#include "project/fittings.h"
 #include "project/dischargewording.h"
-#include "services/fire_pump_link.h"
+#include "project/fittings.h"
 #include "project/numbers.h"
 #include "project/pipetotals.h"
+#include "services/color_handler.h"
+#include "services/fire_pump_link.h"
+#include "services/unit_switch.h"
+#include "settings/ini_file_handler.h"
 #include "units/ui/dimso.h"
 #include "units/ui/dimso_module.h"
 
@@ -85,14 +85,12 @@ struct Heading {
     bool lower;
 };
 const Heading kHeadings[] = {
-    {1, "Beg", 250, false},     {2, "End", 250, true},        {15, "Mat", 1120, false},
-    {16, "Loss", 1120, true},   {17, "Dia", 1950, false},     {18, "Len", 1950, true},
-    {3, "KFact", 2895, false},  {6, "Sprk", 3765, false},     {5, "Elev", 3765, true},
-    {23, "Press", 4620, false}, {24, "Est", 4620, true},      {7, "Sprk", 5460, false},
-    {8, "Area", 5460, true},    {9, "Area", 6285, false},     {10, "Grp", 6285, true},
-    {11, "NSprk", 7400, false}, {12, "Flow", 7400, true},     {19, "Std Fit", 8220, false},
-    {20, "NStd Fit", 8220, true}, {21, "Eq Len", 9150, false}, {22, "P Type", 9150, true},
-    {14, "Status", 10000, false},
+    {1, "Beg", 250, false},     {2, "End", 250, true},        {15, "Mat", 1120, false},     {16, "Loss", 1120, true},
+    {17, "Dia", 1950, false},   {18, "Len", 1950, true},      {3, "KFact", 2895, false},    {6, "Sprk", 3765, false},
+    {5, "Elev", 3765, true},    {23, "Press", 4620, false},   {24, "Est", 4620, true},      {7, "Sprk", 5460, false},
+    {8, "Area", 5460, true},    {9, "Area", 6285, false},     {10, "Grp", 6285, true},      {11, "NSprk", 7400, false},
+    {12, "Flow", 7400, true},   {19, "Std Fit", 8220, false}, {20, "NStd Fit", 8220, true}, {21, "Eq Len", 9150, false},
+    {22, "P Type", 9150, true}, {14, "Status", 10000, false},
 };
 
 // A list to pick from shows its arrow, a help text its question mark.
@@ -330,8 +328,10 @@ void PipeDataWindow::BuildRowControls()
     forms::SetButtonFace(*cmdActiveHelp_, forms::ButtonFace::Help);
     cmdActiveHelp_->setEnabled(false);
 
-    scrPipe_ = static_cast<forms::ScrollBar*>(owned_.emplace_back(std::make_unique<forms::ScrollBar>(
-                   frame, "scrPipe", forms::ScrollBar::Orientation::Vertical)).get());
+    scrPipe_ = static_cast<forms::ScrollBar*>(
+        owned_
+            .emplace_back(std::make_unique<forms::ScrollBar>(frame, "scrPipe", forms::ScrollBar::Orientation::Vertical))
+            .get());
     scrPipe_->setMin(1);
     scrPipe_->setMax(MaxPipes);
     scrPipe_->setSmallChange(1);
@@ -500,7 +500,8 @@ void PipeDataWindow::SetDischargeWording(bool hose)
     for (const DischargeCaption& c : DischargeCaptions()) {
         if (c.window != DischargeWindow::PipeData) continue;
         forms::Control* control = form_->findControl(c.control, c.index);
-        for (int tab = 0; tab < tab_->Tabs() && !control; ++tab) control = tab_->page(tab).findControl(c.control, c.index);
+        for (int tab = 0; tab < tab_->Tabs() && !control; ++tab)
+            control = tab_->page(tab).findControl(c.control, c.index);
         const char* text = hose ? c.hose : c.sprinkler;
         if (auto* label = dynamic_cast<forms::Label*>(control))
             label->setCaption(text);
@@ -614,8 +615,7 @@ void PipeDataWindow::ShowMark(int row, int side, bool on)
         markPictureTried_ = true;
         QPixmap p;
         const auto path = ctx_.links.pictureFolder / "MarkInflow.bmp";
-        if (!ctx_.links.pictureFolder.empty() && p.load(QString::fromStdString(path.string())))
-            markPicture_ = p;
+        if (!ctx_.links.pictureFolder.empty() && p.load(QString::fromStdString(path.string()))) markPicture_ = p;
     }
     if (markPicture_) pic.setPicture(*markPicture_);
 }
@@ -673,10 +673,10 @@ void PipeDataWindow::RefreshNodeEnd(int row, int side)
 {
     const int pipe = PipeOfRow(row);
     if (row < 1 || row > rowsPerPage_ || pipe < 1 || pipe > MaxPipes) return;
-    static constexpr RowBox kBeg[] = {RowBox::KFactBNode,        RowBox::BElevation,       RowBox::BSprinklerArea,
-                                      RowBox::BSprinklerGroup,   RowBox::BNonSprinklerFlow, RowBox::BPressEstimate};
-    static constexpr RowBox kEnd[] = {RowBox::KFactENode,        RowBox::EElevation,       RowBox::ESprinklerArea,
-                                      RowBox::ESprinklerGroup,   RowBox::ENonSprinklerFlow, RowBox::EPressEstimate};
+    static constexpr RowBox kBeg[] = {RowBox::KFactBNode,      RowBox::BElevation,        RowBox::BSprinklerArea,
+                                      RowBox::BSprinklerGroup, RowBox::BNonSprinklerFlow, RowBox::BPressEstimate};
+    static constexpr RowBox kEnd[] = {RowBox::KFactENode,      RowBox::EElevation,        RowBox::ESprinklerArea,
+                                      RowBox::ESprinklerGroup, RowBox::ENonSprinklerFlow, RowBox::EPressEstimate};
     const std::string& dc = ctx_.state.DecimalChar;
     const FillResult view = ViewOfPipe(pipe);
     ScopedFlag guard(RowLoading);
@@ -978,9 +978,12 @@ void PipeDataWindow::MoveFocusToAdjacentRow(forms::Control& control, const std::
     std::string d = Trim(direction);
     for (char& c : d) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     int target = 0;
-    if (d == "UP") target = CurrentRow - 1;
-    else if (d == "DOWN") target = CurrentRow + 1;
-    else return;
+    if (d == "UP")
+        target = CurrentRow - 1;
+    else if (d == "DOWN")
+        target = CurrentRow + 1;
+    else
+        return;
     if (target < 1 || target > rowsPerPage_) return;
     Box(box, target).SetFocus();
 }
@@ -1034,8 +1037,8 @@ int PipeDataWindow::PickInflowEnd() const
         const std::string t = Trim(Box(b, CurrentRow).Text());
         if (t.empty() || !IsNumeric(t, ctx_.state.DecimalChar)) return false;
         const double v = TextToDouble(t, ctx_.state.DecimalChar);
-        return (last != 0 && v == last) || (!focusedText.empty() && Trim(focusedText) == t &&
-                                             focused == &Box(b, CurrentRow));
+        return (last != 0 && v == last) ||
+               (!focusedText.empty() && Trim(focusedText) == t && focused == &Box(b, CurrentRow));
     };
     if (picks(RowBox::BNodeNumber, LastBegNodeLeft)) return 1;
     if (picks(RowBox::ENodeNumber, LastEndNodeLeft)) return 2;
@@ -1112,8 +1115,7 @@ void PipeDataWindow::GainFocusFromHelp()
     UpdateEEPipeDataFormCaption();
     try {
         if (HelpCallerControl) HelpCallerControl->SetFocus();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (HelpCallerRow != 0) {
         CurrentPipeNumber += HelpCallerRow - CurrentRow;
         CurrentRow = HelpCallerRow;

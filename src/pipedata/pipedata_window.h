@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "project/network_display.h"
 #include "pipedata/core/builder_units.h"
 #include "pipedata/core/navigation.h"
-#include "project/row_columns.h"
 #include "pipedata/core/row_mapping.h"
-#include "project/row_units.h"
-#include "services/project_data_followers.h"
 #include "pipedata/global_edit_host.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/control_array.h"
@@ -29,9 +25,13 @@
 #include "platform/forms/textbox.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/fieldattributes.h"
+#include "project/network_display.h"
 #include "project/pipelibrary.h"
 #include "project/records.h"
+#include "project/row_columns.h"
+#include "project/row_units.h"
 #include "project/scoped_flag.h"
+#include "services/project_data_followers.h"
 
 #include <QPixmap>
 
@@ -138,7 +138,7 @@ struct PipeDataContext {
     UnitSwitchFlags& unitFlags;
     const PipeLibrary& pipeLibrary;
     const FieldAttributes& fieldAttributes;
-    DimsoModule* units = nullptr;   // null: every column shows its base unit
+    DimsoModule* units = nullptr;  // null: every column shows its base unit
     ColorHandler* colors = nullptr;
     PipeDataLinks links;
 };

@@ -11,9 +11,6 @@
 #include <array>
 #include <memory>
 
-#include "services/help_anchor.h"
-#include "services/help_service.h"
-#include "services/unit_switch.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/core/node_sharing.h"
 #include "pipedata/core/row_field_table.h"
@@ -26,6 +23,9 @@
 #include "project/nodekey.h"
 #include "project/numbers.h"
 #include "project/textcodec.h"
+#include "services/help_anchor.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
 
 namespace quella::pipedata {
 
@@ -86,7 +86,8 @@ private:
 
     void onKeyPress(RowBox b, int row, int& key);
     void onKeyDown(RowBox b, int row, int& key);
-    std::optional<forms::TextBox::PasteResult> onPaste(RowBox b, int row, const BoxText& box, const std::string& pasted);
+    std::optional<forms::TextBox::PasteResult> onPaste(RowBox b, int row, const BoxText& box,
+                                                       const std::string& pasted);
     void onChange(RowBox b, int row);
     void onGotFocus(RowBox b, int row);
     void onLostFocus(RowBox b, int row);
@@ -136,9 +137,9 @@ RowKeyContext RowFields::keyContext(RowBox b, int row)
     c.limits = limitsOf(b);
     // A box in another unit than its record's takes a value typed finer than
     // it keeps, and rounds it on leaving.
-    if (UnitColumn col; (c.kind == RowFieldKind::Length || c.kind == RowFieldKind::NodeValue ||
-                         c.kind == RowFieldKind::KFactor) &&
-                        UnitColumnOfBox(b, col) && !w_.Units().ShowsBase(col))
+    if (UnitColumn col;
+        (c.kind == RowFieldKind::Length || c.kind == RowFieldKind::NodeValue || c.kind == RowFieldKind::KFactor) &&
+        UnitColumnOfBox(b, col) && !w_.Units().ShowsBase(col))
         c.limits.decimals = DecimalsTakenByKeys(static_cast<std::int16_t>(c.limits.decimals), true);
     c.decimalChar = dec();
     c.materialText = w_.Box(RowBox::PipeMaterial, row).Text();
@@ -147,10 +148,7 @@ RowKeyContext RowFields::keyContext(RowBox b, int row)
     return c;
 }
 
-void RowFields::show(const UserMessage& m)
-{
-    w_.dialogs().msgBox(m);
-}
+void RowFields::show(const UserMessage& m) { w_.dialogs().msgBox(m); }
 
 bool RowFields::pumpRefused(int row, const std::string& materialText)
 {
@@ -173,9 +171,7 @@ void RowFields::onKeyPress(RowBox b, int row, int& key)
     key = 0;
     switch (out.verdict) {
     case KeyVerdict::Refused: return;
-    case KeyVerdict::Told:
-        w_.dialogs().msgBox(out.message, MsgButtons::OK);
-        return;
+    case KeyVerdict::Told: w_.dialogs().msgBox(out.message, MsgButtons::OK); return;
     case KeyVerdict::NeedsMaterial:
         w_.dialogs().msgBox(out.message, MsgButtons::OK);
         w_.Box(RowBox::PipeMaterial, row).SetFocus();
@@ -201,7 +197,7 @@ void RowFields::onKeyDown(RowBox b, int row, int& key)
 }
 
 std::optional<forms::TextBox::PasteResult> RowFields::onPaste(RowBox b, int row, const BoxText& box,
-                                                             const std::string& pasted)
+                                                              const std::string& pasted)
 {
     // All or nothing: the text goes in as one edit only when every character passes the filter.
     const std::optional<KeyOutcome> out = TryPaste(keyContext(b, row), box, pasted);
@@ -318,9 +314,7 @@ void RowFields::onChange(RowBox b, int row)
         showEquivLength(row);
         return;
     case RowBox::MeterLoss:
-    case RowBox::PipeType:
-        w_.StoreRow(row, ColumnOf(b));
-        return;
+    case RowBox::PipeType: w_.StoreRow(row, ColumnOf(b)); return;
     default:
         if (IsNodeDataBox(b)) storeNodeDatum(b, row);
         return;
@@ -393,8 +387,8 @@ void RowFields::onGotFocus(RowBox b, int row)
     if (b == RowBox::BNodeNumber || b == RowBox::ENodeNumber) nodeNumberTyped_[row][SideOf(b)] = false;
     showHints(b, row);
     // The window's own focus moves (keys, paging, Add, activation, help return) select the row themselves.
-    if (suspended() || w_.KeyNavigating || w_.RowsPaging || w_.HelpReturnInProgress ||
-        w_.AddingPipe || w_.Activating || w_.FormLoading) {
+    if (suspended() || w_.KeyNavigating || w_.RowsPaging || w_.HelpReturnInProgress || w_.AddingPipe || w_.Activating ||
+        w_.FormLoading) {
         w_.CurrentNodeSide = SideOf(b);
         return;
     }
@@ -649,11 +643,11 @@ void RowFields::Connect()
 void RowFields::linkTabOrder(int row)
 {
     static constexpr RowBox order[] = {
-        RowBox::BNodeNumber,       RowBox::PipeMaterial,      RowBox::PipeDiameter,      RowBox::KFactBNode,
-        RowBox::BElevation,        RowBox::BPressEstimate,    RowBox::BSprinklerArea,    RowBox::BSprinklerGroup,
-        RowBox::BNonSprinklerFlow, RowBox::StandardFittings,  RowBox::ENodeNumber,       RowBox::MeterLoss,
-        RowBox::PipeLength,        RowBox::KFactENode,        RowBox::EElevation,        RowBox::EPressEstimate,
-        RowBox::ESprinklerArea,    RowBox::ESprinklerGroup,   RowBox::ENonSprinklerFlow, RowBox::NonStandardFitLength,
+        RowBox::BNodeNumber,       RowBox::PipeMaterial,     RowBox::PipeDiameter,      RowBox::KFactBNode,
+        RowBox::BElevation,        RowBox::BPressEstimate,   RowBox::BSprinklerArea,    RowBox::BSprinklerGroup,
+        RowBox::BNonSprinklerFlow, RowBox::StandardFittings, RowBox::ENodeNumber,       RowBox::MeterLoss,
+        RowBox::PipeLength,        RowBox::KFactENode,       RowBox::EElevation,        RowBox::EPressEstimate,
+        RowBox::ESprinklerArea,    RowBox::ESprinklerGroup,  RowBox::ENonSprinklerFlow, RowBox::NonStandardFitLength,
         RowBox::PipeType};
     if (!w_.Boxes(RowBox::BNodeNumber).exists(row)) return;
     w_.Box(RowBox::EquivLength, row).setTabStop(false);

@@ -1,8 +1,8 @@
 #include "pipedata/row_units_view.h"
 
-#include "services/unit_switch.h"
 #include "pipedata/pipedata_window.h"
 #include "project/fieldattributes.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 #include <optional>
@@ -38,7 +38,8 @@ RowUnitsView::RowUnitsView(PipeDataWindow& window) : window_(window)
 {
     for (int i = 0; i < UnitColumnCount; ++i) {
         const auto c = static_cast<UnitColumn>(i);
-        if (Dimso* d = window_.ColumnSelector(c)) d->AfterChange += [this, c](const std::string&, bool) { AfterChange(c); };
+        if (Dimso* d = window_.ColumnSelector(c))
+            d->AfterChange += [this, c](const std::string&, bool) { AfterChange(c); };
     }
 }
 

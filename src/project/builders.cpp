@@ -202,7 +202,8 @@ BuilderCheck CheckTree(const TreeBuilderInput& in, const std::string_view* decim
         return Refuse(buildertext::Missing, {BuilderBox::Item, item});
     }
     if (decimalChar) {
-        if (!CheckMaterials(in.Cross.Material, in.Branch.Material, buildertext::TreeMaterial, *decimalChar, c)) return c;
+        if (!CheckMaterials(in.Cross.Material, in.Branch.Material, buildertext::TreeMaterial, *decimalChar, c))
+            return c;
         if (!CheckKWord(in.Nodes.KFactorWord, c)) return c;
     }
     if (in.Items[TreeLeftFirst] > in.Items[TreeLeftLength])
@@ -216,7 +217,8 @@ BuilderCheck CheckGrid(const GridBuilderInput& in, const std::string_view* decim
 {
     BuilderCheck c;
     for (int item = 0; item < GridItemCount; ++item)
-        if (in.Items[static_cast<std::size_t>(item)] == 0) return Refuse(buildertext::Missing, {BuilderBox::Item, item});
+        if (in.Items[static_cast<std::size_t>(item)] == 0)
+            return Refuse(buildertext::Missing, {BuilderBox::Item, item});
     // A count that rounds to 0 is as missing as an empty box.
     if (Whole(in.Items[GridLineCount]) <= 0) return Refuse(buildertext::Missing, {BuilderBox::Item, GridLineCount});
     if (Whole(in.Items[GridHeadsPerLine]) <= 0)
@@ -284,7 +286,9 @@ TreePlan PlanTree(const TreeBuilderInput& in)
     std::int64_t exit = s + i;
     if (p.R >= 1) exit += (2LL * (p.NL + 1) + (p.NR + 1) + 1) * i;
     if (p.R >= 2) exit += static_cast<std::int64_t>(p.R - 1) * ((p.NL + 1) + (p.NR + 1) + 1) * i;
-    auto clamp32 = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -2147483647, 2147483647)); };
+    auto clamp32 = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -2147483647, 2147483647));
+    };
     p.ExitNode = clamp32(exit);
     p.HighestNode = clamp32(s + static_cast<std::int64_t>(p.P) * i);
     return p;
@@ -392,7 +396,9 @@ std::vector<PipeDataRow> GridRows(const GridBuilderInput& in, const GridPlan& g,
 SourceNodeTest TestTreeSourceNode(const Project& project, int pipeCount, int source, std::int32_t newPipes)
 {
     const auto& rows = project.PipeDataRows;
-    auto empty = [&](int j) { return rows[static_cast<std::size_t>(j)].BegNode.empty() && rows[static_cast<std::size_t>(j)].EndNode.empty(); };
+    auto empty = [&](int j) {
+        return rows[static_cast<std::size_t>(j)].BegNode.empty() && rows[static_cast<std::size_t>(j)].EndNode.empty();
+    };
     const std::string sourceText = std::to_string(source);
     for (int j = 1; j <= MaxPipes - 1; ++j) {
         if (empty(j) && empty(j + 1)) break;
@@ -475,9 +481,10 @@ TreeBuilderInput TreeInputFromRecord(const TreeBuilderRecord& r)
     in.Nodes = NodesOf(r.Elevation, r.KFactor, r.AreaGroup, r.SprinklerArea);
     in.MaxSpaceBetBranches = r.MaxSpaceBetBranches;
     in.MaxSpaceBetSprinklers = r.MaxSpaceBetSprinklers;
-    in.Items = {double(r.NumberingIncrement), double(r.SourceNode), double(r.ExitNode), r.CrossMainLength,
-                r.BranchLineSpacing, r.LeftBranchLength, r.RightBranchLength, r.LeftFirstSprinklerDistance,
-                r.RightFirstSprinklerDistance, r.LeftSprinklerSpacing, r.RightSprinklerSpacing};
+    in.Items = {
+        double(r.NumberingIncrement),  double(r.SourceNode),   double(r.ExitNode),     r.CrossMainLength,
+        r.BranchLineSpacing,           r.LeftBranchLength,     r.RightBranchLength,    r.LeftFirstSprinklerDistance,
+        r.RightFirstSprinklerDistance, r.LeftSprinklerSpacing, r.RightSprinklerSpacing};
     in.ExitNode = r.ExitNode;
     return in;
 }
@@ -488,9 +495,10 @@ GridBuilderInput GridInputFromRecord(const GridBuilderRecord& r)
     in.Perimeter = PipeOf(r.PerimeterDiameter, r.PerimeterMaterial, r.PerimeterTypeGroup);
     in.Branch = PipeOf(r.BranchDiameter, r.BranchMaterial, r.BranchTypeGroup);
     in.Nodes = NodesOf(r.Elevation, r.KFactor, r.AreaGroup, r.SprinklerArea);
-    in.Items = {double(r.NumberingIncrement), double(r.SourceNode), r.SourceEntryPoint, r.FirstBranchDistance,
-                r.BranchLineSpacing, double(r.BranchLineCount), r.PerimeterToFirstSprinkler, r.SprinklerSpacing,
-                double(r.SprinklersPerBranch), r.LastSprinklerToPerimeter};
+    in.Items = {double(r.NumberingIncrement), double(r.SourceNode), r.SourceEntryPoint,
+                r.FirstBranchDistance,        r.BranchLineSpacing,  double(r.BranchLineCount),
+                r.PerimeterToFirstSprinkler,  r.SprinklerSpacing,   double(r.SprinklersPerBranch),
+                r.LastSprinklerToPerimeter};
     return in;
 }
 
@@ -555,9 +563,8 @@ void WriteRows(BuilderServices s, bool replace, const std::vector<PipeDataRow>& 
         p.PipeCount = 0;
         // The old network's results and inflow node went with its pipes, as with a new project.
         ClearNetworkResults(p);
-        const bool marked = std::any_of(p.PipeDataRows.begin(), p.PipeDataRows.end(), [](const PipeDataRow& r) {
-            return r.BegIsInflow == 1 || r.EndIsInflow == 1;
-        });
+        const bool marked = std::any_of(p.PipeDataRows.begin(), p.PipeDataRows.end(),
+                                        [](const PipeDataRow& r) { return r.BegIsInflow == 1 || r.EndIsInflow == 1; });
         if (!marked) {
             p.RealFirstInflowNodeNumber = 0;
             p.CalculationData.InflowNodes[0] = 0;
@@ -646,9 +653,7 @@ bool RunTreeCreation(BuilderCreationHost& host, BuilderServices s, const TreeBui
     // After "No" no old record remains to clash with.
     if (!replace) {
         switch (TestTreeSourceNode(s.project, kept, source, plan.P)) {
-        case SourceNodeTest::SameNode:
-            host.Show({buildertext::SameSource, {}, MessageIcon::None});
-            return false;
+        case SourceNodeTest::SameNode: host.Show({buildertext::SameSource, {}, MessageIcon::None}); return false;
         case SourceNodeTest::PossibleConflict: {
             UserQuestion q;
             q.text = buildertext::Conflict;
@@ -658,8 +663,7 @@ bool RunTreeCreation(BuilderCreationHost& host, BuilderServices s, const TreeBui
             if (host.Ask(q) != Answer::Yes) return false;
             break;
         }
-        case SourceNodeTest::Clear:
-            break;
+        case SourceNodeTest::Clear: break;
         }
     }
     const BuilderDefaults defaults = DefaultsOf(s.project, s.state);

@@ -63,8 +63,8 @@ struct BuilderPipe {
 // What every new node of a builder gets. A K box that holds a word keeps it in
 // KFactorWord, KFactor then being 0.
 struct BuilderNodes {
-    double Elevation = 0;  // ft
-    double KFactor = 0;    // K
+    double Elevation = 0;     // ft
+    double KFactor = 0;       // K
     std::string KFactorWord;  // "Dflt", "None", "Inact" or empty
     std::string AreaGroup;
     double SprinklerArea = 0;  // ft²
@@ -76,10 +76,10 @@ struct TreeBuilderInput {
     BuilderPipe Cross;
     BuilderPipe Branch;
     BuilderNodes Nodes;
-    double MaxSpaceBetBranches = 0;    // ft, 0 = no maximum
-    double MaxSpaceBetSprinklers = 0;  // ft, 0 = no maximum
+    double MaxSpaceBetBranches = 0;             // ft, 0 = no maximum
+    double MaxSpaceBetSprinklers = 0;           // ft, 0 = no maximum
     std::array<double, TreeItemCount> Items{};  // ft for the lengths; item 2 unused
-    int ExitNode = 0;  // the calculated label of item 2
+    int ExitNode = 0;                           // the calculated label of item 2
     bool operator==(const TreeBuilderInput&) const = default;
 };
 
@@ -118,8 +118,8 @@ BuilderCheck CheckGridNetworkData(const GridBuilderInput& in);
 
 // The tree's layout. Counts are 32-bit so that no input overflows them.
 struct TreePlan {
-    std::int32_t R = 0;  // spacings between branch lines: R + 1 rows
-    double D = 0;        // branch-line spacing used, ft
+    std::int32_t R = 0;           // spacings between branch lines: R + 1 rows
+    double D = 0;                 // branch-line spacing used, ft
     std::int32_t NL = 0, NR = 0;  // sprinkler spacings on each side
     double SL = 0, SR = 0;        // sprinkler spacings used, ft
     std::int32_t P = 0;           // new pipes
@@ -154,8 +154,8 @@ GridPlan PlanGrid(const GridBuilderInput& in);
 
 // What the generated rows take from the project beside the tab.
 struct BuilderDefaults {
-    float DefaultKFactor = 0;          // for a K of 0 or "Dflt"
-    float MaximumAreaPerSprinkler = 0; // for an area of 0
+    float DefaultKFactor = 0;           // for a K of 0 or "Dflt"
+    float MaximumAreaPerSprinkler = 0;  // for an area of 0
     std::string DecimalChar = ".";
 };
 BuilderDefaults DefaultsOf(const Project& project, const ProgramState& state);

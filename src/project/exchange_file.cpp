@@ -9,8 +9,8 @@
 
 #include "project/fittings.h"
 #include "project/numbers.h"
-#include "project/recordio.h"
 #include "project/pipetotals.h"
+#include "project/recordio.h"
 
 namespace quella {
 
@@ -126,14 +126,10 @@ private:
 std::string ExchangeReadResult::Message() const
 {
     switch (failure) {
-    case ExchangeFailure::None:
-        return {};
-    case ExchangeFailure::TooManyElements:
-        return ExchangeFileTooManyPipesMessage;
-    case ExchangeFailure::TooManyNodes:
-        return NodeCapacityMessage(nodes);
-    case ExchangeFailure::Unreadable:
-        break;
+    case ExchangeFailure::None: return {};
+    case ExchangeFailure::TooManyElements: return ExchangeFileTooManyPipesMessage;
+    case ExchangeFailure::TooManyNodes: return NodeCapacityMessage(nodes);
+    case ExchangeFailure::Unreadable: break;
     }
     return "The drawing exchange file could not be read (line " + std::to_string(line) + ").  Nothing was imported.";
 }
@@ -230,7 +226,8 @@ ExchangeReadResult ParseExchangeFile(std::string_view bytes)
             if (!b || !en) return fail(at);
             // The further values are read and kept nowhere.
             for (std::size_t x = 3; x <= want; ++x)
-                if (!(e.Word == "PUMP" ? WholeItem(items[x]).has_value() : NumberItem(items[x]).has_value())) return fail(at);
+                if (!(e.Word == "PUMP" ? WholeItem(items[x]).has_value() : NumberItem(items[x]).has_value()))
+                    return fail(at);
             e.BegNode = *b;
             e.EndNode = *en;
         }

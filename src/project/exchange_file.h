@@ -22,9 +22,9 @@ inline constexpr const char* ExchangeFileTooManyPipesMessage =
 
 struct ExchangeNode {
     std::int16_t Number = 0;
-    float KFactor = 0;  // 0 = none, 1 = the project's default K-factor
-    float Elevation = 0;          // ft
-    float NonSprinklerFlow = 0;   // gpm
+    float KFactor = 0;           // 0 = none, 1 = the project's default K-factor
+    float Elevation = 0;         // ft
+    float NonSprinklerFlow = 0;  // gpm
     std::string AreaGroup;
     std::string Handle;
 };
@@ -56,7 +56,7 @@ enum class ExchangeFailure {
 
 struct ExchangeReadResult {
     ExchangeFailure failure = ExchangeFailure::None;
-    int line = 0;  // 1-based line of the first fault
+    int line = 0;   // 1-based line of the first fault
     int nodes = 0;  // with TooManyNodes: how many the elements join
     ImportData data;
     // The message to show for a failure; empty for none.

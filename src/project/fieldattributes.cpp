@@ -17,7 +17,8 @@ std::size_t idx(NumberField f) { return static_cast<std::size_t>(f); }
 // Texts are UTF-8; box positions count characters.
 std::vector<std::string> chars(const std::string& s) { return Utf8Chars(s); }
 
-std::string join(const std::vector<std::string>& cs, std::size_t from, std::size_t to) {
+std::string join(const std::vector<std::string>& cs, std::size_t from, std::size_t to)
+{
     std::string out;
     for (std::size_t i = from; i < to && i < cs.size(); ++i) out += cs[i];
     return out;
@@ -30,7 +31,8 @@ struct Sel {
     std::size_t s, l;
 };
 
-Sel selection(const KeyBox& box) {
+Sel selection(const KeyBox& box)
+{
     Sel r{chars(box.text), 0, 0};
     r.s = static_cast<std::size_t>(std::max(0, box.selStart));
     if (r.s > r.cs.size()) r.s = r.cs.size();
@@ -41,7 +43,8 @@ Sel selection(const KeyBox& box) {
 
 // Only a plain number counts in a number box: blanks, a sign, digits and one
 // decimal character. Exponent and other forms are not numbers here.
-bool isPlainNumber(const std::string& text, const std::string& dec) {
+bool isPlainNumber(const std::string& text, const std::string& dec)
+{
     const std::string t = Trim(text);
     std::size_t i = 0;
     if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
@@ -60,7 +63,8 @@ bool isPlainNumber(const std::string& text, const std::string& dec) {
 }
 
 // The value a typed text stands for: 0 when it is no plain number.
-double typedValue(const std::string& text, const std::string& dec) {
+double typedValue(const std::string& text, const std::string& dec)
+{
     return isPlainNumber(text, dec) ? TextToDouble(text, dec) : 0.0;
 }
 
@@ -70,7 +74,8 @@ bool exceeds(double value, float maximum) { return static_cast<float>(value) > m
 bool holds(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 // 1-based position of the first occurrence, 0 when absent, counted in characters.
-std::size_t charPos(const std::vector<std::string>& cs, const std::string& what) {
+std::size_t charPos(const std::vector<std::string>& cs, const std::string& what)
+{
     for (std::size_t i = 0; i < cs.size(); ++i)
         if (cs[i] == what) return i + 1;
     return 0;
@@ -79,7 +84,8 @@ std::size_t charPos(const std::vector<std::string>& cs, const std::string& what)
 bool isDigit(int k) { return k >= '0' && k <= '9'; }
 
 // The code point of one character as chars() cuts them.
-int codePointOf(const std::string& c) {
+int codePointOf(const std::string& c)
+{
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(c[i]); };
     if (c.size() == 1) return b(0);
     if (c.size() == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
@@ -92,7 +98,8 @@ int codePointOf(const std::string& c) {
 // so that the bound a hint names is one the box takes: the boxes compare what
 // is typed with their limits as floats, so the nearest bound is kept when it
 // passes that test.
-double inwardBound(float limit, int decimals, bool isMinimum) {
+double inwardBound(float limit, int decimals, bool isMinimum)
+{
     const double scale = std::pow(10.0, std::max(decimals, 0));
     const double nearest = std::round(static_cast<double>(limit) * scale) / scale;
     const float asTyped = static_cast<float>(nearest);
@@ -101,7 +108,8 @@ double inwardBound(float limit, int decimals, bool isMinimum) {
     return (isMinimum ? std::ceil(x) : std::floor(x)) / scale;
 }
 
-std::string boundText(float v, const FieldAttribute& a, const std::string& dec, bool isMinimum) {
+std::string boundText(float v, const FieldAttribute& a, const std::string& dec, bool isMinimum)
+{
     double value = inwardBound(v, a.Decimals, isMinimum);
     if (a.Flags & 1) value += 1;
     std::string mask = "#,###,###,###,##0";
@@ -113,7 +121,8 @@ std::string boundText(float v, const FieldAttribute& a, const std::string& dec, 
 
 }  // namespace
 
-void InitFieldAttributes(FieldAttributes& t) {
+void InitFieldAttributes(FieldAttributes& t)
+{
     t = FieldAttributes{};
     auto text = [&](TextField f, int n) { t.text[idx(f)] = TextFieldAttribute{0, static_cast<std::int16_t>(n)}; };
     auto num = [&](NumberField f, float mn, float mx, int d) {
@@ -184,12 +193,14 @@ void InitFieldAttributes(FieldAttributes& t) {
 
 void InitDefaultColors(FieldColors& c) { c = FieldColors{}; }
 
-std::string TextAfterKey(const KeyBox& box, int charCode) {
+std::string TextAfterKey(const KeyBox& box, int charCode)
+{
     const Sel x = selection(box);
     return join(x.cs, 0, x.s) + charText(charCode) + join(x.cs, x.s + x.l, x.cs.size());
 }
 
-std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter) {
+std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter)
+{
     const std::string pasted(text);
     for (const std::string& c : chars(pasted)) {
         if (c == "\r") continue;
@@ -206,27 +217,33 @@ std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const 
     return box;
 }
 
-std::string TextLengthHint(const TextFieldAttribute& a) {
+std::string TextLengthHint(const TextFieldAttribute& a)
+{
     return "Range: Up to " + std::to_string(a.MaxLength) + " characters";
 }
 
-std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar) {
+std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar)
+{
     return boundText(a.Min, a, decimalChar, true) + " to " + boundText(a.Max, a, decimalChar, false);
 }
 
-std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar) {
+std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimalChar)
+{
     return "Range: " + NumericRangeText(a, decimalChar);
 }
 
-std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar) {
+std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar)
+{
     return "This entry takes whole numbers only.  " + NumericRangeHint(a, decimalChar);
 }
 
-bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar) {
+bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string& decimalChar)
+{
     return a.Decimals == 0 && key > 0 && CodePointToUtf8(static_cast<char32_t>(key)) == decimalChar;
 }
 
-std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit) {
+std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit)
+{
     // The last base decimal in the shown unit, then tenfold until it reaches a whole shown unit.
     double step = std::fabs(shownPerBaseUnit) * std::pow(10.0, -baseDecimals);
     std::int16_t d = 0;
@@ -252,12 +269,14 @@ double RoundLimitInward(double value, int decimals, bool isMinimum)
     return (isMinimum ? std::ceil(scaled) : std::floor(scaled)) / scale;
 }
 
-void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a) {
+void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a)
+{
     if (key == 8) return;
     if (static_cast<int>(chars(TextAfterKey(box, key)).size()) > a.MaxLength) key = 0;
 }
 
-void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& dec) {
+void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& dec)
+{
     const Sel x = selection(box);
     const std::size_t len = x.cs.size();
     const std::string outside = join(x.cs, 0, x.s) + join(x.cs, x.s + x.l, len);
@@ -317,7 +336,8 @@ void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a,
     key = 0;
 }
 
-int LimitKeyPressToMaxValue(int key, const KeyBox& box, float maximum, const std::string& dec) {
+int LimitKeyPressToMaxValue(int key, const KeyBox& box, float maximum, const std::string& dec)
+{
     if (key == 8) return key;
     const Sel x = selection(box);
     const std::size_t len = x.cs.size();
@@ -338,7 +358,8 @@ int LimitKeyPressToMaxValue(int key, const KeyBox& box, float maximum, const std
 int FilterDigitKey(int key) { return isDigit(key) || key == 8 || key == 45 ? key : 0; }
 
 void FilterPipeMaterialKeyPress(int& key, const KeyBox& box, const FieldAttributes& table, std::int16_t& inputsChanged,
-                                const std::string& dec) {
+                                const std::string& dec)
+{
     const Sel x = selection(box);
     const std::size_t len = x.cs.size();
     const bool wholeSelected = x.s == 0 && x.l == len;
@@ -355,10 +376,14 @@ void FilterPipeMaterialKeyPress(int& key, const KeyBox& box, const FieldAttribut
         return;
     }
     switch (key) {
-    case 'a': case 'A': key = 'A'; break;
-    case 'b': case 'B': key = 'B'; break;
-    case 'm': case 'M': key = 'M'; break;
-    case 'p': case 'P': key = 'P'; break;
+    case 'a':
+    case 'A': key = 'A'; break;
+    case 'b':
+    case 'B': key = 'B'; break;
+    case 'm':
+    case 'M': key = 'M'; break;
+    case 'p':
+    case 'P': key = 'P'; break;
     default:
         key = FilterDigitKey(key);
         key = LimitKeyPressToMaxValue(key, box, 50, dec);
@@ -368,7 +393,8 @@ void FilterPipeMaterialKeyPress(int& key, const KeyBox& box, const FieldAttribut
     if (key != 0) inputsChanged = -1;
 }
 
-std::string DoubleAmpersands(const std::string& text) {
+std::string DoubleAmpersands(const std::string& text)
+{
     std::string out;
     for (char c : text) {
         out += c;
@@ -377,7 +403,8 @@ std::string DoubleAmpersands(const std::string& text) {
     return out;
 }
 
-std::optional<int> FindComboItemIndex(const std::vector<std::string>& items, const std::string& text) {
+std::optional<int> FindComboItemIndex(const std::vector<std::string>& items, const std::string& text)
+{
     const std::string wanted = Trim(text);
     for (std::size_t i = 0; i < items.size(); ++i)
         if (Trim(items[i]) == wanted) return static_cast<int>(i);

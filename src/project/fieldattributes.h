@@ -34,16 +34,16 @@ struct FieldAttribute {
 
 // The kinds of text boxes.
 enum class TextField : int {
-    ProjectText,            // titles, names, addresses, phone numbers, sprinkler make ... (40)
-    Comment,                // project, client, company, building and system comments (200)
-    DefaultPipeMaterial,    // 2
-    SprinklerSystemType,    // 3
-    CalculationComment,     // 50
-    AreaGroupBegin,         // pipe row beginning node (6)
-    AreaGroupEnd,           // pipe row end node (6)
-    AreaGroup,              // nodal editor, builders, global edit area group and type group (6)
-    StandardFittings,       // pipe rows, branch line calculator, help list default (10)
-    DeviceName,             // name of the device of material 53 (30)
+    ProjectText,              // titles, names, addresses, phone numbers, sprinkler make ... (40)
+    Comment,                  // project, client, company, building and system comments (200)
+    DefaultPipeMaterial,      // 2
+    SprinklerSystemType,      // 3
+    CalculationComment,       // 50
+    AreaGroupBegin,           // pipe row beginning node (6)
+    AreaGroupEnd,             // pipe row end node (6)
+    AreaGroup,                // nodal editor, builders, global edit area group and type group (6)
+    StandardFittings,         // pipe rows, branch line calculator, help list default (10)
+    DeviceName,               // name of the device of material 53 (30)
     DeviceLongAbbreviation,   // 10
     DeviceShortAbbreviation,  // 4
     PipeLibraryDescription,   // 30
@@ -52,43 +52,55 @@ enum class TextField : int {
 
 // The kinds of number boxes. Pipe row roles have a record for each end.
 enum class NumberField : int {
-    HoseAllowance,          // in-rack, inside and outside hose stream allowances
+    HoseAllowance,  // in-rack, inside and outside hose stream allowances
     KFactorBegin,
     KFactorEnd,
-    KFactor,                // default, nodal editor, builders, global edit, calculators
+    KFactor,  // default, nodal editor, builders, global edit, calculators
     TemperatureRating,
     LabourRate,
     OtherLabourHours,
     OtherMaterialCosts,
     AreaOfOperation,
-    MinimumDensity,         // project data and calculation windows
+    MinimumDensity,  // project data and calculation windows
     MaxAreaPerSprinkler,
     HydrantElevation,
-    HydrantPressure,        // static, residual, calculated residual
-    HydrantFlow,            // test flow, calculated flow
+    HydrantPressure,  // static, residual, calculated residual
+    HydrantFlow,      // test flow, calculated flow
     ExteriorHoseFlow,
-    CValue,                 // pipe library, fitting calculator
-    LibraryDiameter,        // nominal, inner, outer
-    LibraryPerFoot,         // material cost, labour hours, weight per ft
-    FittingLengthF, FittingLengthE, FittingLengthL, FittingLengthT, FittingLengthB, FittingLengthG, FittingLengthC,
-    FittingLabourF, FittingLabourE, FittingLabourL, FittingLabourT, FittingLabourB, FittingLabourG, FittingLabourC,
+    CValue,           // pipe library, fitting calculator
+    LibraryDiameter,  // nominal, inner, outer
+    LibraryPerFoot,   // material cost, labour hours, weight per ft
+    FittingLengthF,
+    FittingLengthE,
+    FittingLengthL,
+    FittingLengthT,
+    FittingLengthB,
+    FittingLengthG,
+    FittingLengthC,
+    FittingLabourF,
+    FittingLabourE,
+    FittingLabourL,
+    FittingLabourT,
+    FittingLabourB,
+    FittingLabourG,
+    FittingLabourC,
     NodeNumberBegin,
     NodeNumberEnd,
-    NodeNumber,             // global edit ranges, builder node items
+    NodeNumber,  // global edit ranges, builder node items
     ElevationBegin,
     ElevationEnd,
-    Elevation,              // global edit, builders, nodal editor
+    Elevation,  // global edit, builders, nodal editor
     PressureEstimateBegin,
     PressureEstimateEnd,
-    PressureEstimate,       // nodal editor
+    PressureEstimate,  // nodal editor
     SprinklerAreaBegin,
     SprinklerAreaEnd,
-    SprinklerArea,          // global edit, builders, nodal editor
+    SprinklerArea,  // global edit, builders, nodal editor
     NonSprinklerFlowBegin,
     NonSprinklerFlowEnd,
-    NonSprinklerFlow,       // nodal editor
-    MaterialNumber,         // pipe rows, builders, global edit, branch line calculator, default material
-    MeterLoss,              // also the limit of a calculated pump pressure boost
+    NonSprinklerFlow,  // nodal editor
+    MaterialNumber,    // pipe rows, builders, global edit, branch line calculator, default material
+    MeterLoss,         // also the limit of a calculated pump pressure boost
     Diameter,
     Length,
     NonStandardFittingLength,
@@ -99,12 +111,12 @@ enum class NumberField : int {
     FittingViscosity,
     FittingRoughness,
     PumpCurve,
-    MinimumPressure,        // at the most demanding node
+    MinimumPressure,  // at the most demanding node
     InflowResidualPressure,
-    PressureImbalance,      // maximum and average
-    DampingFactor,          // initial and minimum
-    SizingLimit,            // maximum velocity, maximum friction loss
-    TypeGroupDiameter,      // minimum and maximum
+    PressureImbalance,  // maximum and average
+    DampingFactor,      // initial and minimum
+    SizingLimit,        // maximum velocity, maximum friction loss
+    TypeGroupDiameter,  // minimum and maximum
     MaximumIterations,
     Count
 };
@@ -150,7 +162,7 @@ using KeyFilter = std::function<void(int& key, const KeyBox& box)>;
 std::optional<KeyBox> TypeAllOrNothing(KeyBox box, std::string_view text, const KeyFilter& filter);
 
 // The texts shown in the status bar range panel ("Range: " + ...).
-std::string TextLengthHint(const TextFieldAttribute& a);                             // "Range: Up to 40 characters"
+std::string TextLengthHint(const TextFieldAttribute& a);  // "Range: Up to 40 characters"
 // What a whole-number box says when the decimal separator is typed into it:
 // "This entry takes whole numbers only.  Range: 0 to 9999".
 std::string WholeNumberMessage(const FieldAttribute& a, const std::string& decimalChar);

@@ -92,8 +92,7 @@ void ShareAsItsProject(const std::string& workingCopy, const std::string& projec
         if (made.st_gid != project.st_gid && ::fchown(fd, static_cast<uid_t>(-1), project.st_gid) == 0)
             made.st_gid = project.st_gid;
         // Group access only for the project's own group, never for the maker's.
-        if (made.st_gid == project.st_gid)
-            ::fchmod(fd, (made.st_mode & 0707) | (project.st_mode & 0070));
+        if (made.st_gid == project.st_gid) ::fchmod(fd, (made.st_mode & 0707) | (project.st_mode & 0070));
     }
     ::close(fd);
 }
@@ -136,12 +135,15 @@ private:
     FileCommands& c_;
 };
 
-FileCommands::FileCommands(Project& project, ProgramState& state, ProjectSession& session,
-                           SettingsStore& settings, FileCommandWindows& windows)
-    : project_(project), state_(state), session_(session), settings_(settings), windows_(windows),
+FileCommands::FileCommands(Project& project, ProgramState& state, ProjectSession& session, SettingsStore& settings,
+                           FileCommandWindows& windows)
+    : project_(project),
+      state_(state),
+      session_(session),
+      settings_(settings),
+      windows_(windows),
       recent_(settings, windows)
-{
-}
+{}
 
 void FileCommands::RunCommand(const char* name, const std::function<void()>& body)
 {
@@ -156,10 +158,22 @@ void FileCommands::RunCommand(const char* name, const std::function<void()>& bod
     }
 }
 
-void FileCommands::FileNew() { RunCommand("mnuFileNew_Click", [&] { DoFileNew(); }); }
-void FileCommands::FileSave() { RunCommand("mnuFileSave_Click", [&] { DoFileSave(); }); }
-void FileCommands::FileSaveAs() { RunCommand("mnuFileSaveAs_Click", [&] { DoFileSaveAs(); }); }
-void FileCommands::FileClose() { RunCommand("mnuFileClose_Click", [&] { DoFileClose(); }); }
+void FileCommands::FileNew()
+{
+    RunCommand("mnuFileNew_Click", [&] { DoFileNew(); });
+}
+void FileCommands::FileSave()
+{
+    RunCommand("mnuFileSave_Click", [&] { DoFileSave(); });
+}
+void FileCommands::FileSaveAs()
+{
+    RunCommand("mnuFileSaveAs_Click", [&] { DoFileSaveAs(); });
+}
+void FileCommands::FileClose()
+{
+    RunCommand("mnuFileClose_Click", [&] { DoFileClose(); });
+}
 void FileCommands::FileOpen()
 {
     RunCommand("mnuFileOpen_Click", [&] {
@@ -200,10 +214,7 @@ std::string FileCommands::ProjectPathSetting()
     return stored;
 }
 
-std::string FileCommands::UntitledPath(const char* name) const
-{
-    return FindFileNoCase(session_.ProjectFolder, name);
-}
+std::string FileCommands::UntitledPath(const char* name) const { return FindFileNoCase(session_.ProjectFolder, name); }
 
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
@@ -368,9 +379,7 @@ FileCommands::PromptResult FileCommands::SavePrompt(bool deferDiscard)
             session_.ProjectOpen = false;
         }
         return PromptResult::Discard;
-    default:
-        session_.SaveCancelled = true;
-        return PromptResult::Cancelled;
+    default: session_.SaveCancelled = true; return PromptResult::Cancelled;
     }
 }
 
@@ -668,7 +677,7 @@ void FileCommands::DoFileClose()
 // File Open
 
 std::optional<FileCommands::Candidate> FileCommands::ReadCandidate(const std::string& path,
-                                                                  const std::string& shownName)
+                                                                   const std::string& shownName)
 {
     Candidate c;
     c.state = state_;
@@ -873,8 +882,8 @@ void FileCommands::DoFileOpen()
     }
     // Refused by name before even its header is read.
     if (const std::string refused = ForeignLinkOnOpen(path); !refused.empty()) {
-        windows_.Show({std::string(OpenFailedDialogMessage) + "\n\n" + refused, OpenErrorTitle,
-                       MessageIcon::Information});
+        windows_.Show(
+            {std::string(OpenFailedDialogMessage) + "\n\n" + refused, OpenErrorTitle, MessageIcon::Information});
         return;
     }
     if (IsOlderProjectFile(std::filesystem::path(path))) {

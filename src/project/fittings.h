@@ -53,7 +53,7 @@ int FilterFittingLetterKey(int key);
 // What the key filter of a fittings box needs to know of the box.
 struct FittingsBoxState {
     std::string_view text;
-    int selStart = 0;   // characters from 0
+    int selStart = 0;  // characters from 0
     int selLength = 0;
 };
 
@@ -78,7 +78,6 @@ const PipeDiameterEntry* FindLibraryDiameter(const PipeLibrary& library, int mat
 // each fitting's count times its equivalent length for the row's material and
 // exact nominal diameter in the library, plus the non-standard fitting length,
 // kept to three decimals. Rows outside 0..MaxPipes+1 are left alone.
-void UpdatePipeEquivalentLength(Project& project, int index, const PipeLibrary& library,
-                                const ProgramState& state);
+void UpdatePipeEquivalentLength(Project& project, int index, const PipeLibrary& library, const ProgramState& state);
 
 }  // namespace quella

@@ -19,9 +19,21 @@ public:
     // A cleared text holds N characters of code 0, as a freshly allocated array does.
     FixedText() { bytes_.fill('\0'); }
     FixedText(std::string_view utf8) { assign(utf8); }  // NOLINT: texts assign like strings
-    FixedText& operator=(std::string_view utf8) { assign(utf8); return *this; }
-    FixedText& operator=(const char* utf8) { assign(utf8); return *this; }
-    FixedText& operator=(const std::string& utf8) { assign(utf8); return *this; }
+    FixedText& operator=(std::string_view utf8)
+    {
+        assign(utf8);
+        return *this;
+    }
+    FixedText& operator=(const char* utf8)
+    {
+        assign(utf8);
+        return *this;
+    }
+    FixedText& operator=(const std::string& utf8)
+    {
+        assign(utf8);
+        return *this;
+    }
 
     void assign(std::string_view utf8)
     {

@@ -7,12 +7,14 @@ constexpr int kEnter = 13, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 constexpr int kModifiers = 1 | 2 | 4;
 }  // namespace
 
-bool IsFocusMoveKey(int keyCode, int shift) {
+bool IsFocusMoveKey(int keyCode, int shift)
+{
     if (shift & kModifiers) return false;
     return keyCode == kEnter || (keyCode >= kLeft && keyCode <= kDown);
 }
 
-int GetFocusMoveDirection(const FocusControlState& c, int keyCode, int shift) {
+int GetFocusMoveDirection(const FocusControlState& c, int keyCode, int shift)
+{
     using namespace FocusDirection;
     if (shift & kModifiers) return None;
     switch (keyCode) {
@@ -33,7 +35,8 @@ int GetFocusMoveDirection(const FocusControlState& c, int keyCode, int shift) {
     }
 }
 
-bool MoveFocusInDirection(int direction, const FocusNeighbours& n) {
+bool MoveFocusInDirection(int direction, const FocusNeighbours& n)
+{
     FocusTarget* target = nullptr;
     switch (direction) {
     case FocusDirection::Left: target = n.left; break;
@@ -47,7 +50,8 @@ bool MoveFocusInDirection(int direction, const FocusNeighbours& n) {
     return true;
 }
 
-void SwallowEnterKey(int& charCode, FocusControlKind activeControl) {
+void SwallowEnterKey(int& charCode, FocusControlKind activeControl)
+{
     if (charCode == kEnter && activeControl != FocusControlKind::Other) charCode = 0;
 }
 

@@ -1,7 +1,7 @@
 #include "project/numbers.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -20,7 +20,6 @@ std::string DecimalCharFromLocale()
     }
 }
 
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -33,10 +32,14 @@ std::optional<double> ParseHex(std::string_view s, int base)
     std::uint64_t v = 0;
     for (char c : s) {
         int d;
-        if (IsDigit(c)) d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
+        if (IsDigit(c))
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
         if (d >= base) return std::nullopt;
         v = v * base + d;
         if (v > 0xFFFFFFFFull) return std::nullopt;
@@ -83,8 +86,12 @@ std::string FixedDecimal(double a, int n)
     if (roundUp) {
         int i = keep - 1;
         while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0) ++digits[i];
-        else { digits.insert(digits.begin(), '1'); ++intLen; }
+        if (i >= 0)
+            ++digits[i];
+        else {
+            digits.insert(digits.begin(), '1');
+            ++intLen;
+        }
     }
     std::string whole, frac;
     if (intLen <= 0) {
@@ -160,10 +167,15 @@ std::optional<double> ParseLocaleNumber(std::string_view text, std::string_view 
     bool digits = false, point = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
-        if (IsDigit(c)) { norm += c; digits = true; }
-        else if (c == dec && !point) { norm += '.'; point = true; }
-        else if (c == group && !point && digits) { /* digit grouping */ }
-        else break;
+        if (IsDigit(c)) {
+            norm += c;
+            digits = true;
+        } else if (c == dec && !point) {
+            norm += '.';
+            point = true;
+        } else if (c == group && !point && digits) { /* digit grouping */
+        } else
+            break;
     }
     if (!digits) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
@@ -171,7 +183,10 @@ std::optional<double> ParseLocaleNumber(std::string_view text, std::string_view 
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ex += s[i++];
         bool expDigits = false;
-        while (i < s.size() && IsDigit(s[i])) { ex += s[i++]; expDigits = true; }
+        while (i < s.size() && IsDigit(s[i])) {
+            ex += s[i++];
+            expDigits = true;
+        }
         if (!expDigits) return std::nullopt;
         norm += ex;
     }
@@ -203,8 +218,7 @@ double Val(std::string_view text)
     if (s.size() > 1 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
         int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
         std::size_t j = 2;
-        while (j < s.size() && (IsDigit(s[j]) || (base == 16 && std::isxdigit(static_cast<unsigned char>(s[j])))))
-            ++j;
+        while (j < s.size() && (IsDigit(s[j]) || (base == 16 && std::isxdigit(static_cast<unsigned char>(s[j]))))) ++j;
         auto v = ParseHex(s.substr(2, j - 2), base);
         return v ? *v : 0;
     }
@@ -213,9 +227,14 @@ double Val(std::string_view text)
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm += s[i++];
     bool digits = false, point = false;
     for (; i < s.size(); ++i) {
-        if (IsDigit(s[i])) { norm += s[i]; digits = true; }
-        else if (s[i] == '.' && !point) { norm += '.'; point = true; }
-        else break;
+        if (IsDigit(s[i])) {
+            norm += s[i];
+            digits = true;
+        } else if (s[i] == '.' && !point) {
+            norm += '.';
+            point = true;
+        } else
+            break;
     }
     if (!digits) return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
@@ -223,7 +242,10 @@ double Val(std::string_view text)
         std::size_t j = i + 1;
         if (j < s.size() && (s[j] == '+' || s[j] == '-')) ex += s[j++];
         bool expDigits = false;
-        while (j < s.size() && IsDigit(s[j])) { ex += s[j++]; expDigits = true; }
+        while (j < s.size() && IsDigit(s[j])) {
+            ex += s[j++];
+            expDigits = true;
+        }
         if (expDigits) norm += ex;
     }
     if (norm[0] == '+') norm.erase(0, 1);
@@ -265,8 +287,10 @@ std::string FormatNumber(double value, std::string_view mask, std::string_view d
         if (c == '0' || c == '#') ++maxFrac;
     }
     for (char c : fracMask) {
-        if (c == '0') ++minFrac;
-        else if (c == '#') break;
+        if (c == '0')
+            ++minFrac;
+        else if (c == '#')
+            break;
     }
 
     if (!std::isfinite(value)) value = 0;
@@ -314,10 +338,7 @@ std::string SingleToText(float value, std::string_view decimalChar)
     return GeneralText(static_cast<double>(value), 7, decimalChar);
 }
 
-std::string DoubleToText(double value, std::string_view decimalChar)
-{
-    return GeneralText(value, 15, decimalChar);
-}
+std::string DoubleToText(double value, std::string_view decimalChar) { return GeneralText(value, 15, decimalChar); }
 
 double RoundToDecimals(double value, int n)
 {

@@ -79,5 +79,4 @@ std::string FormatIntegerText(std::string_view text, std::string_view decimalCha
 std::string ChangeToRegionalDeciChar(std::string_view text, std::string_view decimalChar);
 std::string ChangeToPeriodDeciChar(std::string_view text);
 
-
 }  // namespace quella

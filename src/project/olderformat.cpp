@@ -106,10 +106,7 @@ std::int16_t RoundToInteger(double v)
     return v < 0 ? std::int16_t{-32768} : std::int16_t{32767};
 }
 
-std::int16_t NodeNumberOf(const std::string& text)
-{
-    return RoundToInteger(Val(text));
-}
+std::int16_t NodeNumberOf(const std::string& text) { return RoundToInteger(Val(text)); }
 
 std::string Upper(std::string s)
 {
@@ -329,7 +326,8 @@ FileResult ImportDosProjectFile(std::string_view bytes, Project& p)
     if (c.SupplyMode == -1) {
         const NodeRecord* n = nullptr;
         for (int i = 1; i <= nodes && !n; ++i)
-            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == inflow) n = &p.NodeTable[static_cast<std::size_t>(i)];
+            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == inflow)
+                n = &p.NodeTable[static_cast<std::size_t>(i)];
         if (n) c.InflowResidualPressure[0] = n->Pressure;
     }
     for (int j = 1; j <= pipes; ++j) {
@@ -378,8 +376,8 @@ std::string ExportDosProjectFile(const Project& p, const ProgramState& state)
     for (int j = 1; j <= pipes; ++j) {
         const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(j)];
         if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
-        auto add = [&](const std::string& number, float elevation, const FixedText<6>& k, float pressure,
-                       float area, const FixedText<6>& group, float nonSprinklerFlow) {
+        auto add = [&](const std::string& number, float elevation, const FixedText<6>& k, float pressure, float area,
+                       const FixedText<6>& group, float nonSprinklerFlow) {
             const int n = NodeNumberOf(number);
             if (nodeMap.count(n)) return;
             NodeRecord rec;
@@ -497,8 +495,10 @@ std::string ExportDosProjectFile(const Project& p, const ProgramState& state)
         w.Int(rec, 12, code);
         w.Int(rec, 14, row.Active == -1 ? std::int16_t{1} : std::int16_t{0});
         float lengthOrLoss = 0;
-        if (row.Material < MaterialMeter) lengthOrLoss = row.Length * 10;
-        else if (row.Material <= LastOlderDeviceMaterial) lengthOrLoss = row.MeterLoss * 10;
+        if (row.Material < MaterialMeter)
+            lengthOrLoss = row.Length * 10;
+        else if (row.Material <= LastOlderDeviceMaterial)
+            lengthOrLoss = row.MeterLoss * 10;
         w.Sng(rec, 16, lengthOrLoss);
         for (int f = 0; f < FittingKinds; ++f)
             w.Int(rec, 20 + 2 * static_cast<std::size_t>(f), row.FittingCounts[static_cast<std::size_t>(f)]);
@@ -589,8 +589,7 @@ void FileCommands::ConvertOlderProject()
             MarkSaved();
         }
 
-        windows_.ShowProgress("Converting...", "Converting DOS QUELLA Project File to Windows QUELLA Project File",
-                              10);
+        windows_.ShowProgress("Converting...", "Converting DOS QUELLA Project File to Windows QUELLA Project File", 10);
         if (!IsUntitledPath(session_.ProjectFilePath)) recent_.AddToRecentFiles(session_.ProjectFilePath);
         session_.ProjectReloaded = true;
         UpdateMainWindowCaption();
@@ -633,10 +632,11 @@ void FileCommands::SaveToOlderProject()
         const FileResult r = WriteThroughWriter(path, ExportDosProjectFile(project_, state_));
         if (!r) {
             if (r.errorNumber == 61)
-                windows_.Show({"An error occured while updating your project.  The disk or directory that you are "
-                               "using is full or corrupted, so you must change directories or free up disk space in "
-                               "order to access this file.",
-                               ProjectFileErrorTitle, MessageIcon::Information});
+                windows_.Show(
+                    {"An error occured while updating your project.  The disk or directory that you are "
+                     "using is full or corrupted, so you must change directories or free up disk space in "
+                     "order to access this file.",
+                     ProjectFileErrorTitle, MessageIcon::Information});
             else
                 windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
         }

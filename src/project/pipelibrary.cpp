@@ -136,7 +136,8 @@ FileResult ReadPipeLibraryFile(PipeLibrary& library, const std::filesystem::path
 
 FileResult ReadPipeLibraryRecord(PipeLibrary& library, int m, const std::filesystem::path& programFolder)
 {
-    if (!PipeLibrary::IsMaterial(m)) return FileResult{false, 0, "There is no pipe material " + std::to_string(m) + "."};
+    if (!PipeLibrary::IsMaterial(m))
+        return FileResult{false, 0, "There is no pipe material " + std::to_string(m) + "."};
     std::string bytes;
     FileResult r = ReadLibraryBytes(programFolder, bytes);
     if (r.ok) library[m] = DecodePipeMaterialRecord(RecordBytes(bytes, m));

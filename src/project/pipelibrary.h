@@ -24,12 +24,12 @@ inline constexpr const char* PipeLibraryFileName = "PIPE.DAT";
 // One diameter of a material: 34 Singles in this order. Fitting arrays are in
 // the order of the fitting letters F, E, L, T, B, G, C.
 struct PipeDiameterEntry {
-    float NominalDiameter = 0;  // inch; a pipe row's Diameter is matched against it
-    float InnerDiameter = 0;    // inch
-    float OuterDiameter = 0;    // inch
-    float MaterialCost = 0;     // $ per ft
-    float LaborHours = 0;       // hours per ft
-    float Weight = 0;           // lb per ft
+    float NominalDiameter = 0;                             // inch; a pipe row's Diameter is matched against it
+    float InnerDiameter = 0;                               // inch
+    float OuterDiameter = 0;                               // inch
+    float MaterialCost = 0;                                // $ per ft
+    float LaborHours = 0;                                  // hours per ft
+    float Weight = 0;                                      // lb per ft
     std::array<float, FittingKinds> FittingEquivLength{};  // ft, one fitting
     std::array<float, FittingKinds> FittingCost{};         // $
     std::array<float, FittingKinds> FittingLabor{};        // hours

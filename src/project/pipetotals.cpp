@@ -72,8 +72,10 @@ int NetworkNodeCount(const Project& project, int keptRows, const std::vector<Pip
 std::string NodeCapacityMessage(int nodes)
 {
     return "This network would have " + std::to_string(nodes) + " nodes, but a project holds at most " +
-           std::to_string(MaxNetworkNodes) + " nodes.  Remove pipe sections or nodes so that the network has no more "
-           "than " + std::to_string(MaxNetworkNodes) + " nodes.";
+           std::to_string(MaxNetworkNodes) +
+           " nodes.  Remove pipe sections or nodes so that the network has no more "
+           "than " +
+           std::to_string(MaxNetworkNodes) + " nodes.";
 }
 
 }  // namespace quella

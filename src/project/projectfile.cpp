@@ -358,7 +358,8 @@ std::optional<std::string> EncodeProjectFile(const Project& p, const ProgramStat
         int value;
         const char* name;
     };
-    for (const Count& c : {Count{n, "pipes"}, Count{r, "pipe results"}, Count{a, "nodes"}, Count{b, "calculation pipes"}})
+    for (const Count& c :
+         {Count{n, "pipes"}, Count{r, "pipe results"}, Count{a, "nodes"}, Count{b, "calculation pipes"}})
         if (!CountFits(c.value))
             return refuse("The project has " + std::to_string(c.value) + " " + c.name + "; a project holds 0 to " +
                           std::to_string(MaxPipes) + ".");
@@ -376,7 +377,8 @@ std::optional<std::string> EncodeProjectFile(const Project& p, const ProgramStat
     f.Add([&](RecordWriter& w) { w(p.PipeCount); });
     for (int i = 1; i <= n; ++i)
         if (!f.Add([&](RecordWriter& w) { PipeRowFields(w, p.PipeDataRows[i]); }))
-            return refuse("Pipe " + std::to_string(i) + " does not fit its record of the project file: its texts are too long.");
+            return refuse("Pipe " + std::to_string(i) +
+                          " does not fit its record of the project file: its texts are too long.");
     f.Add([&](RecordWriter& w) { TreeFields(w, p.TreeBuilder); });
     f.Add([&](RecordWriter& w) { GridFields(w, p.GridBuilder); });
     f.Add([&](RecordWriter& w) { CalculationFields(w, p.CalculationData); });
@@ -403,7 +405,8 @@ FileResult WriteProjectFile(const Project& project, const ProgramState& state,
                             const std::filesystem::path& workingFilePath, MessageSink& messages,
                             const FileWriter& writer)
 {
-    if (Trim(workingFilePath.string()).empty()) return FileResult{false, 0, "No working copy is named for the project."};
+    if (Trim(workingFilePath.string()).empty())
+        return FileResult{false, 0, "No working copy is named for the project."};
     std::string reason;
     std::optional<std::string> bytes = EncodeProjectFile(project, state, &reason);
     if (!bytes) return FileResult{false, 0, reason};
@@ -412,14 +415,17 @@ FileResult WriteProjectFile(const Project& project, const ProgramState& state,
     FileResult r = writer(workingFilePath, *bytes);
     if (r.ok) return r;
     if (r.errorNumber == 61)
-        messages.Show({"An error occured while updating your project.  The disk or directory that you are using is "
-                       "full or corrupted, so you must change directories or free up disk space in order to access "
-                       "this file.",
-                       ProjectFileErrorTitle, MessageIcon::Information});
+        messages.Show(
+            {"An error occured while updating your project.  The disk or directory that you are using is "
+             "full or corrupted, so you must change directories or free up disk space in order to access "
+             "this file.",
+             ProjectFileErrorTitle, MessageIcon::Information});
     else
-        messages.Show({"An error occured while updating your project.  Your latest changes could not be written to "
-                       "its working copy." + (r.message.empty() ? std::string() : "\n" + r.message),
-                       ProjectFileErrorTitle, MessageIcon::Information});
+        messages.Show(
+            {"An error occured while updating your project.  Your latest changes could not be written to "
+             "its working copy." +
+                 (r.message.empty() ? std::string() : "\n" + r.message),
+             ProjectFileErrorTitle, MessageIcon::Information});
     return r;
 }
 
@@ -497,11 +503,21 @@ public:
     bool Decode(bool loadingTemplate)
     {
         if (img_.Records() < 6) return Fail("it is too short to hold the records of a project");
-        if (!Read(1, [&](RecordReader& io) { HeaderFields(io, p_.ProjectHeader); }, "the project header")) return false;
-        if (!Read(2, [&](RecordReader& io) { ClientFields(io, p_.ClientInfo); }, "the client record")) return false;
-        if (!Read(3, [&](RecordReader& io) { CompanyFields(io, p_.CompanyInfo); }, "the company record")) return false;
-        if (!Read(4, [&](RecordReader& io) { BuildingFields(io, p_.BuildingInfo); }, "the building record")) return false;
-        if (!Read(5, [&](RecordReader& io) { SystemFields(io, p_.SystemData); }, "the system data")) return false;
+        if (!Read(
+                1, [&](RecordReader& io) { HeaderFields(io, p_.ProjectHeader); }, "the project header"))
+            return false;
+        if (!Read(
+                2, [&](RecordReader& io) { ClientFields(io, p_.ClientInfo); }, "the client record"))
+            return false;
+        if (!Read(
+                3, [&](RecordReader& io) { CompanyFields(io, p_.CompanyInfo); }, "the company record"))
+            return false;
+        if (!Read(
+                4, [&](RecordReader& io) { BuildingFields(io, p_.BuildingInfo); }, "the building record"))
+            return false;
+        if (!Read(
+                5, [&](RecordReader& io) { SystemFields(io, p_.SystemData); }, "the system data"))
+            return false;
 
         int k = 6;
         std::int16_t n = 0;
@@ -511,12 +527,18 @@ public:
         // a short file is reported as such and not as a damaged row.
         if (!img_.Has(k + n + 2)) return Ends(k + n + 2);
         for (int i = 1; i <= n; ++i, ++k)
-            if (!Read(k, [&](RecordReader& io) { PipeRowFields(io, p_.PipeDataRows[i]); }, "pipe " + std::to_string(i)))
+            if (!Read(
+                    k, [&](RecordReader& io) { PipeRowFields(io, p_.PipeDataRows[i]); }, "pipe " + std::to_string(i)))
                 return false;
 
-        if (!Read(k++, [&](RecordReader& io) { TreeFields(io, p_.TreeBuilder); }, "the tree builder record")) return false;
-        if (!Read(k++, [&](RecordReader& io) { GridFields(io, p_.GridBuilder); }, "the grid builder record")) return false;
-        if (!Read(k++, [&](RecordReader& io) { CalculationFields(io, p_.CalculationData); }, "the calculation record"))
+        if (!Read(
+                k++, [&](RecordReader& io) { TreeFields(io, p_.TreeBuilder); }, "the tree builder record"))
+            return false;
+        if (!Read(
+                k++, [&](RecordReader& io) { GridFields(io, p_.GridBuilder); }, "the grid builder record"))
+            return false;
+        if (!Read(
+                k++, [&](RecordReader& io) { CalculationFields(io, p_.CalculationData); }, "the calculation record"))
             return false;
 
         const int r = p_.CalculationData.UniquePipeSectionCount;
@@ -524,7 +546,9 @@ public:
         if (!img_.Has(k + r + 1)) return Ends(k + r + 1);
         for (int i = 1; i <= r; ++i, ++k) {
             if (loadingTemplate) continue;
-            if (!Read(k, [&](RecordReader& io) { ResultFields(io, p_.PipeResults[i]); }, "pipe result " + std::to_string(i)))
+            if (!Read(
+                    k, [&](RecordReader& io) { ResultFields(io, p_.PipeResults[i]); },
+                    "pipe result " + std::to_string(i)))
                 return false;
         }
 
@@ -535,20 +559,28 @@ public:
         if (!img_.Has(k + a + b + 5)) return Ends(k + a + b + 5);
         for (int i = 1; i <= a; ++i, ++k) {
             if (loadingTemplate) continue;
-            if (!Read(k, [&](RecordReader& io) { NodeFields(io, p_.NodeTable[i]); }, "node " + std::to_string(i)))
+            if (!Read(
+                    k, [&](RecordReader& io) { NodeFields(io, p_.NodeTable[i]); }, "node " + std::to_string(i)))
                 return false;
         }
         for (int i = 1; i <= b; ++i, ++k) {
             if (loadingTemplate) continue;
-            if (!Read(k, [&](RecordReader& io) { CalcPipeFields(io, p_.CalcPipes[i]); },
-                      "calculation pipe " + std::to_string(i)))
+            if (!Read(
+                    k, [&](RecordReader& io) { CalcPipeFields(io, p_.CalcPipes[i]); },
+                    "calculation pipe " + std::to_string(i)))
                 return false;
         }
 
         for (double& v : p_.FinalImbalances)
-            if (!Read(k++, [&](RecordReader& io) { io(v); }, "the final imbalances")) return false;
-        if (!Read(k++, [&](RecordReader& io) { io(p_.RealFirstInflowNodeNumber); }, "the first inflow node")) return false;
-        if (!Read(k++, [&](RecordReader& io) { io(unitSystem); }, "the unit system")) return false;
+            if (!Read(
+                    k++, [&](RecordReader& io) { io(v); }, "the final imbalances"))
+                return false;
+        if (!Read(
+                k++, [&](RecordReader& io) { io(p_.RealFirstInflowNodeNumber); }, "the first inflow node"))
+            return false;
+        if (!Read(
+                k++, [&](RecordReader& io) { io(unitSystem); }, "the unit system"))
+            return false;
 
         const ProjectFileVersion version = ProjectFileVersion::Of(p_.ProjectHeader);
         p_.CpldName.clear();
@@ -557,9 +589,13 @@ public:
         inputsChanged = 0;
         if (version.HasDeviceNames()) {
             for (std::string* name : {&p_.CpldName, &p_.CpldLongAbbreviation, &p_.CpldShortAbbreviation})
-                if (!Read(k++, [&](RecordReader& io) { io(*name); }, "the device names")) return false;
+                if (!Read(
+                        k++, [&](RecordReader& io) { io(*name); }, "the device names"))
+                    return false;
             if (version.HasInputsChanged())
-                if (!Read(k++, [&](RecordReader& io) { io(inputsChanged); }, "the changed-inputs flag")) return false;
+                if (!Read(
+                        k++, [&](RecordReader& io) { io(inputsChanged); }, "the changed-inputs flag"))
+                    return false;
         }
         if (!version.HasExteriorHoseFlow()) p_.SystemData.ExteriorHoseFlow = 0;
         return true;
@@ -591,7 +627,9 @@ private:
     // A count record holds its Integer and the blanks of an empty record.
     bool ReadCount(int k, std::int16_t& count, const char* what)
     {
-        if (!Read(k, [&](RecordReader& io) { io(count); }, what)) return false;
+        if (!Read(
+                k, [&](RecordReader& io) { io(count); }, what))
+            return false;
         const std::string_view rec = img_.Record(k);
         if (rec.find_first_not_of(' ', 2) != std::string_view::npos)
             return Fail("record " + std::to_string(k) + " should hold the number of " + what + " and does not");
@@ -621,8 +659,7 @@ FileResult ReadImage(const std::filesystem::path& path, std::string& bytes)
 
 std::string DamagedMessage(const std::string& fileName, const std::string& why)
 {
-    return "The file \"" + fileName + "\" is damaged or is not a project file: " + why +
-           "." + ProjectNotOpenedText;
+    return "The file \"" + fileName + "\" is damaged or is not a project file: " + why + "." + ProjectNotOpenedText;
 }
 
 }  // namespace
@@ -694,7 +731,8 @@ FileResult ReadProjectHeaderRecords(Project& project, const std::filesystem::pat
     CompanyRecord company = project.CompanyInfo;
     BuildingRecord building = project.BuildingInfo;
     SystemDataRecord system = project.SystemData;
-    RecordReader r1(image.Record(1)), r2(image.Record(2)), r3(image.Record(3)), r4(image.Record(4)), r5(image.Record(5));
+    RecordReader r1(image.Record(1)), r2(image.Record(2)), r3(image.Record(3)), r4(image.Record(4)),
+        r5(image.Record(5));
     HeaderFields(r1, header);
     ClientFields(r2, client);
     CompanyFields(r3, company);

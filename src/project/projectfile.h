@@ -97,7 +97,6 @@ std::optional<ProjectHeaderRecord> DecodeProjectHeaderRecord(std::string_view re
 // the first 640 bytes of each (enough for the largest record). A blank project
 // path gives false; a missing or unreadable file counts as changed. Creates no
 // file.
-bool HasProjectFileChanged(const std::filesystem::path& workingFilePath,
-                           const std::filesystem::path& projectFilePath);
+bool HasProjectFileChanged(const std::filesystem::path& workingFilePath, const std::filesystem::path& projectFilePath);
 
 }  // namespace quella

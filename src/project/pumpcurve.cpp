@@ -131,7 +131,8 @@ std::string PumpEquationText(int n, const std::array<double, 5>& c, std::string_
     std::array<std::string, 5> t;
     for (int k = 0; k < 5; ++k) {
         std::string s = FormatNumber(c[k], "##0.######", decimalChar);
-        if (!s.empty() && s.substr(s.size() - decimalChar.size()) == decimalChar) s.resize(s.size() - decimalChar.size());
+        if (!s.empty() && s.substr(s.size() - decimalChar.size()) == decimalChar)
+            s.resize(s.size() - decimalChar.size());
         if (TextToDouble(s, decimalChar) == 0.0 && c[k] != 0.0) s = FormatScientific(c[k], decimalChar);
         if (k > 0) {
             if (s == "1")

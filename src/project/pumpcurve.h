@@ -39,7 +39,7 @@ enum class PumpFitOutcome {
 
 struct PumpFit {
     PumpFitOutcome outcome = PumpFitOutcome::TooFewPoints;
-    int n = 3;  // the points fitted (3 for a refusal of too few points)
+    int n = 3;                             // the points fitted (3 for a refusal of too few points)
     std::array<double, 5> coefficients{};  // c0..c4; all 0 unless Fitted
     // The message the outcome shows ("" for Fitted).
     const char* Message() const;

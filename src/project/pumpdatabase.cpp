@@ -86,8 +86,7 @@ int FindPumpByName(const std::vector<PumpRecord>& records, std::string_view text
     return n + 1;
 }
 
-FileResult WritePumpDatabase(const fs::path& file, const std::vector<PumpRecord>& records,
-                             const PumpFileWriter& writer)
+FileResult WritePumpDatabase(const fs::path& file, const std::vector<PumpRecord>& records, const PumpFileWriter& writer)
 {
     std::string bytes;
     bytes.reserve(records.size() * PumpRecordLength);

@@ -52,7 +52,8 @@ void RecentFiles::UpdateRecentFilesOnFileMenu()
 {
     ReadCount();
     list_.assign(static_cast<std::size_t>(count_) + 1, std::string());
-    for (int i = 0; i < count_; ++i) list_[static_cast<std::size_t>(i)] = settings_.GetString("RecentFiles", Key(i), "");
+    for (int i = 0; i < count_; ++i)
+        list_[static_cast<std::size_t>(i)] = settings_.GetString("RecentFiles", Key(i), "");
 
     std::vector<RecentFileTool> tools(RecentFileTools);
     for (int i = 0; i < RecentFileTools; ++i) {

@@ -16,7 +16,7 @@ inline constexpr int DefaultRecentFileCount = 8;
 
 // One tool of the File band as the menu should show it.
 struct RecentFileTool {
-    std::string name;     // "RecentFile1" .. "RecentFile20"
+    std::string name;  // "RecentFile1" .. "RecentFile20"
     bool visible = false;
     std::string caption;  // "&1: /home/x/Plant.qlw"; empty when hidden
 };

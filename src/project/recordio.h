@@ -26,7 +26,10 @@ public:
     void operator()(float v);
     void operator()(double v);
     template <std::size_t N>
-    void operator()(const FixedText<N>& t) { PutBytes(t.bytes().data(), N); }
+    void operator()(const FixedText<N>& t)
+    {
+        PutBytes(t.bytes().data(), N);
+    }
     // A variable text, converted from UTF-8 to Windows-1252.
     void operator()(const std::string& utf8);
     template <typename T, std::size_t N>

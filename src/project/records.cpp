@@ -93,22 +93,20 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
 
         auto& co = p.CompanyInfo;
         co = CompanyRecord{};
-        for (auto* t : {&co.Name, &co.Representative, &co.Address, &co.CityStateZip, &co.Phone, &co.Fax})
-            t->blank();
+        for (auto* t : {&co.Name, &co.Representative, &co.Address, &co.CityStateZip, &co.Phone, &co.Fax}) t->blank();
         co.Comment.blank();
 
         auto& b = p.BuildingInfo;
         b = BuildingRecord{};
-        for (auto* t : {&b.Name, &b.Owner, &b.Contact, &b.Address, &b.CityStateZip, &b.Phone, &b.Fax})
-            t->blank();
+        for (auto* t : {&b.Name, &b.Owner, &b.Contact, &b.Address, &b.CityStateZip, &b.Phone, &b.Fax}) t->blank();
         b.Comment.blank();
 
         auto& s = p.SystemData;
         s = SystemDataRecord{};
         s.DefaultPipeMaterial = 4;
         s.DefaultKFactor = 0;
-        for (auto* t : {&s.SprinklerMake, &s.SprinklerModel, &s.SprinklerSize, &s.HazardDescription,
-                        &s.HydrantTestDate, &s.SourceOfInformation, &s.HydrantID})
+        for (auto* t : {&s.SprinklerMake, &s.SprinklerModel, &s.SprinklerSize, &s.HazardDescription, &s.HydrantTestDate,
+                        &s.SourceOfInformation, &s.HydrantID})
             t->blank();
         s.SystemComment.blank();
         s.PrimaryTypeOfDischarge = "Sprinkler";
@@ -196,10 +194,18 @@ void RegionalSettingsAdjustment(Project& p, std::string_view decimalChar)
         for (auto* k : {&r.BegKFactor, &r.EndKFactor}) {
             auto& b = k->bytes();
             if (dec != ',') {
-                for (auto& c : b) if (c == ',') { c = dec; break; }
+                for (auto& c : b)
+                    if (c == ',') {
+                        c = dec;
+                        break;
+                    }
             }
             if (dec != '.') {
-                for (auto& c : b) if (c == '.') { c = dec; break; }
+                for (auto& c : b)
+                    if (c == '.') {
+                        c = dec;
+                        break;
+                    }
             }
         }
     }

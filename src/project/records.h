@@ -112,19 +112,19 @@ struct CalculationRecord {
     float MinHMDPressure = 0;     // psi
     float MinDesiredDensity = 0;  // gpm/ft²
     std::array<std::int16_t, 3> InflowNodes{};
-    std::array<double, 3> InflowResidualPressure{};  // psi
-    double MaxNodePressureImbalance = 0;             // psi
-    std::int16_t UseMaxImbalance = 0;                // Flag
-    double AverageNodePressureImbalance = 0;         // psi
-    std::int16_t UseAverageImbalance = 0;            // Flag
-    std::int16_t InitialDampingFactor = 0;           // 1..100
-    std::int16_t MinimumDampingFactor = 0;           // 1..100
-    std::int16_t DemandMode = 0;                     // Flag
-    std::int16_t SupplyMode = 0;                     // Flag
-    std::int16_t AutomaticPeaking = 0;               // Check
-    std::int16_t UseResidualPressureEstimates = 0;   // Check
-    double MaxAllowableWaterVelocity = 0;            // fps
-    double MaxAllowableFrictionLoss = 0;             // psi per 100 ft
+    std::array<double, 3> InflowResidualPressure{};    // psi
+    double MaxNodePressureImbalance = 0;               // psi
+    std::int16_t UseMaxImbalance = 0;                  // Flag
+    double AverageNodePressureImbalance = 0;           // psi
+    std::int16_t UseAverageImbalance = 0;              // Flag
+    std::int16_t InitialDampingFactor = 0;             // 1..100
+    std::int16_t MinimumDampingFactor = 0;             // 1..100
+    std::int16_t DemandMode = 0;                       // Flag
+    std::int16_t SupplyMode = 0;                       // Flag
+    std::int16_t AutomaticPeaking = 0;                 // Check
+    std::int16_t UseResidualPressureEstimates = 0;     // Check
+    double MaxAllowableWaterVelocity = 0;              // fps
+    double MaxAllowableFrictionLoss = 0;               // psi per 100 ft
     std::array<double, 11> MinDiameterForTypeGroup{};  // inch, groups 0..10
     std::array<double, 11> MaxDiameterForTypeGroup{};  // inch, groups 0..10
     std::array<std::int16_t, 12> InflowNodeList{};     // further inflow nodes 1..12
@@ -137,12 +137,12 @@ struct CalculationRecord {
     double NonSprinklerFlow = 0;  // gpm
     std::int16_t MatrixElementCount = 0;
     std::int16_t HMDNode = 0;
-    double HMDResidualPressure = 0;       // psi
-    double HMDFlow = 0;                   // gpm
-    double RequiredResidualPressure = 0;  // psi, at the inflow
-    double DemandFlow = 0;                // gpm, at the inflow
-    std::array<float, 5> PumpFlows{};      // gpm, curve points 1..5
-    std::array<float, 5> PumpPressures{};  // psi
+    double HMDResidualPressure = 0;            // psi
+    double HMDFlow = 0;                        // gpm
+    double RequiredResidualPressure = 0;       // psi, at the inflow
+    double DemandFlow = 0;                     // gpm, at the inflow
+    std::array<float, 5> PumpFlows{};          // gpm, curve points 1..5
+    std::array<float, 5> PumpPressures{};      // psi
     std::array<double, 5> PumpCoefficients{};  // c0..c4 of P = c0 + c1 Q + ... + c4 Q⁴
     std::int16_t PumpHeadUnits = 0;
     std::int16_t PumpListIndex = 0;
@@ -233,17 +233,17 @@ struct PipeDataRow {
     FixedText<6> EndAreaGroup;
     float BegNonSprinklerFlow = 0;  // gpm
     float EndNonSprinklerFlow = 0;
-    std::int16_t Active = 0;    // Flag
-    std::int16_t Material = 0;  // 1..50 library, 51..54 devices
-    float MeterLoss = 0;        // psi; PumpCurveMarker = "Curve"
-    float Diameter = 0;         // inch
+    std::int16_t Active = 0;         // Flag
+    std::int16_t Material = 0;       // 1..50 library, 51..54 devices
+    float MeterLoss = 0;             // psi; PumpCurveMarker = "Curve"
+    float Diameter = 0;              // inch
     std::int16_t DiameterGiven = 0;  // Flag: -1 fixed, 0 sized by the program
     float Length = 0;                // ft
     std::int16_t NonStdFittingLengthWhole = 0;
     std::array<std::int16_t, FittingKinds> FittingCounts{};
     std::string StdFittings;  // such as "2E3TL"
     float TotalEquivLength = 0;
-    std::int16_t PipeType = 0;  // type group 0..10
+    std::int16_t PipeType = 0;     // type group 0..10
     std::int16_t BegIsInflow = 0;  // 1: the beginning node is the first inflow node
     std::int16_t EndIsInflow = 0;
     float NonStdFittingLength = 0;
@@ -289,15 +289,15 @@ struct CalcPipeRow {
 
 // A node of the solved network. 88 bytes in the project file.
 struct NodeRecord {
-    double HeadPressure = 0;      // psi on the common datum (pressure + 0.433 psi/ft)
-    std::int16_t NodeNumber = 0;  // 1..9999; 10000 the system inflow node; 0 unused
-    double Elevation = 0;         // ft
-    double KFactor = 0;           // 0 = no outlet
-    std::int16_t IsSprinkler = 0; // -1 = has flowed as a sprinkler
-    double Area = 0;              // ft²
-    double NonSprinklerFlow = 0;  // gpm
-    double Pressure = 0;          // psi
-    double SprinklerFlow = 0;     // gpm
+    double HeadPressure = 0;       // psi on the common datum (pressure + 0.433 psi/ft)
+    std::int16_t NodeNumber = 0;   // 1..9999; 10000 the system inflow node; 0 unused
+    double Elevation = 0;          // ft
+    double KFactor = 0;            // 0 = no outlet
+    std::int16_t IsSprinkler = 0;  // -1 = has flowed as a sprinkler
+    double Area = 0;               // ft²
+    double NonSprinklerFlow = 0;   // gpm
+    double Pressure = 0;           // psi
+    double SprinklerFlow = 0;      // gpm
     FixedText<6> AreaGroup;
     double Density = 0;        // gpm/ft²
     double FlowImbalance = 0;  // gpm
@@ -406,9 +406,9 @@ struct Project {
 
 // Program-wide flags, owned next to the project and passed by reference.
 struct ProgramState {
-    std::int16_t InputsChanged = 0;  // Flag: inputs changed since the last calculation
-    std::int16_t UnitSystem = 0;     // 0 US units, 1 SI
-    std::string DecimalChar = ".";   // the locale's decimal character, "." or ","
+    std::int16_t InputsChanged = 0;          // Flag: inputs changed since the last calculation
+    std::int16_t UnitSystem = 0;             // 0 US units, 1 SI
+    std::string DecimalChar = ".";           // the locale's decimal character, "." or ","
     std::int16_t LoadingTemplate = 0;        // Flag: a new project is being filled from the template
     std::int16_t CalculationError = 0;       // 1 = the last calculation failed or must not run
     std::int16_t CalculationCancelled = 0;   // 1 after Cancel

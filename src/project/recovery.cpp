@@ -62,14 +62,13 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
         if (!candidate && CannotBeRead(lastOpenErrorNumber_)) {
             // Not damaged, only closed to this user: the edits in it may still be
             // someone's, so it stays as it is.
-            return OpenLeavingCopyAlone(path, std::string(TempFileUnusableMessage) + "\n" +
-                                                  ReasonOnly(lastOpenFailure_));
+            return OpenLeavingCopyAlone(path,
+                                        std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_));
         }
         if (!candidate) {
             // Nothing of the left copy can be used: the saved version is what there is.
             windows_.Show({std::string(TempFileUnusableMessage) + "\n" + ReasonOnly(lastOpenFailure_) +
-                               "\nThe most recently saved version of " + GetFileNamePart(path) +
-                               " is opened instead.",
+                               "\nThe most recently saved version of " + GetFileNamePart(path) + " is opened instead.",
                            RecoveryTitle, MessageIcon::Information});
             return OpenSavedVersion(path);
         }
@@ -80,11 +79,9 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
                    "They are open");
         return OpenResult::Opened;
     }
-    case RecoveryChoice::OpenSavedVersion:
-        return OpenSavedVersion(path);
+    case RecoveryChoice::OpenSavedVersion: return OpenSavedVersion(path);
     case RecoveryChoice::DoNotOpen:
-    default:
-        return OpenResult::Ended;
+    default: return OpenResult::Ended;
     }
 }
 
@@ -93,10 +90,10 @@ FileCommands::OpenResult FileCommands::OpenSavedVersion(const std::string& path)
     // The saved version is read before the left edits are dropped.
     auto candidate = ReadCandidate(path);
     if (!candidate) return OpenResult::Failed;
-    OpenCopied(std::move(*candidate), path, CopyThroughWriter(path, WorkingCopyPathOf(path)),
-               "The most recently saved version of " + GetFileNamePart(path) +
-                   " could not be copied over its temporary file",
-               "It is open");
+    OpenCopied(
+        std::move(*candidate), path, CopyThroughWriter(path, WorkingCopyPathOf(path)),
+        "The most recently saved version of " + GetFileNamePart(path) + " could not be copied over its temporary file",
+        "It is open");
     return OpenResult::Opened;
 }
 

@@ -36,12 +36,9 @@ int NodeSideOfBox(RowBox b)
     case RowBox::BNonSprinklerFlow:
     case RowBox::PipeMaterial:
     case RowBox::PipeDiameter:
-    case RowBox::StandardFittings:
-        return 1;
-    case RowBox::EquivLength:
-        return 0;
-    default:
-        return 2;
+    case RowBox::StandardFittings: return 1;
+    case RowBox::EquivLength: return 0;
+    default: return 2;
     }
 }
 

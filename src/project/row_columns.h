@@ -3,8 +3,8 @@
 // A row r of the page shows pipe CurrentPipeNumber - CurrentRow + r on two lines:
 // the beginning node line above, the end node line below.
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +17,13 @@ inline constexpr int MaxRowsPerPage = 12;
 inline constexpr int DefaultRowsPerPage = 6;
 
 // The text boxes of a row, in the order of the record's fields.
+// clang-format off
 #define QUELLA_ROW_BOXES(X)                                                                                   \
     X(BNodeNumber) X(ENodeNumber) X(KFactBNode) X(KFactENode) X(BElevation) X(EElevation) X(BPressEstimate)   \
         X(EPressEstimate) X(BSprinklerArea) X(ESprinklerArea) X(BSprinklerGroup) X(ESprinklerGroup)           \
             X(BNonSprinklerFlow) X(ENonSprinklerFlow) X(PipeMaterial) X(MeterLoss) X(PipeDiameter)            \
                 X(PipeLength) X(StandardFittings) X(NonStandardFitLength) X(EquivLength) X(PipeType)
+// clang-format on
 #define QUELLA_ROW_BOX_ITEM(name) name,
 
 enum class RowBox : int { QUELLA_ROW_BOXES(QUELLA_ROW_BOX_ITEM) };

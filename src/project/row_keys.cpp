@@ -47,8 +47,9 @@ KeyOutcome accepted(std::string text, int caret) { return {KeyVerdict::Accepted,
 KeyOutcome inserted(const BoxText& box, int key)
 {
     const Split x = split(box);
-    return accepted(join(x.cs, 0, x.s) + CodePointToUtf8(static_cast<char32_t>(key)) + join(x.cs, x.s + x.l, x.cs.size()),
-                    static_cast<int>(x.s) + 1);
+    return accepted(
+        join(x.cs, 0, x.s) + CodePointToUtf8(static_cast<char32_t>(key)) + join(x.cs, x.s + x.l, x.cs.size()),
+        static_cast<int>(x.s) + 1);
 }
 
 // What a backspace leaves: the selection gone, else the character before the caret.
@@ -158,9 +159,12 @@ KeyOutcome kFactorKey(const RowKeyContext& c, const BoxText& box, int key)
 {
     const char* word = nullptr;
     switch (key) {
-    case 'D': case 'd': word = "Dflt"; break;
-    case 'I': case 'i': word = "Inact"; break;
-    case 'N': case 'n': word = "None"; break;
+    case 'D':
+    case 'd': word = "Dflt"; break;
+    case 'I':
+    case 'i': word = "Inact"; break;
+    case 'N':
+    case 'n': word = "None"; break;
     default: break;
     }
     if (word) return {KeyVerdict::KFactorWord, word, static_cast<int>(std::string_view(word).size()), {}, false};
@@ -171,7 +175,8 @@ KeyOutcome nodeNumberKey(const RowKeyContext& c, const BoxText& box, int key)
 {
     // The user who typed the locale's separator meant a fraction: told, so the
     // digits that follow do not run on into another node ("21.5" is not 215).
-    if (const FieldAttribute range{0, 0, c.limits.min, c.limits.max, 0}; IsDecimalInWholeNumber(key, range, c.decimalChar))
+    if (const FieldAttribute range{0, 0, c.limits.min, c.limits.max, 0};
+        IsDecimalInWholeNumber(key, range, c.decimalChar))
         return {KeyVerdict::Told, {}, 0, WholeNumberMessage(range, c.decimalChar), false};
     if (isSeparator(key) || key == '-') return refused();
     return numberKey(c, box, key);
@@ -227,10 +232,8 @@ bool isNumberKind(RowFieldKind kind)
     case RowFieldKind::NodeValue:
     case RowFieldKind::DeviceLoss:
     case RowFieldKind::Diameter:
-    case RowFieldKind::Length:
-        return true;
-    default:
-        return false;
+    case RowFieldKind::Length: return true;
+    default: return false;
     }
 }
 
@@ -262,9 +265,9 @@ bool DeleteKeyAllowed(const RowKeyContext& c, const BoxText& box)
     if (!isNumberKind(c.kind)) return true;
     const Split x = split(box);
     const std::size_t n = x.l == 0 ? 1 : x.l;
-    const std::string after =
-        x.s + n > x.cs.size() ? (x.l == 0 && x.s == x.cs.size() ? std::string() : join(x.cs, 0, x.s))
-                              : join(x.cs, 0, x.s) + join(x.cs, x.s + n, x.cs.size());
+    const std::string after = x.s + n > x.cs.size()
+                                  ? (x.l == 0 && x.s == x.cs.size() ? std::string() : join(x.cs, 0, x.s))
+                                  : join(x.cs, 0, x.s) + join(x.cs, x.s + n, x.cs.size());
     return !above(after, c.limits.max, c.decimalChar);
 }
 

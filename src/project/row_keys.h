@@ -46,7 +46,7 @@ struct RowKeyContext {
 
 struct BoxText {
     std::string text;
-    int selStart = 0;   // characters from 0
+    int selStart = 0;  // characters from 0
     int selLength = 0;
 };
 

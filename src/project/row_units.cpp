@@ -51,7 +51,8 @@ bool PipeRowUnits::SetShown(UnitColumn c, const std::string& unit)
     auto object = UnitObject(c);
     if (!object) return false;
     bool listed = false;
-    for (int i = 0, n = object->GetEnumDisplayCount(); i < n && !listed; ++i) listed = object->GetEnumDisplay(i) == unit;
+    for (int i = 0, n = object->GetEnumDisplayCount(); i < n && !listed; ++i)
+        listed = object->GetEnumDisplay(i) == unit;
     if (!listed) return false;
     const double factor = object->Convert(unit, base, 1.0);
     if (!(factor > 0)) return false;

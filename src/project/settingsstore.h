@@ -15,8 +15,7 @@ public:
 
     // The value of [section] key; the default when the key is missing. A key
     // present with an empty value gives "".
-    virtual std::string GetString(std::string_view section, std::string_view key,
-                                  std::string_view defaultValue) = 0;
+    virtual std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue) = 0;
     // Writes [section] key = value, creating the section and the key as needed.
     virtual void PutString(std::string_view section, std::string_view key, std::string_view value) = 0;
 

@@ -4,14 +4,16 @@
 
 namespace quella {
 
-bool SetUpViewPortSize(const ViewWindow& w, int vw, int vh, ViewSize& out) {
+bool SetUpViewPortSize(const ViewWindow& w, int vw, int vh, ViewSize& out)
+{
     if (w.state != ViewWindowState::Normal) return false;
     out.width = w.width - w.innerWidth + vw + 10;
     out.height = w.height - w.innerHeight + vh + 10;
     return true;
 }
 
-bool FitFormToViewPort(const ViewWindow& win, int vw, int vh, ViewSize& out, int bar) {
+bool FitFormToViewPort(const ViewWindow& win, int vw, int vh, ViewSize& out, int bar)
+{
     const int sw = win.innerWidth, sh = win.innerHeight;
     int w = sh < vh ? vw + bar : vw;
     int h = sw < vw ? vh + bar : vh;
@@ -27,7 +29,8 @@ bool FitFormToViewPort(const ViewWindow& win, int vw, int vh, ViewSize& out, int
     return true;
 }
 
-ViewPortLayout ArrangeViewPortScrollBars(int sw, int sh, int vw, int vh, int bar) {
+ViewPortLayout ArrangeViewPortScrollBars(int sw, int sh, int vw, int vh, int bar)
+{
     ViewPortLayout l;
     int pw = std::max(0, sw - bar);
     int ph = std::max(0, sh - bar);
@@ -58,7 +61,8 @@ ViewPortLayout ArrangeViewPortScrollBars(int sw, int sh, int vw, int vh, int bar
     return l;
 }
 
-ScrollRanges UpdateViewPortScrollBars(int pw, int ph, int vw, int vh, int cx, int cy) {
+ScrollRanges UpdateViewPortScrollBars(int pw, int ph, int vw, int vh, int cx, int cy)
+{
     ScrollRanges r;
     r.hMax = std::max(0, vw - pw);
     r.hLarge = pw / 4 + 1;

@@ -32,7 +32,7 @@ struct ViewPortLayout {
     ViewRect hBar;
     ViewRect vBar;
     ViewRect corner;
-    ViewRect port;         // always visible
+    ViewRect port;  // always visible
     bool portBorder = false;
 };
 
@@ -61,7 +61,7 @@ struct ScrollRanges {
     int vLarge = 1;
     bool hValueSet = false;  // the bar's value must become hMax
     bool vValueSet = false;
-    int offsetX = 0;         // the picture then sits at (-offsetX, -offsetY)
+    int offsetX = 0;  // the picture then sits at (-offsetX, -offsetY)
     int offsetY = 0;
 };
 

@@ -151,7 +151,8 @@ void ProjectDataWindow::Build()
 
     // The layout is measured for a small font.
     for (const auto& c : owned_.all()) c->setFontSize(8);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     form_.setClientSize(9050, 6045);
 }
 
@@ -172,29 +173,42 @@ void ProjectDataWindow::BuildPage0to3()
         double checkTop;
     };
     const std::vector<PageLayout> pages{
-        {360, 2400,
+        {360,
+         2400,
          {{"lblProjectTitle", "Project Title:", "txtProjectTitle", 600},
           {"lblDesignedBy", "Designed By:", "txtProjectDesignedBy", 960},
           {"lblProjectDate", "Date:", "txtProjectDate", 1320},
           {"lblCodeReference", "Code Reference:", "txtProjectCodeReference", 1680},
           {"lblApprovingAgency", "Approving Agency:", "txtProjectApprovingAgency", 2040}},
-         "lblProjectComments", 2400, "txtProjectComment", 3675},
-        {330, 2370,
+         "lblProjectComments",
+         2400,
+         "txtProjectComment",
+         3675},
+        {330,
+         2370,
          {{"lblClientName", "Client Name:", "txtClientName", 570},
           {"lblClientAddress", "Address:", "txtClientAddress", 930},
           {"lblClientCityStateZip", "City, State ZIP Code:", "txtClientCityStateZip", 1290},
           {"lblClientPhone", "Phone:", "txtClientPhone", 1650},
           {"lblClientFax", "Fax:", "txtClientFax", 2010}},
-         "lblClientComment", 2370, "txtClientComment", 3645},
-        {330, 2370,
+         "lblClientComment",
+         2370,
+         "txtClientComment",
+         3645},
+        {330,
+         2370,
          {{"lblCompanyName", "Company Name:", "txtCompanyName", 570},
           {"lblCompanyRepresentative", "Representative:", "txtCompanyRepresentative", 930},
           {"lblCompanyAddress", "Address:", "txtCompanyAddress", 1290},
           {"lblCompanyCityStateZip", "City, State ZIP Code:", "txtCompanyCityStateZip", 1650},
           {"lblCompanyPhone", "Phone:", "txtCompanyPhone", 2010},
           {"lblCompanyFax", "Fax:", "txtCompanyFax", 2370}},
-         "lblCompanyComment", 2730, "txtCompanyComment", 4005},
-        {330, 2370,
+         "lblCompanyComment",
+         2730,
+         "txtCompanyComment",
+         4005},
+        {330,
+         2370,
          {{"lblBuildingName", "Building Name:", "txtBuildingName", 570},
           {"lblBuildingOwner", "Building Owner:", "txtBuildingOwner", 930},
           {"lblBuildingContact", "Contact at Building:", "txtBuildingContact", 1290},
@@ -202,7 +216,10 @@ void ProjectDataWindow::BuildPage0to3()
           {"lblBuildingCityStateZip", "City, State ZIP Code:", "txtBuildingCityStateZip", 2010},
           {"lblBuildingPhone", "Phone at Building:", "txtBuildingPhone", 2370},
           {"lblBuildingFax", "Fax at Building:", "txtBuildingFax", 2730}},
-         "lblBuildingComment", 3090, "txtBuildingComment", 4365},
+         "lblBuildingComment",
+         3090,
+         "txtBuildingComment",
+         4365},
     };
     for (int p = 0; p < 4; ++p) {
         const PageLayout& pl = pages[static_cast<std::size_t>(p)];
@@ -256,8 +273,8 @@ void ProjectDataWindow::BuildPage4()
         {"lblSprinklerSize", "Sprinkler Size:", "txtSprinklerSize", nullptr, nullptr, nullptr, "cmdSprinklerSize",
          3120},
         {"lblLaborRate", "Labor Rate", "txtLaborRate", nullptr, "Label1", "$/hr", "cmdLaborRate", 3435},
-        {"lblOtherLaborHours", "Other Labor Hours", "txtOtherLaborHours", nullptr, "Label2", "hr",
-         "cmdOtherLaborHours", 3765},
+        {"lblOtherLaborHours", "Other Labor Hours", "txtOtherLaborHours", nullptr, "Label2", "hr", "cmdOtherLaborHours",
+         3765},
         {"lblOtherMaterialCosts", "Other Material Costs", "txtOtherMaterialCosts", nullptr, "Label3", "$",
          "cmdOtherMaterialCosts", 4080},
         {"Label6", "Primary Type of Discharge", "txtPrimDisch", nullptr, nullptr, nullptr, "cmdPrimDisch", 4400},
@@ -413,8 +430,8 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
         if (filling_) return;
         StoreNumber(nb);
     };
-    box.setPasteHook([this, &nb](const std::string& text, int selStart, int selLength, const std::string& pasted)
-                         -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, &nb](const std::string& text, int selStart, int selLength,
+                                 const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const GpdNumberField& fl = *nb.field;
         const FieldAttribute shown = KeyRange(fl);
         const FieldAttribute& own = ctx_.attributes[fl.limits];
@@ -658,7 +675,8 @@ void ProjectDataWindow::StoreNumber(const NumberBox& nb)
         // Hours and costs hold no text that is not a number within their limits.
         const FieldAttribute& a = ctx_.attributes[f.limits];
         const auto n = ParseLocaleNumber(Trim(text), Dec());
-        const bool bad = !Trim(text).empty() && (!n || static_cast<float>(*n) < a.Min || static_cast<float>(*n) > a.Max);
+        const bool bad =
+            !Trim(text).empty() && (!n || static_cast<float>(*n) < a.Min || static_cast<float>(*n) > a.Max);
         if (bad && f.id != GpdNumber::LaborRate) {
             nb.box->setText("");
             return;
@@ -666,7 +684,8 @@ void ProjectDataWindow::StoreNumber(const NumberBox& nb)
     }
     if (!value) return;
     SetGpdValue(ctx_.project.SystemData, f.id, *value);
-    if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
+    if (f.id == GpdNumber::DefaultPipeMaterial)
+        CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
     if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
 }
 
@@ -707,7 +726,8 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
     // The minimum as the box shows it is what the record gets.
     SetGpdValue(ctx_.project.SystemData, f.id, f.selector >= 0 ? ToBase(f, min) : min);
-    if (f.id == GpdNumber::DefaultPipeMaterial) CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
+    if (f.id == GpdNumber::DefaultPipeMaterial)
+        CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
     if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
     SetText(*nb.box, FormatGpdValue(f, min, Dec()));
     shown_.Remember(*nb.box, nb.box->Text(), GetGpdValue(ctx_.project.SystemData, f.id));
@@ -748,7 +768,8 @@ void ProjectDataWindow::OnSelectorChanged(int selector)
     for (const NumberBox& nb : numbers_)
         if (nb.field->selector == selector) DrawNumber(nb);
     if (loading_) return;
-    if (const NumberBox* nb = NumberOf(form_.ActiveControl()); nb && nb->field->selector == selector) ShowNumberHints(*nb);
+    if (const NumberBox* nb = NumberOf(form_.ActiveControl()); nb && nb->field->selector == selector)
+        ShowNumberHints(*nb);
 }
 
 void ProjectDataWindow::ConvertSelectors(int group)

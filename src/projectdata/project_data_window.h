@@ -14,11 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "services/color_handler.h"
-#include "services/data_window_links.h"
-#include "services/help_service.h"
-#include "services/project_data_followers.h"
-#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/shown_values.h"
@@ -31,8 +26,13 @@
 #include "platform/forms/textbox.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
-#include "projectdata/core/projectdatafields.h"
 #include "project/records.h"
+#include "projectdata/core/projectdatafields.h"
+#include "services/color_handler.h"
+#include "services/data_window_links.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 namespace quella {
@@ -178,11 +178,11 @@ private:
     std::map<std::string, forms::Label*> labels_;
     std::map<std::string, forms::CheckBox*> checks_;
     std::map<std::string, forms::ImageButton*> helpButtons_;
-    std::vector<Dimso*> selectors_;  // GpdSelectors() order
+    std::vector<Dimso*> selectors_;   // GpdSelectors() order
     std::vector<NumberBox> numbers_;  // GpdNumberFields() order
-    int filling_ = 0;     // the window's own writes into its boxes
+    int filling_ = 0;                 // the window's own writes into its boxes
     formhelpers::ShownValues shown_;  // what each number box was given from its record
-    int refreshing_ = 0;  // unit changes the user did not ask for
+    int refreshing_ = 0;              // unit changes the user did not ask for
     bool loading_ = false;
     bool wasDeactivated_ = false;
 };

@@ -1,7 +1,5 @@
 #include "pump/fire_pump_window.h"
 
-#include "services/color_handler.h"
-#include "services/help_anchor.h"
 #include "formhelpers/formplacement.h"
 #include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/keys.h"
@@ -11,6 +9,8 @@
 #include "project/numbers.h"
 #include "project/scoped_flag.h"
 #include "pump/pump_curve_window.h"
+#include "services/color_handler.h"
+#include "services/help_anchor.h"
 #include "units/ui/dimso.h"
 #include "units/ui/dimso_module.h"
 
@@ -505,8 +505,8 @@ bool FirePumpWindow::AcceptNewName(std::string& name)
     if (name.empty()) return false;
     for (int j = 0; j < cboPumpDescription_->ListCount(); ++j)
         if (PumpNamesEqual(cboPumpDescription_->List(j), name)) {
-            ctx_.dialogs.msgBox("A pump named " + name + " already exists.  Please enter another name.",
-                                MsgButtons::OK, MessageIcon::Exclamation);
+            ctx_.dialogs.msgBox("A pump named " + name + " already exists.  Please enter another name.", MsgButtons::OK,
+                                MessageIcon::Exclamation);
             return false;
         }
     return true;
@@ -984,7 +984,8 @@ void FirePumpWindow::OnBoxKeyDown(int column, int i, int& keyCode)
     forms::TextBox& b = Box(column, i);
     const std::string t = b.Text();
     const int s = b.SelStart(), n = static_cast<int>(t.size());
-    const std::string rest = s > 0 && s < n ? t.substr(0, static_cast<std::size_t>(s)) + t.substr(static_cast<std::size_t>(s) + 1) : "";
+    const std::string rest =
+        s > 0 && s < n ? t.substr(0, static_cast<std::size_t>(s)) + t.substr(static_cast<std::size_t>(s) + 1) : "";
     if (TextToDouble(rest, ctx_.state.DecimalChar) > range.Max) keyCode = 0;
 }
 
@@ -995,7 +996,8 @@ void FirePumpWindow::OnBoxKeyPress(int column, int i, int& charCode)
     if (charCode == forms::Key::Back) {
         const std::string t = b.Text();
         const int s = b.SelStart();
-        const std::string rest = s > 0 ? t.substr(0, static_cast<std::size_t>(s - 1)) + t.substr(static_cast<std::size_t>(s)) : "";
+        const std::string rest =
+            s > 0 ? t.substr(0, static_cast<std::size_t>(s - 1)) + t.substr(static_cast<std::size_t>(s)) : "";
         if (TextToDouble(rest, ctx_.state.DecimalChar) > range.Max) {
             charCode = 0;
             return;

@@ -18,9 +18,6 @@
 #include <vector>
 
 #include "formhelpers/shown_values.h"
-#include "services/help_service.h"
-#include "services/unit_switch.h"
-#include "services/wiring_report.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -32,6 +29,9 @@
 #include "project/records.h"
 #include "pump/core/pumpquestions.h"
 #include "services/fire_pump_link.h"
+#include "services/help_service.h"
+#include "services/unit_switch.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -40,10 +40,7 @@ class Dimso;
 class DimsoModule;
 class PumpCurveWindow;
 
-class FirePumpWindow final : public UnitSwitchWindow,
-                             public FirePumpLink,
-                             public HelpReply,
-                             private PumpWindowSide {
+class FirePumpWindow final : public UnitSwitchWindow, public FirePumpLink, public HelpReply, private PumpWindowSide {
 public:
     struct Context {
         forms::Screen& screen;

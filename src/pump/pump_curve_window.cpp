@@ -3,15 +3,15 @@
 #include "formhelpers/formplacement.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/textbox.h"
-#include "services/color_handler.h"
 #include "platform/forms/twips.h"
 #include "project/pumpcurve.h"
+#include "services/color_handler.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPalette>
-#include <QMdiArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -87,8 +87,8 @@ PumpCurveWindow::PumpCurveWindow(forms::Screen& screen, DialogService& dialogs, 
     vp_ = formhelpers::AddViewPortControls(owned_, form_);
     vp_.port->Move(0, 0, 8790, 7260);
     vp_.view->Move(0, 0, 8790, 7260);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
-                                                            *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     // The scale labels and the flow title are labels of the window, so they
     // take the input colours; the pressure title is printed in the flow title's colour.
     const auto label = [this](const char* name, int index, double left, double top, double width, double points) {

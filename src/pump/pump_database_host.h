@@ -2,8 +2,8 @@
 // The fire pump window as the main window's "ToolPumpDB" data window: its
 // command opens the window in database mode (or fronts it when open).
 
-#include "services/window_links.h"
 #include "pump/fire_pump_window.h"
+#include "services/window_links.h"
 
 namespace quella {
 

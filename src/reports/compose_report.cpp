@@ -30,8 +30,8 @@ ReportSession ReportSessionOf(const ProjectSession& session, const std::filesyst
 }
 
 pagecanvas::Document ComposeReport(const Project& project, const ProgramState& state, const ReportSession& session,
-                                   const ReportOptions& options, const pagecanvas::PageSetup& setup,
-                                   ReportHost& host, const pagecanvas::TextMetrics& metrics, const ReportUnits& units)
+                                   const ReportOptions& options, const pagecanvas::PageSetup& setup, ReportHost& host,
+                                   const pagecanvas::TextMetrics& metrics, const ReportUnits& units)
 {
     // 2: the warning; then the open data windows go back into the project
     // before the report takes its copy.

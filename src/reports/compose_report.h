@@ -37,8 +37,7 @@ ReportSession ReportSessionOf(const ProjectSession& session, const std::filesyst
 // project: nothing in `project` or `state` changes. The host is asked for the
 // inputs-changed warning once when InputsChanged is set.
 pagecanvas::Document ComposeReport(const Project& project, const ProgramState& state, const ReportSession& session,
-                                   const ReportOptions& options, const pagecanvas::PageSetup& setup,
-                                   ReportHost& host, const pagecanvas::TextMetrics& metrics,
-                                   const ReportUnits& units);
+                                   const ReportOptions& options, const pagecanvas::PageSetup& setup, ReportHost& host,
+                                   const pagecanvas::TextMetrics& metrics, const ReportUnits& units);
 
 }  // namespace quella

@@ -69,8 +69,8 @@ int JunctionWidth(int number) { return number > 999 ? 24 : 18; }
 
 // The nodes shown on one side of branch i: up to 20, nearest the cross main
 // first. sign is -1 above the cross main, +1 below it.
-std::vector<LayoutNode> PlaceSide(int i, int sign, double length, double first, const TreeSide& side,
-                                  double scale, bool limited, double& end)
+std::vector<LayoutNode> PlaceSide(int i, int sign, double length, double first, const TreeSide& side, double scale,
+                                  bool limited, double& end)
 {
     const std::int32_t count = side.nodes;
     // count × 20 is a 16-bit value: past it the side's end stays where the
@@ -161,8 +161,8 @@ TreeLayout LayoutTree(const TreeBuilderRecord& r)
     for (int i = 0; i < t.branchCount; ++i) {
         TreeBranch b;
         double top = 0, bottom = 0;
-        b.left = PlaceSide(i, -1, r.LeftBranchLength, r.LeftFirstSprinklerDistance, left, t.leftScale, t.leftLimit,
-                           top);
+        b.left =
+            PlaceSide(i, -1, r.LeftBranchLength, r.LeftFirstSprinklerDistance, left, t.leftScale, t.leftLimit, top);
         b.right = PlaceSide(i, +1, r.RightBranchLength, r.RightFirstSprinklerDistance, right, t.rightScale,
                             t.rightLimit, bottom);
         b.line = {48.0 * i + 88, top, 48.0 * i + 88, bottom};
@@ -230,7 +230,8 @@ GridLayout LayoutGrid(const GridBuilderRecord& r)
     const double topY = columnKnown ? static_cast<float>(260 - topGap - half) : 40;
     const double bottomY = columnKnown ? static_cast<float>(260 + bottomGap + half - pitch) : 460;
     const bool entryKnown = spacing != 0;
-    const double entryY = entryKnown ? static_cast<float>((entry - leftGap) / spacing * 20 * scale + g.firstHeadTop) : 260;
+    const double entryY =
+        entryKnown ? static_cast<float>((entry - leftGap) / spacing * 20 * scale + g.firstHeadTop) : 260;
 
     auto label = [](double left, double top, double width, std::string caption) {
         LayoutLabel l;

@@ -38,8 +38,7 @@ struct ReportContext {
     ReportContext(pagecanvas::PageCanvas& c, Project& p, const ProgramState& s, const ReportOptions& o, ReportHost& h,
                   const ReportUnits& u)
         : canvas(c), project(p), state(s), options(o), host(h), units(u)
-    {
-    }
+    {}
 
     pagecanvas::PageCanvas& canvas;
     Project& project;  // the report's copy
@@ -73,9 +72,9 @@ struct ReportContext {
     VelocityFigures Velocity;
     int FlowingSprinklerCount = 0;
     double AllowableImbalance = 0;
-    double PumpDeviceLoss = 0;  // psi, the fire pump row's loss, 0 on its curve
+    double PumpDeviceLoss = 0;                   // psi, the fire pump row's loss, 0 on its curve
     std::array<std::int16_t, 3> PumpEndNodes{};  // 1 away from the inflow, 2 on the inflow side
-    std::vector<std::int16_t> PumpPathPipes;  // CalcPipes indices, ended by 0
+    std::vector<std::int16_t> PumpPathPipes;     // CalcPipes indices, ended by 0
     int CountedPipes = 0;
     std::vector<std::string> ResultMaterialDescriptions;  // parallel to PipeResults
 

@@ -141,7 +141,8 @@ void SetMainHeaderFont(ReportContext& ctx)
 {
     const ReportOptions& o = ctx.options;
     auto& s = ctx.canvas.settings;
-    s.font = {o.MainHeaderFont, static_cast<double>(o.MainHeaderFontSize), o.MainHeaderFontBold, o.MainHeaderFontItalic};
+    s.font = {o.MainHeaderFont, static_cast<double>(o.MainHeaderFontSize), o.MainHeaderFontBold,
+              o.MainHeaderFontItalic};
     s.textColor = o.MainHeaderTextColor;
 }
 
@@ -213,12 +214,11 @@ TableHeading NodeInputHeading(const ReportContext& ctx)
 {
     const std::string& d = ctx.DischargeWord;
     const std::string& o = ctx.NonDischargeWord;
-    std::string text = ctx.Si() ? "Node No.|Node Description|Area Group|" + d +
-                                      " KFactor (Km)|Pressure Estimate (kPa)|Node Elevation (m)|" + o +
-                                      " Discharge (Lpm)"
-                                : "Node No.|Node Description|Area Group|" + d +
-                                      " KFactor (K)|Pressure Estimate (psi)|Node Elevation (feet)|" + o +
-                                      " Discharge (gpm)";
+    std::string text = ctx.Si()
+                           ? "Node No.|Node Description|Area Group|" + d +
+                                 " KFactor (Km)|Pressure Estimate (kPa)|Node Elevation (m)|" + o + " Discharge (Lpm)"
+                           : "Node No.|Node Description|Area Group|" + d +
+                                 " KFactor (K)|Pressure Estimate (psi)|Node Elevation (feet)|" + o + " Discharge (gpm)";
     return {"<+1100|<+2090|>+1400|>+1400|>+1400|>+1400|>+1400", std::move(text), 3};
 }
 
@@ -274,7 +274,8 @@ TableHeading SprinklerOutputHeading(const ReportContext& ctx)
                                       " Discharge (Lpm)"
                                 : "Flowing " + d + " Node No.|Area Group Code|" + d + " KFactor (K)|" + e +
                                       " (feet)|Residual Pressure (psi)|Flowing Area (ft²)|Flowing Density "
-                                      "(gpm/ft²)|" + d + " Discharge (gpm)";
+                                      "(gpm/ft²)|" +
+                                      d + " Discharge (gpm)";
     return {">+1280|^+1280|>+1280|>+1280|>+1280|>+1280|>+1280|>+1280", std::move(text), 2};
 }
 
@@ -297,8 +298,10 @@ void PrintContinuedHeading(ReportContext& ctx)
     const bool peaking = ctx.project.CalculationData.AutomaticPeaking == 1;
     const std::string group = "Group " + ctx.CurrentPeakGroup;
     std::string title;
-    if (key == SectionInputNodeData) title = "Node Input Data (cont'd)";
-    else if (key == SectionInputPipeData) title = "Pipe Input Data (cont'd)";
+    if (key == SectionInputNodeData)
+        title = "Node Input Data (cont'd)";
+    else if (key == SectionInputPipeData)
+        title = "Pipe Input Data (cont'd)";
     else if (key == SectionOutputNodeGroupings)
         title = peaking ? group + " Peak Node Groupings Output Data" : "Overall Node Groupings Output Data (cont'd)";
     else if (key == SectionOutputPipeData)
@@ -309,13 +312,17 @@ void PrintContinuedHeading(ReportContext& ctx)
     SectionTitleBar(ctx, title);
     BeginBody(ctx);
 
-    if (key == SectionInputNodeData) PrintHeading(ctx, NodeInputHeading(ctx));
-    else if (key == SectionInputPipeData) PrintHeading(ctx, PipeInputHeading(ctx));
+    if (key == SectionInputNodeData)
+        PrintHeading(ctx, NodeInputHeading(ctx));
+    else if (key == SectionInputPipeData)
+        PrintHeading(ctx, PipeInputHeading(ctx));
     else if (key == SectionOutputNodeGroupings) {
         PrintHeading(ctx, NodeGroupingsGroupHeading(ctx));
         PrintHeading(ctx, NodeGroupingsColumnHeading(ctx));
-    } else if (key == SectionOutputPipeData) PrintHeading(ctx, PipeOutputHeading(ctx));
-    else if (key == SectionOutputSprinkler) PrintHeading(ctx, SprinklerOutputHeading(ctx), "|||||||||;");
+    } else if (key == SectionOutputPipeData)
+        PrintHeading(ctx, PipeOutputHeading(ctx));
+    else if (key == SectionOutputSprinkler)
+        PrintHeading(ctx, SprinklerOutputHeading(ctx), "|||||||||;");
     ctx.canvas.settings.tableBorder = 0;
     ctx.ContinuedHeadingDrawn = -1;
 }

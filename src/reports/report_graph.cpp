@@ -43,8 +43,9 @@ double PumpBoost(const Project& p, bool& hasPump)
         const CalcPipeRecord& r = p.CalcPipes[k];
         if (r.Material != MaterialFirePump) continue;
         hasPump = true;
-        return r.DeviceLoss == PumpCurveMarker ? PumpCurvePressure(p.CalculationData.PumpCoefficients, std::fabs(r.FlowRate))
-                                    : r.DeviceLoss;
+        return r.DeviceLoss == PumpCurveMarker
+                   ? PumpCurvePressure(p.CalculationData.PumpCoefficients, std::fabs(r.FlowRate))
+                   : r.DeviceLoss;
     }
     return 0;
 }
@@ -99,7 +100,8 @@ GroupItem DrawChart(const ReportContext& ctx, const SupplyDemandChart& c, double
     };
 
     // Frame and the linear pressure grid with its numbers.
-    g.items.push_back(pagecanvas::RectItem{left, top, right, bottom, false, pagecanvas::White, true, pagecanvas::Black, 15});
+    g.items.push_back(
+        pagecanvas::RectItem{left, top, right, bottom, false, pagecanvas::White, true, pagecanvas::Black, 15});
     for (int i = 0; i <= 10; ++i) {
         const double y = Y(pmax * i / 10);
         if (i > 0 && i < 10) g.items.push_back(LineItem{left, y, right, y, 0xC0C0C0, 0});
@@ -217,8 +219,8 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx)
     canvas.Paragraph("Calculated Flow Rate: " + ctx.Fmt(shown.CalculatedFlowRate, "##0.00") + (si ? " Lpm" : " gpm"));
     if (shown.CalculatedResidualPressure < 0) canvas.Paragraph(NegativeDemandPointText);
     if (!si) {
-        const double excess = TextToDouble(
-            ctx.Fmt(chart.supplyPressureAtDemand - sd.CalculatedResidualPressure, "##0.00"), dc);
+        const double excess =
+            TextToDouble(ctx.Fmt(chart.supplyPressureAtDemand - sd.CalculatedResidualPressure, "##0.00"), dc);
         canvas.Paragraph("Excess Available Inflow Residual Pressure: " + DoubleToText(excess, dc) + " psi");
     } else {
         const double excess =

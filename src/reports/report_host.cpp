@@ -14,7 +14,8 @@ ReportClock ReportHost::Now() const
 
 std::string LongDateText(const ReportClock& c)
 {
-    static constexpr const char* Days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static constexpr const char* Days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
     static constexpr const char* Months[] = {"January", "February", "March",     "April",   "May",      "June",
                                              "July",    "August",   "September", "October", "November", "December"};
     // Day of the week by Sakamoto's rule.

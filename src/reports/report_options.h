@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/ini_file_handler.h"
 #include "platform/pagecanvas/document.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella {
 

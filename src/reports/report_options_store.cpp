@@ -134,7 +134,8 @@ void StoreReportOptions(ProfileAccessorBase& ini, ReportOptionsForm& form, Repor
     }
     ini.MyWriteAppProfileString(sec, "chkColorGraphs", std::to_string(c.chkColorGraphs));
     for (int i = 0; i < 3; ++i) ini.MyWriteAppProfileString(sec, StyleKeys[i][2], fields.*Styles[i].face);
-    for (int i = 0; i < 3; ++i) ini.MyWriteAppProfileString(sec, StyleKeys[i][3], std::to_string(fields.*Styles[i].size));
+    for (int i = 0; i < 3; ++i)
+        ini.MyWriteAppProfileString(sec, StyleKeys[i][3], std::to_string(fields.*Styles[i].size));
     for (int i = 0; i < 3; ++i)
         ini.MyWriteAppProfileString(sec, StyleKeys[i][4], fields.*Styles[i].bold ? "True" : "False");
     for (int i = 0; i < 3; ++i)

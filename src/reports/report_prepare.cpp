@@ -6,8 +6,8 @@
 #include <set>
 
 #include "engine/engine.h"
-#include "project/messagesink.h"
 #include "engine/solver_state.h"
+#include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
 #include "project/projectfile.h"
@@ -46,9 +46,9 @@ void PrepareReportProject(Project& copy, const ProgramState& state, const Report
 
     // Rebuilt from the rows as they are now; what the last solution found for a
     // node or a pipe that is still there stays.
-    const std::vector<NodeRecord> oldNodes(copy.NodeTable.begin(),
-                                           copy.NodeTable.begin() + std::min<std::size_t>(copy.NodeTable.size(),
-                                                                                         std::size_t(copy.NodeCount) + 1));
+    const std::vector<NodeRecord> oldNodes(
+        copy.NodeTable.begin(),
+        copy.NodeTable.begin() + std::min<std::size_t>(copy.NodeTable.size(), std::size_t(copy.NodeCount) + 1));
     const std::vector<CalcPipeRecord> oldPipes(
         copy.CalcPipes.begin(),
         copy.CalcPipes.begin() + std::min<std::size_t>(copy.CalcPipes.size(), std::size_t(copy.CalcPipeCount) + 1));
@@ -140,7 +140,8 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
     ctx.ResultMaterialDescriptions.assign(p.PipeResults.size(), std::string());
     for (int j = 1; j <= p.CalcPipeCount; ++j) {
         CalcPipeRecord& r = p.CalcPipes[j];
-        if (r.Material >= 1 && r.Material <= PipeLibraryMaterials && library) r.MaterialDescription = Trim(library->Materials[r.Material].Description);
+        if (r.Material >= 1 && r.Material <= PipeLibraryMaterials && library)
+            r.MaterialDescription = Trim(library->Materials[r.Material].Description);
     }
     auto shown = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
     // The last calculation pipe of a library material between two nodes, either way round.
@@ -164,7 +165,9 @@ void ConvertResultsForReport(ReportContext& ctx)
 {
     const Project& p = ctx.project;
     auto cv = [&](const char* q, const char* u, double v) { return ctx.ToDisplay(q, u, v); };
-    auto round = [&](double v, int n) { return TextToDouble(ctx.Fmt(v, n == 3 ? "##0.000" : "##0.00"), ctx.DecimalChar()); };
+    auto round = [&](double v, int n) {
+        return TextToDouble(ctx.Fmt(v, n == 3 ? "##0.000" : "##0.00"), ctx.DecimalChar());
+    };
 
     ctx.ReportCalcPipes.assign(std::size_t(MaxPipes) + 1, CalcPipeRecord{});
     for (int j = 1; j <= p.CalcPipeCount && j <= MaxPipes; ++j) {

@@ -9,8 +9,7 @@ namespace quella {
 
 DimsoReportUnits::DimsoReportUnits(std::shared_ptr<DimsoServer> server, std::shared_ptr<CDimsoData> data)
     : server_(std::move(server)), data_(std::move(data))
-{
-}
+{}
 
 std::shared_ptr<CDimsoUnit> DimsoReportUnits::Unit(std::string_view quantity, int group) const
 {

@@ -62,8 +62,8 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
     Table(ctx, Four,
           Row({"Project Title:", T(p.ProjectHeader.Title), "Project File Name:", file}) +
               Row({"Designed By:", T(p.ProjectHeader.DesignedBy), "Date:", T(p.ProjectHeader.Date)}) +
-              Row({"Code Reference:", T(p.ProjectHeader.CodeReference), "Approving Agency:",
-                   T(p.ProjectHeader.ApprovingAgency)}));
+              Row({"Code Reference:", T(p.ProjectHeader.CodeReference),
+                   "Approving Agency:", T(p.ProjectHeader.ApprovingAgency)}));
     if (p.ProjectHeader.PrintComment != 0) Table(ctx, Comment, "|" + T(p.ProjectHeader.Comment));
     Table(ctx, Four,
           Row({"Client Name:", T(p.ClientInfo.Name), "Phone:", T(p.ClientInfo.Phone)}) +
@@ -77,25 +77,28 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
     Table(ctx, Four,
           Row({"Building Name:", T(p.BuildingInfo.Name), "Building Owner:", T(p.BuildingInfo.Owner)}) +
               Row({"Contact at Building:", T(p.BuildingInfo.Contact), "Phone at Building:", T(p.BuildingInfo.Phone)}) +
-              Row({"Address Of Building:", T(p.BuildingInfo.Address), "City, State Zip Code:",
-                   T(p.BuildingInfo.CityStateZip)}));
+              Row({"Address Of Building:", T(p.BuildingInfo.Address),
+                   "City, State Zip Code:", T(p.BuildingInfo.CityStateZip)}));
     if (p.BuildingInfo.PrintComment != 0) Table(ctx, Comment, "|" + T(p.BuildingInfo.Comment));
 
     // A material outside the library prints an empty cell.
     std::string material;
-    if (p.SystemData.DefaultPipeMaterial >= 1 && p.SystemData.DefaultPipeMaterial <= PipeLibraryMaterials && ctx.Library) {
+    if (p.SystemData.DefaultPipeMaterial >= 1 && p.SystemData.DefaultPipeMaterial <= PipeLibraryMaterials &&
+        ctx.Library) {
         material = Trim(ctx.Library->Materials[p.SystemData.DefaultPipeMaterial].Description);
         while (!material.empty() && material.back() == '\0') material.pop_back();
         material = Trim(material);
     }
     SubHeading(ctx, "Project Data");
-    Table(ctx, Six, Row({"Description Of Hazard:", T(p.SystemData.HazardDescription), "", d + " System Type:",
-                         T(p.SystemData.SprinklerSystemType), ""}));
+    Table(ctx, Six,
+          Row({"Description Of Hazard:", T(p.SystemData.HazardDescription), "",
+               d + " System Type:", T(p.SystemData.SprinklerSystemType), ""}));
     Table(ctx, Values,
           Row({"Design Area Of Water Application:", f0(sd.AreaOfSprinklerOperation), u("ft²", "m²"),
                "Maximum Area Per " + d + ":", f0(sd.MaximumAreaPerSprinkler), u("ft²", "m²")}));
-    Table(ctx, Five, Row({"Default " + d + " K-Factor:", f2(sd.DefaultKFactor), u("K", "Km"), "Default Pipe Material:",
-                          material}));
+    Table(
+        ctx, Five,
+        Row({"Default " + d + " K-Factor:", f2(sd.DefaultKFactor), u("K", "Km"), "Default Pipe Material:", material}));
     Table(ctx, Values,
           Row({"Inside Hose Stream Allowance:", f2(sd.InsideHoseStreamAllowance), u("gpm", "Lpm"),
                "Outside Hose Stream Allowance:", f2(sd.OutsideHoseStreamAllowance), u("gpm", "Lpm")}) +
@@ -111,8 +114,8 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
 
     SubHeading(ctx, "Water Supply Test Data");
     Table(ctx, Source, Row({"Source Of Information:", T(p.SystemData.SourceOfInformation)}));
-    Table(ctx, Six, Row({"Test Hydrant ID:", T(p.SystemData.HydrantID), "", "Date Of Test:",
-                         T(p.SystemData.HydrantTestDate)}));
+    Table(ctx, Six,
+          Row({"Test Hydrant ID:", T(p.SystemData.HydrantID), "", "Date Of Test:", T(p.SystemData.HydrantTestDate)}));
     ctx.canvas.Paragraph("");
     const SystemDataRecord& us = p.SystemData;
     const bool second = us.TestStaticPressure[1] != 0 && us.TestResidualPressure[1] != 0 && us.TestFlowRate[1] != 0;
@@ -121,27 +124,29 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
     if (demand) {
         const double siValue = ctx.ToDisplay("Pressure_drop", "psi", ctx.SupplyPressureAtDemand);
         ctx.SupplyPressureAtDemand = TextToDouble(ctx.Fmt(ctx.SupplyPressureAtDemand, "##0.00"), ctx.DecimalChar());
-        const double shown = si ? TextToDouble(ctx.Fmt(siValue, "##0.00"), ctx.DecimalChar()) : ctx.SupplyPressureAtDemand;
+        const double shown =
+            si ? TextToDouble(ctx.Fmt(siValue, "##0.00"), ctx.DecimalChar()) : ctx.SupplyPressureAtDemand;
         available = DoubleToText(shown, ctx.DecimalChar());
     }
     const std::string psi = u("psi", "kPa"), gpm = u("gpm", "Lpm");
-    std::string body = Row({"Hydrant Elevation:", f0(sd.HydrantElevation), u("ft", "m"), "Static Pressure:",
-                            f2(sd.TestStaticPressure[0]), psi}) +
-                       Row({"Test Flow Rate:", f2(sd.TestFlowRate[0]), gpm, "Test Residual Pressure:",
-                            f2(sd.TestResidualPressure[0]), psi});
+    std::string body = Row({"Hydrant Elevation:", f0(sd.HydrantElevation), u("ft", "m"),
+                            "Static Pressure:", f2(sd.TestStaticPressure[0]), psi}) +
+                       Row({"Test Flow Rate:", f2(sd.TestFlowRate[0]), gpm,
+                            "Test Residual Pressure:", f2(sd.TestResidualPressure[0]), psi});
     if (second) {
-        body += Row({"2nd Test Flow Rate:", f2(sd.TestFlowRate[1]), gpm, "2nd Test Static Pressure:",
-                     f2(sd.TestStaticPressure[1]), psi});
-        if (!demand) body += Row({"2nd Test Residual Pressure:", f2(sd.TestResidualPressure[1]), psi, "", "", ""});
+        body += Row({"2nd Test Flow Rate:", f2(sd.TestFlowRate[1]), gpm,
+                     "2nd Test Static Pressure:", f2(sd.TestStaticPressure[1]), psi});
+        if (!demand)
+            body += Row({"2nd Test Residual Pressure:", f2(sd.TestResidualPressure[1]), psi, "", "", ""});
         else {
-            body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm, "2nd Test Residual Pressure:",
-                         f2(sd.TestResidualPressure[1]), psi});
-            body += Row({"Available Inflow Residual Pressure:", available, psi, "Calculated Inflow Residual Pressure:",
-                         f2(cd.RequiredResidualPressure), psi});
+            body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm,
+                         "2nd Test Residual Pressure:", f2(sd.TestResidualPressure[1]), psi});
+            body += Row({"Available Inflow Residual Pressure:", available, psi,
+                         "Calculated Inflow Residual Pressure:", f2(cd.RequiredResidualPressure), psi});
         }
     } else if (demand) {
-        body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm, "Calculated Inflow Residual Pressure:",
-                     f2(cd.RequiredResidualPressure), psi});
+        body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm,
+                     "Calculated Inflow Residual Pressure:", f2(cd.RequiredResidualPressure), psi});
         body += Row({"Available Inflow Residual Pressure:", available, psi, "", "", ""});
     }
     Table(ctx, Values, body);
@@ -150,8 +155,8 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
     if (demand)
         Table(ctx, Values,
               Row({"Calculation Mode:", "Demand"}) +
-                  Row({"HMD Minimum Residual Pressure:", f2(cd.MinHMDPressure), psi, "Minimum Desired Flow Density:",
-                       f2(sd.MinimumDesiredDensity), u("gpm/ft²", "Lpm/m²")}));
+                  Row({"HMD Minimum Residual Pressure:", f2(cd.MinHMDPressure), psi,
+                       "Minimum Desired Flow Density:", f2(sd.MinimumDesiredDensity), u("gpm/ft²", "Lpm/m²")}));
     body.clear();
     if (!demand && p.CalculationData.SupplyMode != 0) {
         body += Row({"Calculation Mode:", "Supply"});
@@ -162,8 +167,8 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
         body += Row({"Maximum Water Velocity:", f2(cd.MaxAllowableWaterVelocity), u("ft/s", "m/s"),
                      "Maximum Frictional Loss / 100 feet:", f2(cd.MaxAllowableFrictionLoss), psi});
     body += Row({"Number Of Active Nodes:", f0(p.NodeCount), "", ""});
-    body += Row({"Number Of Active Pipes:", f0(p.CalcPipeCount), "", "Number Of Inactive Pipes:",
-                 f0(ctx.InactivePipeCount)});
+    body += Row(
+        {"Number Of Active Pipes:", f0(p.CalcPipeCount), "", "Number Of Inactive Pipes:", f0(ctx.InactivePipeCount)});
     body += Row({"Number Of Active " + d + "s:", f0(p.CalculationData.FlowingSprinklers), "",
                  "Number Of Inactive " + d + "s:", f0(ctx.InactiveDischargeCount)});
     body += Row({T(p.CalculationData.CalculationComment)});

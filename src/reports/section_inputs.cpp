@@ -111,7 +111,8 @@ void ComposePipeInputSection(ReportContext& ctx)
                 const char* len = sized ? "##0.0" : "##0.00";
                 // The C of this pipe's own result (the library's for a sized pipe).
                 double cValue = r.CValue;
-                if (auto res = results.find(key(b, e)); res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
+                if (auto res = results.find(key(b, e));
+                    res != results.end() && p.PipeResults[res->second].ResultCValue != 0)
                     cValue = p.PipeResults[res->second].ResultCValue;
                 text += description + "|" + ctx.Fmt(v.NominalDiameter, "##0.000") + (sized ? "*" : "") + "|" +
                         ctx.Fmt(r.PipeType, "##0") + "|" + Trim(r.StdFittings) + "|" + ctx.Fmt(v.Length, len) + "|" +

@@ -24,9 +24,11 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
     ctx.CurrentTableSection = SectionOutputNodeGroupings;
     OpenSection(ctx, "Fire " + ctx.DischargeWord + " Output Data");
     const int peaking = p.CalculationData.AutomaticPeaking;
-    if (peaking == 0) SectionTitleBar(ctx, "Overall Node Groupings Output Data" + ctx.InputsChangedNote);
+    if (peaking == 0)
+        SectionTitleBar(ctx, "Overall Node Groupings Output Data" + ctx.InputsChangedNote);
     else if (peaking == 1)
-        SectionTitleBar(ctx, "Group " + ctx.CurrentPeakGroup + " Peak Node Groupings Output Data" + ctx.InputsChangedNote);
+        SectionTitleBar(ctx,
+                        "Group " + ctx.CurrentPeakGroup + " Peak Node Groupings Output Data" + ctx.InputsChangedNote);
     else {
         c.settings.tableBorder = 4;
         c.settings.tableBorder = 0;
@@ -54,8 +56,10 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
             counted.insert({beg[j], end[j]});
             const double q = p.CalcPipes[j].FlowRate;
             const double s = pumpSum[k];
-            if (std::fabs(std::fabs(s) - std::fabs(q)) >= 0.0001) pumpSum[k] = s - q;
-            else pumpSum[k] = std::fabs(s) - std::fabs(q);
+            if (std::fabs(std::fabs(s) - std::fabs(q)) >= 0.0001)
+                pumpSum[k] = s - q;
+            else
+                pumpSum[k] = std::fabs(s) - std::fabs(q);
         }
     }
 
@@ -70,9 +74,12 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
         const int node = walk[pos];
         for (int j = 1; j <= pipes; ++j) {
             int other = 0;
-            if (beg[j] == node) other = end[j];
-            else if (end[j] == node) other = beg[j];
-            else continue;
+            if (beg[j] == node)
+                other = end[j];
+            else if (end[j] == node)
+                other = beg[j];
+            else
+                continue;
             if (inWalk.insert(other).second) walk.push_back(other);
         }
     }
@@ -83,12 +90,15 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
         firstPosition.emplace(node, pos);
         double sum = 0;
         for (int j = 1; j <= pipes; ++j) {
-            if (beg[j] == node) sum += p.CalcPipes[j].FlowRate;
-            else if (end[j] == node) sum -= p.CalcPipes[j].FlowRate;
+            if (beg[j] == node)
+                sum += p.CalcPipes[j].FlowRate;
+            else if (end[j] == node)
+                sum -= p.CalcPipes[j].FlowRate;
         }
         for (int i = 1; i <= p.NodeCount; ++i)
             if (p.NodeTable[i].NodeNumber == node) {
-                sum = std::fabs(sum) - std::fabs(p.NodeTable[i].SprinklerFlow) - std::fabs(p.NodeTable[i].NonSprinklerFlow);
+                sum = std::fabs(sum) - std::fabs(p.NodeTable[i].SprinklerFlow) -
+                      std::fabs(p.NodeTable[i].NonSprinklerFlow);
                 break;
             }
         balance[pos] = sum;
@@ -115,8 +125,10 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
             lastBalance = v;
             if (isInflow && std::fabs(v) > 0.001) v = 0;
             double w = n.FlowImbalance;
-            if (n.NodeNumber == ctx.PumpEndNodes[1]) w = pumpSum[1];
-            else if (n.NodeNumber == ctx.PumpEndNodes[2]) w = pumpSum[2];
+            if (n.NodeNumber == ctx.PumpEndNodes[1])
+                w = pumpSum[1];
+            else if (n.NodeNumber == ctx.PumpEndNodes[2])
+                w = pumpSum[2];
             if (std::fabs(w) > std::fabs(v)) w = std::fabs(v);
             if (pass == 1) sumAbs += std::fabs(w);
             if (std::fabs(w) > std::fabs(largest)) largest = w;
@@ -126,7 +138,8 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
             int rowNumber = 1;
             c.settings.tableBorder = 2;
             for (int j = 1; j <= pipes; ++j) {
-                const bool take = pass == 2 ? !isInflow : (isInflow && (beg[j] == InflowNodeNumber || end[j] == InflowNodeNumber));
+                const bool take =
+                    pass == 2 ? !isInflow : (isInflow && (beg[j] == InflowNodeNumber || end[j] == InflowNodeNumber));
                 if (!take) continue;
                 const bool outgoing = beg[j] == n.NodeNumber;
                 const bool incoming = !outgoing && end[j] == n.NodeNumber;
@@ -135,7 +148,8 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
                 if (onPumpPath[j]) pressure -= pumpLoss;
                 const double flowUs = p.CalcPipes[j].FlowRate;
                 double f;
-                if (outgoing) f = si ? ctx.ReportCalcPipes[j].FlowRate : flowUs;
+                if (outgoing)
+                    f = si ? ctx.ReportCalcPipes[j].FlowRate : flowUs;
                 else {
                     f = -(si ? ctx.ToDisplay("Volumetric_Flow", "gpm", flowUs) : flowUs);
                     if (shown(beg[j]) == realInflow || shown(end[j]) == realInflow)

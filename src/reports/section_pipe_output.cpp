@@ -15,7 +15,8 @@ void ComposePipeOutputSection(ReportContext& ctx)
     ctx.CurrentTableSection = SectionOutputPipeData;
     OpenSection(ctx, "Fire " + ctx.DischargeWord + " Output Data");
     const int peaking = p.CalculationData.AutomaticPeaking;
-    if (peaking == 0) SectionTitleBar(ctx, "Overall Pipe Output Data" + ctx.InputsChangedNote);
+    if (peaking == 0)
+        SectionTitleBar(ctx, "Overall Pipe Output Data" + ctx.InputsChangedNote);
     else if (peaking == 1)
         SectionTitleBar(ctx, "Group " + ctx.CurrentPeakGroup + " Peak Pipe Output Data" + ctx.InputsChangedNote);
     BeginBody(ctx);
@@ -26,7 +27,8 @@ void ComposePipeOutputSection(ReportContext& ctx)
 
     // The last node record of a number counts; none gives 0.
     std::map<int, double> nonSprinklerFlows;
-    for (int i = 1; i <= p.NodeCount; ++i) nonSprinklerFlows[p.NodeTable[i].NodeNumber] = p.NodeTable[i].NonSprinklerFlow;
+    for (int i = 1; i <= p.NodeCount; ++i)
+        nonSprinklerFlows[p.NodeTable[i].NodeNumber] = p.NodeTable[i].NonSprinklerFlow;
     auto nonSprinkler = [&](int node) {
         auto it = nonSprinklerFlows.find(node);
         return it == nonSprinklerFlows.end() ? 0.0 : it->second;
@@ -52,28 +54,30 @@ void ComposePipeOutputSection(ReportContext& ctx)
                 endFlow = ctx.ToDisplay("Volumetric_Flow", "gpm", endFlow);
             }
             body = ";" + ctx.Fmt(r.ResultBegNode, "##0") + "|" + ctx.Fmt(v.ResultBegKFactor, "##0.00") + "|" +
-                   ctx.Fmt(v.ResultBegElevation, "##0.00") + "|" + ctx.Fmt(v.ResultBegSprinklerFlow + begFlow, "##0.00") +
-                   "|" + ctx.Fmt(v.ResultBegPressure, "##0.00") + "|" + ctx.Fmt(v.ResultNominalDiameter, "##0.00") + "|" +
+                   ctx.Fmt(v.ResultBegElevation, "##0.00") + "|" +
+                   ctx.Fmt(v.ResultBegSprinklerFlow + begFlow, "##0.00") + "|" +
+                   ctx.Fmt(v.ResultBegPressure, "##0.00") + "|" + ctx.Fmt(v.ResultNominalDiameter, "##0.00") + "|" +
                    ctx.Fmt(v.ResultFlowRate, "##0.00") + "|" + ctx.Fmt(v.ResultFrictionLossPerFoot, "##0.00000") + "|" +
                    ctx.Fmt(v.ResultLength, "##0.00") + "|" + ctx.Fmt(v.ResultFrictionLoss, "##0.000") + ";";
-            body += ctx.Fmt(r.ResultEndNode, "##0") + "|" + ctx.Fmt(v.ResultEndKFactor, "##0.00") + "|" +
-                    ctx.Fmt(v.ResultEndElevation, "##0.00") + "|" + ctx.Fmt(v.ResultEndSprinklerFlow + endFlow, "##0.00") +
-                    "|" + ctx.Fmt(v.ResultEndPressure, "##0.00") + "|" + ctx.Fmt(v.ResultInsideDiameter, "##0.000") +
-                    "|" + ctx.Fmt(v.ResultVelocity, "##0.00") + "|" + fittings + "|" +
-                    ctx.Fmt(v.ResultFittingLength, "##0.00") + "|" + ctx.Fmt(v.ResultElevationPressure, "##0.000") + ";";
+            body +=
+                ctx.Fmt(r.ResultEndNode, "##0") + "|" + ctx.Fmt(v.ResultEndKFactor, "##0.00") + "|" +
+                ctx.Fmt(v.ResultEndElevation, "##0.00") + "|" + ctx.Fmt(v.ResultEndSprinklerFlow + endFlow, "##0.00") +
+                "|" + ctx.Fmt(v.ResultEndPressure, "##0.00") + "|" + ctx.Fmt(v.ResultInsideDiameter, "##0.000") + "|" +
+                ctx.Fmt(v.ResultVelocity, "##0.00") + "|" + fittings + "|" + ctx.Fmt(v.ResultFittingLength, "##0.00") +
+                "|" + ctx.Fmt(v.ResultElevationPressure, "##0.000") + ";";
         } else {
             body = ";";
             for (int k = 1; k <= rows; ++k) {
                 const PipeDataRow& row = p.PipeDataRows[k];
                 if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
                 const double b = NodeTextValue(row.BegNode), e = NodeTextValue(row.EndNode);
-                const bool match = (b == r.ResultBegNode && e == r.ResultEndNode) ||
-                                   (b == r.ResultEndNode && e == r.ResultBegNode);
+                const bool match =
+                    (b == r.ResultBegNode && e == r.ResultEndNode) || (b == r.ResultEndNode && e == r.ResultBegNode);
                 if (!match || row.Material < MaterialMeter || row.Material > MaterialFirePump) continue;
                 const std::string label = row.Material == MaterialMeter               ? "Meter"
                                           : row.Material == MaterialBackflowPreventer ? "Backflo Prev"
                                           : row.Material == MaterialNamedDevice       ? p.CpldShortAbbreviation
-                                                               : "Fire Pump";
+                                                                                      : "Fire Pump";
                 body += ctx.Fmt(r.ResultBegNode, "##0") + "|" + label + "|" + ctx.Fmt(v.ResultBegElevation, "##0.00") +
                         "||" + ctx.Fmt(v.ResultBegPressure, "##0.00") + "||" + ctx.Fmt(v.ResultFlowRate, "##0.00") +
                         "|||;";
@@ -87,12 +91,14 @@ void ComposePipeOutputSection(ReportContext& ctx)
         ctx.ContinuedHeadingDrawn = 0;
 
         const std::string material =
-            device ? "||||||||;"
-                   : "|" + Trim(i < static_cast<int>(ctx.ResultMaterialDescriptions.size()) ? ctx.ResultMaterialDescriptions[i]
-                                                                                           : std::string()) +
-                         "||" + ctx.Fmt(r.ResultCValue, "##0") + "||" + ctx.Fmt(r.ResultPipeType, "##0") + "|" +
-                         ctx.Fmt(v.ResultTotalLength, "##0.00") + "|" + ctx.Fmt(v.ResultVelocityPressure, "##0.000") +
-                         ";";
+            device
+                ? "||||||||;"
+                : "|" +
+                      Trim(i < static_cast<int>(ctx.ResultMaterialDescriptions.size())
+                               ? ctx.ResultMaterialDescriptions[i]
+                               : std::string()) +
+                      "||" + ctx.Fmt(r.ResultCValue, "##0") + "||" + ctx.Fmt(r.ResultPipeType, "##0") + "|" +
+                      ctx.Fmt(v.ResultTotalLength, "##0.00") + "|" + ctx.Fmt(v.ResultVelocityPressure, "##0.000") + ";";
         const float velocity = static_cast<float>(v.ResultVelocity);
         const float friction = static_cast<float>(factor * v.ResultFrictionLossPerFoot);
         const bool velocityWarning = !device && vmax > 0 && velocity > vmax;

@@ -1,8 +1,8 @@
 // The sprinkler output table by area group and the output summary.
 #include <cctype>
 
-#include "project/areagroups.h"
 #include "engine/solver_state.h"
+#include "project/areagroups.h"
 #include "project/numbers.h"
 #include "reports/report_frame.h"
 #include "reports/report_sections.h"
@@ -17,7 +17,8 @@ void ComposeSprinklerOutputSection(ReportContext& ctx)
     ctx.CurrentTableSection = SectionOutputSprinkler;
     OpenSection(ctx, "Fire " + d + " Output Data");
     const int peaking = p.CalculationData.AutomaticPeaking;
-    if (peaking == 0) SectionTitleBar(ctx, "Overall " + d + " Output Data" + ctx.InputsChangedNote);
+    if (peaking == 0)
+        SectionTitleBar(ctx, "Overall " + d + " Output Data" + ctx.InputsChangedNote);
     else if (peaking == 1)
         SectionTitleBar(ctx, "Group " + ctx.CurrentPeakGroup + " Peak " + d + " Output Data" + ctx.InputsChangedNote);
     BeginBody(ctx);
@@ -132,10 +133,11 @@ void ComposeOutputSummarySection(ReportContext& ctx)
 
     subHeading("Hydraulically Most Demanding " + D + " Node", true);
     const CalculationRecord& cv = si ? ctx.ReportCalculationData : cd;
-    c.AddTable(wide, "",
-               row("HMD " + D + " Node Number:", ctx.Fmt(cd.HMDNode, "##0"), "") +
-                   row("HMD Actual Residual Pressure:", ctx.Fmt(cv.HMDResidualPressure, "##0.00"), ctx.Unit("psi", "kPa")) +
-                   row("HMD Actual GPM:", ctx.Fmt(cv.HMDFlow, "##0.00"), ctx.Unit("gpm", "Lpm")));
+    c.AddTable(
+        wide, "",
+        row("HMD " + D + " Node Number:", ctx.Fmt(cd.HMDNode, "##0"), "") +
+            row("HMD Actual Residual Pressure:", ctx.Fmt(cv.HMDResidualPressure, "##0.00"), ctx.Unit("psi", "kPa")) +
+            row("HMD Actual GPM:", ctx.Fmt(cv.HMDFlow, "##0.00"), ctx.Unit("gpm", "Lpm")));
 
     bool dry = A != 0 && f != 1.0f;
     if (si) {
@@ -150,7 +152,8 @@ void ComposeOutputSummarySection(ReportContext& ctx)
     }
     subHeading(D + " Summary", false);
     const SystemDataRecord& sv = si ? ctx.ReportSystemData : sd;
-    const std::string area = ctx.Unit("ft²", "m²"), density = ctx.Unit("gpm/ft²", "Lpm/m²"), gpm = ctx.Unit("gpm", "Lpm");
+    const std::string area = ctx.Unit("ft²", "m²"), density = ctx.Unit("gpm/ft²", "Lpm/m²"),
+                      gpm = ctx.Unit("gpm", "Lpm");
     c.AddTable(wide, "",
                row(D + " System Type:", sd.SprinklerSystemType.str(), "") +
                    row("Specified Area Of Application:", ctx.Fmt(sv.AreaOfSprinklerOperation, "##0.00"), area));
@@ -162,12 +165,14 @@ void ComposeOutputSummarySection(ReportContext& ctx)
                row("Minimum Desired Density:", ctx.Fmt(sv.MinimumDesiredDensity, "##0.000"), density) +
                    row("Application Average Density:", ctx.Fmt(average, "##0.000"), density));
     if (dry)
-        c.AddTable(wide, "",
-                   row("Application Adjusted Density (not required by NFPA 13):", ctx.Fmt(adjusted, "##0.000"), density));
+        c.AddTable(
+            wide, "",
+            row("Application Adjusted Density (not required by NFPA 13):", ctx.Fmt(adjusted, "##0.000"), density));
     c.AddTable(wide, "", row("Application Average Area Per " + D + ":", ctx.Fmt(areaPer, "##0.00"), area));
     if (dry)
-        c.AddTable(wide, "",
-                   row("Adjusted Area Per " + D + " (not required by NFPA 13):", ctx.Fmt(adjustedArea, "##0.00"), area));
+        c.AddTable(
+            wide, "",
+            row("Adjusted Area Per " + D + " (not required by NFPA 13):", ctx.Fmt(adjustedArea, "##0.00"), area));
     c.AddTable(wide, "",
                row(D + " Flow:", ctx.Fmt(cv.SprinklerFlow, "##0.00"), gpm) +
                    row("Average " + D + " Flow:", ctx.Fmt(flowPer, "##0.00"), gpm));
@@ -177,13 +182,16 @@ void ComposeOutputSummarySection(ReportContext& ctx)
         if (index < 1 || index > p.CalcPipeCount) return std::string("0 - 0");
         auto node = [&](const FixedText<6>& t) {
             const double v = NodeTextValue(t);
-            return std::to_string(static_cast<long>(v == InflowNodeNumber ? p.RealFirstInflowNodeNumber : RoundHalfEven(v)));
+            return std::to_string(
+                static_cast<long>(v == InflowNodeNumber ? p.RealFirstInflowNodeNumber : RoundHalfEven(v)));
         };
         return node(p.CalcPipes[index].BegNode) + " - " + node(p.CalcPipes[index].EndNode);
     };
     std::string label;
-    if (cd.UseMaxImbalance == -1) label = "Allowable Maximum Nodal Pressure Imbalance:";
-    else if (cd.UseAverageImbalance == -1) label = "Allowable Average Nodal Pressure Imbalance:";
+    if (cd.UseMaxImbalance == -1)
+        label = "Allowable Maximum Nodal Pressure Imbalance:";
+    else if (cd.UseAverageImbalance == -1)
+        label = "Allowable Average Nodal Pressure Imbalance:";
     double velocity = ctx.Velocity.maxVelocity, vp = ctx.Velocity.maxVelocityPressure, allow = ctx.AllowableImbalance;
     double imb[4] = {p.FinalImbalances[0], p.FinalImbalances[1], p.FinalImbalances[2], p.FinalImbalances[3]};
     if (si) {

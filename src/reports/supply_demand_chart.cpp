@@ -101,7 +101,8 @@ SupplyDemandChart BuildSupplyDemandChart(const SupplyDemandInputs& in)
         c.hose.labelPoint = 1;
         if (c.hose.points.size() > 2 && std::fabs(q2.x - remembered.x) < 0.5 && std::fabs(q2.p - remembered.p) < 10)
             c.hose.labelPoint = 2;
-        c.hose.label = c.si ? "Supply Curve with " + FormatNumber(flow(in.system.ExteriorHoseFlow), "#.0#", in.decimalChar) +
+        c.hose.label = c.si ? "Supply Curve with " +
+                                  FormatNumber(flow(in.system.ExteriorHoseFlow), "#.0#", in.decimalChar) +
                                   " L/min exterior hose"
                             : "Supply Curve with " + std::to_string(in.system.ExteriorHoseFlow) + " gpm exterior hose";
     }

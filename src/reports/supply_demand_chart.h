@@ -19,20 +19,20 @@ struct ChartPoint {
 };
 
 struct SupplyCurve {
-    bool drawn = false;             // the test is complete
+    bool drawn = false;              // the test is complete
     std::vector<ChartPoint> points;  // static, residual, and the zero-pressure end when there is one
     std::string label;
-    int labelPoint = -1;             // index into points, -1 no label
+    int labelPoint = -1;  // index into points, -1 no label
 };
 
 struct SupplyDemandChart {
     bool si = false;
     std::string bottomTitle, leftTitle;
-    double pressureAxisMax = 0;  // display units
-    int flowAxisMax = 1;         // M, hundreds of display flow units
-    float tickStep = 0.1f;       // V = M / 10
-    SupplyCurve supply;          // the test without exterior hose
-    SupplyCurve hose;            // the test with exterior hose
+    double pressureAxisMax = 0;          // display units
+    int flowAxisMax = 1;                 // M, hundreds of display flow units
+    float tickStep = 0.1f;               // V = M / 10
+    SupplyCurve supply;                  // the test without exterior hose
+    SupplyCurve hose;                    // the test with exterior hose
     std::array<ChartPoint, 3> demand{};  // demand point, then twice (0, P0)
     // The ten flow ticks: axis positions M (i/10)^1.85 and the texts of i V.
     std::array<double, 10> tickPositions{};

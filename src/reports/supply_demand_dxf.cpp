@@ -44,28 +44,16 @@ public:
     void Header()
     {
         static const std::vector<std::pair<int, const char*>> table = {
-            {0, "SECTION"}, {2, "HEADER"},
-            {9, "$EXTMIN"}, {10, "0.0"}, {20, "0.0"},
-            {9, "$EXTMAX"}, {10, "500"}, {20, "60.0"},
-            {9, "$LIMMIN"}, {10, "0.0"}, {20, "0.0"},
-            {9, "$LIMMAX"}, {10, "500"}, {20, "60.0"},
-            {9, "$TEXTSTYLE"}, {7, "STANDARD"},
-            {9, "$CLAYER"}, {8, "P-HYDR"},
-            {0, "ENDSEC"},
-            {0, "SECTION"}, {2, "TABLES"},
-            {0, "TABLE"}, {2, "LTYPE"}, {70, "1"},
-            {0, "LTYPE"}, {2, "CONTINUOUS"}, {70, "64"},
-            {3, "Solid line"}, {72, "65"}, {73, "0"},
-            {40, "0.0"}, {0, "ENDTAB"},
-            {0, "TABLE"}, {2, "LAYER"}, {70, "1"},
-            {0, "LAYER"}, {2, "P-HYDR"}, {70, "64"},
-            {62, "15"}, {6, "CONTINUOUS"}, {0, "ENDTAB"},
-            {0, "TABLE"}, {2, "STYLE"}, {70, "1"},
-            {0, "STYLE"}, {2, "SIMPLEX"}, {70, "0"},
-            {40, "0.0"}, {41, "1.0"}, {50, "0.0"},
-            {71, "0"}, {42, "1.0"}, {3, "TXT"},
-            {0, "ENDTAB"}, {0, "ENDSEC"},
-            {0, "SECTION"}, {2, "ENTITIES"},
+            {0, "SECTION"}, {2, "HEADER"},     {9, "$EXTMIN"},    {10, "0.0"},       {20, "0.0"},    {9, "$EXTMAX"},
+            {10, "500"},    {20, "60.0"},      {9, "$LIMMIN"},    {10, "0.0"},       {20, "0.0"},    {9, "$LIMMAX"},
+            {10, "500"},    {20, "60.0"},      {9, "$TEXTSTYLE"}, {7, "STANDARD"},   {9, "$CLAYER"}, {8, "P-HYDR"},
+            {0, "ENDSEC"},  {0, "SECTION"},    {2, "TABLES"},     {0, "TABLE"},      {2, "LTYPE"},   {70, "1"},
+            {0, "LTYPE"},   {2, "CONTINUOUS"}, {70, "64"},        {3, "Solid line"}, {72, "65"},     {73, "0"},
+            {40, "0.0"},    {0, "ENDTAB"},     {0, "TABLE"},      {2, "LAYER"},      {70, "1"},      {0, "LAYER"},
+            {2, "P-HYDR"},  {70, "64"},        {62, "15"},        {6, "CONTINUOUS"}, {0, "ENDTAB"},  {0, "TABLE"},
+            {2, "STYLE"},   {70, "1"},         {0, "STYLE"},      {2, "SIMPLEX"},    {70, "0"},      {40, "0.0"},
+            {41, "1.0"},    {50, "0.0"},       {71, "0"},         {42, "1.0"},       {3, "TXT"},     {0, "ENDTAB"},
+            {0, "ENDSEC"},  {0, "SECTION"},    {2, "ENTITIES"},
         };
         for (const auto& [code, value] : table) Pair(code, value);
     }
@@ -145,13 +133,17 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
     w.Text(9, 0, "P");
     w.Text(11, 0, "S");
     w.Text(13, 0, "I");
-    const std::vector<int> values = small ? std::vector<int>{120, 100, 80, 60, 40, 20, 0}
-                                          : std::vector<int>{160, 140, 120, 100, 80, 60, 40, 20, 0};
-    const std::vector<int> rows = small ? std::vector<int>{1, 4, 7, 10, 13, 16, 19}
-                                        : std::vector<int>{1, 3, 5, 8, 10, 12, 15, 17, 19};
+    const std::vector<int> values =
+        small ? std::vector<int>{120, 100, 80, 60, 40, 20, 0} : std::vector<int>{160, 140, 120, 100, 80, 60, 40, 20, 0};
+    const std::vector<int> rows =
+        small ? std::vector<int>{1, 4, 7, 10, 13, 16, 19} : std::vector<int>{1, 3, 5, 8, 10, 12, 15, 17, 19};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int v = values[i];
-        w.Text(static_cast<float>(rows[i]), v >= 100 ? 1.0f : v >= 10 ? 2.0f : 3.0f, DxfTextNumber(static_cast<float>(v)));
+        w.Text(static_cast<float>(rows[i]),
+               v >= 100  ? 1.0f
+               : v >= 10 ? 2.0f
+                         : 3.0f,
+               DxfTextNumber(static_cast<float>(v)));
     }
     std::vector<float> gridX(21);
     for (int k = 0; k <= 20; ++k) {

@@ -51,7 +51,7 @@ bool KeepsOwnColors(const QWidget* w, const QWidget& root)
     }
     return false;
 }
-}
+}  // namespace
 
 const char* ColorHandler::KeyOf(Kind kind)
 {
@@ -97,9 +97,7 @@ void ColorHandler::SetFormColorsCLASS(forms::Container& argForm)
 {
     for (forms::Control* c : EveryControl(argForm)) {
         switch (c->kind()) {
-        case forms::ControlKind::Frame:
-            c->setForeColor(colors_[Frame]);
-            break;
+        case forms::ControlKind::Frame: c->setForeColor(colors_[Frame]); break;
         case forms::ControlKind::Label:
             if (QString::fromStdString(c->Name()).contains(QStringLiteral("lblHelpCaption"), Qt::CaseInsensitive)) {
                 c->setForeColor(colors_[LblHelpCaptionText]);
@@ -108,15 +106,9 @@ void ColorHandler::SetFormColorsCLASS(forms::Container& argForm)
                 c->setForeColor(colors_[LblDefault]);
             }
             break;
-        case forms::ControlKind::OptionButton:
-            c->setForeColor(colors_[Option]);
-            break;
-        case forms::ControlKind::CheckBox:
-            c->setForeColor(colors_[Check]);
-            break;
-        case forms::ControlKind::TextBox:
-            c->setForeColor(colors_[TextText]);
-            break;
+        case forms::ControlKind::OptionButton: c->setForeColor(colors_[Option]); break;
+        case forms::ControlKind::CheckBox: c->setForeColor(colors_[Check]); break;
+        case forms::ControlKind::TextBox: c->setForeColor(colors_[TextText]); break;
         default:
             // No window carries 3-D check boxes or option buttons here; the
             // units selector is the one other kind that is painted.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/ini_file_handler.h"
 #include "project/fieldattributes.h"
+#include "settings/ini_file_handler.h"
 
 class QWidget;
 

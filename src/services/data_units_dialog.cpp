@@ -7,7 +7,11 @@ namespace quella {
 
 DataUnitsDialog::DataUnitsDialog(forms::Screen& screen, DialogService& dialogs, UnitSystemSwitch& unitSwitch,
                                  const ProgramState& state, Links links)
-    : screen_(screen), dialogs_(dialogs), switch_(unitSwitch), state_(state), links_(std::move(links)),
+    : screen_(screen),
+      dialogs_(dialogs),
+      switch_(unitSwitch),
+      state_(state),
+      links_(std::move(links)),
       form_(screen, "frmDataUnits")
 {
     form_.setCaption("Select Data Units");

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "services/unit_switch.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
+#include "services/unit_switch.h"
 
 namespace quella {
 

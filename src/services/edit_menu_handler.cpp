@@ -45,8 +45,7 @@ void PressDelete(forms::TextBox& box)
 
 CEditMenuHandler::CEditMenuHandler(forms::Screen& screen)
     : screen_(screen), self_(std::make_shared<CEditMenuHandler*>(this))
-{
-}
+{}
 
 CEditMenuHandler::~CEditMenuHandler()
 {

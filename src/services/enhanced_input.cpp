@@ -34,9 +34,12 @@ QString TextOf(const forms::Control& c)
 
 void SetTextOf(forms::Control& c, const QString& text)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->setText(text.toStdString());
-    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->setText(text.toStdString());
-    else if (auto* l = dynamic_cast<forms::Label*>(&c)) l->setCaption(text.toStdString());
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c))
+        t->setText(text.toStdString());
+    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c))
+        b->setText(text.toStdString());
+    else if (auto* l = dynamic_cast<forms::Label*>(&c))
+        l->setCaption(text.toStdString());
 }
 
 int SelStartOf(const forms::Control& c)
@@ -55,14 +58,18 @@ int SelLengthOf(const forms::Control& c)
 
 void SetSelStartOf(forms::Control& c, int start)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->setSelStart(start);
-    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->setSelStart(start);
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c))
+        t->setSelStart(start);
+    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c))
+        b->setSelStart(start);
 }
 
 void SetSelLengthOf(forms::Control& c, int length)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->setSelLength(length);
-    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->setSelLength(length);
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c))
+        t->setSelLength(length);
+    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c))
+        b->setSelLength(length);
 }
 
 void SelectAll(forms::Control& c)
@@ -73,8 +80,10 @@ void SelectAll(forms::Control& c)
 
 void SetLockedOf(forms::Control& c, bool on)
 {
-    if (auto* t = dynamic_cast<forms::TextBox*>(&c)) t->setLocked(on);
-    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c)) b->setLocked(on);
+    if (auto* t = dynamic_cast<forms::TextBox*>(&c))
+        t->setLocked(on);
+    else if (auto* b = dynamic_cast<forms::ComboBox*>(&c))
+        b->setLocked(on);
 }
 
 int UpperCaseKey(int k) { return k >= 97 && k <= 122 ? k - 32 : k; }
@@ -148,13 +157,17 @@ void EnhancedInput::AdjustDirectionPropertiesForControlArray(const ControlArrayV
     const bool sameArray = owner_->Name() == ownerArray.element(0)->Name();
     if (sameArray && index != 0) {
         forms::Control* before = ownerArray.element(index - 1);
-        if (horizontal_) left_ = before;
-        else up_ = before;
+        if (horizontal_)
+            left_ = before;
+        else
+            up_ = before;
     }
     if (sameArray && index < ownerArray.ubound) {
         forms::Control* after = ownerArray.element(index + 1);
-        if (horizontal_) right_ = after;
-        else down_ = after;
+        if (horizontal_)
+            right_ = after;
+        else
+            down_ = after;
     }
     if (index == ownerArray.ubound && returnOnMax_) {
         return_ = returnOnMax_;
@@ -245,8 +258,7 @@ void EnhancedInput::KeyDown(int& keyCode, int shift)
             keyCode = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -467,8 +479,7 @@ void EnhancedInput::ShowFieldHints()
     }
     try {
         Application().ShowRange(this);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void EnhancedInput::ClearFieldHints()
@@ -533,7 +544,7 @@ void EnhancedInput::SetLook(bool main, ButtonLook look)
     forms::PictureBox* button = main ? helpButton_ : groupButton_;
     (main ? helpLook_ : groupLook_) = look;
     if (!button) return;
-    const HelpButtonImage& img = look == ButtonLook::Down ? downImage_
+    const HelpButtonImage& img = look == ButtonLook::Down       ? downImage_
                                  : look == ButtonLook::Disabled ? disabledImage_
                                                                 : upImage_;
     button->setPicture(img.picture);

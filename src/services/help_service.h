@@ -17,11 +17,11 @@ struct HelpRequest {
     std::string text;          // the field's current text
     std::string materialText;  // the row's material (the diameter list)
     HelpReply* reply = nullptr;
-    std::string boxName;       // the asking box ("txtBElevation") and its index
+    std::string boxName;  // the asking box ("txtBElevation") and its index
     int boxIndex = 0;
-    int pipe = 0;              // the pipe record the row showed, 0 for none
-    int side = 0;              // its end: 1 beginning, 2 end
-    std::string nodeNumber;    // or the node (the node editor)
+    int pipe = 0;            // the pipe record the row showed, 0 for none
+    int side = 0;            // its end: 1 beginning, 2 end
+    std::string nodeNumber;  // or the node (the node editor)
     int typeGroup = 0;
     bool density = false;
     bool keepValue = false;

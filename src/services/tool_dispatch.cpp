@@ -82,11 +82,16 @@ std::optional<int> RecentFileToolNumber(std::string_view toolName)
 std::vector<BandTool> ProjectTools(bool forEnabling)
 {
     std::vector<BandTool> tools = {
-        {"File", "ToolClose"},          {"File", "ToolSave"},
-        {"File", "ToolSaveAs"},         {"File", "ToolPreview"},
-        {"File", "ToolPrint"},          {"File", "ToolSaveAsDosQUELLAProject"},
-        {"File", "CalculatedSizestoDWG"}, {"Project", "ToolGPD"},
-        {"Project", "ToolEnterEditPipeData"}, {"Project", "ToolNodalEditor"},
+        {"File", "ToolClose"},
+        {"File", "ToolSave"},
+        {"File", "ToolSaveAs"},
+        {"File", "ToolPreview"},
+        {"File", "ToolPrint"},
+        {"File", "ToolSaveAsDosQUELLAProject"},
+        {"File", "CalculatedSizestoDWG"},
+        {"Project", "ToolGPD"},
+        {"Project", "ToolEnterEditPipeData"},
+        {"Project", "ToolNodalEditor"},
         {"Project", "ToolCalculation"},
     };
     if (forEnabling) {

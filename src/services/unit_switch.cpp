@@ -14,8 +14,8 @@ void ConvertFormUnitSelectors(forms::Container& window, int group)
         if (auto* sel = dynamic_cast<Dimso*>(c)) sel->ConvertGroup(group);
 }
 
-void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& baseUnit,
-                                     const FieldAttribute& source, FieldAttribute& target)
+void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& baseUnit, const FieldAttribute& source,
+                                     FieldAttribute& target)
 {
     target.Max = static_cast<float>(selector.ConvertFrom(baseUnit, source.Max));
     target.Min = static_cast<float>(selector.ConvertFrom(baseUnit, source.Min));
@@ -93,9 +93,7 @@ void UnitSystemSwitch::ConvertWindow(UnitSwitchWindow& w)
     case UnitWindowKind::FirePump:
     case UnitWindowKind::AddFitCalc:
     case UnitWindowKind::KFactCalc:
-    case UnitWindowKind::BranchLineCalc:
-        w.ConvertSelectors(system);
-        break;
+    case UnitWindowKind::BranchLineCalc: w.ConvertSelectors(system); break;
     case UnitWindowKind::NodalEditor: {
         w.ConvertSelectors(system);
         ScopedFlag programmatic(flags_.ProgrammaticChange);
@@ -113,7 +111,7 @@ void UnitSystemSwitch::ConvertWindow(UnitSwitchWindow& w)
 }
 
 std::vector<UnitSystemSwitch::Failure> UnitSystemSwitch::Apply(bool changed, bool si,
-                                                              const std::vector<UnitSwitchWindow*>& windows)
+                                                               const std::vector<UnitSwitchWindow*>& windows)
 {
     std::vector<Failure> failures;
     if (changed) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_file_handler.h"
 #include "project/fieldattributes.h"
 #include "project/records.h"
 #include "project/scoped_flag.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella::forms {
 class Container;
@@ -32,9 +32,9 @@ struct UnitSwitchFlags {
 
 // The kinds of window the switch treats differently.
 enum class UnitWindowKind {
-    PipeData,        // Enter/Edit Pipe Data
+    PipeData,  // Enter/Edit Pipe Data
     Calculation,
-    ProjectData,     // General Project Data
+    ProjectData,  // General Project Data
     PipeLibrary,
     FirePump,
     AddFitCalc,
@@ -90,8 +90,8 @@ void ConvertFormUnitSelectors(forms::Container& window, int group);
 
 // The field's allowed range in the unit its selector shows. `baseUnit` is the
 // unit the source range is stored in ("psi", "inch").
-void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& baseUnit,
-                                     const FieldAttribute& source, FieldAttribute& target);
+void ConvertFieldRangeToDisplayUnits(const Dimso& selector, const std::string& baseUnit, const FieldAttribute& source,
+                                     FieldAttribute& target);
 // A whole-number range shown in a coarser unit takes the decimals that unit
 // needs to hold a whole base unit (1500 ft² is 139.35 m²), for a record that
 // keeps the fraction: a decimal separator refused there would run the digits
@@ -106,7 +106,8 @@ void WidenShownDecimals(const Dimso& selector, const std::string& baseUnit, Fiel
 class UnitSystemSwitch {
 public:
     UnitSystemSwitch(ProfileAccessorBase& settings, ProgramState& state, Project& project, UnitSwitchFlags& flags)
-        : settings_(settings), state_(state), project_(project), flags_(flags) {}
+        : settings_(settings), state_(state), project_(project), flags_(flags)
+    {}
 
     // A window whose steps failed, with the reason.
     struct Failure {

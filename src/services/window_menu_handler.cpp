@@ -81,9 +81,9 @@ void Cascade(QMdiArea& area, const std::function<bool(QMdiSubWindow*)>& fixedSiz
             i = 0;
             at = 0;
         }
-        const QSize size = fixedSize(sub) ? sub->size()
-                                          : QSize(std::min(sub->width(), r.width() - at),
-                                                  std::min(sub->height(), r.height() - at));
+        const QSize size =
+            fixedSize(sub) ? sub->size()
+                           : QSize(std::min(sub->width(), r.width() - at), std::min(sub->height(), r.height() - at));
         sub->setGeometry(QRect(QPoint(at, at), size));
         sub->raise();
         ++i;
@@ -226,8 +226,7 @@ CWindowMenuHandler::CWindowMenuHandler() : self_(std::make_shared<CWindowMenuHan
 
 CWindowMenuHandler::CWindowMenuHandler(MdiWindowHost& host)
     : host_(&host), self_(std::make_shared<CWindowMenuHandler*>(this))
-{
-}
+{}
 
 CWindowMenuHandler::~CWindowMenuHandler()
 {
@@ -309,9 +308,10 @@ void CWindowMenuHandler::BandOpen(const std::string& bandName)
             if (c.id == *active) restoreShown = c.state != forms::WindowState::Normal;
 
     band->clear();
-    const char* commands[] = {"ToolCascade",        "ToolTileHorizontal", "ToolTileVertical",
-                              "ToolArrangeIcons",   "ToolMinimizeWindow",
-                              restoreShown ? "ToolRestoreWindow" : "ToolMaximizeWindow", "ToolCloseWindow"};
+    const char* commands[] = {"ToolCascade",        "ToolTileHorizontal",
+                              "ToolTileVertical",   "ToolArrangeIcons",
+                              "ToolMinimizeWindow", restoreShown ? "ToolRestoreWindow" : "ToolMaximizeWindow",
+                              "ToolCloseWindow"};
     for (const char* name : commands)
         if (bar_->tool(name)) band->addTool(name);
 
@@ -366,8 +366,8 @@ void CWindowMenuHandler::ToolClick(const std::string& toolName)
     } else if (toolName == "ToolMaximizeWindow") {
         if (active) host_->SetState(*active, forms::WindowState::Maximized);
     } else if (toolName.find("ToolWindowList") != std::string::npos) {
-        const auto it = std::find_if(entries_.begin(), entries_.end(),
-                                     [&](const Entry& e) { return e.toolName == toolName; });
+        const auto it =
+            std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.toolName == toolName; });
         if (it == entries_.end()) return;
         // The window may have closed since the list was built: then nothing happens.
         for (const auto& c : host_->Children()) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "services/window_links.h"
 #include "platform/forms/form.h"
+#include "services/window_links.h"
 
 namespace quella::toolbar {
 class ToolbarControl;
@@ -88,10 +88,10 @@ public:
 
     // The entries of the last rebuild, for the menu and for the commands.
     struct Entry {
-        int identifier;          // 35179 + position
-        std::string toolName;    // "ToolWindowList" + the window's id
-        std::string caption;     // "&1: Pipe Data"
-        std::string description; // the window's caption
+        int identifier;           // 35179 + position
+        std::string toolName;     // "ToolWindowList" + the window's id
+        std::string caption;      // "&1: Pipe Data"
+        std::string description;  // the window's caption
         bool checked;
         bool beginGroup;
         std::uint64_t window;

@@ -24,15 +24,15 @@ std::vector<std::string> UnsetOf(std::initializer_list<NamedLink> links) { retur
 std::vector<std::string> UnsetLinks(const DataWindowLinks& l)
 {
     return UnsetOfEvery<DataWindowLinks>({{bool(l.forwardKeyDown), "forwardKeyDown"},
-                    {bool(l.forwardKeyUp), "forwardKeyUp"},
-                    {bool(l.popupProjectMenu), "popupProjectMenu"},
-                    {bool(l.setHelpContext), "setHelpContext"},
-                    {bool(l.setPanelText), "setPanelText"},
-                    {bool(l.restorePlacement), "restorePlacement"},
-                    {bool(l.savePlacement), "savePlacement"},
-                    {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
-                    {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
-                    {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"}});
+                                          {bool(l.forwardKeyUp), "forwardKeyUp"},
+                                          {bool(l.popupProjectMenu), "popupProjectMenu"},
+                                          {bool(l.setHelpContext), "setHelpContext"},
+                                          {bool(l.setPanelText), "setPanelText"},
+                                          {bool(l.restorePlacement), "restorePlacement"},
+                                          {bool(l.savePlacement), "savePlacement"},
+                                          {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
+                                          {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
+                                          {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"}});
 }
 
 void PublishUnsetLinks(QWidget* formWidget, const std::vector<std::string>& names)
@@ -51,9 +51,6 @@ std::vector<std::string> PublishedUnsetLinks(const QWidget* formWidget)
     return out;
 }
 
-bool HasPublishedLinks(const QWidget* formWidget)
-{
-    return formWidget && formWidget->property(kProperty).isValid();
-}
+bool HasPublishedLinks(const QWidget* formWidget) { return formWidget && formWidget->property(kProperty).isValid(); }
 
 }  // namespace quella

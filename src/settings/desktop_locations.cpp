@@ -27,23 +27,18 @@ DesktopEnvironment DesktopEnvironment::FromProcess()
     return {Variable("HOME"), Variable("XDG_CONFIG_HOME"), Variable("XDG_DATA_HOME")};
 }
 
-fs::path DesktopEnvironment::Home() const
-{
-    return AbsoluteOrEmpty(home);
-}
+fs::path DesktopEnvironment::Home() const { return AbsoluteOrEmpty(home); }
 
 fs::path DesktopEnvironment::ConfigHome() const
 {
-    if (auto p = AbsoluteOrEmpty(xdgConfigHome); !p.empty())
-        return p;
+    if (auto p = AbsoluteOrEmpty(xdgConfigHome); !p.empty()) return p;
     const fs::path h = Home();
     return h.empty() ? fs::path() : h / ".config";
 }
 
 fs::path DesktopEnvironment::DataHome() const
 {
-    if (auto p = AbsoluteOrEmpty(xdgDataHome); !p.empty())
-        return p;
+    if (auto p = AbsoluteOrEmpty(xdgDataHome); !p.empty()) return p;
     const fs::path h = Home();
     return h.empty() ? fs::path() : h / ".local" / "share";
 }
@@ -74,14 +69,8 @@ fs::path ProgramLocations::WindowsFolder() const
     return config.empty() ? fs::path() : config / "norvane";
 }
 
-fs::path ProgramLocations::WinIniFile() const
-{
-    return FindFileNoCase(WindowsFolder(), kWinIniName);
-}
+fs::path ProgramLocations::WinIniFile() const { return FindFileNoCase(WindowsFolder(), kWinIniName); }
 
-fs::path ProgramLocations::UserSettingsFile() const
-{
-    return FindFileNoCase(WindowsFolder(), kUserSettingsName);
-}
+fs::path ProgramLocations::UserSettingsFile() const { return FindFileNoCase(WindowsFolder(), kUserSettingsName); }
 
 }  // namespace quella

@@ -44,8 +44,7 @@ std::string ProfileAccessorBase::MyGetAppProfileString(std::string_view argSecti
 
 // The number reads pass their default as text through the text read, so a
 // missing key and a stored value go through the same parse.
-std::int16_t ProfileAccessorBase::MyGetAppProfileInteger(std::string_view argSection,
-                                                         std::string_view argEntry,
+std::int16_t ProfileAccessorBase::MyGetAppProfileInteger(std::string_view argSection, std::string_view argEntry,
                                                          std::int16_t argDefault) const
 {
     const std::string text = MyGetAppProfileString(argSection, argEntry, std::to_string(argDefault));
@@ -111,10 +110,8 @@ bool CINIFileHandler::MyWriteAppProfileSection(std::string_view argSectionName, 
     while (pos <= argValue.size()) {
         const auto nul = argValue.find('\0', pos);
         const auto entry = argValue.substr(pos, nul == std::string_view::npos ? std::string_view::npos : nul - pos);
-        if (!entry.empty())
-            entries.emplace_back(entry);
-        if (nul == std::string_view::npos)
-            break;
+        if (!entry.empty()) entries.emplace_back(entry);
+        if (nul == std::string_view::npos) break;
         pos = nul + 1;
     }
     return File().WriteSection(argSectionName, entries);

@@ -40,8 +40,7 @@ public:
                                       std::string_view argDefault) const;
     // Writes "1 'True" or "0 'False": a number for the readers, a word for people.
     bool MyWriteAppProfileBoolean(std::string_view argSection, std::string_view argEntry, bool argValue);
-    bool MyWriteAppProfileString(std::string_view argSection, std::string_view argEntry,
-                                 std::string_view argValue);
+    bool MyWriteAppProfileString(std::string_view argSection, std::string_view argEntry, std::string_view argValue);
 
     // Writes that fail are told to the reporter (the program says so once).
     void SetWriteReporter(ProfileWriteReporter* reporter) { reporter_ = reporter; }

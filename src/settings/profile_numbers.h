@@ -16,7 +16,6 @@ namespace quella {
 // was written from. No number gives 0. So "1 'True" gives 1 and "1,5" gives 1.
 double ProfileLeadingNumber(std::string_view text);
 
-
 // The whole number of a stored text, rounded halves to even; nullopt when it
 // does not fit the type, so the caller can fall back to its default.
 std::optional<std::int16_t> ProfileTextToInteger(std::string_view text);

@@ -25,11 +25,9 @@ fs::path FindShippedFilesFolder(const fs::path& executable, const fs::path& sour
     std::error_code ec;
     if (!executable.empty()) {
         const fs::path installed = executable.parent_path().parent_path() / "share" / "quella";
-        if (fs::is_directory(installed, ec))
-            return installed;
+        if (fs::is_directory(installed, ec)) return installed;
     }
-    if (!sourceDataFolder.empty() && fs::is_directory(sourceDataFolder, ec))
-        return sourceDataFolder;
+    if (!sourceDataFolder.empty() && fs::is_directory(sourceDataFolder, ec)) return sourceDataFolder;
     return {};
 }
 
@@ -45,8 +43,7 @@ bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& probl
     suffix << std::hex << rd();
     const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp-" + suffix.str());
     fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(temp, to, ec);
+    if (!ec) fs::rename(temp, to, ec);
     if (ec) {
         fs::remove(temp, ec);
         problem = "cannot copy " + from.string() + " to " + to.string();
@@ -61,13 +58,11 @@ void CopyMissingFiles(const fs::path& from, const fs::path& to, ProvisionReport&
 {
     std::error_code ec;
     std::vector<fs::path> entries;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(it->path());
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
         const std::string name = entry.filename().string();
-        if (name.empty() || name.front() == '.')
-            continue;
+        if (name.empty() || name.front() == '.') continue;
         const fs::path target = FindFileNoCase(to, name);
         if (fs::is_directory(entry, ec)) {
             fs::create_directories(target, ec);
@@ -96,16 +91,13 @@ bool CreateFolder(const fs::path& folder, ProvisionReport& report)
     return true;
 }
 
-void CopyShippedFile(const fs::path& shippedFolder, const char* name, const fs::path& folder,
-                     ProvisionReport& report)
+void CopyShippedFile(const fs::path& shippedFolder, const char* name, const fs::path& folder, ProvisionReport& report)
 {
     std::error_code ec;
-    if (shippedFolder.empty())
-        return;
+    if (shippedFolder.empty()) return;
     const fs::path source = FindFileNoCase(shippedFolder, name);
     const fs::path target = FindFileNoCase(folder, name);
-    if (!fs::is_regular_file(source, ec) || fs::exists(target, ec))
-        return;
+    if (!fs::is_regular_file(source, ec) || fs::exists(target, ec)) return;
     std::string problem;
     if (CopyFileSafely(source, target, problem))
         report.copiedFiles.push_back(target);
@@ -126,10 +118,8 @@ ProvisionReport ProvisionFolders(StartupFolders& folders, const fs::path& shippe
         report.problems.push_back("no program folder: HOME and XDG_DATA_HOME are not set");
         return report;
     }
-    if (!CreateFolder(programFolder, report))
-        return report;
-    if (!shippedFolder.empty())
-        CopyMissingFiles(shippedFolder, programFolder, report);
+    if (!CreateFolder(programFolder, report)) return report;
+    if (!shippedFolder.empty()) CopyMissingFiles(shippedFolder, programFolder, report);
 
     const std::string recordedProjects = folders.ReadProgramIniString("Paths", "ProjectPath", "");
     const fs::path defaultProjects = where.DefaultProjectsFolder();
@@ -181,12 +171,10 @@ std::optional<EstablishedFolders> EstablishFolders(StartupFolders& folders, cons
         CopyShippedFile(shippedFolder, kProjectTemplateName, projects, result.provision);
         return fs::path(FolderText(projects));
     });
-    if (!project)
-        return std::nullopt;
+    if (!project) return std::nullopt;
     result.projectFolder = *project;
     auto common = folders.GetCommonDirectory(ui);
-    if (!common)
-        return std::nullopt;
+    if (!common) return std::nullopt;
     result.commonFolder = *common;
     return result;
 }

@@ -54,8 +54,7 @@ struct EstablishedFolders {
 // Start-up's folder steps in order: provisioning, recording the program
 // folder, finding the projects folder, then the common folder. nullopt when
 // the user could not locate a missing folder: the program must end.
-std::optional<EstablishedFolders> EstablishFolders(StartupFolders& folders,
-                                                   const std::filesystem::path& shippedFolder,
+std::optional<EstablishedFolders> EstablishFolders(StartupFolders& folders, const std::filesystem::path& shippedFolder,
                                                    FolderLocateUi& ui);
 
 }  // namespace quella

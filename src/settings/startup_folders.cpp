@@ -1,8 +1,8 @@
 #include "settings/startup_folders.h"
 
-#include "settings/profile_numbers.h"
 #include "platform/profile/file_names.h"
 #include "platform/profile/profile_file.h"
+#include "settings/profile_numbers.h"
 
 #include <exception>
 #include <limits>
@@ -49,8 +49,7 @@ std::optional<fs::path> MarkedFolder(const std::optional<fs::path>& chosen, std:
 std::string FolderText(const fs::path& folder)
 {
     std::string text = folder.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
     return text;
 }
 
@@ -62,13 +61,11 @@ bool FolderExists(const fs::path& folder)
 
 StartupFolders::StartupFolders(ProgramLocations locations)
     : locations_(std::move(locations)), programFolder_(locations_.ProgramFolder())
-{
-}
+{}
 
 fs::path StartupFolders::ProgramIniFile() const
 {
-    if (!iniFilePath_.empty())
-        return iniFilePath_;
+    if (!iniFilePath_.empty()) return iniFilePath_;
     return FindFileNoCase(programFolder_, kProgramIniName);
 }
 
@@ -76,18 +73,14 @@ std::int16_t StartupFolders::GetProgramIniInteger(std::string_view section, std:
                                                   std::int16_t defaultValue) const
 {
     const auto text = ProfileFile(FindFileNoCase(programFolder_, kProgramIniName), nullptr, batch_).Read(section, key);
-    if (!text)
-        return defaultValue;
+    if (!text) return defaultValue;
     std::size_t i = text->find_first_not_of(" \t");
-    if (i == std::string::npos || (*text)[i] == '-')
-        return 0;
-    if ((*text)[i] == '+')
-        ++i;
+    if (i == std::string::npos || (*text)[i] == '-') return 0;
+    if ((*text)[i] == '+') ++i;
     long value = 0;
     for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i) {
         value = value * 10 + ((*text)[i] - '0');
-        if (value > std::numeric_limits<std::int16_t>::max())
-            return defaultValue;
+        if (value > std::numeric_limits<std::int16_t>::max()) return defaultValue;
     }
     return static_cast<std::int16_t>(value);
 }
@@ -108,36 +101,26 @@ std::int16_t StartupFolders::ReadProgramIniInteger(std::string_view section, std
 std::int32_t StartupFolders::ReadProgramIniLong(std::string_view section, std::string_view key,
                                                 std::int32_t defaultValue) const
 {
-    return ProfileTextToLong(ReadProgramIniString(section, key, std::to_string(defaultValue)))
-        .value_or(defaultValue);
+    return ProfileTextToLong(ReadProgramIniString(section, key, std::to_string(defaultValue))).value_or(defaultValue);
 }
 
-bool StartupFolders::WriteProgramIniString(std::string_view section, std::string_view key,
-                                           std::string_view value)
+bool StartupFolders::WriteProgramIniString(std::string_view section, std::string_view key, std::string_view value)
 {
     return ProfileFile(ProgramIniFile(), reporter_, batch_).Write(section, key, value);
 }
 
-fs::path StartupFolders::GetWindowsDirectoryPath() const
-{
-    return locations_.WindowsFolder();
-}
+fs::path StartupFolders::GetWindowsDirectoryPath() const { return locations_.WindowsFolder(); }
 
-std::string StartupFolders::ReadProfileString(std::string_view section, std::string_view key,
-                                              const fs::path& file)
+std::string StartupFolders::ReadProfileString(std::string_view section, std::string_view key, const fs::path& file)
 {
     return ProfileFile(file).ReadString(section, key, "");
 }
 
-UserSettings StartupFolders::PerUserSettings() const
-{
-    return UserSettings(locations_.UserSettingsFile(), reporter_);
-}
+UserSettings StartupFolders::PerUserSettings() const { return UserSettings(locations_.UserSettingsFile(), reporter_); }
 
 void StartupFolders::SaveCommonDirectory(const fs::path& folder)
 {
-    if (folder.empty())
-        return;
+    if (folder.empty()) return;
     const std::string text = FolderText(folder);
     ProfileFile(locations_.WinIniFile(), reporter_).Write(kMakerSection, kCommonDirectoryKey, text);
     PerUserSettings().SaveSetting(kMakerSection, kUserFoldersSection, kCommonDirectoryKey, text);
@@ -145,8 +128,7 @@ void StartupFolders::SaveCommonDirectory(const fs::path& folder)
 
 void StartupFolders::SaveProgramDirectory()
 {
-    if (programFolder_.empty())
-        return;
+    if (programFolder_.empty()) return;
     const std::string text = FolderText(programFolder_);
     ProfileFile(locations_.WinIniFile(), reporter_).Write(kMakerSection, kQuellaDirectoryKey, text);
     PerUserSettings().SaveSetting(kMakerSection, kUserFoldersSection, kQuellaDirectoryKey, text);
@@ -158,8 +140,7 @@ std::optional<fs::path> StartupFolders::GetCommonDirectory(FolderLocateUi& ui)
     std::string folder = ReadProfileString(kMakerSection, kCommonDirectoryKey, locations_.WinIniFile());
     if (folder.empty())
         folder = PerUserSettings().GetSetting(kMakerSection, kUserFoldersSection, kCommonDirectoryKey, "");
-    if (!folder.empty() && FolderExists(folder))
-        return fs::path(FolderText(folder));
+    if (!folder.empty() && FolderExists(folder)) return fs::path(FolderText(folder));
     // Nothing recorded anywhere although provisioning records it: the settings
     // files cannot be read; the default folder, when it is there, serves.
     if (folder.empty() && FolderExists(locations_.DefaultCommonFolder()))
@@ -177,12 +158,11 @@ std::optional<fs::path> StartupFolders::GetCommonDirectory(FolderLocateUi& ui)
     return located;
 }
 
-std::optional<fs::path> StartupFolders::GetProjectDirectory(
-    FolderLocateUi& ui, const std::function<std::optional<fs::path>()>& fallback)
+std::optional<fs::path> StartupFolders::GetProjectDirectory(FolderLocateUi& ui,
+                                                            const std::function<std::optional<fs::path>()>& fallback)
 {
     const std::string folder = ReadProgramIniString("Paths", "ProjectPath", "");
-    if (!folder.empty() && FolderExists(folder))
-        return fs::path(FolderText(folder));
+    if (!folder.empty() && FolderExists(folder)) return fs::path(FolderText(folder));
     // Nothing recorded although provisioning records it: the settings file
     // cannot be read, and asking would not help.
     if (folder.empty() && fallback) {
@@ -193,8 +173,12 @@ std::optional<fs::path> StartupFolders::GetProjectDirectory(
     }
 
     ui.ShowExclamation(folder_texts::kDirectoryNotFoundTitle, folder_texts::kProjectsNotFound);
-    LocateFileRequest request{"Locate AUTOLOAD.QLW in the Norvane Quella Projects Directory", kProjectTemplateName,
-                              ".QLW", "Data File (*.QLW)|*.QLW", 1, {}};
+    LocateFileRequest request{"Locate AUTOLOAD.QLW in the Norvane Quella Projects Directory",
+                              kProjectTemplateName,
+                              ".QLW",
+                              "Data File (*.QLW)|*.QLW",
+                              1,
+                              {}};
     // Start where the projects folder normally is (or its parent), not in
     // whatever folder the program was started from.
     for (fs::path start = locations_.DefaultProjectsFolder(); !start.empty() && start.has_relative_path();
@@ -205,8 +189,7 @@ std::optional<fs::path> StartupFolders::GetProjectDirectory(
         }
     }
     auto located = MarkedFolder(AskForFile(ui, request), kProjectTemplateName);
-    if (!located && fallback)
-        located = fallback();
+    if (!located && fallback) located = fallback();
     if (!located) {
         ui.ShowExclamation(folder_texts::kFileNotFoundTitle, folder_texts::kProjectsGiveUp);
         return std::nullopt;

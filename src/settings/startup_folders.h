@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/desktop_locations.h"
 #include "platform/profile/user_settings.h"
+#include "settings/desktop_locations.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,15 +82,12 @@ public:
     // A private-profile integer read: the leading decimal digits of the value,
     // 0 for none or for a negative value; the default when the key is missing or
     // the number does not fit an Integer.
-    std::int16_t GetProgramIniInteger(std::string_view section, std::string_view key,
-                                      std::int16_t defaultValue) const;
+    std::int16_t GetProgramIniInteger(std::string_view section, std::string_view key, std::int16_t defaultValue) const;
     std::string ReadProgramIniString(std::string_view section, std::string_view key,
                                      std::string_view defaultValue) const;
     // The leading number of the value ("." as the decimal point), rounded halves to even.
-    std::int16_t ReadProgramIniInteger(std::string_view section, std::string_view key,
-                                       std::int16_t defaultValue) const;
-    std::int32_t ReadProgramIniLong(std::string_view section, std::string_view key,
-                                    std::int32_t defaultValue) const;
+    std::int16_t ReadProgramIniInteger(std::string_view section, std::string_view key, std::int16_t defaultValue) const;
+    std::int32_t ReadProgramIniLong(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
     bool WriteProgramIniString(std::string_view section, std::string_view key, std::string_view value);
 
     // The folder that holds the WIN.INI stand-in.

@@ -9,21 +9,24 @@ namespace quella {
 
 // ---------------------------------------------------------------- DimsoObject
 
-DimsoObject::DimsoObject(std::shared_ptr<DimsoServer> server, Kind kind)
-    : server_(std::move(server)), kind_(kind) {
+DimsoObject::DimsoObject(std::shared_ptr<DimsoServer> server, Kind kind) : server_(std::move(server)), kind_(kind)
+{
     if (server_) server_->Enter(kind_);
 }
 
-DimsoObject::~DimsoObject() {
+DimsoObject::~DimsoObject()
+{
     if (server_) server_->Leave(kind_);
 }
 
 // ---------------------------------------------------------------- CDimsoList
 
 CDimsoList::CDimsoList(std::shared_ptr<DimsoServer> server, std::string name, int kind)
-    : DimsoObject(std::move(server), Kind::List), kind_(kind), name_(std::move(name)) {}
+    : DimsoObject(std::move(server), Kind::List), kind_(kind), name_(std::move(name))
+{}
 
-int CDimsoList::FindUnit(std::string_view symbol) const {
+int CDimsoList::FindUnit(std::string_view symbol) const
+{
     if (symbol.empty()) return -1;
     for (std::size_t i = 0; i < symbols_.size(); ++i)
         if (EqualsNoCase(symbols_[i], symbol)) return static_cast<int>(i);
@@ -34,8 +37,8 @@ bool CDimsoList::IsUsableFactor(double factor) { return std::isfinite(factor) &&
 
 bool CDimsoList::IsUsableOffset(double offset) { return std::isfinite(offset); }
 
-int CDimsoList::AddUnit(std::string symbol, std::string description, std::string decimals, double factor,
-                        double offset) {
+int CDimsoList::AddUnit(std::string symbol, std::string description, std::string decimals, double factor, double offset)
+{
     if (!IsUsableFactor(factor) || !IsUsableOffset(offset)) return -1;
     symbols_.push_back(std::move(symbol));
     descriptions_.push_back(std::move(description));
@@ -45,69 +48,76 @@ int CDimsoList::AddUnit(std::string symbol, std::string description, std::string
     return Count() - 1;
 }
 
-int CDimsoList::AddGroupUnit(int unitIndex) {
+int CDimsoList::AddGroupUnit(int unitIndex)
+{
     groups_.push_back(unitIndex);
     return GetGroupCount() - 1;
 }
 
-void CDimsoList::SetGroupUnit(int group, int unitIndex) {
+void CDimsoList::SetGroupUnit(int group, int unitIndex)
+{
     if (group < 0) return;
     if (group >= GetGroupCount()) groups_.resize(static_cast<std::size_t>(group) + 1, 0);
     groups_[static_cast<std::size_t>(group)] = unitIndex;
 }
 
-int CDimsoList::GetGroupUnit(int group) const {
+int CDimsoList::GetGroupUnit(int group) const
+{
     if (group < 0 || group >= GetGroupCount()) return -1;
     return groups_[static_cast<std::size_t>(group)];
 }
 
-std::string CDimsoList::UnitDisplay(int index) const {
+std::string CDimsoList::UnitDisplay(int index) const
+{
     return HasUnit(index) ? symbols_[static_cast<std::size_t>(index)] : std::string();
 }
 
-std::string CDimsoList::UnitDescription(int index) const {
+std::string CDimsoList::UnitDescription(int index) const
+{
     return HasUnit(index) ? descriptions_[static_cast<std::size_t>(index)] : std::string();
 }
 
-std::string CDimsoList::UnitDecimalString(int index) const {
+std::string CDimsoList::UnitDecimalString(int index) const
+{
     return HasUnit(index) ? decimals_[static_cast<std::size_t>(index)] : std::string();
 }
 
-double CDimsoList::Factor(int index) const {
-    return HasUnit(index) ? factors_[static_cast<std::size_t>(index)] : 1.0;
-}
+double CDimsoList::Factor(int index) const { return HasUnit(index) ? factors_[static_cast<std::size_t>(index)] : 1.0; }
 
-double CDimsoList::Offset(int index) const {
-    return HasUnit(index) ? offsets_[static_cast<std::size_t>(index)] : 0.0;
-}
+double CDimsoList::Offset(int index) const { return HasUnit(index) ? offsets_[static_cast<std::size_t>(index)] : 0.0; }
 
 // ---------------------------------------------------------------- CDimsoSet
 
 CDimsoSet::CDimsoSet(std::shared_ptr<DimsoServer> server, std::string name, std::string title, int id)
-    : DimsoObject(std::move(server), Kind::Set), name_(std::move(name)), title_(std::move(title)), id_(id) {}
+    : DimsoObject(std::move(server), Kind::Set), name_(std::move(name)), title_(std::move(title)), id_(id)
+{}
 
 // ---------------------------------------------------------------- CDimsoUnit
 
 CDimsoUnit::CDimsoUnit(std::shared_ptr<DimsoServer> server) : DimsoObject(std::move(server), Kind::Unit) {}
 
-void CDimsoUnit::Bind(std::shared_ptr<CDimsoSet> quantity) {
+void CDimsoUnit::Bind(std::shared_ptr<CDimsoSet> quantity)
+{
     quantity_ = std::move(quantity);
     selections_.assign(quantity_ ? quantity_->Components().size() : 0, 0);
 }
 
-const CDimsoList* CDimsoUnit::List(std::size_t component) const {
+const CDimsoList* CDimsoUnit::List(std::size_t component) const
+{
     if (!quantity_ || component >= quantity_->Components().size()) return nullptr;
     return quantity_->Components()[component].get();
 }
 
-std::string CDimsoUnit::UnitDescription() const {
+std::string CDimsoUnit::UnitDescription() const
+{
     std::string out;
     for (std::size_t c = 0; c < selections_.size(); ++c)
         if (const CDimsoList* list = List(c)) out += list->UnitDescription(selections_[c]);
     return out;
 }
 
-std::string CDimsoUnit::UnitDecimalString() const {
+std::string CDimsoUnit::UnitDecimalString() const
+{
     const CDimsoList* list = selections_.empty() ? nullptr : List(0);
     return list ? list->UnitDecimalString(selections_[0]) : std::string();
 }
@@ -116,14 +126,16 @@ std::string CDimsoUnit::Name() const { return quantity_ ? quantity_->Name() : st
 
 std::string CDimsoUnit::Title() const { return quantity_ ? quantity_->Title() : std::string(); }
 
-std::string CDimsoUnit::UnitDisplay() const {
+std::string CDimsoUnit::UnitDisplay() const
+{
     std::string out;
     for (std::size_t c = 0; c < selections_.size(); ++c)
         if (const CDimsoList* list = List(c)) out += list->UnitDisplay(selections_[c]);
     return out;
 }
 
-bool CDimsoUnit::Match(std::string_view text, Selection& out) const {
+bool CDimsoUnit::Match(std::string_view text, Selection& out) const
+{
     if (!quantity_ || selections_.empty()) return false;
     Selection found(selections_.size(), 0);
     std::size_t p = 0;
@@ -149,7 +161,8 @@ bool CDimsoUnit::Match(std::string_view text, Selection& out) const {
     return true;
 }
 
-bool CDimsoUnit::SetUnitDisplay(std::string_view text) {
+bool CDimsoUnit::SetUnitDisplay(std::string_view text)
+{
     Selection found;
     if (!Match(text, found)) return false;
     selections_ = std::move(found);
@@ -158,24 +171,28 @@ bool CDimsoUnit::SetUnitDisplay(std::string_view text) {
 
 int CDimsoUnit::UnitId() const { return quantity_ ? quantity_->Id() : -1; }
 
-bool CDimsoUnit::IsEqual(const std::shared_ptr<CDimsoUnit>& other) const {
+bool CDimsoUnit::IsEqual(const std::shared_ptr<CDimsoUnit>& other) const
+{
     return other && quantity_ && other->quantity_ == quantity_ && other->selections_ == selections_;
 }
 
-void CDimsoUnit::SetEqual(const std::shared_ptr<CDimsoUnit>& other) {
+void CDimsoUnit::SetEqual(const std::shared_ptr<CDimsoUnit>& other)
+{
     if (!other || other.get() == this) return;
     quantity_ = other->quantity_;
     selections_ = other->selections_;
 }
 
-std::shared_ptr<CDimsoList> CDimsoUnit::GetDimsoList(int index) const {
+std::shared_ptr<CDimsoList> CDimsoUnit::GetDimsoList(int index) const
+{
     if (!quantity_ || index < 0 || static_cast<std::size_t>(index) >= selections_.size() ||
         static_cast<std::size_t>(index) >= quantity_->Components().size())
         return nullptr;
     return quantity_->Components()[static_cast<std::size_t>(index)];
 }
 
-bool CDimsoUnit::SetGroup(int group) {
+bool CDimsoUnit::SetGroup(int group)
+{
     if (group < 0) return false;
     bool changed = false;
     for (std::size_t c = 0; c < selections_.size(); ++c) {
@@ -190,7 +207,8 @@ bool CDimsoUnit::SetGroup(int group) {
     return changed;
 }
 
-CDimsoUnit::Selection CDimsoUnit::GroupSelection(int group) const {
+CDimsoUnit::Selection CDimsoUnit::GroupSelection(int group) const
+{
     Selection out = selections_;
     for (std::size_t c = 0; c < out.size(); ++c) {
         const CDimsoList* list = List(c);
@@ -199,7 +217,8 @@ CDimsoUnit::Selection CDimsoUnit::GroupSelection(int group) const {
     return out;
 }
 
-double CDimsoUnit::Walk(const Selection& from, const Selection& to, double value) const {
+double CDimsoUnit::Walk(const Selection& from, const Selection& to, double value) const
+{
     const double passed = value;
     bool inverted = false;
     for (std::size_t c = 0; c < selections_.size(); ++c) {
@@ -223,43 +242,50 @@ double CDimsoUnit::Walk(const Selection& from, const Selection& to, double value
     return value;
 }
 
-double CDimsoUnit::ConvertByGroupNo(int group, double value, bool reverse) const {
+double CDimsoUnit::ConvertByGroupNo(int group, double value, bool reverse) const
+{
     if (group < 0 || !quantity_) return value;
     const Selection grouped = GroupSelection(group);
     return reverse ? Walk(selections_, grouped, value) : Walk(grouped, selections_, value);
 }
 
-double CDimsoUnit::ConvertByUnit(std::string_view unitText, double value, bool reverse) const {
+double CDimsoUnit::ConvertByUnit(std::string_view unitText, double value, bool reverse) const
+{
     Selection matched;
     if (!Match(unitText, matched)) return value;
     return reverse ? Walk(selections_, matched, value) : Walk(matched, selections_, value);
 }
 
-double CDimsoUnit::Convert(std::string_view fromText, std::string_view toText, double value) const {
+double CDimsoUnit::Convert(std::string_view fromText, std::string_view toText, double value) const
+{
     Selection from, to;
     if (!Match(fromText, from) || !Match(toText, to)) return value;
     return Walk(from, to, value);
 }
 
-double CDimsoUnit::ConvertByObject(const std::shared_ptr<CDimsoUnit>& other, double value, bool reverse) const {
+double CDimsoUnit::ConvertByObject(const std::shared_ptr<CDimsoUnit>& other, double value, bool reverse) const
+{
     if (!other) return value;
     if (!quantity_ || other->quantity_ != quantity_) return 0.0;
     return reverse ? Walk(selections_, other->selections_, value) : Walk(other->selections_, selections_, value);
 }
 
-double CDimsoUnit::ConvertGroups(int fromGroup, int toGroup, double value) const {
+double CDimsoUnit::ConvertGroups(int fromGroup, int toGroup, double value) const
+{
     if (fromGroup < 0 || toGroup < 0 || !quantity_) return value;
     return Walk(GroupSelection(fromGroup), GroupSelection(toGroup), value);
 }
 
-double CDimsoUnit::ConvertGroupUnit(int group, std::string_view unitText, double value, bool reverse) const {
+double CDimsoUnit::ConvertGroupUnit(int group, std::string_view unitText, double value, bool reverse) const
+{
     Selection matched;
     if (group < 0 || !Match(unitText, matched)) return value;
     const Selection grouped = GroupSelection(group);
     return reverse ? Walk(grouped, matched, value) : Walk(matched, grouped, value);
 }
 
-int CDimsoUnit::GetEnumDisplayCount() const {
+int CDimsoUnit::GetEnumDisplayCount() const
+{
     long long count = 1;
     bool any = false;
     for (std::size_t c = 0; c < selections_.size(); ++c) {
@@ -273,7 +299,8 @@ int CDimsoUnit::GetEnumDisplayCount() const {
     return any ? static_cast<int>(count) : 0;
 }
 
-std::string CDimsoUnit::GetEnumDisplay(int index) const {
+std::string CDimsoUnit::GetEnumDisplay(int index) const
+{
     const int count = GetEnumDisplayCount();
     if (index < 0 || index >= count) return {};
     std::vector<std::string> parts(selections_.size());
@@ -297,7 +324,8 @@ std::string CDimsoUnit::GetEnumDisplay(int index) const {
     return out;
 }
 
-bool CDimsoUnit::IsUnitSymbol(int component) const {
+bool CDimsoUnit::IsUnitSymbol(int component) const
+{
     if (component < 0 || static_cast<std::size_t>(component) >= selections_.size()) return false;
     const CDimsoList* list = List(static_cast<std::size_t>(component));
     return list && list->IsSymbol();
@@ -305,7 +333,8 @@ bool CDimsoUnit::IsUnitSymbol(int component) const {
 
 std::string CDimsoUnit::FormatValue(double value) const { return FormatWithDecimals(value, UnitDecimalString()); }
 
-std::string CDimsoUnit::FormatUnitValue(double value, std::string_view unitText) const {
+std::string CDimsoUnit::FormatUnitValue(double value, std::string_view unitText) const
+{
     const CDimsoList* list = selections_.empty() ? nullptr : List(0);
     if (!list || unitText.empty()) return FormatGeneral(value);
     int best = -1;
@@ -321,7 +350,8 @@ std::string CDimsoUnit::FormatUnitValue(double value, std::string_view unitText)
     return FormatWithDecimals(value, list->UnitDecimalString(best));
 }
 
-std::string CDimsoUnit::GetGroupDisplay(int group) const {
+std::string CDimsoUnit::GetGroupDisplay(int group) const
+{
     const Selection grouped = GroupSelection(group);
     std::string out;
     for (std::size_t c = 0; c < grouped.size(); ++c)
@@ -329,18 +359,21 @@ std::string CDimsoUnit::GetGroupDisplay(int group) const {
     return out;
 }
 
-std::string CDimsoUnit::GetGroupDecimalString(int group) const {
+std::string CDimsoUnit::GetGroupDecimalString(int group) const
+{
     const CDimsoList* list = selections_.empty() ? nullptr : List(0);
     if (!list || group < 0 || group >= list->GetGroupCount()) return {};
     return list->UnitDecimalString(list->GetGroupUnit(group));
 }
 
-int CDimsoUnit::UnitNumber(int component) const {
+int CDimsoUnit::UnitNumber(int component) const
+{
     if (component < 0 || static_cast<std::size_t>(component) >= selections_.size()) return -1;
     return selections_[static_cast<std::size_t>(component)];
 }
 
-void CDimsoUnit::SetUnitNumber(int component, int unitIndex) {
+void CDimsoUnit::SetUnitNumber(int component, int unitIndex)
+{
     if (component < 0 || static_cast<std::size_t>(component) >= selections_.size()) return;
     selections_[static_cast<std::size_t>(component)] = unitIndex;
 }
@@ -348,15 +381,18 @@ void CDimsoUnit::SetUnitNumber(int component, int unitIndex) {
 // ---------------------------------------------------------------- CDimsoData
 
 CDimsoData::CDimsoData(std::shared_ptr<DimsoServer> server, int id)
-    : DimsoObject(std::move(server), Kind::Data), id_(id) {
+    : DimsoObject(std::move(server), Kind::Data), id_(id)
+{
     MakeOperatorLists();
 }
 
-CDimsoData::~CDimsoData() {
+CDimsoData::~CDimsoData()
+{
     if (Server()) Server()->ForgetExpiredFiles();
 }
 
-void CDimsoData::MakeOperatorLists() {
+void CDimsoData::MakeOperatorLists()
+{
     auto divide = std::make_shared<CDimsoList>(Server(), "/", CDimsoList::Divide);
     divide->AddUnit("/", "/", "", 1.0, 0.0);
     auto multiply = std::make_shared<CDimsoList>(Server(), "*", CDimsoList::Multiply);
@@ -366,7 +402,8 @@ void CDimsoData::MakeOperatorLists() {
     lists_ = {std::move(divide), std::move(multiply), std::move(dash)};
 }
 
-void CDimsoData::ClearData() {
+void CDimsoData::ClearData()
+{
     units_.clear();
     quantities_.clear();
     lists_.clear();
@@ -379,12 +416,14 @@ void CDimsoData::ClearData() {
     }
 }
 
-std::shared_ptr<CDimsoUnit> CDimsoData::GetUnit(int index) const {
+std::shared_ptr<CDimsoUnit> CDimsoData::GetUnit(int index) const
+{
     if (index < 0 || index >= GetUnitCount()) return nullptr;
     return units_[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<CDimsoUnit> CDimsoData::CreateUnit(std::string name, std::string title, int id) {
+std::shared_ptr<CDimsoUnit> CDimsoData::CreateUnit(std::string name, std::string title, int id)
+{
     auto list = std::make_shared<CDimsoList>(Server(), name);
     auto quantity = std::make_shared<CDimsoSet>(Server(), std::move(name), std::move(title), id);
     quantity->AddComponent(list);
@@ -396,7 +435,8 @@ std::shared_ptr<CDimsoUnit> CDimsoData::CreateUnit(std::string name, std::string
     return unit;
 }
 
-std::shared_ptr<CDimsoUnit> CDimsoData::CreateMultiUnit(std::string name, std::string title, int id) {
+std::shared_ptr<CDimsoUnit> CDimsoData::CreateMultiUnit(std::string name, std::string title, int id)
+{
     auto quantity = std::make_shared<CDimsoSet>(Server(), std::move(name), std::move(title), id);
     auto unit = std::make_shared<CDimsoUnit>(Server());
     unit->Bind(quantity);
@@ -405,13 +445,15 @@ std::shared_ptr<CDimsoUnit> CDimsoData::CreateMultiUnit(std::string name, std::s
     return unit;
 }
 
-std::shared_ptr<CDimsoList> CDimsoData::FindList(std::string_view name) const {
+std::shared_ptr<CDimsoList> CDimsoData::FindList(std::string_view name) const
+{
     for (const auto& list : lists_)
         if (EqualsNoCase(list->Name(), name)) return list;
     return nullptr;
 }
 
-bool CDimsoData::AddMultiUnit(const std::shared_ptr<CDimsoUnit>& unit, std::string_view listName) {
+bool CDimsoData::AddMultiUnit(const std::shared_ptr<CDimsoUnit>& unit, std::string_view listName)
+{
     if (!unit || !unit->Quantity()) return false;
     auto list = FindList(listName);
     if (!list) return false;
@@ -420,23 +462,27 @@ bool CDimsoData::AddMultiUnit(const std::shared_ptr<CDimsoUnit>& unit, std::stri
     return true;
 }
 
-std::shared_ptr<CDimsoUnit> CDimsoData::FindUnitId(int id) const {
+std::shared_ptr<CDimsoUnit> CDimsoData::FindUnitId(int id) const
+{
     for (const auto& unit : units_)
         if (unit->UnitId() == id) return unit;
     return nullptr;
 }
 
-std::shared_ptr<CDimsoUnit> CDimsoData::FindUnitName(std::string_view name) const {
+std::shared_ptr<CDimsoUnit> CDimsoData::FindUnitName(std::string_view name) const
+{
     for (const auto& unit : units_)
         if (unit->Quantity() && EqualsNoCase(unit->Quantity()->Name(), name)) return unit;
     return nullptr;
 }
 
-void CDimsoData::SetGroup(int group) {
+void CDimsoData::SetGroup(int group)
+{
     for (const auto& unit : units_) unit->SetGroup(group);
 }
 
-std::string CDimsoData::GetUnitName(int index) const {
+std::string CDimsoData::GetUnitName(int index) const
+{
     auto unit = GetUnit(index);
     return unit ? unit->Name() : std::string();
 }

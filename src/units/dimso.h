@@ -56,8 +56,7 @@ public:
     // Adds a unit at the end and returns its index. A factor of 0 or one that is not
     // finite (and an offset that is not finite) is refused with -1: such a unit could
     // only ever convert to an infinite or undefined value.
-    int AddUnit(std::string symbol, std::string description, std::string decimals, double factor,
-                double offset);
+    int AddUnit(std::string symbol, std::string description, std::string decimals, double factor, double offset);
     static bool IsUsableFactor(double factor);
     static bool IsUsableOffset(double offset);
 

@@ -128,7 +128,8 @@ public:
     // nullptr when the ProgID is not registered.
     std::shared_ptr<DimsoObject> CreateObject(std::string_view progId) const;
     template <class T>
-    std::shared_ptr<T> Create(std::string_view progId) const {
+    std::shared_ptr<T> Create(std::string_view progId) const
+    {
         return std::dynamic_pointer_cast<T>(CreateObject(progId));
     }
 

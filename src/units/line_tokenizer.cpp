@@ -11,21 +11,25 @@ constexpr char kQuote = '"';
 CLineTokenizer::CLineTokenizer(int bufferSize, int tableSize, std::string_view separators)
     : bufferSize_(bufferSize < 1 ? 1024 : static_cast<std::size_t>(bufferSize)),
       tableSize_(tableSize < 1 ? 50 : static_cast<std::size_t>(tableSize)),
-      separators_(separators.empty() ? std::string(", :") : std::string(separators)) {}
+      separators_(separators.empty() ? std::string(", :") : std::string(separators))
+{}
 
-void CLineTokenizer::SetLine(std::string_view line) {
+void CLineTokenizer::SetLine(std::string_view line)
+{
     line_.assign(line.substr(0, bufferSize_ - 1));
     tokens_.clear();
     Cut();
 }
 
-int CLineTokenizer::Record() {
+int CLineTokenizer::Record()
+{
     if (tokens_.size() >= tableSize_) return -1;
     tokens_.emplace_back();
     return static_cast<int>(tokens_.size()) - 1;
 }
 
-void CLineTokenizer::Cut() {
+void CLineTokenizer::Cut()
+{
     bool inToken = false;
     bool inQuote = false;
     bool commaPending = true;
@@ -75,7 +79,8 @@ void CLineTokenizer::Cut() {
     }
 }
 
-std::string CLineTokenizer::Text(int k) const {
+std::string CLineTokenizer::Text(int k) const
+{
     if (k < 1 || k > Count()) return {};
     return tokens_[static_cast<std::size_t>(k - 1)];
 }

@@ -8,14 +8,13 @@ namespace quella {
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whole-text decimal integer as the decimals field needs it; false for anything else.
-bool WholeInteger(std::string_view text, long long& out) {
+bool WholeInteger(std::string_view text, long long& out)
+{
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -36,7 +35,8 @@ bool WholeInteger(std::string_view text, long long& out) {
     return true;
 }
 
-std::string ToChars(double value, std::chars_format format, int precision) {
+std::string ToChars(double value, std::chars_format format, int precision)
+{
     char buffer[400];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     if (result.ec != std::errc()) return {};
@@ -47,24 +47,25 @@ std::string ToChars(double value, std::chars_format format, int precision) {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string AsciiUpper(std::string_view text) {
+std::string AsciiUpper(std::string_view text)
+{
     std::string out(text);
     for (char& c : out) c = AsciiUpper(c);
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
     if (prefix.size() > text.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (AsciiUpper(text[i]) != AsciiUpper(prefix[i])) return false;
     return true;
 }
 
-int LeadingInteger(std::string_view text) {
+int LeadingInteger(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -83,7 +84,8 @@ int LeadingInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-double LeadingReal(std::string_view text, bool* isNumber) {
+double LeadingReal(std::string_view text, bool* isNumber)
+{
     if (isNumber) *isNumber = false;
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
@@ -127,7 +129,8 @@ double LeadingReal(std::string_view text, bool* isNumber) {
 
 std::string FormatGeneral(double value) { return ToChars(value, std::chars_format::general, 6); }
 
-std::string FormatWithDecimals(double value, std::string_view decimals) {
+std::string FormatWithDecimals(double value, std::string_view decimals)
+{
     long long places = 0;
     if (decimals.empty() || !WholeInteger(decimals, places)) return FormatGeneral(value);
     if (places < 0) places = 0;
@@ -135,7 +138,8 @@ std::string FormatWithDecimals(double value, std::string_view decimals) {
     return ToChars(value, std::chars_format::fixed, static_cast<int>(places));
 }
 
-std::string_view FileNamePart(std::string_view fileName) {
+std::string_view FileNamePart(std::string_view fileName)
+{
     const auto cut = fileName.find_last_of("/\\:");
     return cut == std::string_view::npos ? fileName : fileName.substr(cut + 1);
 }

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 // An existing regular file at `path`; when there is none, a file of the same name
 // in another letter case in the same folder (the smallest such name, so the choice
 // does not depend on the folder's order).
-std::optional<fs::path> FindExistingFile(const fs::path& path) {
+std::optional<fs::path> FindExistingFile(const fs::path& path)
+{
     std::error_code ec;
     if (path.empty()) return std::nullopt;
     if (fs::is_regular_file(path, ec)) return path;
@@ -40,7 +41,8 @@ std::optional<fs::path> FindExistingFile(const fs::path& path) {
     return path.has_parent_path() ? path.parent_path() / *best : fs::path(*best);
 }
 
-bool IsKeyword(std::string_view token, std::string_view keyword) {
+bool IsKeyword(std::string_view token, std::string_view keyword)
+{
     // Only the first five characters take part, so CONVA, MULTI, GROUP and DEBUG
     // also match longer tokens, while DATA and END must stand alone.
     for (std::size_t i = 0; i < 5; ++i) {
@@ -55,9 +57,11 @@ bool IsKeyword(std::string_view token, std::string_view keyword) {
 class Loader {
 public:
     Loader(CDimsoData& data, DimsoServer::LoadState& state, std::string_view fileName, fs::path folder)
-        : data_(data), state_(state), fileName_(fileName), folder_(std::move(folder)) {}
+        : data_(data), state_(state), fileName_(fileName), folder_(std::move(folder))
+    {}
 
-    void Run(std::istream& in) {
+    void Run(std::istream& in)
+    {
         std::string line;
         bool first = true;
         while (std::getline(in, line)) {
@@ -79,7 +83,8 @@ private:
     enum class Mode { None, Simple, Composite };
 
     // False at END.
-    bool Statement() {
+    bool Statement()
+    {
         const std::string keyword = tokens_.Text(1);
         const int fields = tokens_.Count() - 1;
         if (IsKeyword(keyword, "CONVA") || IsKeyword(keyword, "MULTI")) {
@@ -103,7 +108,8 @@ private:
         return true;
     }
 
-    void SimpleData(int fields) {
+    void SimpleData(int fields)
+    {
         if (fields < 3) {
             Message("Only " + std::to_string(fields) + " entries given. 3 or 4 are required");
             return;
@@ -122,14 +128,16 @@ private:
             list->AddUnit(tokens_.Text(2), tokens_.Text(3), tokens_.Text(6), factor, offset);
     }
 
-    void CompositeData(int fields) {
+    void CompositeData(int fields)
+    {
         for (int k = 1; k <= fields; ++k) {
             const std::string name = tokens_.Text(k + 1);
             if (!data_.AddMultiUnit(current_, name)) Message("Unknown Dimso: " + name);
         }
     }
 
-    void Group(int fields) {
+    void Group(int fields)
+    {
         auto list = current_ ? current_->GetDimsoList(0) : nullptr;
         if (!list) return;
         for (int k = 1; k <= fields; ++k) {
@@ -144,7 +152,8 @@ private:
 
     // The log is a bare file name beside the units file; a name with a folder part
     // is refused, so a units file cannot write anywhere else.
-    void OpenLog(std::string name) {
+    void OpenLog(std::string name)
+    {
         if (state_.log.is_open()) return;
         if (name.empty()) {
             name = std::string(FileNamePart(fileName_));
@@ -170,7 +179,8 @@ private:
         state_.log << "Filename: " << fileName_ << '\n';
     }
 
-    void Message(const std::string& text) {
+    void Message(const std::string& text)
+    {
         if (!state_.log.is_open()) return;
         state_.log << "(Line " << state_.lineNumber << ") " << text << ".\n";
         state_.messageCount = static_cast<std::int16_t>(state_.messageCount + 1);
@@ -187,7 +197,8 @@ private:
 
 }  // namespace
 
-int CDimsoData::LoadFile(std::string_view fileName) {
+int CDimsoData::LoadFile(std::string_view fileName)
+{
     ClearData();
     fileName_ = AsciiUpper(fileName);
     if (!Server()) return 1;

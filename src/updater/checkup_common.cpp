@@ -20,17 +20,15 @@ namespace {
 // update manager's own table (UpdaterKeys) has its key at 31 and two more
 // entries, so the databases command moves from 32 to 34.
 constexpr std::array<const char*, 33> kMainKeys = {
-    "Duct Designer 4",    "Psychrometrics 3",   "Heat Load 5",        "Energy Audit 2",
-    "Chiller Plant 3",    "Boiler Room 2",      "Fan Selector 4",     "Pump Selector 3",
-    "Coil Sizer 2",       "Ventilation 3",      "Quella 6",           "Steam Piping 2",
-    "Gas Piping 3",       "Plumbing Fixtures 2", "Water Heater 2",    "Cooling Tower 2",
-    "Hydronic Balance 3", "Acoustics 2",        "Duct Leakage 1",     "Smoke Control 2",
-    "Fire Alarm 1",       "Refrigerant Line 2", "Grille Selector 3",  "Louver Selector 2",
-    "Damper Selector 2",  "Air Terminal 3",     "Geothermal Loop 1",  "Solar Thermal 1",
-    "Snow Melt 2",        "Radiant Floor 3",    "Expansion Tank 2",   "Unit Converter 1",
-    "Manufacturer Databases"};
+    "Duct Designer 4",  "Psychrometrics 3",   "Heat Load 5",           "Energy Audit 2",      "Chiller Plant 3",
+    "Boiler Room 2",    "Fan Selector 4",     "Pump Selector 3",       "Coil Sizer 2",        "Ventilation 3",
+    "Quella 6",         "Steam Piping 2",     "Gas Piping 3",          "Plumbing Fixtures 2", "Water Heater 2",
+    "Cooling Tower 2",  "Hydronic Balance 3", "Acoustics 2",           "Duct Leakage 1",      "Smoke Control 2",
+    "Fire Alarm 1",     "Refrigerant Line 2", "Grille Selector 3",     "Louver Selector 2",   "Damper Selector 2",
+    "Air Terminal 3",   "Geothermal Loop 1",  "Solar Thermal 1",       "Snow Melt 2",         "Radiant Floor 3",
+    "Expansion Tank 2", "Unit Converter 1",   "Manufacturer Databases"};
 // The programs that install equipment databases and picture groups.
-constexpr std::array<const char*, 7> kMainNotifyKeys = {"Duct Designer 4", "Fan Selector 4",   "Pump Selector 3",
+constexpr std::array<const char*, 7> kMainNotifyKeys = {"Duct Designer 4", "Fan Selector 4",    "Pump Selector 3",
                                                         "Coil Sizer 2",    "Grille Selector 3", "Louver Selector 2",
                                                         "Air Terminal 3"};
 constexpr std::array<const char*, 5> kUpdaterNotifyKeys = {"Duct Designer 4", "Fan Selector 4", "Pump Selector 3",
@@ -119,8 +117,7 @@ bool GetUpdateIniBoolean(const fs::path& file, std::string_view section, std::st
     return UpdateTextToBoolean(GetUpdateIniString(file, section, key, defaultValue ? "True" : "False"));
 }
 
-bool WriteUpdateIniString(const fs::path& file, std::string_view section, std::string_view key,
-                          std::string_view value)
+bool WriteUpdateIniString(const fs::path& file, std::string_view section, std::string_view key, std::string_view value)
 {
     if (file.empty()) return false;
     return ProfileFile(file).Write(section, key, value);

@@ -187,7 +187,8 @@ private:
             // "HTTP/1.x 200 Reason"
             if (line.substr(0, 5) != "HTTP/" || line.size() < 12 || line[8] != ' ') return Fail();
             const std::string_view code = line.substr(9, 3);
-            if (!std::isdigit(static_cast<unsigned char>(code[0])) || !std::isdigit(static_cast<unsigned char>(code[1])) ||
+            if (!std::isdigit(static_cast<unsigned char>(code[0])) ||
+                !std::isdigit(static_cast<unsigned char>(code[1])) ||
                 !std::isdigit(static_cast<unsigned char>(code[2])))
                 return Fail();
             status_ = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
@@ -220,9 +221,10 @@ private:
             std::size_t value = 0;
             for (const char c : size) {
                 if (!std::isxdigit(static_cast<unsigned char>(c))) return Fail();
-                value = value * 16 + static_cast<std::size_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                                  ? c - '0'
-                                                                  : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+                value =
+                    value * 16 + static_cast<std::size_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                              ? c - '0'
+                                                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
             }
             if (value == 0) {
                 headerBytes_ = 0;
@@ -299,7 +301,8 @@ private:
             return false;
         }
         if (status_ != 200 || contentLength_ == -2) return Fail();
-        if (contentLength_ > static_cast<long long>(kMaxInformationBytes + ReplyDecoder::FramingAllowance)) return Fail();
+        if (contentLength_ > static_cast<long long>(kMaxInformationBytes + ReplyDecoder::FramingAllowance))
+            return Fail();
         ReplyDecoder::Coding coding = ReplyDecoder::Coding::Plain;
         if (!ReplyDecoder::CodingOf(encoding_, coding)) return Fail();
         decoder_ = std::make_unique<ReplyDecoder>(coding, kMaxInformationBytes);

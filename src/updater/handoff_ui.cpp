@@ -10,8 +10,7 @@ namespace quella::updater {
 
 ProgramUpdateCheck::ProgramUpdateCheck(forms::Screen& screen, forms::Form* mainWindow, Links links)
     : screen_(screen), mainWindow_(mainWindow), links_(std::move(links))
-{
-}
+{}
 
 void ProgramUpdateCheck::Run(bool startup)
 {

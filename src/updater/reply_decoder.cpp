@@ -20,7 +20,8 @@ bool ReplyDecoder::CodingOf(std::string_view contentEncoding, Coding& coding)
 {
     std::string name;
     for (const char c : contentEncoding)
-        if (!std::isspace(static_cast<unsigned char>(c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name.empty() || name == "identity") {
         coding = Coding::Plain;
     } else if (name == "gzip" || name == "x-gzip") {

@@ -22,7 +22,11 @@ T* keep(std::vector<std::unique_ptr<forms::Control>>& controls, std::unique_ptr<
 
 UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* owner, std::filesystem::path ini,
                                          std::string key, KeyTable table)
-    : screen_(screen), owner_(owner), ini_(std::move(ini)), key_(std::move(key)), table_(table),
+    : screen_(screen),
+      owner_(owner),
+      ini_(std::move(ini)),
+      key_(std::move(key)),
+      table_(table),
       form_(screen, "frmUpdateOptions")
 {
     auto& c = controls_;
@@ -36,8 +40,7 @@ UpdateOptionsDialog::UpdateOptionsDialog(forms::Screen& screen, forms::Form* own
     lblInstructions_->setFontBold(true);
     lblInstructions_->Move(240, 300, 5520, 255);
     const char* captions[3] = {"Ask me whether I want to check for an update.",
-                               "Check for an update automatically, behind the scenes.",
-                               "Don't check for an update."};
+                               "Check for an update automatically, behind the scenes.", "Don't check for an update."};
     for (int i = 0; i < 3; ++i) {
         auto* o = keep(c, std::make_unique<forms::OptionButton>(*fraMain_, "optStartup", i));
         o->setCaption(captions[i]);

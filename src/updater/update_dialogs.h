@@ -61,8 +61,8 @@ void ShowUpdateOptionsForProgram(forms::Screen& screen, const std::filesystem::p
 class UpdateAskDialog {
 public:
     struct Links {
-        std::function<void()> yes;                                 // RunUpdateCheck(false, index)
-        std::function<void(forms::Form& asking)> showOptions;     // the options dialog over this one
+        std::function<void()> yes;                             // RunUpdateCheck(false, index)
+        std::function<void(forms::Form& asking)> showOptions;  // the options dialog over this one
     };
     UpdateAskDialog(forms::Screen& screen, forms::Form* owner, std::string key, Links links);
     ~UpdateAskDialog();

@@ -75,7 +75,8 @@ std::optional<UpdateInformation> ParseUpdateInformation(std::string_view iniText
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            const std::string name(TrimAny(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1), blanks::Whitespace));
+            const std::string name(TrimAny(
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1), blanks::Whitespace));
             if (inSection) break;  // the first section of that name holds
             inSection = Upper(name) == Upper(key);
             found = found || inSection;
@@ -108,7 +109,8 @@ bool IsWebPageAddress(std::string_view page)
         if (c <= ' ' || c == 0x7F || c == '\\') return false;
     // A host comes before any path, query or fragment.
     const std::size_t end = lower.find_first_of("/?#", rest);
-    const std::string_view host = std::string_view(lower).substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+    const std::string_view host =
+        std::string_view(lower).substr(rest, end == std::string::npos ? std::string::npos : end - rest);
     return !host.empty() && host.front() != '@' && host.front() != ':';
 }
 
@@ -162,8 +164,10 @@ bool SourceAllowed(std::string_view url, bool offlineTests)
     if (host.rfind("127.", 0) != 0) return false;
     int dots = 0;
     for (char c : host) {
-        if (c == '.') ++dots;
-        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (c == '.')
+            ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
     }
     return dots == 3;
 }
@@ -185,8 +189,8 @@ CheckOutcome JudgeUpdate(std::string_view key, const std::optional<std::string>&
 
 std::string AvailableText(std::string_view key, const CheckOutcome& outcome)
 {
-    return "Version " + outcome.offered.version + " of " + std::string(key) + " is available (installed: " +
-           outcome.installed + ").";
+    return "Version " + outcome.offered.version + " of " + std::string(key) +
+           " is available (installed: " + outcome.installed + ").";
 }
 
 }  // namespace quella::updater

@@ -23,10 +23,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
-#include <cmath>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace quella::updater {
 
@@ -55,8 +55,7 @@ namespace {
 constexpr double ButtonWidth = 1200, ButtonHeight = 375, Gap = 120;
 }
 
-UpdateManagerWindow::UpdateManagerWindow(forms::Screen& screen, UpdateManagerLinks links,
-                                         const UpdaterCommand& command)
+UpdateManagerWindow::UpdateManagerWindow(forms::Screen& screen, UpdateManagerLinks links, const UpdaterCommand& command)
     : screen_(screen), links_(std::move(links)), form_(std::make_unique<forms::Form>(screen, "frmUpdateManager"))
 {
     forms::Form& f = *form_;
@@ -173,7 +172,9 @@ void UpdateManagerWindow::CheckNow()
     const CheckOutcome outcome = JudgeUpdate(key, text);
     switch (outcome.kind) {
     case CheckOutcome::Kind::Unreachable: status_->setText(UnreachableText); return;
-    case CheckOutcome::Kind::NoInformation: status_->setText("No update information was found for " + key + "."); return;
+    case CheckOutcome::Kind::NoInformation:
+        status_->setText("No update information was found for " + key + ".");
+        return;
     case CheckOutcome::Kind::UpToDate: status_->setText(key + " " + outcome.installed + " is up to date."); return;
     case CheckOutcome::Kind::Newer: {
         const std::string line = AvailableText(key, outcome);
@@ -244,7 +245,8 @@ int RunUpdateManager(int argc, char** argv)
         // No window of the update manager stands behind the start-up check's
         // dialogs: its options come up unowned, in front of everything.
         links.showAvailable = [&](const std::string& text, const std::string& page) {
-            ShowAvailableDialog(text, page, [&] { ShowUpdateOptionsForProgram(screen, links.ini, command.key, nullptr, true); });
+            ShowAvailableDialog(text, page,
+                                [&] { ShowUpdateOptionsForProgram(screen, links.ini, command.key, nullptr, true); });
         };
         return RunSilentCheck(command, links);
     }

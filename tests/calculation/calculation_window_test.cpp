@@ -18,16 +18,16 @@
 
 #include "app/windows/progress_window.h"
 #include "calculation/calculation_window.h"
+#include "calculation/window_parts.h"
+#include "engine/headless_run.h"
+#include "engine/solve_network.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
-#include "calculation/window_parts.h"
 #include "platform/profile/temp_folder.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
-#include "engine/headless_run.h"
-#include "engine/solve_network.h"
 
 namespace quella::testing {
 namespace {
@@ -106,8 +106,8 @@ protected:
 
     void Open()
     {
-        CalculationWindowContext c{screen,  host,    dialogs, project, state, session, flags, attributes, colors,
-                                   units,   programFolder, main, progress};
+        CalculationWindowContext c{screen,     host,   dialogs, project,       state, session, flags,
+                                   attributes, colors, units,   programFolder, main,  progress};
         c.setStatusPanel = [this](int panel, const std::string& text) { panels[panel] = text; };
         c.popupBand = [this](const std::string& band) { popups.push_back(band); };
         c.help = help;
@@ -203,7 +203,8 @@ TEST_F(CalculationWindowTest, TheFourNodeNetworkCalculatesThroughTheButton)
         status = progress.StatusText();
         displayEnabled = window->DisplayButton().Enabled();
     };
-    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated) << (dialogs.records().empty() ? "" : dialogs.last().text);
+    EXPECT_EQ(window->ClickCalculate(), calc::CalculateOutcome::Calculated)
+        << (dialogs.records().empty() ? "" : dialogs.last().text);
     EXPECT_EQ(title, "Calculating...");
     EXPECT_EQ(status, "Please Wait ...");
     EXPECT_FALSE(progress.IsOpen());
@@ -365,8 +366,8 @@ TEST_F(CalculationWindowTest, TheFlowBalanceMessageGivesItsFlowsInTheSessionsUni
     ASSERT_FALSE(dialogs.records().empty());
     const std::string told = dialogs.records()[0].text;
     // -5 gpm is -18.93 L/min.
-    EXPECT_EQ(told.rfind("The calculated flows do not balance: at node 3 they differ by -18.93 L/min, more than the ", 0),
-              0u)
+    EXPECT_EQ(
+        told.rfind("The calculated flows do not balance: at node 3 they differ by -18.93 L/min, more than the ", 0), 0u)
         << told;
     EXPECT_NE(told.find(" L/min a solution may leave there."), std::string::npos) << told;
     EXPECT_EQ(told.find("gpm"), std::string::npos) << told;
@@ -678,8 +679,9 @@ TEST_F(CalculationWindowTest, OpeningTheLiveDisplayChangesNoResult)
             << (dialogs.records().empty() ? "" : dialogs.last().text);
         main.everyDoEvents = nullptr;
         EXPECT_EQ(opened > 0, withDisplay);
-        return std::vector<PipeResultRecord>(project.PipeResults.begin(),
-                                             project.PipeResults.begin() + project.CalculationData.UniquePipeSectionCount + 1);
+        return std::vector<PipeResultRecord>(
+            project.PipeResults.begin(),
+            project.PipeResults.begin() + project.CalculationData.UniquePipeSectionCount + 1);
     };
     const auto closed = calculate(false, false);
     ASSERT_GT(closed.size(), 900u);
@@ -827,7 +829,8 @@ TEST_F(CalculationWindowTest, TheResultsGridGrowsWithTheWindowAndItsHeadingsFit)
         const QFontMetrics fm(item->font());
         for (const QString& word : item->text().split(' ', Qt::SkipEmptyParts))
             EXPECT_LT(fm.horizontalAdvance(word), table->columnWidth(c)) << c << " " << word.toStdString();
-        const QRect wrapped = fm.boundingRect(QRect(0, 0, table->columnWidth(c) - 8, 10000), Qt::TextWordWrap, item->text());
+        const QRect wrapped =
+            fm.boundingRect(QRect(0, 0, table->columnWidth(c) - 8, 10000), Qt::TextWordWrap, item->text());
         EXPECT_LE(wrapped.height(), table->rowHeight(0)) << c;
     }
     if (const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR"))
@@ -863,7 +866,8 @@ TEST_F(CalculationWindowTest, AnotherProjectStartsTheResultsTabAfresh)
     Open();
     EXPECT_EQ(window->LabelNamed("lblMaximumFlowVelocityIdx").Caption(), "");
     EXPECT_EQ(window->LabelNamed("lblHMDSprinklerNodeNumber").Caption(), "0");
-    EXPECT_EQ(window->LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").Caption().rfind("Demand Resid Press", 0), 0u);
+    EXPECT_EQ(window->LabelNamed("lblMinReqdResidPressAtSysInflowNodeLabel").Caption().rfind("Demand Resid Press", 0),
+              0u);
     forms::Grid& g = window->ResultsGrid();
     EXPECT_EQ(g.TextMatrix(0, 0).rfind("BEG-Node END-Node", 0), 0u);
     for (int r = 1; r < g.Rows(); ++r)

@@ -4,13 +4,13 @@
 // dialogs, fresh records and the shipped units file.
 #include <memory>
 
-#include "services/unit_switch.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/form.h"
 #include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
+#include "services/unit_switch.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 

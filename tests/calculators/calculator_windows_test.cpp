@@ -293,8 +293,9 @@ TEST_F(CalculatorsFixture, FittingLengthInSIReadsEachBoxInItsUnit)
     EXPECT_EQ(f.Box("txtDia").Text(), before);
     // 11 ft in the length unit shown.
     const double shown = TextToDouble(f.Box("txtCalcAddLen").Text());
-    EXPECT_NEAR(f.Selector("txtCalcAddLen").ConvertValue("Length", f.Selector("txtCalcAddLen").DimsoUnits(), "ft", shown),
-                11, 0.02);
+    EXPECT_NEAR(
+        f.Selector("txtCalcAddLen").ConvertValue("Length", f.Selector("txtCalcAddLen").DimsoUnits(), "ft", shown), 11,
+        0.02);
     f.Close();
 }
 
@@ -386,12 +387,13 @@ TEST_F(CalculatorsFixture, Screenshots)
         Type(windows->BranchLine().Box("txtSprinkler"), si ? "80.6" : "5.6");
         Type(windows->BranchLine().Box("txtStandard"), "2E");
         const std::string tag = si ? "si" : "us";
-        for (CalculatorForm* w : std::initializer_list<CalculatorForm*>{&windows->FittingLength(), &windows->SprinklerKFactor(),
-                                                                        &windows->BranchLine()}) {
+        for (CalculatorForm* w : std::initializer_list<CalculatorForm*>{
+                 &windows->FittingLength(), &windows->SprinklerKFactor(), &windows->BranchLine()}) {
             QWidget* widget = w->form().widget();
             widget->show();
             QApplication::processEvents();
-            widget->grab().save(QString::fromStdString(std::string(folder) + "/" + w->form().Name() + "-" + tag + ".png"));
+            widget->grab().save(
+                QString::fromStdString(std::string(folder) + "/" + w->form().Name() + "-" + tag + ".png"));
         }
         windows->CloseAll();
     }

@@ -19,7 +19,8 @@ public:
     bool rewrite = false;
 
     void MainSetFocus() override { add("MainSetFocus"); }
-    void FileImportFromAutocad(float& f, std::string& path) override {
+    void FileImportFromAutocad(float& f, std::string& path) override
+    {
         add("FileImportFromAutocad:" + std::to_string(f) + "," + path);
         if (rewrite) {
             f = 2.5f;
@@ -27,31 +28,37 @@ public:
         }
     }
     void StatusShow() override { add("StatusShow"); }
-    void StatusCaption(std::string& t) override {
+    void StatusCaption(std::string& t) override
+    {
         add("StatusCaption:" + t);
         if (rewrite) t += "!";
     }
     void StatusLabel(std::string& t) override { add("StatusLabel:" + t); }
-    void StatusProgressBar(float& v) override {
+    void StatusProgressBar(float& v) override
+    {
         add("StatusProgressBar:" + std::to_string(static_cast<int>(v)));
         if (rewrite) v = 99;
     }
-    void StatusCancelVisible(bool& s) override {
+    void StatusCancelVisible(bool& s) override
+    {
         add(std::string("StatusCancelVisible:") + (s ? "T" : "F"));
         if (rewrite) s = !s;
     }
-    void StatusZorder(std::int16_t& p) override {
+    void StatusZorder(std::int16_t& p) override
+    {
         add("StatusZorder:" + std::to_string(p));
         if (rewrite) p = 7;
     }
     void StatusSetFocus() override { add("StatusSetFocus"); }
     void StatusRefresh() override { add("StatusRefresh"); }
     void StatusUnload() override { add("StatusUnload"); }
-    void SwitchToThisWindow(bool& m, std::int32_t& alt, std::int32_t& h) override {
+    void SwitchToThisWindow(bool& m, std::int32_t& alt, std::int32_t& h) override
+    {
         add("SwitchToThisWindow:" + std::to_string(m) + "," + std::to_string(alt) + "," + std::to_string(h));
         if (rewrite) h = 1234;
     }
-    void ShowWindow(bool& m, std::int32_t& cmd, std::int32_t& h) override {
+    void ShowWindow(bool& m, std::int32_t& cmd, std::int32_t& h) override
+    {
         add("ShowWindow:" + std::to_string(m) + "," + std::to_string(cmd) + "," + std::to_string(h));
         if (rewrite) cmd = 0;
     }
@@ -63,7 +70,8 @@ private:
     std::string tag_;
 };
 
-TEST(PublicFunctions, ShareOnePasserUntilTheMainProgramTearsDown) {
+TEST(PublicFunctions, ShareOnePasserUntilTheMainProgramTearsDown)
+{
     EventPasserHome home;
     auto first = std::make_unique<PublicFunctions>(home);
     PublicFunctions second(home);
@@ -88,13 +96,15 @@ TEST(PublicFunctions, ShareOnePasserUntilTheMainProgramTearsDown) {
     EXPECT_EQ(second.CommonEventPasser(), q);  // the shared reference, not a per-object one
 }
 
-TEST(PublicFunctions, HomesAreIndependent) {
+TEST(PublicFunctions, HomesAreIndependent)
+{
     EventPasserHome a, b;
     PublicFunctions pa(a), pb(b);
     EXPECT_NE(pa.CommonEventPasser().get(), pb.CommonEventPasser().get());
 }
 
-TEST(EventPasser, EveryTriggerRaisesItsEventToEverySinkInOrder) {
+TEST(EventPasser, EveryTriggerRaisesItsEventToEverySinkInOrder)
+{
     EventPasserHome home;
     PublicFunctions pf(home);
     std::vector<std::string> log;
@@ -127,17 +137,18 @@ TEST(EventPasser, EveryTriggerRaisesItsEventToEverySinkInOrder) {
     p.TriggerExportError();
 
     std::vector<std::string> expected;
-    for (const char* e : {"MainSetFocus", "FileImportFromAutocad:0.500000,/p/x.qta", "StatusShow",
-                          "StatusCaption:Import", "StatusLabel:Reading", "StatusProgressBar:40",
-                          "StatusCancelVisible:T", "StatusZorder:1", "StatusSetFocus", "StatusRefresh",
-                          "StatusUnload", "SwitchToThisWindow:1,0,77", "ShowWindow:1,5,0", "ExportError"}) {
+    for (const char* e :
+         {"MainSetFocus", "FileImportFromAutocad:0.500000,/p/x.qta", "StatusShow", "StatusCaption:Import",
+          "StatusLabel:Reading", "StatusProgressBar:40", "StatusCancelVisible:T", "StatusZorder:1", "StatusSetFocus",
+          "StatusRefresh", "StatusUnload", "SwitchToThisWindow:1,0,77", "ShowWindow:1,5,0", "ExportError"}) {
         expected.push_back(std::string("1 ") + e);
         expected.push_back(std::string("2 ") + e);
     }
     EXPECT_EQ(log, expected);
 }
 
-TEST(EventPasser, HandlerChangesReachTheCallersVariables) {
+TEST(EventPasser, HandlerChangesReachTheCallersVariables)
+{
     EventPasserHome home;
     PublicFunctions pf(home);
     std::vector<std::string> log;
@@ -176,7 +187,8 @@ TEST(EventPasser, HandlerChangesReachTheCallersVariables) {
     EXPECT_EQ(cmd, 0);
 }
 
-TEST(EventPasser, OmittedWindowHandleIsZero) {
+TEST(EventPasser, OmittedWindowHandleIsZero)
+{
     EventPasserHome home;
     PublicFunctions pf(home);
     std::vector<std::string> log;
@@ -189,7 +201,8 @@ TEST(EventPasser, OmittedWindowHandleIsZero) {
     EXPECT_THAT(log, testing::ElementsAre("SwitchToThisWindow:1,0,0", "ShowWindow:1,5,0"));
 }
 
-TEST(EventPasser, TriggersAfterTearDownDoNothing) {
+TEST(EventPasser, TriggersAfterTearDownDoNothing)
+{
     EventPasserHome home;
     PublicFunctions main(home);
     std::vector<std::string> log;
@@ -211,7 +224,8 @@ TEST(EventPasser, TriggersAfterTearDownDoNothing) {
     EXPECT_THAT(log, testing::ElementsAre("StatusShow"));
 }
 
-TEST(EventPasser, NoSinkAndDisconnectedSinksAreQuiet) {
+TEST(EventPasser, NoSinkAndDisconnectedSinksAreQuiet)
+{
     EventPasserHome home;
     PublicFunctions pf(home);
     const EventPasserRef p = pf.CommonEventPasser();
@@ -228,7 +242,8 @@ TEST(EventPasser, NoSinkAndDisconnectedSinksAreQuiet) {
 }
 
 // A sink that disconnects another one during the event: that one is not called.
-TEST(EventPasser, SinkMayDisconnectDuringAnEvent) {
+TEST(EventPasser, SinkMayDisconnectDuringAnEvent)
+{
     EventPasserHome home;
     PublicFunctions pf(home);
     const EventPasserRef p = pf.CommonEventPasser();
@@ -248,11 +263,13 @@ TEST(EventPasser, SinkMayDisconnectDuringAnEvent) {
 }
 
 // The interface can be implemented by an import library and called through it.
-TEST(IImportDwg, IsCalledThroughTheInterface) {
+TEST(IImportDwg, IsCalledThroughTheInterface)
+{
     struct FakeImport : IImportDwg {
         std::string seen;
         void FileImportFromDWG(std::string& file, float&, std::string&, bool&, bool&, bool&, bool&, float&, bool&,
-                               std::string& dir, std::vector<std::string>& descr, std::string& deci) override {
+                               std::string& dir, std::vector<std::string>& descr, std::string& deci) override
+        {
             seen = file + "|" + dir + "|" + std::to_string(descr.size()) + "|" + deci;
         }
         void AssignCalculatedPipeSizesToDWG(float&, std::string&, std::int16_t&, std::int16_t&, std::int16_t&,
@@ -263,7 +280,8 @@ TEST(IImportDwg, IsCalledThroughTheInterface) {
                                             std::vector<double>&, std::vector<double>&, std::vector<std::string>&,
                                             std::vector<bool>&, std::vector<double>&, std::vector<std::int16_t>&,
                                             std::vector<double>&, std::vector<double>&, std::vector<std::string>&,
-                                            std::vector<std::string>&, std::vector<double>&) override {}
+                                            std::vector<std::string>&, std::vector<double>&) override
+        {}
     } fake;
     IImportDwg& i = fake;
     std::string file = "/d/plan.dwg", exch, dir = "/p/", deci = ",";

@@ -14,12 +14,15 @@ struct SmartValCase {
     double comma;  // result where it is ","
 };
 
-TEST(SmartVal, ReadsTextInBothDecimalCharacters) {
+TEST(SmartVal, ReadsTextInBothDecimalCharacters)
+{
     const SmartValCase cases[] = {
         {"", 0, 0},
         {"abc", 0, 0},
         {"12abc", 0, 0},
-        {" 2.5 ", 2.5, 25},  // "." groups digits where "," is the decimal character
+        {" 2.5 ", 2.5, 25},  // "." groups digits
+                             // where "," is the
+                             // decimal character
         {"2,5", 25, 2.5},
         {"1E3", 1000, 1000},
         {"1e-2", 0.01, 0.01},
@@ -36,7 +39,8 @@ TEST(SmartVal, ReadsTextInBothDecimalCharacters) {
         {"&O8", 0, 0},
         {"1,234.5", 1234.5, 0},
         {"1.234,5", 0, 1234.5},
-        {".5", 0.5, 0},  // a grouping character needs a digit before it
+        {".5", 0.5, 0},  // a grouping character needs
+                         // a digit before it
         {"5.", 5, 5},
         {"1.2.3", 0, 123},
         {"-4-", 0, 0},   // one sign only
@@ -56,7 +60,8 @@ TEST(SmartVal, ReadsTextInBothDecimalCharacters) {
     }
 }
 
-TEST(SmartVal, AcceptsTheLocalesCurrencySymbolOnly) {
+TEST(SmartVal, AcceptsTheLocalesCurrencySymbolOnly)
+{
     const CNumberFunctions dollars(NumberLocale::fromDecimalChar('.', "$"));
     EXPECT_DOUBLE_EQ(dollars.SmartVal("$1,250.50"), 1250.5);
     EXPECT_DOUBLE_EQ(dollars.SmartVal("($3)"), -3);
@@ -72,11 +77,11 @@ struct AngleCase {
     float expected;
 };
 
-TEST(ArcTangentEx, CoversTheFullCircle) {
+TEST(ArcTangentEx, CoversTheFullCircle)
+{
     const AngleCase cases[] = {
-        {1, 0, 1.570796f},   {-1, 0, 4.712389f}, {0, 0, 3.141593f},  {0, -1, 3.141593f},
-        {-1, 1, 5.497787f},  {0, 1, 0.0f},       {1, 1, 0.785398f},  {1, -1, 2.356194f},
-        {-1, -1, 3.926991f}, {1e-12f, 1e-12f, 0.001f},
+        {1, 0, 1.570796f}, {-1, 0, 4.712389f}, {0, 0, 3.141593f},  {0, -1, 3.141593f},  {-1, 1, 5.497787f},
+        {0, 1, 0.0f},      {1, 1, 0.785398f},  {1, -1, 2.356194f}, {-1, -1, 3.926991f}, {1e-12f, 1e-12f, 0.001f},
     };
     for (const auto& c : cases) {
         float y = c.y, x = c.x;
@@ -85,7 +90,8 @@ TEST(ArcTangentEx, CoversTheFullCircle) {
     }
 }
 
-TEST(ArcTangentEx, WritesTheSubstitutedXBack) {
+TEST(ArcTangentEx, WritesTheSubstitutedXBack)
+{
     float y = 1, x = 0;
     EXPECT_NEAR(CNumberFunctions::ArcTangentEx(y, x), 1.570796f, 1e-6);
     EXPECT_EQ(x, -1e-09f);
@@ -103,7 +109,8 @@ TEST(ArcTangentEx, WritesTheSubstitutedXBack) {
     EXPECT_EQ(x4, 2e-9f);
 }
 
-TEST(ArcTangentEx, NeverReachesTwoPi) {
+TEST(ArcTangentEx, NeverReachesTwoPi)
+{
     // Just below the positive X axis the angle is close to, but under, 2 pi.
     float y = -1e-7f, x = 1;
     const float r = CNumberFunctions::ArcTangentEx(y, x);
@@ -111,7 +118,8 @@ TEST(ArcTangentEx, NeverReachesTwoPi) {
     EXPECT_GT(r, 6.28f);
 }
 
-TEST(AvoidDivideByZero, GivesIntegerZeroInsteadOfErrors) {
+TEST(AvoidDivideByZero, GivesIntegerZeroInsteadOfErrors)
+{
     const CNumberFunctions f('.');
     const auto isIntegerZero = [](const NumberVariant& v) {
         return std::holds_alternative<std::int16_t>(v) && std::get<std::int16_t>(v) == 0;
@@ -137,7 +145,8 @@ TEST(AvoidDivideByZero, GivesIntegerZeroInsteadOfErrors) {
     EXPECT_DOUBLE_EQ(std::get<double>(comma.AvoidDivideByZeroSoReturnZeroIfDZ(std::string("2,5"), 2.0)), 1.25);
 }
 
-TEST(LargerSmaller, EqualArgumentsGiveX) {
+TEST(LargerSmaller, EqualArgumentsGiveX)
+{
     EXPECT_EQ(CNumberFunctions::Single_Larger(2, 3), 3);
     EXPECT_EQ(CNumberFunctions::Single_Larger(3, 2), 3);
     EXPECT_EQ(CNumberFunctions::Single_Smaller(3, 2), 2);

@@ -9,30 +9,26 @@ namespace {
 
 class RecordingImport final : public IImportDwg {
 public:
-    void FileImportFromDWG(std::string&, float&, std::string&, bool&, bool&, bool&, bool&, float&, bool&,
-                           std::string&, std::vector<std::string>&, std::string&) override
-    {
-    }
-    void AssignCalculatedPipeSizesToDWG(float& factor, std::string& file, std::int16_t& maxPipes, std::int16_t& units,
-                                        std::int16_t& nodes, std::int16_t& pipes, std::int16_t& inflow,
-                                        std::int16_t& sections, std::vector<std::string>& pipeBeg,
-                                        std::vector<std::string>&, std::vector<std::string>& pipeHandle,
-                                        std::vector<float>& diameter, std::vector<std::string>& begK,
-                                        std::vector<std::string>&, std::vector<std::int16_t>& resultBeg,
-                                        std::vector<std::int16_t>&, std::vector<double>& resultBegP,
-                                        std::vector<double>&, std::vector<std::string>& nodeHandle,
-                                        std::vector<bool>& sprinkler, std::vector<double>&,
-                                        std::vector<std::int16_t>& nodeNumber, std::vector<double>&,
-                                        std::vector<double>& nodePressure, std::vector<std::string>& calcBeg,
-                                        std::vector<std::string>&, std::vector<double>& calcFlow) override
+    void FileImportFromDWG(std::string&, float&, std::string&, bool&, bool&, bool&, bool&, float&, bool&, std::string&,
+                           std::vector<std::string>&, std::string&) override
+    {}
+    void AssignCalculatedPipeSizesToDWG(
+        float& factor, std::string& file, std::int16_t& maxPipes, std::int16_t& units, std::int16_t& nodes,
+        std::int16_t& pipes, std::int16_t& inflow, std::int16_t& sections, std::vector<std::string>& pipeBeg,
+        std::vector<std::string>&, std::vector<std::string>& pipeHandle, std::vector<float>& diameter,
+        std::vector<std::string>& begK, std::vector<std::string>&, std::vector<std::int16_t>& resultBeg,
+        std::vector<std::int16_t>&, std::vector<double>& resultBegP, std::vector<double>&,
+        std::vector<std::string>& nodeHandle, std::vector<bool>& sprinkler, std::vector<double>&,
+        std::vector<std::int16_t>& nodeNumber, std::vector<double>&, std::vector<double>& nodePressure,
+        std::vector<std::string>& calcBeg, std::vector<std::string>&, std::vector<double>& calcFlow) override
     {
         ++calls;
-        scalars = {double(factor), double(maxPipes), double(units), double(nodes), double(pipes), double(inflow),
-                   double(sections)};
+        scalars = {double(factor), double(maxPipes), double(units),   double(nodes),
+                   double(pipes),  double(inflow),   double(sections)};
         this->file = file;
-        sizes = {pipeBeg.size(), pipeHandle.size(), diameter.size(), begK.size(), resultBeg.size(), resultBegP.size(),
-                 nodeHandle.size(), sprinkler.size(), nodeNumber.size(), nodePressure.size(), calcBeg.size(),
-                 calcFlow.size()};
+        sizes = {pipeBeg.size(),    pipeHandle.size(),   diameter.size(),   begK.size(),
+                 resultBeg.size(),  resultBegP.size(),   nodeHandle.size(), sprinkler.size(),
+                 nodeNumber.size(), nodePressure.size(), calcBeg.size(),    calcFlow.size()};
         firstRow = {pipeBeg[1], pipeHandle[1], begK[1], calcBeg[1]};
         firstDiameter = diameter[1];
         firstResult = resultBeg[1];

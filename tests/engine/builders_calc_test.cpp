@@ -2,11 +2,11 @@
 // the source end of the feed pipe marked as inflow, as a user does.
 #include "engine/fixture.h"
 #include "headless_run.h"
-#include "project/pipetotals.h"
+#include "project/builder_samples.h"
 #include "project/builders.h"
 #include "project/fittings.h"
-#include "project/builder_samples.h"
 #include "project/pipelibrary.h"
+#include "project/pipetotals.h"
 #include "project/projectfile.h"
 
 #include <algorithm>

@@ -69,8 +69,11 @@ TEST_F(CaseFileTest, EachFileSolvesWithinItsLimitsAndDeliversTheDensity)
         EXPECT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
         if (o.result.calculationError != 0) continue;
         EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
-        const std::string over = SizedPipesOverLimits(o.project, cd.MaxAllowableWaterVelocity, cd.MaxAllowableFrictionLoss);
-        if (!SaysLimitsNotMet(o.result.messages)) { EXPECT_EQ(over, ""); }
+        const std::string over =
+            SizedPipesOverLimits(o.project, cd.MaxAllowableWaterVelocity, cd.MaxAllowableFrictionLoss);
+        if (!SaysLimitsNotMet(o.result.messages)) {
+            EXPECT_EQ(over, "");
+        }
     }
 }
 
@@ -142,8 +145,9 @@ TEST_F(CaseFileTest, HeadsOutOfTheSuppliesReachEndInAMessage)
         ASSERT_TRUE(o.result.read);
         EXPECT_EQ(o.result.calculationError, 1);
         ASSERT_EQ(o.result.messages.size(), 1u) << Words(o.result.messages);
-        EXPECT_EQ(o.result.messages.front(),
-                  std::string(f.message) + "  The calculation has failed: please check the inflow node and the network.");
+        EXPECT_EQ(
+            o.result.messages.front(),
+            std::string(f.message) + "  The calculation has failed: please check the inflow node and the network.");
     }
 }
 
@@ -160,7 +164,9 @@ TEST_F(CaseFileTest, APumpedTreeIsSizedForTheFlowItEndsOn)
     // larger than the 2 in it ended at before.
     for (int i = 1; i <= o.project.CalcPipeCount; ++i) {
         const CalcPipeRecord& r = o.project.CalcPipes[static_cast<std::size_t>(i)];
-        if (r.BegNode.trimmed() == "101" && r.EndNode.trimmed() == "1021") { EXPECT_GT(r.NominalDiameter, 2.0); }
+        if (r.BegNode.trimmed() == "101" && r.EndNode.trimmed() == "1021") {
+            EXPECT_GT(r.NominalDiameter, 2.0);
+        }
     }
 }
 
@@ -177,7 +183,9 @@ TEST_F(CaseFileTest, ADensityTargetThatDoesNotSettleFirstIsMetNotRunAway)
     EXPECT_EQ(DensityShortfalls(o.project, density), "");
     for (int i = 1; i <= o.project.NodeCount; ++i) {
         const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
-        if (n.KFactor > 0 && n.Area > 0) { EXPECT_LT(n.SprinklerFlow / n.Area, 1.5 * density) << n.NodeNumber; }
+        if (n.KFactor > 0 && n.Area > 0) {
+            EXPECT_LT(n.SprinklerFlow / n.Area, 1.5 * density) << n.NodeNumber;
+        }
     }
     for (const std::string& m : o.result.messages) EXPECT_NE(m, DensityTargetNotSettledMessage);
 }

@@ -30,14 +30,16 @@ TEST_F(OptionsTest, FaultsWithMessageAndWhereTheyLead)
         std::string focus;
     };
     const std::vector<Case> cases = {
-        {"no pipes", [](OptionsTest& t) { for (int i = 1; i <= 3; ++i) t.project.PipeDataRows[i].Active = 0; },
+        {"no pipes",
+         [](OptionsTest& t) {
+             for (int i = 1; i <= 3; ++i) t.project.PipeDataRows[i].Active = 0;
+         },
          "There is not any pipe section specified in this project.", "pipeData.SetFocus"},
         {"no mode", [](OptionsTest& t) { t.project.CalculationData.DemandMode = 0; },
          "You must choose a calculation mode.", "calculation.ShowTab 0"},
         {"no inflow", [](OptionsTest& t) { t.project.PipeDataRows[1].BegIsInflow = 0; },
          "You must specify an Inflow node to perform calculation.", "pipeData.SetFocus"},
-        {"no demand target",
-         [](OptionsTest& t) { t.project.CalculationData.MinHMDPressure = 0; },
+        {"no demand target", [](OptionsTest& t) { t.project.CalculationData.MinHMDPressure = 0; },
          "You must specify Minimum Residual Pressure At HMD Sprinkler Node to perform Demand Mode calculation.",
          "calculation.ShowTab 0"},
         {"supply pressure 0",

@@ -61,10 +61,18 @@ TEST_F(PipeDataCheckTest, RowFaults)
          "PIPE SEGMENT 2 - 3 (PIPE 2) MUST HAVE A NON-ZERO LENGTH."},
         {"zero length at the inflow", [](Project& p) { p.PipeDataRows[1].Length = 0; },
          "PIPE SEGMENT 1 - 2 (PIPE 1) MUST HAVE A NON-ZERO LENGTH."},
-        {"material zero", [](Project& p) { p.PipeDataRows[3].Material = 0; p.PipeDataRows[3].Diameter = 0; },
+        {"material zero",
+         [](Project& p) {
+             p.PipeDataRows[3].Material = 0;
+             p.PipeDataRows[3].Diameter = 0;
+         },
          "The pipe material number is zero for pipe #3.  You must enter a pipe material number as a value greater "
          "than zero, or choose a letter designation (e.g. M for meter), for calculations to proceed."},
-        {"no valid diameters", [](Project& p) { p.PipeDataRows[2].Material = 7; p.PipeDataRows[2].Diameter = 0; },
+        {"no valid diameters",
+         [](Project& p) {
+             p.PipeDataRows[2].Material = 7;
+             p.PipeDataRows[2].Diameter = 0;
+         },
          "The Pipe Material #7 Does Not Have Any Valid Diameters To Size. You should select a pipe material with "
          "valid pipe sizes from the Pipe Library Database."},
         {"negative length", [](Project& p) { p.PipeDataRows[2].Length = -3; },
@@ -79,13 +87,21 @@ TEST_F(PipeDataCheckTest, RowFaults)
         {"negative flow", [](Project& p) { p.PipeDataRows[1].BegNonSprinklerFlow = -1; },
          "Non-sprinkler flow is negative for node 1.  You must enter a non-sprinkler flow as a value greater than "
          "or equal to zero at this node for calculations to proceed."},
-        {"default K unset", [](Project& p) { p.SystemData.DefaultKFactor = 0; p.PipeDataRows[3].EndKFactor = "Dflt"; },
+        {"default K unset",
+         [](Project& p) {
+             p.SystemData.DefaultKFactor = 0;
+             p.PipeDataRows[3].EndKFactor = "Dflt";
+         },
          "The K-Factor of node 4 is Dflt, but the default K-Factor is not set.  You must enter the default K-Factor "
          "in the project data for calculations to proceed."},
         {"no flow", [](Project& p) { p.PipeDataRows[3].EndKFactor = "None"; },
          "No sprinkler or non-sprinkler flow entered.  This project must have a flow device entered to run "
          "calculations.  Enter a non-zero value in the K-Factor column or the NSprk Flow column."},
-        {"no flow, hose", [](Project& p) { p.PipeDataRows[3].EndKFactor = "None"; p.SystemData.PrimaryTypeOfDischarge = "Hose"; },
+        {"no flow, hose",
+         [](Project& p) {
+             p.PipeDataRows[3].EndKFactor = "None";
+             p.SystemData.PrimaryTypeOfDischarge = "Hose";
+         },
          "No hose or fixed flow entered.  This project must have a flow device entered to run calculations.  Enter "
          "a non-zero value in the K-Factor column or the Fixed Flow column."},
     };
@@ -125,9 +141,10 @@ TEST_F(PipeDataCheckTest, SupplyModeWithoutDiametersSwitchesToDemand)
     project.CalculationData.DemandMode = 0;
     project.CalculationData.SupplyMode = -1;
     Check();
-    EXPECT_EQ(OnlyMessage(), "The pipe section #2's diameter has not been specified, You have to input the diameter "
-                             "for this pipe section if you want to run Supply mode or you must run Demand mode to "
-                             "autosize pipes.");
+    EXPECT_EQ(OnlyMessage(),
+              "The pipe section #2's diameter has not been specified, You have to input the diameter "
+              "for this pipe section if you want to run Supply mode or you must run Demand mode to "
+              "autosize pipes.");
     EXPECT_EQ(fakes.log.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(project.CalculationData.DemandMode, -1);
     EXPECT_EQ(project.CalculationData.SupplyMode, 0);
@@ -141,10 +158,11 @@ TEST_F(PipeDataCheckTest, DemandWithoutSprinklerWarnsAndGoesOn)
     project.PipeDataRows[3].EndKFactor = "None";
     project.PipeDataRows[3].EndNonSprinklerFlow = 100;
     Check();
-    EXPECT_EQ(OnlyMessage(), "WARNING: No sprinkler flow entered and running in Demand mode.  When running in Demand "
-                             "mode it is recommended that at least one sprinkler be included by entering a nonzero "
-                             "value in the K-Factor column.  Alternatively, calculations may be run in Supply mode.  "
-                             "Otherwise, calculations may not complete.");
+    EXPECT_EQ(OnlyMessage(),
+              "WARNING: No sprinkler flow entered and running in Demand mode.  When running in Demand "
+              "mode it is recommended that at least one sprinkler be included by entering a nonzero "
+              "value in the K-Factor column.  Alternatively, calculations may be run in Supply mode.  "
+              "Otherwise, calculations may not complete.");
     EXPECT_EQ(state.CalculationError, 0);
 }
 
@@ -153,16 +171,18 @@ TEST_F(PipeDataCheckTest, LibraryValuesTheSolverDividesByMustBePositive)
     WriteLibraryFile(folder / "PIPE.DAT", {{4, "Steel", -120, {{2.0f, 2.067f}}}});
     ThreePipeLine();
     Check();
-    EXPECT_EQ(OnlyMessage(), "The Pipe Material #4 has a C-Factor of -120 in the Pipe Library Database.  You must "
-                             "enter a C-Factor greater than zero for this material for calculations to proceed.");
+    EXPECT_EQ(OnlyMessage(),
+              "The Pipe Material #4 has a C-Factor of -120 in the Pipe Library Database.  You must "
+              "enter a C-Factor greater than zero for this material for calculations to proceed.");
     EXPECT_EQ(state.CalculationError, 1);
 
     fakes.log = EngineLog{};
     WriteLibraryFile(folder / "PIPE.DAT", {{4, "Steel", 120, {{2.0f, 2.067f}, {3.0f, -3.0f}}}});
     Check();
-    EXPECT_EQ(OnlyMessage(), "The Pipe Material #4 has a diameter of 3 with an inside diameter of -3 in the Pipe "
-                             "Library Database.  You must enter diameters greater than zero for this material for "
-                             "calculations to proceed.");
+    EXPECT_EQ(OnlyMessage(),
+              "The Pipe Material #4 has a diameter of 3 with an inside diameter of -3 in the Pipe "
+              "Library Database.  You must enter diameters greater than zero for this material for "
+              "calculations to proceed.");
 }
 
 TEST_F(PipeDataCheckTest, SizingNeedsTheSmallestSizeInTheMaterial)

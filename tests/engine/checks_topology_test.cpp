@@ -27,18 +27,46 @@ TEST_F(TopologyTest, FaultsWithTheirMessagesAndFocus)
         std::string focus;  // empty: no focus move
     };
     const std::vector<Case> cases = {
-        {"duplicate", [](EngineTest& t) { t.ThreePipeLine(); t.Row(4, "12", "11"); t.Row(5, "11", "12"); },
+        {"duplicate",
+         [](EngineTest& t) {
+             t.ThreePipeLine();
+             t.Row(4, "12", "11");
+             t.Row(5, "11", "12");
+         },
          "There is a duplicated pipe section 11 - 12", "pipeData.FocusFirstBeginNode"},
-        {"value duplicate", [](EngineTest& t) { t.ThreePipeLine(); t.Row(4, "10", "20"); t.Row(5, "20", "10"); },
+        {"value duplicate",
+         [](EngineTest& t) {
+             t.ThreePipeLine();
+             t.Row(4, "10", "20");
+             t.Row(5, "20", "10");
+         },
          "There is an actual or value-duplicated pipe section 20 - 10", "pipeData.FocusFirstBeginNode"},
-        {"node 0", [](EngineTest& t) { t.ThreePipeLine(); t.Row(4, "4", "abc"); },
-         "Pipe 4 contains a node 0, which is not allowed.  Nodes must be a number from 1 to 9999.", "pipeData.SetFocus"},
-        {"two pipes", [](EngineTest& t) { t.Row(1, "1", "2").BegIsInflow = 1; t.Row(2, "2", "3"); },
-         "System must have more than 2 pipes.", ""},
-        {"same node", [](EngineTest& t) { t.ThreePipeLine(); t.Row(4, "7", "7.0"); },
-         "Pipe #4 has the same beginning and ending node, 7, which is not allowed.  Re-enter the nodes in this pipe 7-7.",
+        {"node 0",
+         [](EngineTest& t) {
+             t.ThreePipeLine();
+             t.Row(4, "4", "abc");
+         },
+         "Pipe 4 contains a node 0, which is not allowed.  Nodes must be a number from 1 to 9999.",
          "pipeData.SetFocus"},
-        {"isolated pipe", [](EngineTest& t) { t.ThreePipeLine(); t.Row(4, "30", "40"); },
+        {"two pipes",
+         [](EngineTest& t) {
+             t.Row(1, "1", "2").BegIsInflow = 1;
+             t.Row(2, "2", "3");
+         },
+         "System must have more than 2 pipes.", ""},
+        {"same node",
+         [](EngineTest& t) {
+             t.ThreePipeLine();
+             t.Row(4, "7", "7.0");
+         },
+         "Pipe #4 has the same beginning and ending node, 7, which is not allowed.  Re-enter the nodes in this pipe "
+         "7-7.",
+         "pipeData.SetFocus"},
+        {"isolated pipe",
+         [](EngineTest& t) {
+             t.ThreePipeLine();
+             t.Row(4, "30", "40");
+         },
          "Node 30 belongs to an isolated section of the network.", "pipeData.SetFocus"},
     };
     for (const Case& c : cases) {
@@ -71,8 +99,9 @@ TEST_F(TopologyTest, RowWithOneNodeIsNamed)
     project.CalcPipeRows[4].EndNode.clear();  // as a window leaves an edited row
     engine.tables().CountedPipes = 4;
     engine.CheckNetworkTopology();
-    EXPECT_EQ(OnlyMessage(), "All pipes must have a beginning and end node entered.  You need to enter a beginning or "
-                             "ending node for pipe 4.");
+    EXPECT_EQ(OnlyMessage(),
+              "All pipes must have a beginning and end node entered.  You need to enter a beginning or "
+              "ending node for pipe 4.");
 }
 
 TEST_F(TopologyTest, DisconnectedLoopIsRefusedNamingOneOfItsNodes)

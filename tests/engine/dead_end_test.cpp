@@ -72,7 +72,9 @@ public:
         for (int i = 1; i <= run.CalcPipeCount; ++i) {
             const CalcPipeRecord& p = run.CalcPipes[i];
             const int beg = std::atoi(p.BegNode.trimmed().c_str()), end = std::atoi(p.EndNode.trimmed().c_str());
-            if (Closed(beg) || Closed(end)) { EXPECT_NEAR(p.FlowRate, 0, 1e-6) << beg << "-" << end; }
+            if (Closed(beg) || Closed(end)) {
+                EXPECT_NEAR(p.FlowRate, 0, 1e-6) << beg << "-" << end;
+            }
         }
         for (int line = 1; line <= closedLines; ++line)
             for (int h = 1; h <= perBranch; ++h)
@@ -101,7 +103,9 @@ TEST_F(DeadEndTest, ClosedBranchLinesSettleAtTheirStaticPressure)
         EXPECT_TRUE(messages.empty());
         EXPECT_LT(iterations, 2000);
         ExpectStaticDeadEnds(12);
-        if (c.demand) { EXPECT_NEAR(Pressure(run.CalculationData.HMDNode), 7.0, 0.0005); }
+        if (c.demand) {
+            EXPECT_NEAR(Pressure(run.CalculationData.HMDNode), 7.0, 0.0005);
+        }
     }
 }
 

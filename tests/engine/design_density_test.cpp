@@ -57,8 +57,8 @@ TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecon
         const char* k;
         D::Device device;
     } cases[] = {
-        {8, 12, 0.25f, 100, "5.6", D::Device::Backflow},       // ran out of iterations
-        {5, 12, 0.3f, 80, "8", D::Device::PumpAndBackflow},    // diverged
+        {8, 12, 0.25f, 100, "5.6", D::Device::Backflow},     // ran out of iterations
+        {5, 12, 0.3f, 80, "8", D::Device::PumpAndBackflow},  // diverged
     };
     for (const auto& k : cases) {
         DesignCase c;
@@ -225,7 +225,8 @@ std::string FirstDifference(const std::string& a, const std::string& b)
         const bool more = static_cast<bool>(std::getline(x, l)), other = static_cast<bool>(std::getline(y, m));
         ++line;
         if (!more && !other) return {};
-        if (!more || !other || l != m) return "line " + std::to_string(line) + ": " + l.substr(0, 120) + " | was " + m.substr(0, 120);
+        if (!more || !other || l != m)
+            return "line " + std::to_string(line) + ": " + l.substr(0, 120) + " | was " + m.substr(0, 120);
     }
 }
 

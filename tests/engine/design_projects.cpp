@@ -268,8 +268,8 @@ std::string Digest(const DesignRun& run)
             << bits(r.NominalDiameter) << " " << bits(r.InsideDiameter) << "\n";
     }
     const CalculationRecord& cd = p.CalculationData;
-    out << "hmd " << cd.HMDNode << " " << bits(cd.HMDResidualPressure) << " inflow " << bits(cd.RequiredResidualPressure)
-        << " " << bits(cd.DemandFlow) << "\n";
+    out << "hmd " << cd.HMDNode << " " << bits(cd.HMDResidualPressure) << " inflow "
+        << bits(cd.RequiredResidualPressure) << " " << bits(cd.DemandFlow) << "\n";
     return out.str();
 }
 
@@ -283,8 +283,8 @@ std::string SizedPipesOverLimits(const Project& p, double velocity, double frict
         // 100 ft of equivalent length.
         const double v = c.Velocity, f = 100.0 * c.FrictionLossPerFoot;
         if ((velocity != 0 && v > velocity + 1e-9) || (friction != 0 && f > friction + 1e-9))
-            out << c.BegNode.trimmed() << "-" << c.EndNode.trimmed() << " " << c.NominalDiameter << " in " << v << " ft/s "
-                << f << " psi; ";
+            out << c.BegNode.trimmed() << "-" << c.EndNode.trimmed() << " " << c.NominalDiameter << " in " << v
+                << " ft/s " << f << " psi; ";
     }
     return out.str();
 }

@@ -22,15 +22,15 @@ struct DesignCase {
     Shape shape = Shape::Tree;
     int lines = 4;
     int heads = 6;
-    float density = 0.15f;   // gpm/ft²
-    float headArea = 130;    // ft² per open head
-    int closedLines = 0;     // lines nearest the riser whose heads are shut
+    float density = 0.15f;  // gpm/ft²
+    float headArea = 130;   // ft² per open head
+    int closedLines = 0;    // lines nearest the riser whose heads are shut
     std::string kFactor = "5.6";
     Device device = Device::None;
     Unsized unsized = Unsized::None;
     Options options = Options::ByHand;
-    bool supply = false;     // Supply mode at 65 psi instead of Demand
-    float pumpBoost = 30;    // psi
+    bool supply = false;   // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;  // psi
 
     std::string Name() const;
     bool HasDevice() const { return device != Device::None; }

@@ -11,7 +11,7 @@ namespace quella::testing {
 
 struct EngineLog {
     std::vector<EngineMessage> messages;
-    std::vector<std::string> events;  // "pipeData.SetFocus", "calculation.ShowTab 0", ...
+    std::vector<std::string> events;   // "pipeData.SetFocus", "calculation.ShowTab 0", ...
     std::deque<EngineAnswer> answers;  // scripted answers; default button when empty
 
     bool Has(const std::string& event) const
@@ -63,7 +63,10 @@ public:
     void ShowInUnitGroup(int g) override { log_.events.push_back("calculation.ShowInUnitGroup " + std::to_string(g)); }
     void SetUpResultsGridHeader() override { log_.events.push_back("calculation.SetUpResultsGridHeader"); }
     void FillSolutionTab() override { log_.events.push_back("calculation.FillSolutionTab"); }
-    void SetResultsGridRows(int r) override { log_.events.push_back("calculation.SetResultsGridRows " + std::to_string(r)); }
+    void SetResultsGridRows(int r) override
+    {
+        log_.events.push_back("calculation.SetResultsGridRows " + std::to_string(r));
+    }
     void RefreshResultsGrid() override { log_.events.push_back("calculation.RefreshResultsGrid"); }
 
 private:
@@ -102,8 +105,17 @@ class FakeProgress final : public ProgressWindowLink {
 public:
     explicit FakeProgress(EngineLog& log) : log_(log) {}
     bool IsOpen() const override { return open; }
-    void Show() override { open = true; log_.events.push_back("progress.Show"); }
-    void Close() override { open = false; title = "Converting..."; log_.events.push_back("progress.Close"); }
+    void Show() override
+    {
+        open = true;
+        log_.events.push_back("progress.Show");
+    }
+    void Close() override
+    {
+        open = false;
+        title = "Converting...";
+        log_.events.push_back("progress.Close");
+    }
     std::string Title() const override { return title; }
     void SetTitle(const std::string& t) override { title = t; }
     void SetStatus(const std::string& s) override { status = s; }

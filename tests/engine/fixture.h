@@ -3,13 +3,13 @@
 // recording fakes, fresh for every test.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
-#include <unistd.h>
 
 #include "engine/engine.h"
 #include "engine/fakes.h"
@@ -24,9 +24,9 @@ struct LibraryDiameterSpec {
 };
 
 // Writes a library file with the given materials (others blank), in the file layout.
-inline void WriteLibraryFile(const std::filesystem::path& file,
-                             const std::vector<std::tuple<int, std::string, std::int16_t,
-                                                          std::vector<LibraryDiameterSpec>>>& materials)
+inline void WriteLibraryFile(
+    const std::filesystem::path& file,
+    const std::vector<std::tuple<int, std::string, std::int16_t, std::vector<LibraryDiameterSpec>>>& materials)
 {
     std::vector<unsigned char> bytes(50 * 2500, 0);
     auto putSingle = [&](std::size_t at, float v) { std::memcpy(&bytes[at], &v, 4); };
@@ -92,8 +92,7 @@ public:
     }
 
     // An active pipe row of material 4 with a given diameter.
-    PipeDataRow& Row(int i, const std::string& beg, const std::string& end, float length = 10.0f,
-                     float diameter = 2.0f)
+    PipeDataRow& Row(int i, const std::string& beg, const std::string& end, float length = 10.0f, float diameter = 2.0f)
     {
         PipeDataRow& r = project.PipeDataRows[i];
         r.BegNode = beg;

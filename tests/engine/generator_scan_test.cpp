@@ -79,7 +79,8 @@ std::vector<DesignCase> ScanCases()
     const float areas[] = {60, 80, 100, 130, 168};
     int combo = 0;
     for (Shape shape : {Shape::Tree, Shape::Grid})
-        for (Device device : {Device::None, Device::Pump, Device::PumpAndBackflow, Device::AlarmValve, Device::Backflow})
+        for (Device device :
+             {Device::None, Device::Pump, Device::PumpAndBackflow, Device::AlarmValve, Device::Backflow})
             for (Unsized unsized : {Unsized::None, Unsized::One, Unsized::EveryBranchPipe})
                 for (Options options : {Options::ByHand, Options::DrawingImport}) {
                     for (int g = 0; g < 24; ++g) {
@@ -136,8 +137,9 @@ ScanLine Scan(const DesignCase& c, const std::filesystem::path& folder)
         const CalculationRecord& cd = run.project.CalculationData;
         const std::string shortfalls = DensityShortfalls(run.project, c.density);
         const std::string over = SizedPipesOverLimits(run.project, 20, 20);
-        f << " density=" << (shortfalls.empty() ? "met" : "short") << " over=" << std::count(over.begin(), over.end(), ';')
-          << " hmd=" << cd.HMDResidualPressure << " inflow=" << cd.RequiredResidualPressure << " flow=" << cd.DemandFlow;
+        f << " density=" << (shortfalls.empty() ? "met" : "short")
+          << " over=" << std::count(over.begin(), over.end(), ';') << " hmd=" << cd.HMDResidualPressure
+          << " inflow=" << cd.RequiredResidualPressure << " flow=" << cd.DemandFlow;
     }
     return {ScanName(c), f.str(), Hash(Digest(run))};
 }
@@ -180,8 +182,8 @@ TEST(GeneratorScan, DISABLED_EveryHeadOpen)
         if (f.find("density=short") != std::string::npos) ++k.short_;
     }
     for (const auto& [kind, k] : counts)
-        std::cout << kind << ": " << k.runs << " runs, " << k.solved << " solved, " << k.over << " over a limit, " << k.short_
-                  << " short of the density\n";
+        std::cout << kind << ": " << k.runs << " runs, " << k.solved << " solved, " << k.over << " over a limit, "
+                  << k.short_ << " short of the density\n";
 
     if (const char* before = std::getenv("QUELLA_SCAN_BEFORE")) {
         std::map<std::string, std::pair<std::string, std::string>> old;

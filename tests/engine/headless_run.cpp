@@ -37,7 +37,8 @@ HeadlessResult CalculateStoredProject(const std::filesystem::path& projectFile,
     RunCalculateCommand(engine, state, links.progress);
     out.calculationError = state.CalculationError;
     const int n = project.CalculationData.UniquePipeSectionCount;
-    out.results.assign(project.PipeResults.begin(), project.PipeResults.begin() + std::min<int>(n + 1, int(project.PipeResults.size())));
+    out.results.assign(project.PipeResults.begin(),
+                       project.PipeResults.begin() + std::min<int>(n + 1, int(project.PipeResults.size())));
     out.messages = links.messages.texts;
     if (projectOut) *projectOut = project;
     if (stateOut) *stateOut = state;
@@ -51,6 +52,7 @@ std::string CompareResults(const std::vector<PipeResultRecord>& a, const std::ve
         const PipeResultRecord& x = a[i];
         const PipeResultRecord& y = b[i];
         std::ostringstream why;
+        // clang-format off
 #define QUELLA_SAME(field)                                                                        \
     if (!(x.field == y.field)) {                                                                  \
         why << "record " << i << " " #field ": " << x.field << " and " << y.field;                \
@@ -67,6 +69,7 @@ std::string CompareResults(const std::vector<PipeResultRecord>& a, const std::ve
         QUELLA_SAME(ResultDeviceLoss) QUELLA_SAME(ResultKind) QUELLA_SAME(ResultBegNonSprinklerFlow)
         QUELLA_SAME(ResultEndNonSprinklerFlow)
 #undef QUELLA_SAME
+        // clang-format on
     }
     return {};
 }

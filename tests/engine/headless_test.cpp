@@ -87,8 +87,7 @@ TEST_F(HeadlessTest, AFailedRunLeavesTheFileBytesAsTheyWere)
              c.state.CalculationError = 1;
          },
          nullptr},
-        {"refused check", NetworkSolve(StandInSolve),
-         [](Project& p) { p.PipeDataRows[3].Length = 0; }},
+        {"refused check", NetworkSolve(StandInSolve), [](Project& p) { p.PipeDataRows[3].Length = 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

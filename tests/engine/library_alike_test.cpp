@@ -31,8 +31,8 @@ std::vector<PipeMaterialRecord> LibraryRecords(int materials, std::uint32_t seed
         r.CValue = static_cast<std::int16_t>(100 + m);
         for (int d = 1; d <= PipeLibraryDiameterSlots; ++d) {
             PipeDiameterEntry& e = r.Diameters[static_cast<std::size_t>(d)];
-            for (float* f : {&e.NominalDiameter, &e.InnerDiameter, &e.OuterDiameter, &e.MaterialCost, &e.LaborHours,
-                             &e.Weight})
+            for (float* f :
+                 {&e.NominalDiameter, &e.InnerDiameter, &e.OuterDiameter, &e.MaterialCost, &e.LaborHours, &e.Weight})
                 *f = value(random);
             for (auto* a : {&e.FittingEquivLength, &e.FittingCost, &e.FittingLabor, &e.FittingWeight})
                 for (float& f : *a) f = value(random);
@@ -63,7 +63,8 @@ TEST(PipeLibraryAlike, TheCalculationTakesTheFiftyMaterialsTheFileHolds)
     for (const int materials : {2, 50, 51, 60}) {
         SCOPED_TRACE(materials);
         TempFolder dir;
-        const std::vector<PipeMaterialRecord> written = LibraryRecords(materials, static_cast<std::uint32_t>(materials));
+        const std::vector<PipeMaterialRecord> written =
+            LibraryRecords(materials, static_cast<std::uint32_t>(materials));
         std::string bytes = LibraryBytes(written);
         bytes.resize(bytes.size() - 700);
         WriteFileBytes(dir / PipeLibraryFileName, bytes);

@@ -93,7 +93,8 @@ public:
     {
         std::string out;
         for (const std::string& t : texts)
-            if (t.rfind("There are some pipe sections for which you did not specify diameters", 0) != 0) out += t + " | ";
+            if (t.rfind("There are some pipe sections for which you did not specify diameters", 0) != 0)
+                out += t + " | ";
         return out;
     }
 
@@ -117,18 +118,22 @@ struct Design {
 const std::vector<Design>& Designs()
 {
     static const std::vector<Design> designs = {
-        {"three lines of six heads, every pipe given", false,
+        {"three lines of six heads, every pipe given",
+         false,
          {{"tree3x6-d0.15-alone-A-of-ABC.qlw", 30.715},
           {"tree3x6-d0.15-alone-B-of-ABC.qlw", 31.313},
           {"tree3x6-d0.15-alone-C-of-ABC.qlw", 31.912}},
          {"tree3x6-d0.15-on-ABC.qlw", "tree3x6-d0.15-on-CBA.qlw"}},
-        {"a grid of two lines of ten heads", true,
+        {"a grid of two lines of ten heads",
+         true,
          {{"grid2x10-d0.15-alone-A.qlw", 52.855}, {"grid2x10-d0.15-alone-B.qlw", 53.008}},
          {"grid2x10-d0.15-on.qlw", "grid2x10-d0.15-rev.qlw"}},
-        {"a far line against two near lines", false,
+        {"a far line against two near lines",
+         false,
          {{"tree3x8-farnear-d0.15-alone-far.qlw", 19.442}, {"tree3x8-farnear-d0.15-alone-near.qlw", 59.321}},
          {"tree3x8-farnear-d0.15-on-farA-nearB.qlw"}},
-        {"two lines of four heads with the drawing import's options", false,
+        {"two lines of four heads with the drawing import's options",
+         false,
          {{"tree2x4-import-options-alone-A.qlw", 14.556}, {"tree2x4-import-options-alone-B.qlw", 14.700}},
          {"tree2x4-import-options-on.qlw", "tree2x4-import-options-rev.qlw"}},
     };
@@ -166,12 +171,16 @@ TEST_F(PeakingCaseTest, PeakingKeepsTheMostDemandingGroupAndMeetsTheDensity)
             EXPECT_TRUE(o.result.messages.empty()) << Words(o.result.messages);
             EXPECT_FALSE(o.group.empty());
             const float density = o.project.SystemData.MinimumDesiredDensity;
-            if (density > 0) { EXPECT_EQ(DensityShortfalls(o.project, density), ""); }
+            if (density > 0) {
+                EXPECT_EQ(DensityShortfalls(o.project, density), "");
+            }
             EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02);
             // Only the heads of the group kept flow.
             for (int i = 1; i <= o.project.NodeCount; ++i) {
                 const NodeRecord& n = o.project.NodeTable[static_cast<std::size_t>(i)];
-                if (n.SprinklerFlow > 0) { EXPECT_NE(n.KFactor, 0) << n.NodeNumber; }
+                if (n.SprinklerFlow > 0) {
+                    EXPECT_NE(n.KFactor, 0) << n.NodeNumber;
+                }
             }
         }
     }
@@ -210,7 +219,9 @@ TEST_F(PeakingCaseTest, SizingWithPeakingSizesForTheMostDemandingGroup)
                 EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
                 EXPECT_EQ(SizedPipesOverLimits(o.project, 20, 20), "");
                 EXPECT_EQ(FlowingHeads(o.project), mostHeads);
-                if (!d.grid) { EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most); }
+                if (!d.grid) {
+                    EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most);
+                }
             }
         }
     }

@@ -27,7 +27,7 @@ namespace {
 struct GroupCase {
     const char* name;
     int nearHeads;
-    float nearPipe;      // in, the near line's pipes between heads
+    float nearPipe;  // in, the near line's pipes between heads
     int farHeads;
     float farElevation;  // ft
     float farLength;     // ft of the pipe up to the mezzanine
@@ -70,7 +70,8 @@ Project MakeGroupsProject(const GroupCase& c, bool nearIsA, int peaking, bool su
         p.SystemData.MinimumDesiredDensity = 0.15f;
     }
     int row = 0;
-    auto add = [&](int beg, int end, float begElevation, float endElevation, float length, float diameter) -> PipeDataRow& {
+    auto add = [&](int beg, int end, float begElevation, float endElevation, float length,
+                   float diameter) -> PipeDataRow& {
         return WriteDesignRow(p, ++row, beg, end, begElevation, endElevation, length, diameter);
     };
     auto head = [&](PipeDataRow& r, const char* group, const char* k = "5.6") -> PipeDataRow& {
@@ -88,7 +89,8 @@ Project MakeGroupsProject(const GroupCase& c, bool nearIsA, int peaking, bool su
     add(1, 7, 0, 0, 150, 6).BegIsInflow = 1;
     add(7, 101, 0, 11, 11, 4);
     for (int s = 1; s <= c.nearHeads; ++s)
-        head(add(s == 1 ? 101 : 1000 + s - 1, 1000 + s, s == 1 ? 11 : 12, 12, s == 1 ? 6.0f : 11.4f, s == 1 ? 2.0f : c.nearPipe),
+        head(add(s == 1 ? 101 : 1000 + s - 1, 1000 + s, s == 1 ? 11 : 12, 12, s == 1 ? 6.0f : 11.4f,
+                 s == 1 ? 2.0f : c.nearPipe),
              nearGroup);
     for (int s = 1; s <= c.farHeads; ++s) {
         PipeDataRow& r = s == 1 ? add(101, 3001, 11, c.farElevation, c.farLength, c.farPipe)
@@ -142,7 +144,8 @@ std::vector<int> FlowingHeads(const Project& p)
 {
     std::vector<int> out;
     for (int i = 1; i <= p.NodeCount; ++i)
-        if (p.NodeTable[static_cast<std::size_t>(i)].SprinklerFlow > 0) out.push_back(p.NodeTable[static_cast<std::size_t>(i)].NodeNumber);
+        if (p.NodeTable[static_cast<std::size_t>(i)].SprinklerFlow > 0)
+            out.push_back(p.NodeTable[static_cast<std::size_t>(i)].NodeNumber);
     return out;
 }
 

@@ -1,6 +1,6 @@
 // The fire pump: its suction path, the flow into it and its boost from the curve.
-#include "engine/fixture.h"
 #include "engine/pump.h"
+#include "engine/fixture.h"
 
 namespace quella::testing {
 namespace {

@@ -62,7 +62,8 @@ ReferenceResult Solve(const TestNetwork& net, int fixedNode, double fixedHead, i
     std::vector<int> unknown, equation;
     for (std::size_t i = 0; i < count; ++i) {
         if (static_cast<int>(i) != fixedIndex) unknown.push_back(static_cast<int>(i));
-        if (static_cast<int>(i) != fixedIndex && static_cast<int>(i) != freeIndex) equation.push_back(static_cast<int>(i));
+        if (static_cast<int>(i) != fixedIndex && static_cast<int>(i) != freeIndex)
+            equation.push_back(static_cast<int>(i));
     }
     if (freeIndex >= 0) {
         // Demand: the HMD node's balance is an equation, the supply's is not.

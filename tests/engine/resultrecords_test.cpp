@@ -75,7 +75,8 @@ TEST_F(RecordsTest, RecordsFollowTheSolvedFlow)
     EXPECT_DOUBLE_EQ(project.CalculationData.DemandFlow, 100);
     EXPECT_FLOAT_EQ(project.SystemData.CalculatedResidualPressure, 50);
     EXPECT_FLOAT_EQ(project.SystemData.CalculatedFlowRate, 100);
-    EXPECT_TRUE(fakes.log.Has("projectData.ShowCalculatedDemand " + std::to_string(50.0) + " " + std::to_string(100.0)));
+    EXPECT_TRUE(
+        fakes.log.Has("projectData.ShowCalculatedDemand " + std::to_string(50.0) + " " + std::to_string(100.0)));
 }
 
 TEST_F(RecordsTest, TheSupplySideShowsThePressuresAheadOfTheBoost)

@@ -116,9 +116,7 @@ TEST_F(RunTest, AFailedOrCancelledRunWritesNothingBack)
              c.state.CalculationError = 1;
          },
          0},
-        {"cancel",
-         [this](SolverContext&) { fakes.progress.cancel = true; },
-         1},
+        {"cancel", [this](SolverContext&) { fakes.progress.cancel = true; }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +203,9 @@ TEST_F(RunTest, AFailedSizingOrDensitySolveIsTriedOnceMoreFromTheSameStart)
         EXPECT_EQ(state.CalculationError, c.failingAttempts >= c.solves ? 1 : 0);
         EXPECT_EQ(state.CalculationCancelled, c.cancel ? 1 : 0);
         EXPECT_EQ(static_cast<int>(Texts().size()), c.messages);
-        if (state.CalculationError == 0 && c.sizing) { EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter")); }
+        if (state.CalculationError == 0 && c.sizing) {
+            EXPECT_TRUE(fakes.log.Has("pipeData.Command UpdateAutoSizedDiameter"));
+        }
     }
 }
 

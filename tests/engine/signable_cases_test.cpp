@@ -108,7 +108,8 @@ TEST_F(SignableCaseTest, ARunLeftWithADeviceOffItsLossFailsWithAMessage)
                 if (rec.Material < MaterialMeter || rec.Material >= MaterialFirePump) continue;
                 const int node = static_cast<int>(NodeTextValue(rec.BegNode));
                 for (int k = 1; k <= p.NodeCount; ++k)
-                    if (p.NodeTable[static_cast<std::size_t>(k)].NodeNumber == node) p.NodeTable[static_cast<std::size_t>(k)].Pressure += 1.0;
+                    if (p.NodeTable[static_cast<std::size_t>(k)].NodeNumber == node)
+                        p.NodeTable[static_cast<std::size_t>(k)].Pressure += 1.0;
                 break;
             }
         },
@@ -133,7 +134,8 @@ TEST_F(SignableCaseTest, ShortLargePipesEndWithTheirFlowsBalanced)
         ASSERT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
         const double inflow = o.project.CalculationData.DemandFlow, heads = HeadFlows(o.project);
         EXPECT_GT(inflow, 0);
-        EXPECT_LE(std::fabs(heads - inflow), 0.001 * inflow) << "heads " << heads << " gpm, inflow " << inflow << " gpm";
+        EXPECT_LE(std::fabs(heads - inflow), 0.001 * inflow)
+            << "heads " << heads << " gpm, inflow " << inflow << " gpm";
         EXPECT_GE(o.project.CalculationData.RequiredResidualPressure, 70.0 - 0.01);
     }
 }
@@ -158,9 +160,10 @@ TEST_F(SignableCaseTest, ScannedGridsWithADeviceAnswerWithItsLossOrSayWhyNot)
         c.pumpBoost = boost;
         return c;
     };
-    for (const D& c : {grid(10, 12, 0.15f, "8", D::Device::Backflow, 30), grid(10, 8, 0.2f, "8", D::Device::AlarmValve, 30),
-                       grid(10, 10, 0.25f, "8", D::Device::PumpAndBackflow, 50),
-                       grid(8, 10, 0.25f, "5.6", D::Device::PumpAndBackflow, 20)}) {
+    for (const D& c :
+         {grid(10, 12, 0.15f, "8", D::Device::Backflow, 30), grid(10, 8, 0.2f, "8", D::Device::AlarmValve, 30),
+          grid(10, 10, 0.25f, "8", D::Device::PumpAndBackflow, 50),
+          grid(8, 10, 0.25f, "5.6", D::Device::PumpAndBackflow, 20)}) {
         SCOPED_TRACE(c.Name());
         DesignRun run;
         MakeDesignProject(run.project, c);

@@ -94,10 +94,10 @@ TEST_F(SizingScaleTest, TreesOfSixteenToNinetySixHeadsSizeWithinTheLimits)
     const struct {
         int branches, perBranch;
         bool allUnsized;
-    } cases[] = {{2, 8, false}, {4, 4, false}, {3, 8, false}, {4, 6, false}, {4, 8, false}, {5, 8, false},
+    } cases[] = {{2, 8, false}, {4, 4, false}, {3, 8, false},  {4, 6, false},  {4, 8, false}, {5, 8, false},
                  {6, 8, false}, {7, 8, false}, {2, 20, false}, {5, 12, false}, {8, 8, false}, {12, 8, false},
-                 {2, 8, true},  {4, 4, true},  {3, 8, true},  {4, 6, true},  {4, 8, true},  {5, 8, true},
-                 {6, 8, true},  {7, 8, true},  {2, 20, true}, {5, 12, true}, {8, 8, true}, {12, 8, true}};
+                 {2, 8, true},  {4, 4, true},  {3, 8, true},   {4, 6, true},   {4, 8, true},  {5, 8, true},
+                 {6, 8, true},  {7, 8, true},  {2, 20, true},  {5, 12, true},  {8, 8, true},  {12, 8, true}};
     std::string all;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.branches) + "x" + std::to_string(c.perBranch) + (c.allUnsized ? " all" : ""));

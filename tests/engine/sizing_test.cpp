@@ -80,10 +80,8 @@ TEST_F(SizingTest, AValueEqualToALimitDoesNotUpsize)
         int status;
         double size;
     } cases[] = {
-        {velocity, 0, 0, 1.0},
-        {std::nextafter(velocity, 0.0), 0, 1, 1.25},
-        {0, friction, 0, 1.0},
-        {0, std::nextafter(friction, 0.0), 1, 1.25},
+        {velocity, 0, 0, 1.0}, {std::nextafter(velocity, 0.0), 0, 1, 1.25},
+        {0, friction, 0, 1.0}, {0, std::nextafter(friction, 0.0), 1, 1.25},
         {0, 0, 0, 1.0},  // no limits: only first sizes
     };
     for (const auto& c : cases) {
@@ -178,7 +176,8 @@ TEST_F(SizingTest, DownstreamRuleEnlargesOnlySizedPipes)
         EXPECT_EQ(engine.AutoSizePipes(), 1);  // the first sizes only; the rule counts no change
         EXPECT_DOUBLE_EQ(Pipe("3", "4").NominalDiameter, c.expected);
         // Behind a device the rule stops; ahead of a pipe it goes on upstream.
-        EXPECT_DOUBLE_EQ(Pipe("2", "3").NominalDiameter, c.feedMaterial == 51 ? 1.5 : (c.feedDiameter == 0 ? 2.0 : 1.5));
+        EXPECT_DOUBLE_EQ(Pipe("2", "3").NominalDiameter,
+                         c.feedMaterial == 51 ? 1.5 : (c.feedDiameter == 0 ? 2.0 : 1.5));
         EXPECT_EQ(engine.AutoSizePipes(), 0);
     }
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,10 @@ struct Solve {
 
     explicit Solve(const test::TestNetwork& net) { f.Load(net); }
 
-    SolverContext Context() { return SolverContext{f.project, f.state, f.solver, host, f.sorted, f.countedPipes, f.cValues}; }
+    SolverContext Context()
+    {
+        return SolverContext{f.project, f.state, f.solver, host, f.sorted, f.countedPipes, f.cValues};
+    }
 
     void Options(bool demand, double pressure, double tolerance = 0.0005)
     {
@@ -197,16 +200,19 @@ TEST(SolveNetworkTest, GeneratedTreesAndGridsAgreeWithTheReferenceInSupplyMode)
     // systems a design area of 8 lines flows.
     for (const Case& k : {Case{false, 11, 0}, Case{true, 9, 0}, Case{false, 33, 8}, Case{true, 27, 8},
                           Case{false, 111, 8}, Case{true, 91, 8}}) {
-        const test::TestNetwork net = k.grid ? test::MakeGrid(k.branches, 8, k.flowing) : test::MakeTree(k.branches, 8, k.flowing);
+        const test::TestNetwork net =
+            k.grid ? test::MakeGrid(k.branches, 8, k.flowing) : test::MakeTree(k.branches, 8, k.flowing);
         const test::ReferenceResult ref = test::SolveReferenceSupply(net, 80);
         ASSERT_TRUE(ref.converged) << k.grid << " " << net.pipes.size() << " " << ref.iterations;
         Solve s(net);
         s.Options(false, 80, 0.0001);
         s.Run();
         const std::string what = (k.grid ? "grid " : "tree ") + std::to_string(s.f.project.CalcPipeCount);
-        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0]) << " " << s.f.solver.Mends.SolveIterations;
+        ASSERT_EQ(s.f.state.CalculationError, 0) << what << " " << (s.host.messages.empty() ? "" : s.host.messages[0])
+                                                 << " " << s.f.solver.Mends.SolveIterations;
         double worst = 0;
-        for (const test::TestNode& n : net.nodes) worst = std::max(worst, std::fabs(s.Pressure(n.number) - ref.pressure.at(n.number)));
+        for (const test::TestNode& n : net.nodes)
+            worst = std::max(worst, std::fabs(s.Pressure(n.number) - ref.pressure.at(n.number)));
         EXPECT_LT(worst, 0.01) << what;
     }
 }
@@ -228,7 +234,8 @@ TEST(SolveNetworkTest, DemandOnAGridAndATreeAgreesWithTheReference)
         }
         const test::ReferenceResult ref = test::SolveReferenceDemand(net, hmd, 7);
         ASSERT_TRUE(ref.converged);
-        for (const test::TestNode& n : net.nodes) EXPECT_NEAR(s.Pressure(n.number), ref.pressure.at(n.number), 0.01) << n.number;
+        for (const test::TestNode& n : net.nodes)
+            EXPECT_NEAR(s.Pressure(n.number), ref.pressure.at(n.number), 0.01) << n.number;
     }
 }
 
@@ -239,7 +246,8 @@ TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)
         s.Options(demand, demand ? 7 : 60);
         s.Run();
         ASSERT_EQ(s.f.state.CalculationError, 0);
-        const std::vector<NodeRecord> first(s.f.project.NodeTable.begin(), s.f.project.NodeTable.begin() + s.f.project.NodeCount + 1);
+        const std::vector<NodeRecord> first(s.f.project.NodeTable.begin(),
+                                            s.f.project.NodeTable.begin() + s.f.project.NodeCount + 1);
         const auto imbalances = s.f.project.FinalImbalances;
         s.f.Load(test::MakeGrid(5, 5));
         s.Run();

@@ -34,7 +34,8 @@ void ExpectSystem(const EquationStore& s, int rows, const std::vector<Entry>& ex
     std::size_t total = 0;
     for (int r = 1; r <= rows; ++r) total += s.RowEntries(r).size();
     EXPECT_EQ(total, expected.size());
-    for (const Entry& e : expected) EXPECT_DOUBLE_EQ(s.Get(e.row, e.column), e.value) << "(" << e.row << ", " << e.column << ")";
+    for (const Entry& e : expected)
+        EXPECT_DOUBLE_EQ(s.Get(e.row, e.column), e.value) << "(" << e.row << ", " << e.column << ")";
 }
 
 class AssemblyTest : public ::testing::Test {
@@ -93,8 +94,9 @@ TEST_F(AssemblyTest, SupplyModeSystemEqualsTheHandTable)
     EXPECT_EQ(f.solver.NodeOrder[3], 4);
     EXPECT_EQ(f.solver.Equations.RhsColumn(), 5);
     // Node 4's net outflow is exactly 0: no right-hand-side entry.
-    ExpectSystem(f.solver.Equations, 3,
-                 {{1, 1, 6}, {1, 2, -2}, {1, 3, -3}, {1, 5, -0.5}, {2, 1, -2}, {2, 2, 2}, {2, 5, 1}, {3, 1, -3}, {3, 3, 3}});
+    ExpectSystem(
+        f.solver.Equations, 3,
+        {{1, 1, 6}, {1, 2, -2}, {1, 3, -3}, {1, 5, -0.5}, {2, 1, -2}, {2, 2, 2}, {2, 5, 1}, {3, 1, -3}, {3, 3, 3}});
     f.solver.settings.UseLargestCorrectionTest = -1;
     f.solver.settings.ConvergenceTolerance = 0.001;
     ASSERT_EQ(SolvePressureCorrections(*c), LinearSolveOutcome::Solved);
@@ -116,7 +118,16 @@ TEST_F(AssemblyTest, DemandModeSystemEqualsTheHandTable)
     EXPECT_EQ(f.solver.Equations.RhsColumn(), 6);
     // The last row carries the supply balance: 31 - (16 + 0.5 + 15).
     ExpectSystem(f.solver.Equations, 3,
-                 {{1, 1, 6}, {1, 2, -2}, {1, 3, -1}, {1, 6, -0.5}, {2, 1, -2}, {2, 2, 2}, {2, 6, 1}, {3, 1, -1}, {3, 3, 1}, {3, 6, -0.5}});
+                 {{1, 1, 6},
+                  {1, 2, -2},
+                  {1, 3, -1},
+                  {1, 6, -0.5},
+                  {2, 1, -2},
+                  {2, 2, 2},
+                  {2, 6, 1},
+                  {3, 1, -1},
+                  {3, 3, 1},
+                  {3, 6, -0.5}});
 }
 
 TEST_F(AssemblyTest, ParallelPipesAddToTheDiagonalAndTheSecondSetsTheOffDiagonal)
@@ -175,11 +186,11 @@ TEST(DeviceMatrixTest, PipesDevicesAndPumps)
 // one a fresh solver state gives for the same rows, bit for bit.
 struct PlanStep {
     const char* what;
-    int network;      // 0: a tree, 1: the star with a parallel pipe
+    int network;  // 0: a tree, 1: the star with a parallel pipe
     bool demand;
-    int hmdFromEnd;   // the HMD node, counted back from the last node
+    int hmdFromEnd;  // the HMD node, counted back from the last node
     int seed;
-    int zeroEvery;    // every n-th element row gets no derivative and no flow; 0 none
+    int zeroEvery;  // every n-th element row gets no derivative and no flow; 0 none
 };
 
 void FillRows(SolverState& s, int seed, int zeroEvery)
@@ -202,7 +213,8 @@ void ExpectSameEntries(const EquationStore& kept, const EquationStore& fresh, in
         ASSERT_EQ(a.size(), b.size()) << what << ", row " << r;
         for (std::size_t k = 0; k < a.size(); ++k) {
             EXPECT_EQ(a[k].Column, b[k].Column) << what << ", row " << r;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a[k].Value), std::bit_cast<std::uint64_t>(b[k].Value)) << what << ", row " << r;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a[k].Value), std::bit_cast<std::uint64_t>(b[k].Value))
+                << what << ", row " << r;
         }
     }
 }
@@ -235,7 +247,10 @@ TEST(AssemblyPlanTest, AKeptPlanGivesTheSystemOfAFreshOne)
             BuildPipeMatrix(c);
             f->solver.settings.SolveMode = step.demand ? DemandMode : SupplyMode;
             f->solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
-            f->solver.CurrentHMDNode = step.demand ? f->project.NodeTable[static_cast<std::size_t>(f->project.NodeCount - step.hmdFromEnd)].NodeNumber : 0;
+            f->solver.CurrentHMDNode =
+                step.demand
+                    ? f->project.NodeTable[static_cast<std::size_t>(f->project.NodeCount - step.hmdFromEnd)].NodeNumber
+                    : 0;
             f->solver.CurrentHMDFlow = step.demand ? 12.5 : 0.0;
             FillRows(f->solver, step.seed, step.zeroEvery);
             AssembleNodalEquations(c);
@@ -254,7 +269,8 @@ TEST(AssemblyPlanTest, AKeptPlanGivesTheSystemOfAFreshOne)
     BuildPipeMatrix(c);
     kept.solver.settings.SolveMode = DemandMode;
     kept.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
-    kept.solver.CurrentHMDNode = kept.project.NodeTable[static_cast<std::size_t>(kept.project.NodeCount - 1)].NodeNumber;
+    kept.solver.CurrentHMDNode =
+        kept.project.NodeTable[static_cast<std::size_t>(kept.project.NodeCount - 1)].NodeNumber;
     FillRows(kept.solver, 12, 0);
     AssembleNodalEquations(c);
     AssembleNodalEquations(c);

@@ -67,7 +67,8 @@ TEST(FlowLawTest, ConductancesUseTheRecordsInsideDiameterAndDeviceLength)
             EXPECT_EQ(row[pm::Diameter], 2.067);
             EXPECT_EQ(row[pm::EquivLength], 100);
             EXPECT_NEAR(g, 533.40, 0.005);
-        } else if ((row[pm::OwnNode] == 2 && row[pm::OtherNode] == 3) || (row[pm::OwnNode] == 3 && row[pm::OtherNode] == 2)) {
+        } else if ((row[pm::OwnNode] == 2 && row[pm::OtherNode] == 3) ||
+                   (row[pm::OwnNode] == 3 && row[pm::OtherNode] == 2)) {
             EXPECT_NEAR(g, HazenWilliamsConductance(120, 1.049, 10, false), 1e-9);
         }
     }

@@ -54,10 +54,7 @@ struct Steps {
             }
         }
     }
-    double Head(int node)
-    {
-        return f.solver.PipeMatrix[OutletRow(node)][pm::OwnHead];
-    }
+    double Head(int node) { return f.solver.PipeMatrix[OutletRow(node)][pm::OwnHead]; }
 };
 
 TEST(HmdStepsTest, HoldMovesTheHMDOnlyForASprinklerClearlyBelowTheTarget)
@@ -120,8 +117,8 @@ TEST(HmdStepsTest, PeakingKeepsTheSprinklersOfEveryGroupOfTheHMDNode)
         bool keeps4, keeps5;
     };
     // "AB" belongs to groups A and B; an empty group is never taken out.
-    for (const Case& k : {Case{"A", "AB", "B", true, false}, Case{"A", "", "C", true, false}, Case{"AB", "A", "AB", false, true},
-                          Case{"", "A", "B", true, true}}) {
+    for (const Case& k : {Case{"A", "AB", "B", true, false}, Case{"A", "", "C", true, false},
+                          Case{"AB", "A", "AB", false, true}, Case{"", "A", "B", true, true}}) {
         Steps s(ThreeSprinklers(k.hmdGroup, k.g4, k.g5));
         s.f.solver.CurrentHMDNode = 3;
         auto c = s.f.Context();
@@ -230,7 +227,8 @@ TEST(ImbalanceTest, FlowImbalanceNeverLetsTwoInflowsCancelAndIsInGpm)
     // A node 0.003 gpm off passes with SI units shown too.
     Steps t(ThreeSprinklers());
     auto ct = t.f.Context();
-    for (int e = 1; e <= t.f.solver.ElementCount; ++e) t.f.solver.PipeMatrix[e][pm::Flow] = t.f.solver.PipeMatrix[e][pm::OutletFlow] = 0;
+    for (int e = 1; e <= t.f.solver.ElementCount; ++e)
+        t.f.solver.PipeMatrix[e][pm::Flow] = t.f.solver.PipeMatrix[e][pm::OutletFlow] = 0;
     t.f.project.NodeTable[2].NonSprinklerFlow = 0.003;
     t.f.state.UnitSystem = 1;
     t.f.solver.NotConverged = 0;

@@ -83,7 +83,8 @@ TEST(NewtonStepsTest, GeneratedTreeAndGridAgreeWithTheReference)
         f.Load(net);
         ASSERT_GT(RunSupplyIterations(f, 60), 0) << grid;
         for (const test::TestNode& n : net.nodes)
-            EXPECT_NEAR(SolvedPressure(f, n.number), ref.pressure.at(n.number), 0.01) << (grid ? "grid " : "tree ") << n.number;
+            EXPECT_NEAR(SolvedPressure(f, n.number), ref.pressure.at(n.number), 0.01)
+                << (grid ? "grid " : "tree ") << n.number;
     }
 }
 

@@ -54,7 +54,8 @@ System RandomSystem(int n, bool denseLastRow, std::mt19937& rng)
 {
     std::uniform_real_distribution<double> val(-1.0, 1.0);
     std::uniform_int_distribution<int> col(1, n);
-    std::vector<std::vector<double>> a(static_cast<std::size_t>(n) + 1, std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
+    std::vector<std::vector<double>> a(static_cast<std::size_t>(n) + 1,
+                                       std::vector<double>(static_cast<std::size_t>(n) + 1, 0.0));
     for (int i = 1; i <= n; ++i) {
         for (int j = std::max(1, i - 1); j <= std::min(n, i + 1); ++j)
             if (j != i) a[i][j] = a[j][i] = val(rng);
@@ -138,7 +139,8 @@ TEST(EliminationOrderTest, ATreeFillsNothingWhateverItsNumbering)
         for (int r = 0; r < n; ++r) {
             rows[static_cast<std::size_t>(r)].push_back(r);
             std::sort(rows[static_cast<std::size_t>(r)].begin(), rows[static_cast<std::size_t>(r)].end());
-            columns.insert(columns.end(), rows[static_cast<std::size_t>(r)].begin(), rows[static_cast<std::size_t>(r)].end());
+            columns.insert(columns.end(), rows[static_cast<std::size_t>(r)].begin(),
+                           rows[static_cast<std::size_t>(r)].end());
             start.push_back(static_cast<std::int32_t>(columns.size()));
         }
         EliminationPlan plan;

@@ -58,7 +58,8 @@ TEST(SparseSolverTest, EqualsDenseSolveOnRandomDiagonallyDominantSystems)
             std::vector<double> ref;
             ASSERT_TRUE(test::DenseSolve(sys.a, sys.b, ref));
             for (int i = 0; i < n; ++i)
-                EXPECT_NEAR(x[i + 1], ref[i], 1e-12 * std::max(1.0, std::fabs(ref[i]))) << "n " << n << " row " << i + 1;
+                EXPECT_NEAR(x[i + 1], ref[i], 1e-12 * std::max(1.0, std::fabs(ref[i])))
+                    << "n " << n << " row " << i + 1;
         }
     }
 }

@@ -88,11 +88,9 @@ TEST_F(StepsTest, SeveralSprinklerGroups)
         const char* groups[4];
         bool several;
     } cases[] = {
-        {{"A", "A", "A", "A"}, false},
-        {{"", "", "A", "A"}, true},     // junctions without a group differ
-        {{"A", " A ", "A", "A"}, false}, // blanks trimmed
-        {{"A", "AB", "A", "A"}, true},
-        {{"", "", "", ""}, false},
+        {{"A", "A", "A", "A"}, false},   {{"", "", "A", "A"}, true},  // junctions without a group differ
+        {{"A", " A ", "A", "A"}, false},                              // blanks trimmed
+        {{"A", "AB", "A", "A"}, true},   {{"", "", "", ""}, false},
     };
     for (const Case& k : cases) {
         for (int i = 0; i < 4; ++i) f.project.NodeTable[static_cast<std::size_t>(i) + 1].AreaGroup = k.groups[i];

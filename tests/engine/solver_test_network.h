@@ -14,7 +14,8 @@ namespace quella::test {
 
 struct TestNode {
     TestNode(int n = 0, double elev = 0, double kf = 0, double nsf = 0, double a = 0, std::string g = {})
-        : number(n), elevation(elev), k(kf), nonSprinklerFlow(nsf), area(a), group(std::move(g)) {}
+        : number(n), elevation(elev), k(kf), nonSprinklerFlow(nsf), area(a), group(std::move(g))
+    {}
     int number = 0;
     double elevation = 0;  // ft
     double k = 0;          // K-factor, 0 = no sprinkler
@@ -25,7 +26,8 @@ struct TestNode {
 
 struct TestPipe {
     TestPipe(int from = 0, int to = 0, double d = 1.049, double len = 10, int mat = 1, double loss = 0)
-        : a(from), b(to), diameter(d), length(len), material(mat), deviceLoss(loss) {}
+        : a(from), b(to), diameter(d), length(len), material(mat), deviceLoss(loss)
+    {}
     int a = 0, b = 0;
     double diameter = 1.049;  // inch, nominal and inside
     double length = 10;       // ft, equivalent length
@@ -62,10 +64,7 @@ struct SolverFixture {
     std::array<std::int16_t, 55> cValues{};
     int countedPipes = 0;
 
-    SolverContext Context()
-    {
-        return SolverContext{project, state, solver, host, sorted, countedPipes, cValues};
-    }
+    SolverContext Context() { return SolverContext{project, state, solver, host, sorted, countedPipes, cValues}; }
 
     // Writes the network into the tables; settings are left to the test.
     void Load(const TestNetwork& net);

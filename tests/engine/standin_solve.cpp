@@ -13,12 +13,12 @@ namespace quella::testing {
 namespace {
 
 struct Net {
-    int n = 0;                  // nodes 1..n (NodeTable order)
-    std::vector<double> elev;   // psi of elevation head
+    int n = 0;                 // nodes 1..n (NodeTable order)
+    std::vector<double> elev;  // psi of elevation head
     std::vector<double> k, nsf;
-    std::vector<int> a, b;      // pipe ends (node indices)
-    std::vector<double> g;      // conductance
-    int inflow = 0;             // node index of 10000
+    std::vector<int> a, b;  // pipe ends (node indices)
+    std::vector<double> g;  // conductance
+    int inflow = 0;         // node index of 10000
 };
 
 double NodeValueOf(const FixedText<6>& t) { return NodeTextValue(t); }

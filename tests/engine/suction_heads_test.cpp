@@ -19,7 +19,7 @@ struct SuctionCase {
     const char* name;
     bool supplyRowReversed;  // the row from the inflow written 5→1
     bool pumpReversed;       // the pump row written 6→5
-    int headOn;              // 0: the head at 5 on the supply row; 1: on the pump row; 2: at 6 on the row after the pump
+    int headOn;  // 0: the head at 5 on the supply row; 1: on the pump row; 2: at 6 on the row after the pump
     bool warned;
 };
 
@@ -35,9 +35,11 @@ Project MakeSuctionProject(const SuctionCase& c)
     p.SystemData.MinimumDesiredDensity = 0;
     p.CalculationData.MinDesiredDensity = 0;
     for (PipeDataRow& r : p.PipeDataRows) r = PipeDataRow{};
-    PipeDataRow& supply = c.supplyRowReversed ? WriteDesignRow(p, 1, 5, 1, 0, 0, 100, 1.0f) : WriteDesignRow(p, 1, 1, 5, 0, 0, 100, 1.0f);
+    PipeDataRow& supply =
+        c.supplyRowReversed ? WriteDesignRow(p, 1, 5, 1, 0, 0, 100, 1.0f) : WriteDesignRow(p, 1, 1, 5, 0, 0, 100, 1.0f);
     (c.supplyRowReversed ? supply.EndIsInflow : supply.BegIsInflow) = 1;
-    PipeDataRow& pump = c.pumpReversed ? WriteDesignRow(p, 2, 6, 5, 0, 0, 0, 0) : WriteDesignRow(p, 2, 5, 6, 0, 0, 0, 0);
+    PipeDataRow& pump =
+        c.pumpReversed ? WriteDesignRow(p, 2, 6, 5, 0, 0, 0, 0) : WriteDesignRow(p, 2, 5, 6, 0, 0, 0, 0);
     pump.Material = MaterialFirePump;
     pump.MeterLoss = 20;
     PipeDataRow& after = WriteDesignRow(p, 3, 6, 7, 0, 0, 50, 1.5f);
@@ -79,7 +81,9 @@ TEST_F(SuctionHeadTest, AHeadAheadOfThePumpIsWarnedWhicheverRowCarriesIt)
         // Every open head flows at a pressure above zero.
         for (int i = 1; i <= run.project.NodeCount; ++i) {
             const NodeRecord& n = run.project.NodeTable[static_cast<std::size_t>(i)];
-            if (n.KFactor > 0) { EXPECT_GT(n.Pressure, 0) << n.NodeNumber; }
+            if (n.KFactor > 0) {
+                EXPECT_GT(n.Pressure, 0) << n.NodeNumber;
+            }
         }
     }
 }
@@ -109,10 +113,11 @@ TEST_F(SuctionHeadTest, ADemandSolutionWithAHeadAtOrBelowZeroIsNoSolution)
         RunCalculateCommand(engine, st, links.progress);
         EXPECT_EQ(st.CalculationError, 1);
         ASSERT_FALSE(links.messages.texts.empty());
-        EXPECT_EQ(links.messages.texts.back().rfind("The supply cannot reach 1 of the 2 open sprinklers, which do not flow: "
-                                                   "the lowest is at node 1031",
-                                                   0),
-                  0u)
+        EXPECT_EQ(
+            links.messages.texts.back().rfind("The supply cannot reach 1 of the 2 open sprinklers, which do not flow: "
+                                              "the lowest is at node 1031",
+                                              0),
+            0u)
             << links.messages.texts.back();
     }
 }

@@ -7,9 +7,12 @@ using TablesTest = EngineTest;
 
 TEST_F(TablesTest, KFactorTextsBecomeNumbers)
 {
-    struct Case { const char* text; float k; };
-    const Case cases[] = {{"Dflt", 5.6f}, {"dflt", 0.0f}, {"None", 0.0f}, {"Inact", 0.0f},
-                          {"8.0", 8.0f},  {"      ", 0.0f}, {"abc", 0.0f}, {" Dflt ", 5.6f}};
+    struct Case {
+        const char* text;
+        float k;
+    };
+    const Case cases[] = {{"Dflt", 5.6f}, {"dflt", 0.0f},   {"None", 0.0f}, {"Inact", 0.0f},
+                          {"8.0", 8.0f},  {"      ", 0.0f}, {"abc", 0.0f},  {" Dflt ", 5.6f}};
     int i = 1;
     for (const Case& c : cases) {
         Row(i, std::to_string(i), std::to_string(i + 1)).BegKFactor = c.text;
@@ -95,8 +98,8 @@ TEST_F(TablesTest, NodeDataComeFromTheFirstRowThatTouchesTheNode)
 TEST_F(TablesTest, DryGivesTheAreaFactorOnlyInItsOwnSpelling)
 {
     ThreePipeLine();
-    const std::pair<const char*, float> cases[] = {{"Dry", 1.3f}, {" Dry ", 1.3f}, {"DRY", 1.0f}, {"dry", 1.0f},
-                                                   {"WET", 1.0f}};
+    const std::pair<const char*, float> cases[] = {
+        {"Dry", 1.3f}, {" Dry ", 1.3f}, {"DRY", 1.0f}, {"dry", 1.0f}, {"WET", 1.0f}};
     for (const auto& [word, factor] : cases) {
         project.SystemData.SprinklerSystemType = word;
         ASSERT_EQ(CopyAndBuild(), BuildOutcome::Built);
@@ -111,7 +114,7 @@ TEST_F(TablesTest, DevicesAndLibraryDiameters)
     PipeDataRow& meter = Row(2, "2", "3");
     meter.Material = MaterialMeter;
     meter.MeterLoss = 3.5f;
-    Row(3, "3", "4", 10, 2.5f);  // not a library size
+    Row(3, "3", "4", 10, 2.5f);                  // not a library size
     Row(4, "4", "5", 10, 0).EndKFactor = "5.6";  // to be sized
     ASSERT_EQ(CopyAndBuild(), BuildOutcome::Built);
     const CalcPipeRecord& inflowPipe = project.CalcPipes[1];

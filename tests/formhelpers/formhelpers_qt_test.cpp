@@ -14,10 +14,10 @@
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/lists.h"
+#include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
 #include "platform/forms/views.h"
-#include "platform/forms/qt_test_app.h"
 
 using namespace quella;
 using namespace quella::forms;
@@ -33,9 +33,14 @@ protected:
 
 struct ViewPortWindow {
     explicit ViewPortWindow(Screen& s)
-        : form(s, "frmData"), port(form, "View_Port"), view(port, "View"),
-          h(form, "View_Hscr", ScrollBar::Orientation::Horizontal), v(form, "View_Vscr", ScrollBar::Orientation::Vertical),
-          corner(form, "View_Corner"), vp(form, port, view, h, v, corner) {
+        : form(s, "frmData"),
+          port(form, "View_Port"),
+          view(port, "View"),
+          h(form, "View_Hscr", ScrollBar::Orientation::Horizontal),
+          v(form, "View_Vscr", ScrollBar::Orientation::Vertical),
+          corner(form, "View_Corner"),
+          vp(form, port, view, h, v, corner)
+    {
         view.Move(0, 0, 9000, 6000);
     }
     Form form;
@@ -47,7 +52,8 @@ struct ViewPortWindow {
     ViewPortForm vp;
 };
 
-TEST_F(Helpers, ViewPortOnARealWindow) {
+TEST_F(Helpers, ViewPortOnARealWindow)
+{
     ViewPortWindow w(screen);
     w.form.setClientSize(4500, 3000);
     w.form.Show();
@@ -84,7 +90,8 @@ TEST_F(Helpers, ViewPortOnARealWindow) {
     EXPECT_FALSE(w.h.Visible());
 }
 
-TEST_F(Helpers, PlacementSavesAndRestoresTwipsInTheSettings) {
+TEST_F(Helpers, PlacementSavesAndRestoresTwipsInTheSettings)
+{
     MemoryProfileSettings settings;
     FormPlacement placement(settings, screen);
     Form f(screen, "frmPlaced");
@@ -108,7 +115,8 @@ TEST_F(Helpers, PlacementSavesAndRestoresTwipsInTheSettings) {
     EXPECT_NEAR(h.Left(), 3000, 15);
 }
 
-TEST_F(Helpers, BusyPointersNest) {
+TEST_F(Helpers, BusyPointersNest)
+{
     {
         HourGlass outer(screen);
         {
@@ -119,11 +127,14 @@ TEST_F(Helpers, BusyPointersNest) {
     }
     EXPECT_EQ(screen.MousePointer(), 0);
     screen.setMousePointer(Pointer::Cross);
-    { HourGlassAndArrow busy(screen); }
+    {
+        HourGlassAndArrow busy(screen);
+    }
     EXPECT_EQ(screen.MousePointer(), 0);  // the default, not what showed before
 }
 
-TEST_F(Helpers, SplitterDragMovesTheChildrenWithinTheMargins) {
+TEST_F(Helpers, SplitterDragMovesTheChildrenWithinTheMargins)
+{
     Form f(screen, "frmSplit");
     PictureBox box(f, "picContainer");
     box.setBorderStyle(0);
@@ -152,7 +163,8 @@ TEST_F(Helpers, SplitterDragMovesTheChildrenWithinTheMargins) {
     EXPECT_EQ(s.BarHeight(), 120);
 }
 
-TEST_F(Helpers, ProceduresPlaceOwnAndFindWindowsByHandle) {
+TEST_F(Helpers, ProceduresPlaceOwnAndFindWindowsByHandle)
+{
     FormHandlerProcedures manager(screen, PlacementBuild::UpdateManager);
     FormHandlerProcedures program(screen, PlacementBuild::MainProgram);
     EXPECT_EQ(manager.ScreenAreaWidth(), screen.Width());
@@ -205,7 +217,8 @@ TEST_F(Helpers, ProceduresPlaceOwnAndFindWindowsByHandle) {
     main.unload();
 }
 
-TEST_F(Helpers, FocusMovesSkipAnOpenComboListAndFilterBoxes) {
+TEST_F(Helpers, FocusMovesSkipAnOpenComboListAndFilterBoxes)
+{
     Form f(screen, "frmFocus");
     TextBox a(f, "txtA");
     ComboBox c(f, "cboB");
@@ -239,7 +252,8 @@ TEST_F(Helpers, FocusMovesSkipAnOpenComboListAndFilterBoxes) {
     EXPECT_TRUE(HandleFocusMoveKey(&c, key, 0, FocusNeighbours{&toA, nullptr, &toA, nullptr, &toA}));
 }
 
-TEST_F(Helpers, NumericFilterThroughATypedBox) {
+TEST_F(Helpers, NumericFilterThroughATypedBox)
+{
     Form f(screen, "frmFilter");
     TextBox box(f, "txtLength");
     FieldAttributes table;
@@ -254,7 +268,8 @@ TEST_F(Helpers, NumericFilterThroughATypedBox) {
     QApplication::processEvents();
 }
 
-TEST_F(Helpers, ComboAndLockHelpers) {
+TEST_F(Helpers, ComboAndLockHelpers)
+{
     Form f(screen, "frmCombo");
     ComboBox c(f, "cboType");
     c.AddItem("Wet");
@@ -284,7 +299,8 @@ TEST_F(Helpers, ComboAndLockHelpers) {
     EXPECT_EQ(GetCheckedOptionIndex(opts), 3);
 }
 
-TEST_F(Helpers, ListViewWidthsAndSortInTheSettings) {
+TEST_F(Helpers, ListViewWidthsAndSortInTheSettings)
+{
     MemoryProfileSettings settings;
     ListViewHandler handler(settings);
     Form f(screen, "frmList");
@@ -320,7 +336,8 @@ TEST_F(Helpers, ListViewWidthsAndSortInTheSettings) {
 
 }  // namespace
 
-TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree) {
+TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree)
+{
     Form form(screen, "frmHints");
     StatusBar bar(form, "StatusBar");
     for (int i = 0; i < 3; ++i) bar.AddPanel();
@@ -328,10 +345,10 @@ TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree) {
     ShowUnitsHint(bar, UnitsWord::SquareFeet);
     EXPECT_EQ(bar.PanelText(2), "Range: 0 to 100");
     EXPECT_EQ(bar.PanelText(3), "Units: Feet\u00B2");
-    const std::pair<UnitsWord, const char*> words[] = {
-        {UnitsWord::Inch, "Inch"},   {UnitsWord::Feet, "Feet"},   {UnitsWord::None, "None"},
-        {UnitsWord::Text, "Text"},   {UnitsWord::DollarsPerHour, "$/hr"}, {UnitsWord::Hours, "Hours"},
-        {UnitsWord::Dollars, "Dollars"}};
+    const std::pair<UnitsWord, const char*> words[] = {{UnitsWord::Inch, "Inch"},           {UnitsWord::Feet, "Feet"},
+                                                       {UnitsWord::None, "None"},           {UnitsWord::Text, "Text"},
+                                                       {UnitsWord::DollarsPerHour, "$/hr"}, {UnitsWord::Hours, "Hours"},
+                                                       {UnitsWord::Dollars, "Dollars"}};
     for (const auto& [w, text] : words) {
         ShowUnitsHint(bar, w);
         EXPECT_EQ(bar.PanelText(3), std::string("Units: ") + text);
@@ -346,7 +363,8 @@ TEST_F(Helpers, RangeAndUnitsHintsWritePanelsTwoAndThree) {
     EXPECT_EQ(bar.PanelText(2), "Range: Up to 40 characters");
 }
 
-TEST_F(Helpers, AnIntegerBoxReadsAsAWholeNumberAfterLeavingIt) {
+TEST_F(Helpers, AnIntegerBoxReadsAsAWholeNumberAfterLeavingIt)
+{
     Form form(screen, "frmInteger");
     TextBox box(form, "txtInterval");
     struct Case {
@@ -354,8 +372,8 @@ TEST_F(Helpers, AnIntegerBoxReadsAsAWholeNumberAfterLeavingIt) {
         const char* decimalChar;
         const char* shown;
     };
-    const Case cases[] = {{"007", ".", "7"},   {"5.6", ".", "6"},  {"5,6", ",", "6"}, {"-3", ".", "0"},
-                          {"40000", ".", "0"}, {"", ".", "0"},     {"ten", ".", "0"}};
+    const Case cases[] = {{"007", ".", "7"},   {"5.6", ".", "6"}, {"5,6", ",", "6"}, {"-3", ".", "0"},
+                          {"40000", ".", "0"}, {"", ".", "0"},    {"ten", ".", "0"}};
     for (const Case& c : cases) {
         box.setText(c.typed);
         FormatIntegerTextBox(box, c.decimalChar);
@@ -363,7 +381,8 @@ TEST_F(Helpers, AnIntegerBoxReadsAsAWholeNumberAfterLeavingIt) {
     }
 }
 
-TEST_F(Helpers, ShowingAFormOwnedRestoresItsPlacementOnlyTheFirstTime) {
+TEST_F(Helpers, ShowingAFormOwnedRestoresItsPlacementOnlyTheFirstTime)
+{
     MemoryProfileSettings settings;
     FormPlacement placement(settings, screen);
     Form owner(screen, "frmOwner");

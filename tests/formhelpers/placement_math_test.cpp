@@ -8,7 +8,8 @@ namespace {
 
 constexpr double W = 19200, H = 14400;  // a 1280 x 960 work area
 
-TEST(PlacementMath, KeepOnScreenShrinksMovesAndClamps) {
+TEST(PlacementMath, KeepOnScreenShrinksMovesAndClamps)
+{
     auto f = KeepOnScreen({18000, 100, 3000, 2000}, W, H, true);
     EXPECT_EQ(f.left, W - 3000);
     f = KeepOnScreen({-300, -20, 3000, 2000}, W, H, true);
@@ -22,7 +23,8 @@ TEST(PlacementMath, KeepOnScreenShrinksMovesAndClamps) {
     EXPECT_EQ(f.left, 0);
 }
 
-TEST(PlacementMath, CenterOverWindowOnAnyScreenWidth) {
+TEST(PlacementMath, CenterOverWindowOnAnyScreenWidth)
+{
     // A wide screen: coordinates beyond 32767 twips are kept.
     const double wide = 5120 * 15.0;
     auto f = CenterOverWindow({0, 0, 6000, 4000}, 60000, 1000, 9000, 6000, wide, H);
@@ -39,7 +41,8 @@ TEST(PlacementMath, CenterOverWindowOnAnyScreenWidth) {
     EXPECT_EQ(f.left, 499);
 }
 
-TEST(PlacementMath, CenterInAreaAndOverOwner) {
+TEST(PlacementMath, CenterInAreaAndOverOwner)
+{
     auto f = CenterInArea({0, 0, 5001, 3000}, 12000, 9000);
     EXPECT_EQ(f.left, 3499);
     EXPECT_EQ(f.top, 3000);
@@ -51,7 +54,8 @@ TEST(PlacementMath, CenterInAreaAndOverOwner) {
     EXPECT_EQ(f.top, H - 3000 + 1);
 }
 
-TEST(PlacementMath, CenterOverAWindowHandleOrInTheScreenAreaStaysInside) {
+TEST(PlacementMath, CenterOverAWindowHandleOrInTheScreenAreaStaysInside)
+{
     struct Case {
         const char* what;
         FormBox form;
@@ -61,14 +65,38 @@ TEST(PlacementMath, CenterOverAWindowHandleOrInTheScreenAreaStaysInside) {
         FormBox placed;
     };
     const Case cases[] = {
-        {"over a window in the middle", {0, 0, 4000, 3000}, true, {6000, 4000, 8000, 6000}, false, {8000, 5500, 4000, 3000}},
+        {"over a window in the middle",
+         {0, 0, 4000, 3000},
+         true,
+         {6000, 4000, 8000, 6000},
+         false,
+         {8000, 5500, 4000, 3000}},
         {"odd halves cut toward zero", {0, 0, 4001, 3001}, true, {0, 0, 8000, 6000}, false, {1999, 1499, 4001, 3001}},
         // The edge rule leaves the last column on W; keeping it inside then moves it one more twip.
-        {"over a window near the right and bottom edges", {0, 0, 4000, 3000}, true, {17000, 13000, 2000, 1000}, false,
+        {"over a window near the right and bottom edges",
+         {0, 0, 4000, 3000},
+         true,
+         {17000, 13000, 2000, 1000},
+         false,
          {W - 4000, H - 3000, 4000, 3000}},
-        {"over a window left of the screen", {0, 0, 4000, 3000}, true, {-9000, -9000, 2000, 2000}, false, {0, 0, 4000, 3000}},
-        {"a fixed form wider than the screen", {0, 0, 25000, 3000}, true, {0, 0, 6000, 6000}, false, {0, 1500, 25000, 3000}},
-        {"a resizable form wider than the screen", {0, 0, 25000, 3000}, true, {0, 0, 6000, 6000}, true, {0, 1500, W, 3000}},
+        {"over a window left of the screen",
+         {0, 0, 4000, 3000},
+         true,
+         {-9000, -9000, 2000, 2000},
+         false,
+         {0, 0, 4000, 3000}},
+        {"a fixed form wider than the screen",
+         {0, 0, 25000, 3000},
+         true,
+         {0, 0, 6000, 6000},
+         false,
+         {0, 1500, 25000, 3000}},
+        {"a resizable form wider than the screen",
+         {0, 0, 25000, 3000},
+         true,
+         {0, 0, 6000, 6000},
+         true,
+         {0, 1500, W, 3000}},
         {"no window: the screen area's middle", {0, 0, 4001, 3000}, false, {}, false, {7599.5, 5700, 4001, 3000}},
         {"no window, larger than the screen", {0, 0, 20000, 15000}, false, {}, true, {0, 0, W, H}},
     };
@@ -81,7 +109,8 @@ TEST(PlacementMath, CenterOverAWindowHandleOrInTheScreenAreaStaysInside) {
     }
 }
 
-TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues) {
+TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues)
+{
     const FormBox entry{1000, 2000, 6000, 4000};
     SavedPlacement none;
     auto f = RestoredBox(entry, none, 500, 500, true, W, H);
@@ -110,15 +139,16 @@ TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues) {
     sized.hasWidth = sized.hasHeight = true;
     sized.width = 7000;
     sized.height = 5000;
-    EXPECT_EQ(RestoredBox(entry, sized, 0, 0, true, W, H).width, 7000);  // size without a position
+    EXPECT_EQ(RestoredBox(entry, sized, 0, 0, true, W, H).width, 7000);   // size without a position
     EXPECT_EQ(RestoredBox(entry, sized, 0, 0, false, W, H).width, 6000);  // fixed-size form keeps its size
 }
 
-TEST(PlacementMath, LastVisibleItemAndGridPointer) {
+TEST(PlacementMath, LastVisibleItemAndGridPointer)
+{
     EXPECT_EQ(LastVisibleItem({}, 1000), 0);
-    EXPECT_EQ(LastVisibleItem({0, 255, 510}, 1000), 3);       // all fit
+    EXPECT_EQ(LastVisibleItem({0, 255, 510}, 1000), 3);  // all fit
     EXPECT_EQ(LastVisibleItem({0, 255, 510, 765, 1020}, 800), 4);
-    EXPECT_EQ(LastVisibleItem({900, 1155}, 800), 2);          // the first already below: the last one
+    EXPECT_EQ(LastVisibleItem({900, 1155}, 800), 2);  // the first already below: the last one
     EXPECT_EQ(GridMousePointerFor(2, 3, 1, 3, 500, 1000, 30, 1400), 54);
     EXPECT_EQ(GridMousePointerFor(2, 3, 1, 3, 500, 1000, 30, 1600), 0);  // right of the text
     EXPECT_EQ(GridMousePointerFor(0, 3, 1, 3, 500, 1000, 30, 1100), 0);  // fixed row

@@ -5,7 +5,8 @@
 namespace quella::formhelpers {
 namespace {
 
-TEST(WindowLookup, PatternsMatchAsTheLookupReadsThem) {
+TEST(WindowLookup, PatternsMatchAsTheLookupReadsThem)
+{
     struct Case {
         const char* text;
         const char* pattern;
@@ -35,7 +36,8 @@ TEST(WindowLookup, PatternsMatchAsTheLookupReadsThem) {
     for (const Case& c : cases) EXPECT_EQ(MatchesPattern(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
 }
 
-TEST(WindowLookup, ProgramWindowByCaptionGoesByClassOrderThenExactEndBegin) {
+TEST(WindowLookup, ProgramWindowByCaptionGoesByClassOrderThenExactEndBegin)
+{
     const std::vector<WindowEntry> windows = {
         {"Quella - PLANT.QLW", "ThunderRT6MDIForm"},
         {"Check for Update", "ThunderRT6FormDC"},
@@ -52,8 +54,8 @@ TEST(WindowLookup, ProgramWindowByCaptionGoesByClassOrderThenExactEndBegin) {
         // The MDI class comes before the form classes, so its beginning wins over a form's exact caption.
         {"Quella", 0},
         {"Check for Update", 1},
-        {"Update", 1},           // ends with it
-        {"Check", 1},            // begins with it
+        {"Update", 1},  // ends with it
+        {"Check", 1},   // begins with it
         {"PLANT.QLW", 0},
         {"Report", 2},
         {"Options [Quella]", -1},  // a bracket makes it a pattern: "[Quella]" is one letter

@@ -23,8 +23,9 @@ std::vector<std::string> Files(const std::vector<const HelpTopic*>& topics)
 TEST(HelpBook, TitlesTextNumbersAndSearch)
 {
     const HelpBook book = HelpBook::FromPages({
-        {"topic-42.html", "<html><head><title>Questions &amp; Answers</title></head><body><h1>Q</h1>"
-                          "<p>Why is the <b>Density</b>\n   low?</p></body></html>"},
+        {"topic-42.html",
+         "<html><head><title>Questions &amp; Answers</title></head><body><h1>Q</h1>"
+         "<p>Why is the <b>Density</b>\n   low?</p></body></html>"},
         {"topic-7.html", "<title>Preview</title><body>Pages and zoom; density of ink.</body>"},
         {"norvane.html", "<title>About</title><body>The maker.</body>"},
         {"notes.html", "<body>No title here</body>"},
@@ -54,9 +55,8 @@ TEST(HelpBook, FileNamesOfNumberedTopics)
     struct Case {
         const char* file;
         int number;
-    } cases[] = {{"topic-0.html", 0},      {"topic-5587.html", 5587}, {"topic-.html", -1},
-                 {"topic-1a.html", -1},    {"topic-1.htm", -1},       {"Topic-1.html", -1},
-                 {"topic-9999999.html", -1}, {"contents.html", -1}};
+    } cases[] = {{"topic-0.html", 0}, {"topic-5587.html", 5587}, {"topic-.html", -1},        {"topic-1a.html", -1},
+                 {"topic-1.htm", -1}, {"Topic-1.html", -1},      {"topic-9999999.html", -1}, {"contents.html", -1}};
     for (const Case& c : cases) EXPECT_EQ(TopicNumberOfFile(c.file), c.number) << c.file;
     EXPECT_EQ(HelpBook::TopicFile(17), "topic-17.html");
 }
@@ -67,19 +67,19 @@ TEST(HelpBook, ShippedBookHasATopicForEveryContextTheWindowsStore)
 {
     const HelpBook book = HelpBook::Read(DataDir + "/" + HelpFolderName);
     const std::set<int> stored = {
-        0,                    // the units dialog
-        1, 42,                // Help > Overview, Help > Frequently Asked Questions
-        7,                    // the report preview
-        11, 12, 13, 14, 15,   // the project data window's pages
-        17, 18, 19, 20,       // the pipe data window's tabs
-        22, 23, 24,           // the calculation window's tabs
-        25,                   // the pipe library
-        28, 29,               // the report options tabs
-        32, 33, 34,           // the Options dialog's tabs
-        35,                   // the project explorer
-        202,                  // the drawing import options
-        217,                  // the fire pump window
-        5564, 5565, 5566, 5587,  // the calculators and the node editor
+        0,                           // the units dialog
+        1,    42,                    // Help > Overview, Help > Frequently Asked Questions
+        7,                           // the report preview
+        11,   12,   13,   14,   15,  // the project data window's pages
+        17,   18,   19,   20,        // the pipe data window's tabs
+        22,   23,   24,              // the calculation window's tabs
+        25,                          // the pipe library
+        28,   29,                    // the report options tabs
+        32,   33,   34,              // the Options dialog's tabs
+        35,                          // the project explorer
+        202,                         // the drawing import options
+        217,                         // the fire pump window
+        5564, 5565, 5566, 5587,      // the calculators and the node editor
     };
     for (int c : stored) EXPECT_NE(book.Topic(c), nullptr) << "no topic " << c;
     ASSERT_NE(book.Page(ContentsPage), nullptr);

@@ -40,7 +40,8 @@ int Count(const std::string& s, const std::string& part)
 
 TEST(HelpData, SectionsFieldsVariantsAndMarkers)
 {
-    const HelpDataFile f = ParseHelpData("# c\r\n[a]\r\ntext: one  \r\ntext.hose: two\nrow: x{tab}y\nrow: z\nbroken line\n");
+    const HelpDataFile f =
+        ParseHelpData("# c\r\n[a]\r\ntext: one  \r\ntext.hose: two\nrow: x{tab}y\nrow: z\nbroken line\n");
     ASSERT_EQ(f.sections.size(), 1u);
     EXPECT_EQ(f.badLines, std::vector<int>{7});
     const HelpSection& s = f.sections[0];
@@ -71,11 +72,11 @@ TEST(HelpLayout, Placement)
         int w, h;
         Point expected;
     } cases[] = {
-        {anchor, 200, 100, {100, 120}},                   // below the field
+        {anchor, 200, 100, {100, 120}},                          // below the field
         {{800, 100, 80, 20}, 200, 100, {1000 - 200 - 13, 120}},  // touches the right edge: moved in
-        {{799, 100, 80, 20}, 200, 100, {799, 120}},       // ends one short of it: stays
-        {{100, 680, 80, 20}, 200, 100, {100, 580}},       // touches the bottom: above the field
-        {{900, 700, 80, 20}, 200, 100, {787, 600}},       // both
+        {{799, 100, 80, 20}, 200, 100, {799, 120}},              // ends one short of it: stays
+        {{100, 680, 80, 20}, 200, 100, {100, 580}},              // touches the bottom: above the field
+        {{900, 700, 80, 20}, 200, 100, {787, 600}},              // both
     };
     for (const Case& c : cases) {
         const Point p = PlaceBelow(c.anchor, c.w, c.h, screen, screen, 13);
@@ -353,11 +354,12 @@ TEST_F(HelpListsTest, KFactorCopyPipeAndSizes)
     r.Material = 1;
     project.PipeDataRows.push_back(r);
     const HelpListSources s = Sources(&lib, &project);
-    auto sizes = BuildHelpList(lists, WidthClassesFor(9600), "CalculationDataMinPipeSizingConstraintForTypeGroup", "",
-                               "", 3, s);
+    auto sizes =
+        BuildHelpList(lists, WidthClassesFor(9600), "CalculationDataMinPipeSizingConstraintForTypeGroup", "", "", 3, s);
     EXPECT_EQ(sizes->rows, (std::vector<std::string>{"1.000", "2.000"}));
-    EXPECT_TRUE(BuildHelpList(lists, WidthClassesFor(9600), "CalculationDataMaxPipeSizingConstraintForTypeGroup", "",
-                              "", 4, s)->rows.empty());
+    EXPECT_TRUE(
+        BuildHelpList(lists, WidthClassesFor(9600), "CalculationDataMaxPipeSizingConstraintForTypeGroup", "", "", 4, s)
+            ->rows.empty());
 }
 
 TEST_F(HelpListsTest, PickRules)

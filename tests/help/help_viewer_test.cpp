@@ -8,8 +8,8 @@
 #include <QTextBrowser>
 
 #include "help/help_viewer.h"
-#include "projectdata/projectdata_fixture.h"
 #include "platform/profile/temp_folder.h"
+#include "projectdata/projectdata_fixture.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,13 +96,17 @@ TEST(HelpViewerTest, LinksAreFollowedOnlyInsideTheHelpFolder)
     quella::testing::TempFolder root;
     const std::filesystem::path folder = root / "help";
     std::filesystem::create_directories(folder);
-    auto write = [](const std::filesystem::path& path, const std::string& html) { quella::testing::WriteBytes(path, html); };
+    auto write = [](const std::filesystem::path& path, const std::string& html) {
+        quella::testing::WriteBytes(path, html);
+    };
     write(root / "secret.html", "<html><title>Secret</title><body>outside words</body></html>");
     write(folder / ContentsPage,
           "<html><title>Contents</title><body><p><a href=\"../secret.html\">upward</a></p>"
-          "<p><a href=\"file://" + (root / "secret.html").string() + "\">absolute</a></p>"
-          "<p><a href=\"linked.html\">linked</a></p>"
-          "<p><a href=\"topic-1.html\">inside</a></p></body></html>");
+          "<p><a href=\"file://" +
+              (root / "secret.html").string() +
+              "\">absolute</a></p>"
+              "<p><a href=\"linked.html\">linked</a></p>"
+              "<p><a href=\"topic-1.html\">inside</a></p></body></html>");
     write(folder / "topic-1.html", "<html><title>Overview</title><body>inside words</body></html>");
     std::filesystem::create_symlink(root / "secret.html", folder / "linked.html");
 
@@ -114,8 +118,7 @@ TEST(HelpViewerTest, LinksAreFollowedOnlyInsideTheHelpFolder)
         ClickLink(b, outside);
         EXPECT_EQ(v.CurrentPage(), ContentsPage) << outside;
         EXPECT_FALSE(b->toPlainText().contains("outside words")) << outside;
-        EXPECT_EQ(v.StatusText().toStdString(), "This link leads outside the help, so it is not followed.")
-            << outside;
+        EXPECT_EQ(v.StatusText().toStdString(), "This link leads outside the help, so it is not followed.") << outside;
     }
     ClickLink(b, "inside");
     EXPECT_EQ(v.CurrentPage(), "topic-1.html");

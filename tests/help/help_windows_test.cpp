@@ -18,7 +18,10 @@ namespace {
 
 // An asker that records what comes back, in order.
 struct RecordingReply final : HelpReply {
-    void ApplyHelpValue(const HelpRequest& r, const std::string& v) override { calls.push_back("value " + r.key + " " + v); }
+    void ApplyHelpValue(const HelpRequest& r, const std::string& v) override
+    {
+        calls.push_back("value " + r.key + " " + v);
+    }
     void HelpClosed(const HelpRequest& r) override { calls.push_back("closed " + r.key); }
     std::vector<std::string> calls;
 };
@@ -75,7 +78,12 @@ TEST(HelpTextWindowTest, SizedByWidthClassClosedByEscapeAndFocusBackForRowKeys)
     const double sixthHeight = t.form()->Height();
     // Other keys leave it open and go on to the toolbar; Escape closes it and the row's field gets the focus.
     std::vector<int> offered;
-    rig.service->SetKeyForwarding([&offered](int& k, int&) { offered.push_back(k); return false; }, {});
+    rig.service->SetKeyForwarding(
+        [&offered](int& k, int&) {
+            offered.push_back(k);
+            return false;
+        },
+        {});
     QTest::keyClick(t.form()->widget(), Qt::Key_A);
     EXPECT_TRUE(t.IsOpen());
     EXPECT_EQ(offered, std::vector<int>{'A'});
@@ -109,7 +117,8 @@ TEST(HelpListWindowTest, KFactorButtonsOpenTheCalculatorsAfterTheReturn)
     EXPECT_EQ(l.SelectedRow(), -1);
     l.PressOk();
     EXPECT_FALSE(l.IsOpen());
-    EXPECT_EQ(rig.reply.calls, (std::vector<std::string>{"closed EEPipeDataKFactorB", "calculator 2 EEPipeDataKFactorB"}));
+    EXPECT_EQ(rig.reply.calls,
+              (std::vector<std::string>{"closed EEPipeDataKFactorB", "calculator 2 EEPipeDataKFactorB"}));
     rig.reply.calls.clear();
     rig.Ask("EEPipeDataKFactorE", "Dflt");
     EXPECT_EQ(l.SelectedRow(), 0);
@@ -132,7 +141,8 @@ TEST(HelpListWindowTest, DiameterMaterialAndFittingsReturns)
     EXPECT_EQ(rig.reply.calls.front(), "value EEPipeDataPipeDiameter 1.000");
     // No material: the message, then the autosize row alone.
     rig.Ask("EEPipeDataPipeDiameter", "2", "");
-    EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Please choose a pipe material to see a list of available pipe diameters."});
+    EXPECT_EQ(rig.dialogs.messageTexts(),
+              std::vector<std::string>{"Please choose a pipe material to see a list of available pipe diameters."});
     EXPECT_EQ(l.List().rows.size(), 1u);
     l.CloseByEscape();
     // The material list: Escape returns the preselected row, a click outside nothing.

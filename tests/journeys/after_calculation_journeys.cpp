@@ -9,8 +9,8 @@
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
 #include "project/messagesink.h"
-#include "project/projectfile.h"
 #include "project/numbers.h"
+#include "project/projectfile.h"
 #include "project/records.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +227,9 @@ TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResults
             ++sized;
         }
         EXPECT_GT(sized, 10);
-        if (!si) { EXPECT_NEAR(back.CalculationData.HMDResidualPressure, shown, 0.01); }
+        if (!si) {
+            EXPECT_NEAR(back.CalculationData.HMDResidualPressure, shown, 0.01);
+        }
     }
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_DOUBLE_EQ(saved[1].CalculationData.HMDResidualPressure, saved[0].CalculationData.HMDResidualPressure);

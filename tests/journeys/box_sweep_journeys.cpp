@@ -237,21 +237,26 @@ void Commit(QWidget* w, const QString& text)
 const Road kForeignRoads[] = {
     {"an input-method commit of \xC3\xA9", [](Journey&, QWidget* w) { Commit(w, QString::fromUtf8("\u00e9")); }},
     {"an input-method commit of \xC2\xB2", [](Journey&, QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }},
-    {"a dead key and e", [](Journey&, QWidget* w) {
+    {"a dead key and e",
+     [](Journey&, QWidget* w) {
          QInputMethodEvent pre(QString::fromUtf8("\u00b4"), {});
          QApplication::sendEvent(w, &pre);
          Commit(w, QString::fromUtf8("\u00e9"));
      }},
     {"Alt+M", [](Journey&, QWidget*) { Journey::AltWith(Qt::Key_M); }},
     {"AltGr+Q giving @",
-     [](Journey&, QWidget* w) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Q, QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier); }},
+     [](Journey&, QWidget* w) {
+         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Q, QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier);
+     }},
     {"Ctrl+K", [](Journey&, QWidget* w) { QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier); }},
-    {"a paste of 12a", [](Journey&, QWidget* w) {
+    {"a paste of 12a",
+     [](Journey&, QWidget* w) {
          QApplication::clipboard()->setText(QStringLiteral("12a"));
          QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
      }},
     // The menu's Paste goes past the box's own key filter, to the window's paste.
-    {"Edit > Paste of 12a", [](Journey& j, QWidget*) {
+    {"Edit > Paste of 12a",
+     [](Journey& j, QWidget*) {
          QApplication::clipboard()->setText(QStringLiteral("12a"));
          j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste"));
      }},
@@ -492,8 +497,7 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BoxSweep,
-                         ::testing::Combine(::testing::ValuesIn(kWindows), ::testing::Values(0, 1)),
+INSTANTIATE_TEST_SUITE_P(Windows, BoxSweep, ::testing::Combine(::testing::ValuesIn(kWindows), ::testing::Values(0, 1)),
                          [](const ::testing::TestParamInfo<std::tuple<SweptWindow, int>>& info) {
                              return std::string(std::get<0>(info.param).form).substr(3) +
                                     (std::get<1>(info.param) ? "_SI" : "_US");

@@ -105,8 +105,8 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
     };
     // Increment 1 from source 1; cross main 30 ft, lines 10 ft apart; each side
     // 20 ft long, its first head 4 ft out, then every 8 ft.
-    const Item items[] = {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"}, {6, "20"},
-                          {7, "4"}, {8, "4"}, {9, "8"},  {10, "8"}};
+    const Item items[] = {{0, "1"},  {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"},
+                          {6, "20"}, {7, "4"}, {8, "4"},  {9, "8"},  {10, "8"}};
     for (const Item& it : items) j.TypeIn(PipeData, "txtTreeBuilderNetWorkData", it.index, it.text);
     j.Click(j.FindVisible(QStringLiteral("cmdTreeCreation")));
     EXPECT_EQ(j.Caption("lblCalculatedNumberOfRow"), "4") << j.Messages();
@@ -154,8 +154,10 @@ TEST(BuilderJourney, ATreeWithUnsizedBranchLinesIsSizedSavedAndSizedAlikeAgain)
     for (int i = 1; i <= saved.PipeCount; ++i) {
         const PipeDataRow& r = saved.PipeDataRows[static_cast<std::size_t>(i)];
         EXPECT_GT(r.Diameter, 0) << "pipe " << i << " has its size";
-        if (r.DiameterGiven == 0) ++branchPipes;
-        else EXPECT_EQ(r.Diameter, 3.0f) << "pipe " << i << " is a cross main pipe, its size given";
+        if (r.DiameterGiven == 0)
+            ++branchPipes;
+        else
+            EXPECT_EQ(r.Diameter, 3.0f) << "pipe " << i << " is a cross main pipe, its size given";
     }
     EXPECT_EQ(branchPipes, 24) << "each branch line pipe is still the calculation's to size";
 

@@ -63,8 +63,7 @@ void Screenshot(Journey& j, const char* name)
 {
     const char* dir = std::getenv("QUELLA_SCREENSHOT_DIR");
     if (!dir) return;
-    if (QWidget* main = j.Find(QStringLiteral("frmMDI")))
-        main->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
+    if (QWidget* main = j.Find(QStringLiteral("frmMDI"))) main->grab().save(QString("%1/%2.png").arg(dir, name), "PNG");
 }
 
 class CalculatorJourney : public ::testing::Test {
@@ -121,7 +120,8 @@ TEST_F(CalculatorJourney, TheBranchLineAndFittingLengthCalculatorsTakeTypedDigit
     if (!open)
         for (QWidget* top : QApplication::topLevelWidgets())
             for (QPushButton* b : top->findChildren<QPushButton*>())
-                if (b->isVisible() && b->text() == QStringLiteral("&Open Additional Fitting Length Calculator")) open = b;
+                if (b->isVisible() && b->text() == QStringLiteral("&Open Additional Fitting Length Calculator"))
+                    open = b;
     ASSERT_NE(open, nullptr);
     Journey::Click(open);
     Settle();
@@ -309,8 +309,7 @@ TEST(AbsurdInputJourney, AnElevationOf1E30FtAndASupplyRunOnANegativePumpCurveEnd
     } cases[] = {
         {"elevation 1E30 ft", [](Project& p) { p.PipeDataRows[3].EndElevation = 1E30f; },
          "The elevation of node 1031 (pipe #3) is 1E+30 ft, which no sprinkler network can have."},
-        {"Supply on a negative pump curve",
-         [](Project& p) { MakeNegativePumpCurveSupplyRun(p, 1); },
+        {"Supply on a negative pump curve", [](Project& p) { MakeNegativePumpCurveSupplyRun(p, 1); },
          "The fire pump curve of pipe #1 gives a pressure boost of -20 psi at no flow."},
     };
     for (const Case& c : cases) {

@@ -22,8 +22,14 @@ namespace {
 struct KeysJourney : Journey {
     QWidget* Calc() const { return FindVisible(QStringLiteral("frmCalculation")); }
     QTabWidget* Tabs() const { return Calc() ? Calc()->findChild<QTabWidget*>() : nullptr; }
-    QTableWidget* Grid() const { return Calc() ? Calc()->findChild<QTableWidget*>(QStringLiteral("MSFlexGridResults")) : nullptr; }
-    std::string Tab() const { return Tabs() ? Tabs()->tabText(Tabs()->currentIndex()).remove('&').toStdString() : "<none>"; }
+    QTableWidget* Grid() const
+    {
+        return Calc() ? Calc()->findChild<QTableWidget*>(QStringLiteral("MSFlexGridResults")) : nullptr;
+    }
+    std::string Tab() const
+    {
+        return Tabs() ? Tabs()->tabText(Tabs()->currentIndex()).remove('&').toStdString() : "<none>";
+    }
     double HmdPressure() const
     {
         forms::TextBox* b = TextBoxIn("frmCalculation", "txtHMDActualResidualPressure");

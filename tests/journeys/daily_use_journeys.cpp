@@ -202,7 +202,6 @@ TEST(DailyUseJourney, CtrlZTakesBackANodeElevationInTheNodeEditor)
     EXPECT_FLOAT_EQ(saved.PipeDataRows[2].BegElevation, 0);
 }
 
-
 // A chain of three pipes opened with File Open.
 void OpenChain(Journey& j)
 {
@@ -270,7 +269,7 @@ TEST(DailyUseJourney, AltAndTheAccessLetterOpenEveryMenuWindowAmongThem)
     Journey j;
     j.Start();
     const std::vector<std::pair<Qt::Key, const char*>> menus = {
-        {Qt::Key_F, "File"}, {Qt::Key_E, "Edit"},  {Qt::Key_P, "Project"}, {Qt::Key_R, "Reports"},
+        {Qt::Key_F, "File"},  {Qt::Key_E, "Edit"},   {Qt::Key_P, "Project"}, {Qt::Key_R, "Reports"},
         {Qt::Key_T, "Tools"}, {Qt::Key_W, "Window"}, {Qt::Key_H, "Help"}};
     for (const bool project : {false, true}) {
         SCOPED_TRACE(project ? "with a project" : "without a project");
@@ -278,8 +277,9 @@ TEST(DailyUseJourney, AltAndTheAccessLetterOpenEveryMenuWindowAmongThem)
         for (const auto& [key, name] : menus) {
             MainKey(j, key, Qt::AltModifier);
             EXPECT_EQ(OpenMenu().toStdString(), name)
-                << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                                                : std::string("none"));
+                << "active: "
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                 : std::string("none"));
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 QTest::keyClick(popup, Qt::Key_Escape);
                 Settle(5);
@@ -289,7 +289,6 @@ TEST(DailyUseJourney, AltAndTheAccessLetterOpenEveryMenuWindowAmongThem)
         }
     }
 }
-
 
 // A key as the user presses it: to the widget with the keyboard focus, or to
 // the active window when no widget has it.
@@ -417,7 +416,6 @@ TEST(DailyUseJourney, TheCalculationWindowOpenedIntoAMaximisedAreaFillsIt)
     j.Screenshot("daily-calculation-maximised.png");
 }
 
-
 // A child shown maximised fills the main window's area; one shown normal has
 // its frame and title bar.
 void ExpectFramedOrFilling(const Journey& j, const char* form)
@@ -462,7 +460,6 @@ TEST(DailyUseJourney, WindowsOpenedIntoAMaximisedAreaAreNeverFramelessPanels)
     j.Screenshot("daily-preview-maximised.png");
 }
 
-
 // Each window a tool opens stands wholly inside the main window's area.
 TEST(DailyUseJourney, EveryWindowAToolOpensStandsInsideTheMainWindow)
 {
@@ -471,12 +468,15 @@ TEST(DailyUseJourney, EveryWindowAToolOpensStandsInsideTheMainWindow)
     if (QWidget* main = MainOf(j)) main->resize(1000, 700);
     Settle();
     OpenChain(j);
-    const std::pair<const char*, const char*> windows[] = {
-        {"ToolGPD", "frmGPD"},           {"ToolEnterEditPipeData", "frmEEPipeData"},
-        {"ToolNodalEditor", "frmNodalEditor"}, {"ToolCalculation", "frmCalculation"},
-        {"ToolPipeDB", "frmEEPipeLibrary"},    {"ToolPumpDB", "frmFirePump"},
-        {"ToolPreview", "frmPreview"},         {"ToolSprinklerCalculator", "frmKFactCalc"},
-        {"ToolBranchLineCalculator", "frmBranchLineCalc"}};
+    const std::pair<const char*, const char*> windows[] = {{"ToolGPD", "frmGPD"},
+                                                           {"ToolEnterEditPipeData", "frmEEPipeData"},
+                                                           {"ToolNodalEditor", "frmNodalEditor"},
+                                                           {"ToolCalculation", "frmCalculation"},
+                                                           {"ToolPipeDB", "frmEEPipeLibrary"},
+                                                           {"ToolPumpDB", "frmFirePump"},
+                                                           {"ToolPreview", "frmPreview"},
+                                                           {"ToolSprinklerCalculator", "frmKFactCalc"},
+                                                           {"ToolBranchLineCalculator", "frmBranchLineCalc"}};
     for (const auto& [tool, form] : windows) {
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
         ExpectInsideTheMainArea(j, form);

@@ -57,8 +57,8 @@ std::vector<std::string> CaptionsNotInWording(const Journey& j, bool hose)
         const std::string shown = CaptionIn(j, c);
         const bool prefix = want.size() > 2 && want.compare(want.size() - 2, 2, "= ") == 0;
         if (prefix ? shown.rfind(want, 0) == 0 : shown == want) continue;
-        wrong.push_back(std::string(FormOf(c.window)) + " " + c.control + "(" + std::to_string(c.index) +
-                        "): \"" + shown + "\"");
+        wrong.push_back(std::string(FormOf(c.window)) + " " + c.control + "(" + std::to_string(c.index) + "): \"" +
+                        shown + "\"");
     }
     return wrong;
 }

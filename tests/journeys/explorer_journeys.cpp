@@ -28,7 +28,9 @@ TEST(ExplorerJourney, AProjectSavedAsANewFileIsListedWithoutRefresh)
     for (const char* tool : {"ToolSaveAs", "ToolSave"}) {
         Journey j;
         j.Start();
-        if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
+        if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+        }
         auto* tree = j.FindVisible<QTreeWidget>(QStringLiteral("tvProjects"));
         ASSERT_NE(tree, nullptr) << tool;
         const QStringList before = ExplorerTexts(*tree);
@@ -83,7 +85,9 @@ TEST(ExplorerJourney, ARecentProjectDeletedInTheExplorerIsNamedWhenChosen)
     EXPECT_EQ(RecentEntries(j).size(), 2);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolClose")));
 
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    }
     auto* tree = j.FindVisible<QTreeWidget>(QStringLiteral("tvProjects"));
     ASSERT_NE(tree, nullptr);
     const auto items = tree->findItems(QStringLiteral("Plant.qlw"), Qt::MatchExactly | Qt::MatchRecursive);

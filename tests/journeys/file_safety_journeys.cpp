@@ -3,8 +3,8 @@
 // private project's working copy, long names, a project that is a link to a
 // file elsewhere, a full disk, and the explorer's failed copies and deletes.
 
-#include "journeys/journey_fixture.h"
 #include "journeys/explorer_picks.h"
+#include "journeys/journey_fixture.h"
 
 #include "app/windows/main_window.h"
 #include "app/windows/menu_layout.h"
@@ -271,7 +271,9 @@ private:
 // The explorer's Copy on that project, then Paste under the answer typed.
 void CopyAndPaste(Journey& j, const std::string& project, const std::string& answer)
 {
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    }
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolRefreshProjectList")));
     SelectInTheExplorer(j, project);
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCopySelectedProject")));
@@ -366,10 +368,9 @@ TEST(FileSafetyJourney, AProjectNameOf250BytesOpensSavesAndPastesAndALongerOneIs
     });
     ASSERT_NE(refusal, records.end());
     EXPECT_EQ(refusal->title, "File Save As Error");
-    EXPECT_EQ(std::count_if(records.begin(), records.end(),
-                            [](const ScriptedDialogService::Record& r) {
-                                return r.kind == ScriptedDialogService::Kind::Save;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  records.begin(), records.end(),
+                  [](const ScriptedDialogService::Record& r) { return r.kind == ScriptedDialogService::Kind::Save; }),
               2)
         << "the dialog comes again";
     EXPECT_TRUE(j.dialogs.allAnswersUsed());

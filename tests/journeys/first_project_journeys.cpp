@@ -69,9 +69,7 @@ TEST(FirstProjectJourney, AHoseProjectOpenedFirstFromTheMenuStaysAHoseProject)
 // A hose project named on the command line, as a file manager passes it.
 TEST(FirstProjectJourney, AHoseProjectOpenedFromTheCommandLineStaysAHoseProject)
 {
-    FirstProjectJourney j([](const fs::path& home) {
-        return (Journey::ProjectsFolderIn(home) / "HOSE.qlw").string();
-    });
+    FirstProjectJourney j([](const fs::path& home) { return (Journey::ProjectsFolderIn(home) / "HOSE.qlw").string(); });
     const fs::path file = WriteRunnableChain(j.ProjectsFolder() / "HOSE.qlw", MakeHose);
     j.Start();
     ASSERT_NE(j.Main()->windowTitle().toStdString().find("HOSE.QLW"), std::string::npos)
@@ -89,8 +87,8 @@ struct ListCase {
     const char* window;
     const char* toolName;
     const char* helpButton;
-    int row;            // the pipe row asked from, -1 none
-    const char* pick;   // the row's first column (none: the "Standard" orifice)
+    int row;           // the pipe row asked from, -1 none
+    const char* pick;  // the row's first column (none: the "Standard" orifice)
     std::function<double(const Project&)> stored;
     double expected;
     double tolerance;
@@ -130,17 +128,17 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         {"US, diameter column on mm, 1 in", 0, "dimsoPipeDiameter", "millimeters", rows, "ToolEnterEditPipeData",
          "cmdPipeDiameter", 1, "25.4", diameter1, 1.0, 1e-5},
         // The protection areas are the table's own texts: 225 ft² in US, 21 m² in SI.
-        {"US, maximum area box on m², Light Hazard", 0, "dimsoMaximumAreaPerSprinkler", "square meters", gpd,
-         "ToolGPD", "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 225, 0.001},
-        {"SI, maximum area box on ft², Light Hazard", 1, "dimsoMaximumAreaPerSprinkler", "square feet", gpd,
-         "ToolGPD", "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 21 * squareFeetPerSquareMetre, 0.001},
+        {"US, maximum area box on m², Light Hazard", 0, "dimsoMaximumAreaPerSprinkler", "square meters", gpd, "ToolGPD",
+         "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 225, 0.001},
+        {"SI, maximum area box on ft², Light Hazard", 1, "dimsoMaximumAreaPerSprinkler", "square feet", gpd, "ToolGPD",
+         "cmdMaxAreaPerSprinkler", -1, "Light Hazard", maxArea, 21 * squareFeetPerSquareMetre, 0.001},
         {"SI, maximum area in m², Light Hazard", 1, nullptr, nullptr, gpd, "ToolGPD", "cmdMaxAreaPerSprinkler", -1,
          "Light Hazard", maxArea, 21 * squareFeetPerSquareMetre, 0.001},
         // The diameters a type group may be sized to, in the tab's "Diameter units:".
-        {"US, available diameters on mm, 1 in", 0, "dimsoDiameter", "millimeters", "frmCalculation",
-         "ToolCalculation", "cmdSizingTypeGroupMin", -1, "25.4", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
-        {"SI, available diameters on inches, 1 in", 1, "dimsoDiameter", "inches", "frmCalculation",
-         "ToolCalculation", "cmdSizingTypeGroupMin", -1, "1.0", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
+        {"US, available diameters on mm, 1 in", 0, "dimsoDiameter", "millimeters", "frmCalculation", "ToolCalculation",
+         "cmdSizingTypeGroupMin", -1, "25.4", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
+        {"SI, available diameters on inches, 1 in", 1, "dimsoDiameter", "inches", "frmCalculation", "ToolCalculation",
+         "cmdSizingTypeGroupMin", -1, "1.0", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
         {"SI, available diameters in mm, 1 in", 1, nullptr, nullptr, "frmCalculation", "ToolCalculation",
          "cmdSizingTypeGroupMin", -1, "25.400", smallest0, 1.0, 1e-5, "Pipe Sizing/Constraints", 0},
     };
@@ -155,7 +153,9 @@ TEST(FirstProjectJourney, AListPickIsStoredInTheUnitItsBoxShows)
         j.Press(Qt::Key_O);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
         ASSERT_NE(j.FindVisible(QString::fromLatin1(c.window)), nullptr);
-        if (c.row < 0) { ASSERT_TRUE(j.ClickTab(c.window, QString::fromUtf8(c.tab))); }
+        if (c.row < 0) {
+            ASSERT_TRUE(j.ClickTab(c.window, QString::fromUtf8(c.tab)));
+        }
         if (c.selector) {
             QWidget* selector = j.FindVisible(QString::fromLatin1(c.selector));
             ASSERT_NE(selector, nullptr) << c.selector;

@@ -118,8 +118,8 @@ TEST(HelpJourney, F1InAPipeRowTellsHowToMarkTheInflowNodeAndTheSearchFindsIt)
     ASSERT_NE(browser, nullptr);
     const QString page = browser->toPlainText();
     // The band's seven tools, each by its caption, and nothing it lacks.
-    for (const char* tool : {"Add Pipe", "Delete Pipe", "Sort Pipe", "Clear Pipe", "Mark Inflow Node",
-                             "Unmark Inflow Node", "CPLD"})
+    for (const char* tool :
+         {"Add Pipe", "Delete Pipe", "Sort Pipe", "Clear Pipe", "Mark Inflow Node", "Unmark Inflow Node", "CPLD"})
         EXPECT_TRUE(page.contains(QString::fromLatin1(tool))) << tool;
     EXPECT_FALSE(page.contains(QStringLiteral("pages through"))) << "the band has no paging tools";
     EXPECT_TRUE(page.contains(QStringLiteral("then click Mark Inflow Node")));

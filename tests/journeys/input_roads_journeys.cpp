@@ -98,8 +98,7 @@ TEST(InputRoadsJourney, ComposedCharactersInANumberBoxLeaveTheValueTypedToBeSave
          },
          [](const Project& p) { return Number(p.SystemData.OutsideHoseStreamAllowance); }, "946.35"},
         // US-International: the apostrophe waits for its letter; a space commits it alone.
-        {"frmEEPipeData", "ToolEnterEditPipeData", "txtPipeLength", 2, "12",
-         [](QWidget* w) { DeadKey(w, "'", "'"); },
+        {"frmEEPipeData", "ToolEnterEditPipeData", "txtPipeLength", 2, "12", [](QWidget* w) { DeadKey(w, "'", "'"); },
          [](const Project& p) { return Number(p.PipeDataRows[2].Length); }, "12.0"},
     };
     for (const Case& c : cases) {
@@ -147,8 +146,8 @@ TEST(InputRoadsJourney, ATitleTakesTheCharacterADeadKeyComposes)
 
 // The windows a project's designer opens, each by its tool.
 const char* const kWindowTools[] = {
-    "ToolGPD",        "ToolEnterEditPipeData", "ToolNodalEditor",         "ToolCalculation",         "ToolPipeDB",
-    "ToolPumpDB",     "ToolOptions",           "ToolSprinklerCalculator", "ToolBranchLineCalculator",
+    "ToolGPD",    "ToolEnterEditPipeData", "ToolNodalEditor",         "ToolCalculation",          "ToolPipeDB",
+    "ToolPumpDB", "ToolOptions",           "ToolSprinklerCalculator", "ToolBranchLineCalculator",
 };
 
 // Every text box of every form shown, by the forms layer's walk of each form.

@@ -16,14 +16,14 @@
 
 #include "app/windows/program.h"
 #include "components/ui/color_selector.h"
+#include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/control.h"
 #include "platform/forms/textbox.h"
 #include "platform/pagecanvas/qt/page_view.h"
-#include "platform/dialogs/scripted_dialog_service.h"
+#include "platform/profile/temp_folder.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "project/records.h"
-#include "platform/profile/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +154,7 @@ class Journey {
 public:
     explicit Journey(std::string commandLine = {})
         : Journey([&commandLine](const std::filesystem::path&) { return std::move(commandLine); })
-    {
-    }
+    {}
     // A command line made from the temporary home, such as the full path of a
     // project there, as a file manager passes it.
     explicit Journey(const std::function<std::string(const std::filesystem::path& home)>& commandLineIn)
@@ -187,7 +186,8 @@ public:
         for (const ScriptedDialogService::Record& d : dialogs.unscriptedDialogs())
             ADD_FAILURE() << "Unscripted " << KindName(d.kind) << " \"" << (d.title.empty() ? d.text : d.title)
                           << "\" (cancelled)";
-        for (const std::string& a : dialogs.unusedAnswers()) ADD_FAILURE() << "A " << a << " was queued but never asked for";
+        for (const std::string& a : dialogs.unusedAnswers())
+            ADD_FAILURE() << "A " << a << " was queued but never asked for";
     }
 
     // The print dialog answered with "Print to PDF file" on Letter, and the
@@ -372,28 +372,28 @@ public:
     // the open pipe data window: false when the tab or a box is not there.
     bool TypeTreeBuilderExample() const
     {
-        return TypeBuilderExample(QStringLiteral("Tree Builder"),
-                                  {{"txtCrossMaterila", "4"},
-                                   {"txtcrossdiameter", "3"},
-                                   {"txtTreeBranchMaterial", "4"},
-                                   {"txtTreeKFactor", "5.6"},
-                                   {"txtTreeSprinklerArea", "130"}},
-                                  "txtTreeBuilderNetWorkData",
-                                  {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"}, {6, "20"}, {7, "4"}, {8, "4"},
-                                   {9, "8"}, {10, "8"}});
+        return TypeBuilderExample(
+            QStringLiteral("Tree Builder"),
+            {{"txtCrossMaterila", "4"},
+             {"txtcrossdiameter", "3"},
+             {"txtTreeBranchMaterial", "4"},
+             {"txtTreeKFactor", "5.6"},
+             {"txtTreeSprinklerArea", "130"}},
+            "txtTreeBuilderNetWorkData",
+            {{0, "1"}, {1, "1"}, {3, "30"}, {4, "10"}, {5, "20"}, {6, "20"}, {7, "4"}, {8, "4"}, {9, "8"}, {10, "8"}});
     }
     // A grid of 3 branch lines of 4 heads, 4 in perimeter, typed alike into the Grid Builder tab.
     bool TypeGridBuilderExample() const
     {
-        return TypeBuilderExample(QStringLiteral("Grid Builder"),
-                                  {{"txtPerimeterMaterila", "4"},
-                                   {"txtPerimeterDiameter", "4"},
-                                   {"txtGridBranchMaterial", "4"},
-                                   {"txtGridKFactor", "5.6"},
-                                   {"txtGridSprinklerArea", "130"}},
-                                  "txtGridBuilderNetWorkData",
-                                  {{0, "1"}, {1, "1"}, {2, "5"}, {3, "5"}, {4, "10"}, {5, "3"}, {6, "4"}, {7, "8"},
-                                   {8, "4"}, {9, "4"}});
+        return TypeBuilderExample(
+            QStringLiteral("Grid Builder"),
+            {{"txtPerimeterMaterila", "4"},
+             {"txtPerimeterDiameter", "4"},
+             {"txtGridBranchMaterial", "4"},
+             {"txtGridKFactor", "5.6"},
+             {"txtGridSprinklerArea", "130"}},
+            "txtGridBuilderNetWorkData",
+            {{0, "1"}, {1, "1"}, {2, "5"}, {3, "5"}, {4, "10"}, {5, "3"}, {6, "4"}, {7, "8"}, {8, "4"}, {9, "4"}});
     }
 
     // In the open colour dropdown, the pointer moved onto the square of that
@@ -469,7 +469,7 @@ public:
     static void ChooseTabsAbove(QWidget* w)
     {
         std::vector<std::pair<QTabWidget*, int>> tabs;
-        for (QWidget* child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget())
+        for (QWidget *child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget())
             if (auto* stack = qobject_cast<QStackedWidget*>(parent))
                 if (auto* tw = qobject_cast<QTabWidget*>(stack->parentWidget()))
                     tabs.emplace_back(tw, stack->indexOf(child));

@@ -101,7 +101,8 @@ TEST(KeyboardMenuJourney, EditUndoByTheKeysTakesBackATypedPipeLength)
         std::function<void()> openEdit;
     };
     const Road roads[] = {
-        {"Alt, then E", [] {
+        {"Alt, then E",
+         [] {
              PressAlt();
              KeyAsTyped(Qt::Key_E);
          }},
@@ -164,7 +165,8 @@ TEST(KeyboardMenuJourney, ABuilderKFactorWordIsAnEditUndoTakesBack)
         const char* name;
         std::function<void()> undo;
     } undos[] = {
-        {"Alt+E, U", [] {
+        {"Alt+E, U",
+         [] {
              AltWith(Qt::Key_E);
              KeyAsTyped(Qt::Key_U);
          }},

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dialogs/qt_dialog_service.h"
 #include "calculation/core/help_buttons.h"
+#include "platform/dialogs/qt_dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/picturebox.h"
 
@@ -96,7 +96,10 @@ QTreeWidget* OpenList(Journey& j, QWidget* picture)
     return nullptr;
 }
 
-bool ListClosed(Journey& j) { return SettleUntil([&] { return OpenListRows(j) == nullptr; }, 1000); }
+bool ListClosed(Journey& j)
+{
+    return SettleUntil([&] { return OpenListRows(j) == nullptr; }, 1000);
+}
 
 // The row clicked, as a user picks it.
 void ClickRow(QTreeWidget* rows, int row)
@@ -119,7 +122,7 @@ std::map<std::string, std::string> BoxesAfterAClick(Journey& j, const QWidget* w
 struct Picked {
     bool keysInList = false;  // the keys went to the list
     bool closed = false;
-    int row = -1;             // the row the keys chose
+    int row = -1;  // the row the keys chose
 };
 
 // Opened by its picture, the list gets `keys` where the focus is.
@@ -177,7 +180,9 @@ TEST(KeyboardReachJourney, EveryHelpListPicksByItsKeysAsByAClick)
     int lists = 0, picked = 0;
     for (const Place& at : places) {
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(at.tool))) << at.tool;
-        if (at.tab) { ASSERT_TRUE(j.ClickTab(at.window, QString::fromLatin1(at.tab))) << at.tab; }
+        if (at.tab) {
+            ASSERT_TRUE(j.ClickTab(at.window, QString::fromLatin1(at.tab))) << at.tab;
+        }
         QWidget* window = j.FindVisible(QString::fromLatin1(at.window));
         ASSERT_NE(window, nullptr) << at.window;
         for (QWidget* picture : PicturesShown(window)) {

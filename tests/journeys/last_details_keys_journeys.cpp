@@ -15,9 +15,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -270,8 +270,8 @@ std::optional<std::pair<std::string, std::string>> HintedBounds(const std::strin
 struct HintedWindow {
     const char* form;
     const char* tool;
-    const char* tab;  // the tab whose boxes are tried; none: the whole window
-    int row;          // the row array element tried; -1: every element
+    const char* tab;      // the tab whose boxes are tried; none: the whole window
+    int row;              // the row array element tried; -1: every element
     bool byNode = false;  // the row is the one showing that node
 };
 
@@ -288,7 +288,9 @@ TEST_P(HintedRange, EveryBoxTakesBothBoundsOfTheRangeItHints)
     if (::testing::Test::HasFatalFailure()) return;
     QWidget* form = j.Bring(w.form, w.tool);
     ASSERT_NE(form, nullptr);
-    if (w.tab) { ASSERT_TRUE(j.ClickTab(w.form, QString::fromLatin1(w.tab))); }
+    if (w.tab) {
+        ASSERT_TRUE(j.ClickTab(w.form, QString::fromLatin1(w.tab)));
+    }
     QWidget* within = form;
     if (w.tab)
         for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
@@ -328,8 +330,8 @@ TEST_P(HintedRange, EveryBoxTakesBothBoundsOfTheRangeItHints)
             Settle(40);
             EXPECT_EQ(j.Told("Value is too"), toldBefore) << "the hinted bound is taken";
             EXPECT_NEAR(TextToDouble(box->Text()), TextToDouble(bound), 1e-9)
-                << "the box shows " << box->Text() << "; told last: "
-                << (j.dialogs.messageTexts().empty() ? "" : j.dialogs.messageTexts().back());
+                << "the box shows " << box->Text()
+                << "; told last: " << (j.dialogs.messageTexts().empty() ? "" : j.dialogs.messageTexts().back());
             if (!box->widget()->isVisible()) break;
         }
         // The box given back what it held, so the next box meets the project as it was.

@@ -57,7 +57,10 @@ struct PeakingJourney : Journey {
         Project p;
         ProgramState state;
         QuietMessageSink sink;
-        EXPECT_TRUE(ReadProjectFile(p, state, std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name, sink).ok);
+        EXPECT_TRUE(ReadProjectFile(p, state,
+                                    std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name,
+                                    sink)
+                        .ok);
         const std::vector<int> rows = LeaveBranchPipesToSize(p, false);
         EXPECT_TRUE(WriteProjectFile(p, state, file, sink).ok);
         return rows;
@@ -156,8 +159,8 @@ TEST(PeakingJourney, ItKeepsTheGroupThatNeedsTheMostNotTheLowestHeadsGroup)
     PeakingJourney j;
     j.Start();
     const auto file = j.home / "home" / "peak3-on.qlw";
-    std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "signable" / "peak3-on.qlw",
-                               file);
+    std::filesystem::copy_file(
+        std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "signable" / "peak3-on.qlw", file);
     j.Open(file);
     QCheckBox* box = j.PeakingBox();
     ASSERT_NE(box, nullptr);

@@ -4,27 +4,27 @@
 
 #include "journeys/journey_fixture.h"
 
-#include "services/wiring_report.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
+#include "services/wiring_report.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
 #include <cstdlib>
-#include <set>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace quella::testing {
 namespace {
@@ -340,8 +340,8 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
     // The fitting length calculator has no tool: the branch line calculator's
     // non-standard fitting list offers it.
     press("frmBranchLineCalc", "cmdNonstandard", "frmHelpWithList");
-    Journey::Click(
-        ButtonCaptioned(j, QStringLiteral("frmHelpWithList"), QStringLiteral("&Open Additional Fitting Length Calculator")));
+    Journey::Click(ButtonCaptioned(j, QStringLiteral("frmHelpWithList"),
+                                   QStringLiteral("&Open Additional Fitting Length Calculator")));
     Settle(50);
     EXPECT_NE(j.FindVisible(QStringLiteral("frmAddFitCalc")), nullptr) << "the fitting length calculator shows";
     note();

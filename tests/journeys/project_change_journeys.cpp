@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QMenu>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 
 #include <filesystem>
@@ -110,8 +110,8 @@ TEST(ProjectChangeJourney, TheFirePumpWindowGoesWithItsProject)
             ASSERT_NE(button, nullptr) << name;
             ASSERT_TRUE(button->isVisible()) << name;
             const QRect inWindow(button->mapTo(pump, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(pump->rect().contains(inWindow)) << name << " reaches " << inWindow.bottom()
-                                                         << " px in a window " << pump->height() << " px high";
+            EXPECT_TRUE(pump->rect().contains(inWindow))
+                << name << " reaches " << inWindow.bottom() << " px in a window " << pump->height() << " px high";
             if (auto* sub = qobject_cast<QMdiSubWindow*>(pump->parentWidget())) {
                 const QRect onFrame(button->mapTo(sub, QPoint(0, 0)), button->size());
                 EXPECT_TRUE(sub->rect().contains(onFrame)) << name << " inside the window's frame";

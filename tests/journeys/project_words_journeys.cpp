@@ -70,8 +70,8 @@ TEST(ProjectWordsJourney, TheSupplyReachMessageSpeaksTheProjectsWordsAndUnits)
         j.Calculate();
         const auto told = j.dialogs.messageTexts();
         ASSERT_FALSE(told.empty());
-        EXPECT_EQ(told.back(),
-                  std::string(c.message) + "  The calculation has failed: please check the inflow node and the network.");
+        EXPECT_EQ(told.back(), std::string(c.message) +
+                                   "  The calculation has failed: please check the inflow node and the network.");
     }
 }
 

@@ -7,8 +7,8 @@
 #include "journeys/saved_projects.h"
 
 #include "platform/forms/control.h"
-#include "platform/pagecanvas/qt/page_view.h"
 #include "platform/forms/textbox.h"
+#include "platform/pagecanvas/qt/page_view.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"

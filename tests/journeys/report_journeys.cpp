@@ -99,8 +99,7 @@ protected:
         if (!f) return nullptr;
         for (QToolBar* bar : f->findChildren<QToolBar*>())
             for (QAction* a : bar->actions())
-                if (a->objectName() == QLatin1String(tool))
-                    return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                if (a->objectName() == QLatin1String(tool)) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
         return nullptr;
     }
     // The page of the preview has the keyboard, in the active main window.
@@ -219,7 +218,8 @@ TEST_F(ReportJourney, FilePrintToAPdfFileWritesThePreviewsPages)
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
     EXPECT_EQ(PdfPages(target), previewPages);
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
-    if (const char* keep = std::getenv("QUELLA_JOURNEY_PDF")) fs::copy_file(target, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("QUELLA_JOURNEY_PDF"))
+        fs::copy_file(target, keep, fs::copy_options::overwrite_existing);
 
     // The choice is kept: the next print dialog comes with it chosen.
     j.dialogs.clearRecords();

@@ -9,8 +9,8 @@
 
 #include "platform/forms/textbox.h"
 #include "project/numbers.h"
-#include "projectdata/core/projectdatafields.h"
 #include "project/records.h"
+#include "projectdata/core/projectdatafields.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 // The roads from a typed value to the file.
 enum class Road { CtrlSInBox, FileSave, SaveAs, QuickPreviewThenSave, CalculateThenSave, CloseYes, ExitYes };
-constexpr Road kRoads[] = {Road::CtrlSInBox,           Road::FileSave, Road::SaveAs,  Road::QuickPreviewThenSave,
-                           Road::CalculateThenSave,    Road::CloseYes, Road::ExitYes};
+constexpr Road kRoads[] = {Road::CtrlSInBox,        Road::FileSave, Road::SaveAs, Road::QuickPreviewThenSave,
+                           Road::CalculateThenSave, Road::CloseYes, Road::ExitYes};
 
 const char* RoadName(Road r)
 {
@@ -177,8 +177,8 @@ struct RoundTripJourney : Journey {
         QWidget* form = FindVisible(QString::fromLatin1(window));
         if (!form) return -1;
         for (QWidget* w : form->findChildren<QWidget*>(QStringLiteral("txtNodeNumber")))
-            if (auto* b = dynamic_cast<forms::TextBox*>(forms::controlOf(w)); b && w->isVisible() &&
-                                                                              Trim(b->Text()) == std::to_string(node))
+            if (auto* b = dynamic_cast<forms::TextBox*>(forms::controlOf(w));
+                b && w->isVisible() && Trim(b->Text()) == std::to_string(node))
                 return b->Index();
         return -1;
     }
@@ -198,7 +198,8 @@ struct RoundTripJourney : Journey {
         QWidget* target = nullptr;
         if (form)
             for (QWidget* w : form->findChildren<QWidget*>(QString::fromLatin1(selector)))
-                if (const forms::Control* c = forms::controlOf(w); c && c->Index() == index && w->isVisible()) target = w;
+                if (const forms::Control* c = forms::controlOf(w); c && c->Index() == index && w->isVisible())
+                    target = w;
         if (!target) return false;
         // The answer stays scripted after this call: it keeps its own flag.
         auto found = std::make_shared<bool>(false);
@@ -300,7 +301,9 @@ std::vector<WindowBoxes> MakeWindows()
 {
     std::vector<WindowBoxes> w;
     // General Project Data: every number box a user types into.
-    w.push_back({"ProjectData", "frmGPD", "ToolGPD",
+    w.push_back({"ProjectData",
+                 "frmGPD",
+                 "ToolGPD",
                  {
                      {"txtInRackSprinklerAllowance", -1, "dimsoInRackSprinklerAllowance", "Flow", "55", "210",
                       [](const Project& p) { return F(p.SystemData.InRackSprinklerAllowance); }},
@@ -338,147 +341,162 @@ std::vector<WindowBoxes> MakeWindows()
                  {},
                  {}});
     // The calculation window, every tab: Demand, so the HMD pressure takes keys.
-    w.push_back({"Calculation", "frmCalculation", "ToolCalculation",
-                 {
-                     {"txtMinPressureAtHMDNode", -1, "dimsoMinPressureAtHMDNode", "Pressure", "10", "69",
-                      [](const Project& p) { return F(p.CalculationData.MinHMDPressure); }},
-                     {"txtMinimumDesiredDensity", -1, "dimsoMinimumDesiredDensity", "Density", "0.15", "6.1",
-                      [](const Project& p) { return F(p.CalculationData.MinDesiredDensity); }},
-                     {"txtInitialOscillationDampingFactor", -1, nullptr, nullptr, "4", "4",
-                      [](const Project& p) { return F(p.CalculationData.InitialDampingFactor); }},
-                     {"txtMinimumOscillationDampingFactor", -1, nullptr, nullptr, "1", "1",
-                      [](const Project& p) { return F(p.CalculationData.MinimumDampingFactor); }},
-                     {"txtMaximumNodePressureImbalance", -1, "dimsoMaximumNodePressureImbalance", "Pressure", "0.001",
-                      "0.007", [](const Project& p) { return p.CalculationData.MaxNodePressureImbalance; }},
-                     {"txtSizingMaximumAllowableWaterVelocity", -1, "dimsoSizingMaximumAllowableWaterVelocity",
-                      "Velocity", "25", "7.6", [](const Project& p) { return p.CalculationData.MaxAllowableWaterVelocity; }},
-                     {"txtSizingMiximumAllowableFrictionalLoss", -1, "dimsoSizingMiximumAllowableFrictionalLoss",
-                      "Pressure", "15", "103", [](const Project& p) { return p.CalculationData.MaxAllowableFrictionLoss; }},
-                     {"txtSizingTypeGroupMin", 0, "dimsoDiameter", "Diameter", "1", "25",
-                      [](const Project& p) { return p.CalculationData.MinDiameterForTypeGroup[0]; }},
-                     {"txtSizingTypeGroupMax", 0, "dimsoDiameter", "Diameter", "4", "100",
-                      [](const Project& p) { return p.CalculationData.MaxDiameterForTypeGroup[0]; }},
-                     {"txtSizingTypeGroupMax", 3, "dimsoDiameter", "Diameter", "6", "150",
-                      [](const Project& p) { return p.CalculationData.MaxDiameterForTypeGroup[3]; }},
-                 },
-                 // A density needs an area to spread over when it is calculated.
-                 [](Project& p) {
-                     p.SystemData.AreaOfSprinklerOperation = 1500;
-                     p.PipeDataRows[3].EndSprinklerArea = 130;
-                 },
-                 {}});
+    w.push_back(
+        {"Calculation",
+         "frmCalculation",
+         "ToolCalculation",
+         {
+             {"txtMinPressureAtHMDNode", -1, "dimsoMinPressureAtHMDNode", "Pressure", "10", "69",
+              [](const Project& p) { return F(p.CalculationData.MinHMDPressure); }},
+             {"txtMinimumDesiredDensity", -1, "dimsoMinimumDesiredDensity", "Density", "0.15", "6.1",
+              [](const Project& p) { return F(p.CalculationData.MinDesiredDensity); }},
+             {"txtInitialOscillationDampingFactor", -1, nullptr, nullptr, "4", "4",
+              [](const Project& p) { return F(p.CalculationData.InitialDampingFactor); }},
+             {"txtMinimumOscillationDampingFactor", -1, nullptr, nullptr, "1", "1",
+              [](const Project& p) { return F(p.CalculationData.MinimumDampingFactor); }},
+             {"txtMaximumNodePressureImbalance", -1, "dimsoMaximumNodePressureImbalance", "Pressure", "0.001", "0.007",
+              [](const Project& p) { return p.CalculationData.MaxNodePressureImbalance; }},
+             {"txtSizingMaximumAllowableWaterVelocity", -1, "dimsoSizingMaximumAllowableWaterVelocity", "Velocity",
+              "25", "7.6", [](const Project& p) { return p.CalculationData.MaxAllowableWaterVelocity; }},
+             {"txtSizingMiximumAllowableFrictionalLoss", -1, "dimsoSizingMiximumAllowableFrictionalLoss", "Pressure",
+              "15", "103", [](const Project& p) { return p.CalculationData.MaxAllowableFrictionLoss; }},
+             {"txtSizingTypeGroupMin", 0, "dimsoDiameter", "Diameter", "1", "25",
+              [](const Project& p) { return p.CalculationData.MinDiameterForTypeGroup[0]; }},
+             {"txtSizingTypeGroupMax", 0, "dimsoDiameter", "Diameter", "4", "100",
+              [](const Project& p) { return p.CalculationData.MaxDiameterForTypeGroup[0]; }},
+             {"txtSizingTypeGroupMax", 3, "dimsoDiameter", "Diameter", "6", "150",
+              [](const Project& p) { return p.CalculationData.MaxDiameterForTypeGroup[3]; }},
+         },
+         // A density needs an area to spread over when it is calculated.
+         [](Project& p) {
+             p.SystemData.AreaOfSprinklerOperation = 1500;
+             p.PipeDataRows[3].EndSprinklerArea = 130;
+         },
+         {}});
     // The pipe rows: pipe 2 (2 to 3), node 2's flow and the sprinkler node 4.
-    w.push_back({"PipeRows", "frmEEPipeData", "ToolEnterEditPipeData",
-                 {
-                     {"txtBElevation", 2, "dimsoElevation", "Length", "5", "1.52",
-                      [](const Project& p) { return F(p.PipeDataRows[2].BegElevation); }},
-                     {"txtEElevation", 2, "dimsoElevation", "Length", "7.5", "2.29",
-                      [](const Project& p) { return F(p.PipeDataRows[2].EndElevation); }},
-                     {"txtBPressEstimate", 2, "dimsoPressEstimate", "Pressure", "30", "206.84",
-                      [](const Project& p) { return F(p.PipeDataRows[2].BegPressureEstimate); }},
-                     {"txtENonSprinklerFlow", 1, "dimsoNonSprinklerFlow", "Flow", "20", "75.7",
-                      [](const Project& p) { return F(p.PipeDataRows[1].EndNonSprinklerFlow); }},
-                     {"txtKFactENode", 3, "dimsoKFactor", "K", "8", "115.27",
-                      [](const Project& p) { return TextToDouble(Trim(p.PipeDataRows[3].EndKFactor.str())); }, false,
-                      0.001},
-                     {"txtESprinklerArea", 3, "dimsoSprinklerArea", "Area", "130", "12.08",
-                      [](const Project& p) { return F(p.PipeDataRows[3].EndSprinklerArea); }},
-                     {"txtPipeDiameter", 2, "dimsoPipeDiameter", "Diameter", "2.5", "62.71",
-                      [](const Project& p) { return F(p.PipeDataRows[2].Diameter); }},
-                     {"txtPipeLength", 2, "dimsoPipeLength", "Length", "12.5", "3.81",
-                      [](const Project& p) { return F(p.PipeDataRows[2].Length); }},
-                     {"txtNonStandardFitLength", 2, "dimsoNonStandardFitLength", "Length", "3", "0.91",
-                      [](const Project& p) { return F(p.PipeDataRows[2].NonStdFittingLength); }},
-                 },
-                 {},
-                 {"txtBPressEstimate"}});
+    w.push_back(
+        {"PipeRows",
+         "frmEEPipeData",
+         "ToolEnterEditPipeData",
+         {
+             {"txtBElevation", 2, "dimsoElevation", "Length", "5", "1.52",
+              [](const Project& p) { return F(p.PipeDataRows[2].BegElevation); }},
+             {"txtEElevation", 2, "dimsoElevation", "Length", "7.5", "2.29",
+              [](const Project& p) { return F(p.PipeDataRows[2].EndElevation); }},
+             {"txtBPressEstimate", 2, "dimsoPressEstimate", "Pressure", "30", "206.84",
+              [](const Project& p) { return F(p.PipeDataRows[2].BegPressureEstimate); }},
+             {"txtENonSprinklerFlow", 1, "dimsoNonSprinklerFlow", "Flow", "20", "75.7",
+              [](const Project& p) { return F(p.PipeDataRows[1].EndNonSprinklerFlow); }},
+             {"txtKFactENode", 3, "dimsoKFactor", "K", "8", "115.27",
+              [](const Project& p) { return TextToDouble(Trim(p.PipeDataRows[3].EndKFactor.str())); }, false, 0.001},
+             {"txtESprinklerArea", 3, "dimsoSprinklerArea", "Area", "130", "12.08",
+              [](const Project& p) { return F(p.PipeDataRows[3].EndSprinklerArea); }},
+             {"txtPipeDiameter", 2, "dimsoPipeDiameter", "Diameter", "2.5", "62.71",
+              [](const Project& p) { return F(p.PipeDataRows[2].Diameter); }},
+             {"txtPipeLength", 2, "dimsoPipeLength", "Length", "12.5", "3.81",
+              [](const Project& p) { return F(p.PipeDataRows[2].Length); }},
+             {"txtNonStandardFitLength", 2, "dimsoNonStandardFitLength", "Length", "3", "0.91",
+              [](const Project& p) { return F(p.PipeDataRows[2].NonStdFittingLength); }},
+         },
+         {},
+         {"txtBPressEstimate"}});
     // The tree builder's boxes, all of them; the network is not made.
-    const auto tree = [](float TreeBuilderRecord::*m) {
-        return [m](const Project& p) { return F(p.TreeBuilder.*m); };
-    };
+    const auto tree = [](float TreeBuilderRecord::*m) { return [m](const Project& p) { return F(p.TreeBuilder.*m); }; };
     const char* treeItem = "txtTreeBuilderNetWorkData";
     const char* treeUnit = "dimsoTreeBuilderNetWorkData";
-    w.push_back({"TreeBuilder", "frmEEPipeData", "ToolEnterEditPipeData",
-                 {
-                     {"txtcrossdiameter", -1, "dimsocrossdiameter", "Diameter", "3", "77.93", tree(&TreeBuilderRecord::CrossDiameter)},
-                     {"txtTreebranchdiameter", -1, "dimsoTreebranchdiameter", "Diameter", "1.25", "31.75",
-                      tree(&TreeBuilderRecord::BranchDiameter)},
-                     {"txtTreeElevation", -1, "dimsoTreeElevation", "Length", "10", "4.27", tree(&TreeBuilderRecord::Elevation)},
-                     {"txtTreeKFactor", -1, "dimsoTreeKFactor", "K", "5.6", "80.64", tree(&TreeBuilderRecord::KFactor)},
-                     {"txtTreeSprinklerArea", -1, "dimsoTreeSprinklerArea", "Area", "130", "9.29",
-                      [](const Project& p) { return p.TreeBuilder.SprinklerArea; }},
-                     {"txtTreeMaxSpaceBetBranchs", -1, "dimsoTreeMaxSpaceBetBranchs", "Length", "15", "4.57",
-                      tree(&TreeBuilderRecord::MaxSpaceBetBranches)},
-                     {"txtTreeMaxSpaceBetSprinklers", -1, "dimsoTreeMaxSpaceBetSprinklers", "Length", "12", "3.66",
-                      tree(&TreeBuilderRecord::MaxSpaceBetSprinklers)},
-                     {treeItem, 3, treeUnit, "Length", "30", "9.14", tree(&TreeBuilderRecord::CrossMainLength)},
-                     {treeItem, 4, treeUnit, "Length", "10", "3.05", tree(&TreeBuilderRecord::BranchLineSpacing)},
-                     {treeItem, 5, treeUnit, "Length", "20", "6.09", tree(&TreeBuilderRecord::LeftBranchLength)},
-                     {treeItem, 6, treeUnit, "Length", "22", "6.71", tree(&TreeBuilderRecord::RightBranchLength)},
-                     {treeItem, 7, treeUnit, "Length", "4", "1.22", tree(&TreeBuilderRecord::LeftFirstSprinklerDistance)},
-                     {treeItem, 8, treeUnit, "Length", "5", "1.52", tree(&TreeBuilderRecord::RightFirstSprinklerDistance)},
-                     {treeItem, 9, treeUnit, "Length", "8", "2.44", tree(&TreeBuilderRecord::LeftSprinklerSpacing)},
-                     {treeItem, 10, treeUnit, "Length", "9", "2.74", tree(&TreeBuilderRecord::RightSprinklerSpacing)},
-                 },
-                 {},
-                 {},
-                 {},
-                 {},
-                 false,
-                 false});
-    const auto grid = [](float GridBuilderRecord::*m) {
-        return [m](const Project& p) { return F(p.GridBuilder.*m); };
-    };
+    w.push_back(
+        {"TreeBuilder",
+         "frmEEPipeData",
+         "ToolEnterEditPipeData",
+         {
+             {"txtcrossdiameter", -1, "dimsocrossdiameter", "Diameter", "3", "77.93",
+              tree(&TreeBuilderRecord::CrossDiameter)},
+             {"txtTreebranchdiameter", -1, "dimsoTreebranchdiameter", "Diameter", "1.25", "31.75",
+              tree(&TreeBuilderRecord::BranchDiameter)},
+             {"txtTreeElevation", -1, "dimsoTreeElevation", "Length", "10", "4.27",
+              tree(&TreeBuilderRecord::Elevation)},
+             {"txtTreeKFactor", -1, "dimsoTreeKFactor", "K", "5.6", "80.64", tree(&TreeBuilderRecord::KFactor)},
+             {"txtTreeSprinklerArea", -1, "dimsoTreeSprinklerArea", "Area", "130", "9.29",
+              [](const Project& p) { return p.TreeBuilder.SprinklerArea; }},
+             {"txtTreeMaxSpaceBetBranchs", -1, "dimsoTreeMaxSpaceBetBranchs", "Length", "15", "4.57",
+              tree(&TreeBuilderRecord::MaxSpaceBetBranches)},
+             {"txtTreeMaxSpaceBetSprinklers", -1, "dimsoTreeMaxSpaceBetSprinklers", "Length", "12", "3.66",
+              tree(&TreeBuilderRecord::MaxSpaceBetSprinklers)},
+             {treeItem, 3, treeUnit, "Length", "30", "9.14", tree(&TreeBuilderRecord::CrossMainLength)},
+             {treeItem, 4, treeUnit, "Length", "10", "3.05", tree(&TreeBuilderRecord::BranchLineSpacing)},
+             {treeItem, 5, treeUnit, "Length", "20", "6.09", tree(&TreeBuilderRecord::LeftBranchLength)},
+             {treeItem, 6, treeUnit, "Length", "22", "6.71", tree(&TreeBuilderRecord::RightBranchLength)},
+             {treeItem, 7, treeUnit, "Length", "4", "1.22", tree(&TreeBuilderRecord::LeftFirstSprinklerDistance)},
+             {treeItem, 8, treeUnit, "Length", "5", "1.52", tree(&TreeBuilderRecord::RightFirstSprinklerDistance)},
+             {treeItem, 9, treeUnit, "Length", "8", "2.44", tree(&TreeBuilderRecord::LeftSprinklerSpacing)},
+             {treeItem, 10, treeUnit, "Length", "9", "2.74", tree(&TreeBuilderRecord::RightSprinklerSpacing)},
+         },
+         {},
+         {},
+         {},
+         {},
+         false,
+         false});
+    const auto grid = [](float GridBuilderRecord::*m) { return [m](const Project& p) { return F(p.GridBuilder.*m); }; };
     const char* gridItem = "txtGridBuilderNetWorkData";
     const char* gridUnit = "dimsoGridBuilderNetWorkData";
-    w.push_back({"GridBuilder", "frmEEPipeData", "ToolEnterEditPipeData",
-                 {
-                     {"txtPerimeterDiameter", -1, "dimsoPerimeterDiameter", "Diameter", "4", "102.26",
-                      grid(&GridBuilderRecord::PerimeterDiameter)},
-                     {"txtGridBranchDiameter", -1, "dimsoGridBranchDiameter", "Diameter", "1.5", "40.89",
-                      grid(&GridBuilderRecord::BranchDiameter)},
-                     {"txtGridElevation", -1, "dimsoGridElevation", "Length", "14", "4.29", grid(&GridBuilderRecord::Elevation)},
-                     {"txtGridKFactor", -1, "dimsoGridKFactor", "K", "8", "115.27", grid(&GridBuilderRecord::KFactor)},
-                     {"txtGridSprinklerArea", -1, "dimsoGridSprinklerArea", "Area", "120", "11.15",
-                      grid(&GridBuilderRecord::SprinklerArea)},
-                     {gridItem, 2, gridUnit, "Length", "6", "1.83", grid(&GridBuilderRecord::SourceEntryPoint)},
-                     {gridItem, 3, gridUnit, "Length", "7", "2.13", grid(&GridBuilderRecord::FirstBranchDistance)},
-                     {gridItem, 4, gridUnit, "Length", "12", "3.66", grid(&GridBuilderRecord::BranchLineSpacing)},
-                     {gridItem, 6, gridUnit, "Length", "5", "1.52", grid(&GridBuilderRecord::PerimeterToFirstSprinkler)},
-                     {gridItem, 7, gridUnit, "Length", "10", "3.05", grid(&GridBuilderRecord::SprinklerSpacing)},
-                     {gridItem, 9, gridUnit, "Length", "6", "1.83", grid(&GridBuilderRecord::LastSprinklerToPerimeter)},
-                 },
-                 {},
-                 {},
-                 {},
-                 {},
-                 false,
-                 false});
+    w.push_back(
+        {"GridBuilder",
+         "frmEEPipeData",
+         "ToolEnterEditPipeData",
+         {
+             {"txtPerimeterDiameter", -1, "dimsoPerimeterDiameter", "Diameter", "4", "102.26",
+              grid(&GridBuilderRecord::PerimeterDiameter)},
+             {"txtGridBranchDiameter", -1, "dimsoGridBranchDiameter", "Diameter", "1.5", "40.89",
+              grid(&GridBuilderRecord::BranchDiameter)},
+             {"txtGridElevation", -1, "dimsoGridElevation", "Length", "14", "4.29",
+              grid(&GridBuilderRecord::Elevation)},
+             {"txtGridKFactor", -1, "dimsoGridKFactor", "K", "8", "115.27", grid(&GridBuilderRecord::KFactor)},
+             {"txtGridSprinklerArea", -1, "dimsoGridSprinklerArea", "Area", "120", "11.15",
+              grid(&GridBuilderRecord::SprinklerArea)},
+             {gridItem, 2, gridUnit, "Length", "6", "1.83", grid(&GridBuilderRecord::SourceEntryPoint)},
+             {gridItem, 3, gridUnit, "Length", "7", "2.13", grid(&GridBuilderRecord::FirstBranchDistance)},
+             {gridItem, 4, gridUnit, "Length", "12", "3.66", grid(&GridBuilderRecord::BranchLineSpacing)},
+             {gridItem, 6, gridUnit, "Length", "5", "1.52", grid(&GridBuilderRecord::PerimeterToFirstSprinkler)},
+             {gridItem, 7, gridUnit, "Length", "10", "3.05", grid(&GridBuilderRecord::SprinklerSpacing)},
+             {gridItem, 9, gridUnit, "Length", "6", "1.83", grid(&GridBuilderRecord::LastSprinklerToPerimeter)},
+         },
+         {},
+         {},
+         {},
+         {},
+         false,
+         false});
     // The node editor: node 2 (pipe 1's end, pipe 2's beginning) and the sprinkler node 4.
-    w.push_back({"NodeEditor", "frmNodalEditor", "ToolNodalEditor",
-                 {
-                     {"txtNodeElevation", 2, "dimsoNodeElevation", "Length", "6", "1.83",
-                      [](const Project& p) { return F(p.PipeDataRows[2].BegElevation); }},
-                     {"txtNodeNonSprkFlow", 2, "dimsoNodeNonSprkFlow", "Flow", "15", "56.8",
-                      [](const Project& p) { return F(p.PipeDataRows[1].EndNonSprinklerFlow); }},
-                     {"txtNodePressEst", 3, "dimsoNodePressEst", "Pressure", "25", "172.37",
-                      [](const Project& p) { return F(p.PipeDataRows[3].BegPressureEstimate); }},
-                     {"txtNodeKFact", 4, "dimsoNodeKFact", "K", "8", "115.27",
-                      [](const Project& p) { return TextToDouble(Trim(p.PipeDataRows[3].EndKFactor.str())); }, false,
-                      0.001},
-                     {"txtNodeSprinklerArea", 4, "dimsoNodeSprinklerArea", "Area", "120", "11.15",
-                      [](const Project& p) { return F(p.PipeDataRows[3].EndSprinklerArea); }},
-                 },
-                 {},
-                 {"txtNodePressEst"},
-                 {},
-                 {},
-                 true});
+    w.push_back(
+        {"NodeEditor",
+         "frmNodalEditor",
+         "ToolNodalEditor",
+         {
+             {"txtNodeElevation", 2, "dimsoNodeElevation", "Length", "6", "1.83",
+              [](const Project& p) { return F(p.PipeDataRows[2].BegElevation); }},
+             {"txtNodeNonSprkFlow", 2, "dimsoNodeNonSprkFlow", "Flow", "15", "56.8",
+              [](const Project& p) { return F(p.PipeDataRows[1].EndNonSprinklerFlow); }},
+             {"txtNodePressEst", 3, "dimsoNodePressEst", "Pressure", "25", "172.37",
+              [](const Project& p) { return F(p.PipeDataRows[3].BegPressureEstimate); }},
+             {"txtNodeKFact", 4, "dimsoNodeKFact", "K", "8", "115.27",
+              [](const Project& p) { return TextToDouble(Trim(p.PipeDataRows[3].EndKFactor.str())); }, false, 0.001},
+             {"txtNodeSprinklerArea", 4, "dimsoNodeSprinklerArea", "Area", "120", "11.15",
+              [](const Project& p) { return F(p.PipeDataRows[3].EndSprinklerArea); }},
+         },
+         {},
+         {"txtNodePressEst"},
+         {},
+         {},
+         true});
     // The fire pump window, come up for a pump typed into pipe 1's material;
     // its curve is taken with "Close and use pump curve…".
-    w.push_back({"FirePump", "frmFirePump", nullptr,
+    w.push_back({"FirePump",
+                 "frmFirePump",
+                 nullptr,
                  {
-                     {"Text1", 0, "dimsoFlow", "Flow", "0", "0", [](const Project& p) { return F(p.CalculationData.PumpFlows[0]); }},
+                     {"Text1", 0, "dimsoFlow", "Flow", "0", "0",
+                      [](const Project& p) { return F(p.CalculationData.PumpFlows[0]); }},
                      {"Text2", 0, "dimsoPressure", "Pressure", "110", "758",
                       [](const Project& p) { return F(p.CalculationData.PumpPressures[0]); }},
                      {"Text1", 1, "dimsoFlow", "Flow", "500", "1893",
@@ -685,7 +703,8 @@ TEST(RoundTripJourney, AGlobalEditValueIsSavedForEveryPipe)
                     EXPECT_TRUE(j.ChooseUnit("frmEEPipeData", (side + std::string(c.field)).c_str(), -1,
                                              u.unitSystem ? q.usName : q.siName));
             }
-            forms::TextBox* current = j.Reveal("frmEEPipeData", ("txtGlobalCurrent" + std::string(c.field)).c_str(), -1);
+            forms::TextBox* current =
+                j.Reveal("frmEEPipeData", ("txtGlobalCurrent" + std::string(c.field)).c_str(), -1);
             ASSERT_NE(current, nullptr);
             j.Enter(current, u.showsSI() ? c.siCurrent : c.usCurrent, true);
             forms::TextBox* b = j.Reveal("frmEEPipeData", box.c_str(), -1);

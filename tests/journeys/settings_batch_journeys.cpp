@@ -105,8 +105,9 @@ Figures StartOpenExit(bool held)
         f.openSeconds = SecondsSince(t);
         QWidget* main = j.Find(QStringLiteral("frmMDI"));
         EXPECT_NE(main, nullptr);
-        EXPECT_TRUE(SettleUntil([&] { return main && main->windowTitle().toStdString() == MainWindowCaptionFor(project.string()); }))
-            << (main ? main->windowTitle().toStdString() : std::string());
+        EXPECT_TRUE(SettleUntil([&] {
+            return main && main->windowTitle().toStdString() == MainWindowCaptionFor(project.string());
+        })) << (main ? main->windowTitle().toStdString() : std::string());
         f.openWrites = writes->Take();
 
         t = Clock::now();
@@ -117,10 +118,11 @@ Figures StartOpenExit(bool held)
         EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
     }
     if (lockFd >= 0) ::close(lockFd);
-    std::printf("[ settings ] %s: set-up %.2f s, %d writes; start %.2f s, %d writes; open %.2f s, %d writes; exit "
-                "%.2f s, %d writes\n",
-                held ? "folder held" : "folder free", f.setUpSeconds, f.setUpWrites, f.startSeconds, f.startWrites,
-                f.openSeconds, f.openWrites, f.exitSeconds, f.exitWrites);
+    std::printf(
+        "[ settings ] %s: set-up %.2f s, %d writes; start %.2f s, %d writes; open %.2f s, %d writes; exit "
+        "%.2f s, %d writes\n",
+        held ? "folder held" : "folder free", f.setUpSeconds, f.setUpWrites, f.startSeconds, f.startWrites,
+        f.openSeconds, f.openWrites, f.exitSeconds, f.exitWrites);
     return f;
 }
 

@@ -87,8 +87,9 @@ TEST(SharedFolderJourney, NoRoadFollowsALinkAnotherUserMade)
     fs::create_symlink(real, other);
     for (const fs::path& link : {sub, other}) ASSERT_EQ(::lchown(link.c_str(), 64011, 64011), 0);
     const auto refused = [](const fs::path& link) {
-        return link.string() + " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
-                               "is not followed: ";
+        return link.string() +
+               " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
+               "is not followed: ";
     };
 
     Journey j{plant.string()};

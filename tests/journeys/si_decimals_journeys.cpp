@@ -198,8 +198,9 @@ void PrintTo(const TreeFigures& f, std::ostream* os)
 TreeFigures ShownTreeFigures(ProjectShownJourney& j)
 {
     j.PipeDataTab("Tree Builder");
-    return {j.Caption("lblTreeBuilderNetWorkData", TreeLeftSpacing), j.Caption("lblTreeBuilderNetWorkData", TreeRightSpacing),
-            j.Caption("lblCalculatedNumberOfRow"), j.Caption("lblCalculatedNumOfSprinklerPerRow")};
+    return {j.Caption("lblTreeBuilderNetWorkData", TreeLeftSpacing),
+            j.Caption("lblTreeBuilderNetWorkData", TreeRightSpacing), j.Caption("lblCalculatedNumberOfRow"),
+            j.Caption("lblCalculatedNumOfSprinklerPerRow")};
 }
 
 // A 2 × 2 tree (I = J = 5 ft) made in one project; the project shown next,
@@ -291,8 +292,8 @@ TEST(SiDecimalsJourney, ANetworkMadeInPlaceOfACalculatedOneKeepsNoneOfItsResults
         // The calculation window, left open, shows no result of the deleted pipes.
         ASSERT_NE(j.FindVisible(QString::fromLatin1(Calculation)), nullptr);
         ASSERT_TRUE(j.ClickTab(Calculation, QStringLiteral("Solution")));
-        for (const char* label : {"lblHMDSprinklerNodeNumber", "lblNumberOfUniquePipeSections",
-                                  "lblNumberOfFlowingSprinklers"})
+        for (const char* label :
+             {"lblHMDSprinklerNodeNumber", "lblNumberOfUniquePipeSections", "lblNumberOfFlowingSprinklers"})
             EXPECT_EQ(j.Caption(label), "0") << label;
         EXPECT_EQ(j.Caption("lblSystemInflowNodeNumber"), "");
 

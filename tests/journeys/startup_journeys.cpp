@@ -52,7 +52,9 @@ TEST(StartupJourney, TheTipAndTheUpdateQuestionStandOverTheMainWindowAsItShows)
     for (const bool maximised : {false, true}) {
         SCOPED_TRACE(maximised ? "maximised" : "first start");
         Journey j;
-        if (maximised) { ASSERT_TRUE(ProfileFile(j.SettingsFile()).Write("MDIForm", "WindowState", "2")); }
+        if (maximised) {
+            ASSERT_TRUE(ProfileFile(j.SettingsFile()).Write("MDIForm", "WindowState", "2"));
+        }
         QRect mainShown, askShown, tipShown;
         j.OnModal("frmUpdateAsk", [&](QWidget& ask) {
             askShown = ask.frameGeometry();
@@ -69,16 +71,18 @@ TEST(StartupJourney, TheTipAndTheUpdateQuestionStandOverTheMainWindowAsItShows)
         EXPECT_EQ(main->isMaximized(), maximised);
         // No placement stored: the top-left corner (and half the screen, or the
         // window's least size where that is more).
-        if (!maximised) { EXPECT_EQ(mainShown.topLeft(), screen.topLeft()); }
+        if (!maximised) {
+            EXPECT_EQ(mainShown.topLeft(), screen.topLeft());
+        }
         ASSERT_FALSE(tipShown.isNull()) << "the tip stands when the question is asked";
         for (const auto& [what, shown] : {std::pair{"question", askShown}, std::pair{"tip", tipShown}}) {
             // Maximised, the window as it then shows; else as it stood.
             const QRect over = maximised ? main->frameGeometry() : mainShown;
             const QRect expected = CentredOver(over, shown.size(), screen);
             // Near: a main window below its least size still grows as it lays out.
-            EXPECT_NEAR(shown.x(), expected.x(), 12) << what << " over the main window at " << mainShown.x() << ","
-                                                  << mainShown.y() << " " << mainShown.width() << "x"
-                                                  << mainShown.height();
+            EXPECT_NEAR(shown.x(), expected.x(), 12)
+                << what << " over the main window at " << mainShown.x() << "," << mainShown.y() << " "
+                << mainShown.width() << "x" << mainShown.height();
             EXPECT_NEAR(shown.y(), expected.y(), 12) << what;
             if (shown.width() <= mainShown.width() && shown.height() <= mainShown.height()) {
                 EXPECT_TRUE(over.contains(shown)) << what << " inside the main window";

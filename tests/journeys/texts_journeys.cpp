@@ -84,7 +84,9 @@ TEST(TextsJourney, TheAutosizingNoteIsReadToItsEnd)
     const int needed = note->heightForWidth(note->width());
     EXPECT_LE(needed, note->height()) << "the label is too low for its text";
     for (QWidget* frame : {page->findChild<QWidget*>(QStringLiteral("Frame5"))})
-        if (frame) { EXPECT_LE(frame->geometry().bottom(), note->geometry().top()) << "the frame above lies over it"; }
+        if (frame) {
+            EXPECT_LE(frame->geometry().bottom(), note->geometry().top()) << "the frame above lies over it";
+        }
     EXPECT_LE(note->geometry().bottom(), page->height() - 1)
         << "the tab page cuts the label at " << page->height() << " of " << note->geometry().bottom();
     j.Screenshot("journey-autosizing-note.png");

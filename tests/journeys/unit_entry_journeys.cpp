@@ -84,21 +84,23 @@ TEST(UnitEntryJourney, ADecimalSeparatorIsTakenAsMeantOrRefusedAloud)
     const char* calc = "frmCalculation";
     const KeyCase cases[] = {
         // Whole ft² shown in m² takes two decimals: 139.35 m² is the 1500 ft² meant.
-        {"SI, area of operation in m²", 1, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1,
-         "139.35", "139.35", false, area, 1500, 0.1},
-        {"US, area of operation in ft²", 0, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1,
-         "1500.", "1500", true, area, 1500, 0},
-        {"a damping factor", 0, "ToolCalculation", calc, "Calculation", "txtInitialOscillationDampingFactor", -1,
-         "4.", "4", true, damping, 4, 0},
-        {"a node number", 0, "ToolEnterEditPipeData", "frmEEPipeData", nullptr, "txtENodeNumber", 1, "21.", "21",
-         true, endNode1, 21, 0},
+        {"SI, area of operation in m²", 1, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1, "139.35",
+         "139.35", false, area, 1500, 0.1},
+        {"US, area of operation in ft²", 0, "ToolGPD", gpd, "System Data", "txtAreaOfSprinklerOperation", -1, "1500.",
+         "1500", true, area, 1500, 0},
+        {"a damping factor", 0, "ToolCalculation", calc, "Calculation", "txtInitialOscillationDampingFactor", -1, "4.",
+         "4", true, damping, 4, 0},
+        {"a node number", 0, "ToolEnterEditPipeData", "frmEEPipeData", nullptr, "txtENodeNumber", 1, "21.", "21", true,
+         endNode1, 21, 0},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         UnitEntryJourney j;
         const fs::path file = j.OpenChain(c.unitSystem);
         ASSERT_TRUE(j.Trigger(QString::fromLatin1(c.toolName)));
-        if (c.tab) { ASSERT_TRUE(j.ClickTab(c.window, QString::fromLatin1(c.tab))); }
+        if (c.tab) {
+            ASSERT_TRUE(j.ClickTab(c.window, QString::fromLatin1(c.tab)));
+        }
         forms::TextBox* box = j.TextBoxIn(c.window, c.box, c.index);
         ASSERT_NE(box, nullptr);
         if (c.told) j.dialogs.queueMessage(MsgResult::OK);
@@ -157,11 +159,16 @@ TEST(UnitEntryJourney, TheSiTreeBuilderShowsItsSpacingsInMetresAndNamesItsTees)
         {"txtTreeBranchMaterial", -1, "4"},
         {"txtTreeKFactor", -1, "80"},
         {"txtTreeSprinklerArea", -1, "12"},
-        {"txtTreeBuilderNetWorkData", 0, "1"},   {"txtTreeBuilderNetWorkData", 1, "1"},
-        {"txtTreeBuilderNetWorkData", 3, "9"},   {"txtTreeBuilderNetWorkData", 4, "3"},
-        {"txtTreeBuilderNetWorkData", 5, "6"},   {"txtTreeBuilderNetWorkData", 6, "6"},
-        {"txtTreeBuilderNetWorkData", 7, "1.2"}, {"txtTreeBuilderNetWorkData", 8, "1.2"},
-        {"txtTreeBuilderNetWorkData", 9, "2.4"}, {"txtTreeBuilderNetWorkData", 10, "2.4"},
+        {"txtTreeBuilderNetWorkData", 0, "1"},
+        {"txtTreeBuilderNetWorkData", 1, "1"},
+        {"txtTreeBuilderNetWorkData", 3, "9"},
+        {"txtTreeBuilderNetWorkData", 4, "3"},
+        {"txtTreeBuilderNetWorkData", 5, "6"},
+        {"txtTreeBuilderNetWorkData", 6, "6"},
+        {"txtTreeBuilderNetWorkData", 7, "1.2"},
+        {"txtTreeBuilderNetWorkData", 8, "1.2"},
+        {"txtTreeBuilderNetWorkData", 9, "2.4"},
+        {"txtTreeBuilderNetWorkData", 10, "2.4"},
     };
     for (const auto& t : typed) {
         forms::TextBox* b = j.TextBoxIn("frmEEPipeData", t.box, t.index);

@@ -95,9 +95,9 @@ struct ClosingJourney : Journey {
         ASSERT_NE(sub, nullptr) << form << " is no open child window";
         const QRect room = Area()->viewport()->rect();
         const QRect frame = sub->geometry();
-        EXPECT_TRUE(room.contains(frame)) << form << " at " << frame.x() << "," << frame.y() << " " << frame.width()
-                                          << "x" << frame.height() << " in an area of " << room.width() << "x"
-                                          << room.height();
+        EXPECT_TRUE(room.contains(frame))
+            << form << " at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " in an area of " << room.width() << "x" << room.height();
         EXPECT_GT(sub->widget()->height(), 120) << form << " shows no more than its title bar";
         EXPECT_GT(sub->widget()->width(), 200) << form;
     }
@@ -181,7 +181,8 @@ TEST(WindowClosingJourney, AClosedWindowStaysClosedThroughCascadeAndTile)
     for (const char* arrange : {"ToolCascade", "ToolTileVertical"}) {
         ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QString::fromLatin1(arrange)));
         for (const std::string& form : j.ShownFrames())
-            for (const char* closed : {"frmDisplaying", "frmPumpCurve", "frmPreview", "frmKFactCalc", "frmBranchLineCalc"})
+            for (const char* closed :
+                 {"frmDisplaying", "frmPumpCurve", "frmPreview", "frmKFactCalc", "frmBranchLineCalc"})
                 EXPECT_NE(form, closed) << arrange;
     }
 }
@@ -196,8 +197,8 @@ TEST(WindowClosingJourney, WindowsOpenAndCascadeWhereTheyCanBeSeen)
     j.Main()->resize(1600, 1000);
     Settle();
     j.OpenChain();
-    const char* data[][2] = {{"ToolGPD", "frmGPD"}, {"ToolEnterEditPipeData", "frmEEPipeData"},
-                             {"ToolCalculation", "frmCalculation"}};
+    const char* data[][2] = {
+        {"ToolGPD", "frmGPD"}, {"ToolEnterEditPipeData", "frmEEPipeData"}, {"ToolCalculation", "frmCalculation"}};
     for (const auto& [tool, form] : data) ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool))) << tool;
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QStringLiteral("ToolCascade")));
     for (const auto& [tool, form] : data) j.ExpectSeen(form);
@@ -223,15 +224,14 @@ TEST(WindowClosingJourney, ReportOptionsLetsTheClosedProjectGo)
 {
     ClosingJourney j;
     j.Start();
-    j.Open(WriteRunnableChain(j.ProjectsFolder() / "Store.qlw", [](Project& p) { p.ProjectHeader.Title = "Corner Store"; }));
+    j.Open(WriteRunnableChain(j.ProjectsFolder() / "Store.qlw",
+                              [](Project& p) { p.ProjectHeader.Title = "Corner Store"; }));
     ASSERT_TRUE(j.Trigger(QStringLiteral("ToolReportOptions")));
     QWidget* options = j.FindVisible(QStringLiteral("frmReportOptions"));
     ASSERT_NE(options, nullptr);
     auto* page = options->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview"));
     ASSERT_NE(page, nullptr);
-    const auto shown = [page] {
-        return page->document() ? page->document()->PageText(1) : std::string();
-    };
+    const auto shown = [page] { return page->document() ? page->document()->PageText(1) : std::string(); };
     ASSERT_NE(shown().find("CORNER STORE"), std::string::npos) << shown();
 
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));

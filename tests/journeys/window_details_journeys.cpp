@@ -3,8 +3,8 @@
 // menu's arrangements put the pipe data window, and what the project explorer
 // shows when its files come and go.
 
-#include "journeys/journey_fixture.h"
 #include "journeys/explorer_picks.h"
+#include "journeys/journey_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,9 @@ constexpr const char* kGlobalChecks[] = {"chkGlobalNewMaterial", "chkGlobalNewDi
 
 void ShowTheGlobalEditor(Journey& j)
 {
-    if (!j.FindVisible(QString::fromLatin1(PipeData))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData"))); }
+    if (!j.FindVisible(QString::fromLatin1(PipeData))) {
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    }
     ASSERT_TRUE(j.ClickTab(PipeData, QStringLiteral("Global Editor")));
 }
 
@@ -127,7 +129,9 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
         Settle();
         j.Open(plant);
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-        if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
+        if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+        }
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));  // in front again
         auto* area = j.Main()->findChild<QMdiArea*>();
         ASSERT_NE(area, nullptr);
@@ -140,9 +144,9 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
         bool pipeData = false;
         for (const Child& c : children) {
             pipeData = pipeData || c.form == PipeData;
-            EXPECT_TRUE(room.contains(c.frame)) << c.form << " stands at " << c.frame.x() << "," << c.frame.y() << " "
-                                                << c.frame.width() << "x" << c.frame.height() << " in an area of "
-                                                << room.width() << "x" << room.height();
+            EXPECT_TRUE(room.contains(c.frame))
+                << c.form << " stands at " << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
+                << c.frame.height() << " in an area of " << room.width() << "x" << room.height();
         }
         EXPECT_TRUE(pipeData);
         // Smaller than its rows, the window offers its scroll bar to reach them.
@@ -151,7 +155,9 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
         ASSERT_NE(form, nullptr);
         auto* view = form->findChild<QWidget*>(QStringLiteral("View"));
         ASSERT_NE(view, nullptr);
-        if (view->height() > form->height()) { EXPECT_NE(bar, nullptr) << "the rows below the window's bottom are reached"; }
+        if (view->height() > form->height()) {
+            EXPECT_NE(bar, nullptr) << "the rows below the window's bottom are reached";
+        }
     }
 }
 
@@ -160,7 +166,9 @@ TEST(WindowDetailsJourney, EveryArrangementKeepsThePipeDataWindowInsideTheArea)
 
 void ShowTheExplorer(Journey& j)
 {
-    if (!j.FindVisible(QStringLiteral("frmExplorer"))) { ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer"))); }
+    if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+    }
 }
 
 std::string ExplorerTitle(const Journey& j)
@@ -194,8 +202,8 @@ TEST(WindowDetailsJourney, TheExplorersTitleLeavesAProjectThatIsGone)
 {
     struct Road {
         const char* name;
-        bool byTheExplorer;     // its Delete, else another program removes the file
-        const char* thenTool;   // what the user clicks afterwards, on the explorer's band
+        bool byTheExplorer;    // its Delete, else another program removes the file
+        const char* thenTool;  // what the user clicks afterwards, on the explorer's band
     };
     const Road roads[] = {
         {"Delete Selected Project", true, nullptr},

@@ -175,8 +175,10 @@ TEST(WindowFaultsJourney, CascadeAfterATileGivesEachWindowItsOwnSize)
     ASSERT_GE(own.size(), 3u);
     ASSERT_TRUE(WindowMenu(j, "ToolTileVertical"));
     for (const auto& [form, sub] : Frames(j)) {
-        if (form == BranchLine) EXPECT_EQ(SizeText(sub->size()), SizeText(own.at(form))) << "the tile cut " << form;
-        else EXPECT_LT(sub->width(), own.at(form).width()) << form << " is tiled";
+        if (form == BranchLine)
+            EXPECT_EQ(SizeText(sub->size()), SizeText(own.at(form))) << "the tile cut " << form;
+        else
+            EXPECT_LT(sub->width(), own.at(form).width()) << form << " is tiled";
     }
     ASSERT_TRUE(WindowMenu(j, "ToolCascade"));
     for (const auto& [form, sub] : Frames(j))
@@ -196,7 +198,8 @@ TEST(WindowFaultsJourney, RestoreAfterATileGivesTheWindowItsOwnSize)
     ASSERT_TRUE(Frames(j).at(PipeData)->isMaximized());
     ASSERT_TRUE(WindowMenu(j, "ToolRestoreWindow"));
     const QSize shown = Frames(j).at(PipeData)->size();
-    EXPECT_TRUE(AtItsOwnSize(shown, own.at(PipeData))) << SizeText(shown) << ", its own size " << SizeText(own.at(PipeData));
+    EXPECT_TRUE(AtItsOwnSize(shown, own.at(PipeData)))
+        << SizeText(shown) << ", its own size " << SizeText(own.at(PipeData));
 }
 
 // Tile Vertical, the pipe rows minimised and given back by the restore button

@@ -213,9 +213,9 @@ TEST(WindowLookJourney, EveryWindowOpenedAfterTheOptionsDialogAppliedALabelColou
     for (const Window& w : windows) {
         w.open();
         const auto seen = colours.seen.find(QString::fromLatin1(w.form));
-        ASSERT_NE(seen, colours.seen.end()) << w.form << " did not show; told: "
-                                            << (j.dialogs.messageTexts().empty() ? std::string()
-                                                                                 : j.dialogs.messageTexts().back());
+        ASSERT_NE(seen, colours.seen.end())
+            << w.form << " did not show; told: "
+            << (j.dialogs.messageTexts().empty() ? std::string() : j.dialogs.messageTexts().back());
         EXPECT_EQ(seen->second, pickedColour) << w.form << " " << w.label << " " << seen->second.name().toStdString();
         Screenshot(j.FindVisible(QString::fromLatin1(w.form)), w.form);
     }

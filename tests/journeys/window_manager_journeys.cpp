@@ -10,12 +10,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 #include <array>
 #include <fstream>
@@ -89,8 +89,7 @@ private:
             ::dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-dpi", "96",
-                     "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-nolisten", "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);

@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "library/pipe_library_window.h"
-#include "project/numbers.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "platform/profile/temp_folder.h"
+#include "project/numbers.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -228,7 +228,8 @@ TEST(PipeLibraryWindowTest, SaveChecksAndTheConfirmation)
     rig.Replace(rig.Box("txtFitEqLen", 3), "0");
     w.RunTool("ToolSave");
     ASSERT_EQ(rig.dialogs.records().size(), 1u);
-    EXPECT_EQ(rig.dialogs.records()[0].text, "All Fitting Equivalent Lengths Should Be Given For the Current Diameter.");
+    EXPECT_EQ(rig.dialogs.records()[0].text,
+              "All Fitting Equivalent Lengths Should Be Given For the Current Diameter.");
     EXPECT_EQ(rig.dialogs.records()[0].title, "Input Data Error");
     rig.Replace(rig.Box("txtFitEqLen", 3), "2");
     rig.Replace(rig.Box("txtInnerDia"), "0");
@@ -298,7 +299,8 @@ TEST(PipeLibraryWindowTest, SteppingThroughEverythingChangesNoByte)
         }
         EXPECT_EQ(rig.File(), before) << system;
         EXPECT_TRUE(rig.dialogs.messageTexts().size() >= 1u);
-        for (const std::string& m : rig.dialogs.messageTexts()) EXPECT_EQ(m, "Do you really want to update pipe database?");
+        for (const std::string& m : rig.dialogs.messageTexts())
+            EXPECT_EQ(m, "Do you really want to update pipe database?");
     }
 }
 
@@ -327,7 +329,8 @@ TEST(PipeLibraryWindowTest, CopyAPipeMovesTheValuesAndAsksOnce)
     const PipeLibrary& now = rig.shared;
     EXPECT_EQ(now[3].CValue, 150);
     EXPECT_EQ(now[3].Description.trimmed(), "Target");
-    for (int s = 1; s <= 4; ++s) EXPECT_EQ(now[3].Diameters[static_cast<std::size_t>(s)], lib[2].Diameters[static_cast<std::size_t>(s)]);
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(now[3].Diameters[static_cast<std::size_t>(s)], lib[2].Diameters[static_cast<std::size_t>(s)]);
     EXPECT_EQ(now[3].Diameters[5], PipeDiameterEntry{});
     EXPECT_EQ(now[3].Diameters[6], PipeDiameterEntry{});
     PipeLibrary read;
@@ -471,7 +474,10 @@ TEST(PipeLibraryWindowTest, TheUnitSystemSwitchAsksForUnsavedEditsAndKeepsThem)
 // Type 2's record in PIPE.DAT: the 32 bytes of name and C value, then fifteen
 // diameter slots of 136 bytes.
 constexpr std::size_t kType2 = 2500, kSlot = 136;
-std::string SlotBytes(const std::string& file, int slot) { return file.substr(kType2 + 32 + kSlot * (slot - 1), kSlot); }
+std::string SlotBytes(const std::string& file, int slot)
+{
+    return file.substr(kType2 + 32 + kSlot * (slot - 1), kSlot);
+}
 
 // The diameter added while the units change, or while another diameter is
 // picked, or while Tools > Units switches the system, is saved as typed, in

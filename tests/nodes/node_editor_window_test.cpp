@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "services/color_handler.h"
-#include "settings/ini_file_handler.h"
 #include "nodes/node_editor_window.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/profile/temp_folder.h"
+#include "services/color_handler.h"
+#include "settings/ini_file_handler.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -63,8 +63,19 @@ struct Rig {
     }
     NodeEditorWindow& Open(bool withHelp = false, ColorHandler* colorHandler = nullptr)
     {
-        NodeEditorContext ctx{screen, dialogs, settings, project, state, attributes, colors, module, colorHandler,
-                              nullptr, withHelp ? &help : nullptr, {}, {}};
+        NodeEditorContext ctx{screen,
+                              dialogs,
+                              settings,
+                              project,
+                              state,
+                              attributes,
+                              colors,
+                              module,
+                              colorHandler,
+                              nullptr,
+                              withHelp ? &help : nullptr,
+                              {},
+                              {}};
         ctx.calls.refreshPipeRows = [this] { ++pipeRowRefreshes; };
         ctx.links.setPanelText = [this](int panel, const std::string& t) { panels[panel] = t; };
         window = std::make_unique<NodeEditorWindow>(std::move(ctx));

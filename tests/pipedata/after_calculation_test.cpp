@@ -11,12 +11,12 @@
 #include <functional>
 #include <map>
 
-#include "services/help_service.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/global_edit_tab.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/form.h"
 #include "project/fieldattributes.h"
+#include "services/help_service.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -96,11 +96,13 @@ TEST(AfterCalculation, ASizedDiameterAndASolvedPressureSurviveEveryStoreOfTheirR
     };
     const Store stores[] = {
         {"a key in another box of the row", [](RowsRun& r) { r.Type(RowBox::BElevation, 1, "5"); }},
-        {"a status click", [](RowsRun& r) {
+        {"a status click",
+         [](RowsRun& r) {
              r.window->StatusButton(1).doClick();
              r.window->StatusButton(1).doClick();
          }},
-        {"a toolbar command", [](RowsRun& r) {
+        {"a toolbar command",
+         [](RowsRun& r) {
              r.Focus(RowBox::BNodeNumber, 1);
              r.window->DispatchTool("ToolUnmarkInflowNode");
          }},
@@ -233,10 +235,12 @@ TEST(NodeEditorRefresh, OnlyNodeNumbersAndPipeCommandsLetTheEditorGrow)
         {"a K-factor", [&] { run.Type(RowBox::KFactENode, 1, "5"); }, false},
         {"a sprinkler area", [&] { run.Type(RowBox::ESprinklerArea, 2, "9"); }, false},
         {"a node number", [&] { run.Type(RowBox::ENodeNumber, 2, "5"); }, true},
-        {"a deleted pipe", [&] {
+        {"a deleted pipe",
+         [&] {
              run.Focus(RowBox::BNodeNumber, 2);
              w.DispatchTool("ToolDeletePipe");
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         run.nodeEditorRefreshes.clear();

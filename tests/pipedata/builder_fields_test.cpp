@@ -10,9 +10,9 @@
 #include <map>
 
 #include "pipedata/builder_tabs.h"
+#include "pipedata/core/builderfields.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"
-#include "pipedata/core/builderfields.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -306,14 +306,28 @@ TEST(BuilderFieldsFocus, EnterWalksTheTreeTab)
     run.OpenOn(2);
     run.Focus("txtcrossdiameter");
     const std::string item0 = run.Box("txtTreeBuilderNetWorkData", 0).Text();
-    const std::vector<std::string> want = {
-        "txtCrossMaterila", "txtcrosstypegroup", "txtTreebranchdiameter", "txtTreeBranchMaterial",
-        "txtTreeBranchTypeGroup", "txtTreeElevation", "txtTreeAreaGroup", "txtTreeKFactor", "txtTreeSprinklerArea",
-        "txtTreeMaxSpaceBetBranchs", "txtTreeMaxSpaceBetSprinklers", "txtTreeBuilderNetWorkData(0)",
-        "txtTreeBuilderNetWorkData(1)", "txtTreeBuilderNetWorkData(3)", "txtTreeBuilderNetWorkData(4)",
-        "txtTreeBuilderNetWorkData(5)", "txtTreeBuilderNetWorkData(6)", "txtTreeBuilderNetWorkData(7)",
-        "txtTreeBuilderNetWorkData(8)", "txtTreeBuilderNetWorkData(9)", "txtTreeBuilderNetWorkData(10)",
-        "txtTreeBuilderNetWorkData(0)"};
+    const std::vector<std::string> want = {"txtCrossMaterila",
+                                           "txtcrosstypegroup",
+                                           "txtTreebranchdiameter",
+                                           "txtTreeBranchMaterial",
+                                           "txtTreeBranchTypeGroup",
+                                           "txtTreeElevation",
+                                           "txtTreeAreaGroup",
+                                           "txtTreeKFactor",
+                                           "txtTreeSprinklerArea",
+                                           "txtTreeMaxSpaceBetBranchs",
+                                           "txtTreeMaxSpaceBetSprinklers",
+                                           "txtTreeBuilderNetWorkData(0)",
+                                           "txtTreeBuilderNetWorkData(1)",
+                                           "txtTreeBuilderNetWorkData(3)",
+                                           "txtTreeBuilderNetWorkData(4)",
+                                           "txtTreeBuilderNetWorkData(5)",
+                                           "txtTreeBuilderNetWorkData(6)",
+                                           "txtTreeBuilderNetWorkData(7)",
+                                           "txtTreeBuilderNetWorkData(8)",
+                                           "txtTreeBuilderNetWorkData(9)",
+                                           "txtTreeBuilderNetWorkData(10)",
+                                           "txtTreeBuilderNetWorkData(0)"};
     std::vector<std::string> walked;
     for (std::size_t i = 0; i < want.size(); ++i) {
         run.Press(Qt::Key_Return);

@@ -69,16 +69,22 @@ struct PickerRun : WindowRun {
     std::map<std::string, std::string> Texts()
     {
         std::map<std::string, std::string> out;
-        for (const char* name : {"txtCrossMaterila", "txtcrossdiameter", "txtcrosstypegroup", "txtTreeBranchMaterial",
-                                 "txtTreebranchdiameter", "txtTreeBranchTypeGroup", "txtTreeElevation",
-                                 "txtTreeKFactor", "txtTreeAreaGroup", "txtTreeSprinklerArea",
-                                 "txtTreeMaxSpaceBetBranchs", "txtTreeMaxSpaceBetSprinklers", "txtPerimeterMaterila",
-                                 "txtPerimeterDiameter", "txtPerimeterTypeGroup", "txtGridBranchMaterial",
-                                 "txtGridBranchDiameter", "txtGridBranchTypeGroup", "txtGridElevation",
-                                 "txtGridKFactor", "txtGridAreaGroup", "txtGridSprinklerArea"})
+        for (const char* name : {"txtCrossMaterila",          "txtcrossdiameter",
+                                 "txtcrosstypegroup",         "txtTreeBranchMaterial",
+                                 "txtTreebranchdiameter",     "txtTreeBranchTypeGroup",
+                                 "txtTreeElevation",          "txtTreeKFactor",
+                                 "txtTreeAreaGroup",          "txtTreeSprinklerArea",
+                                 "txtTreeMaxSpaceBetBranchs", "txtTreeMaxSpaceBetSprinklers",
+                                 "txtPerimeterMaterila",      "txtPerimeterDiameter",
+                                 "txtPerimeterTypeGroup",     "txtGridBranchMaterial",
+                                 "txtGridBranchDiameter",     "txtGridBranchTypeGroup",
+                                 "txtGridElevation",          "txtGridKFactor",
+                                 "txtGridAreaGroup",          "txtGridSprinklerArea"})
             out[name] = Box(name).Text();
-        for (int i = 0; i < TreeItemCount; ++i) out["tree" + std::to_string(i)] = Box("txtTreeBuilderNetWorkData", i).Text();
-        for (int i = 0; i < GridItemCount; ++i) out["grid" + std::to_string(i)] = Box("txtGridBuilderNetWorkData", i).Text();
+        for (int i = 0; i < TreeItemCount; ++i)
+            out["tree" + std::to_string(i)] = Box("txtTreeBuilderNetWorkData", i).Text();
+        for (int i = 0; i < GridItemCount; ++i)
+            out["grid" + std::to_string(i)] = Box("txtGridBuilderNetWorkData", i).Text();
         return out;
     }
 };
@@ -261,7 +267,8 @@ struct RealHelpRun : PickerRun {
         calculators.askingWindowOpen = [this](const HelpRequest&) { return window && window->IsOpen(); };
         windows = std::make_unique<CalculatorWindows>(calculators);
         service.SetCalculatorOpener([this](help::HelpCalculator kind, const HelpRequest& r) {
-            if (kind == help::HelpCalculator::SprinklerKFactor) windows->OpenCalculator(CalculatorKind::SprinklerKFactor, r);
+            if (kind == help::HelpCalculator::SprinklerKFactor)
+                windows->OpenCalculator(CalculatorKind::SprinklerKFactor, r);
         });
         OpenWith(&service);
     }
@@ -352,8 +359,8 @@ TEST(BuilderPickers, ACalculatorsKFactorLandsInTheKBoxInThatBoxsUnit)
         Pump();
         EXPECT_EQ(box.Text(), c.expected);
         // The model holds the K-factor in US units whatever the box shows.
-        const double k = std::string(c.box) == "txtTreeKFactor" ? run.Tabs().Tree().Nodes.KFactor
-                                                                 : run.Tabs().Grid().Nodes.KFactor;
+        const double k =
+            std::string(c.box) == "txtTreeKFactor" ? run.Tabs().Tree().Nodes.KFactor : run.Tabs().Grid().Nodes.KFactor;
         EXPECT_NEAR(k, 5.6, 0.001);
     }
 }

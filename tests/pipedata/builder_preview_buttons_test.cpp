@@ -7,14 +7,14 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "pipedata/network_preview.h"
 #include "pipedata/builder_preview_buttons.h"
 #include "pipedata/builder_tabs.h"
+#include "pipedata/core/builderpreview.h"
+#include "pipedata/network_preview.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/twips.h"
-#include "pipedata/core/builderpreview.h"
 
 namespace quella::pipedata {
 namespace {
@@ -30,8 +30,8 @@ struct Typed {
 
 // The worked tree: k 1, S 1, Lc 40, Sb 20, both sides 10 ft, first 5, spacing 10.
 const Typed kTree[] = {
-    {"txtCrossMaterila", -1, "1"},         {"txtTreeBranchMaterial", -1, "1"},
-    {"txtTreeBuilderNetWorkData", 0, "1"}, {"txtTreeBuilderNetWorkData", 1, "1"},
+    {"txtCrossMaterila", -1, "1"},          {"txtTreeBranchMaterial", -1, "1"},
+    {"txtTreeBuilderNetWorkData", 0, "1"},  {"txtTreeBuilderNetWorkData", 1, "1"},
     {"txtTreeBuilderNetWorkData", 3, "40"}, {"txtTreeBuilderNetWorkData", 4, "20"},
     {"txtTreeBuilderNetWorkData", 5, "10"}, {"txtTreeBuilderNetWorkData", 6, "10"},
     {"txtTreeBuilderNetWorkData", 7, "5"},  {"txtTreeBuilderNetWorkData", 8, "5"},
@@ -40,8 +40,8 @@ const Typed kTree[] = {
 
 // The worked grid: E 10, D1 5, Sb 10, 3 lines, P1 5, Sh 10, 3 heads, PL 5.
 const Typed kGrid[] = {
-    {"txtPerimeterMaterila", -1, "1"},     {"txtGridBranchMaterial", -1, "1"},
-    {"txtGridBuilderNetWorkData", 0, "1"}, {"txtGridBuilderNetWorkData", 1, "1"},
+    {"txtPerimeterMaterila", -1, "1"},      {"txtGridBranchMaterial", -1, "1"},
+    {"txtGridBuilderNetWorkData", 0, "1"},  {"txtGridBuilderNetWorkData", 1, "1"},
     {"txtGridBuilderNetWorkData", 2, "10"}, {"txtGridBuilderNetWorkData", 3, "5"},
     {"txtGridBuilderNetWorkData", 4, "10"}, {"txtGridBuilderNetWorkData", 5, "3"},
     {"txtGridBuilderNetWorkData", 6, "5"},  {"txtGridBuilderNetWorkData", 7, "10"},

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "services/color_handler.h"
 #include "pipedata/builder_tabs.h"
 #include "pipedata/window_fixture.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/picturebox.h"
+#include "services/color_handler.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -357,8 +357,8 @@ TEST(BuilderTabsScreenshot, DISABLED_BothTabsInUsAndInSiWithHose)
             w.SwitchTab(tab);
             w.OnTabClick();
             Pump();
-            const std::string name = std::string("builder_") + (tab == 2 ? "tree" : "grid") + (si ? "_si" : "_us") +
-                                     ".png";
+            const std::string name =
+                std::string("builder_") + (tab == 2 ? "tree" : "grid") + (si ? "_si" : "_us") + ".png";
             ASSERT_TRUE(w.form().widget()->grab().save(QString::fromStdString(ShotPath(name.c_str()))));
         }
     }

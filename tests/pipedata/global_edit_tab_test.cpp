@@ -8,8 +8,8 @@
 #include "pipedata/window_fixture.h"
 #include "project/fieldattributes.h"
 #include "project/messagesink.h"
-#include "project/projectfile.h"
 #include "project/numbers.h"
+#include "project/projectfile.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {
@@ -95,8 +95,8 @@ TEST(GlobalEditTab, KeyFiltersAndTheMinimum)
 {
     TabRun run;
     auto& tab = run.OpenTab();
-    for (const char* c : {"chkGlobalNewKFactor", "chkGlobalNewMaterial", "chkGlobalNewDiameter",
-                          "chkGlobalNewElevation"})
+    for (const char* c :
+         {"chkGlobalNewKFactor", "chkGlobalNewMaterial", "chkGlobalNewDiameter", "chkGlobalNewElevation"})
         run.Check(c);
     run.Type("txtGlobalCurrentKFactor", "5.6i");
     EXPECT_EQ(tab.Box("txtGlobalCurrentKFactor").Text(), "Inact");
@@ -146,7 +146,7 @@ TEST(GlobalEditTab, ExecuteShowsTheNewValuesAtOnceAndSavesThem)
 {
     TabRun run;
     run.AddPipes(3);
-    run.project.PipeDataRows[1].EndElevation = 10;   // node 20
+    run.project.PipeDataRows[1].EndElevation = 10;  // node 20
     run.project.PipeDataRows[2].BegElevation = 10;
     run.project.PipeDataRows[3].BegNode = "20";
     run.project.PipeDataRows[3].BegElevation = 10;

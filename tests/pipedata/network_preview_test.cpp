@@ -24,9 +24,9 @@ NetworkDisplayList GridList()
 {
     NetworkDisplayList list;
     list.builder = NetworkBuilder::Grid;
-    list.lines.push_back({300, 600, 6000, 600, 0xFF});           // red main
-    list.circles.push_back({3000, 2000, 150, 0xFF0000});         // blue sprinkler
-    list.squares.push_back({5000, 3000, 120, 0x00FF00});         // green node
+    list.lines.push_back({300, 600, 6000, 600, 0xFF});    // red main
+    list.circles.push_back({3000, 2000, 150, 0xFF0000});  // blue sprinkler
+    list.squares.push_back({5000, 3000, 120, 0x00FF00});  // green node
     return list;
 }
 

@@ -101,10 +101,9 @@ TEST(PipeDataKeys, RowFieldsKnowTheirNodeEndAndMoveToTheAdjacentRow)
 {
     KeysRun run;
     auto& w = *run.window;
-    const std::pair<RowBox, int> sides[] = {{RowBox::BNodeNumber, 1},  {RowBox::PipeDiameter, 1},
-                                            {RowBox::StandardFittings, 1}, {RowBox::ENodeNumber, 2},
-                                            {RowBox::PipeLength, 2},   {RowBox::PipeType, 2},
-                                            {RowBox::EquivLength, 0}};
+    const std::pair<RowBox, int> sides[] = {
+        {RowBox::BNodeNumber, 1}, {RowBox::PipeDiameter, 1}, {RowBox::StandardFittings, 1}, {RowBox::ENodeNumber, 2},
+        {RowBox::PipeLength, 2},  {RowBox::PipeType, 2},     {RowBox::EquivLength, 0}};
     for (const auto& [box, side] : sides)
         for (int row : {1, 4}) EXPECT_EQ(w.GetNodeSideOfControl(w.Box(box, row)), side) << BoxName(box) << row;
     EXPECT_EQ(w.GetNodeSideOfControl(w.PipeScrollBar()), 0);

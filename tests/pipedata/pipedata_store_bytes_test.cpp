@@ -31,17 +31,16 @@ TEST(PipeDataStore, EveryRowStoredWholeUnchangedKeepsTheFileBytes)
         for (int i = 1; i <= MaxPipes; ++i) {
             const auto& a = original.PipeDataRows[i];
             const auto& b = run.project.PipeDataRows[i];
-            const bool same = a.BegNode == b.BegNode && a.EndNode == b.EndNode && a.BegKFactor == b.BegKFactor &&
-                              a.EndKFactor == b.EndKFactor && a.BegElevation == b.BegElevation &&
-                              a.EndElevation == b.EndElevation && a.BegPressureEstimate == b.BegPressureEstimate &&
-                              a.BegNonSprinklerFlow == b.BegNonSprinklerFlow && a.Active == b.Active &&
-                              a.Material == b.Material && a.MeterLoss == b.MeterLoss && a.Diameter == b.Diameter &&
-                              a.DiameterGiven == b.DiameterGiven && a.Length == b.Length &&
-                              a.NonStdFittingLength == b.NonStdFittingLength &&
-                              a.NonStdFittingLengthWhole == b.NonStdFittingLengthWhole &&
-                              a.TotalEquivLength == b.TotalEquivLength && a.PipeType == b.PipeType &&
-                              a.StdFittings == b.StdFittings && a.FittingCounts == b.FittingCounts &&
-                              a.BegAreaGroup == b.BegAreaGroup;
+            const bool same =
+                a.BegNode == b.BegNode && a.EndNode == b.EndNode && a.BegKFactor == b.BegKFactor &&
+                a.EndKFactor == b.EndKFactor && a.BegElevation == b.BegElevation && a.EndElevation == b.EndElevation &&
+                a.BegPressureEstimate == b.BegPressureEstimate && a.BegNonSprinklerFlow == b.BegNonSprinklerFlow &&
+                a.Active == b.Active && a.Material == b.Material && a.MeterLoss == b.MeterLoss &&
+                a.Diameter == b.Diameter && a.DiameterGiven == b.DiameterGiven && a.Length == b.Length &&
+                a.NonStdFittingLength == b.NonStdFittingLength &&
+                a.NonStdFittingLengthWhole == b.NonStdFittingLengthWhole && a.TotalEquivLength == b.TotalEquivLength &&
+                a.PipeType == b.PipeType && a.StdFittings == b.StdFittings && a.FittingCounts == b.FittingCounts &&
+                a.BegAreaGroup == b.BegAreaGroup;
             ASSERT_TRUE(same) << "pipe " << i << " total " << a.TotalEquivLength << " " << b.TotalEquivLength
                               << " fit '" << a.StdFittings << "' '" << b.StdFittings << "' whole "
                               << a.NonStdFittingLengthWhole << " " << b.NonStdFittingLengthWhole << " group '"

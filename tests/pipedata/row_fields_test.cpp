@@ -5,13 +5,13 @@
 #include <QTest>
 #include <map>
 
-#include "services/help_service.h"
 #include "engine/tables.h"
 #include "pipedata/network_rules.h"
 #include "pipedata/window_fixture.h"
 #include "project/fittings.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
+#include "services/help_service.h"
 
 namespace quella::pipedata {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "services/unit_switch.h"
 #include "pipedata/pipedata_unit_switch.h"
 #include "pipedata/window_fixture.h"
 #include "project/pipetotals.h"
 #include "project/projectfile.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 
 namespace quella::pipedata {

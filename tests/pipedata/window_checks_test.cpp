@@ -114,7 +114,7 @@ protected:
     PipeDataWindow* w = nullptr;
     void SetUp() override
     {
-        run.AddPipes(6);  // 10-20 ... 60-70
+        run.AddPipes(6);                             // 10-20 ... 60-70
         run.project.PipeDataRows[3].EndNode = "45";  // an end on one pipe only
         w = &run.Open();
         static_cast<void>(QTest::qWaitForWindowActive(w->form().widget()));

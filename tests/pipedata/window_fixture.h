@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <memory>
 
-#include "services/unit_switch.h"
-#include "settings/ini_file_handler.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/screen.h"
 #include "platform/profile/temp_folder.h"
+#include "services/unit_switch.h"
+#include "settings/ini_file_handler.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -82,8 +82,8 @@ struct WindowRun {
     }
     PipeDataContext Context()
     {
-        PipeDataContext c{screen, dialogs, settings, project, state, unitFlags, pipeLibrary, fieldAttributes,
-                          &module, nullptr, {}};
+        PipeDataContext c{screen,      dialogs,         settings, project, state, unitFlags,
+                          pipeLibrary, fieldAttributes, &module,  nullptr, {}};
         c.links.writeProjectFile = [this] { ++writes; };
         c.links.pictureFolder = QUELLA_SOURCE_DATA_DIR;
         return c;

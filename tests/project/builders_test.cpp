@@ -1,6 +1,6 @@
-#include "project/pipetotals.h"
 #include "project/builders.h"
 #include "project/builder_samples.h"
+#include "project/pipetotals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "project/numbers.h"
-#include "project/projectfile.h"
 #include "project/pipelibrary.h"
+#include "project/projectfile.h"
 
 namespace quella {
 namespace {
@@ -253,15 +253,25 @@ TEST_F(BuilderTest, InputRefusalsNameTheirBoxAndChangeNothing)
     };
     const std::vector<Case> cases = {
         {"increment", [](TreeBuilderInput& t) { t.Items[0] = 0; }, {buildertext::Missing}, {BuilderBox::Item, 0}},
-        {"both spacings", [](TreeBuilderInput& t) { t.Items[9] = t.Items[10] = 0; }, {buildertext::Missing},
+        {"both spacings",
+         [](TreeBuilderInput& t) { t.Items[9] = t.Items[10] = 0; },
+         {buildertext::Missing},
          {BuilderBox::Item, 10}},
-        {"material 0", [](TreeBuilderInput& t) { t.Branch.Material = "0"; }, {buildertext::Missing},
+        {"material 0",
+         [](TreeBuilderInput& t) { t.Branch.Material = "0"; },
+         {buildertext::Missing},
          {BuilderBox::BranchMaterial, 0}},
-        {"material letter", [](TreeBuilderInput& t) { t.Cross.Material = "M"; },
-         {buildertext::TreeMaterial, buildertext::Missing}, {BuilderBox::CrossOrPerimeterMaterial, 0}},
-        {"K None", [](TreeBuilderInput& t) { t.Nodes.KFactorWord = "None"; }, {buildertext::KWord},
+        {"material letter",
+         [](TreeBuilderInput& t) { t.Cross.Material = "M"; },
+         {buildertext::TreeMaterial, buildertext::Missing},
+         {BuilderBox::CrossOrPerimeterMaterial, 0}},
+        {"K None",
+         [](TreeBuilderInput& t) { t.Nodes.KFactorWord = "None"; },
+         {buildertext::KWord},
          {BuilderBox::KFactor, 0}},
-        {"first too far", [](TreeBuilderInput& t) { t.Items[8] = 16; }, {buildertext::FirstTooFar},
+        {"first too far",
+         [](TreeBuilderInput& t) { t.Items[8] = 16; },
+         {buildertext::FirstTooFar},
          {BuilderBox::Item, 8}},
     };
     AddPipes(3);
@@ -536,10 +546,10 @@ TEST(BuilderDisplay, ThreeDecimalsWholeNumbersAndEmptyZero)
         const char* dec;
         const char* want;
     };
-    for (const Case c : {Case{2.5, ".", "2.5"}, Case{12.34567, ".", "12.346"}, Case{3.0004, ".", "3"},
-                         Case{20, ".", "20"}, Case{-2.5, ".", "-2.5"}, Case{0, ".", ""}, Case{0.0004, ".", ""},
-                         Case{2.5, ",", "2,5"}, Case{3, ",", "3"}, Case{80.7688, ".", "80.769"},
-                         Case{-0.0004, ".", ""}, Case{-0.0004, ",", ""}})
+    for (const Case c :
+         {Case{2.5, ".", "2.5"}, Case{12.34567, ".", "12.346"}, Case{3.0004, ".", "3"}, Case{20, ".", "20"},
+          Case{-2.5, ".", "-2.5"}, Case{0, ".", ""}, Case{0.0004, ".", ""}, Case{2.5, ",", "2,5"}, Case{3, ",", "3"},
+          Case{80.7688, ".", "80.769"}, Case{-0.0004, ".", ""}, Case{-0.0004, ",", ""}})
         EXPECT_EQ(BuilderDisplayText(c.v, c.dec), c.want) << c.v;
 }
 

@@ -78,7 +78,8 @@ TEST(ExchangeFileTest, AThousandElementsAreReadWholeAndOneMoreIsRefused)
     const ExchangeReadResult over = ParseExchangeFile(LineOfPipes(1001));
     EXPECT_EQ(over.failure, ExchangeFailure::TooManyElements);
     EXPECT_EQ(over.Message(),
-              "The number of pipes in this file exceeds the maximum number of pipe sections (1000).  The file was not loaded.");
+              "The number of pipes in this file exceeds the maximum number of pipe sections (1000).  The file was not "
+              "loaded.");
 }
 
 TEST(ExchangeFileTest, FaultsAreNamedByTheirLine)
@@ -123,11 +124,13 @@ TEST(ExchangeFileTest, EightMegabytesOfCommasAreRefusedCheaply)
         int line;
     } cases[] = {
         {"one line", commas, 1},
-        {"lines of commas", [&] {
+        {"lines of commas",
+         [&] {
              std::string b;
              while (b.size() + 2 <= commas.size()) b += ",\n";
              return b;
-         }(), 1},
+         }(),
+         1},
         {"a pipe after the header and a node", Header(1, 1) + Node(1) + "\"PIPE\"" + commas, 3},
         {"an element of another word", Header(0, 2) + "\"TEE\"" + commas + "\n", 3},
     };
@@ -144,8 +147,9 @@ TEST(ExchangeFileTest, EightMegabytesOfCommasAreRefusedCheaply)
 TEST(ExchangeFileTest, NodeLinesOfSixFiveAndFourItemsAndOlderPipeLines)
 {
     const std::string bytes = Header(3, 4, "1") + Node(1, "0", "0", ",0,\"\",\"H1\"") + Node(2, "1", "10", ",0,\"B\"") +
-                              Node(3, "5.6", "10.5", ",2.5") + Pipe(1, 2) + "\"PIPE\",\"3C\",2,3,0,0,10,1,0,0,0,0,0,0,0\n" +
-                              "\"PUMP\",3,4,7\n" + "\"METER\",4,5,1.5,2\n";
+                              Node(3, "5.6", "10.5", ",2.5") + Pipe(1, 2) +
+                              "\"PIPE\",\"3C\",2,3,0,0,10,1,0,0,0,0,0,0,0\n" + "\"PUMP\",3,4,7\n" +
+                              "\"METER\",4,5,1.5,2\n";
     const ImportData d = Parsed(bytes);
     ASSERT_EQ(d.Nodes.size(), 3u);
     EXPECT_EQ(d.Nodes[0].Handle, "H1");
@@ -180,9 +184,9 @@ TEST(ExchangeFileTest, NodeLinesOfSixFiveAndFourItemsAndOlderPipeLines)
 
 TEST(ExchangeFileTest, RowsTakeTheNodeDataMaterialsAndDiameters)
 {
-    const std::string bytes = Header(4, 4, "1") + Node(1, "0", "0") + Node(2, "1") + Node(3, "5.6", "10", ",0.5,\"A\",\"N3\"") +
-                              Node(4, "8") + Pipe(1, 2, "0", "2") + Pipe(2, 3, "4", "0") + Pipe(3, 4, "6", "-1") +
-                              Pipe(4, 1, "4", "1.5", ",\" 3 \"");
+    const std::string bytes = Header(4, 4, "1") + Node(1, "0", "0") + Node(2, "1") +
+                              Node(3, "5.6", "10", ",0.5,\"A\",\"N3\"") + Node(4, "8") + Pipe(1, 2, "0", "2") +
+                              Pipe(2, 3, "4", "0") + Pipe(3, 4, "6", "-1") + Pipe(4, 1, "4", "1.5", ",\" 3 \"");
     for (const char* decimal : {".", ","}) {
         SCOPED_TRACE(decimal);
         Applied a(bytes, decimal);
@@ -211,7 +215,7 @@ TEST(ExchangeFileTest, RowsTakeTheNodeDataMaterialsAndDiameters)
         EXPECT_EQ(a.Row(1).PipeType, 0);
         EXPECT_EQ(a.Row(1).AbsHandle.trimmed(), "2A");
         EXPECT_EQ(a.Row(1).StdFittings, "2E3TC");
-        EXPECT_EQ(a.Row(1).NonStdFittingLengthWhole, 2);  // 1.5 to the even neighbour
+        EXPECT_EQ(a.Row(1).NonStdFittingLengthWhole, 2);    // 1.5 to the even neighbour
         EXPECT_FLOAT_EQ(a.Row(1).TotalEquivLength, 14.0f);  // no library sizes: length and the extra length
         EXPECT_EQ(a.Row(1).Active, -1);
         EXPECT_EQ(a.project.SystemData.DefaultPipeMaterial, 4);
@@ -246,8 +250,9 @@ TEST(ExchangeFileTest, TheUnitFactorSwitchesToSIUnlessItIsATwelfthOrZero)
 
 TEST(ExchangeFileTest, ANodeOnTwoLinesGivesTheRowsTheLaterValuesAndTheTableTheEarlierHandle)
 {
-    const std::string bytes = Header(3, 1, "1") + Node(1, "0", "0", ",0,\"\",\"H1\"") + Node(2, "5.6", "10", ",0,\"\",\"EARLY\"") +
-                              Node(2, "8", "12", ",0,\"\",\"LATE\"") + Pipe(1, 2);
+    const std::string bytes = Header(3, 1, "1") + Node(1, "0", "0", ",0,\"\",\"H1\"") +
+                              Node(2, "5.6", "10", ",0,\"\",\"EARLY\"") + Node(2, "8", "12", ",0,\"\",\"LATE\"") +
+                              Pipe(1, 2);
     const ImportData d = Parsed(bytes);
     Applied a(bytes);
     EXPECT_EQ(a.Row(1).EndKFactor.trimmed(), "8");

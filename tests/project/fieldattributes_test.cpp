@@ -23,7 +23,8 @@ struct NumericCase {
     bool accepted;
 };
 
-TEST_F(FieldFilters, NumericFilterTable) {
+TEST_F(FieldFilters, NumericFilterTable)
+{
     FieldAttribute twoDecimals{0, 0, 0, 9999, 2};
     table[NumberField::HoseAllowance] = twoDecimals;  // 0..9999, 2 decimals
     const NumericCase cases[] = {
@@ -59,7 +60,8 @@ TEST_F(FieldFilters, NumericFilterTable) {
     }
 }
 
-TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter) {
+TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter)
+{
     int key = '.';
     FilterNumericKeyPress(key, KeyBox{"12", 2, 0}, table[NumberField::Length], ",");
     EXPECT_EQ(key, ',');
@@ -71,7 +73,8 @@ TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter) {
     EXPECT_EQ(key, 0);
 }
 
-TEST_F(FieldFilters, TextFilterCountsCharactersAfterTheKey) {
+TEST_F(FieldFilters, TextFilterCountsCharactersAfterTheKey)
+{
     const TextFieldAttribute six = table[TextField::AreaGroupBegin];
     int key = 'x';
     FilterTextKeyPress(key, KeyBox{"abcdef", 6, 0}, six);
@@ -87,21 +90,21 @@ TEST_F(FieldFilters, TextFilterCountsCharactersAfterTheKey) {
     EXPECT_EQ(key, 0xE9);
 }
 
-TEST_F(FieldFilters, PipeMaterialFilter) {
+TEST_F(FieldFilters, PipeMaterialFilter)
+{
     struct Case {
         const char* text;
         int s, l, key, expected;
     } cases[] = {
-        {"", 0, 0, 'm', 'M'},     // device letter into an empty box
-        {"12", 0, 2, 'b', 'B'},   // replacing the whole text
-        {"12", 2, 0, 'm', 0},     // a letter cannot extend a number
-        {"12", 2, 0, '3', 0},     // 123 exceeds 50
-        {"4", 1, 0, '9', '9'},    // 49
-        {"", 0, 0, '0', 0},       // no leading zero
-        {"5", 1, 0, '0', '0'},    // 50
-        {"", 0, 0, 'x', 0},       // not a device letter
-        {"", 0, 0, '-', 0},
-        {"M", 1, 0, '1', 0},      // digits only extend a number
+        {"", 0, 0, 'm', 'M'},                         // device letter into an empty box
+        {"12", 0, 2, 'b', 'B'},                       // replacing the whole text
+        {"12", 2, 0, 'm', 0},                         // a letter cannot extend a number
+        {"12", 2, 0, '3', 0},                         // 123 exceeds 50
+        {"4", 1, 0, '9', '9'},                        // 49
+        {"", 0, 0, '0', 0},                           // no leading zero
+        {"5", 1, 0, '0', '0'},                        // 50
+        {"", 0, 0, 'x', 0},                           // not a device letter
+        {"", 0, 0, '-', 0},     {"M", 1, 0, '1', 0},  // digits only extend a number
         {"12", 2, 0, 8, 8},
     };
     for (const auto& c : cases) {
@@ -113,8 +116,9 @@ TEST_F(FieldFilters, PipeMaterialFilter) {
     }
 }
 
-TEST_F(FieldFilters, LimitAndDigitFilters) {
-    EXPECT_EQ(LimitKeyPressToMaxValue('6', KeyBox{"5", 1, 0}, 50), 0);   // 56
+TEST_F(FieldFilters, LimitAndDigitFilters)
+{
+    EXPECT_EQ(LimitKeyPressToMaxValue('6', KeyBox{"5", 1, 0}, 50), 0);     // 56
     EXPECT_EQ(LimitKeyPressToMaxValue('6', KeyBox{" 5", 0, 0}, 70), '6');  // 65: typed in front of the trimmed text
     EXPECT_EQ(LimitKeyPressToMaxValue('9', KeyBox{"12", 0, 2}, 50), '9');
     EXPECT_EQ(LimitKeyPressToMaxValue(8, KeyBox{"99", 2, 0}, 1), 8);
@@ -123,7 +127,8 @@ TEST_F(FieldFilters, LimitAndDigitFilters) {
     EXPECT_EQ(FilterDigitKey('.'), 0);
 }
 
-TEST_F(FieldFilters, RangeHints) {
+TEST_F(FieldFilters, RangeHints)
+{
     EXPECT_EQ(NumericRangeHint(FieldAttribute{0, 0, 0, 9999, 2}), "Range: 0.00 to 9,999.00");
     EXPECT_EQ(TextLengthHint(table[TextField::ProjectText]), "Range: Up to 40 characters");
     EXPECT_EQ(NumericRangeHint(table[NumberField::ElevationBegin]), "Range: -3,276.5 to 3,276.5");
@@ -136,7 +141,8 @@ TEST_F(FieldFilters, RangeHints) {
 
 // A bound that falls between the decimals shown (a limit in another unit) is
 // rounded inward, so the hint names values the box takes.
-TEST_F(FieldFilters, RangeHintsRoundConvertedBoundsInward) {
+TEST_F(FieldFilters, RangeHintsRoundConvertedBoundsInward)
+{
     const struct {
         float min, max;
         int decimals;
@@ -144,16 +150,17 @@ TEST_F(FieldFilters, RangeHintsRoundConvertedBoundsInward) {
     } cases[] = {
         {0.09290304f, 9290.2117f, 2, "Range: 0.10 to 9,290.21"},    // 1 to 99999 ft² in m²
         {0.09290304f, 9290.2117f, 3, "Range: 0.093 to 9,290.212"},  // the float the maximum is held in
-        {-998.6772f, 998.6772f, 1, "Range: -998.6 to 998.6"},      // ±3276.5 ft in m
+        {-998.6772f, 998.6772f, 1, "Range: -998.6 to 998.6"},       // ±3276.5 ft in m
         {0.68947573f, 3447.3787f, 0, "Range: 1 to 3,447"},          // 0.1 to 500 psi in kPa
-        {-2.5f, 2.5f, 1, "Range: -2.5 to 2.5"},                    // already on the decimals
+        {-2.5f, 2.5f, 1, "Range: -2.5 to 2.5"},                     // already on the decimals
     };
     for (const auto& c : cases)
         EXPECT_EQ(NumericRangeHint(FieldAttribute{0, 0, c.min, c.max, static_cast<std::int16_t>(c.decimals)}), c.hint)
             << c.min << " to " << c.max;
 }
 
-TEST_F(FieldFilters, TableHoldsEqualRecordsForBothEndsOfARow) {
+TEST_F(FieldFilters, TableHoldsEqualRecordsForBothEndsOfARow)
+{
     for (auto [b, e] : {std::pair{NumberField::KFactorBegin, NumberField::KFactorEnd},
                         {NumberField::ElevationBegin, NumberField::ElevationEnd},
                         {NumberField::NodeNumberBegin, NumberField::NodeNumberEnd}}) {
@@ -165,7 +172,8 @@ TEST_F(FieldFilters, TableHoldsEqualRecordsForBothEndsOfARow) {
     EXPECT_EQ(table[TextField::Comment].MaxLength, 200);
 }
 
-TEST(FieldHelpers, DoubleAmpersandsAndComboSearch) {
+TEST(FieldHelpers, DoubleAmpersandsAndComboSearch)
+{
     EXPECT_EQ(DoubleAmpersands("A&B&&C"), "A&&B&&&&C");
     const std::vector<std::string> items{"Wet ", "Dry", "Wet"};
     EXPECT_EQ(FindComboItemIndex(items, " Wet"), 0);  // a match at 0 is a match

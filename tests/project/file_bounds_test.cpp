@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "project/exchange_file.h"
 #include "project/filecommands.h"
 #include "project/filecommands_support.h"
-#include "project/exchange_file.h"
 #include "project/pipelibrary.h"
-#include "project/pumpdatabase.h"
 #include "project/projectfile.h"
+#include "project/pumpdatabase.h"
 #include "project/recordio.h"
 
 namespace quella::testing {

@@ -106,7 +106,10 @@ public:
     }
     bool IsWindowOpen(DataWindow w) override { return open.count(w) && open[w]; }
     void CommitWindow(DataWindow w) override { log.push_back("commit " + Name(w)); }
-    void RefillWindow(DataWindow w, int units) override { log.push_back("refill " + Name(w) + " " + std::to_string(units)); }
+    void RefillWindow(DataWindow w, int units) override
+    {
+        log.push_back("refill " + Name(w) + " " + std::to_string(units));
+    }
     void ShowWindow(DataWindow w) override
     {
         log.push_back("show " + Name(w));
@@ -201,8 +204,8 @@ protected:
             if (fullDiskOnce.erase(to.string()) > 0 || fullFolders.count(folder) > 0)
                 return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
             if (readOnlyFolders.count(folder) > 0)
-                return FileResult{false, 70, "Cannot create a file in " + to.parent_path().string() +
-                                                 ": Read-only file system"};
+                return FileResult{false, 70,
+                                  "Cannot create a file in " + to.parent_path().string() + ": Read-only file system"};
             return WriteFileSafelyAtMost(to, bytes, mostOpen);
         });
     }

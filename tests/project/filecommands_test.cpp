@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -146,8 +146,8 @@ TEST_F(FileCommandsTest, SaveCommitsTheOpenWindowsBeforeWriting)
     state.UnitSystem = 1;
     windows.log.clear();
     commands.FileSave();
-    EXPECT_EQ(windows.log, (std::vector<std::string>{"commit gpd", "refill gpd 1", "commit pipes", "commit calc",
-                                                     "refill calc 1"}));
+    EXPECT_EQ(windows.log,
+              (std::vector<std::string>{"commit gpd", "refill gpd 1", "commit pipes", "commit calc", "refill calc 1"}));
 }
 
 TEST_F(FileCommandsTest, NewFromTemplateTakesRecordsOneToFiveAndNoNetwork)

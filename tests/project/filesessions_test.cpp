@@ -1,8 +1,8 @@
 // Long scripted sessions against the rule that a saved project is never lost:
 // whatever the user answers, whatever fails and wherever the program is killed,
 // every .qlw holds a whole project as it was last saved.
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -39,10 +39,7 @@ std::optional<std::string> TitleOf(const std::string& path)
     return p.ProjectHeader.Title.trimmed();
 }
 
-bool IsUntitledPathForTest(const std::string& path)
-{
-    return GetFileNamePart(path) == "Untitled.hid";
-}
+bool IsUntitledPathForTest(const std::string& path) { return GetFileNamePart(path) == "Untitled.hid"; }
 
 TEST_F(FileCommandsTest, RandomSessionsNeverLeaveAProjectFileWithLessThanItsLastSave)
 {

@@ -41,27 +41,25 @@ TEST_P(FittingsParse, GivesCountsFlagsAndMessages)
 const char* const NoType = "No Fitting Type Entered";
 const char* const TooMany = "Too Many Fittings Entered";
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FittingsParse,
-    ::testing::Values(
-        ParseCase{"2E3TL", {0, 2, 1, 3, 0, 0, 0}, false, {}, false},
-        ParseCase{"E", {0, 1, 0, 0, 0, 0, 0}, false, {}, false},
-        ParseCase{"EE", {0, 2, 0, 0, 0, 0, 0}, false, {}, false},
-        ParseCase{"ee", {0, 2, 0, 0, 0, 0, 0}, false, {}, false},
-        ParseCase{"12T", {0, 0, 0, 12, 0, 0, 0}, false, {}, false},
-        ParseCase{"FELTBGC", {1, 1, 1, 1, 1, 1, 1}, false, {}, false},
-        ParseCase{"", {0, 0, 0, 0, 0, 0, 0}, false, {}, false},
-        ParseCase{"2T3", {0, 0, 0, 2, 0, 0, 0}, true, {}, false},
-        ParseCase{"7", {0, 0, 0, 0, 0, 0, 0}, false, {NoType}, true},
-        ParseCase{"42", {0, 0, 0, 0, 0, 0, 0}, false, {NoType}, true},
-        // Numeric as a whole in scientific form: the message, not the flag.
-        ParseCase{"2E3", {0, 2, 0, 0, 0, 0, 0}, false, {NoType}, true},
-        ParseCase{"2T35", {0, 0, 0, 2, 0, 0, 0}, false, {NoType}, true},
-        ParseCase{"60E60E", {0, 99, 0, 0, 0, 0, 0}, false, {TooMany}, false},
-        ParseCase{"60E60E60E2T", {0, 99, 0, 0, 0, 0, 0}, false, {TooMany}, false},
-        ParseCase{"99T", {0, 0, 0, 99, 0, 0, 0}, false, {}, false},
-        ParseCase{"60E60T50E", {0, 99, 0, 60, 0, 0, 0}, false, {TooMany}, false},
-        ParseCase{"2X3T", {0, 0, 0, 3, 0, 0, 0}, false, {}, false}));
+INSTANTIATE_TEST_SUITE_P(Texts, FittingsParse,
+                         ::testing::Values(ParseCase{"2E3TL", {0, 2, 1, 3, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"E", {0, 1, 0, 0, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"EE", {0, 2, 0, 0, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"ee", {0, 2, 0, 0, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"12T", {0, 0, 0, 12, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"FELTBGC", {1, 1, 1, 1, 1, 1, 1}, false, {}, false},
+                                           ParseCase{"", {0, 0, 0, 0, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"2T3", {0, 0, 0, 2, 0, 0, 0}, true, {}, false},
+                                           ParseCase{"7", {0, 0, 0, 0, 0, 0, 0}, false, {NoType}, true},
+                                           ParseCase{"42", {0, 0, 0, 0, 0, 0, 0}, false, {NoType}, true},
+                                           // Numeric as a whole in scientific form: the message, not the flag.
+                                           ParseCase{"2E3", {0, 2, 0, 0, 0, 0, 0}, false, {NoType}, true},
+                                           ParseCase{"2T35", {0, 0, 0, 2, 0, 0, 0}, false, {NoType}, true},
+                                           ParseCase{"60E60E", {0, 99, 0, 0, 0, 0, 0}, false, {TooMany}, false},
+                                           ParseCase{"60E60E60E2T", {0, 99, 0, 0, 0, 0, 0}, false, {TooMany}, false},
+                                           ParseCase{"99T", {0, 0, 0, 99, 0, 0, 0}, false, {}, false},
+                                           ParseCase{"60E60T50E", {0, 99, 0, 60, 0, 0, 0}, false, {TooMany}, false},
+                                           ParseCase{"2X3T", {0, 0, 0, 3, 0, 0, 0}, false, {}, false}));
 
 TEST(FittingsParse, MessagesReadExactly)
 {
@@ -137,7 +135,7 @@ TEST(FittingsKeyFilter, AcceptsDigitsBackspaceAndUpperCaseFittingLetters)
         {"", 0, 0, 'E', 'E'},
         {"", 0, 0, 'C', 'C'},
         {"", 0, 0, 'X', 0},
-        {"", 0, 0, 'e', 0},   // lower case is refused
+        {"", 0, 0, 'e', 0},  // lower case is refused
         {"", 0, 0, '-', 0},
         {"", 0, 0, ' ', 0},
         {"", 0, 0, '5', '5'},
@@ -146,7 +144,7 @@ TEST(FittingsKeyFilter, AcceptsDigitsBackspaceAndUpperCaseFittingLetters)
         {"2", 1, 0, 'A', 0},
         {"1234567890", 10, 0, '5', 0},  // would pass 10 characters
         {"1234567890", 10, 0, 8, 8},
-        {"1234567890", 0, 1, 'E', 'E'}, // replaces a selected character
+        {"1234567890", 0, 1, 'E', 'E'},  // replaces a selected character
         {"2E", 2, 0, 8, 8},
     };
     for (const KeyCase& c : cases) {

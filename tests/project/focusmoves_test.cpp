@@ -12,11 +12,13 @@ namespace {
 using namespace FocusDirection;
 constexpr int Enter = 13, LeftKey = 37, UpKey = 38, RightKey = 39, DownKey = 40;
 
-FocusControlState textBox(int selStart, int selLength, int len) {
+FocusControlState textBox(int selStart, int selLength, int len)
+{
     return {FocusControlKind::TextBox, selStart, selLength, len};
 }
 
-TEST(FocusMoves, ModifiersMoveNothing) {
+TEST(FocusMoves, ModifiersMoveNothing)
+{
     EXPECT_FALSE(IsFocusMoveKey(DownKey, 1));
     EXPECT_FALSE(IsFocusMoveKey(Enter, 2));
     EXPECT_FALSE(IsFocusMoveKey(LeftKey, 4));
@@ -25,29 +27,29 @@ TEST(FocusMoves, ModifiersMoveNothing) {
     EXPECT_EQ(GetFocusMoveDirection(textBox(0, 0, 4), DownKey, 1), None);
 }
 
-TEST(FocusMoves, DirectionTable) {
+TEST(FocusMoves, DirectionTable)
+{
     struct Case {
         FocusControlState c;
         int key;
         int expected;
     } cases[] = {
-        {textBox(2, 0, 4), LeftKey, None},     // "12.5" caret after 12: the caret moves
+        {textBox(2, 0, 4), LeftKey, None},  // "12.5" caret after 12: the caret moves
         {textBox(2, 0, 4), RightKey, None},
         {textBox(0, 0, 4), LeftKey, Left},
         {textBox(4, 0, 4), RightKey, Right},
-        {textBox(0, 4, 4), RightKey, Right},   // whole text selected
+        {textBox(0, 4, 4), RightKey, Right},  // whole text selected
         {textBox(0, 2, 4), RightKey, None},
         {textBox(2, 0, 4), UpKey, Up},
         {textBox(2, 0, 4), Enter, FocusDirection::Enter},
         {{FocusControlKind::ComboBox}, LeftKey, Left},
         {{FocusControlKind::ComboBox}, RightKey, Right},
-        {{FocusControlKind::Other}, LeftKey, Left},   // a check box
+        {{FocusControlKind::Other}, LeftKey, Left},  // a check box
         {{FocusControlKind::Other}, RightKey, None},
         {{FocusControlKind::Other}, DownKey, Down},
         {{FocusControlKind::Other}, 65, None},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetFocusMoveDirection(c.c, c.key, 0), c.expected) << "key " << c.key;
+    for (const auto& c : cases) EXPECT_EQ(GetFocusMoveDirection(c.c, c.key, 0), c.expected) << "key " << c.key;
 }
 
 struct Field : FocusTarget {
@@ -57,7 +59,8 @@ struct Field : FocusTarget {
     std::vector<std::string>& log;
 };
 
-TEST(FocusMoves, MovesFollowTheNeighbourTable) {
+TEST(FocusMoves, MovesFollowTheNeighbourTable)
+{
     std::vector<std::string> log;
     Field a("A", log), b("B", log), c("C", log), d("D", log);
     // A B
@@ -77,7 +80,8 @@ TEST(FocusMoves, MovesFollowTheNeighbourTable) {
     EXPECT_EQ(log, (std::vector<std::string>{"B", "D", "C", "B"}));
 }
 
-TEST(FocusMoves, EnterIsSwallowedInTextAndComboBoxesOnly) {
+TEST(FocusMoves, EnterIsSwallowedInTextAndComboBoxesOnly)
+{
     int k = 13;
     SwallowEnterKey(k, FocusControlKind::TextBox);
     EXPECT_EQ(k, 0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "project/areagroups.h"
 #include "project/numbers.h"
@@ -14,19 +14,30 @@ namespace {
 
 TEST(TextToDouble, Table)
 {
-    struct Case { const char* text; const char* dec; double want; };
+    struct Case {
+        const char* text;
+        const char* dec;
+        double want;
+    };
     const Case cases[] = {
-        {"", ".", 0},          {"abc", ".", 0},       {"-1E39", ".", -1e38}, {"1E39", ".", 1e39},
-        {"1,5", ",", 1.5},     {"1.5", ".", 1.5},     {" 2.5 ", ".", 2.5},   {"1,234.5", ".", 1234.5},
-        {"1.234,5", ",", 1234.5}, {"-3", ".", -3},    {"+4", ".", 4},        {"&H1F", ".", 31},
-        {"1e400", ".", 0},     {"12a", ".", 0},       {"007", ".", 7},       {" 9999 ", ".", 9999},       {".5", ".", 0.5},      {",5", ",", 0.5},
+        {"", ".", 0},          {"abc", ".", 0},          {"-1E39", ".", -1e38},
+        {"1E39", ".", 1e39},   {"1,5", ",", 1.5},        {"1.5", ".", 1.5},
+        {" 2.5 ", ".", 2.5},   {"1,234.5", ".", 1234.5}, {"1.234,5", ",", 1234.5},
+        {"-3", ".", -3},       {"+4", ".", 4},           {"&H1F", ".", 31},
+        {"1e400", ".", 0},     {"12a", ".", 0},          {"007", ".", 7},
+        {" 9999 ", ".", 9999}, {".5", ".", 0.5},         {",5", ",", 0.5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToDouble(c.text, c.dec), c.want) << c.text << " " << c.dec;
 }
 
 TEST(NumberFormat, MasksInBothDecimalCharacters)
 {
-    struct Case { double v; const char* mask; const char* dot; const char* comma; };
+    struct Case {
+        double v;
+        const char* mask;
+        const char* dot;
+        const char* comma;
+    };
     const Case cases[] = {
         {2, "##0.0##", "2.0", "2,0"},
         {0.12345, "##0.0##", "0.123", "0,123"},

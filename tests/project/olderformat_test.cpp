@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/olderformat.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -33,7 +33,8 @@ public:
     }
     OlderFile& Text(int rec, int off, const std::string& t, int n)
     {
-        for (int i = 0; i < n; ++i) At(rec, off + i) = i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : ' ';
+        for (int i = 0; i < n; ++i)
+            At(rec, off + i) = i < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(i)] : ' ';
         return *this;
     }
     char& At(int rec, int off) { return b[static_cast<std::size_t>((rec - 1) * 80 + off)]; }
@@ -142,7 +143,7 @@ TEST(OlderFormat, ExportWritesNodesThenPipesAndReadsBackToTheSameCounts)
     EXPECT_EQ(i16(80, 0), 1);
     EXPECT_EQ(i16(82, 0), 3);
     EXPECT_EQ(i16(83, 0), 1);
-    EXPECT_EQ(i16(84, 12), 81);  // the meter
+    EXPECT_EQ(i16(84, 12), 81);               // the meter
     EXPECT_EQ(out[(83 - 1) * 80 + 42], '1');  // type group 10 as its first digit
     EXPECT_EQ(out[(21 - 1) * 80], ' ');
     EXPECT_EQ(i16(12, 22), 1);

@@ -69,8 +69,8 @@ TEST(OwnLinks, TheLibraryAndPumpWritesGoThroughTheUsersLinkAndKeepIt)
     for (const Case& c : cases)
         for (const bool relative : {false, true})
             for (const bool chained : {false, true}) {
-                const std::string what =
-                    std::string(c.what) + (relative ? ", relative link" : ", absolute link") + (chained ? ", chained" : "");
+                const std::string what = std::string(c.what) + (relative ? ", relative link" : ", absolute link") +
+                                         (chained ? ", chained" : "");
                 TempFolder home;
                 const fs::path program = home / "program";
                 const fs::path team = home / "team";
@@ -114,8 +114,8 @@ TEST(OwnLinks, ALinkToNothingIsNotReplacedByANewFile)
     fs::create_symlink(program / "gone" / "Pump.dat", link);
     const FileResult r = WritePumpDatabase(link, {PumpNamed("P")});
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, link.string() + " is a link to " + (program / "gone" / "Pump.dat").string() +
-                             ", which cannot be found.");
+    EXPECT_EQ(r.message,
+              link.string() + " is a link to " + (program / "gone" / "Pump.dat").string() + ", which cannot be found.");
     EXPECT_TRUE(fs::is_symlink(link));
 }
 

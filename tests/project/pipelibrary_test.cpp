@@ -23,8 +23,8 @@ PipeLibrary DistinctLibrary()
         r.CValue = static_cast<std::int16_t>(100 + m);
         for (int d = 1; d <= PipeLibraryDiameterSlots; ++d) {
             PipeDiameterEntry& e = r.Diameters[d];
-            for (float* f : {&e.NominalDiameter, &e.InnerDiameter, &e.OuterDiameter, &e.MaterialCost, &e.LaborHours,
-                             &e.Weight})
+            for (float* f :
+                 {&e.NominalDiameter, &e.InnerDiameter, &e.OuterDiameter, &e.MaterialCost, &e.LaborHours, &e.Weight})
                 *f = v += 0.25f;
             for (auto* a : {&e.FittingEquivLength, &e.FittingCost, &e.FittingLabor, &e.FittingWeight})
                 for (float& f : *a) f = v += 0.25f;

@@ -182,7 +182,12 @@ TEST_F(ProjectFile, WritesTheRecordSequence)
 
     // Pipe row 2: "2", "103", "2ET" give B = 4 + 1 + 3 and C = B + 92 + 3.
     const std::string row = RecordOf(f, 8);
-    EXPECT_EQ(row.substr(0, 9), std::string("\x01\x00" "2" "\x03\x00" "103", 8) + "N");
+    EXPECT_EQ(row.substr(0, 9), std::string("\x01\x00"
+                                            "2"
+                                            "\x03\x00"
+                                            "103",
+                                            8) +
+                                    "N");
     const std::size_t B = 8, C = B + 92 + 3;
     EXPECT_EQ(row.substr(B, 12), "None  Dflt  ");
     EXPECT_EQ(ValueAt<float>(row, B + 12), 21.0f);
@@ -190,7 +195,9 @@ TEST_F(ProjectFile, WritesTheRecordSequence)
     EXPECT_EQ(ValueAt<std::int16_t>(row, B + 56), -1);
     EXPECT_EQ(ValueAt<float>(row, B + 70), 12.5f);
     EXPECT_EQ(ValueAt<std::int16_t>(row, B + 78), 2);  // E count
-    EXPECT_EQ(row.substr(B + 90, 5), std::string("\x03\x00" "2ET", 5));
+    EXPECT_EQ(row.substr(B + 90, 5), std::string("\x03\x00"
+                                                 "2ET",
+                                                 5));
     EXPECT_EQ(ValueAt<float>(row, C), 30.0f);
     EXPECT_EQ(ValueAt<std::int16_t>(row, C + 2 + 2), 2);  // PipeType
     EXPECT_EQ(ValueAt<float>(row, C + 10), 1.5f);
@@ -211,7 +218,9 @@ TEST_F(ProjectFile, WritesTheRecordSequence)
     // Results 13-16: text at 116, 194 bytes plus the text.
     const std::string res = RecordOf(f, 13);
     EXPECT_EQ(ValueAt<double>(res, 92), 101.0);
-    EXPECT_EQ(res.substr(116, 4), std::string("\x02\x00" "2E", 4));
+    EXPECT_EQ(res.substr(116, 4), std::string("\x02\x00"
+                                              "2E",
+                                              4));
     EXPECT_EQ(ValueAt<double>(res, 196 - 8), 3.5);
     EXPECT_EQ(res.substr(196), std::string(804, ' '));
 
@@ -233,7 +242,9 @@ TEST_F(ProjectFile, WritesTheRecordSequence)
     EXPECT_EQ(ValueAt<std::int16_t>(RecordOf(f, 30), 0), 1);
     EXPECT_EQ(ValueAt<std::int16_t>(RecordOf(f, 31), 0), 1);
     EXPECT_EQ(RecordOf(f, 32).substr(0, 14), std::string("\x0C\x00", 2) + "Deluge Valve");
-    EXPECT_EQ(RecordOf(f, 34).substr(0, 4), std::string("\x02\x00" "DV", 4));
+    EXPECT_EQ(RecordOf(f, 34).substr(0, 4), std::string("\x02\x00"
+                                                        "DV",
+                                                        4));
     EXPECT_EQ(ValueAt<std::int16_t>(RecordOf(f, 35), 0), -1);
 }
 
@@ -296,10 +307,10 @@ struct VersionCase {
 TEST_F(ProjectFile, VersionGatesDecideWhichLaterFieldsAreRead)
 {
     const VersionCase cases[] = {
-        {60300, 0, true, true, true},   {60121, 0, true, true, true},    {60120, 0, true, true, false},
-        {60118, 0, true, true, false},  {60117, 0, true, false, false},  {60116, 0, true, false, false},  {60115, 0, false, false, false},
-        {60111, 0, false, false, false}, {0, 501, false, false, false},  {0, 6100, false, false, false},
-        {50300, 0, false, false, false}, {-60300, 0, false, false, false},
+        {60300, 0, true, true, true},    {60121, 0, true, true, true},    {60120, 0, true, true, false},
+        {60118, 0, true, true, false},   {60117, 0, true, false, false},  {60116, 0, true, false, false},
+        {60115, 0, false, false, false}, {60111, 0, false, false, false}, {0, 501, false, false, false},
+        {0, 6100, false, false, false},  {50300, 0, false, false, false}, {-60300, 0, false, false, false},
     };
     for (const VersionCase& c : cases) {
         ProgramState st;
@@ -509,12 +520,9 @@ TEST_F(DamagedProjectFile, TextsLongerThanTheirRecordAreRefused)
         std::int16_t length;
         const char* what;
     } cases[] = {
-        {6 * Rec, 999, "begin node of row 1"},
-        {6 * Rec, -2, "negative text length"},
-        {6 * Rec + 3, 998, "end node of row 1"},
-        {12 * Rec + 116, 900, "result text"},
-        {22 * Rec + 32, 1000, "material description"},
-        {31 * Rec, 999, "device name"},
+        {6 * Rec, 999, "begin node of row 1"},         {6 * Rec, -2, "negative text length"},
+        {6 * Rec + 3, 998, "end node of row 1"},       {12 * Rec + 116, 900, "result text"},
+        {22 * Rec + 32, 1000, "material description"}, {31 * Rec, 999, "device name"},
     };
     for (const auto& c : cases) {
         std::string f = good;
@@ -602,8 +610,10 @@ TEST_F(ProjectFile, OtherWriteErrorsGiveOurMessageWithTheWritersReason)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.errorNumber, 76);
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "An error occured while updating your project.  Your latest changes could not be "
-                                  "written to its working copy.\n" + r.message);
+    EXPECT_EQ(sink.shown[0].text,
+              "An error occured while updating your project.  Your latest changes could not be "
+              "written to its working copy.\n" +
+                  r.message);
     EXPECT_NE(r.message.find("no-such-folder"), std::string::npos) << r.message;
     EXPECT_EQ(sink.shown[0].title, "Project File Error");
 }

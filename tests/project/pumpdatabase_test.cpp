@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <set>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace quella {
 namespace {
@@ -154,8 +154,8 @@ TEST(PumpDatabase, FindByNameTakesTheFirstWholeNameWithoutRegardToCase)
         const char* text;
         int number;
     };
-    for (const Case& k : {Case{"Pump A", 2}, Case{"  pump a ", 2}, Case{"Big Pump A", 1}, Case{"Pump", 4},
-                          Case{"", 4}, Case{"   ", 4}})
+    for (const Case& k :
+         {Case{"Pump A", 2}, Case{"  pump a ", 2}, Case{"Big Pump A", 1}, Case{"Pump", 4}, Case{"", 4}, Case{"   ", 4}})
         EXPECT_EQ(FindPumpByName(records, k.text), k.number) << k.text;
     EXPECT_TRUE(PumpNamesEqual("Pump A", "pump a"));
     EXPECT_FALSE(PumpNamesEqual("Pump A", "Pump AB"));

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/recentfiles.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -50,7 +50,8 @@ TEST_F(RecentFilesTest, NinthEntryDropsTheOldestAndDuplicatesChangeNothing)
 TEST_F(RecentFilesTest, MenuShowsAtMostTwentyAndHidesEmptyEntriesInPlace)
 {
     settings.Set("Options", "NumberOfPreviousProjectsOnFileMenu", "25");
-    for (int i = 0; i <= 21; ++i) settings.Set("RecentFiles", "File" + std::to_string(i), "/p/F" + std::to_string(i) + ".qlw");
+    for (int i = 0; i <= 21; ++i)
+        settings.Set("RecentFiles", "File" + std::to_string(i), "/p/F" + std::to_string(i) + ".qlw");
     settings.Set("RecentFiles", "File3", "");
     recent.UpdateRecentFilesOnFileMenu();
     ASSERT_EQ(menu.tools.size(), 20u);

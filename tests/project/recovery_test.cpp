@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
 #include "project/recovery.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -82,7 +82,8 @@ TEST_F(RecoveryTest, DamagedWorkingCopyLeavesTheProjectFileByteForByteAndOpensTh
     const std::string& text = windows.messages[0].text;
     EXPECT_EQ(text.rfind("An error occured while trying to open the temp file left from your project.  The file "
                          "must not be usable.\nThe file \"Plant.tmp\" is damaged or is not a "
-                         "project file: ", 0),
+                         "project file: ",
+                         0),
               0u)
         << text;
     EXPECT_NE(text.find("\nThe most recently saved version of Plant.qlw is opened instead."), std::string::npos)
@@ -165,8 +166,8 @@ TEST_F(RecoveryTest, TheUntitledWorkOfAReadOnlyFolderOpensWithoutAWorkingCopy)
     EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Untitled work");
     EXPECT_TRUE(session.WorkingFilePath.empty());
     ASSERT_EQ(windows.messages.size(), 1u);
-    EXPECT_NE(windows.messages[0].text.find(
-                  "\nCannot create a file in " + root.string() + "/Projects: Read-only file system\n"),
+    EXPECT_NE(windows.messages[0].text.find("\nCannot create a file in " + root.string() +
+                                            "/Projects: Read-only file system\n"),
               std::string::npos)
         << windows.messages[0].text;
     // Save goes to Save As, which writes from memory into a folder that can be written.

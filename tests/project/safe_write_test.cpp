@@ -13,9 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <functional>
 #include <random>
 #include <thread>
 
@@ -156,7 +156,6 @@ TEST(SafeWrite, LeftoversPermissionsAndFailures)
     EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Pipe.qlw", "Plant.qlw", "Sub.qlw"}));
 }
 
-
 bool AnyLeftover(const fs::path& folder)
 {
     for (const auto& name : NamesIn(folder))
@@ -186,11 +185,20 @@ TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
     // names older writers used), a name of ours with its check spoilt, a link
     // and a folder under our names, a file of ours that has another name
     // elsewhere, and the file of a write that is still running (it holds its lock).
-    std::vector<std::string> stay = {"Plant.qlw.saving-backup",  "Plant.qlw.saving-2024v2", "Plant.qlw.saving-Ab12Cd",
-                                     "Plant.qlw.saving",         "Plant.qlw.saving-Ab12C",  "Other.qlw.saving-Ab12Cd",
-                                     "xPlant.qlw.saving-Ab12Cd", "Plant.qlw.savingAb12Cd",  ours("Ab_2Cd"),
-                                     ours("Ab12Cd") + "7",       ours("Link01"),            ours("Fold01"),
-                                     ours("Hard01"),             ours("Busy01")};
+    std::vector<std::string> stay = {"Plant.qlw.saving-backup",
+                                     "Plant.qlw.saving-2024v2",
+                                     "Plant.qlw.saving-Ab12Cd",
+                                     "Plant.qlw.saving",
+                                     "Plant.qlw.saving-Ab12C",
+                                     "Other.qlw.saving-Ab12Cd",
+                                     "xPlant.qlw.saving-Ab12Cd",
+                                     "Plant.qlw.savingAb12Cd",
+                                     ours("Ab_2Cd"),
+                                     ours("Ab12Cd") + "7",
+                                     ours("Link01"),
+                                     ours("Fold01"),
+                                     ours("Hard01"),
+                                     ours("Busy01")};
     std::string spoilt = ours("Chk001");
     spoilt.back() = spoilt.back() == '0' ? '1' : '0';
     stay.push_back(spoilt);
@@ -413,7 +421,9 @@ TEST(SafeWrite, KilledWritesLeaveAWholeFileAndTheNextWriteClearsTheRest)
         std::function<int(const fs::path& folder)> versionIn;  // -1: not whole
     };
     // Versions told apart by their bytes: a long run of one letter, then its number.
-    auto bytesOf = [](int v) { return std::string(120000 + v % 7 * 5000, static_cast<char>('a' + v % 26)) + std::to_string(v); };
+    auto bytesOf = [](int v) {
+        return std::string(120000 + v % 7 * 5000, static_cast<char>('a' + v % 26)) + std::to_string(v);
+    };
     auto versionOf = [bytesOf](const std::string& bytes) {
         const auto end = bytes.find_first_of("0123456789");
         if (end == std::string::npos) return -1;
@@ -476,8 +486,7 @@ TEST(SafeWrite, KilledWritesLeaveAWholeFileAndTheNextWriteClearsTheRest)
             // at a random moment of the child's loop.
             if (kill % 2) {
                 const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                while (!AnyLeftover(dir.path()) && std::chrono::steady_clock::now() < giveUp) {
-                }
+                while (!AnyLeftover(dir.path()) && std::chrono::steady_clock::now() < giveUp) {}
             } else {
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
             }

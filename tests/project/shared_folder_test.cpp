@@ -28,12 +28,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/save_locks.h"
 #include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
 #include "project/recovery.h"
-#include "platform/files/save_locks.h"
 #include "project_test_support.h"
 
 namespace quella::testing {
@@ -48,7 +48,7 @@ constexpr gid_t kTeamGroup = 64012;
 constexpr gid_t kOwnGroup = 64013;
 constexpr gid_t kStrangersGroup = 64014;
 
-#define SKIP_UNLESS_ROOT()                                                                                    \
+#define SKIP_UNLESS_ROOT() \
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play a second user in a child process (CI runs as root)"
 
 // Runs body in a child process as the user uid with the primary group gid and
@@ -116,9 +116,9 @@ TEST(SharedFolderSave, ATemporaryIsTheOwnersAloneFromItsFirstInstant)
         unsigned mostOpen;
         mode_t expected;
     };
-    const Case cases[] = {{022, 0600, 0777, 0600}, {000, 0600, 0777, 0600}, {002, 0660, 0777, 0660},
-                          {022, std::nullopt, 0777, 0644}, {000, std::nullopt, 0600, 0600},
-                          {002, std::nullopt, 0777, 0664}};
+    const Case cases[] = {{022, 0600, 0777, 0600},         {000, 0600, 0777, 0600},
+                          {002, 0660, 0777, 0660},         {022, std::nullopt, 0777, 0644},
+                          {000, std::nullopt, 0600, 0600}, {002, std::nullopt, 0777, 0664}};
     for (const Case& c : cases) {
         UmaskFor mask(c.umask);
         TempFolder dir;
@@ -348,7 +348,8 @@ TEST(SharedFolderSave, LeftoversGoWhereLocksWorkAsOnANetworkClient)
     const fs::path target = dir / "Plant.qlw";
     WriteFileBytes(target, "old");
     const std::string prefix = SaveTempPrefix("Plant.qlw", 255);
-    for (const char* random : {"Ab12Cd", "Killed", "000000"}) WriteFileBytes(dir / SaveTempName(prefix, random), "half");
+    for (const char* random : {"Ab12Cd", "Killed", "000000"})
+        WriteFileBytes(dir / SaveTempName(prefix, random), "half");
     const fs::path busy = dir / SaveTempName(prefix, "Busy01");
     WriteFileBytes(busy, "running");
     const int running = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
@@ -421,8 +422,9 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
         fs::create_symlink(victim, link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
         const auto refusal = [](const fs::path& l) {
-            return l.string() + " is a link made by user 64011, who is neither you nor the owner of its folder, so "
-                                "it is not followed: nothing was written to the file it leads to.";
+            return l.string() +
+                   " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                   "it is not followed: nothing was written to the file it leads to.";
         };
         fs::create_directories(outside / "docs" / "deeper");
         const fs::path folderLink = dir / "sub";
@@ -776,9 +778,10 @@ TEST_F(FileCommandsTest, AProjectIsNotOpenedThroughALinkAnotherUserMade)
     fs::create_symlink(ana / "Real.qlw", PathIn("Plant.qlw"));
     fs::create_symlink(ana / "docs", PathIn("sub"));
     for (const char* name : {"Plant.qlw", "sub"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
-    const std::string refusal = " is a link made by user 64011, who is neither you nor the owner of its folder, so "
-                                "it is not followed: the project was not opened, and nothing was read or written "
-                                "through it.";
+    const std::string refusal =
+        " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+        "it is not followed: the project was not opened, and nothing was read or written "
+        "through it.";
     struct Case {
         std::string path;
         std::string link;
@@ -823,8 +826,8 @@ TEST_F(FileCommandsTest, SavesThroughALinkAnotherUserMadeWriteNothingAndNameIt)
     readOnlyFolders.clear();
     EXPECT_EQ(windows.MessageTexts(),
               std::vector<std::string>{"An error occured while trying to save your project.  No file was saved.\n"
-                                       "Cannot create a file in " + root.string() +
-                                       "/Projects: Read-only file system"});
+                                       "Cannot create a file in " +
+                                       root.string() + "/Projects: Read-only file system"});
     EXPECT_FALSE(fs::exists(PathIn("Plant.qlr")));
 
     SKIP_UNLESS_ROOT();
@@ -835,8 +838,9 @@ TEST_F(FileCommandsTest, SavesThroughALinkAnotherUserMadeWriteNothingAndNameIt)
     fs::create_symlink(ana / "Old.qlr", PathIn("Old.qlr"));
     fs::create_symlink(ana / "docs", PathIn("sub"));
     for (const char* name : {"Old.qlr", "sub"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
-    const std::string refusal = " is a link made by user 64011, who is neither you nor the owner of its folder, so "
-                                "it is not followed: nothing was written to the file it leads to.";
+    const std::string refusal =
+        " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+        "it is not followed: nothing was written to the file it leads to.";
     struct Case {
         const char* what;
         std::function<void()> save;
@@ -886,8 +890,9 @@ TEST_F(FileCommandsTest, ThePasteAndTheOlderConversionReadNothingThroughALinkAno
     fs::create_symlink(docs, PathIn("sub"));
     fs::create_symlink(docs / "Real.qlr", PathIn("Real.qlr"));
     for (const char* name : {"sub", "Real.qlr"}) ASSERT_EQ(::lchown(PathIn(name).c_str(), kOtherUser, 0), 0);
-    const std::string made = " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
-                             "is not followed: ";
+    const std::string made =
+        " is a link made by user 64011, who is neither you nor the owner of its folder, so it "
+        "is not followed: ";
     const auto inDocs = [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(docs)) names.push_back(e.path().filename().string());

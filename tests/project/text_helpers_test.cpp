@@ -17,7 +17,10 @@ using namespace std::string_literals;
 // Each kind of blank trims its own characters and leaves the others, inside and at the ends.
 TEST(Trim, EachKindOfBlankTrimsOnlyItsOwn)
 {
-    struct Case { std::string text; std::string spaces, right, tabs, padding, paddingTabs, whitespace; };
+    struct Case {
+        std::string text;
+        std::string spaces, right, tabs, padding, paddingTabs, whitespace;
+    };
     const Case cases[] = {
         {"", "", "", "", "", "", ""},
         {"   ", "", "", "", "", "", ""},
@@ -59,9 +62,14 @@ TEST(FixedTextTrim, BlanksAndClearedPadding)
     t.clear();
     EXPECT_EQ(t.trimmed(), "\0\0\0\0\0\0"s);
     EXPECT_EQ(BlankTrimmed(t), "");
-    t = " \xC2\xB0" "C";  // " °C"
-    EXPECT_EQ(t.trimmed(), "\xC2\xB0" "C");
-    EXPECT_EQ(BlankTrimmed(t), "\xC2\xB0" "C");
+    t = " \xC2\xB0"
+        "C";  // " °C"
+    EXPECT_EQ(t.trimmed(),
+              "\xC2\xB0"
+              "C");
+    EXPECT_EQ(BlankTrimmed(t),
+              "\xC2\xB0"
+              "C");
     t.bytes() = {'\0', ' ', '5', ' ', '\0', ' '};
     EXPECT_EQ(t.trimmed(), "\0 5 \0"s);
     EXPECT_EQ(BlankTrimmed(t), "5");
@@ -101,8 +109,7 @@ TEST(ScopedFlag, AnExceptionLeavesNothingSet)
     try {
         ScopedFlag s(b);
         throw std::runtime_error("stop");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(b);
 }
 

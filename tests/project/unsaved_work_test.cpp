@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "project/filecommands.h"
+#include "project/filecommands_support.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
-#include "project/filecommands_support.h"
 
 namespace quella::testing {
 namespace {
@@ -112,8 +112,8 @@ TEST_F(UnsavedWorkTest, SaveFailureNamesTheReasonAndAFullDiskKeepsItsMessage)
     readOnlyFolders.insert(Folder());
     commands.FileSave();
     ASSERT_EQ(windows.messages.size(), 1u);
-    EXPECT_EQ(windows.messages[0].text,
-              std::string(SaveFailed) + "\nCannot create a file in " + root.string() + "/Projects: Read-only file system");
+    EXPECT_EQ(windows.messages[0].text, std::string(SaveFailed) + "\nCannot create a file in " + root.string() +
+                                            "/Projects: Read-only file system");
     readOnlyFolders.clear();
 
     windows.messages.clear();
@@ -243,7 +243,8 @@ TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTh
     ASSERT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(windows.messages[0].text,
               "An error occured while updating your project.  Your latest changes could not be written to its "
-              "working copy.\n" + cannotCreate);
+              "working copy.\n" +
+                  cannotCreate);
     EXPECT_EQ(windows.messages[0].title, ProjectFileErrorTitle);
 
     // Exit: the save prompt, the save's reason, and the question; No keeps the program running.

@@ -8,11 +8,13 @@ namespace {
 constexpr int VW = 9000, VH = 6000;  // the picture
 constexpr int FrameW = 120, FrameH = 405;
 
-ViewWindow window(int innerW, int innerH, ViewWindowState s = ViewWindowState::Normal) {
+ViewWindow window(int innerW, int innerH, ViewWindowState s = ViewWindowState::Normal)
+{
     return ViewWindow{innerW + FrameW, innerH + FrameH, innerW, innerH, s};
 }
 
-TEST(ViewPort, SetUpShowsTheWholePictureUnlessMinimisedOrMaximised) {
+TEST(ViewPort, SetUpShowsTheWholePictureUnlessMinimisedOrMaximised)
+{
     ViewSize s;
     ASSERT_TRUE(SetUpViewPortSize(window(4000, 3000), VW, VH, s));
     EXPECT_EQ(s.width, FrameW + VW + 10);
@@ -20,7 +22,8 @@ TEST(ViewPort, SetUpShowsTheWholePictureUnlessMinimisedOrMaximised) {
     EXPECT_FALSE(SetUpViewPortSize(window(4000, 3000, ViewWindowState::Maximized), VW, VH, s));
 }
 
-TEST(ViewPort, ALargerWindowIsShrunkToThePictureWithoutBars) {
+TEST(ViewPort, ALargerWindowIsShrunkToThePictureWithoutBars)
+{
     ViewSize s;
     ASSERT_TRUE(FitFormToViewPort(window(9500, 6400), VW, VH, s));
     EXPECT_EQ(s.width, FrameW + VW);
@@ -34,7 +37,8 @@ TEST(ViewPort, ALargerWindowIsShrunkToThePictureWithoutBars) {
     EXPECT_FALSE(l.portBorder);
 }
 
-TEST(ViewPort, ASmallerWindowShowsBothBarsWithTheirRanges) {
+TEST(ViewPort, ASmallerWindowShowsBothBarsWithTheirRanges)
+{
     ViewSize s;
     EXPECT_FALSE(FitFormToViewPort(window(5000, 4000), VW, VH, s));  // nothing to fit
     const auto l = ArrangeViewPortScrollBars(5000, 4000, VW, VH);
@@ -52,7 +56,8 @@ TEST(ViewPort, ASmallerWindowShowsBothBarsWithTheirRanges) {
     EXPECT_EQ(r.vLarge, 3745 / 4 + 1);
 }
 
-TEST(ViewPort, NarrowerOnlyShowsTheHorizontalBar) {
+TEST(ViewPort, NarrowerOnlyShowsTheHorizontalBar)
+{
     const auto l = ArrangeViewPortScrollBars(VW - 300, VH + 255, VW, VH);
     EXPECT_TRUE(l.hBar.visible);
     EXPECT_FALSE(l.vBar.visible);
@@ -63,7 +68,8 @@ TEST(ViewPort, NarrowerOnlyShowsTheHorizontalBar) {
     EXPECT_EQ(r.vMax, 0);
 }
 
-TEST(ViewPort, EnlargingAScrolledWindowLeavesNoEmptyStrip) {
+TEST(ViewPort, EnlargingAScrolledWindowLeavesNoEmptyStrip)
+{
     // Scrolled to the far right at 5000 wide, then widened to 8000.
     const auto r = UpdateViewPortScrollBars(8000 - 255, 3745, VW, VH, VW - 4745, 100);
     EXPECT_EQ(r.hMax, VW - 7745);
@@ -73,7 +79,8 @@ TEST(ViewPort, EnlargingAScrolledWindowLeavesNoEmptyStrip) {
     EXPECT_EQ(r.offsetY, 100);
 }
 
-TEST(ViewPort, AMaximisedWindowCentresThePictureWithABorder) {
+TEST(ViewPort, AMaximisedWindowCentresThePictureWithABorder)
+{
     const auto l = ArrangeViewPortScrollBars(12000, 8000, VW, VH);
     EXPECT_FALSE(l.hBar.visible);
     EXPECT_EQ(l.port.left, (12000 - VW) / 2);
@@ -88,7 +95,8 @@ TEST(ViewPort, AMaximisedWindowCentresThePictureWithABorder) {
     EXPECT_EQ(tall.port.top, (VH + 2255 - 255 - VH) / 2);
 }
 
-TEST(ViewPort, FitAllowsRoomForTheOtherBar) {
+TEST(ViewPort, FitAllowsRoomForTheOtherBar)
+{
     // Too short for the picture: the width may hold the picture plus a vertical bar.
     ViewSize s;
     ASSERT_TRUE(FitFormToViewPort(window(9600, 3000), VW, VH, s));

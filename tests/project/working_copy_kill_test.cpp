@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "project/filecommands.h"
-#include "project/projectfile.h"
 #include "project/filecommands_support.h"
+#include "project/projectfile.h"
 
 namespace quella::testing {
 namespace {

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "services/unit_switch.h"
 #include "platform/profile/temp_folder.h"
-#include "settings/ini_file_handler.h"
 #include "projectdata_fixture.h"
+#include "services/unit_switch.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella::testing {
 namespace {

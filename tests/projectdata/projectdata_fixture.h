@@ -62,7 +62,8 @@ struct GpdRig {
     ProjectDataWindow& Window()
     {
         if (!window) {
-            ProjectDataContext ctx{screen, dialogs, project, state, session, attributes, colors, units, flags, nullptr, nullptr, nullptr, {}, nullptr};
+            ProjectDataContext ctx{screen, dialogs, project, state,   session, attributes, colors,
+                                   units,  flags,   nullptr, nullptr, nullptr, {},         nullptr};
             ctx.links.joinUnitSwitchList = [this](UnitSwitchWindow* w) { unitWindows.push_back(w); };
             ctx.links.leaveUnitSwitchList = [this](UnitSwitchWindow* w) {
                 unitWindows.erase(std::remove(unitWindows.begin(), unitWindows.end(), w), unitWindows.end());

@@ -54,7 +54,20 @@ int main(int argc, char** argv)
     s.CalculatedResidualPressure = 64.2876f;
     s.CalculatedFlowRate = 412.5f;
     s.PrimaryTypeOfDischarge = "Sprinkler";
-    ProjectDataWindow w(ProjectDataContext{screen, dialogs, project, state, session, attributes, colors, units, flags, nullptr, nullptr, nullptr, {}, nullptr});
+    ProjectDataWindow w(ProjectDataContext{screen,
+                                           dialogs,
+                                           project,
+                                           state,
+                                           session,
+                                           attributes,
+                                           colors,
+                                           units,
+                                           flags,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           {},
+                                           nullptr});
     w.Open();
     QTimer::singleShot(200, [&] { w.Tabs().setTab(page); });
     QTimer::singleShot(500, [&] {

@@ -158,8 +158,8 @@ TEST_F(FirePumpWindowTest, AddRefusesAListedNameAndCutsLongNames)
 
 TEST_F(FirePumpWindowTest, ChoosingAPumpShowsAndFitsItsPoints)
 {
-    WriteDatabase({{"Big Pump A", {{0, 150}, {500, 140}, {1000, 110}}},
-                   {"Pump A", {{0, 120}, {1000, 100}, {1500, 65}}}});
+    WriteDatabase(
+        {{"Big Pump A", {{0, 150}, {500, 140}, {1000, 110}}}, {"Pump A", {{0, 120}, {1000, 100}, {1500, 65}}}});
     FirePumpWindow& w = Make();
     w.OpenDatabaseMode();
     w.PumpList().setListIndex(1);
@@ -224,8 +224,7 @@ TEST_F(FirePumpWindowTest, AFailingWriteTellsAndLeavesTheFileAsItWas)
     w.PumpList().setListIndex(0);
     dialogs.queueMessage(MsgResult::Yes);
     w.DeleteButton().doClick();
-    EXPECT_EQ(dialogs.last().text,
-              "QUELLA encountered an error while in Sub cmdDel_Click of frmFirePump\nError = 70");
+    EXPECT_EQ(dialogs.last().text, "QUELLA encountered an error while in Sub cmdDel_Click of frmFirePump\nError = 70");
     EXPECT_EQ(ListItems(), std::vector<std::string>{"A"});
     if (!root) ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(FileBytes(File()), before);
@@ -285,9 +284,9 @@ TEST_F(FirePumpWindowTest, CopyListCopiesThePumpChosenUnderTheNameTyped)
 {
     WriteDatabase({{"A", {{0, 120}, {1000, 100}, {1500, 65}}}, {"B", {{0, 90}, {500, 80}, {900, 50}}}});
     PipeLibrary library;
-    help::FieldHelpService service({screen, dialogs, project, library, state, [] { return 9600.0; },
-                                    [this] { return window->ListedPumpNames(); }},
-                                   std::filesystem::path(QUELLA_SOURCE_DATA_DIR));
+    help::FieldHelpService service(
+        {screen, dialogs, project, library, state, [] { return 9600.0; }, [this] { return window->ListedPumpNames(); }},
+        std::filesystem::path(QUELLA_SOURCE_DATA_DIR));
     FirePumpWindow& w = Make();
     w.OpenDatabaseMode();
     PumpEvents();

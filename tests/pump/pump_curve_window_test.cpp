@@ -74,7 +74,7 @@ TEST_F(PumpCurveWindowTest, ValuesThatCannotBeDrawnCloseThePlot)
     w.ShowCurveButton().doClick();
     // Once from the fit, once from the plot.
     EXPECT_EQ(dialogs.messageTexts(), (std::vector<std::string>{"You must specify at least 3 pump curve points.",
-                                                                 "You must specify at least 3 pump curve points."}));
+                                                                "You must specify at least 3 pump curve points."}));
     EXPECT_FALSE(w.CurvePlot().IsLoaded());
 }
 
@@ -133,7 +133,8 @@ TEST(PumpCurveViewPort, ThePlotScrollsWhenTheMainWindowIsSmaller)
         bar->setValue(bar->maximum());
         PumpEvents();
         EXPECT_LT(view->y(), before) << "the plot moved up";
-        if (const char* dir = std::getenv("QUELLA_GRAB_DIR")) host.mainWindow()->grab().save(QString::fromUtf8(dir) + "/pump_curve_small.png");
+        if (const char* dir = std::getenv("QUELLA_GRAB_DIR"))
+            host.mainWindow()->grab().save(QString::fromUtf8(dir) + "/pump_curve_small.png");
     }
 }
 

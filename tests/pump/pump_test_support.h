@@ -99,7 +99,8 @@ struct PumpWindowFixture : ::testing::Test {
     {
         box.setText("");
         for (char c : text) {
-            QKeyEvent e(QEvent::KeyPress, static_cast<int>(QChar(c).toUpper().unicode()), Qt::NoModifier, QString(QChar(c)));
+            QKeyEvent e(QEvent::KeyPress, static_cast<int>(QChar(c).toUpper().unicode()), Qt::NoModifier,
+                        QString(QChar(c)));
             box.processKey(e);
         }
     }

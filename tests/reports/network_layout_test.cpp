@@ -61,7 +61,7 @@ TEST(TreeLayout, BranchLinesAndWindowWidthFollowThePlan)
         float lc, sb;
         int lines, width;
         bool limit;
-    } cases[] = {{100, 10, 11, 11500, false}, {50, 20, 4, 10635, false}, {30, 20, 3, 10635, false},
+    } cases[] = {{100, 10, 11, 11500, false}, {50, 20, 4, 10635, false},  {30, 20, 3, 10635, false},
                  {0, 10, 1, 10635, false},    {200, 10, 15, 13000, true}, {90, 10, 10, 10635, false},
                  {120, 10, 13, 11500, false}, {130, 10, 14, 13000, false}};
     for (const Case& c : cases) {
@@ -110,8 +110,13 @@ TEST(TreeLayout, ScalesAndLineEndsByCount)
     struct Case {
         int count;
         double scale, y1, y2;
-    } cases[] = {{1, 2, 220, 300}, {5, 2, 60, 460}, {6, 1, 140, 380}, {10, 1, 60, 460},
-                 {11, 0.75, 95, 425}, {16, 0.75, 20, 500}, {17, 0.54, 260 - 17 * 20 * 0.54, 260 + 17 * 20 * 0.54}};
+    } cases[] = {{1, 2, 220, 300},
+                 {5, 2, 60, 460},
+                 {6, 1, 140, 380},
+                 {10, 1, 60, 460},
+                 {11, 0.75, 95, 425},
+                 {16, 0.75, 20, 500},
+                 {17, 0.54, 260 - 17 * 20 * 0.54, 260 + 17 * 20 * 0.54}};
     for (const Case& c : cases) {
         const float length = static_cast<float>(c.count);
         const TreeLayout t = LayoutTree(Tree(0, 10, length, 1, c.count == 1 ? 0 : 1, length, 1, c.count == 1 ? 0 : 1));
@@ -166,8 +171,8 @@ TEST(TreeLayout, TheBuildersExampleReadsInCreationsOrder)
         if (i > 0) order.push_back(t.junctions[2].caption);
         for (const LayoutNode& n : b.right) order.push_back(n.number.caption);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"100", "110", "120", "130", "140", "150", "160", "170", "180", "190",
-                                               "200"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"100", "110", "120", "130", "140", "150", "160", "170", "180", "190", "200"}));
 }
 
 TEST(TreeLayout, LongSidesShowTheTwentyNearestTheCrossMainWithTheirTrueNumbers)
@@ -192,10 +197,12 @@ TEST(TreeLayout, LimitMessagesNameEveryLimit)
         float lc, left, right;
         const char* message;
     } cases[] = {
-        {0, 10, 100, "Tree printout limited to 20 sprinklers per right branch, so not all of the tree will be displayed here."},
+        {0, 10, 100,
+         "Tree printout limited to 20 sprinklers per right branch, so not all of the tree will be displayed here."},
         {200, 10, 10, "Tree printout limited to 15 branches, so not all of the tree will be displayed here."},
         {200, 100, 10,
-         "Tree printout limited to 20 sprinklers per left branch, 15 branches, so not all of the tree will be displayed "
+         "Tree printout limited to 20 sprinklers per left branch, 15 branches, so not all of the tree will be "
+         "displayed "
          "here."},
         {200, 100, 100,
          "Tree printout limited to 20 sprinklers per left branch, 20 sprinklers per right branch, 15 branches, so not "

@@ -18,7 +18,6 @@
 #include <string>
 
 #include "calculation/core/calculate_command.h"
-#include "settings/ini_file_handler.h"
 #include "engine/engine.h"
 #include "engine/headless_run.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
@@ -27,6 +26,7 @@
 #include "project/projectfile.h"
 #include "reports/compose_report.h"
 #include "reports/report_test_support.h"
+#include "settings/ini_file_handler.h"
 #include "units/dimso.h"
 #include "units/dimso_server.h"
 
@@ -70,8 +70,8 @@ int main(int argc, char** argv)
         ProgramState state;
         const std::filesystem::path out = argv[1];
         std::vector<std::string> messages;
-        const bool ok = testing::MakeCalculatedReportProject(p, state, out.parent_path().empty() ? "." : out.parent_path(),
-                                                             6, 10, nullptr, &messages);
+        const bool ok = testing::MakeCalculatedReportProject(
+            p, state, out.parent_path().empty() ? "." : out.parent_path(), 6, 10, nullptr, &messages);
         for (const std::string& m : messages) std::fprintf(stderr, "calculation: %s\n", m.c_str());
         state.InputsChanged = 0;
         QuietMessageSink sink;
@@ -86,15 +86,24 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-        if (a == "--stored") stored = true;
-        else if (a == "--si") si = true;
-        else if (a == "--pdf") pdf = next();
-        else if (a == "--json") json = next();
-        else if (a == "--png") png = next();
-        else if (a == "--png-page") pngPage = std::atoi(next().c_str());
-        else if (a == "--paper") paper = next();
-        else if (a == "--settings") settings = next();
-        else if (a == "--program-folder") programFolder = next();
+        if (a == "--stored")
+            stored = true;
+        else if (a == "--si")
+            si = true;
+        else if (a == "--pdf")
+            pdf = next();
+        else if (a == "--json")
+            json = next();
+        else if (a == "--png")
+            png = next();
+        else if (a == "--png-page")
+            pngPage = std::atoi(next().c_str());
+        else if (a == "--paper")
+            paper = next();
+        else if (a == "--settings")
+            settings = next();
+        else if (a == "--program-folder")
+            programFolder = next();
         else if (a == "--clock") {
             const std::string t = next();
             const auto colon = t.find(':');
@@ -103,7 +112,8 @@ int main(int argc, char** argv)
             c.hour = std::atoi(t.substr(0, colon).c_str());
             c.minute = std::atoi(t.substr(colon + 1).c_str());
             host.fixed = c;
-        } else return Usage();
+        } else
+            return Usage();
     }
     if (paper != "letter" && paper != "a4") return Usage();
 

@@ -26,11 +26,12 @@ TEST(ReportOptionsStore, KeysInWriteOrderWithTheirFormats)
     ReportOptionsForm form = FormFromOptions(ReadReportOptions(s.ini));
     StoreReportOptions(s.ini, form, fields);
     const std::string text = ReadText(s.folder.path / "QUELLA.ini");
-    const char* order[] = {"chkTitlePage=1", "chkInputPipeFittingData=1", "chkInputPumpData=0", "chkHydraulicGraph=1",
-                           "chkAutoRefresh=1", "chkPrintLogo=1", "txtTitlePageLogo=", "txtStartingPageNo=1",
-                           "txtEndingPageNo=0", "txtLineSpacing=100", "lblMainHeaderText=0", "lblMainHeader=12640511",
-                           "lblBody=-2147483643", "chkColorGraphs=1", "MainHeaderFont=Arial", "BodyFontSize=10",
-                           "MainHeaderFontBold=True", "BodyFontItalic=False"};
+    const char* order[] = {"chkTitlePage=1",      "chkInputPipeFittingData=1", "chkInputPumpData=0",
+                           "chkHydraulicGraph=1", "chkAutoRefresh=1",          "chkPrintLogo=1",
+                           "txtTitlePageLogo=",   "txtStartingPageNo=1",       "txtEndingPageNo=0",
+                           "txtLineSpacing=100",  "lblMainHeaderText=0",       "lblMainHeader=12640511",
+                           "lblBody=-2147483643", "chkColorGraphs=1",          "MainHeaderFont=Arial",
+                           "BodyFontSize=10",     "MainHeaderFontBold=True",   "BodyFontItalic=False"};
     std::size_t at = 0;
     for (const char* key : order) {
         const std::size_t found = text.find(key, at);
@@ -80,7 +81,8 @@ TEST(ReportOptionsStore, PageValuesAreCheckedAndTheBoxesCorrected)
 TEST(ReportOptionsStore, PageValuesAreCheckedWhenRead)
 {
     Store s;
-    std::ofstream(s.folder.path / "QUELLA.ini") << "[ReportOptions]\ntxtStartingPageNo=0\ntxtEndingPageNo=40000\ntxtLineSpacing=\n";
+    std::ofstream(s.folder.path / "QUELLA.ini")
+        << "[ReportOptions]\ntxtStartingPageNo=0\ntxtEndingPageNo=40000\ntxtLineSpacing=\n";
     const ReportOptions o = ReadReportOptions(s.ini);
     EXPECT_EQ(o.StartingPageNumber, 1);
     EXPECT_EQ(o.EndingPageNumber, 0);
@@ -116,7 +118,7 @@ TEST(ReportPaging, PrintRangeAndPageBox)
     EXPECT_EQ(r.first, 3);
     EXPECT_EQ(PageBoxNumber(3, 3), 1);
     EXPECT_EQ(PageFromBoxText("2", r, 3), 4);
-    EXPECT_EQ(PageFromBoxText("0", r, 3), 3);   // never below the starting page
+    EXPECT_EQ(PageFromBoxText("0", r, 3), 3);    // never below the starting page
     EXPECT_EQ(PageFromBoxText("99", r, 3), 10);  // nor past the range
     EXPECT_EQ(PageFromBoxText(" ", r, 3), std::nullopt);
     EXPECT_EQ(PageFromBoxText("x", r, 3), std::nullopt);

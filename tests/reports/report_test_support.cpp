@@ -54,8 +54,10 @@ bool MakeCalculatedReportProject(Project& p, ProgramState& state, const std::fil
     for (int i = 1; i <= p.PipeCount; ++i) {
         PipeDataRow& r = p.PipeDataRows[i];
         const int end = std::atoi(r.EndNode.c_str());
-        if (end > 1030 && end <= 1060) r.EndAreaGroup = "A";
-        else if (end > 1060 && end <= 1090) r.EndAreaGroup = "AB";
+        if (end > 1030 && end <= 1060)
+            r.EndAreaGroup = "A";
+        else if (end > 1060 && end <= 1090)
+            r.EndAreaGroup = "AB";
     }
     // The last pipe of branch 1 is sized by the calculation.
     for (int i = 1; i <= p.PipeCount; ++i)
@@ -92,8 +94,7 @@ Composed ComposeForTest(const Project& project, const ProgramState& state, const
     QuietReportHost host;
     Composed out;
     out.doc = ComposeReport(project, state, session, options, pagecanvas::PageSetup::Letter(),
-                            givenHost ? *givenHost : host, metrics,
-                            units ? *units : identity);
+                            givenHost ? *givenHost : host, metrics, units ? *units : identity);
     for (int i = 1; i <= out.doc.PageCount(); ++i) out.text += out.doc.PageText(i) + "\f\n";
     out.warnings = host.warnings;
     return out;
@@ -110,11 +111,11 @@ std::string ReadText(const std::filesystem::path& file)
 ReportOptions OnlySection(std::int16_t ReportOptions::*key)
 {
     ReportOptions o;
-    for (auto k : {&ReportOptions::chkTitlePage, &ReportOptions::chkGeneralProjectData, &ReportOptions::chkInputNodeData,
-                   &ReportOptions::chkInputPipeData, &ReportOptions::chkInputPumpData,
-                   &ReportOptions::chkOutputNodeGroup, &ReportOptions::chkOutputPipeData,
-                   &ReportOptions::chkOutputSprinkler, &ReportOptions::chkOutputSummary,
-                   &ReportOptions::chkHydraulicGraph})
+    for (auto k :
+         {&ReportOptions::chkTitlePage, &ReportOptions::chkGeneralProjectData, &ReportOptions::chkInputNodeData,
+          &ReportOptions::chkInputPipeData, &ReportOptions::chkInputPumpData, &ReportOptions::chkOutputNodeGroup,
+          &ReportOptions::chkOutputPipeData, &ReportOptions::chkOutputSprinkler, &ReportOptions::chkOutputSummary,
+          &ReportOptions::chkHydraulicGraph})
         o.*k = 0;
     o.*key = 1;
     return o;

@@ -36,8 +36,7 @@ struct Composed {
 
 // Composes with the fixed-width metrics, US identity units and a quiet host.
 Composed ComposeForTest(const Project& project, const ProgramState& state, const ReportOptions& options,
-                        const ReportSession& session, const ReportUnits* units = nullptr,
-                        ReportHost* host = nullptr);
+                        const ReportSession& session, const ReportUnits* units = nullptr, ReportHost* host = nullptr);
 
 // A file's whole text.
 std::string ReadText(const std::filesystem::path& file);

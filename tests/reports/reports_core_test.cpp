@@ -58,7 +58,9 @@ TEST_F(CalculatedReport, SectionsInOrderEachOnItsOwnPage)
     ASSERT_EQ(b.size(), titles.size());
     for (std::size_t i = 0; i < b.size(); ++i) {
         EXPECT_EQ(b[i].title, titles[i]);
-        if (i > 0) { EXPECT_GT(b[i].page, b[i - 1].page) << titles[i]; }
+        if (i > 0) {
+            EXPECT_GT(b[i].page, b[i - 1].page) << titles[i];
+        }
     }
     EXPECT_EQ(b[0].page, 1);
     // The title page has no header; the first page of every section has exactly one.
@@ -126,11 +128,13 @@ TEST_F(CalculatedReport, OpenDataWindowsCommitBeforeTheReportTakesItsCopy)
     changed.InputsChanged = -1;
     CommittingHost host;
     host.project = &edited;
-    const Composed r = ComposeForTest(edited, changed, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    const Composed r =
+        ComposeForTest(edited, changed, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
     EXPECT_EQ(host.commits, 1);
     EXPECT_NE(r.text.find("COMMITTED TITLE"), std::string::npos);
     // Without changed inputs nothing is committed.
-    const Composed quiet = ComposeForTest(edited, *state, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
+    const Composed quiet =
+        ComposeForTest(edited, *state, OnlySection(&ReportOptions::chkTitlePage), session, nullptr, &host);
     EXPECT_EQ(host.commits, 1);
 }
 
@@ -149,7 +153,8 @@ TEST_F(CalculatedReport, StoredResultsComeFromTheWorkingCopy)
     stored.CalculatedThisSession = false;
     stored.WorkingCopyPath = file;
     stored.InflowSupplyPressure.reset();
-    const Composed fromFile = ComposeForTest(opened, openedState, OnlySection(&ReportOptions::chkOutputPipeData), stored);
+    const Composed fromFile =
+        ComposeForTest(opened, openedState, OnlySection(&ReportOptions::chkOutputPipeData), stored);
     const Composed live = ComposeForTest(*project, *state, OnlySection(&ReportOptions::chkOutputPipeData), session);
     EXPECT_EQ(fromFile.text, live.text);
     EXPECT_EQ(opened.NodeCount, 0);
@@ -350,7 +355,7 @@ TEST(ReportFigures, SupplyPressureAtDemand)
     EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 60 - 20 * std::pow(0.5, 1.85), 1e-9);
     s.TestStaticPressure[1] = 50, s.TestResidualPressure[1] = 30, s.TestFlowRate[1] = 1000;
     EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50 - 20 * std::pow(0.5, 1.85), 1e-9);  // the lower wins
-    s.TestFlowRate[0] = 0;  // only test 1 complete
+    s.TestFlowRate[0] = 0;                                                               // only test 1 complete
     EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50 - 20 * std::pow(0.5, 1.85), 1e-9);
     s.CalculatedFlowRate = 0;
     EXPECT_NEAR(ComputeSupplyPressureAtDemand(s), 50, 1e-9);

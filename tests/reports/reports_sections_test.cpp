@@ -99,7 +99,8 @@ struct Tables {
         r.ResultKind = 1;
         return r;
     }
-    Composed Compose(std::int16_t ReportOptions::*section, const ReportUnits* units = nullptr, ReportHost* host = nullptr)
+    Composed Compose(std::int16_t ReportOptions::*section, const ReportUnits* units = nullptr,
+                     ReportHost* host = nullptr)
     {
         return ComposeForTest(p, state, OnlySection(section), session, units, host);
     }
@@ -108,8 +109,8 @@ struct Tables {
 const ReportUnits& SiUnits()
 {
     static const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    static const auto data =
-        server->NewConnection()->FindDimsoData((std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
+    static const auto data = server->NewConnection()->FindDimsoData(
+        (std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
     static const DimsoReportUnits units(server, data);
     return units;
 }
@@ -205,9 +206,12 @@ TEST(SprinklerOutputSection, AGroupOfTwoLettersIsListedUnderEach)
     const Composed r = t.Compose(&ReportOptions::chkOutputSprinkler);
     EXPECT_EQ(RowOf(r.doc, "5", 0)[1], "A");
     EXPECT_EQ(RowOf(r.doc, "5", 1)[1], "B");
-    EXPECT_EQ(RowOf(r.doc, "Sub Totals For Group A"), (std::vector<std::string>{"Sub Totals For Group A", "100.00", "0.200", "20.00"}));
-    EXPECT_EQ(RowOf(r.doc, "Sub Totals For Non-Group"), (std::vector<std::string>{"Sub Totals For Non-Group", "100.00", "0.300", "30.00"}));
-    EXPECT_EQ(RowOf(r.doc, "Totals For All Groups"), (std::vector<std::string>{"Totals For All Groups", "300.00", "0.233", "70.00"}));
+    EXPECT_EQ(RowOf(r.doc, "Sub Totals For Group A"),
+              (std::vector<std::string>{"Sub Totals For Group A", "100.00", "0.200", "20.00"}));
+    EXPECT_EQ(RowOf(r.doc, "Sub Totals For Non-Group"),
+              (std::vector<std::string>{"Sub Totals For Non-Group", "100.00", "0.300", "30.00"}));
+    EXPECT_EQ(RowOf(r.doc, "Totals For All Groups"),
+              (std::vector<std::string>{"Totals For All Groups", "300.00", "0.233", "70.00"}));
     EXPECT_EQ(Count(r.text, "\n7\n"), 0);
 }
 
@@ -304,7 +308,9 @@ TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
     EXPECT_TRUE(image);
     const pagecanvas::FixedTextMetrics metrics(0.4);  // as ComposeForTest measures
     for (const TextItem* text : AllTexts(r.doc))
-        if (text->text == "Prepared By:") { EXPECT_DOUBLE_EQ(text->x + metrics.TextWidth(text->font, text->text) / 2, 9187); }
+        if (text->text == "Prepared By:") {
+            EXPECT_DOUBLE_EQ(text->x + metrics.TextWidth(text->font, text->text) / 2, 9187);
+        }
 
     // An unreadable picture is skipped.
     host.size.reset();
@@ -343,7 +349,8 @@ TEST(ReportPumpCurve, PrintsThePickedRecordOfThePumpDatabase)
             EXPECT_EQ(r.text.find("Pump Name:"), std::string::npos) << c.index;
             continue;
         }
-        EXPECT_EQ(RowOf(r.doc, "Pump Name:"), (std::vector<std::string>{"Pump Name:", "Main Pump" + std::string(23, ' ')}));
+        EXPECT_EQ(RowOf(r.doc, "Pump Name:"),
+                  (std::vector<std::string>{"Pump Name:", "Main Pump" + std::string(23, ' ')}));
         EXPECT_EQ(RowOf(r.doc, "Flow (gpm) 1:"),
                   (std::vector<std::string>{"Flow (gpm) 1:", "Pressure (psi) 1:", "110.00"}));
         EXPECT_EQ(RowOf(r.doc, "Flow (gpm) 2:"),

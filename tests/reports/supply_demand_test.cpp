@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quella {
 namespace {
@@ -38,17 +38,17 @@ TEST(SupplyDemandChartModel, Axes)
         double flow;
         int m;
     };
-    for (const FlowCase& k : {FlowCase{0, 1}, FlowCase{100, 1}, FlowCase{100.5, 2}, FlowCase{200, 2},
-                              FlowCase{1000, 10}, FlowCase{1000.5, 20}, FlowCase{2000, 20}, FlowCase{9500, 100},
-                              FlowCase{15000, 200}, FlowCase{600000, 10000}})
+    for (const FlowCase& k :
+         {FlowCase{0, 1}, FlowCase{100, 1}, FlowCase{100.5, 2}, FlowCase{200, 2}, FlowCase{1000, 10},
+          FlowCase{1000.5, 20}, FlowCase{2000, 20}, FlowCase{9500, 100}, FlowCase{15000, 200}, FlowCase{600000, 10000}})
         EXPECT_EQ(FlowAxisMax(k.flow), k.m) << k.flow;
     struct PressureCase {
         double psi;
         double top;
     };
-    for (const PressureCase& k : {PressureCase{49.9, 50}, PressureCase{50, 100}, PressureCase{100, 100},
-                                  PressureCase{100.01, 200}, PressureCase{1500, 1500}, PressureCase{1600, 2000},
-                                  PressureCase{2000.5, 2500}})
+    for (const PressureCase& k :
+         {PressureCase{49.9, 50}, PressureCase{50, 100}, PressureCase{100, 100}, PressureCase{100.01, 200},
+          PressureCase{1500, 1500}, PressureCase{1600, 2000}, PressureCase{2000.5, 2500}})
         EXPECT_EQ(PressureAxisMaxUs(k.psi), k.top) << k.psi;
     EXPECT_EQ(PressureAxisMaxSi(689.48), 700);
     EXPECT_EQ(PressureAxisMaxSi(700), 800);
@@ -259,8 +259,8 @@ DxfRead ReadDxf(const std::string& bytes)
         const int code = std::stoi(lines[i]);
         const std::string& v = lines[i + 1];
         r.pairs.emplace_back(code, v);
-        if (code == 2 && !r.pairs.empty() && r.pairs.size() >= 2 && r.pairs[r.pairs.size() - 2] ==
-                                                                         std::pair<int, std::string>{0, "SECTION"}) {
+        if (code == 2 && !r.pairs.empty() && r.pairs.size() >= 2 &&
+            r.pairs[r.pairs.size() - 2] == std::pair<int, std::string>{0, "SECTION"}) {
             r.sections.push_back(v);
             inEntities = v == "ENTITIES";
         }
@@ -319,7 +319,8 @@ TEST(SupplyDemandDxf, FixtureEqualsTheGoldenFile)
     // P, S, I, 7 pressure labels, 10 flow labels, the scale text and number, two data lines.
     EXPECT_EQ(r.entities.at("TEXT"), 3 + 7 + 10 + 2 + 2);
     EXPECT_EQ(g.bytes.find("Supply Curve"), std::string::npos);
-    EXPECT_NE(g.bytes.find("1\r\nGPM = Chart Value x\r\n0\r\nTEXT\r\n8\r\nP-HYDR\r\n10\r\n400\r\n20\r\n364\r\n40\r\n8\r\n1\r\n 100\r\n"),
+    EXPECT_NE(g.bytes.find("1\r\nGPM = Chart Value "
+                           "x\r\n0\r\nTEXT\r\n8\r\nP-HYDR\r\n10\r\n400\r\n20\r\n364\r\n40\r\n8\r\n1\r\n 100\r\n"),
               std::string::npos);
     // The first vertical line, and the one for k = 10.
     EXPECT_NE(g.bytes.find("0\r\nLINE\r\n8\r\nP-HYDR\r\n10\r\n44\r\n20\r\n690\r\n11\r\n44\r\n21\r\n402\r\n"),
@@ -345,9 +346,10 @@ TEST(SupplyDemandDxf, AnIndependentReaderAuditsTheFileClean)
     s.ExteriorHoseFlow = 250;
     const auto path = dir.path / "Audit.dxf";
     ASSERT_TRUE(ExportSupplyDemandGraphToDxf(path, s, 0).written);
-    const std::string cmd = "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
-                            "sys.exit(1 if a.errors or a.fixes or len(d.modelspace().query('LINE')) < 30 else 0)\" '" +
-                            path.string() + "'";
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import ezdxf,sys; d=ezdxf.readfile(sys.argv[1]); a=d.audit(); "
+        "sys.exit(1 if a.errors or a.fixes or len(d.modelspace().query('LINE')) < 30 else 0)\" '" +
+        path.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
@@ -400,7 +402,9 @@ TEST(SupplyDemandDxf, ExportRefusesAndNeverLeavesAPartialFile)
     EXPECT_EQ(r.message, DxfResidualAboveStatic);
     EXPECT_FALSE(std::filesystem::exists(path));
 
-    { std::ofstream(path, std::ios::binary) << "old drawing"; }
+    {
+        std::ofstream(path, std::ios::binary) << "old drawing";
+    }
     const bool root = ::geteuid() == 0;
     DxfFileWriter writer = WriteFileSafely;
     if (root)
@@ -433,13 +437,15 @@ TEST(SupplyDemandDxf, AFailedExportSaysWhyAndFollowsNoLinkOfAnotherUser)
     };
     DxfExportResult r = ExportSupplyDemandGraphToDxf(path, DxfFixture(), 0, full);
     EXPECT_FALSE(r.written);
-    EXPECT_EQ(r.message, "The DXF graph could not be written to " + path.string() + ".\nCannot write " +
-                             path.string() + ": No space left on device");
+    EXPECT_EQ(r.message, "The DXF graph could not be written to " + path.string() + ".\nCannot write " + path.string() +
+                             ": No space left on device");
 
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to a second user (CI runs as root)";
     testing::ReportFolder hers;
     std::filesystem::create_directories(hers.path / "docs");
-    { std::ofstream(hers.path / "Tender.dxf", std::ios::binary) << "her drawing"; }
+    {
+        std::ofstream(hers.path / "Tender.dxf", std::ios::binary) << "her drawing";
+    }
     ::chmod(dir.path.c_str(), 01777);
     std::filesystem::create_symlink(hers.path / "Tender.dxf", path);
     std::filesystem::create_symlink(hers.path / "docs", dir.path / "sub");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "services/color_handler.h"
-#include "services/services_support.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
-#include "platform/forms/screen.h"
 #include "platform/forms/picturebox.h"
+#include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "services/color_handler.h"
+#include "services/services_support.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,8 +57,9 @@ TEST(ColorHandler, EmptySectionGivesDefaultsAndSaveWritesEveryKey)
     EXPECT_EQ(f.ini.MyGetAppProfileString("Colors", "ShowDefaultColors", "?"), "True");
     // Keys in the order they are read and written.
     const std::string text = f.text();
-    const char* order[] = {"lblDefault=", "lblHelpCaptionText=", "Frame=", "SSCheck=", "SSOption=", "Check=",
-                           "Option=", "lblHelpCaptionBackground=", "TextColor=", "ShowDefaultColors="};
+    const char* order[] = {
+        "lblDefault=", "lblHelpCaptionText=",       "Frame=",     "SSCheck=",          "SSOption=", "Check=",
+        "Option=",     "lblHelpCaptionBackground=", "TextColor=", "ShowDefaultColors="};
     size_t at = 0;
     for (const char* k : order) {
         const size_t p = text.find(k, at);

@@ -23,8 +23,8 @@ TEST(ToolDispatch, EveryTableNameFindsItsOwnCommandAndNoOther)
 
 TEST(ToolDispatch, NamesThatDifferInCaseOrBlanksRunNothing)
 {
-    for (const char* name : {"toolnew", "ToolNew ", " ToolNew", "TOOLNEW", "ToolNe", "", "tbcheckforupdate",
-                             "mnuFile", "ToolsToolbar", "HelpNorvaneSoftOnTheWeb", "ToolCut", "ToolCascade"}) {
+    for (const char* name : {"toolnew", "ToolNew ", " ToolNew", "TOOLNEW", "ToolNe", "", "tbcheckforupdate", "mnuFile",
+                             "ToolsToolbar", "HelpNorvaneSoftOnTheWeb", "ToolCut", "ToolCascade"}) {
         EXPECT_FALSE(LookupToolCommand(name)) << '"' << name << '"';
         EXPECT_FALSE(RecentFileToolNumber(name)) << '"' << name << '"';
     }
@@ -35,7 +35,7 @@ TEST(ToolDispatch, RecentFileToolsReadTheNumberAfterTenCharacters)
     struct Case {
         const char* name;
         int number;
-    } cases[] = {{"RecentFile1", 1}, {"RecentFile3", 3}, {"RecentFile20", 20}, {"RecentFile", 0},
+    } cases[] = {{"RecentFile1", 1}, {"RecentFile3", 3},  {"RecentFile20", 20}, {"RecentFile", 0},
                  {"RecentFileX", 0}, {"xRecentFile3", 0}, {"MyRecentFile", 0}};
     for (const auto& c : cases) {
         const auto n = RecentFileToolNumber(c.name);

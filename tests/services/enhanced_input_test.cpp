@@ -2,8 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "services/enhanced_input.h"
-#include "services/services_support.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
@@ -12,6 +10,8 @@
 #include "platform/forms/picturebox.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "services/enhanced_input.h"
+#include "services/services_support.h"
 
 namespace quella {
 namespace {
@@ -35,7 +35,8 @@ public:
     bool Visible() const override { return visible; }
     EnhancedInput* OwnerEnhancedInputObject() const override { return owner; }
     void setOwnerEnhancedInputObject(EnhancedInput* i) override { owner = i; }
-    void Display() override {
+    void Display() override
+    {
         ++displays;
         visible = true;
     }
@@ -51,7 +52,8 @@ public:
 };
 
 struct InputFixture : testing::QtFirst, ::testing::Test {
-    InputFixture() {
+    InputFixture()
+    {
         testing::qtApp();
         validator.ownerApplication = &app;
         box.Move(2000, 600, 1000, 315);
@@ -59,21 +61,24 @@ struct InputFixture : testing::QtFirst, ::testing::Test {
         box.KeyPress += [this](int& k) { input.KeyPress(k); };
         box.Change += [this] { input.Change(); };
     }
-    void attach() {
+    void attach()
+    {
         input.setInputValidator(&validator);
         input.setOwnerControl(&box);
     }
     // Types a character with the shift state given, through the box's key path.
-    void type(const std::string& chars, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    void type(const std::string& chars, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
         for (char c : chars) {
-            const int key = (c >= 'a' && c <= 'z') ? Qt::Key_A + (c - 'a')
+            const int key = (c >= 'a' && c <= 'z')   ? Qt::Key_A + (c - 'a')
                             : (c >= 'A' && c <= 'Z') ? Qt::Key_A + (c - 'A')
                                                      : static_cast<int>(c);
             QKeyEvent e(QEvent::KeyPress, key, mods, QString(QChar(c)));
             box.processKey(e);
         }
     }
-    int key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    int key(int code, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
         int k = code;
         int shift = (mods & Qt::ShiftModifier ? 1 : 0) | (mods & Qt::ControlModifier ? 2 : 0) |
                     (mods & Qt::AltModifier ? 4 : 0);
@@ -103,24 +108,17 @@ TEST_F(InputFixture, NumberKeysFollowRangeDecimalsAndMinusRules)
         char key;
         bool accepted;
     } cases[] = {
-        {100, 0, 0, "10", 2, 0, '0', true},
-        {100, 0, 0, "100", 3, 0, '0', false},
-        {1000, 0, 2, "1.23", 4, 0, '4', false},
-        {1000, 0, 2, "1.23", 0, 0, '4', true},
-        {1e6, 0, 2, "1234", 1, 0, '.', false},
-        {1e6, 0, 2, "1234", 2, 0, '.', true},
-        {1e6, 0, 2, "1234", 4, 0, '.', true},
-        {1e6, 0, 2, "1234", 0, 4, '.', true},   // the whole text selected
-        {1e6, 0, 0, "12", 2, 0, '.', false},
-        {1e6, 0, 2, "1.2", 3, 0, '.', false},
-        {100, 0, 0, "", 0, 0, '-', false},
-        {100, -10, 0, "", 0, 0, '-', true},
-        {100, -10, 0, "5", 1, 0, '-', false},   // only in front
-        {100, -10, 0, "-1", 2, 0, '5', false},  // -15 below -10
-        {100, -10, 0, "-1", 2, 0, '0', true},   // -10
-        {100, 0, 0, "12", 2, 0, 'a', false},
-        {100, 0, 0, "12", 2, 0, 8, true},       // Backspace
-        {100, 0, 0, "12", 2, 0, 22, false},     // Ctrl+V as a key
+        {100, 0, 0, "10", 2, 0, '0', true},     {100, 0, 0, "100", 3, 0, '0', false},
+        {1000, 0, 2, "1.23", 4, 0, '4', false}, {1000, 0, 2, "1.23", 0, 0, '4', true},
+        {1e6, 0, 2, "1234", 1, 0, '.', false},  {1e6, 0, 2, "1234", 2, 0, '.', true},
+        {1e6, 0, 2, "1234", 4, 0, '.', true},   {1e6, 0, 2, "1234", 0, 4, '.', true},  // the whole text selected
+        {1e6, 0, 0, "12", 2, 0, '.', false},    {1e6, 0, 2, "1.2", 3, 0, '.', false},
+        {100, 0, 0, "", 0, 0, '-', false},      {100, -10, 0, "", 0, 0, '-', true},
+        {100, -10, 0, "5", 1, 0, '-', false},                                      // only in front
+        {100, -10, 0, "-1", 2, 0, '5', false},                                     // -15 below -10
+        {100, -10, 0, "-1", 2, 0, '0', true},                                      // -10
+        {100, 0, 0, "12", 2, 0, 'a', false},    {100, 0, 0, "12", 2, 0, 8, true},  // Backspace
+        {100, 0, 0, "12", 2, 0, 22, false},                                        // Ctrl+V as a key
     };
     for (const auto& c : cases) {
         validator.maxNumberValue = c.max;
@@ -144,8 +142,9 @@ TEST_F(InputFixture, ChangeCutsTextBeforeTheFirstOffendingCharacter)
         int places;
         std::string pasted, result;
     } cases[] = {
-        {1e6, 0, 2, "12a34", "12"}, {1e6, 0, 2, "a12", ""},   {1e6, 0, 0, "1.5", "1"},
-        {1e6, 0, 2, "-5", ""},      {1e6, -10, 2, "-5", "-5"}, {1e6, -10, 0, "-50", ""}  /* the whole text below the minimum */,
+        {1e6, 0, 2, "12a34", "12"}, {1e6, 0, 2, "a12", ""},
+        {1e6, 0, 0, "1.5", "1"},    {1e6, 0, 2, "-5", ""},
+        {1e6, -10, 2, "-5", "-5"},  {1e6, -10, 0, "-50", ""} /* the whole text below the minimum */,
         {100, 0, 2, "1000", "100"}, {1e6, 0, 2, "1.2.3", "1.2"},
     };
     for (const auto& c : cases) {

@@ -2,14 +2,14 @@
 
 #include <QMenu>
 
-#include "services/edit_menu_handler.h"
-#include "services/services_support.h"
-#include "services/window_menu_handler.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
 #include "platform/toolbar/toolbar.h"
+#include "services/edit_menu_handler.h"
+#include "services/services_support.h"
+#include "services/window_menu_handler.h"
 
 namespace quella {
 namespace {
@@ -17,7 +17,8 @@ namespace {
 using toolbar::BandType;
 
 struct EditFixture : testing::QtFirst, ::testing::Test {
-    EditFixture() {
+    EditFixture()
+    {
         testing::qtApp();
         auto& edit = bar.addBand("Edit", BandType::Popup, "&Edit");
         for (const char* t : {"ToolUndo", "ToolCut", "ToolCopy", "ToolPaste", "ToolDelete", "ToolSelectAll"}) {
@@ -30,7 +31,8 @@ struct EditFixture : testing::QtFirst, ::testing::Test {
         handler.setClipboardHasText([this] { return clipText; });
     }
     bool enabled(const char* t) { return bar[t].Enabled(); }
-    std::string states() {
+    std::string states()
+    {
         std::string s;
         for (const char* t : {"ToolUndo", "ToolCut", "ToolCopy", "ToolPaste", "ToolDelete", "ToolSelectAll"})
             s += enabled(t) ? '1' : '0';
@@ -56,11 +58,8 @@ TEST_F(EditFixture, EnablingFollowsTheFocusedControlWhenTheBandOpens)
         bool locked, clip;
         const char* expected;  // Undo Cut Copy Paste Delete SelectAll
     } cases[] = {
-        {&box, false, false, "011011"},
-        {&box, false, true, "011111"},
-        {&box, true, true, "001001"},
-        {&button, false, true, "000000"},
-        {nullptr, false, true, "000000"},
+        {&box, false, false, "011011"},   {&box, false, true, "011111"},    {&box, true, true, "001001"},
+        {&button, false, true, "000000"}, {nullptr, false, true, "000000"},
     };
     for (const auto& c : cases) {
         box.setLocked(c.locked);
@@ -121,7 +120,8 @@ public:
     std::vector<Child> Children() override { return children; }
     std::optional<std::uint64_t> ActiveChild() override { return active; }
     void Arrange(int a) override { log.push_back("Arrange " + std::to_string(a)); }
-    void SetState(std::uint64_t id, forms::WindowState s) override {
+    void SetState(std::uint64_t id, forms::WindowState s) override
+    {
         log.push_back("State " + std::to_string(id) + " " + std::to_string(static_cast<int>(s)));
         for (auto& c : children)
             if (c.id == id) c.state = s;
@@ -131,7 +131,8 @@ public:
 };
 
 struct WindowFixture : testing::QtFirst, ::testing::Test {
-    WindowFixture() {
+    WindowFixture()
+    {
         testing::qtApp();
         auto& w = bar.addBand("Window", BandType::Popup, "&Window");
         for (const char* t : {"ToolArrangeIcons", "ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
@@ -141,12 +142,14 @@ struct WindowFixture : testing::QtFirst, ::testing::Test {
         }
         handler.AttachWindowMenuToToolbar(bar);
     }
-    void open(int n) {
+    void open(int n)
+    {
         for (int i = 1; i <= n; ++i)
-            host.children.push_back({static_cast<std::uint64_t>(100 + i), "Window " + std::to_string(i),
-                                     forms::WindowState::Normal});
+            host.children.push_back(
+                {static_cast<std::uint64_t>(100 + i), "Window " + std::to_string(i), forms::WindowState::Normal});
     }
-    std::vector<std::string> bandItems() {
+    std::vector<std::string> bandItems()
+    {
         std::vector<std::string> out;
         for (const auto& it : bar.band("Window")->items())
             out.push_back(it.kind == toolbar::Band::Item::Kind::Separator ? "|" : it.name);
@@ -160,9 +163,9 @@ struct WindowFixture : testing::QtFirst, ::testing::Test {
 TEST_F(WindowFixture, NoChildWindow)
 {
     emit bar.band("Window")->menu()->aboutToShow();
-    EXPECT_EQ(bandItems(), (std::vector<std::string>{"ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
-                                                     "ToolArrangeIcons", "ToolMinimizeWindow", "ToolMaximizeWindow",
-                                                     "ToolCloseWindow"}));
+    EXPECT_EQ(bandItems(),
+              (std::vector<std::string>{"ToolCascade", "ToolTileHorizontal", "ToolTileVertical", "ToolArrangeIcons",
+                                        "ToolMinimizeWindow", "ToolMaximizeWindow", "ToolCloseWindow"}));
     for (const char* t : {"ToolCascade", "ToolMaximizeWindow", "ToolCloseWindow", "ToolRestoreWindow"})
         EXPECT_FALSE(bar[t].Enabled()) << t;
     EXPECT_TRUE(handler.Entries().empty());

@@ -7,14 +7,15 @@
 #include <sstream>
 #include <string>
 
-#include "settings/ini_file_handler.h"
 #include "platform/forms/qt_test_app.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella::testing {
 
 class TempIni {
 public:
-    TempIni() {
+    TempIni()
+    {
         std::random_device rd;
         dir_ = std::filesystem::temp_directory_path() / ("quella_services_" + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
@@ -22,7 +23,8 @@ public:
         ini.SetAppProfileFileName(path_.string());
     }
     ~TempIni() { std::filesystem::remove_all(dir_); }
-    std::string text() const {
+    std::string text() const
+    {
         std::ifstream in(path_);
         std::stringstream s;
         s << in.rdbuf();

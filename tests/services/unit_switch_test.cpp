@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include "services/data_units_dialog.h"
-#include "services/services_support.h"
-#include "services/unit_switch.h"
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
+#include "services/data_units_dialog.h"
+#include "services/services_support.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso.h"
 #include "units/ui/units_ui_test_support.h"
 
@@ -22,10 +22,12 @@ using testing::TempIni;
 class FakeWindow : public UnitSwitchWindow {
 public:
     FakeWindow(UnitWindowKind k, std::vector<std::string>& log, const UnitSwitchFlags& flags, int rows = 0)
-        : kind_(k), log_(log), flags_(flags), rows_(rows) {}
+        : kind_(k), log_(log), flags_(flags), rows_(rows)
+    {}
     UnitWindowKind UnitKind() const override { return kind_; }
     void Commit() override { add("Commit"); }
-    void ConvertSelectors(int group) override {
+    void ConvertSelectors(int group) override
+    {
         add("Convert(" + std::to_string(group) + ")");
         if (failConvert) throw std::runtime_error("selector failed");
     }
@@ -42,11 +44,12 @@ public:
     void ShowPreviewPage(int p) override { add("Page(" + std::to_string(p) + ")"); }
     void TakeFocusAfterUnitSwitch() override { add("Focus"); }
     bool failConvert = false;
-    std::vector<std::string> calls;      // this window's alone
-    std::vector<int> programmatic;       // ProgrammaticChange at each call
+    std::vector<std::string> calls;  // this window's alone
+    std::vector<int> programmatic;   // ProgrammaticChange at each call
 
 private:
-    void add(const std::string& s) {
+    void add(const std::string& s)
+    {
         calls.push_back(s);
         programmatic.push_back(flags_.ProgrammaticChange);
         log_.push_back(s);
@@ -76,15 +79,21 @@ TEST_F(SwitchFixture, EachKindRunsItsStepsInOrder)
         V expected;
     };
     const Case cases[] = {
-        {UnitWindowKind::PipeData, true,
-         {"Commit", "To(1)", "To(2)", "Convert(0)", "From(1)", "From(2)", "Post Switch Unit Setting Globally",
-          "Refill", "From(1)", "From(2)", "TreeGrid"}},
-        {UnitWindowKind::Calculation, true,
+        {UnitWindowKind::PipeData,
+         true,
+         {"Commit", "To(1)", "To(2)", "Convert(0)", "From(1)", "From(2)", "Post Switch Unit Setting Globally", "Refill",
+          "From(1)", "From(2)", "TreeGrid"}},
+        {UnitWindowKind::Calculation,
+         true,
          {"Commit", "PutFull", "To(0)", "Convert(1)", "From(0)", "GetSignif", "Post Updatlabel"}},
-        {UnitWindowKind::Calculation, false, {"Commit", "To(0)", "Convert(0)", "From(0)", "GetSignif", "Post Updatlabel"}},
-        {UnitWindowKind::ProjectData, true,
+        {UnitWindowKind::Calculation,
+         false,
+         {"Commit", "To(0)", "Convert(0)", "From(0)", "GetSignif", "Post Updatlabel"}},
+        {UnitWindowKind::ProjectData,
+         true,
          {"Commit", "PutFull", "To(0)", "Convert(1)", "From(0)", "Post Get Minimum Desired Density", "GetSignif"}},
-        {UnitWindowKind::ProjectData, false,
+        {UnitWindowKind::ProjectData,
+         false,
          {"Commit", "To(0)", "Convert(0)", "From(0)", "Post Get Minimum Desired Density", "PutFull", "GetSignif"}},
         {UnitWindowKind::PipeLibrary, true, {"Commit", "Post Renew Diameter List", "Convert(1)"}},
         {UnitWindowKind::FirePump, true, {"Commit", "Convert(1)"}},
@@ -236,7 +245,8 @@ TEST_F(FormSelectors, EverySelectorOfTheWindowTakesTheGroup)
     forms::Frame frame(form, "fraNested");
     forms::TabControl tabs(form, "tabPages");
     tabs.AddTab("First");
-    Dimso top(form, "dimsoTop", module), nested(frame, "dimsoNested", module), paged(tabs.page(0), "dimsoPaged", module);
+    Dimso top(form, "dimsoTop", module), nested(frame, "dimsoNested", module),
+        paged(tabs.page(0), "dimsoPaged", module);
     for (Dimso* d : {&top, &nested, &paged}) d->setDimsoName("Pressure_Drop");
     forms::TextBox attached(frame, "txtAttached"), alone(form, "txtAlone");
     attached.setText("10");

@@ -15,17 +15,37 @@ TEST(ProfileNumbers, LeadingNumberScan)
         double expected;
     };
     const Case cases[] = {
-        {"", 0},           {"abc", 0},          {"1 'True", 1},         {"0 'False", 0},
-        {"12abc", 12},     {"1,5", 1},          {"2.5", 2.5},           {" - 3 . 5", -3.5},
-        {"1\t2\n3", 123},  {"+7", 7},           {".5", 0.5},            {"1.2.3", 1.2},
-        {"1E3", 1000},     {"1e3", 1000},       {"2E-2", 0.02},         {"1E", 1},
-        {"1E+2x", 100},    {"--1", 0},          {".", 0},               {"-", 0},
-        {"&H80FFFF", 8454143}, {"&h1f", 31},    {"&O17", 15},           {"&H", 0},
-        {"&H80000005", -2147483643},            {"&HFFFFFFFFF", 68719476735.0},
-        {"&X12", 0},       {"1E400", HUGE_VAL}, {"1E-400", 0},
+        {"", 0},
+        {"abc", 0},
+        {"1 'True", 1},
+        {"0 'False", 0},
+        {"12abc", 12},
+        {"1,5", 1},
+        {"2.5", 2.5},
+        {" - 3 . 5", -3.5},
+        {"1\t2\n3", 123},
+        {"+7", 7},
+        {".5", 0.5},
+        {"1.2.3", 1.2},
+        {"1E3", 1000},
+        {"1e3", 1000},
+        {"2E-2", 0.02},
+        {"1E", 1},
+        {"1E+2x", 100},
+        {"--1", 0},
+        {".", 0},
+        {"-", 0},
+        {"&H80FFFF", 8454143},
+        {"&h1f", 31},
+        {"&O17", 15},
+        {"&H", 0},
+        {"&H80000005", -2147483643},
+        {"&HFFFFFFFFF", 68719476735.0},
+        {"&X12", 0},
+        {"1E400", HUGE_VAL},
+        {"1E-400", 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProfileLeadingNumber(c.text), c.expected) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(ProfileLeadingNumber(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ProfileNumbers, WholeNumbersRoundHalvesToEvenAndRefuseWhatDoesNotFit)

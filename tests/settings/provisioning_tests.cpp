@@ -1,7 +1,7 @@
 #include "settings/provisioning.h"
 
-#include "settings/scripted_locate_ui.h"
 #include "platform/profile/temp_folder.h"
+#include "settings/scripted_locate_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +59,11 @@ TEST_F(FirstStartTest, CreatesTheFoldersCopiesTheShippedFilesAndAsksNothing)
     EXPECT_TRUE(fs::is_regular_file(CommonFolder() / "NORVANE.HLP"));
 
     EXPECT_EQ(ReadBytes(ProgramFolder() / "QUELLA.ini"), "[Paths]\nProjectPath=" + ProjectsFolder().string() + "\n");
-    EXPECT_EQ(ReadBytes(WinIni()), "[Norvane Software]\nCommonDirectory=" + CommonFolder().string()
-                                       + "\nQuellaDirectory=" + ProgramFolder().string() + "\n");
-    EXPECT_EQ(ReadBytes(UserSettingsFile()), "[Norvane Software/Program Folders]\nCommonDirectory="
-                                                 + CommonFolder().string() + "\nQuellaDirectory="
-                                                 + ProgramFolder().string() + "\n");
+    EXPECT_EQ(ReadBytes(WinIni()), "[Norvane Software]\nCommonDirectory=" + CommonFolder().string() +
+                                       "\nQuellaDirectory=" + ProgramFolder().string() + "\n");
+    EXPECT_EQ(ReadBytes(UserSettingsFile()),
+              "[Norvane Software/Program Folders]\nCommonDirectory=" + CommonFolder().string() +
+                  "\nQuellaDirectory=" + ProgramFolder().string() + "\n");
 
     // The next start finds everything in place: nothing asked, nothing copied.
     ScriptedLocateUi again;

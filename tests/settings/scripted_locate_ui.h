@@ -27,10 +27,8 @@ public:
     std::optional<std::filesystem::path> LocateFile(const LocateFileRequest& request) override
     {
         dialogs.push_back(request);
-        if (throwFromDialog)
-            throw std::runtime_error("dialog failed");
-        if (answers.empty())
-            return std::nullopt;
+        if (throwFromDialog) throw std::runtime_error("dialog failed");
+        if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
         return answer;

@@ -1,7 +1,7 @@
 #include "settings/startup_folders.h"
 
-#include "settings/scripted_locate_ui.h"
 #include "platform/profile/temp_folder.h"
+#include "settings/scripted_locate_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ TEST_F(StartupFoldersTest, ProgramIniPrimitives)
                "Comma=1234,5\n"
                "Point=1234.5\n"
                "Half=1235.5\n"
-               "Long=" + std::string(300, 'x') + "\n");
+               "Long=" +
+                   std::string(300, 'x') + "\n");
     // The file is found whatever the case of its name.
     EXPECT_EQ(folders.GetProgramIniInteger("Options", "NumOfPipesToDisplay", 6), 8);
     EXPECT_EQ(folders.GetProgramIniInteger("Options", "ConfirmPipeDeletion", 0), 1);
@@ -100,8 +101,8 @@ TEST_F(StartupFoldersTest, ProgramAndCommonFoldersAreRecordedInBothStores)
     const std::string common = (root / "common").string();
     EXPECT_EQ(ReadBytes(WinIni()),
               "[Norvane Software]\nQuellaDirectory=" + program + "\nCommonDirectory=" + common + "\n");
-    EXPECT_EQ(ReadBytes(UserSettingsFile()), "[Norvane Software/Program Folders]\nQuellaDirectory=" + program
-                                                 + "\nCommonDirectory=" + common + "\n");
+    EXPECT_EQ(ReadBytes(UserSettingsFile()),
+              "[Norvane Software/Program Folders]\nQuellaDirectory=" + program + "\nCommonDirectory=" + common + "\n");
     // The Windows folder is the one whose WIN.INI stand-in took the entries.
     EXPECT_EQ(folders.GetWindowsDirectoryPath() / kWinIniName, WinIni());
 }
@@ -144,8 +145,7 @@ TEST_F(StartupFoldersTest, GoneCommonFolderIsLocatedByItsHelpFileInAnyCase)
     EXPECT_EQ(ui.dialogs[0].filter, "Data File (*.HLP)|*.HLP");
     EXPECT_EQ(ui.dialogs[0].filterIndex, 1);
 
-    EXPECT_EQ(StartupFolders::ReadProfileString("Norvane Software", "CommonDirectory", WinIni()),
-              located.string());
+    EXPECT_EQ(StartupFolders::ReadProfileString("Norvane Software", "CommonDirectory", WinIni()), located.string());
     EXPECT_EQ(folders.PerUserSettings().GetSetting("Norvane Software", "Program Folders", "CommonDirectory"),
               located.string());
 }

@@ -11,7 +11,8 @@ using Obj = std::shared_ptr<DimsoObject>;
 
 class Dispatch : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(server->DllRegisterServer(registry));
         connection = registry.CreateObject(kDimsoConnectionProgId);
         ASSERT_TRUE(connection);
@@ -26,22 +27,29 @@ protected:
     Obj connection, data;
 };
 
-TEST_F(Dispatch, IdsFollowTheTables) {
+TEST_F(Dispatch, IdsFollowTheTables)
+{
     struct Case {
         DimsoObject::Kind kind;
         const char* name;
         int id;
     } cases[] = {
-        {DimsoObject::Kind::Connection, "FindDimsoData", 1}, {DimsoObject::Kind::Data, "LoadFile", 1},
-        {DimsoObject::Kind::Data, "FindUnitName", 8},        {DimsoObject::Kind::Data, "GetUnitName", 13},
-        {DimsoObject::Kind::List, "Count", 2},               {DimsoObject::Kind::List, "UnitDecimalString", 12},
-        {DimsoObject::Kind::Unit, "UnitDisplay", 5},         {DimsoObject::Kind::Unit, "ConvertByObject", 15},
-        {DimsoObject::Kind::Unit, "FormatUnitValue", 20},    {DimsoObject::Kind::Unit, "UnitNumber", 25},
-        {DimsoObject::Kind::Unit, "unitnumber", 25},         {DimsoObject::Kind::Unit, "Nothing", -1},
+        {DimsoObject::Kind::Connection, "FindDimsoData", 1},
+        {DimsoObject::Kind::Data, "LoadFile", 1},
+        {DimsoObject::Kind::Data, "FindUnitName", 8},
+        {DimsoObject::Kind::Data, "GetUnitName", 13},
+        {DimsoObject::Kind::List, "Count", 2},
+        {DimsoObject::Kind::List, "UnitDecimalString", 12},
+        {DimsoObject::Kind::Unit, "UnitDisplay", 5},
+        {DimsoObject::Kind::Unit, "ConvertByObject", 15},
+        {DimsoObject::Kind::Unit, "FormatUnitValue", 20},
+        {DimsoObject::Kind::Unit, "UnitNumber", 25},
+        {DimsoObject::Kind::Unit, "unitnumber", 25},
+        {DimsoObject::Kind::Unit, "Nothing", -1},
     };
     auto unit = registry.CreateObject(kDimsoUnitProgId);
-    auto list = std::get<Obj>(Invoke(*std::get<Obj>(Invoke(*data, 2, InvokeKind::Method, {0})), 10,
-                                     InvokeKind::Method, {0}));
+    auto list =
+        std::get<Obj>(Invoke(*std::get<Obj>(Invoke(*data, 2, InvokeKind::Method, {0})), 10, InvokeKind::Method, {0}));
     ASSERT_TRUE(list);
     for (const auto& c : cases) {
         const DimsoObject& object = c.kind == DimsoObject::Kind::Connection ? *connection
@@ -52,7 +60,8 @@ TEST_F(Dispatch, IdsFollowTheTables) {
     }
 }
 
-TEST_F(Dispatch, SelectorCallsWork) {
+TEST_F(Dispatch, SelectorCallsWork)
+{
     EXPECT_EQ(std::get<int>(Invoke(*data, 7, InvokeKind::Method)), 3);
     auto fileUnit = std::get<Obj>(Invoke(*data, 8, InvokeKind::Method, {std::string("velocity")}));
     ASSERT_TRUE(fileUnit);
@@ -74,7 +83,8 @@ TEST_F(Dispatch, SelectorCallsWork) {
     EXPECT_FALSE(std::get<Obj>(Invoke(*data, 6, InvokeKind::Method, {99})));
 }
 
-TEST_F(Dispatch, ReadOnlyPropertiesRefuseWrites) {
+TEST_F(Dispatch, ReadOnlyPropertiesRefuseWrites)
+{
     auto unit = std::get<Obj>(Invoke(*data, 2, InvokeKind::Method, {0}));
     auto list = std::get<Obj>(Invoke(*unit, 10, InvokeKind::Method, {0}));
     EXPECT_THROW(Invoke(*list, 2, InvokeKind::PropertyPut, {5}), DispatchError);
@@ -86,14 +96,15 @@ TEST_F(Dispatch, ReadOnlyPropertiesRefuseWrites) {
     EXPECT_EQ(std::get<std::string>(Invoke(*list, 10, InvokeKind::PropertyGet, {1})), "m");
 }
 
-TEST_F(Dispatch, BadCallsThrow) {
+TEST_F(Dispatch, BadCallsThrow)
+{
     EXPECT_THROW(Invoke(*data, 0, InvokeKind::Method), DispatchError);
     EXPECT_THROW(Invoke(*data, 14, InvokeKind::Method), DispatchError);
-    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method), DispatchError);                         // missing index
-    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method, {std::string("a")}), DispatchError);     // wrong type
-    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method, {70000}), DispatchError);                // not 16-bit
-    EXPECT_THROW(Invoke(*data, 7, InvokeKind::PropertyGet), DispatchError);                   // a method
-    EXPECT_NO_THROW(Invoke(*data, 2, InvokeKind::Method, {1.0}));                               // coerced
+    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method), DispatchError);                      // missing index
+    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method, {std::string("a")}), DispatchError);  // wrong type
+    EXPECT_THROW(Invoke(*data, 2, InvokeKind::Method, {70000}), DispatchError);             // not 16-bit
+    EXPECT_THROW(Invoke(*data, 7, InvokeKind::PropertyGet), DispatchError);                 // a method
+    EXPECT_NO_THROW(Invoke(*data, 2, InvokeKind::Method, {1.0}));                           // coerced
 }
 
 }  // namespace

@@ -16,12 +16,14 @@ protected:
     std::shared_ptr<DimsoServer> server = DimsoServer::Create(serverFolder.Path());
     std::shared_ptr<CDimsoConnection> connection = server->NewConnection();
 
-    std::string Write(const std::string& name) {
+    std::string Write(const std::string& name)
+    {
         return folder.Write(name, "CONVA Length Length 1\nDATA ft feet 1\n").string();
     }
 };
 
-TEST_F(Server, SameFileGivesTheSameObjectAndOneRead) {
+TEST_F(Server, SameFileGivesTheSameObjectAndOneRead)
+{
     const std::string path = Write("a.unt");
     auto first = connection->FindDimsoData(path, true);
     ASSERT_TRUE(first);
@@ -38,7 +40,8 @@ TEST_F(Server, SameFileGivesTheSameObjectAndOneRead) {
     EXPECT_EQ(server->LoadedFiles().size(), 1u);
 }
 
-TEST_F(Server, ReleasedFileIsReadAgainWithANewId) {
+TEST_F(Server, ReleasedFileIsReadAgainWithANewId)
+{
     const std::string path = Write("a.unt");
     int firstId = 0;
     {
@@ -55,7 +58,8 @@ TEST_F(Server, ReleasedFileIsReadAgainWithANewId) {
     EXPECT_EQ(again->GetUnitName(0), "Other");
 }
 
-TEST_F(Server, FailuresGiveNoneAndAreNotKept) {
+TEST_F(Server, FailuresGiveNoneAndAreNotKept)
+{
     EXPECT_EQ(connection->FindDimsoData("", true), nullptr);
     const std::string path = (folder / "late.unt").string();
     EXPECT_EQ(connection->FindDimsoData(path, false), nullptr);
@@ -68,7 +72,8 @@ TEST_F(Server, FailuresGiveNoneAndAreNotKept) {
     EXPECT_EQ(data->GetUnitCount(), 1);
 }
 
-TEST_F(Server, BareNameFindsTheCopyInTheServerFolder) {
+TEST_F(Server, BareNameFindsTheCopyInTheServerFolder)
+{
     serverFolder.Write("Pipes.UNT", "CONVA Length Length 1\nDATA ft feet 1\n");
     auto data = connection->FindDimsoData("Pipes.UNT", true);
     ASSERT_TRUE(data);
@@ -78,7 +83,8 @@ TEST_F(Server, BareNameFindsTheCopyInTheServerFolder) {
     EXPECT_EQ(connection->FindDimsoData("PIPES.UNT", true), data);
 }
 
-TEST_F(Server, DataMadeByItsClientIsFoundToo) {
+TEST_F(Server, DataMadeByItsClientIsFoundToo)
+{
     ClassRegistry registry;
     ASSERT_TRUE(server->DllRegisterServer(registry));
     auto data = registry.Create<CDimsoData>(kDimsoDataProgId);
@@ -92,7 +98,8 @@ TEST_F(Server, DataMadeByItsClientIsFoundToo) {
     EXPECT_EQ(connection->FindDimsoData(path, true), data);
 }
 
-TEST_F(Server, RegistryCreatesByProgId) {
+TEST_F(Server, RegistryCreatesByProgId)
+{
     ClassRegistry registry;
     EXPECT_EQ(registry.CreateObject(kDimsoUnitProgId), nullptr);  // not registered yet
     EXPECT_TRUE(server->DllRegisterServer(registry));
@@ -107,7 +114,8 @@ TEST_F(Server, RegistryCreatesByProgId) {
     EXPECT_EQ(server->DllGetClassObject("{00000000-0000-0000-0000-000000000000}"), nullptr);
 }
 
-TEST_F(Server, CanUnloadOnlyWhenNothingIsHeld) {
+TEST_F(Server, CanUnloadOnlyWhenNothingIsHeld)
+{
     connection.reset();
     EXPECT_TRUE(server->DllCanUnloadNow());
     const std::string path = Write("a.unt");
@@ -132,7 +140,8 @@ TEST_F(Server, CanUnloadOnlyWhenNothingIsHeld) {
     EXPECT_TRUE(server->DllCanUnloadNow());
 }
 
-TEST_F(Server, ServersAreIndependent) {
+TEST_F(Server, ServersAreIndependent)
+{
     auto other = DimsoServer::Create(serverFolder.Path());
     const std::string path = Write("a.unt");
     auto mine = connection->FindDimsoData(path, true);

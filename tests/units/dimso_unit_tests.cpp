@@ -10,7 +10,8 @@ namespace {
 // Flux = Temperature / Time, built through the object interface.
 class UnitObjects : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         data = server->NewData();
         length = data->CreateUnit("Length", "Length", 1);
         auto lengths = length->GetDimsoList(0);
@@ -45,7 +46,8 @@ protected:
     }
 
     // An independent copy of a file unit, as clients hold them.
-    std::shared_ptr<CDimsoUnit> Copy(const std::shared_ptr<CDimsoUnit>& unit) {
+    std::shared_ptr<CDimsoUnit> Copy(const std::shared_ptr<CDimsoUnit>& unit)
+    {
         auto copy = server->NewUnit();
         copy->SetEqual(unit);
         return copy;
@@ -56,7 +58,8 @@ protected:
     std::shared_ptr<CDimsoUnit> length, time, temperature, velocity, flux;
 };
 
-TEST_F(UnitObjects, DataMembers) {
+TEST_F(UnitObjects, DataMembers)
+{
     EXPECT_EQ(data->GetUnitCount(), 5);
     EXPECT_EQ(data->Lists().size(), 6u);  // "/", "*", "-", then one per simple quantity
     EXPECT_EQ(data->Lists()[0]->Name(), "/");
@@ -79,7 +82,8 @@ TEST_F(UnitObjects, DataMembers) {
     EXPECT_EQ(temperature->UnitDisplay(), "C");
 }
 
-TEST_F(UnitObjects, ListMembers) {
+TEST_F(UnitObjects, ListMembers)
+{
     auto lengths = length->GetDimsoList(0);
     EXPECT_EQ(lengths->FindUnit("M"), 1);
     EXPECT_EQ(lengths->FindUnit("yd"), -1);
@@ -98,7 +102,8 @@ TEST_F(UnitObjects, ListMembers) {
     EXPECT_EQ(data->FindList("len"), lengths);
 }
 
-TEST_F(UnitObjects, ExampleConversions) {
+TEST_F(UnitObjects, ExampleConversions)
+{
     EXPECT_NEAR(velocity->Convert("ft/s", "m/min", 1.0), 18.288, 1e-6);
     // 100 C is 212 F in the base unit.
     EXPECT_NEAR(temperature->Convert("C", "F", 100.0), 212.0, 1e-6);
@@ -111,13 +116,15 @@ TEST_F(UnitObjects, ExampleConversions) {
     EXPECT_EQ(velocity->Convert("ft s", "m/s", 3.0), 3.0);
 }
 
-TEST_F(UnitObjects, DenominatorIgnoresOffsets) {
+TEST_F(UnitObjects, DenominatorIgnoresOffsets)
+{
     // F/C to F/F: only the denominator changes, by its factor alone.
     EXPECT_NEAR(flux->Convert("F/C", "F/F", 1.0), 1.0 / 1.8, 1e-12);
     EXPECT_NEAR(flux->Convert("C/F", "F/F", 0.0), 17.7777778 * 1.8, 1e-6);
 }
 
-TEST_F(UnitObjects, ConvertByGroupNoInvertsAfterTheSlash) {
+TEST_F(UnitObjects, ConvertByGroupNoInvertsAfterTheSlash)
+{
     auto v = Copy(velocity);
     ASSERT_TRUE(v->SetUnitDisplay("ft/min"));
     // Group 1 is m for Length and s for Time: 1 m/s in ft/min.
@@ -127,7 +134,8 @@ TEST_F(UnitObjects, ConvertByGroupNoInvertsAfterTheSlash) {
     EXPECT_EQ(v->UnitDisplay(), "ft/min");  // conversions leave the selection
 }
 
-TEST_F(UnitObjects, ConversionsByUnitObjectAndGroups) {
+TEST_F(UnitObjects, ConversionsByUnitObjectAndGroups)
+{
     auto v = Copy(velocity);
     v->SetUnitDisplay("m/min");
     EXPECT_NEAR(v->ConvertByUnit("ft/s", 1.0, false), 18.288, 1e-6);
@@ -155,7 +163,8 @@ TEST_F(UnitObjects, ConversionsByUnitObjectAndGroups) {
     EXPECT_EQ(t->ConvertGroupUnit(1, "K", 3.0, false), 3.0);
 }
 
-TEST_F(UnitObjects, UnitTextMatching) {
+TEST_F(UnitObjects, UnitTextMatching)
+{
     auto v = Copy(velocity);
     EXPECT_TRUE(v->SetUnitDisplay("M/S"));
     EXPECT_EQ(v->UnitDisplay(), "m/s");
@@ -182,7 +191,8 @@ TEST_F(UnitObjects, UnitTextMatching) {
     EXPECT_FALSE(product->SetUnitDisplay("ftft"));
 }
 
-TEST_F(UnitObjects, EnumerationIsMixedRadix) {
+TEST_F(UnitObjects, EnumerationIsMixedRadix)
+{
     auto v = Copy(velocity);
     ASSERT_EQ(v->GetEnumDisplayCount(), 6);
     const char* expected[] = {"ft/s", "ft/min", "m/s", "m/min", "ft2/s", "ft2/min"};
@@ -208,7 +218,8 @@ TEST_F(UnitObjects, EnumerationIsMixedRadix) {
     EXPECT_EQ(longOne->GetEnumDisplay(32767), "");
 }
 
-TEST_F(UnitObjects, SetGroupAndEquality) {
+TEST_F(UnitObjects, SetGroupAndEquality)
+{
     auto a = Copy(velocity);
     auto b = Copy(velocity);
     EXPECT_TRUE(a->IsEqual(b));
@@ -230,7 +241,8 @@ TEST_F(UnitObjects, SetGroupAndEquality) {
     EXPECT_FALSE(a->IsEqual(otherVelocity));
 }
 
-TEST_F(UnitObjects, TextsAndFormatting) {
+TEST_F(UnitObjects, TextsAndFormatting)
+{
     auto v = Copy(velocity);
     v->SetUnitDisplay("m/min");
     EXPECT_EQ(v->Name(), "Velocity");
@@ -265,7 +277,8 @@ TEST_F(UnitObjects, TextsAndFormatting) {
     EXPECT_NEAR(v->ConvertByUnit("m/s", 1.0, false), 3.2808399, 1e-12);
 }
 
-TEST_F(UnitObjects, UnboundUnitIsNeutral) {
+TEST_F(UnitObjects, UnboundUnitIsNeutral)
+{
     auto u = server->NewUnit();
     EXPECT_EQ(u->Convert("ft", "m", 2.5), 2.5);
     EXPECT_EQ(u->ConvertByUnit("ft", 2.5, true), 2.5);
@@ -291,7 +304,8 @@ TEST_F(UnitObjects, UnboundUnitIsNeutral) {
     EXPECT_EQ(u->FormatUnitValue(3.14159, "ft"), "3.14159");
 }
 
-TEST_F(UnitObjects, HeldObjectsOutliveTheData) {
+TEST_F(UnitObjects, HeldObjectsOutliveTheData)
+{
     auto v = Copy(velocity);
     v->SetUnitDisplay("m/min");
     data->ClearData();
@@ -307,7 +321,8 @@ TEST_F(UnitObjects, HeldObjectsOutliveTheData) {
     EXPECT_EQ(v->GetEnumDisplay(3), "m/min");
 }
 
-TEST_F(UnitObjects, CopyKeepsItsComponentsWhenTheQuantityGrows) {
+TEST_F(UnitObjects, CopyKeepsItsComponentsWhenTheQuantityGrows)
+{
     // A copy made before a component was added has fewer selections than the
     // quantity has lists and still converts by its own components.
     auto before = Copy(velocity);

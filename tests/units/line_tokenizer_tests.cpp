@@ -8,7 +8,8 @@
 namespace quella {
 namespace {
 
-std::vector<std::string> Tokens(const std::string& line) {
+std::vector<std::string> Tokens(const std::string& line)
+{
     CLineTokenizer tokenizer;
     tokenizer.SetLine(line);
     std::vector<std::string> out;
@@ -18,7 +19,8 @@ std::vector<std::string> Tokens(const std::string& line) {
 
 using V = std::vector<std::string>;
 
-TEST(LineTokenizer, CutsTheFirstStatement) {
+TEST(LineTokenizer, CutsTheFirstStatement)
+{
     struct Case {
         std::string line;
         V expected;
@@ -57,7 +59,8 @@ TEST(LineTokenizer, CutsTheFirstStatement) {
     for (const auto& c : cases) EXPECT_EQ(Tokens(c.line), c.expected) << "line: " << c.line;
 }
 
-TEST(LineTokenizer, KeepsAtMostFiftyTokens) {
+TEST(LineTokenizer, KeepsAtMostFiftyTokens)
+{
     std::string line;
     for (int i = 1; i <= 60; ++i) line += "t" + std::to_string(i) + " ";
     CLineTokenizer tokenizer;
@@ -72,7 +75,8 @@ TEST(LineTokenizer, KeepsAtMostFiftyTokens) {
     EXPECT_EQ(small.Text(2), "b");
 }
 
-TEST(LineTokenizer, MissingFieldsReadNeutral) {
+TEST(LineTokenizer, MissingFieldsReadNeutral)
+{
     CLineTokenizer tokenizer;
     tokenizer.SetLine("CONVA Length Length abc");
     EXPECT_EQ(tokenizer.Text(0), "");
@@ -85,14 +89,16 @@ TEST(LineTokenizer, MissingFieldsReadNeutral) {
     EXPECT_DOUBLE_EQ(tokenizer.Real(4), 3.28);
 }
 
-TEST(LineTokenizer, BufferSizeLimitsTheLine) {
+TEST(LineTokenizer, BufferSizeLimitsTheLine)
+{
     CLineTokenizer tokenizer(8, 50, "");
     tokenizer.SetLine("abc defghijk");
     ASSERT_EQ(tokenizer.Count(), 2);
     EXPECT_EQ(tokenizer.Text(2), "def");  // 7 characters are kept
 }
 
-TEST(LineTokenizer, OwnSeparators) {
+TEST(LineTokenizer, OwnSeparators)
+{
     CLineTokenizer tokenizer(0, 0, ",");
     tokenizer.SetLine("a b,c");
     // The blank is an ordinary character with this separator set.

@@ -12,11 +12,13 @@ using quella::testing::TempFolder;
 
 class ShippedUnitsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         data = server->NewConnection()->FindDimsoData(quella::testing::ShippedUnitsFile().string(), true);
         ASSERT_TRUE(data);
     }
-    std::shared_ptr<CDimsoUnit> Quantity(const std::string& name) {
+    std::shared_ptr<CDimsoUnit> Quantity(const std::string& name)
+    {
         auto unit = server->NewUnit();
         unit->SetEqual(data->FindUnitName(name));
         EXPECT_EQ(unit->UnitCount(), 1) << name;
@@ -27,7 +29,8 @@ protected:
     std::shared_ptr<CDimsoData> data;
 };
 
-TEST_F(ShippedUnitsFile, LoadsWithoutDebugMessages) {
+TEST_F(ShippedUnitsFile, LoadsWithoutDebugMessages)
+{
     TempFolder folder;
     const auto copy = folder.Write("DIMSO.UNT", "DEBUG\n" + ReadFile(quella::testing::ShippedUnitsFile()));
     auto checked = server->NewData();
@@ -36,7 +39,8 @@ TEST_F(ShippedUnitsFile, LoadsWithoutDebugMessages) {
     EXPECT_EQ(checked->GetUnitCount(), data->GetUnitCount());
 }
 
-TEST_F(ShippedUnitsFile, ConvertsBetweenTheUnitSystems) {
+TEST_F(ShippedUnitsFile, ConvertsBetweenTheUnitSystems)
+{
     struct Case {
         const char* quantity;
         const char* us;
@@ -75,7 +79,8 @@ TEST_F(ShippedUnitsFile, ConvertsBetweenTheUnitSystems) {
     }
 }
 
-TEST_F(ShippedUnitsFile, OtherUnitsAndNames) {
+TEST_F(ShippedUnitsFile, OtherUnitsAndNames)
+{
     struct Case {
         const char* quantity;
         const char* from;
@@ -83,13 +88,18 @@ TEST_F(ShippedUnitsFile, OtherUnitsAndNames) {
         double value;
         double expected;
     } cases[] = {
-        {"Length", "inch", "ft", 12.0, 1.0},        {"Length", "mm", "m", 1000.0, 1.0},
-        {"Fine_Length", "ft", "inch", 1.0, 12.0},   {"Fine_Length", "m", "mm", 1.0, 1000.0},
-        {"Pressure_Drop", "bar", "kPa", 1.0, 100.0}, {"Flow_Density", "mm/min", "L/min/m²", 3.0, 3.0},
-        {"Velocity", "ft/s", "m/s", 1.0, 0.3048},   {"Velocity", "m/sec", "m/s", 2.0, 2.0},
+        {"Length", "inch", "ft", 12.0, 1.0},
+        {"Length", "mm", "m", 1000.0, 1.0},
+        {"Fine_Length", "ft", "inch", 1.0, 12.0},
+        {"Fine_Length", "m", "mm", 1.0, 1000.0},
+        {"Pressure_Drop", "bar", "kPa", 1.0, 100.0},
+        {"Flow_Density", "mm/min", "L/min/m²", 3.0, 3.0},
+        {"Velocity", "ft/s", "m/s", 1.0, 0.3048},
+        {"Velocity", "m/sec", "m/s", 2.0, 2.0},
         {"Dynamic_Viscosity", "lb/ft-h", "cP", 1.0, 0.413378873},
         {"Pressure_drop", "psia", "kPa", 1.0, 6.894757},  // any case; psia reads as psi
-        {"Temperature", "C", "F", 100.0, 212.0},    {"Temperature", "C", "F", -40.0, -40.0},
+        {"Temperature", "C", "F", 100.0, 212.0},
+        {"Temperature", "C", "F", -40.0, -40.0},
     };
     for (const auto& c : cases) {
         auto unit = data->FindUnitName(c.quantity);
@@ -102,16 +112,24 @@ TEST_F(ShippedUnitsFile, OtherUnitsAndNames) {
     EXPECT_EQ(viscosity->UnitDisplay(), "lb/ft-h");
 }
 
-TEST_F(ShippedUnitsFile, DecimalsShowSensibly) {
+TEST_F(ShippedUnitsFile, DecimalsShowSensibly)
+{
     struct Case {
         const char* quantity;
         const char* unit;
         const char* expected;
     } cases[] = {
-        {"Length", "ft", "3.14"},        {"Length", "m", "3.142"},     {"Fine_Length", "inch", "3.142"},
-        {"Fine_Length", "mm", "3.1"},    {"Volumetric_Flow", "gpm", "3.14"},
-        {"Volumetric_Flow", "L/min", "3.1"}, {"Pressure_Drop", "psi", "3.14"}, {"Pressure_Drop", "kPa", "3.1"},
-        {"K_Factor", "K", "3.1"},        {"K_Factor", "Km", "3.1"},    {"Flow_Density", "gpm/ft²", "3.1416"},
+        {"Length", "ft", "3.14"},
+        {"Length", "m", "3.142"},
+        {"Fine_Length", "inch", "3.142"},
+        {"Fine_Length", "mm", "3.1"},
+        {"Volumetric_Flow", "gpm", "3.14"},
+        {"Volumetric_Flow", "L/min", "3.1"},
+        {"Pressure_Drop", "psi", "3.14"},
+        {"Pressure_Drop", "kPa", "3.1"},
+        {"K_Factor", "K", "3.1"},
+        {"K_Factor", "Km", "3.1"},
+        {"Flow_Density", "gpm/ft²", "3.1416"},
     };
     for (const auto& c : cases) {
         auto unit = Quantity(c.quantity);
@@ -121,7 +139,8 @@ TEST_F(ShippedUnitsFile, DecimalsShowSensibly) {
     }
 }
 
-TEST_F(ShippedUnitsFile, SiTextsAreExact) {
+TEST_F(ShippedUnitsFile, SiTextsAreExact)
+{
     auto si = [&](const char* name) { return data->FindUnitName(name)->GetGroupDisplay(1); };
     EXPECT_EQ(si("Fine_Length"), "mm");
     EXPECT_EQ(si("Length"), "m");

@@ -15,21 +15,21 @@ using quella::testing::TempFolder;
 
 class UnitsFile : public ::testing::Test {
 protected:
-    std::shared_ptr<CDimsoData> Load(const std::filesystem::path& path, int expected = 0) {
+    std::shared_ptr<CDimsoData> Load(const std::filesystem::path& path, int expected = 0)
+    {
         auto data = server->NewData();
         EXPECT_EQ(data->LoadFile(path.string()), expected) << path;
         return data;
     }
-    std::shared_ptr<CDimsoData> LoadText(const std::string& text) {
-        return Load(folder.Write("test.unt", text));
-    }
+    std::shared_ptr<CDimsoData> LoadText(const std::string& text) { return Load(folder.Write("test.unt", text)); }
 
     TempFolder folder;
     TempFolder serverFolder;
     std::shared_ptr<DimsoServer> server = DimsoServer::Create(serverFolder.Path());
 };
 
-TEST_F(UnitsFile, ThirteenLineExampleLoads) {
+TEST_F(UnitsFile, ThirteenLineExampleLoads)
+{
     const auto path = folder.CopyFixture("example.unt");
     auto data = Load(path);
 
@@ -64,7 +64,8 @@ TEST_F(UnitsFile, ThirteenLineExampleLoads) {
     EXPECT_EQ(ReadFile(folder / "example.log"), "Filename: " + path.string() + "\n0 debug messages.\n");
 }
 
-TEST_F(UnitsFile, ShortDataAndUnknownGroupAreLogged) {
+TEST_F(UnitsFile, ShortDataAndUnknownGroupAreLogged)
+{
     // The fixture also has CR LF line ends, which read as plain lines.
     const auto path = folder.CopyFixture("short_data.unt");
     auto data = Load(path);
@@ -82,7 +83,8 @@ TEST_F(UnitsFile, ShortDataAndUnknownGroupAreLogged) {
     EXPECT_EQ(data->GetUnitCount(), 3);  // the rest of the file still loads
 }
 
-TEST_F(UnitsFile, BadStatementsAreLoggedAndSkipped) {
+TEST_F(UnitsFile, BadStatementsAreLoggedAndSkipped)
+{
     const auto path = folder.CopyFixture("bad_statements.unt");
     auto data = Load(path);
 
@@ -123,7 +125,8 @@ TEST_F(UnitsFile, BadStatementsAreLoggedAndSkipped) {
     EXPECT_EQ(speed->UnitCount(), 0);
 }
 
-TEST_F(UnitsFile, NoConversionGivesAnInfiniteValue) {
+TEST_F(UnitsFile, NoConversionGivesAnInfiniteValue)
+{
     auto data = LoadText("CONVA Length Length 1\nDATA ft feet 1\nDATA zero zero 0\nDATA word word x1\n");
     auto length = data->GetUnit(0);
     EXPECT_EQ(length->GetDimsoList(0)->Count(), 1);
@@ -134,7 +137,8 @@ TEST_F(UnitsFile, NoConversionGivesAnInfiniteValue) {
     EXPECT_EQ(length->GetDimsoList(0)->Count(), 1);
 }
 
-TEST_F(UnitsFile, KeywordsMatchOnFiveCharacters) {
+TEST_F(UnitsFile, KeywordsMatchOnFiveCharacters)
+{
     auto data = LoadText(
         "CONVAX Length Length 1\n"
         "\"DATA\" ft feet 1\n"
@@ -153,19 +157,22 @@ TEST_F(UnitsFile, KeywordsMatchOnFiveCharacters) {
     EXPECT_EQ(data->GetUnit(1)->GetEnumDisplay(3), "m/m");
 }
 
-TEST_F(UnitsFile, EmptyAndCommentOnlyFilesLoad) {
+TEST_F(UnitsFile, EmptyAndCommentOnlyFilesLoad)
+{
     EXPECT_EQ(LoadText("")->GetUnitCount(), 0);
     EXPECT_EQ(LoadText("\n\n// nothing\n; still nothing\n   \nEND\n")->GetUnitCount(), 0);
 }
 
-TEST_F(UnitsFile, StatementsBeforeDebugLogNothing) {
+TEST_F(UnitsFile, StatementsBeforeDebugLogNothing)
+{
     folder.Write("late.unt", "BOGUS\nDEBUG\nALSO\n");
     auto data = Load(folder / "late.unt");
     EXPECT_EQ(ReadFile(folder / "late.log"), "Filename: " + (folder / "late.unt").string() +
                                                  "\n(Line 3) Unrecognized keyword: ALSO.\n1 debug messages.\n");
 }
 
-TEST_F(UnitsFile, DebugLogNameMustBeBare) {
+TEST_F(UnitsFile, DebugLogNameMustBeBare)
+{
     folder.Write("sub/placeholder", "");
     folder.Write("a.unt", "DEBUG sub/escape.log\nBOGUS\n");
     Load(folder / "a.unt");
@@ -179,7 +186,8 @@ TEST_F(UnitsFile, DebugLogNameMustBeBare) {
     EXPECT_TRUE(std::filesystem::exists(folder / "sub" / "b.c.log"));
 }
 
-TEST_F(UnitsFile, DebugWritesOnlyALogOfItsOwn) {
+TEST_F(UnitsFile, DebugWritesOnlyALogOfItsOwn)
+{
     // Another file of the folder is never emptied, nor a file behind a link.
     folder.Write("PIPE.DAT", "library");
     folder.Write("a.unt", "DEBUG PIPE.DAT\nBOGUS\n");
@@ -198,7 +206,8 @@ TEST_F(UnitsFile, DebugWritesOnlyALogOfItsOwn) {
     EXPECT_NE(ReadFile(folder / "Trace.LOG").find("Unrecognized keyword: BOGUS"), std::string::npos);
 }
 
-TEST_F(UnitsFile, MissingFileReturnsOneAndKeepsTheName) {
+TEST_F(UnitsFile, MissingFileReturnsOneAndKeepsTheName)
+{
     auto data = server->NewData();
     EXPECT_EQ(data->LoadFile((folder / "none.unt").string()), 1);
     EXPECT_EQ(data->GetFilename(), AsciiUpper((folder / "none.unt").string()));
@@ -208,7 +217,8 @@ TEST_F(UnitsFile, MissingFileReturnsOneAndKeepsTheName) {
     EXPECT_EQ(data->LoadFile(""), 1);
 }
 
-TEST_F(UnitsFile, FallsBackToTheServerFolder) {
+TEST_F(UnitsFile, FallsBackToTheServerFolder)
+{
     serverFolder.CopyFixture("example.unt", "Fallback.UNT");
     auto data = server->NewData();
     ASSERT_EQ(data->LoadFile((folder / "Fallback.UNT").string()), 0);
@@ -218,14 +228,16 @@ TEST_F(UnitsFile, FallsBackToTheServerFolder) {
     EXPECT_TRUE(std::filesystem::exists(serverFolder / "Fallback.log"));
 }
 
-TEST_F(UnitsFile, FindsTheFileInAnotherLetterCase) {
+TEST_F(UnitsFile, FindsTheFileInAnotherLetterCase)
+{
     folder.CopyFixture("example.unt", "dimso.unt");
     auto data = server->NewData();
     ASSERT_EQ(data->LoadFile((folder / "DIMSO.UNT").string()), 0);
     EXPECT_EQ(data->GetUnitCount(), 3);
 }
 
-TEST_F(UnitsFile, ReloadReplacesButHeldUnitsLiveOn) {
+TEST_F(UnitsFile, ReloadReplacesButHeldUnitsLiveOn)
+{
     const auto path = folder.CopyFixture("example.unt");
     auto data = Load(path);
     auto held = server->NewUnit();

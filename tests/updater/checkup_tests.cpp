@@ -82,12 +82,16 @@ TEST(CheckUpCommon, OlderStartupKeyCountsOnlyWhileTheProgramCannotAsk)
     EXPECT_TRUE(asked.canAsk);
     EXPECT_FALSE(asked.notify);
     WriteUpdateOptions(ini, "Quella 6", true, 2);
-    EXPECT_EQ(ReadBytes(ini), "[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartup=0 'False\n"
-                              "NotifyOfHVACEquipmentUpdateOnStartup=1 'True\nCheckForUpdateOnStartupOption=2\n");
+    EXPECT_EQ(ReadBytes(ini),
+              "[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartup=0 'False\n"
+              "NotifyOfHVACEquipmentUpdateOnStartup=1 'True\nCheckForUpdateOnStartupOption=2\n");
 }
 
 struct RecordingHandOff : UpdateHandOffUi {
-    void AskAboutUpdateCheck(const std::string& key, int index) override { asked.push_back(key + "/" + std::to_string(index)); }
+    void AskAboutUpdateCheck(const std::string& key, int index) override
+    {
+        asked.push_back(key + "/" + std::to_string(index));
+    }
     bool StartUpdateManager(const fs::path& program, const std::vector<std::string>& args) override
     {
         started.push_back(program.string());
@@ -201,8 +205,9 @@ TEST(UpdateManager, OfflineTestsReachOnlyFilesAndTheLoopback)
 
 TEST(UpdateManager, InformationFileAndVersionJudgement)
 {
-    const std::string text = "; update information\n[Other 1]\nVersion=9.9.9\n[Quella 6]\nVersion = 6.0.310\n"
-                             "Page=https://www.norvanesoftware.example/quella\n";
+    const std::string text =
+        "; update information\n[Other 1]\nVersion=9.9.9\n[Quella 6]\nVersion = 6.0.310\n"
+        "Page=https://www.norvanesoftware.example/quella\n";
     const auto info = ParseUpdateInformation(text, "Quella 6");
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->version, "6.0.310");
@@ -219,8 +224,7 @@ TEST(UpdateManager, InformationFileAndVersionJudgement)
     const CheckOutcome newer = JudgeUpdate("Quella 6", text);
     EXPECT_EQ(newer.kind, CheckOutcome::Kind::Newer);
     EXPECT_EQ(AvailableText("Quella 6", newer), "Version 6.0.310 of Quella 6 is available (installed: 6.0.300).");
-    EXPECT_EQ(JudgeUpdate("Quella 6", std::string("[Quella 6]\nVersion=6.0.300\n")).kind,
-              CheckOutcome::Kind::UpToDate);
+    EXPECT_EQ(JudgeUpdate("Quella 6", std::string("[Quella 6]\nVersion=6.0.300\n")).kind, CheckOutcome::Kind::UpToDate);
     EXPECT_EQ(JudgeUpdate("Quella 6", std::nullopt).kind, CheckOutcome::Kind::Unreachable);
     EXPECT_EQ(JudgeUpdate("Duct Designer 4", text).kind, CheckOutcome::Kind::NoInformation);
 }
@@ -230,8 +234,9 @@ TEST(UpdateManager, ListedProgramsAndTheirStartupColumn)
     TempFolder root;
     const fs::path ini = root / "NorvaneUpd.ini";
     EXPECT_TRUE(ListedPrograms(ini).empty());
-    WriteBytes(ini, "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\nCheckForUpdateOnStartupOption=0\n"
-                    "[Duct Designer 4]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=file:///x\n");
+    WriteBytes(ini,
+               "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\nCheckForUpdateOnStartupOption=0\n"
+               "[Duct Designer 4]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=file:///x\n");
     EXPECT_EQ(ListedPrograms(ini), (std::vector<int>{0, 10}));
     EXPECT_EQ(StartupColumnText(ini, "Quella 6"), "Ask");
     EXPECT_EQ(StartupColumnText(ini, "Duct Designer 4"), "-");
@@ -279,13 +284,16 @@ TEST(ReplyDecoder, DecodesPieceByPieceAndNeverHoldsMoreThanTheLimit)
                 ok = d.Add(std::string_view(c.body).substr(at, piece));
             EXPECT_EQ(ok && d.Complete(), c.decoded.has_value()) << c.what << ", pieces of " << piece;
             EXPECT_LE(d.Text().size(), c.limit) << c.what;
-            if (c.decoded && ok) { EXPECT_EQ(d.Text(), *c.decoded) << c.what; }
+            if (c.decoded && ok) {
+                EXPECT_EQ(d.Text(), *c.decoded) << c.what;
+            }
         }
     }
     ReplyDecoder::Coding coding;
     for (const char* name : {"", "identity", " GZip ", "x-gzip", "deflate"})
         EXPECT_TRUE(ReplyDecoder::CodingOf(name, coding)) << name;
-    for (const char* name : {"br", "gzip, gzip", "compress"}) EXPECT_FALSE(ReplyDecoder::CodingOf(name, coding)) << name;
+    for (const char* name : {"br", "gzip, gzip", "compress"})
+        EXPECT_FALSE(ReplyDecoder::CodingOf(name, coding)) << name;
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST(ReplyBound, ABodyThatDecodesToNothingIsCutJustPastTheBound)
     struct Case {
         const char* what;
         C coding;
-        std::string start;   // sent once
-        std::string again;   // then sent again and again
+        std::string start;  // sent once
+        std::string again;  // then sent again and again
     };
     const Case cases[] = {
         {"empty gzip members", C::Gzip, "", Compressed("", 15 + 16)},
@@ -93,7 +93,8 @@ TEST(ReplyBound, AReplyWithinTheBoundStillDecodes)
     for (const Case& c : cases) {
         ReplyDecoder d(c.coding, MaxUpdateInformationBytes);
         bool ok = true;
-        for (std::size_t at = 0; ok && at < c.body.size(); at += 1000) ok = d.Add(std::string_view(c.body).substr(at, 1000));
+        for (std::size_t at = 0; ok && at < c.body.size(); at += 1000)
+            ok = d.Add(std::string_view(c.body).substr(at, 1000));
         EXPECT_TRUE(ok && d.Complete()) << c.what;
         EXPECT_EQ(d.Text(), c.text) << c.what;
     }

@@ -118,8 +118,7 @@ TEST(UpdateDialogs, AskDialogYesStartsTheManagerAndOptionsKeepsItOpen)
     testing::qtApp();
     forms::Screen screen;
     int yes = 0, options = 0;
-    UpdateAskDialog d(screen, nullptr, "Quella 6",
-                      {[&] { ++yes; }, [&](forms::Form&) { ++options; }});
+    UpdateAskDialog d(screen, nullptr, "Quella 6", {[&] { ++yes; }, [&](forms::Form&) { ++options; }});
     d.Load();
     EXPECT_EQ(d.form().Caption(), "Check for Update");
     EXPECT_EQ(d.LblInstructions().Caption(), "Would you like to see if an update is available for Quella 6?");
@@ -146,7 +145,9 @@ TEST(UpdateHandOff, TheProgramGoesOnAtOnceWhateverTheManagerDoes)
                "[Quella 6]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=http://127.0.0.1:9/x\n");
     std::vector<std::string> asked;
     ProgramUpdateCheck check(screen, nullptr,
-                             {[&] { return UpdateHandOffPlaces{common.string() + "/", QUELLA_NORVANEUPD}; },
+                             {[&] {
+                                  return UpdateHandOffPlaces{common.string() + "/", QUELLA_NORVANEUPD};
+                              },
                               {},
                               [&](const std::string& key, int) { asked.push_back(key); }});
     const auto start = Clock::now();
@@ -239,9 +240,11 @@ TEST(UpdateManager, MainWindowListsTheProgramsAndReportsAnUnreachableServer)
     forms::Screen screen;
     TempFolder root;
     const fs::path ini = root / "NorvaneUpd.ini";
-    WriteBytes(ini, "[Duct Designer 4]\nCheckForUpdateOnStartupOption=1\n"
-                    "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\nCheckForUpdateOnStartupOption=2\n"
-                    "[Update Manager 1]\nUpdateSource=" + ClosedPortUrl() + "\n");
+    WriteBytes(ini,
+               "[Duct Designer 4]\nCheckForUpdateOnStartupOption=1\n"
+               "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\nCheckForUpdateOnStartupOption=2\n"
+               "[Update Manager 1]\nUpdateSource=" +
+                   ClosedPortUrl() + "\n");
     UpdateManagerLinks links;
     links.ini = ini;
     links.fetch = [](const std::string& url) { return FetchUpdateInformation(url, true, UpdateTransferTimeoutMs); };
@@ -263,8 +266,9 @@ TEST(UpdateManager, MainWindowListsTheProgramsAndReportsAnUnreachableServer)
 struct ShownManager {
     explicit ShownManager(forms::Screen& screen, UpdateManagerLinks l = {})
     {
-        WriteBytes(root / "NorvaneUpd.ini", "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\n[Duct Designer 4]\n"
-                                            "[Update Manager 1]\nUpdateSource=file:///nowhere/norvaneupd.ini\n");
+        WriteBytes(root / "NorvaneUpd.ini",
+                   "[Quella 6]\nCanCallCheckUpOnStartup=1 'True\n[Duct Designer 4]\n"
+                   "[Update Manager 1]\nUpdateSource=file:///nowhere/norvaneupd.ini\n");
         l.ini = root / "NorvaneUpd.ini";
         window = std::make_unique<UpdateManagerWindow>(screen, l, ParseUpdaterCommand({"Quella", "6"}));
         window->Show();
@@ -480,8 +484,10 @@ TEST(UpdateManager, StartupRunWritesItsCallAndEndsQuietly)
         std::string source;
     };
     for (const Case& c : {Case{"file://" + (root / "info.ini").string()}, Case{ClosedPortUrl()}}) {
-        WriteBytes(common / "NorvaneUpd.ini", "[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartupOption=1\n"
-                                              "[Update Manager 1]\nUpdateSource=" + c.source + "\n");
+        WriteBytes(common / "NorvaneUpd.ini",
+                   "[Quella 6]\nCanAskAboutUpdating=1 'True\nCheckForUpdateOnStartupOption=1\n"
+                   "[Update Manager 1]\nUpdateSource=" +
+                       c.source + "\n");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString((root / "home").string()));
@@ -622,8 +628,7 @@ std::function<void(const ThreadedServer::Send&)> ChunkedReply(std::optional<std:
         } else {
             const std::string endless = Chunk(std::string(8192, ';'));
             // Stops when the client goes, or at 1 GB to keep a failing test finite.
-            for (std::uint64_t sent = 0; sent < (1ull << 30) && send(endless); sent += endless.size()) {
-            }
+            for (std::uint64_t sent = 0; sent < (1ull << 30) && send(endless); sent += endless.size()) {}
         }
     };
 }
@@ -657,7 +662,10 @@ public:
     enum class Kind { Gzip, Zlib, Raw };
     explicit Compressor(Kind kind)
     {
-        deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED, kind == Kind::Gzip ? 15 + 16 : kind == Kind::Zlib ? 15 : -15,
+        deflateInit2(&z_, Z_BEST_COMPRESSION, Z_DEFLATED,
+                     kind == Kind::Gzip   ? 15 + 16
+                     : kind == Kind::Zlib ? 15
+                                          : -15,
                      9, Z_DEFAULT_STRATEGY);
     }
     ~Compressor() { deflateEnd(&z_); }
@@ -805,7 +813,8 @@ TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckWithinTwoSeconds)
         {"header fields dripping", "HTTP/1.1 200 OK\r\n", "X-Pad: p\r\n", 50},
         {"chunk-size zeros dripping", chunkedHead, "0", 50},
         {"a status line without end", "HTTP/1.1 200 OK", std::string(4096, 'K')},
-        {"endless header fields", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "X-Pad: " + std::string(60, 'p') + "\r\n"},
+        {"endless header fields", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+         "X-Pad: " + std::string(60, 'p') + "\r\n"},
         {"endless 100 Continue", "", "HTTP/1.1 100 Continue\r\n\r\n"},
         {"a chunk-size line without end", chunkedHead + "1", std::string(4096, ' ')},
         {"a chunk extension without end", chunkedHead + "1;name=", std::string(4096, 'v')},
@@ -821,8 +830,7 @@ TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckWithinTwoSeconds)
             if (!send(c.start)) return;
             // Stops when the client goes, or at 4 GB or 60 s to keep a failing test finite.
             const auto until = Clock::now() + std::chrono::seconds(60);
-            for (std::uint64_t sent = 0; sent < (4ull << 30) && Clock::now() < until && send(more);
-                 sent += more.size())
+            for (std::uint64_t sent = 0; sent < (4ull << 30) && Clock::now() < until && send(more); sent += more.size())
                 if (c.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
         });
         const auto started = Clock::now();
@@ -858,19 +866,12 @@ TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)
         const char* page;
         bool web;
     };
-    for (const Case& c : {Case{"https://www.norvanesoftware.example/quella", true},
-                          Case{"HTTP://norvane.example", true},
-                          Case{"http://norvane.example:8080/a?b#c", true},
-                          Case{"", false},
-                          Case{"file:///etc/passwd", false},
-                          Case{"/usr/bin/xterm", false},
-                          Case{"javascript:alert(1)", false},
-                          Case{"smb://server/share", false},
-                          Case{"https://", false},
-                          Case{"https:///path", false},
-                          Case{"https://host/a b", false},
-                          Case{"https://host/\x01", false},
-                          Case{"ftp://norvane.example/x", false}})
+    for (const Case& c :
+         {Case{"https://www.norvanesoftware.example/quella", true}, Case{"HTTP://norvane.example", true},
+          Case{"http://norvane.example:8080/a?b#c", true}, Case{"", false}, Case{"file:///etc/passwd", false},
+          Case{"/usr/bin/xterm", false}, Case{"javascript:alert(1)", false}, Case{"smb://server/share", false},
+          Case{"https://", false}, Case{"https:///path", false}, Case{"https://host/a b", false},
+          Case{"https://host/\x01", false}, Case{"ftp://norvane.example/x", false}})
         EXPECT_EQ(IsWebPageAddress(c.page), c.web) << c.page;
     EXPECT_STREQ(NoWebPageText, "The update information names no web page.");
 }

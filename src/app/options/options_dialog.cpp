@@ -9,10 +9,10 @@
 
 #include "app/shell/background.h"
 #include "app/shell/options_defaults.h"
-#include "platform/forms/ole_color.h"
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 #include "project/numbers.h"
@@ -29,8 +29,8 @@ constexpr const char* kAutoFixedText =
     "This will change all Autosized calculated pipe diameters to fixed diameters.  This may make calculations run "
     "faster and/or converge.  Note that this will cause error messages to appear if any Autosize diameters have not "
     "been calculated and are set to 0.  Do you want to continue?";
-constexpr const char* kPipeItems[] = {"3", "4", "5", "6 (640x480)", "7", "8 (800x600)", "9", "10", "11 (1024x768)",
-                                      "12"};
+constexpr const char* kPipeItems[] = {"3",           "4", "5",  "6 (640x480)",   "7",
+                                      "8 (800x600)", "9", "10", "11 (1024x768)", "12"};
 constexpr int kMaxRecentFiles = 20;
 
 template <class T>
@@ -121,8 +121,8 @@ void OptionsDialog::BuildControls()
     vp_ = formhelpers::AddViewPortControls(viewPortControls_, form_);
     vp_.port->Move(0, 0, 7920, 5400);
     vp_.view->Move(0, 0, 7920, 5400);
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
-                                                            *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     optPanel_ = keep(c, std::make_unique<forms::PictureBox>(*vp_.view, "OptPanel"));
     optPanel_->Move(0, 0, 7920, 5400);
     tabOptions_ = keep(c, std::make_unique<forms::TabControl>(*optPanel_, "TabOptions"));
@@ -182,8 +182,8 @@ void OptionsDialog::BuildControls()
     auto* lblPipes = keep(c, std::make_unique<forms::Label>(*fraOptions_, "lblNumOfPipesToShow"));
     lblPipes->setCaption("Visible Pipes on Enter/Edit Pipe Data:");
     lblPipes->Move(240, 3180, 3600, 255);
-    cboPipes_ = keep(c, std::make_unique<forms::ComboBox>(*fraOptions_, "cboNumOfPipesToShow", -1,
-                                                          forms::ComboStyle::DropdownList));
+    cboPipes_ = keep(
+        c, std::make_unique<forms::ComboBox>(*fraOptions_, "cboNumOfPipesToShow", -1, forms::ComboStyle::DropdownList));
     cboPipes_->Move(3900, 3120, 1800, 315);
     cmdAutoFixed_ = keep(c, std::make_unique<forms::CommandButton>(*fraOptions_, "cmdAutoFixed"));
     cmdAutoFixed_->setCaption("Set Autosized Pipes to Fixed");
@@ -265,8 +265,8 @@ void OptionsDialog::BuildControls()
     auto& file = lblColTitleArray_->add(1);
     file.setCaption("&Filename:");
     file.Move(3720, 2100, 1000, 255);
-    cboPlacement_ = keep(c, std::make_unique<forms::ComboBox>(bg, "cboCenterTileStretchFit", -1,
-                                                              forms::ComboStyle::DropdownList));
+    cboPlacement_ =
+        keep(c, std::make_unique<forms::ComboBox>(bg, "cboCenterTileStretchFit", -1, forms::ComboStyle::DropdownList));
     cboPlacement_->Move(4800, 1620, 1800, 315);
     txtWallpaper_ = keep(c, std::make_unique<forms::TextBox>(bg, "txtWallpaperPicture"));
     txtWallpaper_->Move(4800, 2040, 2640, 315);
@@ -359,9 +359,8 @@ void OptionsDialog::BuildControls()
     cmdDefaultColors_->Click += [this] { ShowDefaultColors(); };
     cmdApplyColors_->Click += [this] { ApplyColorsClick(); };
 
-    optPictureOrColor_->onElement([this](forms::OptionButton& o, int index) {
-        o.Click += [this, index] { BackgroundOption(index); };
-    });
+    optPictureOrColor_->onElement(
+        [this](forms::OptionButton& o, int index) { o.Click += [this, index] { BackgroundOption(index); }; });
     QObject::connect(cpkOptions_, &ColorPicker::ColorSelected, cpkOptions_, [this](int& color) {
         fvLastCustomBackgroundColor = color;
         forms::OptionButton& custom = optPictureOrColor_->at(1);
@@ -526,7 +525,10 @@ void OptionsDialog::OnQueryUnload(int& cancel, forms::UnloadMode)
     if (!cancelled_) WriteOptionsToIni();
 }
 
-void OptionsDialog::WriteFlag(const char* key, bool on) { settings_.MyWriteAppProfileString(kOptions, key, on ? "1" : "0"); }
+void OptionsDialog::WriteFlag(const char* key, bool on)
+{
+    settings_.MyWriteAppProfileString(kOptions, key, on ? "1" : "0");
+}
 
 void OptionsDialog::WriteOptionsToIni()
 {
@@ -550,7 +552,8 @@ void OptionsDialog::RecentFilesPicked()
 {
     const std::string text = cmbMru_->Text();
     settings_.MyWriteAppProfileString(kOptions, "NumberOfPreviousProjectsOnFileMenu", text);
-    if (links_.recentFileCountChanged) links_.recentFileCountChanged(static_cast<int>(TextToDouble(text, state_.DecimalChar)));
+    if (links_.recentFileCountChanged)
+        links_.recentFileCountChanged(static_cast<int>(TextToDouble(text, state_.DecimalChar)));
 }
 
 void OptionsDialog::RecentFilesChanged()
@@ -579,7 +582,8 @@ void OptionsDialog::RecentFilesChanged()
 void OptionsDialog::AutoFixed()
 {
     if (!(links_.projectOpen && links_.projectOpen()) || project_.CalcPipeCount == 0) return;
-    if (dialogs_.msgBox(kAutoFixedText, MsgButtons::OKCancel, MessageIcon::None, kAutoFixedTitle) != MsgResult::OK) return;
+    if (dialogs_.msgBox(kAutoFixedText, MsgButtons::OKCancel, MessageIcon::None, kAutoFixedTitle) != MsgResult::OK)
+        return;
     // The pipe rows themselves tell which diameter the program sized; a row
     // still without a diameter stays to be sized.
     const int rows = std::min<int>(project_.PipeCount, static_cast<int>(project_.PipeDataRows.size()) - 1);
@@ -775,9 +779,11 @@ void OptionsDialog::ApplyBackground()
     // With no placement chosen the first one ("Center") is stored, never -1.
     const int placement = cboPlacement_->ListIndex() < 0 ? 0 : cboPlacement_->ListIndex();
     settings_.MyWriteAppProfileString(kMisc, "WallPaperCenterTileStretchOrFit", std::to_string(placement));
-    settings_.MyWriteAppProfileString(kMisc, "WallpaperPictureOrColorOption", std::to_string(CheckedBackgroundOption()));
+    settings_.MyWriteAppProfileString(kMisc, "WallpaperPictureOrColorOption",
+                                      std::to_string(CheckedBackgroundOption()));
     settings_.MyWriteAppProfileString(kMisc, "WallpaperPictureFilename", txtWallpaper_->Text());
-    settings_.MyWriteAppProfileString(kMisc, "WallpaperLastCustomColorSelected", std::to_string(fvLastCustomBackgroundColor));
+    settings_.MyWriteAppProfileString(kMisc, "WallpaperLastCustomColorSelected",
+                                      std::to_string(fvLastCustomBackgroundColor));
     settings_.MyWriteAppProfileString(kMisc, "MostRecentBackgroundColorWhetherCustomOrDefault",
                                       std::to_string(previewBackColor_));
     if (links_.drawMainBackground) links_.drawMainBackground();

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "services/color_handler.h"
-#include "settings/ini_file_handler.h"
 #include "components/ui/color_picker.h"
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
@@ -23,6 +21,8 @@
 #include "platform/forms/picturebox.h"
 #include "platform/forms/textbox.h"
 #include "project/records.h"
+#include "services/color_handler.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella {
 

@@ -11,8 +11,7 @@ BackgroundSettings ReadBackgroundSettings(const ProfileAccessorBase& s)
     b.mode = s.MyGetAppProfileInteger(sec, "WallpaperPictureOrColorOption", 0);
     b.customColor = s.MyGetAppProfileLong(sec, "WallpaperLastCustomColorSelected", kAppWorkspaceColor);
     b.pictureFile = s.MyGetAppProfileString(sec, "WallpaperPictureFilename", "");
-    b.surroundColor =
-        s.MyGetAppProfileLong(sec, "MostRecentBackgroundColorWhetherCustomOrDefault", kAppWorkspaceColor);
+    b.surroundColor = s.MyGetAppProfileLong(sec, "MostRecentBackgroundColorWhetherCustomOrDefault", kAppWorkspaceColor);
     b.placement = s.MyGetAppProfileInteger(sec, "WallPaperCenterTileStretchOrFit", 0);
     return b;
 }
@@ -36,9 +35,7 @@ WallpaperLayout LayoutWallpaper(int placement, double W, double H, double w0, do
                 for (double x = 0; x <= W; x += tw) out.rects.push_back({x, y, tw, th});
         break;
     }
-    case 2:
-        out.rects.push_back({0, 0, W, H});
-        break;
+    case 2: out.rects.push_back({0, 0, W, H}); break;
     case 3: {
         if (W <= 0 || H <= 0 || w0 <= 0 || h0 <= 0) break;
         double w, h;
@@ -52,9 +49,7 @@ WallpaperLayout LayoutWallpaper(int placement, double W, double H, double w0, do
         out.rects.push_back({(W - w) / 2, (H - h) / 2, w, h});
         break;
     }
-    default:
-        out.supported = false;
-        break;
+    default: out.supported = false; break;
     }
     return out;
 }

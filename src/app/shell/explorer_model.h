@@ -65,11 +65,11 @@ std::string VersionText(const ProjectHeaderRecord& header);
 
 // What the rows of a project node are made from.
 struct ProjectFacts {
-    std::string path;                             // the node's file
-    std::optional<ProjectHeaderRecord> header;    // record 1, when it could be read
-    std::string modified;                         // the file's date and time as text, "" when unknown
+    std::string path;                           // the node's file
+    std::optional<ProjectHeaderRecord> header;  // record 1, when it could be read
+    std::string modified;                       // the file's date and time as text, "" when unknown
     std::optional<std::uintmax_t> size;
-    bool open = false;                            // it is the open project (whole paths compared)
+    bool open = false;  // it is the open project (whole paths compared)
     bool workingCopyExists = false;
 };
 std::vector<DetailRow> ProjectRows(const ProjectFacts& facts);
@@ -82,9 +82,9 @@ inline constexpr const char* NameTooLongText = "The name is too long.";
 
 struct PasteDecision {
     enum class Kind { Nothing, Refused, Copy } kind = Kind::Nothing;
-    std::string message;   // the refusal's message
-    std::string target;    // the full path to copy to
-    bool exists = false;   // the target exists: ask before replacing
+    std::string message;  // the refusal's message
+    std::string target;   // the full path to copy to
+    bool exists = false;  // the target exists: ask before replacing
 };
 PasteDecision DecidePaste(std::string_view answer, const std::string& projectFolder, const std::string& openProject,
                           const std::string& openWorkingCopy, const std::function<bool(const std::string&)>& exists);
@@ -99,7 +99,7 @@ struct PaneLayout {
     double title0Width = 0, title1Left = 0, title1Width = 0;
 };
 struct PaneSizes {
-    double windowWidth = 0;   // the inner width
+    double windowWidth = 0;  // the inner width
     double innerHeight = 0;
     double toolbarHeight = 0;
     bool toolbarVisible = true;

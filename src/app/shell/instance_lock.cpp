@@ -1,10 +1,10 @@
 #include "app/shell/instance_lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 namespace quella {
 

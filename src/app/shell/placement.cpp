@@ -5,8 +5,8 @@
 
 namespace quella {
 
-FormPlacement ClampPlacement(double left, double top, double width, double height, int windowState,
-                             double screenWidth, double screenHeight)
+FormPlacement ClampPlacement(double left, double top, double width, double height, int windowState, double screenWidth,
+                             double screenHeight)
 {
     FormPlacement p;
     p.left = (left < 0 || left > screenWidth) ? 0 : left;

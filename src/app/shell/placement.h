@@ -21,8 +21,8 @@ struct FormPlacement {
 // Brings stored values back onto a screen of the given size (twips): a position
 // below 0 or beyond the screen becomes 0; a size of 0 or less, or beyond the
 // screen, becomes the screen's; a state other than 0, 1 or 2 becomes 0.
-FormPlacement ClampPlacement(double left, double top, double width, double height, int windowState,
-                             double screenWidth, double screenHeight);
+FormPlacement ClampPlacement(double left, double top, double width, double height, int windowState, double screenWidth,
+                             double screenHeight);
 
 // The placement stored in `section`; a missing value gives the top-left corner
 // and half the screen in each direction.

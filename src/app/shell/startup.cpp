@@ -29,9 +29,9 @@ std::string WithTrailingSlash(const std::filesystem::path& folder)
     return t;
 }
 
-bool InitializeGlobalSettings(StartupFolders& folders, const std::filesystem::path& shippedFolder,
-                              FolderLocateUi& ui, INIFileHandler& settings, Project& project,
-                              ProgramState& state, ProjectSession& session, ShellGlobals& globals)
+bool InitializeGlobalSettings(StartupFolders& folders, const std::filesystem::path& shippedFolder, FolderLocateUi& ui,
+                              INIFileHandler& settings, Project& project, ProgramState& state, ProjectSession& session,
+                              ShellGlobals& globals)
 {
     globals.StartingUp = true;
     session.StartingUp = true;

@@ -3,19 +3,18 @@
 // with its first-start defaults, the report options, the project records'
 // start values and the locale's decimal character.
 
-#include "settings/ini_file_handler.h"
-#include "settings/provisioning.h"
-#include "settings/startup_folders.h"
 #include "project/filecommands.h"
 #include "project/records.h"
 #include "reports/report_options.h"
+#include "settings/ini_file_handler.h"
+#include "settings/provisioning.h"
+#include "settings/startup_folders.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace quella {
-
 
 // What the program keeps from its start-up, passed by reference to the windows.
 struct ShellGlobals {
@@ -43,9 +42,9 @@ void SetStartupProjectRecords(Project& project);
 
 // The set-up before the splash. False when a folder could not be located: the
 // user has been told and the program must end.
-bool InitializeGlobalSettings(StartupFolders& folders, const std::filesystem::path& shippedFolder,
-                              FolderLocateUi& ui, INIFileHandler& settings, Project& project,
-                              ProgramState& state, ProjectSession& session, ShellGlobals& globals);
+bool InitializeGlobalSettings(StartupFolders& folders, const std::filesystem::path& shippedFolder, FolderLocateUi& ui,
+                              INIFileHandler& settings, Project& project, ProgramState& state, ProjectSession& session,
+                              ShellGlobals& globals);
 
 // Folder text with a trailing "/".
 std::string WithTrailingSlash(const std::filesystem::path& folder);

@@ -21,9 +21,9 @@ struct StartupOpenPlan {
 };
 
 struct StartupOpenInputs {
-    std::string commandLine;         // the argument, blanks around it ignored
-    std::string workingFolder;       // where a relative command-line name is looked for first
-    std::string projectFolder;       // ends in "/"
+    std::string commandLine;    // the argument, blanks around it ignored
+    std::string workingFolder;  // where a relative command-line name is looked for first
+    std::string projectFolder;  // ends in "/"
     bool untitledWorkingCopyExists = false;
 };
 

@@ -39,10 +39,9 @@ void JoinCalculationWindow(const CalculationJoin& j)
     MainWindow& main = j.main;
     auto unset = std::make_shared<std::vector<std::string>>();
     auto make = [j, &main, unset]() {
-        CalculationWindowContext c{main.form().screen(), main.form(),     j.dialogs,     j.project,
-                                   j.state,              j.session,       j.unitFlags,   j.fieldAttributes,
-                                   j.fieldColors,        j.units,         j.programFolder, main,
-                                   main.Progress()};
+        CalculationWindowContext c{
+            main.form().screen(), main.form(),   j.dialogs, j.project,       j.state, j.session,      j.unitFlags,
+            j.fieldAttributes,    j.fieldColors, j.units,   j.programFolder, main,    main.Progress()};
         c.colors = &j.colors;
         c.help = j.help;
         c.setHelpContext = [&main](int context) { main.SetHelpContext(context); };

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "services/color_handler.h"
-#include "services/unit_switch.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
+#include "services/color_handler.h"
+#include "services/unit_switch.h"
 #include "units/ui/dimso_module.h"
 
 namespace quella {

@@ -1,11 +1,11 @@
 #include "app/windows/data_window_joins.h"
 
-#include "services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "library/pipe_library_window.h"
 #include "nodes/node_editor_window.h"
 #include "projectdata/project_data_window.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -57,8 +57,9 @@ private:
     std::unique_ptr<ProjectDataWindow> Create() override
     {
         const ProjectDataJoin& j = join_;
-        ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,   j.session, j.attributes,
-                               j.fieldColors, j.units,      j.unitFlags, &j.colors, &j.followers, &main_.form(), {}, j.help};
+        ProjectDataContext ctx{j.screen,     j.dialogs,     j.project, j.state,     j.session,
+                               j.attributes, j.fieldColors, j.units,   j.unitFlags, &j.colors,
+                               &j.followers, &main_.form(), {},        j.help};
         LinkToMainWindow(ctx.links, main_, "GPDForm");
         ctx.links.writeWorkingCopy = [this] { main_.Files().WriteWorkingCopy(); };
         std::vector<std::string> unset = UnsetLinks(ctx.links);
@@ -128,9 +129,19 @@ private:
     std::unique_ptr<nodes::NodeEditorWindow> Create() override
     {
         const NodeEditorJoin& j = join_;
-        nodes::NodeEditorContext ctx{j.screen, j.dialogs,     j.settings, j.project,    j.state,
-                                     j.attributes, j.fieldColors, j.units, &j.colors, &main_.form(),
-                                     j.help,    {},            NodeEditorCallsOf(j.pipeData)};
+        nodes::NodeEditorContext ctx{j.screen,
+                                     j.dialogs,
+                                     j.settings,
+                                     j.project,
+                                     j.state,
+                                     j.attributes,
+                                     j.fieldColors,
+                                     j.units,
+                                     &j.colors,
+                                     &main_.form(),
+                                     j.help,
+                                     {},
+                                     NodeEditorCallsOf(j.pipeData)};
         // The pipe library window keeps its position in the same section.
         LinkToMainWindow(ctx.links, main_, "EditgvPipeLibraryData");
         std::vector<std::string> unset = UnsetLinks(ctx.links);

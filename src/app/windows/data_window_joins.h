@@ -7,16 +7,16 @@
 #include <functional>
 #include <optional>
 
-#include "services/color_handler.h"
-#include "services/help_service.h"
-#include "services/project_data_followers.h"
-#include "services/unit_switch.h"
 #include "engine/interfaces.h"
 #include "nodes/model/links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
+#include "services/color_handler.h"
+#include "services/help_service.h"
+#include "services/project_data_followers.h"
+#include "services/unit_switch.h"
 #include "settings/ini_file_handler.h"
 #include "units/ui/dimso_module.h"
 
@@ -48,7 +48,7 @@ struct ProjectDataJoin : DataWindowJoin {
 };
 
 struct PipeLibraryJoin : DataWindowJoin {
-    PipeLibrary& library;  // the shared library, replaced after a successful save
+    PipeLibrary& library;                 // the shared library, replaced after a successful save
     std::filesystem::path programFolder;  // where PIPE.DAT is
     // The Copy Pipe list: the library number to copy from, or nullopt.
     std::function<std::optional<int>()> pickPipeToCopy{};

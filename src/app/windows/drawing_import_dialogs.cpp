@@ -4,10 +4,10 @@
 #include <QWidget>
 
 #include "formhelpers/formplacement.h"
-#include "platform/forms/screen.h"
 #include "formhelpers/profile_settings.h"
-#include "settings/profile_numbers.h"
+#include "platform/forms/screen.h"
 #include "project/numbers.h"
+#include "settings/profile_numbers.h"
 
 namespace quella {
 
@@ -69,7 +69,10 @@ const OptionRow OptionRows[5] = {
 
 ImportOptionsDialog::ImportOptionsDialog(forms::Screen& screen, INIFileHandler& settings, DialogService& dialogs,
                                          std::string decimalChar, std::function<bool(int, int)> keyOfferer)
-    : screen_(screen), settings_(settings), dialogs_(dialogs), dec_(std::move(decimalChar)),
+    : screen_(screen),
+      settings_(settings),
+      dialogs_(dialogs),
+      dec_(std::move(decimalChar)),
       form_(screen, "frmABSImportOptions")
 {
     form_.setBorderStyle(forms::BorderStyle::FixedDialog);
@@ -140,8 +143,7 @@ void ImportOptionsDialog::ClickOk()
         return;
     }
     ImportOptions o;
-    bool* flags[5] = {&o.repositionTags, &o.excludeDiameters, &o.changeColors, &o.excludeFittings,
-                      &o.includeNStdData};
+    bool* flags[5] = {&o.repositionTags, &o.excludeDiameters, &o.changeColors, &o.excludeFittings, &o.includeNStdData};
     for (int i = 0; i < 5; ++i) *flags[i] = checks_[i]->Value() != 0;
     o.tagFactor = static_cast<float>(factor);
     for (int i = 0; i < 5; ++i)
@@ -198,8 +200,8 @@ void SelectVersionDialog::Load(forms::Form* owner, const std::string& iniPath)
     lvwMain_->setColumnWidth(1, 4000);
     lvwMain_->setColumnWidth(2, lvwMain_->Width() - 4000 - 20 * 20);  // room for a scroll bar
     for (long i = 0; i < DrawingEditionCount; ++i) {
-        const int item = lvwMain_->AddItem(GetDrawingProgramProductName(i, false) + " " +
-                                           GetDrawingProgramEditionName(i));
+        const int item =
+            lvwMain_->AddItem(GetDrawingProgramProductName(i, false) + " " + GetDrawingProgramEditionName(i));
         std::string path;
         const bool installed = locator_.FindInstalledDrawingProgram(i, path);
         lvwMain_->setSubItem(item, 2, installed ? "Yes" : "No");

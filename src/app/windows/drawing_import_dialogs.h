@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/ini_file_handler.h"
 #include "dwglink/core/drawing_program.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -16,6 +15,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
 #include "platform/forms/views.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella {
 
@@ -26,8 +26,7 @@ struct ImportOptions {
     float tagFactor = 0;
 };
 
-inline constexpr const char* TagFactorErrorText =
-    "The node number tags sizing factor must be a number from 0.1 to 10.";
+inline constexpr const char* TagFactorErrorText = "The node number tags sizing factor must be a number from 0.1 to 10.";
 
 class ImportOptionsDialog {
 public:

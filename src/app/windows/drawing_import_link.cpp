@@ -17,8 +17,10 @@ DrawingImportLink::DrawingImportLink(MainWindow& main, DrawingImportContext cont
     c_.eventHome.EnsureCommonEventPasser();
     passer_ = c_.eventHome.GetCommonEventPasser();
     passer_.Connect(*this);
-    main_.RegisterCommand(ToolCommand::ImportFromAutocad, "mnuFileImportFromAutocad_Click", [this] { ReadExchangeFile(); });
-    main_.RegisterCommand(ToolCommand::CalculatedSizesToDwg, "CalculatedSizestoDWG", [this] { AssignCalculatedSizes(); });
+    main_.RegisterCommand(ToolCommand::ImportFromAutocad, "mnuFileImportFromAutocad_Click",
+                          [this] { ReadExchangeFile(); });
+    main_.RegisterCommand(ToolCommand::CalculatedSizesToDwg, "CalculatedSizestoDWG",
+                          [this] { AssignCalculatedSizes(); });
     if (c_.settings && c_.locator)
         main_.RegisterCommand(ToolCommand::ReadFromDwg, "ToolReadFromDWG", [this] { ReadFromDwg(); });
 }
@@ -62,7 +64,8 @@ void DrawingImportLink::ReadExchangeFile()
 
 void DrawingImportLink::ReadFromDwg()
 {
-    ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar, main_.KeyOfferer());
+    ImportOptionsDialog options(main_.form().screen(), *c_.settings, c_.dialogs, c_.state.DecimalChar,
+                                main_.KeyOfferer());
     options.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
     const std::function<bool(int, int)> keys = main_.KeyOfferer();
     PublishUnsetLinks(options.form().widget(),
@@ -71,8 +74,7 @@ void DrawingImportLink::ReadFromDwg()
     if (!chosen) return;
     options_ = *chosen;
     if (!selectVersion_) {
-        selectVersion_ = std::make_unique<SelectVersionDialog>(main_.form().screen(), *c_.locator,
-                                                               main_.KeyOfferer());
+        selectVersion_ = std::make_unique<SelectVersionDialog>(main_.form().screen(), *c_.locator, main_.KeyOfferer());
         selectVersion_->SelectionMade += [this](long& version) { SelectionMade(version); };
         selectVersion_->CloseWindow += [this] { selectVersion_->form().unload(); };
         const std::function<bool(int, int)> keys = main_.KeyOfferer();

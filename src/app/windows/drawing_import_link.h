@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "components/event_passer.h"
-#include "settings/ini_file_handler.h"
 #include "app/windows/drawing_import_dialogs.h"
+#include "components/event_passer.h"
 #include "dwglink/core/drawing_program.h"
 #include "dwglink/core/exchange_import.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/filecommands.h"
+#include "settings/ini_file_handler.h"
 
 namespace quella {
 

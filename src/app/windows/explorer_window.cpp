@@ -1,6 +1,5 @@
 #include "app/windows/explorer_window.h"
 
-#include "settings/ini_file_handler.h"
 #include "app/windows/main_window.h"
 #include "components/ui/cdialog.h"
 #include "platform/forms/screen.h"
@@ -11,6 +10,7 @@
 #include "project/projectfile.h"
 #include "project/recordio.h"
 #include "services/wiring_report.h"
+#include "settings/ini_file_handler.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -83,8 +83,14 @@ QPixmap ExplorerImage(int image)
     };
     switch (image) {
     case explorer::ProjectImage: folder(); break;
-    case explorer::BackupImage: folder(); mark("B", QColor(0, 0, 160)); break;
-    case explorer::WorkingCopyImage: folder(); mark("T", QColor(160, 0, 0)); break;
+    case explorer::BackupImage:
+        folder();
+        mark("B", QColor(0, 0, 160));
+        break;
+    case explorer::WorkingCopyImage:
+        folder();
+        mark("T", QColor(160, 0, 0));
+        break;
     case explorer::FolderImage: {
         QPolygon flame;
         flame << QPoint(2, 15) << QPoint(5, 9) << QPoint(8, 13) << QPoint(11, 8) << QPoint(14, 15);
@@ -137,10 +143,7 @@ private:
 
 // ---------------------------------------------------------------------------
 
-ExplorerWindow::ExplorerWindow(Links links) : links_(std::move(links)), form_(links_.screen, "frmExplorer")
-{
-    Build();
-}
+ExplorerWindow::ExplorerWindow(Links links) : links_(std::move(links)), form_(links_.screen, "frmExplorer") { Build(); }
 
 ExplorerWindow::~ExplorerWindow()
 {
@@ -243,8 +246,10 @@ void ExplorerWindow::Build()
         if (!splitterMoving_) return;
         const double width = main_->Width();
         double p = splitterGrab_->Left() + x;
-        if (p < 500) p = 500;
-        else if (p > width - 500) p = width - 500;
+        if (p < 500)
+            p = 500;
+        else if (p > width - 500)
+            p = width - 500;
         splitterBar_->setLeft(p);
     };
     splitterGrab_->MouseUp += [this](int, int, double, double) {
@@ -262,12 +267,12 @@ void ExplorerWindow::Build()
     form_.Resize += [this] {
         try {
             if (form_.Width() < 3000) form_.setWidth(3000);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     form_.Paint += [this] {
-        const std::string v = links_.userSettings ? links_.userSettings().GetSetting(kUserApp, kUserSection, "ViewMode", "3")
-                                                  : std::string("3");
+        const std::string v = links_.userSettings
+                                  ? links_.userSettings().GetSetting(kUserApp, kUserSection, "ViewMode", "3")
+                                  : std::string("3");
         details_->setView(static_cast<int>(RoundHalfEven(TextToDouble(v, "."))));
     };
     form_.KeyDown += [this](int& key, int shift) {
@@ -467,7 +472,8 @@ void ExplorerWindow::ShowNodeDetails()
                     return;
                 }
                 std::string record;
-                if (CheckFileToRead(facts.path, static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
+                if (CheckFileToRead(facts.path,
+                                    static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
                     ReadWholeFile(facts.path, record, ProjectRecordLength))
                     facts.header = DecodeProjectHeaderRecord(record);
                 facts.modified = FileTimeText(facts.path);
@@ -475,9 +481,9 @@ void ExplorerWindow::ShowNodeDetails()
                 const auto size = fs::file_size(facts.path, ec);
                 if (!ec) facts.size = size;
                 // Whole paths are compared: another folder's file of the same name is not the open one.
-                facts.open = links_.session.ProjectOpen &&
-                             fs::path(links_.session.ProjectFilePath).lexically_normal() ==
-                                 fs::path(facts.path).lexically_normal();
+                facts.open =
+                    links_.session.ProjectOpen && fs::path(links_.session.ProjectFilePath).lexically_normal() ==
+                                                      fs::path(facts.path).lexically_normal();
                 facts.workingCopyExists = NameExists(explorer::BaseName(text) + ".tmp");
                 AddRows(explorer::ProjectRows(facts));
                 shownProject_ = text;
@@ -532,8 +538,7 @@ void ExplorerWindow::DoubleClickSelected()
         if (links_.settings.MyGetAppProfileInteger("Options", "Double-clicking in Explorer", 1) != 1) return;
         if (tree_->ParentKey(key) != explorer::FolderKey) return;
         OpenSelectedProject();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void ExplorerWindow::OpenSelectedProject()
@@ -568,13 +573,14 @@ void ExplorerWindow::Paste()
     }
     if (decision.exists &&
         links_.dialogs.msgBox(GetFileNamePart(decision.target) + " already exists.  Do you want to replace it?",
-                              MsgButtons::YesNo, MessageIcon::None, explorer::PasteTitle, MsgDefault::Second) !=
-            MsgResult::Yes)
+                              MsgButtons::YesNo, MessageIcon::None, explorer::PasteTitle,
+                              MsgDefault::Second) != MsgResult::Yes)
         return;
     // The copied name must still be a project file of its own, not a link to another file.
     FileResult copied = CopiedProjectIsAFile();
-    if (copied) copied = links_.copyFile ? links_.copyFile(copiedProjectPath_, decision.target)
-                                         : CopyFileSafely(copiedProjectPath_, decision.target);
+    if (copied)
+        copied = links_.copyFile ? links_.copyFile(copiedProjectPath_, decision.target)
+                                 : CopyFileSafely(copiedProjectPath_, decision.target);
     if (!copied) {
         // The file and the copier's reason, as the file commands tell a failed save.
         links_.dialogs.msgBox("The project could not be pasted as " + decision.target + ".\n" + copied.message,
@@ -617,9 +623,9 @@ void ExplorerWindow::DeleteSelected()
         return;
     if (::unlink(file.c_str()) != 0) {
         const int e = errno;
-        links_.dialogs.msgBox("The project file " + file + " could not be deleted.\n" +
-                                  std::generic_category().message(e),
-                              MsgButtons::OK);
+        links_.dialogs.msgBox(
+            "The project file " + file + " could not be deleted.\n" + std::generic_category().message(e),
+            MsgButtons::OK);
         // A file found gone leaves the tree, the details and the title.
         FollowFolder();
         return;
@@ -656,8 +662,7 @@ void ExplorerWindow::SizeControls(double x)
         tree_->Move(0, l.treeTop, l.treeWidth, l.treeHeight);
         details_->Move(l.listLeft, l.treeTop, l.listWidth, l.treeHeight);
         splitterGrab_->Move(l.splitter, l.treeTop, 150, l.treeHeight);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // ---------------------------------------------------------------------------
@@ -668,15 +673,14 @@ std::unique_ptr<ExplorerWindow> ExplorerHost::Create()
     window->form().Activate += [this] {
         if (links_.activated) links_.activated();
     };
-    PublishUnsetLinks(window->form().widget(),
-                      UnsetOf({{bool(links_.userSettings), "userSettings"},
-                               {bool(links_.openProject), "openProject"},
-                               {links_.host != nullptr, "host"},
-                               {bool(links_.forwardKeyDown), "forwardKeyDown"},
-                               {bool(links_.forwardKeyUp), "forwardKeyUp"},
-                               {bool(links_.setHelpContext), "setHelpContext"},
-                               {bool(links_.activated), "activated"},
-                               {bool(links_.copyFile), "copyFile"}}));
+    PublishUnsetLinks(window->form().widget(), UnsetOf({{bool(links_.userSettings), "userSettings"},
+                                                        {bool(links_.openProject), "openProject"},
+                                                        {links_.host != nullptr, "host"},
+                                                        {bool(links_.forwardKeyDown), "forwardKeyDown"},
+                                                        {bool(links_.forwardKeyUp), "forwardKeyUp"},
+                                                        {bool(links_.setHelpContext), "setHelpContext"},
+                                                        {bool(links_.activated), "activated"},
+                                                        {bool(links_.copyFile), "copyFile"}}));
     return window;
 }
 

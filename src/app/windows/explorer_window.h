@@ -6,7 +6,6 @@
 // are opened and closed.
 
 #include "app/shell/explorer_model.h"
-#include "services/window_links.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -15,6 +14,7 @@
 #include "platform/profile/user_settings.h"
 #include "platform/toolbar/toolbar.h"
 #include "project/recordio.h"
+#include "services/window_links.h"
 
 #include <array>
 #include <functional>

@@ -57,16 +57,16 @@ constexpr const char* kLauncherMessage =
 
 const std::set<std::string>& EditTools()
 {
-    static const std::set<std::string> tools = {"ToolUndo", "ToolCut", "ToolCopy",
+    static const std::set<std::string> tools = {"ToolUndo",  "ToolCut",    "ToolCopy",
                                                 "ToolPaste", "ToolDelete", "ToolSelectAll"};
     return tools;
 }
 
 const std::set<std::string>& WindowTools()
 {
-    static const std::set<std::string> tools = {
-        "ToolArrangeIcons", "ToolCascade", "ToolTileHorizontal", "ToolTileVertical",
-        "ToolMinimizeWindow", "ToolRestoreWindow", "ToolMaximizeWindow", "ToolCloseWindow"};
+    static const std::set<std::string> tools = {"ToolArrangeIcons",   "ToolCascade",        "ToolTileHorizontal",
+                                                "ToolTileVertical",   "ToolMinimizeWindow", "ToolRestoreWindow",
+                                                "ToolMaximizeWindow", "ToolCloseWindow"};
     return tools;
 }
 
@@ -271,8 +271,8 @@ void MainWindow::KeepUnreadableLayoutAside(const std::string& path, const std::s
     std::filesystem::rename(path, aside, ec);
     layoutKeptInPlace_ = static_cast<bool>(ec);
     // Told when the window stands (the layout is read while it is made).
-    deferredMessages_.push_back(
-        UserMessage{UnreadableToolbarLayoutText(path, reason, ec ? std::string() : aside), {}, MessageIcon::Exclamation});
+    deferredMessages_.push_back(UserMessage{
+        UnreadableToolbarLayoutText(path, reason, ec ? std::string() : aside), {}, MessageIcon::Exclamation});
 }
 
 FileResult MainWindow::SaveToolbarLayout()
@@ -284,15 +284,33 @@ bool MainWindow::CommandAvailable(ToolCommand c) const
 {
     using C = ToolCommand;
     switch (c) {
-    case C::FileNew: case C::FileOpen: case C::ConvertOlderProject: case C::SaveToOlderProject:
-    case C::FileClose: case C::FileSave: case C::FileSaveAs: case C::FileExit: case C::PrinterSetup:
-    case C::LauncherProgram: case C::SystemCalculator: case C::AlignTop: case C::AlignLeft: case C::AlignRight:
-    case C::AlignBottom: case C::CustomizeToolbar: case C::Readme: case C::Tutorial: case C::TipOfTheDay: case C::SupportMail:
-    case C::AboutQuella: case C::WebFreeSoftware: case C::WebNewsRoom: case C::WebProgramUpdates:
-    case C::WebTrainingServices: case C::WebHomePage:
-        return true;
-    default:
-        return dataWindows_.count(c) > 0 || commands_.count(c) > 0;
+    case C::FileNew:
+    case C::FileOpen:
+    case C::ConvertOlderProject:
+    case C::SaveToOlderProject:
+    case C::FileClose:
+    case C::FileSave:
+    case C::FileSaveAs:
+    case C::FileExit:
+    case C::PrinterSetup:
+    case C::LauncherProgram:
+    case C::SystemCalculator:
+    case C::AlignTop:
+    case C::AlignLeft:
+    case C::AlignRight:
+    case C::AlignBottom:
+    case C::CustomizeToolbar:
+    case C::Readme:
+    case C::Tutorial:
+    case C::TipOfTheDay:
+    case C::SupportMail:
+    case C::AboutQuella:
+    case C::WebFreeSoftware:
+    case C::WebNewsRoom:
+    case C::WebProgramUpdates:
+    case C::WebTrainingServices:
+    case C::WebHomePage: return true;
+    default: return dataWindows_.count(c) > 0 || commands_.count(c) > 0;
     }
 }
 
@@ -361,10 +379,7 @@ void MainWindow::SetActiveUnitSwitchWindow(UnitSwitchWindow* window) { activeUni
 // ---------------------------------------------------------------------------
 // Load
 
-void MainWindow::Show()
-{
-    form_.Show();
-}
+void MainWindow::Show() { form_.Show(); }
 
 void MainWindow::OnLoad()
 {
@@ -372,8 +387,7 @@ void MainWindow::OnLoad()
         // Every step of the load runs; a failing one is skipped.
         try {
             f();
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     step([&] { SetBusyPointer(true); });
     step([&] { RestoreFormPlacement(form_, "MDIForm", false); });
@@ -387,7 +401,8 @@ void MainWindow::OnLoad()
             RemoveSaveLeftovers(ProgramFolderFile(name));
         const auto r = ReadPipeLibraryFile(ctx_.pipeLibrary, ctx_.globals.ProgramFolder);
         // Told when the window stands: a library with more materials than the program reads.
-        if (r.ok && !r.message.empty()) deferredMessages_.push_back(UserMessage{r.message, {}, MessageIcon::Information});
+        if (r.ok && !r.message.empty())
+            deferredMessages_.push_back(UserMessage{r.message, {}, MessageIcon::Information});
     });
     step([&] { InitFieldAttributes(ctx_.fieldAttributes); });
     deferMessages_ = true;
@@ -425,8 +440,7 @@ void MainWindow::OnLoad()
             QTimer::singleShot(0, form_.widget(), [this] {
                 try {
                     startupUpdateCheck_();
-                } catch (...) {
-                }
+                } catch (...) {}
                 // The question answered, the tip in front takes the keys, not
                 // the window the question happened to stand over.
                 if (tips_ && tips_->IsOpen()) tips_->Show();
@@ -452,15 +466,13 @@ void MainWindow::CreateMenuHandlers()
         try {
             editMenuHandler_ = ctx_.menuHandlers.editMenu();
             if (editMenuHandler_) editMenuHandler_->AttachToToolbar(toolbar_, form_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     if (ctx_.menuHandlers.windowMenu) {
         try {
             windowMenuHandler_ = ctx_.menuHandlers.windowMenu();
             if (windowMenuHandler_) windowMenuHandler_->AttachToToolbar(toolbar_, form_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // The tools were disabled while no handler answered them; from here on
     // each handler keeps its own tools' states.
@@ -478,8 +490,7 @@ void MainWindow::RunStartupOpen()
     in.commandLine = ctx_.commandLine;
     in.workingFolder = ctx_.workingFolder;
     in.projectFolder = ctx_.session.ProjectFolder;
-    in.untitledWorkingCopyExists =
-        FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+    in.untitledWorkingCopyExists = FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
     const auto plan = DecideStartupOpen(in, [](const std::string& p) { return FileExists(p); });
     const bool projectFollows = plan.kind == StartupOpenPlan::Kind::OpenProject;
     // Left untitled work comes first: recovered, it is the project of this session.
@@ -529,16 +540,13 @@ void MainWindow::OnUnload(int&)
     auto step = [](const std::function<void()>& f) {
         try {
             f();
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     step([&] { autoSaveTimer_->stop(); });
     step([&] {
         if (!layoutKeptInPlace_) SaveToolbarLayout();
     });
-    step([&] {
-        files_.RemoveWorkingCopiesAtEnd();
-    });
+    step([&] { files_.RemoveWorkingCopiesAtEnd(); });
     step([&] {
         if (eventPasser_) eventPasser_.Disconnect(*this);
         if (publicFunctions_) publicFunctions_->TearDown(true);
@@ -690,8 +698,7 @@ bool MainWindow::ForwardKeyDownToToolbar(int& keyCode, int& shift)
     bool used = false;
     try {
         used = toolbar_.offerKeyDown(keyCode, shift);
-    } catch (...) {
-    }
+    } catch (...) {}
     forwardingKeyToToolbar_ = false;
     if (used) keyCode = shift = 0;
     return used;
@@ -770,8 +777,7 @@ bool MainWindow::TryAssociatedProgram(const std::string& document, std::string& 
 {
     QUrl url;
     bool found = true;
-    if (document.rfind("http://", 0) == 0 || document.rfind("https://", 0) == 0 ||
-        document.rfind("mailto:", 0) == 0) {
+    if (document.rfind("http://", 0) == 0 || document.rfind("https://", 0) == 0 || document.rfind("mailto:", 0) == 0) {
         url = QUrl(QString::fromStdString(document));
     } else {
         // Documents are opened only from the install folder or the program folder.
@@ -884,7 +890,8 @@ void MainWindow::ClientAreaRightClick() { toolbar_.popupBandAt("File", QCursor::
 
 std::string MainWindow::PanelText(int panel) const
 {
-    if (panel < 1 || panel > static_cast<int>(panels_.size()) || !panels_[static_cast<std::size_t>(panel - 1)]) return {};
+    if (panel < 1 || panel > static_cast<int>(panels_.size()) || !panels_[static_cast<std::size_t>(panel - 1)])
+        return {};
     return panels_[static_cast<std::size_t>(panel - 1)]->text().toStdString();
 }
 
@@ -943,8 +950,7 @@ void MainWindow::DrawBackground(bool actual)
                 area->setBackground(brush);
             }
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     ctx_.screen.setMousePointer(previousPointer);
 }
 
@@ -1134,9 +1140,12 @@ void MainWindow::ShowWindow(bool& windowIsMain, std::int32_t& nCmdShow, std::int
 {
     if (!windowIsMain) return;
     switch (nCmdShow) {
-    case 2: case 6: case 7: form_.setWindowState(forms::WindowState::Minimized); break;
+    case 2:
+    case 6:
+    case 7: form_.setWindowState(forms::WindowState::Minimized); break;
     case 3: form_.setWindowState(forms::WindowState::Maximized); break;
-    case 1: case 9: form_.setWindowState(forms::WindowState::Normal); break;
+    case 1:
+    case 9: form_.setWindowState(forms::WindowState::Normal); break;
     default: break;
     }
 }

@@ -4,14 +4,10 @@
 // load, turns every tool click into a command, and closes the program in order.
 
 #include <QPointer>
-#include "settings/ini_file_handler.h"
-#include "settings/startup_folders.h"
 #include "app/shell/background.h"
 #include "app/shell/startup.h"
-#include "services/tool_dispatch.h"
 #include "app/windows/progress_window.h"
 #include "app/windows/tip_window.h"
-#include "services/window_links.h"
 #include "components/event_passer.h"
 #include "engine/interfaces.h"
 #include "platform/dialogs/dialog_service.h"
@@ -21,6 +17,10 @@
 #include "project/fieldattributes.h"
 #include "project/filecommands.h"
 #include "project/pipelibrary.h"
+#include "services/tool_dispatch.h"
+#include "services/window_links.h"
+#include "settings/ini_file_handler.h"
+#include "settings/startup_folders.h"
 
 #include <filesystem>
 #include <functional>
@@ -93,7 +93,8 @@ private:
 inline constexpr const char* kToolbarLayoutFile = "toolbar.lyt";
 // Where a layout file that cannot be read is kept, beside it.
 inline constexpr const char* kUnreadableToolbarLayoutFile = "toolbar.unreadable.lyt";
-inline constexpr const char* ToolbarLayoutNotSavedText = "The toolbars as they are now could not be kept for the next start.";
+inline constexpr const char* ToolbarLayoutNotSavedText =
+    "The toolbars as they are now could not be kept for the next start.";
 // Told once, at the start that finds the layout file unreadable; aside is
 // where it was kept (empty: it could not be moved and stays as it is).
 inline std::string UnreadableToolbarLayoutText(const std::string& path, const std::string& reason,

@@ -168,10 +168,29 @@ void BuildMainMenuLayout(toolbar::ToolbarControl& c)
     for (const char* b : {"File", "Edit", "Project", "Reports", "Tools", "Window", "Help"}) menu.addBand(b);
 
     auto& bar = c.addBand(kMainToolbarBand, BandType::Toolbar, "Main Toolbar");
-    for (const char* t : {"ToolNew", "ToolOpen", "ToolClose", "ToolSave", "|", "ToolGPD", "ToolEnterEditPipeData",
-                          "ToolNodalEditor", "ToolCalculation", "|", "ToolReportOptions", "ToolPreview", "ToolPrint",
-                          "|", "ToolPipeDB", "ToolPumpDB", "|", "ToolOptions", "ToolUnits", "ToolProjectExplorer",
-                          "|", "ToolSprinklerCalculator", "ToolBranchLineCalculator"}) {
+    for (const char* t : {"ToolNew",
+                          "ToolOpen",
+                          "ToolClose",
+                          "ToolSave",
+                          "|",
+                          "ToolGPD",
+                          "ToolEnterEditPipeData",
+                          "ToolNodalEditor",
+                          "ToolCalculation",
+                          "|",
+                          "ToolReportOptions",
+                          "ToolPreview",
+                          "ToolPrint",
+                          "|",
+                          "ToolPipeDB",
+                          "ToolPumpDB",
+                          "|",
+                          "ToolOptions",
+                          "ToolUnits",
+                          "ToolProjectExplorer",
+                          "|",
+                          "ToolSprinklerCalculator",
+                          "ToolBranchLineCalculator"}) {
         if (std::string(t) == "|")
             bar.addSeparator();
         else

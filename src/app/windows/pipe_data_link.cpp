@@ -1,12 +1,12 @@
 #include "app/windows/pipe_data_link.h"
 
-#include "services/wiring_report.h"
 #include "app/windows/main_window.h"
 #include "calculation/engine_messages.h"
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "pipedata/pipedata_unit_switch.h"
 #include "services/fire_pump_link.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -166,8 +166,8 @@ std::function<void()> EngineTablesRebuild(Project& project, ProgramState& state,
         if (HasBlankRowsBetweenPipes(project) || HasEqualNodeRows(project)) return;
         DialogEngineMessages messages(dialogs);
         QuietEngineLinks quiet;
-        const EngineLinks links{messages,   quiet.pipeData, quiet.calculation, quiet.projectData,
-                                quiet.main, quiet.progress};
+        const EngineLinks links{messages,          quiet.pipeData, quiet.calculation,
+                                quiet.projectData, quiet.main,     quiet.progress};
         Engine engine(project, state, links, folder);
         engine.CopyActivePipeRowsForCalculation();
         engine.BuildNodeAndPipeTables();

@@ -4,15 +4,14 @@
 // commands commit and refill it, the units dialog switches it, the project
 // data window relabels it, and the engine reaches it through the link returned.
 
-#include "services/project_data_followers.h"
 #include "engine/interfaces.h"
 #include "nodes/model/links.h"
 #include "pipedata/pipedata_window.h"
+#include "services/project_data_followers.h"
 
 namespace quella {
 
 class MainWindow;
-
 
 class FirePumpLink;
 class PumpRowsView;

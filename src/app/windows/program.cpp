@@ -1,24 +1,19 @@
 #include "app/windows/program.h"
 
-#include "settings/desktop_locations.h"
-#include "settings/provisioning.h"
-#include "settings/settings_write_reporter.h"
 #include "app/shell/instance_lock.h"
 #include "app/shell/startup.h"
-#include "services/color_handler.h"
-#include "services/wiring_report.h"
 #include "app/windows/calculation_join.h"
-#include "calculators/calculator_windows.h"
-#include "app/windows/main_window.h"
 #include "app/windows/data_window_joins.h"
+#include "app/windows/drawing_import_link.h"
+#include "app/windows/explorer_window.h"
+#include "app/windows/help_link.h"
+#include "app/windows/main_window.h"
 #include "app/windows/pipe_data_link.h"
 #include "app/windows/report_link.h"
 #include "app/windows/service_links.h"
-#include "app/windows/update_link.h"
-#include "app/windows/explorer_window.h"
 #include "app/windows/splash_window.h"
-#include "app/windows/drawing_import_link.h"
-#include "app/windows/help_link.h"
+#include "app/windows/update_link.h"
+#include "calculators/calculator_windows.h"
 #include "help/field_help_service.h"
 #include "help/help_viewer.h"
 #include "platform/dialogs/qt_dialog_service.h"
@@ -28,6 +23,11 @@
 #include "pump/pump_database_host.h"
 #include "reports/windows/dxf_graph_command.h"
 #include "reports/windows/network_layout_window.h"
+#include "services/color_handler.h"
+#include "services/wiring_report.h"
+#include "settings/desktop_locations.h"
+#include "settings/provisioning.h"
+#include "settings/settings_write_reporter.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -137,10 +137,21 @@ void Program::Parts::Build()
     unitsServer = DimsoServer::Create(shipped);
     dimsoModule = std::make_unique<DimsoModule>(*unitsServer, shipped);
 
-    MainWindowContext context{screen,    dialogs,     *folders,        settings,
-                              project,   state,       session,         globals,
-                              eventHome, pipeLibrary, fieldAttributes, setup.commandLine,
-                              setup.workingFolder, FormMenuHandlers(screen), setup.openAddress};
+    MainWindowContext context{screen,
+                              dialogs,
+                              *folders,
+                              settings,
+                              project,
+                              state,
+                              session,
+                              globals,
+                              eventHome,
+                              pipeLibrary,
+                              fieldAttributes,
+                              setup.commandLine,
+                              setup.workingFolder,
+                              FormMenuHandlers(screen),
+                              setup.openAddress};
     mainWindow = std::make_unique<MainWindow>(std::move(context));
     MainWindow& main = *mainWindow;
     main.SetInputColors(colors.get());
@@ -161,19 +172,19 @@ void Program::Parts::Build()
     pumpLinks.setHelpContext = [&main](int context) { main.SetHelpContext(context); };
     pumpLinks.writer = WriteFileThroughOwnLinks;
     // The pipe rows and the field help are handed in below, once they are built.
-    firePump = std::make_unique<FirePumpWindow>(
-        FirePumpWindow::Context{screen, dialogs, project, state, unitFlags, *dimsoModule, fieldAttributes,
-                                globals.ProgramFolder},
-        std::move(pumpLinks));
+    firePump =
+        std::make_unique<FirePumpWindow>(FirePumpWindow::Context{screen, dialogs, project, state, unitFlags,
+                                                                 *dimsoModule, fieldAttributes, globals.ProgramFolder},
+                                         std::move(pumpLinks));
     FirePumpWindow& pump = *firePump;
     main.RegisterDataWindow(ToolCommand::PumpDatabase, std::make_unique<PumpDatabaseHost>(pump));
     // The field help: one service for every window's help buttons, with our help texts from the shipped files.
     fieldHelp = std::make_unique<help::FieldHelpService>(
-        help::FieldHelpContext{screen, dialogs, project, pipeLibrary, state,
-                                        [&main] { return main.form().Width(); },
-                                        [&pump] { return pump.ListedPumpNames(); },
-                                        [this](std::string_view q, std::string_view from, std::string_view to,
-                                               double v) { return ConvertWithinQuantity(*dimsoModule, q, from, to, v); }},
+        help::FieldHelpContext{screen, dialogs, project, pipeLibrary, state, [&main] { return main.form().Width(); },
+                               [&pump] { return pump.ListedPumpNames(); },
+                               [this](std::string_view q, std::string_view from, std::string_view to, double v) {
+                                   return ConvertWithinQuantity(*dimsoModule, q, from, to, v);
+                               }},
         shipped);
     help::FieldHelpService& help = *fieldHelp;
     // The program's help file: the Help menu's topics and each window's own by F1.
@@ -186,8 +197,9 @@ void Program::Parts::Build()
     const DataWindowJoin joinBase{screen, dialogs, state, fieldAttributes, fieldColors, *dimsoModule, *colors, &help};
     ProjectDataWindowLink& projectDataLink =
         JoinProjectDataWindow(main, {joinBase, project, session, unitFlags, projectDataFollowers});
-    JoinPipeLibraryWindow(main, {joinBase, pipeLibrary, globals.ProgramFolder, [&help] { return help.PickPipeToCopy(); }});
-    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,     project,  state,   unitFlags,
+    JoinPipeLibraryWindow(main,
+                          {joinBase, pipeLibrary, globals.ProgramFolder, [&help] { return help.PickPipeToCopy(); }});
+    pipedata::PipeDataContext pipeData{screen,      dialogs,         settings,          project,      state, unitFlags,
                                        pipeLibrary, fieldAttributes, dimsoModule.get(), colors.get(), {}};
     pipeData.links.pictureFolder = shipped;
     pipeData.links.projectReloaded = &session.ProjectReloaded;
@@ -251,18 +263,17 @@ void Program::Parts::Build()
     calculatorsContext.joinUnitList = [&main](UnitSwitchWindow* w) { main.JoinUnitSwitchList(w); };
     calculatorsContext.leaveUnitList = [&main](UnitSwitchWindow* w) { main.LeaveUnitSwitchList(w); };
     const CalculatorsContext& cc = calculatorsContext;
-    const std::vector<std::string> calculatorsUnset =
-        UnsetOf({{cc.help != nullptr, "help"},
-                 {bool(cc.mainWindow), "mainWindow"},
-                 {bool(cc.setPanelText), "setPanelText"},
-                 {bool(cc.forwardKeyDown), "forwardKeyDown"},
-                 {bool(cc.restorePlacement), "restorePlacement"},
-                 {bool(cc.savePlacement), "savePlacement"},
-                 {bool(cc.setHelpContext), "setHelpContext"},
-                 {bool(cc.askingWindowOpen), "askingWindowOpen"},
-                 {bool(cc.joinUnitList), "joinUnitList"},
-                 {bool(cc.leaveUnitList), "leaveUnitList"},
-                 {bool(cc.paintColors), "paintColors"}});
+    const std::vector<std::string> calculatorsUnset = UnsetOf({{cc.help != nullptr, "help"},
+                                                               {bool(cc.mainWindow), "mainWindow"},
+                                                               {bool(cc.setPanelText), "setPanelText"},
+                                                               {bool(cc.forwardKeyDown), "forwardKeyDown"},
+                                                               {bool(cc.restorePlacement), "restorePlacement"},
+                                                               {bool(cc.savePlacement), "savePlacement"},
+                                                               {bool(cc.setHelpContext), "setHelpContext"},
+                                                               {bool(cc.askingWindowOpen), "askingWindowOpen"},
+                                                               {bool(cc.joinUnitList), "joinUnitList"},
+                                                               {bool(cc.leaveUnitList), "leaveUnitList"},
+                                                               {bool(cc.paintColors), "paintColors"}});
     calculators = std::make_unique<CalculatorWindows>(std::move(calculatorsContext));
     CalculatorWindows& calcs = *calculators;
     for (forms::Form* f : {&calcs.FittingLength().form(), &calcs.SprinklerKFactor().form(), &calcs.BranchLine().form()})
@@ -287,9 +298,9 @@ void Program::Parts::Build()
     reportLinks.colors = colors.get();
     JoinReportWindows(main, {screen, dialogs, settings, project, state, session, unitsServer, shipped / "DIMSO.UNT",
                              globals.ProgramFolder, std::move(reportLinks)});
-    drawingImport = JoinDrawingImport(main, {dialogs, project, state, session, pipeLibrary,
-                                             std::filesystem::path(globals.ProgramFolder), eventHome, &settings,
-                                             globals.IniFilePath, &drawingPrograms, &importLibraries});
+    drawingImport = JoinDrawingImport(
+        main, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome,
+               &settings, globals.IniFilePath, &drawingPrograms, &importLibraries});
     // The DXF graph: what the project data window shows is in the records first.
     main.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [this, &main, &dialogs] {
         main.CommitWindow(DataWindow::ProjectData);
@@ -350,8 +361,8 @@ int RunQuella(int argc, char** argv, const std::string& sourceDataFolder)
     const QStringList args = QApplication::arguments();
     for (int i = 1; i < args.size(); ++i) commandLine += (i > 1 ? " " : "") + args[i].toStdString();
 
-    Program program({dialogs, DesktopEnvironment::FromProcess(), sourceDataFolder, commandLine,
-                     QDir::currentPath().toStdString()});
+    Program program(
+        {dialogs, DesktopEnvironment::FromProcess(), sourceDataFolder, commandLine, QDir::currentPath().toStdString()});
     switch (program.Ready()) {
     case Program::Readiness::AlreadyRunning: return 0;
     case Program::Readiness::SetupFailed: return 1;

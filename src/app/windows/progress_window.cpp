@@ -1,7 +1,7 @@
 #include "app/windows/progress_window.h"
 
-#include "services/color_handler.h"
 #include "app/windows/window_helpers.h"
+#include "services/color_handler.h"
 
 #include <QWidget>
 
@@ -9,8 +9,7 @@ namespace quella {
 
 ProgressWindow::ProgressWindow(forms::Screen& screen, ProgramState& state, std::function<bool(int, int)> keyOfferer)
     : screen_(screen), state_(state), keyOfferer_(std::move(keyOfferer))
-{
-}
+{}
 
 ProgressWindow::~ProgressWindow()
 {

@@ -49,8 +49,8 @@ public:
     void SendToBack();
     void SetFocus();
     void Refresh();
-    void SetPercentText(const std::string& text);   // Label2
-    void SetStageText(const std::string& text);     // Label1
+    void SetPercentText(const std::string& text);  // Label2
+    void SetStageText(const std::string& text);    // Label1
 
     // What it shows, for the tests.
     std::string StatusText() const;

@@ -1,8 +1,8 @@
 #include "app/windows/recovery_dialog.h"
 
-#include "services/color_handler.h"
 #include "app/windows/window_helpers.h"
 #include "project/recovery.h"
+#include "services/color_handler.h"
 
 #include <QTimer>
 #include <QWidget>

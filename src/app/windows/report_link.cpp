@@ -14,18 +14,18 @@ namespace {
 std::vector<std::string> UnsetLinks(const ReportWindowLinks& l)
 {
     return UnsetOfEvery<ReportWindowLinks>({{bool(l.commitOpenDataWindows), "commitOpenDataWindows"},
-                    {bool(l.calculate), "calculate"},
-                    {bool(l.printSetup), "printSetup"},
-                    {bool(l.lastPrintSetup), "lastPrintSetup"},
-                    {bool(l.makePrinter), "makePrinter"},
-                    {bool(l.forwardKeyDown), "forwardKeyDown"},
-                    {bool(l.forwardKeyUp), "forwardKeyUp"},
-                    {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
-                    {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
-                    {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"},
-                    {l.mdiHost != nullptr, "mdiHost"},
-                    {l.owner != nullptr, "owner"},
-                    {l.colors != nullptr, "colors"}});
+                                            {bool(l.calculate), "calculate"},
+                                            {bool(l.printSetup), "printSetup"},
+                                            {bool(l.lastPrintSetup), "lastPrintSetup"},
+                                            {bool(l.makePrinter), "makePrinter"},
+                                            {bool(l.forwardKeyDown), "forwardKeyDown"},
+                                            {bool(l.forwardKeyUp), "forwardKeyUp"},
+                                            {bool(l.joinUnitSwitchList), "joinUnitSwitchList"},
+                                            {bool(l.leaveUnitSwitchList), "leaveUnitSwitchList"},
+                                            {bool(l.setActiveUnitSwitchWindow), "setActiveUnitSwitchWindow"},
+                                            {l.mdiHost != nullptr, "mdiHost"},
+                                            {l.owner != nullptr, "owner"},
+                                            {l.colors != nullptr, "colors"}});
 }
 
 // Lives as long as the main window's commands: the service, the context it
@@ -125,7 +125,8 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
     main.form().Unload += [windows](int& cancel) {
         if (!cancel && windows->options && windows->options->IsOpen()) windows->options->Close();
     };
-    main.RegisterCommand(ToolCommand::QuickPrint, "mnuFilePrint_Click", [windows] { PrintReportCommand(windows->service); });
+    main.RegisterCommand(ToolCommand::QuickPrint, "mnuFilePrint_Click",
+                         [windows] { PrintReportCommand(windows->service); });
 }
 
 }  // namespace quella

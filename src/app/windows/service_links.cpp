@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "services/edit_menu_handler.h"
-#include "services/wiring_report.h"
-#include "services/window_menu_handler.h"
 #include "app/windows/main_window.h"
 #include "platform/forms/screen.h"
+#include "services/edit_menu_handler.h"
+#include "services/window_menu_handler.h"
+#include "services/wiring_report.h"
 
 namespace quella {
 
@@ -22,10 +22,11 @@ MenuHandlerFactories FormMenuHandlers(forms::Screen& screen)
 }
 
 ServiceWindows::ServiceWindows(ServiceContext context, MainWindow& main)
-    : ctx_(context), main_(main), picker_(context.dialogs),
+    : ctx_(context),
+      main_(main),
+      picker_(context.dialogs),
       unitSwitch_(context.settings, context.state, context.project, context.unitFlags)
-{
-}
+{}
 
 ServiceWindows::~ServiceWindows() = default;
 
@@ -45,7 +46,8 @@ void ServiceWindows::ShowOptions()
         links.projectOpen = [this] { return ctx_.session.ProjectOpen; };
         links.recentFileCountChanged = [this](int) { main_.Files().Recent().UpdateRecentFilesOnFileMenu(); };
         links.refillPipeDataWindow = [this] {
-            if (main_.IsWindowOpen(DataWindow::PipeData)) main_.RefillWindow(DataWindow::PipeData, ctx_.state.UnitSystem);
+            if (main_.IsWindowOpen(DataWindow::PipeData))
+                main_.RefillWindow(DataWindow::PipeData, ctx_.state.UnitSystem);
         };
         links.loadedWindows = [this] {
             std::vector<forms::Container*> windows{&main_.form()};
@@ -63,7 +65,9 @@ void ServiceWindows::ShowOptions()
         // The dialog is the window activated last while in front: the units
         // switch then gives the focus back to no data window behind it.
         links.setActiveDataForm = [this](forms::Form*) { main_.SetActiveUnitSwitchWindow(nullptr); };
-        links.forwardKeyDown = [this](int& keyCode, int shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
+        links.forwardKeyDown = [this](int& keyCode, int shift) {
+            return main_.ForwardKeyDownToToolbar(keyCode, shift);
+        };
         links.forwardKeyUp = [this](int& keyCode, int shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         links.popupBand = [this](const std::string& band) { main_.toolbar().popupBand(band); };
         links.setHelpContext = [this](int context) { main_.SetHelpContext(context); };
@@ -97,13 +101,16 @@ void ServiceWindows::ShowUnits()
         DataUnitsDialog::Links links;
         links.openWindows = [this] { return main_.OpenUnitSwitchWindows(); };
         links.activeWindow = [this] { return main_.ActiveUnitSwitchWindow(); };
-        links.forwardKeyDown = [this](int& keyCode, int& shift) { return main_.ForwardKeyDownToToolbar(keyCode, shift); };
+        links.forwardKeyDown = [this](int& keyCode, int& shift) {
+            return main_.ForwardKeyDownToToolbar(keyCode, shift);
+        };
         links.forwardKeyUp = [this](int& keyCode, int& shift) { return main_.ForwardKeyUpToToolbar(keyCode, shift); };
         const std::vector<std::string> unset = UnsetOf({{bool(links.openWindows), "openWindows"},
                                                         {bool(links.activeWindow), "activeWindow"},
                                                         {bool(links.forwardKeyDown), "forwardKeyDown"},
                                                         {bool(links.forwardKeyUp), "forwardKeyUp"}});
-        units_ = std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));
+        units_ =
+            std::make_unique<DataUnitsDialog>(ctx_.screen, ctx_.dialogs, unitSwitch_, ctx_.state, std::move(links));
         PublishUnsetLinks(units_->form().widget(), unset);
     }
     // The units dialog has no topic of its own: its load stores context 0.

@@ -4,13 +4,13 @@
 // menu. The program owns one and keeps it while the main window lives.
 
 #include "app/options/options_dialog.h"
+#include "app/shell/startup.h"
+#include "components/ui/color_selector.h"
+#include "project/filecommands.h"
 #include "services/color_handler.h"
 #include "services/data_units_dialog.h"
 #include "services/unit_switch.h"
-#include "app/shell/startup.h"
 #include "services/window_links.h"
-#include "components/ui/color_selector.h"
-#include "project/filecommands.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "app/windows/tip_window.h"
 
 #include "app/windows/window_helpers.h"
-#include "services/wiring_report.h"
 #include "project/fieldattributes.h"
+#include "services/wiring_report.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -15,8 +15,7 @@ namespace quella {
 TipWindow::TipWindow(forms::Screen& screen, INIFileHandler& settings, std::filesystem::path tipsFile,
                      std::function<double()> random)
     : screen_(screen), settings_(settings), tipsFile_(std::move(tipsFile)), random_(std::move(random))
-{
-}
+{}
 
 TipWindow::~TipWindow()
 {
@@ -39,8 +38,8 @@ void TipWindow::Build()
     bulb->setBorderStyle(0);
     bulb->setBackColor(forms::rgb(255, 255, 255));
     bulb->Move(120, 120, 540, 540);
-    bulb->PaintPicture(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32), 0, 0,
-                       480, 480);
+    bulb->PaintPicture(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32), 0, 0, 480,
+                       480);
     auto know = std::make_unique<forms::Label>(*panel, "lblDidYouKnow");
     know->setCaption("Did you know...");
     know->setFontBold(true);
@@ -87,8 +86,7 @@ void TipWindow::Build()
 
 void TipWindow::OnLoad()
 {
-    if (settings_.MyGetAppProfileInteger("Options", "Show Tips at Startup", 1) != 0)
-        chkLoadTipsAtStartup_->setValue(1);
+    if (settings_.MyGetAppProfileInteger("Options", "Show Tips at Startup", 1) != 0) chkLoadTipsAtStartup_->setValue(1);
     engine_.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     tips_ = TipList();
     if (!tips_.LoadTips(tipsFile_))

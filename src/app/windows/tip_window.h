@@ -2,11 +2,11 @@
 // "Tip of the Day": a random line of the tips file, with Next Tip and the
 // option to show the window at start-up.
 
-#include "settings/ini_file_handler.h"
 #include "app/shell/tips.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
+#include "settings/ini_file_handler.h"
 
 #include <filesystem>
 #include <functional>

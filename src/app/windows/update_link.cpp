@@ -1,7 +1,7 @@
 #include "app/windows/update_link.h"
 
-#include "settings/provisioning.h"
 #include "app/windows/main_window.h"
+#include "settings/provisioning.h"
 
 namespace quella {
 

@@ -48,7 +48,8 @@ CalculateOutcome Run(const CalculateCommandLinks& l, const char* subName, bool s
         outcome = CalculateOutcome::Error;
         l.state.CalculationError = 1;
         EngineMessage m;
-        m.text = std::string(EngineApplicationTitle) + " encountered an error while in Sub " + subName + "\n\n" + e.what();
+        m.text =
+            std::string(EngineApplicationTitle) + " encountered an error while in Sub " + subName + "\n\n" + e.what();
         m.title = "Program Error";
         m.icon = MessageIcon::Exclamation;
         l.messages.Show(m);

@@ -27,11 +27,11 @@ public:
 };
 
 enum class CalculateOutcome {
-    BlankRows,   // refused before anything changed
-    Failed,      // CalculationError 1, with the engine's own message
+    BlankRows,  // refused before anything changed
+    Failed,     // CalculationError 1, with the engine's own message
     Cancelled,
     Calculated,
-    Error,       // an exception; "Program Error" shown
+    Error,  // an exception; "Program Error" shown
 };
 
 struct CalculateCommandLinks {

@@ -8,11 +8,11 @@
 namespace quella::calc {
 
 struct HelpPicture {
-    const char* picture;   // control (array) name
-    bool array;            // one per type group (index 0..10)
+    const char* picture;  // control (array) name
+    bool array;           // one per type group (index 0..10)
     const char* topicKey;
-    bool listWindow;       // a list of standard values; its choice comes back
-    const char* anchor;    // the control the help window goes under ("" for the picture itself)
+    bool listWindow;     // a list of standard values; its choice comes back
+    const char* anchor;  // the control the help window goes under ("" for the picture itself)
 };
 
 const std::vector<HelpPicture>& HelpPictures();

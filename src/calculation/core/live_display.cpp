@@ -34,8 +34,8 @@ bool ApplyIteration(LiveTable& t, long n, double average, double maximum, double
         row = 11;
     }
     t.cells[static_cast<std::size_t>(row)] = {std::to_string(n), LiveImbalanceText(average, dc),
-                                               LiveImbalanceText(maximum, dc), LiveAllowableText(allowable, dc),
-                                               DoubleToText(damping, dc)};
+                                              LiveImbalanceText(maximum, dc), LiveAllowableText(allowable, dc),
+                                              DoubleToText(damping, dc)};
     return true;
 }
 

@@ -16,8 +16,8 @@ struct BoxRef {
 };
 
 struct NavigationState {
-    int tab = 0;  // 0 "Calculation", 1 "Pipe Sizing/Constraints", 2 "Solution"
-    bool demand = false;   // tested before supply
+    int tab = 0;          // 0 "Calculation", 1 "Pipe Sizing/Constraints", 2 "Solution"
+    bool demand = false;  // tested before supply
     bool supply = false;
     bool maximum = false;  // tested before average
     bool average = false;

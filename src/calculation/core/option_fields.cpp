@@ -171,7 +171,8 @@ std::string FullPrecisionText(int f, double shown, std::string_view decimalChar)
     // The first pass writes the value, the second reformats what the first wrote.
     const std::string first = FormatNumber(shown, d.fullFirst, decimalChar);
     const double v = TextToDouble(first, decimalChar);
-    return IsWhole(v) ? FormatNumber(v, "###,###,##0", decimalChar) : FormatNumber(v, d.fullSecondFraction, decimalChar);
+    return IsWhole(v) ? FormatNumber(v, "###,###,##0", decimalChar)
+                      : FormatNumber(v, d.fullSecondFraction, decimalChar);
 }
 
 const std::vector<int>& DecimalSwitchFields()

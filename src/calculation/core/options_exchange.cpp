@@ -124,8 +124,10 @@ void CommitOptions(const CalculationOptions& o, Project& project, ProgramState& 
     cd.WarnNonAutosizedFrictionLoss = static_cast<std::int16_t>(o.warnFrictionLoss);
     cd.NoDiameterIncreaseDownstream = static_cast<std::int16_t>(o.noDiameterIncrease);
     for (int g = 0; g <= 10; ++g) {
-        cd.MinDiameterForTypeGroup[static_cast<std::size_t>(g)] = o.values[static_cast<std::size_t>(field::TypeGroupMin(g))];
-        cd.MaxDiameterForTypeGroup[static_cast<std::size_t>(g)] = o.values[static_cast<std::size_t>(field::TypeGroupMax(g))];
+        cd.MinDiameterForTypeGroup[static_cast<std::size_t>(g)] =
+            o.values[static_cast<std::size_t>(field::TypeGroupMin(g))];
+        cd.MaxDiameterForTypeGroup[static_cast<std::size_t>(g)] =
+            o.values[static_cast<std::size_t>(field::TypeGroupMax(g))];
     }
 
     project.SystemData.MinimumDesiredDensity = cd.MinDesiredDensity;

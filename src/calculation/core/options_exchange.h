@@ -21,7 +21,7 @@ struct CalculationOptions {
     bool supply = false;
     bool useMaximumImbalance = false;
     bool useAverageImbalance = false;
-    int automaticPeaking = 0;        // check box values 0 or 1
+    int automaticPeaking = 0;  // check box values 0 or 1
     int residualEstimates = 0;
     int warnFrictionLoss = 0;
     int noDiameterIncrease = 0;

@@ -17,7 +17,7 @@ namespace quella::calc {
 enum class GridSelector : int { Elevation, FlowRate, ResidualPressure, SolDia, SolVelocity, Loss, KFactor, Count };
 
 struct GridColumnUnit {
-    std::string unit;  // the unit the selector shows
+    std::string unit;        // the unit the selector shows
     bool converted = false;  // shown in another unit than the stored one: the converted formats and headings
     std::function<double(double)> fromBase;  // stored value to the unit shown; identity when empty
 };

@@ -47,8 +47,7 @@ FittingLengthResult AdditionalFittingLength(const FittingLengthInputs& in)
     FittingLengthResult out;
     const bool roughnessMethod = in.method == FrictionMethod::Roughness;
     if (!(in.diameter > 0) || !(in.flow > 0) || !(in.density > 0) || !(in.viscosity > 0) ||
-        (roughnessMethod && !(in.roughness > 0)) || (!roughnessMethod && !(in.cValue > 0)) ||
-        in.headLoss < 0) {
+        (roughnessMethod && !(in.roughness > 0)) || (!roughnessMethod && !(in.cValue > 0)) || in.headLoss < 0) {
         out.refusal = FittingLengthRefusal::NotPositive;
         return out;
     }
@@ -130,7 +129,8 @@ std::optional<float> BranchLineKFactor(const PipeLibrary& library, const BranchL
     ParseStandardFittingsText(in.fittings, counts, trailing, quiet);
     float length = in.length + in.nonStandardLength;
     for (int k = 0; k < FittingKinds; ++k)
-        length += static_cast<float>(counts[static_cast<std::size_t>(k)]) * slot->FittingEquivLength[static_cast<std::size_t>(k)];
+        length += static_cast<float>(counts[static_cast<std::size_t>(k)]) *
+                  slot->FittingEquivLength[static_cast<std::size_t>(k)];
 
     static constexpr std::array<double, 4> startPressures{7, 10, 15, 20};
     float sum = 0;

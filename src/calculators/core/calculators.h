@@ -72,12 +72,12 @@ SprinklerRowsResult SprinklerKFactorRows(double q1, double p1, double k2, double
 // ---- Branch-line K-factor --------------------------------------------------
 
 struct BranchLineInputs {
-    int material = 0;           // 1..50
-    float diameter = 0;         // nominal, inch
-    float length = 0;           // ft
+    int material = 0;             // 1..50
+    float diameter = 0;           // nominal, inch
+    float length = 0;             // ft
     float nonStandardLength = 0;  // ft
-    std::string fittings;       // "2E", parsed silently
-    float kFactor = 0;          // the sprinkler's K
+    std::string fittings;         // "2E", parsed silently
+    float kFactor = 0;            // the sprinkler's K
 };
 // The slot of the material whose nominal diameter equals the diameter, both
 // taken to 3 decimals; null when none or the material is outside 1..50.
@@ -89,7 +89,7 @@ std::optional<float> BranchLineKFactor(const PipeLibrary& library, const BranchL
 
 // ---- Write-back ------------------------------------------------------------
 
-inline constexpr double KFactorFieldMaximum = 326.99;     // K
+inline constexpr double KFactorFieldMaximum = 326.99;      // K
 inline constexpr double NonStandardLengthMaximum = 999.9;  // ft
 
 struct WriteBackText {

@@ -17,7 +17,8 @@ struct ScreenInfo {
     double tpx = 15, tpy = 15;
 };
 
-ScreenInfo primaryScreen() {
+ScreenInfo primaryScreen()
+{
     ScreenInfo s;
     const QScreen* q = QGuiApplication::primaryScreen();
     if (!q) return s;
@@ -34,7 +35,8 @@ CDialog::CDialog(DialogService& dialogs) : dialogs_(dialogs) {}
 
 CDialog::~CDialog() { delete form_.data(); }
 
-QWidget* CDialog::hiddenForm() {
+QWidget* CDialog::hiddenForm()
+{
     if (!form_) {
         // Designed at 4755, 1005, 4710 x 4560 twips; it is never shown.
         form_ = new QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -47,7 +49,8 @@ QWidget* CDialog::hiddenForm() {
     return form_;
 }
 
-void CDialog::prepare(Kind kind) {
+void CDialog::prepare(Kind kind)
+{
     QWidget* form = hiddenForm();
     double w = 6390, h = 3960;
     switch (kind) {
@@ -73,11 +76,13 @@ void CDialog::prepare(Kind kind) {
                       roundToLong(f.height / s.tpy));
 }
 
-void CDialog::cancelled() const {
+void CDialog::cancelled() const
+{
     if (cancelError_) throw CommonDialogCancelled();
 }
 
-void CDialog::runOpenSave(bool save) {
+void CDialog::runOpenSave(bool save)
+{
     FileDialogRequest r;
     r.title = dialogTitle_;
     r.initialDir = initDir_;
@@ -95,7 +100,8 @@ void CDialog::runOpenSave(bool save) {
     flags_ = res.flags;
 }
 
-void CDialog::runColor() {
+void CDialog::runColor()
+{
     ColorDialogRequest r;
     r.title = dialogTitle_;
     r.color = color_;
@@ -106,7 +112,8 @@ void CDialog::runColor() {
     color_ = res.color;
 }
 
-void CDialog::runFont() {
+void CDialog::runFont()
+{
     FontDialogRequest r;
     r.title = dialogTitle_;
     r.font = font_;
@@ -124,7 +131,8 @@ void CDialog::runFont() {
     if (flags_ & FontFlags::Effects) color_ = res.font.color;
 }
 
-void CDialog::runPrinter() {
+void CDialog::runPrinter()
+{
     PrintDialogRequest r;
     r.title = dialogTitle_;
     r.copies = copies_;
@@ -145,38 +153,45 @@ void CDialog::runPrinter() {
     flags_ = res.flags;
 }
 
-void CDialog::ShowOpen() {
+void CDialog::ShowOpen()
+{
     prepare(Kind::Open);
     runOpenSave(false);
 }
 
-void CDialog::ShowSave() {
+void CDialog::ShowSave()
+{
     prepare(Kind::Save);
     runOpenSave(true);
 }
 
-void CDialog::ShowColor() {
+void CDialog::ShowColor()
+{
     prepare(Kind::Color);
     runColor();
 }
 
-void CDialog::ShowFont() {
+void CDialog::ShowFont()
+{
     prepare(Kind::Font);
     runFont();
 }
 
-void CDialog::ShowPrinter() {
+void CDialog::ShowPrinter()
+{
     prepare(Kind::Printer);
     runPrinter();
 }
 
-void CDialog::ShowHelp() {
+void CDialog::ShowHelp()
+{
     // The program has no help viewer behind the dialog service; HelpFile, HelpKey and
     // HelpCommand are kept for the caller to read back. Never centred.
     hiddenForm();
 }
 
-void CDialog::setAction(std::int16_t action) {
+void CDialog::setAction(std::int16_t action)
+{
     hiddenForm();
     switch (action) {
     case 1: runOpenSave(false); break;
@@ -189,7 +204,8 @@ void CDialog::setAction(std::int16_t action) {
     }
 }
 
-std::string CDialog::BrowseForFolder(QWidget* argHwnd, const std::string& argSelPath, const std::string& argCaption) {
+std::string CDialog::BrowseForFolder(QWidget* argHwnd, const std::string& argSelPath, const std::string& argCaption)
+{
     std::string start = argSelPath;
     // One trailing separator goes ("C:\" becomes "C:"); the root "/" stays itself.
     if (!start.empty() && (start.back() == '\\' || (start.back() == '/' && start.size() > 1))) start.pop_back();

@@ -12,13 +12,15 @@
 
 namespace quella {
 
-std::optional<QVariant> PropertyBag::ReadProperty(const QString& key) const {
+std::optional<QVariant> PropertyBag::ReadProperty(const QString& key) const
+{
     for (const auto& [k, v] : entries_)
         if (k == key) return v;
     return std::nullopt;
 }
 
-void PropertyBag::WriteProperty(const QString& key, const QVariant& value) {
+void PropertyBag::WriteProperty(const QString& key, const QVariant& value)
+{
     for (auto& [k, v] : entries_) {
         if (k == key) {
             v = value;
@@ -30,7 +32,8 @@ void PropertyBag::WriteProperty(const QString& key, const QVariant& value) {
 
 namespace {
 
-std::int16_t buttonCode(Qt::MouseButtons b) {
+std::int16_t buttonCode(Qt::MouseButtons b)
+{
     std::int16_t code = 0;
     if (b & Qt::LeftButton) code |= 1;
     if (b & Qt::RightButton) code |= 2;
@@ -38,7 +41,8 @@ std::int16_t buttonCode(Qt::MouseButtons b) {
     return code;
 }
 
-std::int16_t shiftCode(Qt::KeyboardModifiers m) {
+std::int16_t shiftCode(Qt::KeyboardModifiers m)
+{
     std::int16_t code = 0;
     if (m & Qt::ShiftModifier) code |= 1;
     if (m & Qt::ControlModifier) code |= 2;
@@ -55,24 +59,30 @@ public:
     int px(double t) const { return roundToLong(t / tpx_); }
     int py(double t) const { return roundToLong(t / tpy_); }
 
-    void pixel(int x, int y, const QColor& c) {
+    void pixel(int x, int y, const QColor& c)
+    {
         if (x >= 0 && y >= 0 && x < img_.width() && y < img_.height()) img_.setPixelColor(x, y, c);
     }
-    void hline(double x1, double x2, double y, const QColor& c) {
+    void hline(double x1, double x2, double y, const QColor& c)
+    {
         for (int x = px(x1); x < px(x2); ++x) pixel(x, py(y), c);
     }
-    void vline(double x, double y1, double y2, const QColor& c) {
+    void vline(double x, double y1, double y2, const QColor& c)
+    {
         for (int y = py(y1); y < py(y2); ++y) pixel(px(x), y, c);
     }
     // n pixels to the right from (x, y).
-    void run(double x, double y, int n, const QColor& c) {
+    void run(double x, double y, int n, const QColor& c)
+    {
         for (int i = 0; i < n; ++i) pixel(px(x) + i, py(y), c);
     }
     // n pixels down from (x, y).
-    void column(double x, double y, int n, const QColor& c) {
+    void column(double x, double y, int n, const QColor& c)
+    {
         for (int i = 0; i < n; ++i) pixel(px(x), py(y) + i, c);
     }
-    void outline(double x1, double y1, double x2, double y2, const QColor& c) {
+    void outline(double x1, double y1, double x2, double y2, const QColor& c)
+    {
         const int l = px(x1), t = py(y1), r = px(x2), b = py(y2);
         for (int x = l; x <= r; ++x) {
             pixel(x, t, c);
@@ -83,7 +93,8 @@ public:
             pixel(r, y, c);
         }
     }
-    void fill(double x1, double y1, double x2, double y2, const QColor& c) {
+    void fill(double x1, double y1, double x2, double y2, const QColor& c)
+    {
         for (int y = py(y1); y <= py(y2); ++y)
             for (int x = px(x1); x <= px(x2); ++x) pixel(x, y, c);
     }
@@ -95,7 +106,8 @@ private:
 
 // The widget's font, made smaller when "Auto" would not fit into the width given
 // (the face is only 42 pixels wide at 96 dpi).
-QFont fittingFont(QFont f, int maxWidth) {
+QFont fittingFont(QFont f, int maxWidth)
+{
     const QString text = QStringLiteral("Auto");
     for (int i = 0; i < 20 && QFontMetrics(f).horizontalAdvance(text) > maxWidth; ++i) {
         if (f.pixelSize() > 0) {
@@ -111,20 +123,23 @@ QFont fittingFont(QFont f, int maxWidth) {
 
 }  // namespace
 
-ColorPicker::ColorPicker(ColorPickerShared& shared, QWidget* parent) : QWidget(parent), shared_(shared) {
+ColorPicker::ColorPicker(ColorPickerShared& shared, QWidget* parent) : QWidget(parent), shared_(shared)
+{
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAppearance(1);  // lays the control out at 630 x 315 twips; painting waits for the first show
 }
 
-ColorPicker::~ColorPicker() {
+ColorPicker::~ColorPicker()
+{
     if (cvColorSelect_) {
         cvColorSelect_->disconnect(this);
         cvColorSelect_->close();
     }
 }
 
-void ColorPicker::updateTwips() {
+void ColorPicker::updateTwips()
+{
     const QScreen* s = screen();
     const double dx = s ? s->logicalDotsPerInchX() : 96.0;
     const double dy = s ? s->logicalDotsPerInchY() : 96.0;
@@ -134,27 +149,32 @@ void ColorPicker::updateTwips() {
     ty_ = roundToLong(tpy_);
 }
 
-void ColorPicker::setColor(OleColor c) {
+void ColorPicker::setColor(OleColor c)
+{
     color_ = c;
     RefreshControl();
 }
 
-void ColorPicker::setControlBackColor(OleColor c) {
+void ColorPicker::setControlBackColor(OleColor c)
+{
     backColor_ = c;
     RefreshControl();
 }
 
-void ColorPicker::setAppearance(std::int16_t a) {
+void ColorPicker::setAppearance(std::int16_t a)
+{
     appearance_ = a < 0 ? 0 : (a > 1 ? 1 : a);
     RefreshControl();
 }
 
-void ColorPicker::setLocked(bool on) {
+void ColorPicker::setLocked(bool on)
+{
     locked_ = on;
     RefreshControl();
 }
 
-void ColorPicker::setMousePointer(std::int16_t pointer) {
+void ColorPicker::setMousePointer(std::int16_t pointer)
+{
     if (pointer == 0) {
         unsetCursor();
     } else if (pointer == 99) {
@@ -167,12 +187,14 @@ void ColorPicker::setMousePointer(std::int16_t pointer) {
     mousePointer_ = pointer;
 }
 
-void ColorPicker::setMouseIcon(const QPixmap& icon) {
+void ColorPicker::setMouseIcon(const QPixmap& icon)
+{
     mouseIcon_ = icon;
     if (mousePointer_ == 99 && !icon.isNull()) setCursor(QCursor(icon));
 }
 
-void ColorPicker::ReadProperties(const PropertyBag& bag) {
+void ColorPicker::ReadProperties(const PropertyBag& bag)
+{
     // A missing key gives its default; a value of the wrong kind leaves the current one.
     auto read = [&](const char* key, const QVariant& def, QMetaType::Type type) -> std::optional<QVariant> {
         QVariant v = bag.ReadProperty(QString::fromLatin1(key)).value_or(def);
@@ -191,7 +213,8 @@ void ColorPicker::ReadProperties(const PropertyBag& bag) {
     }
 }
 
-void ColorPicker::WriteProperties(PropertyBag& bag) const {
+void ColorPicker::WriteProperties(PropertyBag& bag) const
+{
     bag.WriteProperty(QStringLiteral("Locked"), locked_);
     bag.WriteProperty(QStringLiteral("Appearance"), appearance_);
     bag.WriteProperty(QStringLiteral("ControlBackColor"), backColor_);
@@ -201,7 +224,8 @@ void ColorPicker::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty(QStringLiteral("MouseIcon"), mouseIcon_);
 }
 
-void ColorPicker::RefreshControl() {
+void ColorPicker::RefreshControl()
+{
     updateTwips();
     if (appearance_ == 1) {
         faceW_ = 630;
@@ -223,7 +247,8 @@ void ColorPicker::RefreshControl() {
     DrawControl(locked_);
 }
 
-void ColorPicker::DrawControl(bool locked, bool pressed) {
+void ColorPicker::DrawControl(bool locked, bool pressed)
+{
     const QPalette& pal = palette();
     const QColor face = toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), pal);
     const QColor shadow = toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow), pal);
@@ -313,7 +338,8 @@ void ColorPicker::DrawControl(bool locked, bool pressed) {
     update();
 }
 
-void ColorPicker::paintEvent(QPaintEvent*) {
+void ColorPicker::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     if (face_.isNull() || face_.size() != size()) {
         p.fillRect(rect(), toQColorOrFace(systemColor(SystemColorIndex::ButtonFace), palette()));
@@ -322,12 +348,14 @@ void ColorPicker::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, face_);
 }
 
-void ColorPicker::resizeEvent(QResizeEvent* e) {
+void ColorPicker::resizeEvent(QResizeEvent* e)
+{
     QWidget::resizeEvent(e);
     if (!resizing_) RefreshControl();
 }
 
-void ColorPicker::showEvent(QShowEvent* e) {
+void ColorPicker::showEvent(QShowEvent* e)
+{
     QWidget::showEvent(e);
     paintingSuppressed_ = false;
     RefreshControl();
@@ -335,7 +363,8 @@ void ColorPicker::showEvent(QShowEvent* e) {
 
 bool ColorPicker::IsInsideFace(float x, float y) const { return x >= 0 && x <= faceW_ && y >= 0 && y <= faceH_; }
 
-void ColorPicker::mousePressEvent(QMouseEvent* e) {
+void ColorPicker::mousePressEvent(QMouseEvent* e)
+{
     std::int16_t button = buttonCode(e->button());
     std::int16_t shift = shiftCode(e->modifiers());
     float x = static_cast<float>(e->position().x() * tpx_);
@@ -351,7 +380,8 @@ void ColorPicker::mousePressEvent(QMouseEvent* e) {
     pressSeen_ = true;
 }
 
-void ColorPicker::mouseMoveEvent(QMouseEvent* e) {
+void ColorPicker::mouseMoveEvent(QMouseEvent* e)
+{
     std::int16_t button = buttonCode(e->buttons());
     std::int16_t shift = shiftCode(e->modifiers());
     float x = static_cast<float>(e->position().x() * tpx_);
@@ -370,7 +400,8 @@ void ColorPicker::mouseMoveEvent(QMouseEvent* e) {
     }
 }
 
-void ColorPicker::mouseReleaseEvent(QMouseEvent* e) {
+void ColorPicker::mouseReleaseEvent(QMouseEvent* e)
+{
     const bool ours = pressSeen_;
     pressSeen_ = false;
     if (!ours) return;  // the press went to the dropdown, which closed on it
@@ -389,7 +420,8 @@ void ColorPicker::mouseReleaseEvent(QMouseEvent* e) {
     }
 }
 
-void ColorPicker::ToggleColorSelector() {
+void ColorPicker::ToggleColorSelector()
+{
     if (locked_) return;
     if (openAtPress_) {
         if (cvColorSelect_) cvColorSelect_->close();
@@ -398,10 +430,11 @@ void ColorPicker::ToggleColorSelector() {
         if (!owner) owner = window();
         auto* selector = new ColorSelector(shared_, owner);
         cvColorSelect_ = selector;
-        connect(selector, &ColorSelector::ColorSelected, this, [this](int& c) { onSelectorColor(c); },
-                Qt::DirectConnection);
-        connect(selector, &ColorSelector::ComboHelpFormUnload, this, [this] { onSelectorUnload(); },
-                Qt::DirectConnection);
+        connect(
+            selector, &ColorSelector::ColorSelected, this, [this](int& c) { onSelectorColor(c); },
+            Qt::DirectConnection);
+        connect(
+            selector, &ColorSelector::ComboHelpFormUnload, this, [this] { onSelectorUnload(); }, Qt::DirectConnection);
         const QPointer<ColorPicker> self(this);
         QCoreApplication::processEvents();
         if (!self || !cvColorSelect_) return;
@@ -415,12 +448,14 @@ void ColorPicker::ToggleColorSelector() {
     openAtPress_ = false;
 }
 
-void ColorPicker::onSelectorColor(int& argcolor) {
+void ColorPicker::onSelectorColor(int& argcolor)
+{
     setColor(argcolor);
     emit ColorSelected(argcolor);
 }
 
-void ColorPicker::onSelectorUnload() {
+void ColorPicker::onSelectorUnload()
+{
     cvColorSelect_ = nullptr;
     emit CloseColorSelector();
 }

@@ -123,7 +123,7 @@ private:
     QImage face_;
     QPointer<ColorSelector> cvColorSelect_;
     double tpx_ = 15, tpy_ = 15;  // twips per pixel as the screen gives them
-    int tx_ = 15, ty_ = 15;        // the same, rounded
+    int tx_ = 15, ty_ = 15;       // the same, rounded
 };
 
 }  // namespace quella

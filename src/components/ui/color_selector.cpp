@@ -23,13 +23,26 @@ struct NamedColor {
 };
 
 constexpr NamedColor kPalette[20] = {
-    {"White", 255, 255, 255},      {"Black", 0, 0, 0},           {"Light Gray", 192, 192, 192},
-    {"Dark Gray", 128, 128, 128},  {"Red", 255, 0, 0},           {"Maroon", 128, 0, 0},
-    {"Yellow", 255, 255, 0},       {"Olive", 128, 128, 0},       {"Light Green", 0, 255, 0},
-    {"Dark Green", 0, 128, 0},     {"Cyan", 0, 255, 255},        {"Teal", 0, 128, 128},
-    {"Blue", 0, 0, 255},           {"Navy", 0, 0, 128},          {"Magenta", 255, 0, 255},
-    {"Purple", 128, 0, 128},       {"Pale Green", 192, 220, 192}, {"Pale Blue", 166, 202, 240},
-    {"Pale Yellow", 255, 251, 240}, {"Medium Gray", 160, 160, 164},
+    {"White", 255, 255, 255},
+    {"Black", 0, 0, 0},
+    {"Light Gray", 192, 192, 192},
+    {"Dark Gray", 128, 128, 128},
+    {"Red", 255, 0, 0},
+    {"Maroon", 128, 0, 0},
+    {"Yellow", 255, 255, 0},
+    {"Olive", 128, 128, 0},
+    {"Light Green", 0, 255, 0},
+    {"Dark Green", 0, 128, 0},
+    {"Cyan", 0, 255, 255},
+    {"Teal", 0, 128, 128},
+    {"Blue", 0, 0, 255},
+    {"Navy", 0, 0, 128},
+    {"Magenta", 255, 0, 255},
+    {"Purple", 128, 0, 128},
+    {"Pale Green", 192, 220, 192},
+    {"Pale Blue", 166, 202, 240},
+    {"Pale Yellow", 255, 251, 240},
+    {"Medium Gray", 160, 160, 164},
 };
 
 constexpr int kGrid[40][3] = {
@@ -48,7 +61,8 @@ constexpr int kCopyPasteHeight = 195;
 }  // namespace
 
 ColorSelector::ColorSelector(ColorPickerShared& shared, QWidget* owner)
-    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), shared_(shared) {
+    : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), shared_(shared)
+{
     // A press outside closes the window; it must not reach the control beneath.
     setAttribute(Qt::WA_NoMouseReplay);
     setMouseTracking(true);
@@ -65,33 +79,39 @@ ColorSelector::ColorSelector(ColorPickerShared& shared, QWidget* owner)
 
 ColorSelector::~ColorSelector() = default;
 
-QPoint ColorSelector::toPixels(int x, int y) const {
+QPoint ColorSelector::toPixels(int x, int y) const
+{
     return QPoint(roundToLong(x / tpx_) + kFrame, roundToLong(y / tpy_) + kFrame);
 }
 
-QPointF ColorSelector::toTwips(const QPointF& p) const {
+QPointF ColorSelector::toTwips(const QPointF& p) const
+{
     return QPointF((p.x() - kFrame) * tpx_, (p.y() - kFrame) * tpy_);
 }
 
-QSize ColorSelector::clientSizePixels() const {
+QSize ColorSelector::clientSizePixels() const
+{
     return QSize(roundToLong(clientW_ / tpx_), roundToLong(clientH_ / tpy_));
 }
 
-QPoint ColorSelector::cellOrigin(int i) const {
+QPoint ColorSelector::cellOrigin(int i) const
+{
     const int c = i % columns_;
     const int r = i / columns_;
     const int top = lblAuto_.visible ? lblAuto_.height + 180 : 90;
     return QPoint(90 + 18 * tx_ * c, top + 2 * ty_ + 18 * ty_ * r);
 }
 
-int ColorSelector::labelHeightForText(const QString& text) const {
+int ColorSelector::labelHeightForText(const QString& text) const
+{
     const QFontMetrics fm(font());
     Q_UNUSED(text);
     return roundToLong(fm.height() * tpy_);
 }
 
 void ColorSelector::OpenSelector(QWidget* owner, OleColor color, float left, float top, float right, float bottom,
-                                 bool expanded, bool showAuto) {
+                                 bool expanded, bool showAuto)
+{
     current_ = color;
     opening_ = color;
     ctlLeft_ = roundToLong(left);
@@ -122,7 +142,8 @@ void ColorSelector::OpenSelector(QWidget* owner, OleColor color, float left, flo
     MarkCurrentColor();
 }
 
-void ColorSelector::load() {
+void ColorSelector::load()
+{
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const double dpiX = s ? s->logicalDotsPerInchX() : 96.0;
     const double dpiY = s ? s->logicalDotsPerInchY() : 96.0;
@@ -137,17 +158,21 @@ void ColorSelector::load() {
     loaded_ = true;
 }
 
-void ColorSelector::FillPalette() {
+void ColorSelector::FillPalette()
+{
     for (int i = 0; i <= lastCell_; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (expanded_) colors_[k] = rgbColor(kGrid[i][0], kGrid[i][1], kGrid[i][2]);
-        else colors_[k] = rgbColor(kPalette[i].r, kPalette[i].g, kPalette[i].b);
+        if (expanded_)
+            colors_[k] = rgbColor(kGrid[i][0], kGrid[i][1], kGrid[i][2]);
+        else
+            colors_[k] = rgbColor(kPalette[i].r, kPalette[i].g, kPalette[i].b);
         // The palette's names would mislabel the grid's colours, so the grid has none.
         if (!expanded_) names_[k] = QString::fromUtf8(kPalette[i].name);
     }
 }
 
-void ColorSelector::LayoutPalette() {
+void ColorSelector::LayoutPalette()
+{
     lblAuto_.height = labelHeightForText(lblAuto_.text);
     lblAuto_.visible = showAuto_;
     for (int i = 0; i <= lastCell_; ++i) {
@@ -179,29 +204,31 @@ void ColorSelector::LayoutPalette() {
     setFixedSize(c.width() + 2 * kFrame, c.height() + 2 * kFrame);
 }
 
-void ColorSelector::position() {
+void ColorSelector::position()
+{
     const QScreen* s = QGuiApplication::primaryScreen();
     if (!s) return;
     const QRect g = s->geometry();
     const QRect a = s->availableGeometry();
-    const ScreenMetrics m = ScreenMetrics::fromPixels(g.width(), g.height(), static_cast<float>(tpx_),
-                                                      static_cast<float>(tpy_));
+    const ScreenMetrics m =
+        ScreenMetrics::fromPixels(g.width(), g.height(), static_cast<float>(tpx_), static_cast<float>(tpy_));
     const PixelRect bar = TaskbarRectFromAvailableArea(g.width(), g.height(), a.left() - g.left(), a.top() - g.top(),
                                                        a.width(), a.height());
     const PixelRect control{ctlLeft_ - g.left(), ctlTop_ - g.top(), ctlRight_ - g.left(), ctlBottom_ - g.top()};
-    const DropdownPlacement p =
-        PositionDropdown(m, bar, control, width() * tpx_, height() * tpy_);
+    const DropdownPlacement p = PositionDropdown(m, bar, control, width() * tpx_, height() * tpy_);
     const int newHeight = roundToLong(p.height / tpy_);
     if (newHeight != height()) setFixedHeight(std::max(newHeight, 0));
     move(roundToLong(p.left / tpx_) + g.left(), roundToLong(p.top / tpy_) + g.top());
 }
 
-bool ColorSelector::isNearLabel(const Label& l, int x, int y) const {
+bool ColorSelector::isNearLabel(const Label& l, int x, int y) const
+{
     const int m = labelMargin_;
     return x >= l.left - m && x <= l.left + l.width + m && y >= l.top - m && y <= l.top + l.height + m;
 }
 
-int ColorSelector::FindItemAt(int x, int y) const {
+int ColorSelector::FindItemAt(int x, int y) const
+{
     for (int i = 0; i <= lastCell_ && i < static_cast<int>(cellRects_.size()); ++i)
         if (cellRects_[static_cast<std::size_t>(i)].contains(x, y)) return i;
     if (isNearLabel(lblOther_, x, y)) return SelectorItem::Other;
@@ -211,7 +238,8 @@ int ColorSelector::FindItemAt(int x, int y) const {
     return SelectorItem::None;
 }
 
-void ColorSelector::MarkLabel(const Label& l) {
+void ColorSelector::MarkLabel(const Label& l)
+{
     const int m = labelMargin_;
     const int L = l.left - m, T = l.top - m, R = l.left + l.width + m, B = l.top + l.height + m;
     lines_[0] = Line{L, T, L, B, true};
@@ -221,7 +249,8 @@ void ColorSelector::MarkLabel(const Label& l) {
     markVisible_ = true;
 }
 
-void ColorSelector::MarkItem(int index) {
+void ColorSelector::MarkItem(int index)
+{
     if (index >= 0) {
         const TwipsRect& r = cellRects_[static_cast<std::size_t>(index)];
         lines_[0] = Line{r.left, r.top, r.left, r.bottom, true};
@@ -245,7 +274,8 @@ void ColorSelector::MarkItem(int index) {
     update();
 }
 
-void ColorSelector::MarkCurrentColor() {
+void ColorSelector::MarkCurrentColor()
+{
     if (current_ == kAutoColor && showAuto_) {
         MarkItem(SelectorItem::Auto);
         return;
@@ -258,7 +288,8 @@ void ColorSelector::MarkCurrentColor() {
     }
 }
 
-void ColorSelector::PointerMoved(double x, double y, Qt::MouseButtons buttons) {
+void ColorSelector::PointerMoved(double x, double y, Qt::MouseButtons buttons)
+{
     if (closed_ || !loaded_) return;
     pointerX_ = roundToLong(x);
     pointerY_ = roundToLong(y);
@@ -277,26 +308,34 @@ void ColorSelector::PointerMoved(double x, double y, Qt::MouseButtons buttons) {
     if (buttons == Qt::LeftButton || buttons == Qt::RightButton) ChooseItem();
 }
 
-void ColorSelector::PointerPressed() {
+void ColorSelector::PointerPressed()
+{
     if (closed_) return;
     ChooseItem();
 }
 
-void ColorSelector::raiseColor(OleColor c) {
+void ColorSelector::raiseColor(OleColor c)
+{
     int value = c;
     emit ColorSelected(value);
 }
 
-void ColorSelector::ChooseItem() {
+void ColorSelector::ChooseItem()
+{
     const QPointer<ColorSelector> self(this);
-    if (overCell_ || overAuto_) raiseColor(current_);
-    else if (overOther_) chooseOther();
-    else if (overCopy_) CopyColor();
-    else if (overPaste_) PasteColor();
+    if (overCell_ || overAuto_)
+        raiseColor(current_);
+    else if (overOther_)
+        chooseOther();
+    else if (overCopy_)
+        CopyColor();
+    else if (overPaste_)
+        PasteColor();
     if (self) closeWindow();
 }
 
-void ColorSelector::chooseOther() {
+void ColorSelector::chooseOther()
+{
     const QPointer<ColorSelector> self(this);
     const QPoint at = pos();
     hide();
@@ -314,49 +353,46 @@ void ColorSelector::chooseOther() {
 
 void ColorSelector::CopyColor() { shared_.setCopiedColor(opening_); }
 
-bool ColorSelector::CanPaste() const {
+bool ColorSelector::CanPaste() const
+{
     const auto c = shared_.copiedColor();
     return c.has_value() && !(*c == kAutoColor && !lblAuto_.visible);
 }
 
-void ColorSelector::PasteColor() {
+void ColorSelector::PasteColor()
+{
     if (CanPaste()) raiseColor(*shared_.copiedColor());
 }
 
-bool ColorSelector::KeyDown(int key) {
+bool ColorSelector::KeyDown(int key)
+{
     if (closed_) return false;
     const QPointer<ColorSelector> self(this);
     switch (key) {
-    case Qt::Key_O:
-        chooseOther();
-        break;
+    case Qt::Key_O: chooseOther(); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        break;
-    case Qt::Key_C:
-        CopyColor();
-        break;
-    case Qt::Key_P:
-        PasteColor();
-        break;
+    case Qt::Key_Escape: break;
+    case Qt::Key_C: CopyColor(); break;
+    case Qt::Key_P: PasteColor(); break;
     case Qt::Key_A:
         if (!lblAuto_.visible) return true;
         raiseColor(kAutoColor);
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (self) closeWindow();
     return true;
 }
 
-void ColorSelector::activated() {
+void ColorSelector::activated()
+{
     lblPaste_.enabled = CanPaste();
     update();
 }
 
-void ColorSelector::closeWindow() {
+void ColorSelector::closeWindow()
+{
     if (closed_) return;
     closed_ = true;
     if (mouseGrabber() == this) releaseMouse();
@@ -365,7 +401,8 @@ void ColorSelector::closeWindow() {
     deleteLater();
 }
 
-void ColorSelector::paintEvent(QPaintEvent*) {
+void ColorSelector::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     const QPalette& pal = palette();
     const QColor face = pal.color(QPalette::Active, QPalette::Button);
@@ -415,12 +452,14 @@ void ColorSelector::paintEvent(QPaintEvent*) {
     }
 }
 
-void ColorSelector::mouseMoveEvent(QMouseEvent* e) {
+void ColorSelector::mouseMoveEvent(QMouseEvent* e)
+{
     const QPointF t = toTwips(e->position());
     PointerMoved(t.x(), t.y(), e->buttons());
 }
 
-void ColorSelector::mousePressEvent(QMouseEvent* e) {
+void ColorSelector::mousePressEvent(QMouseEvent* e)
+{
     // The window holds the mouse: a press anywhere, inside or out, chooses or cancels.
     e->accept();
     PointerPressed();
@@ -428,22 +467,26 @@ void ColorSelector::mousePressEvent(QMouseEvent* e) {
 
 void ColorSelector::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
 
-void ColorSelector::keyPressEvent(QKeyEvent* e) {
+void ColorSelector::keyPressEvent(QKeyEvent* e)
+{
     if (!KeyDown(e->key())) e->ignore();
 }
 
-void ColorSelector::showEvent(QShowEvent* e) {
+void ColorSelector::showEvent(QShowEvent* e)
+{
     QWidget::showEvent(e);
     activated();
 }
 
-void ColorSelector::closeEvent(QCloseEvent* e) {
+void ColorSelector::closeEvent(QCloseEvent* e)
+{
     // Closed by the system (the popup lost the mouse or the application): no choice.
     e->accept();
     closeWindow();
 }
 
-bool ColorSelector::event(QEvent* e) {
+bool ColorSelector::event(QEvent* e)
+{
     if (e->type() == QEvent::WindowActivate) activated();
     return QWidget::event(e);
 }

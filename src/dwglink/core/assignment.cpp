@@ -64,9 +64,9 @@ void AssignCalculatedData(IImportDwg* current, const DrawingImportState& import,
     auto calcFlow = Column<double>(p.CalcPipes, [](const Calc& c) { return c.FlowRate; });
 
     current->AssignCalculatedPipeSizesToDWG(unitFactor, file, maxPipes, units, nodes, pipes, inflow, sections, pipeBeg,
-                                            pipeEnd, pipeHandle, pipeDiameter, pipeBegK, pipeEndK, resultBeg,
-                                            resultEnd, resultBegP, resultEndP, nodeHandle, nodeSprinkler, nodeFlow,
-                                            nodeNumber, nodeArea, nodePressure, calcBeg, calcEnd, calcFlow);
+                                            pipeEnd, pipeHandle, pipeDiameter, pipeBegK, pipeEndK, resultBeg, resultEnd,
+                                            resultBegP, resultEndP, nodeHandle, nodeSprinkler, nodeFlow, nodeNumber,
+                                            nodeArea, nodePressure, calcBeg, calcEnd, calcFlow);
 }
 
 }  // namespace quella

@@ -8,8 +8,7 @@ namespace quella {
 
 TestImportDwg::TestImportDwg(EventPasserRef passer, const ProgramState& state, std::string fixture, float unitFactor)
     : passer_(std::move(passer)), state_(state), fixture_(std::move(fixture)), unitFactor_(unitFactor)
-{
-}
+{}
 
 bool TestImportDwg::Cancelled()
 {
@@ -17,21 +16,27 @@ bool TestImportDwg::Cancelled()
     return state_.CalculationCancelled == 1;
 }
 
-void TestImportDwg::FileImportFromDWG(std::string& argFilename, float& argUnitFactor,
-                                      std::string& argAutoCADFileToOpen, bool& argImportChangeColors,
-                                      bool& argExcludeDiametersFromABSImport, bool& argIncludeNSFromABSImport,
-                                      bool& argExcludeFittingsFromABSImport, float& argTagSizingFactor,
-                                      bool& argTagReposition, std::string& argProjectsDirectory,
+void TestImportDwg::FileImportFromDWG(std::string& argFilename, float& argUnitFactor, std::string& argAutoCADFileToOpen,
+                                      bool& argImportChangeColors, bool& argExcludeDiametersFromABSImport,
+                                      bool& argIncludeNSFromABSImport, bool& argExcludeFittingsFromABSImport,
+                                      float& argTagSizingFactor, bool& argTagReposition,
+                                      std::string& argProjectsDirectory,
                                       std::vector<std::string>& argPipeLibraryDataDescrip, std::string& argDeciChar)
 {
     ++importCalls;
     handedOver = false;
-    lastImport = {argFilename,         argAutoCADFileToOpen,
-                  argProjectsDirectory, argDeciChar,
-                  argUnitFactor,        argTagSizingFactor,
-                  argImportChangeColors, argExcludeDiametersFromABSImport,
-                  argIncludeNSFromABSImport, argExcludeFittingsFromABSImport,
-                  argTagReposition,     argPipeLibraryDataDescrip};
+    lastImport = {argFilename,
+                  argAutoCADFileToOpen,
+                  argProjectsDirectory,
+                  argDeciChar,
+                  argUnitFactor,
+                  argTagSizingFactor,
+                  argImportChangeColors,
+                  argExcludeDiametersFromABSImport,
+                  argIncludeNSFromABSImport,
+                  argExcludeFittingsFromABSImport,
+                  argTagReposition,
+                  argPipeLibraryDataDescrip};
 
     std::string text = "Importing " + argFilename;
     bool cancelVisible = true;
@@ -76,24 +81,24 @@ void TestImportDwg::AssignCalculatedPipeSizesToDWG(
     std::vector<std::int16_t>& argResultEndNode, std::vector<double>& argResultBegPressure,
     std::vector<double>& argResultEndPressure, std::vector<std::string>& argNodeAbsHandle,
     std::vector<bool>& argNodeIsSprinkler, std::vector<double>& argNodeSprinklerFlow,
-    std::vector<std::int16_t>& argArrayNodeNum, std::vector<double>& argNodeArea,
-    std::vector<double>& argNodePressure, std::vector<std::string>& argArrayPipeBegNode,
-    std::vector<std::string>& argArrayPipeEndNode, std::vector<double>& argArrayPipeFlowRate)
+    std::vector<std::int16_t>& argArrayNodeNum, std::vector<double>& argNodeArea, std::vector<double>& argNodePressure,
+    std::vector<std::string>& argArrayPipeBegNode, std::vector<std::string>& argArrayPipeEndNode,
+    std::vector<double>& argArrayPipeFlowRate)
 {
     ++assignCalls;
     lastAssign = {};
     lastAssign.unitFactor = argUnitFactor;
     lastAssign.drawingFile = argAutoCADFileToOpen;
-    lastAssign.scalars = {argMaxPipes, argUnits, argNodeNum, argPipeNum, argRealFirstInflowNodeNumber,
-                          argNumberOfUniquePipeSections};
+    lastAssign.scalars = {
+        argMaxPipes, argUnits, argNodeNum, argPipeNum, argRealFirstInflowNodeNumber, argNumberOfUniquePipeSections};
     const std::size_t n = argPipeBegNode.size();
     lastAssign.arrayLength = n;
     for (std::size_t size :
          {argPipeEndNode.size(), argPipeAbsHandle.size(), argPipeNominalDiameter.size(), argPipeBegKfact.size(),
           argPipeEndKfact.size(), argResultBegNode.size(), argResultEndNode.size(), argResultBegPressure.size(),
-          argResultEndPressure.size(), argNodeAbsHandle.size(), argNodeIsSprinkler.size(),
-          argNodeSprinklerFlow.size(), argArrayNodeNum.size(), argNodeArea.size(), argNodePressure.size(),
-          argArrayPipeBegNode.size(), argArrayPipeEndNode.size(), argArrayPipeFlowRate.size()})
+          argResultEndPressure.size(), argNodeAbsHandle.size(), argNodeIsSprinkler.size(), argNodeSprinklerFlow.size(),
+          argArrayNodeNum.size(), argNodeArea.size(), argNodePressure.size(), argArrayPipeBegNode.size(),
+          argArrayPipeEndNode.size(), argArrayPipeFlowRate.size()})
         if (size != n) lastAssign.arraysAgree = false;
     if (!drawingOpen) passer_.TriggerExportError();
 }

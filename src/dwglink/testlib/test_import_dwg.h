@@ -40,9 +40,9 @@ public:
     int importCalls = 0, assignCalls = 0;
     ImportCall lastImport;
     AssignCall lastAssign;
-    std::string writtenFile;       // the exchange file of the last import
-    bool handedOver = false;          // FileImportFromAutocad was raised
-    bool drawingOpen = true;          // false: the assignment raises ExportError
+    std::string writtenFile;  // the exchange file of the last import
+    bool handedOver = false;  // FileImportFromAutocad was raised
+    bool drawingOpen = true;  // false: the assignment raises ExportError
     // Run after every status event, so that a test can press Cancel meanwhile.
     std::function<void()> afterStatusEvent;
 

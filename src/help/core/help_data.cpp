@@ -77,8 +77,8 @@ HelpDataFile ParseHelpData(std::string_view text)
         }
         if (line.front() == '[' && line.back() == ']') {
             file.sections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
-        } else if (const std::size_t colon = line.find(": "); colon != std::string_view::npos && colon > 0 &&
-                                                              !file.sections.empty()) {
+        } else if (const std::size_t colon = line.find(": ");
+                   colon != std::string_view::npos && colon > 0 && !file.sections.empty()) {
             file.sections.back().fields.emplace_back(std::string(line.substr(0, colon)),
                                                      std::string(line.substr(colon + 2)));
         } else if (!line.empty() && line.back() == ':' && !file.sections.empty()) {

@@ -19,7 +19,8 @@ long WidthClasses::Of(WidthClass c) const
 
 WidthClasses WidthClassesFor(double mainWindowTwips)
 {
-    return {static_cast<long>(RoundHalfEven(mainWindowTwips / 6)), static_cast<long>(RoundHalfEven(mainWindowTwips / 3)),
+    return {static_cast<long>(RoundHalfEven(mainWindowTwips / 6)),
+            static_cast<long>(RoundHalfEven(mainWindowTwips / 3)),
             static_cast<long>(RoundHalfEven(mainWindowTwips / 2))};
 }
 
@@ -31,10 +32,7 @@ WidthClass ParseWidthClass(std::string_view text)
     return WidthClass::Third;
 }
 
-bool IsHoseDischarge(std::string_view primaryTypeOfDischarge)
-{
-    return Trim(primaryTypeOfDischarge) == "Hose";
-}
+bool IsHoseDischarge(std::string_view primaryTypeOfDischarge) { return Trim(primaryTypeOfDischarge) == "Hose"; }
 
 Point PlaceBelow(const Rect& anchor, int windowWidth, int windowHeight, const Rect& screen, const Rect& available,
                  int margin)

@@ -91,9 +91,9 @@ constexpr ListQuantity kListQuantities[] = {{"inch", "Fine_Length", "mm"},
 // value's quantity; else in the unit system's unit (UsToSi in SI).
 struct ShownNumber {
     double value = 0;
-    bool usUnit = false;    // in the quantity's US unit: written as a plain number
-    bool ownUnit = false;   // in a unit the unit system does not show by default
-    std::string unit;       // the asking box's unit, empty where it has none
+    bool usUnit = false;   // in the quantity's US unit: written as a plain number
+    bool ownUnit = false;  // in a unit the unit system does not show by default
+    std::string unit;      // the asking box's unit, empty where it has none
 };
 ShownNumber InBoxUnit(const HelpListSources& s, std::string_view usUnit, double v)
 {
@@ -172,9 +172,9 @@ bool WholeRowKey(std::string_view key)
 
 bool DiameterKey(std::string_view key)
 {
-    return In(key, {"EEPipeDataPipeDiameter", "EEPipeDataTreeCrossPipeDiameter", "EEPipeDataTreeBranchPipeDiameter",
-                    "EEPipeDataGridPerimeterPipeDiameter", "EEPipeDataGridBranchPipeDiameter",
-                    "BranchLinePipeDiameter"});
+    return In(key,
+              {"EEPipeDataPipeDiameter", "EEPipeDataTreeCrossPipeDiameter", "EEPipeDataTreeBranchPipeDiameter",
+               "EEPipeDataGridPerimeterPipeDiameter", "EEPipeDataGridBranchPipeDiameter", "BranchLinePipeDiameter"});
 }
 
 // A number as the global-edit node lists show it: formatted, read back and
@@ -220,19 +220,19 @@ void AddGlobalEditRows(HelpList& list, const std::string& kind, const std::strin
         }
     }
     // Diameters and lengths match the box's text exactly as it stands: "10" does not select "10.0".
-    list.selected = exactOnly ? ExactRow(list.rows, untrimmedInitial, true)
-                              : ExactRow(list.rows, Trim(untrimmedInitial), false);
+    list.selected =
+        exactOnly ? ExactRow(list.rows, untrimmedInitial, true) : ExactRow(list.rows, Trim(untrimmedInitial), false);
 }
 
 }  // namespace
 
 double UsToSi(std::string_view usUnit, double v)
 {
-    if (usUnit == "inch") return v * 25.4;                      // mm
-    if (usUnit == "gpm") return v * 3.785411784;                // L/min
-    if (usUnit == "K") return v * 14.4163;                      // (L/min)/bar^0.5
+    if (usUnit == "inch") return v * 25.4;                       // mm
+    if (usUnit == "gpm") return v * 3.785411784;                 // L/min
+    if (usUnit == "K") return v * 14.4163;                       // (L/min)/bar^0.5
     if (usUnit == "gpm/ft²") return v * 0.2271247 / 0.09290304;  // (m³/h)/m²
-    if (usUnit == "ft²") return v * 0.09290304;                 // m²
+    if (usUnit == "ft²") return v * 0.09290304;                  // m²
     return v;
 }
 
@@ -301,7 +301,8 @@ std::optional<HelpList> BuildHelpList(const HelpDataFile& lists, const WidthClas
         } else {
             AddDiameterRows(list, static_cast<int>(m), true, s);
         }
-        if (!initial.empty()) list.selected = ExactRow(list.rows, FormatNumber(TextToDouble(initial, dec), "##0.000", dec), false);
+        if (!initial.empty())
+            list.selected = ExactRow(list.rows, FormatNumber(TextToDouble(initial, dec), "##0.000", dec), false);
         // A box in a unit of its own holds the number as its row shows it.
         if (list.selected < 0 && !initial.empty()) list.selected = ExactRow(list.rows, initial, false);
     } else if (kind == "defaultmaterial") {
@@ -410,11 +411,11 @@ HelpPick PickValue(const HelpList& list, std::string_view initialText, const Hel
     };
     // A click outside the material list returns nothing, even the preselected row.
     if (key == "EEPipeDataPipeMaterial" && close.clickedOutside) return p;
-    if (In(key, {"EEPipeDataPipeMaterial", "EEPipeDataTreeCrossPipeMaterial", "EEPipeDataTreeBranchPipeMaterial",
-                 "EEPipeDataGridPerimeterPipeMaterial", "EEPipeDataGridBranchPipeMaterial", "GlobalCurrentMaterial",
-                 "GlobalNewMaterial", "EEPipeDataKFactorB", "EEPipeDataKFactorE", "GlobalNewKFactor",
-                 "EEPipeDataTreeKFactor", "EEPipeDataGridKFactor", "GPDDefaultPipeMaterial",
-                 "EEPipeLibraryCopyPipe"})) {
+    if (In(key,
+           {"EEPipeDataPipeMaterial", "EEPipeDataTreeCrossPipeMaterial", "EEPipeDataTreeBranchPipeMaterial",
+            "EEPipeDataGridPerimeterPipeMaterial", "EEPipeDataGridBranchPipeMaterial", "GlobalCurrentMaterial",
+            "GlobalNewMaterial", "EEPipeDataKFactorB", "EEPipeDataKFactorE", "GlobalNewKFactor",
+            "EEPipeDataTreeKFactor", "EEPipeDataGridKFactor", "GPDDefaultPipeMaterial", "EEPipeLibraryCopyPipe"})) {
         whenSelected(FirstColumn(row));
     } else if (DiameterKey(key) && key != "BranchLinePipeDiameter") {
         const std::string v = FirstColumn(row);
@@ -472,7 +473,8 @@ bool AcceptFittingKey(std::string_view boxText, char key, std::size_t maxLength)
 HelpCalculator CalculatorFor(std::string_view key, const HelpClose& close)
 {
     if (close.okPressed) {
-        if (In(key, {"EEPipeDataNonStandardFitting", "BranchLineNonStandardFitting"})) return HelpCalculator::FittingLength;
+        if (In(key, {"EEPipeDataNonStandardFitting", "BranchLineNonStandardFitting"}))
+            return HelpCalculator::FittingLength;
         if (In(key, {"EEPipeDataKFactorB", "EEPipeDataKFactorE", "EEPipeDataTreeKFactor", "EEPipeDataGridKFactor",
                      "GPDDefaultKFactor", "GlobalNewKFactor", "NodeDataKFactor", "BranchLineSprinkler"}))
             return HelpCalculator::SprinklerKFactor;

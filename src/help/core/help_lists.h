@@ -56,7 +56,7 @@ struct HelpList {
 struct HelpListSources {
     HelpWording wording;
     const PipeLibrary* library = nullptr;
-    const Project* project = nullptr;  // pipe rows (the type group's diameters), CpldName
+    const Project* project = nullptr;    // pipe rows (the type group's diameters), CpldName
     std::vector<std::string> pumpNames;  // the pump models, in their order
     // The values the asking window collected (HelpRequest::items, the Global Edit
     // current values): numbers already in the unit its selector shows, with the

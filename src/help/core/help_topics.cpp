@@ -70,11 +70,10 @@ const std::vector<std::string_view>& TextWindowKeys()
         "EEPipeDataGridElevation", "EEPipeDataGridPerimeterPipeType", "EEPipeDataGridSprinklerArea",
         // Project data form
         "GPDAreaOfSprinklerOperation", "GPDCalcDemandFlowRate", "GPDCalcDemandResPressure", "GPDHydrantElevation",
-        "GPDHydrantID", "GPDHydrantTestDate", "GPDInRackSprinklerAllow", "GPDInsideHoseStreamAllowance",
-        "GPDlaborRate", "GPDOtherLaborHours", "GPDOtherMaterialCost", "GPDOutsideHoseStreamAllow",
-        "GPDSourceOfInformation", "GPDSprinklerMake", "GPDSprinklerModel", "GPDSprinklerSize",
-        "GPDTemperatureRating", "GPDTestExteriorHose", "GPDTestFlowRate", "GPDTestResidualPressure",
-        "GPDTestStaticPressure",
+        "GPDHydrantID", "GPDHydrantTestDate", "GPDInRackSprinklerAllow", "GPDInsideHoseStreamAllowance", "GPDlaborRate",
+        "GPDOtherLaborHours", "GPDOtherMaterialCost", "GPDOutsideHoseStreamAllow", "GPDSourceOfInformation",
+        "GPDSprinklerMake", "GPDSprinklerModel", "GPDSprinklerSize", "GPDTemperatureRating", "GPDTestExteriorHose",
+        "GPDTestFlowRate", "GPDTestResidualPressure", "GPDTestStaticPressure",
         // Node editor
         "NodeNumber", "NodeDataElevation", "NodeDataNonSprkFlow", "NodeDataPressEst", "NodeDataSprinklerArea",
         "AreaGroup",
@@ -86,21 +85,53 @@ const std::vector<std::string_view>& TextWindowKeys()
 
 const std::vector<std::string_view>& ListWindowKeys()
 {
-    static const std::vector<std::string_view> keys{
-        "GPDMinDesiredDensity", "CalculationDataMaxPipeSizingConstraintForTypeGroup",
-        "CalculationDataMinPipeSizingConstraintForTypeGroup", "EEPipeDataKFactorB", "EEPipeDataKFactorE",
-        "EEPipeDataPipeDiameter", "EEPipeDataPipeMaterial", "EEPipeDataNonStandardFitting",
-        "EEPipeDataStandardFitting", "GlobalCurrentMaterial", "GlobalCurrentDiameter", "GlobalCurrentElevation",
-        "GlobalCurrentKFactor", "GlobalCurrentSprkArea", "GlobalCurrentLength", "GlobalCurrentStatus",
-        "EEPipeDataGlobalNodeAreaGroup", "EEPipeDataGlobalPipeTypeGroup", "GlobalNewKFactor", "GlobalNewMaterial",
-        "GlobalNewStatus", "EEPipeDataTreeCrossPipeDiameter", "EEPipeDataTreeCrossPipeMaterial",
-        "EEPipeDataTreeBranchPipeDiameter", "EEPipeDataTreeBranchPipeMaterial", "EEPipeDataTreeKFactor",
-        "EEPipeDataGridPerimeterPipeDiameter", "EEPipeDataGridPerimeterPipeMaterial",
-        "EEPipeDataGridBranchPipeDiameter", "EEPipeDataGridBranchPipeMaterial", "EEPipeDataGridKFactor",
-        "GPDDefaultKFactor", "GPDDefaultPipeMaterial", "GPDHazardDescription", "GPDMaxAreaPerSpinkler",
-        "PrimaryTypeOfDischarge", "GPDSprinklerSystemType", "NodeDataKFactor", "EEPipeLibraryCopyPipe",
-        "FirePumpCopyPump", "AddFitRoughness", "KFactKfactor", "BranchLinePipeDiameter", "BranchLineMaterial",
-        "BranchLineNonStandardFitting", "BranchLineSprinkler", "BranchLineStandardFitting"};
+    static const std::vector<std::string_view> keys{"GPDMinDesiredDensity",
+                                                    "CalculationDataMaxPipeSizingConstraintForTypeGroup",
+                                                    "CalculationDataMinPipeSizingConstraintForTypeGroup",
+                                                    "EEPipeDataKFactorB",
+                                                    "EEPipeDataKFactorE",
+                                                    "EEPipeDataPipeDiameter",
+                                                    "EEPipeDataPipeMaterial",
+                                                    "EEPipeDataNonStandardFitting",
+                                                    "EEPipeDataStandardFitting",
+                                                    "GlobalCurrentMaterial",
+                                                    "GlobalCurrentDiameter",
+                                                    "GlobalCurrentElevation",
+                                                    "GlobalCurrentKFactor",
+                                                    "GlobalCurrentSprkArea",
+                                                    "GlobalCurrentLength",
+                                                    "GlobalCurrentStatus",
+                                                    "EEPipeDataGlobalNodeAreaGroup",
+                                                    "EEPipeDataGlobalPipeTypeGroup",
+                                                    "GlobalNewKFactor",
+                                                    "GlobalNewMaterial",
+                                                    "GlobalNewStatus",
+                                                    "EEPipeDataTreeCrossPipeDiameter",
+                                                    "EEPipeDataTreeCrossPipeMaterial",
+                                                    "EEPipeDataTreeBranchPipeDiameter",
+                                                    "EEPipeDataTreeBranchPipeMaterial",
+                                                    "EEPipeDataTreeKFactor",
+                                                    "EEPipeDataGridPerimeterPipeDiameter",
+                                                    "EEPipeDataGridPerimeterPipeMaterial",
+                                                    "EEPipeDataGridBranchPipeDiameter",
+                                                    "EEPipeDataGridBranchPipeMaterial",
+                                                    "EEPipeDataGridKFactor",
+                                                    "GPDDefaultKFactor",
+                                                    "GPDDefaultPipeMaterial",
+                                                    "GPDHazardDescription",
+                                                    "GPDMaxAreaPerSpinkler",
+                                                    "PrimaryTypeOfDischarge",
+                                                    "GPDSprinklerSystemType",
+                                                    "NodeDataKFactor",
+                                                    "EEPipeLibraryCopyPipe",
+                                                    "FirePumpCopyPump",
+                                                    "AddFitRoughness",
+                                                    "KFactKfactor",
+                                                    "BranchLinePipeDiameter",
+                                                    "BranchLineMaterial",
+                                                    "BranchLineNonStandardFitting",
+                                                    "BranchLineSprinkler",
+                                                    "BranchLineStandardFitting"};
     return keys;
 }
 
@@ -112,11 +143,16 @@ bool IsListKey(std::string_view key)
 
 bool TextTopicGivesFocusBack(std::string_view key)
 {
-    static constexpr std::string_view keys[] = {
-        "EEPipeDataNode",           "EEPipeDataMeterLoss",         "EEPipeDataPipeLength",
-        "EEPipeDataSprinklerElevation", "EEPipeDataPressureEstimate", "EEPipeDataSprinklerArea",
-        "EEPipeDataSprinklerGroup", "EEPipeDataNonSprinklerFlow",  "EEPipeDataPipeType",
-        "EEPipeDataEquivLength"};
+    static constexpr std::string_view keys[] = {"EEPipeDataNode",
+                                                "EEPipeDataMeterLoss",
+                                                "EEPipeDataPipeLength",
+                                                "EEPipeDataSprinklerElevation",
+                                                "EEPipeDataPressureEstimate",
+                                                "EEPipeDataSprinklerArea",
+                                                "EEPipeDataSprinklerGroup",
+                                                "EEPipeDataNonSprinklerFlow",
+                                                "EEPipeDataPipeType",
+                                                "EEPipeDataEquivLength"};
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 

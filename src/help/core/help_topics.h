@@ -19,8 +19,8 @@ inline constexpr const char* NoHelpText = "No help is available for this field."
 
 // What a text varies with.
 struct HelpWording {
-    bool hose = false;          // the project's discharge word is "Hose"
-    bool si = false;            // UnitSystem other than 0
+    bool hose = false;  // the project's discharge word is "Hose"
+    bool si = false;    // UnitSystem other than 0
     std::string decimalChar = ".";
 };
 

@@ -23,7 +23,8 @@ std::string_view LibrarySaveMessage(LibrarySaveRefusal refusal)
     switch (refusal) {
     case LibrarySaveRefusal::FittingLengths:
         return "All Fitting Equivalent Lengths Should Be Given For the Current Diameter.";
-    case LibrarySaveRefusal::NoDiameter: return "At least one diameter with fitting data should be provided for this pipe.";
+    case LibrarySaveRefusal::NoDiameter:
+        return "At least one diameter with fitting data should be provided for this pipe.";
     case LibrarySaveRefusal::InnerDiameter: return "An inner diameter must be entered for this pipe diameter.";
     case LibrarySaveRefusal::NoNewDiameter:
         return "You must enter a value for the new pipe diameter before you can add it to the pipe database.  Please "
@@ -45,8 +46,7 @@ bool IsLibraryInputDataError(LibrarySaveRefusal refusal)
 
 LibraryBoxValues::LibraryBoxValues(const LibraryUnits& units, const std::string& decimalChar)
     : units_(units), dec_(decimalChar)
-{
-}
+{}
 
 int LibraryBoxValues::Add(LibraryBox box)
 {
@@ -188,8 +188,8 @@ void LibraryBoxValues::EditNominal(const std::string& text)
 }
 
 std::vector<std::pair<int, std::string>> LibraryBoxValues::ConvertWhileAdding(int selector,
-                                                                               const PipeMaterialRecord& record,
-                                                                               int slot)
+                                                                              const PipeMaterialRecord& record,
+                                                                              int slot)
 {
     const PipeDiameterEntry& entry = entryOf(record, slot);
     std::vector<std::pair<int, std::string>> rewrites;

@@ -20,11 +20,11 @@
 namespace quella {
 
 // The window's five units selectors, by position.
-inline constexpr int LibraryDiameterSelector = 0;       // inch
-inline constexpr int LibraryCostPerLengthSelector = 1;  // "/ft"
+inline constexpr int LibraryDiameterSelector = 0;         // inch
+inline constexpr int LibraryCostPerLengthSelector = 1;    // "/ft"
 inline constexpr int LibraryWeightPerLengthSelector = 2;  // lb/ft
-inline constexpr int LibraryFitEqLenSelector = 3;       // ft
-inline constexpr int LibraryFitWeightSelector = 4;      // lb
+inline constexpr int LibraryFitEqLenSelector = 3;         // ft
+inline constexpr int LibraryFitWeightSelector = 4;        // lb
 
 // The selectors as the values see them.
 class LibraryUnits {
@@ -41,8 +41,8 @@ public:
 struct LibraryBox {
     bool cValue = false;
     LibraryValue kind = LibraryValue::Inner;
-    int fitting = 0;     // 0..6
-    int selector = -1;   // -1: shown as stored
+    int fitting = 0;       // 0..6
+    int selector = -1;     // -1: shown as stored
     std::string baseUnit;  // the record's unit, as the selector names it
 };
 
@@ -129,10 +129,10 @@ public:
 private:
     struct Held {
         LibraryBox box;
-        std::string text;      // what the box shows
-        double value = 0;      // what that text stands for, in the record's unit
-        std::string given;     // how the record's value shows
-        bool typed = false;    // the user changed the text since it was drawn or stored
+        std::string text;    // what the box shows
+        double value = 0;    // what that text stands for, in the record's unit
+        std::string given;   // how the record's value shows
+        bool typed = false;  // the user changed the text since it was drawn or stored
     };
     struct Nominal {
         std::string text;  // as shown

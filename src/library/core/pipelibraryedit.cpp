@@ -205,10 +205,10 @@ const std::vector<LibraryNeighbours>& LibraryNeighbourTable()
             const R top = n <= 4 ? type : c;
             t.push_back({eq(n), n == 1 ? mat : eq(n - 1), n == 7 ? nom : eq(n + 1), n == 1 ? type : (n == 7 ? c : top),
                          cost(n), cost(n)});
-            t.push_back({cost(n), n == 1 ? lab : cost(n - 1), n == 7 ? inner : cost(n + 1), eq(n), labour(n),
-                         labour(n)});
-            t.push_back({labour(n), n == 1 ? weight : labour(n - 1), n == 7 ? outer : labour(n + 1), cost(n), fw(n),
-                         fw(n)});
+            t.push_back(
+                {cost(n), n == 1 ? lab : cost(n - 1), n == 7 ? inner : cost(n + 1), eq(n), labour(n), labour(n)});
+            t.push_back(
+                {labour(n), n == 1 ? weight : labour(n - 1), n == 7 ? outer : labour(n + 1), cost(n), fw(n), fw(n)});
             t.push_back({fw(n), n == 1 ? fw(7) : fw(n - 1), n == 7 ? outer : fw(n + 1), labour(n),
                          n == 1 ? type : (n == 7 ? c : top), n == 7 ? type : eq(n + 1)});
         }

@@ -35,7 +35,15 @@ std::vector<int> UsedDiameterSlots(const PipeMaterialRecord& record);
 
 // The values of a diameter entry the boxes stand for.
 enum class LibraryValue {
-    Inner, Outer, MaterialCost, LaborHours, Weight, FitEquivLength, FitCost, FitLabor, FitWeight
+    Inner,
+    Outer,
+    MaterialCost,
+    LaborHours,
+    Weight,
+    FitEquivLength,
+    FitCost,
+    FitLabor,
+    FitWeight
 };
 float& LibraryMember(PipeDiameterEntry& entry, LibraryValue kind, int fitting /* 0..6 */);
 float LibraryMember(const PipeDiameterEntry& entry, LibraryValue kind, int fitting);
@@ -47,7 +55,7 @@ float RoundNominalForLibrary(double inch);
 NumberField LibraryLimits(LibraryValue kind, int fitting);
 
 struct DiameterInsert {
-    int slot = 0;               // where the new diameter went
+    int slot = 0;                  // where the new diameter went
     bool replacedInPlace = false;  // a slot held the same nominal diameter
     bool droppedLast = false;      // the entry that was in slot 15 is gone
 };

@@ -20,12 +20,9 @@ NodeGeometry GeometryFor(int rows, int areaGroupButtonLeft, int areaGroupButtonW
     return g;
 }
 
-NodeScrollRange ScrollRange(int listCount, int rows)
-{
-    return {std::max(1, listCount - rows + 1), std::max(1, rows)};
-}
+NodeScrollRange ScrollRange(int listCount, int rows) { return {std::max(1, listCount - rows + 1), std::max(1, rows)}; }
 
-NodeToolState ToolState(int rows, int listCount) { return {rows < listCount, rows > 1}; }
+NodeToolState ToolState(int rows, int listCount) { return {rows<listCount, rows> 1}; }
 
 int PageValue(bool down, int value, int listCount, int rows)
 {

@@ -16,11 +16,11 @@ enum class NodeColumn : int { KFactor, PressEstimate, Elevation, NonSprinklerFlo
 inline constexpr int NodeColumnCount = 6;
 
 struct NodeEntry {
-    std::string key;    // NodeKey of the node
-    std::string label;  // the node number as shown: the key
-    std::string kFactor;  // as stored: a number or "Dflt", "None", "Inact" (trimmed)
-    double pressEstimate = 0;  // psi
-    double elevation = 0;      // ft
+    std::string key;              // NodeKey of the node
+    std::string label;            // the node number as shown: the key
+    std::string kFactor;          // as stored: a number or "Dflt", "None", "Inact" (trimmed)
+    double pressEstimate = 0;     // psi
+    double elevation = 0;         // ft
     double nonSprinklerFlow = 0;  // gpm
     double sprinklerArea = 0;     // ft²
     std::string areaGroup;        // trimmed

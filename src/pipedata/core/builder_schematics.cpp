@@ -27,7 +27,10 @@ public:
         doc_.pages.push_back({1, {}, {}});
     }
 
-    void Pipe(double x1, double y1, double x2, double y2) { Add(pagecanvas::LineItem{x1, y1, x2, y2, PipeColor, PipeWidth}); }
+    void Pipe(double x1, double y1, double x2, double y2)
+    {
+        Add(pagecanvas::LineItem{x1, y1, x2, y2, PipeColor, PipeWidth});
+    }
     void Sprinkler(double x, double y)
     {
         Add(pagecanvas::EllipseItem{x - SprinklerRadius, y - SprinklerRadius, x + SprinklerRadius, y + SprinklerRadius,

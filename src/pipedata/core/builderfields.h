@@ -82,7 +82,7 @@ bool BuilderDeleteAllowed(const KeyBox& box, const FieldAttribute& attribute, co
 // A pasted text tried as typed keys (letters in capitals, as the key preview
 // makes them): the box as all of them leave it, or nullopt when any is refused.
 std::optional<KeyBox> TryBuilderPaste(BuilderFieldKind kind, const KeyBox& box, std::string_view pasted,
-                                           const FieldAttribute& attribute, const std::string& decimalChar);
+                                      const FieldAttribute& attribute, const std::string& decimalChar);
 
 // The status bar texts while a box has the focus: panel 2 and panel 3.
 struct BuilderHints {
@@ -100,7 +100,8 @@ BuilderHints BuilderFieldHints(BuilderFieldKind kind, bool hasUnit, const FieldA
 // the value (an empty box reads 0) is at or above it. The minimum is the
 // converted one, rounded to the field's decimals towards zero so the box never
 // shows a value below it.
-inline constexpr const char* BuilderValueTooLowMessage = "Value is too low.  Entry has been set to minimum allowed value.";
+inline constexpr const char* BuilderValueTooLowMessage =
+    "Value is too low.  Entry has been set to minimum allowed value.";
 std::optional<std::string> BuilderMinimumText(const std::string& text, const FieldAttribute& attribute,
                                               const std::string& decimalChar);
 

@@ -178,7 +178,8 @@ BuilderPreview TreePreview(const TreeBuilderInput& in)
         }
         const std::int64_t rightFirst = row == 0 ? leftEnd + (p.NL + 1) * k : junction + k;
         paint.Label(xb + 5, ym - 5, junction);
-        for (std::int32_t j = 0; j <= p.NL; ++j) paint.Label(xb + 5, ym - (fl + j * p.SL) * s, leftEnd + (p.NL - j) * k);
+        for (std::int32_t j = 0; j <= p.NL; ++j)
+            paint.Label(xb + 5, ym - (fl + j * p.SL) * s, leftEnd + (p.NL - j) * k);
         for (std::int32_t j = 0; j <= p.NR; ++j) paint.Label(xb + 5, ym + (fr + j * p.SR) * s, rightFirst + j * k);
     }
     return out;

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "project/network_display.h"
 #include "project/builders.h"
+#include "project/network_display.h"
 
 namespace quella {
 
-inline constexpr std::int32_t PreviewPipeBlue = 16711680;    // 0x00BBGGRR: pure blue
+inline constexpr std::int32_t PreviewPipeBlue = 16711680;     // 0x00BBGGRR: pure blue
 inline constexpr std::int32_t PreviewSprinklerGreen = 65280;  // pure green
 
 // A node number and the point it is drawn from.

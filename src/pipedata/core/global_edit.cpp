@@ -137,8 +137,9 @@ struct Run {
 
 std::string WarningText(const char* what, const char* field, const char* range)
 {
-    return std::string("You have not entered a specified current value or selected one from the drop down list by "
-                       "clicking the downward arrow by the current ") +
+    return std::string(
+               "You have not entered a specified current value or selected one from the drop down list by "
+               "clicking the downward arrow by the current ") +
            what + " " + field + " data field.  So the change you are making will be applied to all " + range +
            " in the specified range.  Are you sure you want to continue?";
 }
@@ -153,12 +154,12 @@ std::string NotListedText(const char* what, const char* plural)
 // The checks of one numeric block. Returns false when the step ends; specified
 // and matched tell the replacement what to compare.
 struct NumericBlock {
-    const char* name;        // "elevation"
-    const char* kind;        // "nodal" / "pipe"
-    const char* field;       // "Elevation"
-    const char* range;       // "nodes" / "pipes"
-    const char* notListed;   // "Nodal Elevation"
-    const char* plural;      // "Elevation"
+    const char* name;       // "elevation"
+    const char* kind;       // "nodal" / "pipe"
+    const char* field;      // "Elevation"
+    const char* range;      // "nodes" / "pipes"
+    const char* notListed;  // "Nodal Elevation"
+    const char* plural;     // "Elevation"
     std::string currentBox, newBox;
 };
 
@@ -251,8 +252,10 @@ std::vector<float> CollectCurrentDiameters(const Project& p, const PipeScope& s,
     std::vector<float> list;
     ForEachUsed(p, [&](int, const PipeDataRow& r) {
         if (!PipeInScope(s, r, dc)) return;
-        if (list.empty()) list.push_back(r.Diameter);
-        else if (r.Diameter != 0 && r.DiameterGiven != 0 && !Contains(list, r.Diameter)) list.push_back(r.Diameter);
+        if (list.empty())
+            list.push_back(r.Diameter);
+        else if (r.Diameter != 0 && r.DiameterGiven != 0 && !Contains(list, r.Diameter))
+            list.push_back(r.Diameter);
     });
     return list;
 }
@@ -429,16 +432,21 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
     Run run{project, asker, {}};
     Checked elev, kf, area;
     bool kWord = false;
-    if (req.elevation.checked &&
-        !CheckNumeric(run, req.elevation,
-                      {"elevation", "nodal", "Elevation", "nodes", "Nodal Elevation", "Elevation",
-                       "txtGlobalCurrentElevation", "txtGlobalNewElevation"},
-                      CollectCurrentElevations(project, req.scope, dc), dc, elev))
+    if (req.elevation.checked && !CheckNumeric(run, req.elevation,
+                                               {"elevation", "nodal", "Elevation", "nodes", "Nodal Elevation",
+                                                "Elevation", "txtGlobalCurrentElevation", "txtGlobalNewElevation"},
+                                               CollectCurrentElevations(project, req.scope, dc), dc, elev))
         return run.result;
     if (req.kFactor.checked) {
         const std::vector<std::string> list = SortOutKFactors(project, req.scope, dc);
-        const NumericBlock b{"K-Factor", "nodal", "K-Factor", "nodes", "Nodal K-Factor", "K-Factors",
-                             "txtGlobalCurrentKFactor", "txtGlobalNewKFactor"};
+        const NumericBlock b{"K-Factor",
+                             "nodal",
+                             "K-Factor",
+                             "nodes",
+                             "Nodal K-Factor",
+                             "K-Factors",
+                             "txtGlobalCurrentKFactor",
+                             "txtGlobalNewKFactor"};
         if (IsKWord(req.kFactor.current) && !Trim(req.kFactor.next).empty()) {
             // A word matches the ends that hold it.
             kWord = true;
@@ -455,8 +463,8 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
     }
     if (req.sprkArea.checked &&
         !CheckNumeric(run, req.sprkArea,
-                      {"sprinkler area", "nodal", "Sprinkler Area", "nodes", "Nodal Sprinkler Area",
-                       "sprinkler areas", "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea"},
+                      {"sprinkler area", "nodal", "Sprinkler Area", "nodes", "Nodal Sprinkler Area", "sprinkler areas",
+                       "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea"},
                       SortOutSprkAreas(project, req.scope, dc), dc, area))
         return run.result;
 
@@ -464,7 +472,8 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
     int count = 0;
     const int last = LastSlot(project);
     if (req.elevation.checked) {
-        const float shift = static_cast<float>(Convert(req.elevation.newToBase, TextToDouble(Trim(req.elevation.next), dc)));
+        const float shift =
+            static_cast<float>(Convert(req.elevation.newToBase, TextToDouble(Trim(req.elevation.next), dc)));
         for (int i = 1; i <= last; ++i) {
             PipeDataRow& r = rows[i];
             for (int side : {1, 2}) {
@@ -498,7 +507,8 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
         }
     }
     if (req.sprkArea.checked) {
-        const float next = static_cast<float>(Convert(req.sprkArea.newToBase, TextToDouble(Trim(req.sprkArea.next), dc)));
+        const float next =
+            static_cast<float>(Convert(req.sprkArea.newToBase, TextToDouble(Trim(req.sprkArea.next), dc)));
         for (int i = 1; i <= last; ++i) {
             PipeDataRow& r = rows[i];
             for (int side : {1, 2}) {
@@ -526,13 +536,13 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
     Run run{project, asker, {}};
     bool materialAll = false, statusAll = false;
     if (req.material.checked) {
-        const int code =
-            CheckGlobalMaterialEntry(req.material.current, req.material.next,
-                                     CollectCurrentMaterials(project, req.scope, dc), dc);
+        const int code = CheckGlobalMaterialEntry(req.material.current, req.material.next,
+                                                  CollectCurrentMaterials(project, req.scope, dc), dc);
         if (code == 2) {
-            run.inputError("Since you have checked the Pipe Material check box, you should Specify a new value which "
-                           "the specified current value will change to, then click the Execute button again.",
-                           "txtGlobalNewMaterial");
+            run.inputError(
+                "Since you have checked the Pipe Material check box, you should Specify a new value which "
+                "the specified current value will change to, then click the Execute button again.",
+                "txtGlobalNewMaterial");
             return run.result;
         }
         if (code == 1) {
@@ -545,26 +555,25 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
         }
     }
     Checked dia, len;
-    if (req.diameter.checked &&
-        !CheckNumeric(run, req.diameter,
-                      {"diameter", "pipe", "Diameter", "pipes", "pipe Diameter", "Diameters",
-                       "txtGlobalCurrentDiameter", "txtGlobalNewDiameter"},
-                      CollectCurrentDiameters(project, req.scope, dc), dc, dia))
+    if (req.diameter.checked && !CheckNumeric(run, req.diameter,
+                                              {"diameter", "pipe", "Diameter", "pipes", "pipe Diameter", "Diameters",
+                                               "txtGlobalCurrentDiameter", "txtGlobalNewDiameter"},
+                                              CollectCurrentDiameters(project, req.scope, dc), dc, dia))
         return run.result;
-    if (req.length.checked &&
-        !CheckNumeric(run, req.length,
-                      {"length", "pipe", "Length", "pipes", "pipe Length", "Lengths", "txtGlobalCurrentLength",
-                       "txtGlobalNewLength"},
-                      CollectCurrentLengths(project, req.scope, dc), dc, len))
+    if (req.length.checked && !CheckNumeric(run, req.length,
+                                            {"length", "pipe", "Length", "pipes", "pipe Length", "Lengths",
+                                             "txtGlobalCurrentLength", "txtGlobalNewLength"},
+                                            CollectCurrentLengths(project, req.scope, dc), dc, len))
         return run.result;
     if (req.status.checked) {
-        const int code = CheckGlobalStatusEntry(req.status.current, req.status.next,
-                                                CollectCurrentStatuses(project, req.scope, dc));
+        const int code =
+            CheckGlobalStatusEntry(req.status.current, req.status.next, CollectCurrentStatuses(project, req.scope, dc));
         const std::string cur = Trim(req.status.current);
         if (code == 2) {
-            run.inputError("Since you have checked the Pipe Status check box, you should Specify a new value which "
-                           "the specified current value will change to, then click the Execute button again.",
-                           "txtGlobalNewStatus");
+            run.inputError(
+                "Since you have checked the Pipe Status check box, you should Specify a new value which "
+                "the specified current value will change to, then click the Execute button again.",
+                "txtGlobalNewStatus");
             return run.result;
         }
         if (code == 1) {
@@ -594,7 +603,8 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
         });
     }
     if (req.diameter.checked) {
-        const float next = static_cast<float>(Convert(req.diameter.newToBase, TextToDouble(Trim(req.diameter.next), dc)));
+        const float next =
+            static_cast<float>(Convert(req.diameter.newToBase, TextToDouble(Trim(req.diameter.next), dc)));
         each([&](PipeDataRow& r) {
             if (dia.specified && RoundF(r.Diameter, 3) != RoundF(dia.matched, 3)) return;
             r.Diameter = next;
@@ -636,10 +646,11 @@ GlobalEditResult DeleteInScope(const Project& project, const BulkScope& scope, G
 {
     Run run{project, asker, {}};
     const bool pipes = scope.frame == GlobalEditFrame::Pipe;
-    if (ctx.confirmPipeDeletion &&
-        run.ask({pipes ? "Delete selected pipes?" : "Delete selected nodes?",
-                 pipes ? "Confirm Pipe Delete" : "Confirm Node Delete", MsgButtons::YesNo, MessageIcon::Question, {}}) !=
-            MsgResult::Yes)
+    if (ctx.confirmPipeDeletion && run.ask({pipes ? "Delete selected pipes?" : "Delete selected nodes?",
+                                            pipes ? "Confirm Pipe Delete" : "Confirm Node Delete",
+                                            MsgButtons::YesNo,
+                                            MessageIcon::Question,
+                                            {}}) != MsgResult::Yes)
         return run.result;
     // ResetPipeRecord works on a project; a scratch one holds the new rows.
     Project scratch;
@@ -677,8 +688,10 @@ GlobalEditResult DuplicateInScope(const Project& project, const BulkScope& scope
     Run run{project, asker, {}};
     const bool pipes = scope.frame == GlobalEditFrame::Pipe;
     if (run.ask({pipes ? "Duplicate selected pipes?" : "Duplicate selected nodes?",
-                 pipes ? "Confirm Pipe Duplication" : "Confirm Node Duplication", MsgButtons::YesNo,
-                 MessageIcon::Question, {}}) != MsgResult::Yes)
+                 pipes ? "Confirm Pipe Duplication" : "Confirm Node Duplication",
+                 MsgButtons::YesNo,
+                 MessageIcon::Question,
+                 {}}) != MsgResult::Yes)
         return run.result;
     int lastUsed = 0;
     ForEachUsed(project, [&](int i, const PipeDataRow&) { lastUsed = i; });

@@ -74,8 +74,7 @@ Step TableStep(RowBox b, Direction d, const NavigationInput& in)
         switch (d) {
         case Direction::Left: return To(B::BNonSprinklerFlow);
         case Direction::Right: return To(B::BNodeNumber);
-        case Direction::Up:
-            return EmptyOrNumeric(above) ? To(B::NonStandardFitLength, -1) : To(B::MeterLoss, -1);
+        case Direction::Up: return EmptyOrNumeric(above) ? To(B::NonStandardFitLength, -1) : To(B::MeterLoss, -1);
         default: return To(B::NonStandardFitLength);
         }
     case B::NonStandardFitLength:
@@ -94,10 +93,8 @@ Step TableStep(RowBox b, Direction d, const NavigationInput& in)
         case Direction::Down: return Numeric(below) ? To(B::PipeType, 1) : None();
         default: return To(B::BNodeNumber, 1);
         }
-    case B::EquivLength:
-        return None();
-    default:
-        break;
+    case B::EquivLength: return None();
+    default: break;
     }
     // The node-value columns: pairs of a beginning box and its end box, with
     // their left and right neighbours.

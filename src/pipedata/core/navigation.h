@@ -17,10 +17,10 @@ enum class Direction : int { None = 0, Left = 1, Right = 2, Up = 3, Down = 4, En
 struct NavigationInput {
     RowBox box = RowBox::BNodeNumber;  // the focused box
     Direction direction = Direction::None;
-    int row = 1;        // r, the focused box's row
-    int rows = 6;       // R, rows per page
-    int pipe = 1;       // P, the current pipe
-    int side = 1;       // the current node side
+    int row = 1;   // r, the focused box's row
+    int rows = 6;  // R, rows per page
+    int pipe = 1;  // P, the current pipe
+    int side = 1;  // the current node side
     int maxPipes = 1000;
     // Material texts of pipes P - 1, P and P + 1 (the rows r - 1 to r + 1).
     std::array<std::string, 3> materials{};

@@ -1,8 +1,8 @@
 #include "pipedata/core/network_rules_core.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "project/nodekey.h"
@@ -12,7 +12,10 @@ namespace quella::pipedata {
 
 namespace {
 
-int lastSlot(const Project& project) { return std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1); }
+int lastSlot(const Project& project)
+{
+    return std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1);
+}
 
 bool hasOneNode(const PipeDataRow& row) { return !Trim(row.BegNode).empty() || !Trim(row.EndNode).empty(); }
 

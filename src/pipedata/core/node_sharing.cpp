@@ -9,17 +9,20 @@ namespace quella::pipedata {
 
 namespace {
 
-int lastSlot(const Project& project) { return std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1); }
+int lastSlot(const Project& project)
+{
+    return std::min<int>(MaxPipes, static_cast<int>(project.PipeDataRows.size()) - 1);
+}
 
 }  // namespace
 
 NodeData GetNodeData(const PipeDataRow& row, int side)
 {
     if (side == 1)
-        return {row.BegKFactor, row.BegElevation, row.BegSprinklerArea, row.BegAreaGroup, row.BegNonSprinklerFlow,
-                row.BegPressureEstimate};
-    return {row.EndKFactor, row.EndElevation, row.EndSprinklerArea, row.EndAreaGroup, row.EndNonSprinklerFlow,
-            row.EndPressureEstimate};
+        return {row.BegKFactor,   row.BegElevation,        row.BegSprinklerArea,
+                row.BegAreaGroup, row.BegNonSprinklerFlow, row.BegPressureEstimate};
+    return {row.EndKFactor,   row.EndElevation,        row.EndSprinklerArea,
+            row.EndAreaGroup, row.EndNonSprinklerFlow, row.EndPressureEstimate};
 }
 
 void SetNodeData(PipeDataRow& row, int side, const NodeData& d)

@@ -28,17 +28,35 @@ const std::array<RowFieldInfo, RowBoxCount> kTable = {{
     {B::ESprinklerArea, K::NodeValue, N::SprinklerAreaEnd, "EEPipeDataSprinklerArea", Text, 3999.9, {}, "##0.0"},
     {B::BSprinklerGroup, K::AreaGroup, {}, "EEPipeDataSprinklerGroup", Text, {}, {}, {}},
     {B::ESprinklerGroup, K::AreaGroup, {}, "EEPipeDataSprinklerGroup", Text, {}, {}, {}},
-    {B::BNonSprinklerFlow, K::NodeValue, N::NonSprinklerFlowBegin, "EEPipeDataNonSprinklerFlow", Text, 3999.9, {},
+    {B::BNonSprinklerFlow,
+     K::NodeValue,
+     N::NonSprinklerFlowBegin,
+     "EEPipeDataNonSprinklerFlow",
+     Text,
+     3999.9,
+     {},
      "##0.0"},
-    {B::ENonSprinklerFlow, K::NodeValue, N::NonSprinklerFlowEnd, "EEPipeDataNonSprinklerFlow", Text, 3999.9, {},
+    {B::ENonSprinklerFlow,
+     K::NodeValue,
+     N::NonSprinklerFlowEnd,
+     "EEPipeDataNonSprinklerFlow",
+     Text,
+     3999.9,
+     {},
      "##0.0"},
     {B::PipeMaterial, K::Material, N::MaterialNumber, "EEPipeDataPipeMaterial", List, {}, {}, {}},
     {B::MeterLoss, K::DeviceLoss, N::MeterLoss, "EEPipeDataMeterLoss", Text, {}, {}, {}},
     {B::PipeDiameter, K::Diameter, N::Diameter, "EEPipeDataPipeDiameter", List, {}, {}, {}},
     {B::PipeLength, K::Length, N::Length, "EEPipeDataPipeLength", Text, 9999.99, {}, "###0.0#"},
     {B::StandardFittings, K::StandardFittings, {}, "EEPipeDataStandardFitting", List, {}, {}, {}},
-    {B::NonStandardFitLength, K::NodeValue, N::NonStandardFittingLength, "EEPipeDataNonStandardFitting", List, 999.9,
-     {}, "##0.0"},
+    {B::NonStandardFitLength,
+     K::NodeValue,
+     N::NonStandardFittingLength,
+     "EEPipeDataNonStandardFitting",
+     List,
+     999.9,
+     {},
+     "##0.0"},
     {B::EquivLength, K::NodeValue, {}, "EEPipeDataEquivLength", Text, {}, {}, {}},
     {B::PipeType, K::PipeType, N::PipeTypeGroup, "EEPipeDataPipeType", Text, {}, {}, {}},
 }};
@@ -50,9 +68,18 @@ const RowFieldInfo& FieldInfo(RowBox box) { return kTable[static_cast<std::size_
 bool IsNodeDataBox(RowBox box)
 {
     switch (box) {
-    case B::KFactBNode: case B::KFactENode: case B::BElevation: case B::EElevation: case B::BPressEstimate:
-    case B::EPressEstimate: case B::BSprinklerArea: case B::ESprinklerArea: case B::BSprinklerGroup:
-    case B::ESprinklerGroup: case B::BNonSprinklerFlow: case B::ENonSprinklerFlow: return true;
+    case B::KFactBNode:
+    case B::KFactENode:
+    case B::BElevation:
+    case B::EElevation:
+    case B::BPressEstimate:
+    case B::EPressEstimate:
+    case B::BSprinklerArea:
+    case B::ESprinklerArea:
+    case B::BSprinklerGroup:
+    case B::ESprinklerGroup:
+    case B::BNonSprinklerFlow:
+    case B::ENonSprinklerFlow: return true;
     default: return false;
     }
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
+#include "project/fieldattributes.h"
 #include "project/row_columns.h"
 #include "project/row_keys.h"
-#include "project/fieldattributes.h"
 
 namespace quella::pipedata {
 
@@ -19,7 +19,7 @@ struct RowFieldInfo {
     // Spelled in full: the Global Edit's own NumberField of this namespace must
     // not take its place where both headers are seen.
     std::optional<::quella::NumberField> limits;  // numeric entries
-    std::string_view helpKey;           // the picker's topic key
+    std::string_view helpKey;                     // the picker's topic key
     HelpWindowKind helpWindow = HelpWindowKind::Text;
     // Leaving: the upper limit in the base unit (none for the pressure
     // estimate), the lower one (the elevation only) and the shown format.

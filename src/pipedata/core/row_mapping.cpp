@@ -117,8 +117,9 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     const bool active = pipe.BegNode.empty() || pipe.EndNode.empty() || pipe.Active != 0;
     v.status = active ? "Active" : "Inact";
     v.statusColor = active ? ColorGreen : ColorRed;
-    v.diameterBackColor =
-        !beg.empty() && !end.empty() && pipe.DiameterGiven == 0 && pipe.Material < MaterialMeter ? ColorRed : ColorWhite;
+    v.diameterBackColor = !beg.empty() && !end.empty() && pipe.DiameterGiven == 0 && pipe.Material < MaterialMeter
+                              ? ColorRed
+                              : ColorWhite;
 
     // Material and the pipe fields.
     v[RowBox::PipeMaterial] = MaterialText(pipe.Material);
@@ -128,8 +129,8 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         if (pipe.MeterLoss == PumpCurveMarker)
             v[RowBox::MeterLoss] = "Curve";
         else
-            v[RowBox::MeterLoss] =
-                fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss, "##0.0##", "##0.0##", "##0.0"));
+            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss),
+                                       pic(UnitColumn::MeterLoss, "##0.0##", "##0.0##", "##0.0"));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
             v[RowBox::NonStandardFitLength] = "0.0";
@@ -147,22 +148,21 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         v[RowBox::PipeDiameter] = fmt(conv(UnitColumn::Diameter, pipe.Diameter), "#,##0.0##");
     else
         v[RowBox::PipeDiameter] = fmt(pipe.Diameter, "##0.0##");
-    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length, "0.0#", "0.0#", "##0.0#"));
+    v[RowBox::PipeLength] =
+        fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length, "0.0#", "0.0#", "##0.0#"));
     v[RowBox::StandardFittings] = Trim(MakeStandardFittingsText(pipe));
-    v[RowBox::NonStandardFitLength] =
-        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength),
-            pic(UnitColumn::NonStdFitLength, "#,##0.0##", "#,##0.0##", "##0.0"));
+    v[RowBox::NonStandardFitLength] = fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength),
+                                          pic(UnitColumn::NonStdFitLength, "#,##0.0##", "#,##0.0##", "##0.0"));
     r.totalEquivLength =
         static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
-    v[RowBox::EquivLength] =
-        fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength, "##0.0##", "##0.0##", "##0.0"));
+    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength),
+                                 pic(UnitColumn::EquivLength, "##0.0##", "##0.0##", "##0.0"));
     v[RowBox::PipeType] = std::to_string(pipe.PipeType);
 
     // A node whose numeric K-factor is the default one shows no non-sprinkler flow.
     auto zeroFlowAtDefaultK = [&](const FixedText<6>& k, RowBox flow) {
         const std::string t = BlankTrimmed(k);
-        if (s.defaultKFactor != 0 && IsNumeric(t, dc) &&
-            static_cast<float>(TextToDouble(t, dc)) == s.defaultKFactor)
+        if (s.defaultKFactor != 0 && IsNumeric(t, dc) && static_cast<float>(TextToDouble(t, dc)) == s.defaultKFactor)
             v[flow] = "0.0";
     };
     zeroFlowAtDefaultK(pipe.BegKFactor, RowBox::BNonSprinklerFlow);
@@ -336,8 +336,8 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
         pipe.NonStdFittingLength = static_cast<float>(ft);
     }
     if (lengthWritten || fittingsTouched || nonStdTouched || materialTouched || diameterTouched)
-        pipe.TotalEquivLength = static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength +
-                                                   pipe.NonStdFittingLength);
+        pipe.TotalEquivLength =
+            static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
     if (touched(RowBox::PipeType))
         pipe.PipeType = ToInteger(RoundHalfEven(number(RowBox::PipeType))).value_or(pipe.PipeType);
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "project/records.h"
 #include "project/row_columns.h"
 #include "project/row_units.h"
-#include "project/records.h"
 
 namespace quella {
 class MessageSink;

@@ -37,7 +37,7 @@ int PipeOfRowPair(const Project& project, std::string_view begNode, std::string_
 
 // A calculated or entered diameter as the row shows it after a calculation.
 struct ResultDiameter {
-    std::string text;  // in the column's unit, general number form
+    std::string text;    // in the column's unit, general number form
     bool sized = false;  // the calculation chose it: shown on red
 };
 std::optional<ResultDiameter> ResultDiameterForRow(const Project& project, std::string_view begNode,

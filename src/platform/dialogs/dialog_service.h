@@ -124,7 +124,7 @@ struct FileDialogResult {
     std::string fileTitle;               // the name part alone
     std::vector<std::string> fileNames;  // every chosen file (multi-select), full paths
     int filterIndex = 1;
-    std::int32_t flags = 0;              // flags as returned (ReadOnly, ExtensionDifferent)
+    std::int32_t flags = 0;  // flags as returned (ReadOnly, ExtensionDifferent)
 };
 
 struct ColorDialogRequest {
@@ -178,7 +178,7 @@ struct PrintDialogRequest {
     int maxPage = 0;
     PageOrientation orientation = PageOrientation::Portrait;
     bool printerDefault = true;
-    std::int32_t flags = 0;  // PrintFlags::PrintSetup shows the set-up form ("Print Setup")
+    std::int32_t flags = 0;   // PrintFlags::PrintSetup shows the set-up form ("Print Setup")
     std::string printerName;  // preselected printer; "" the default one
     std::string paperName;    // preselected paper ("Letter", "A4", ...); "" the printer's default
     QWidget* owner = nullptr;
@@ -227,7 +227,8 @@ public:
     // MsgBox as the windows call it; an empty title means the program title.
     MsgResult msgBox(const std::string& text, MsgButtons buttons = MsgButtons::OK, MessageIcon icon = MessageIcon::None,
                      const std::string& title = {}, MsgDefault defaultButton = MsgDefault::First,
-                     QWidget* owner = nullptr) {
+                     QWidget* owner = nullptr)
+    {
         MessageBoxRequest r;
         r.text = text;
         r.buttons = buttons;
@@ -246,7 +247,8 @@ public:
 
     // InputBox; an empty title means the program title.
     InputBoxResult inputBox(const std::string& prompt, const std::string& title = {},
-                            const std::string& defaultText = {}, QWidget* owner = nullptr) {
+                            const std::string& defaultText = {}, QWidget* owner = nullptr)
+    {
         InputBoxRequest r;
         r.prompt = prompt;
         r.title = title.empty() ? programTitle_ : title;

@@ -1,31 +1,31 @@
 #include "platform/dialogs/qt_dialog_service.h"
 
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QFontDialog>
-#include <QInputDialog>
-#include <QGridLayout>
-#include <QSpacerItem>
 #include <QFontMetrics>
-#include <QMessageBox>
-#include <QPageLayout>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QStringList>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpacerItem>
 #include <QSpinBox>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,7 +44,8 @@ struct ButtonSpec {
     MsgResult result;
 };
 
-std::vector<ButtonSpec> buttonsOf(MsgButtons set) {
+std::vector<ButtonSpec> buttonsOf(MsgButtons set)
+{
     switch (set) {
     case MsgButtons::OK: return {{QMessageBox::Ok, MsgResult::OK}};
     case MsgButtons::OKCancel: return {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
@@ -63,7 +64,8 @@ std::vector<ButtonSpec> buttonsOf(MsgButtons set) {
     return {{QMessageBox::Ok, MsgResult::OK}};
 }
 
-QMessageBox::Icon iconOf(MessageIcon icon) {
+QMessageBox::Icon iconOf(MessageIcon icon)
+{
     switch (icon) {
     case MessageIcon::None: return QMessageBox::NoIcon;
     case MessageIcon::Critical: return QMessageBox::Critical;
@@ -80,7 +82,8 @@ class PatternFileDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
-    void accept() override {
+    void accept() override
+    {
         auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const QString typed = box ? box->text().trimmed() : QString();
         if (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))) {
@@ -100,7 +103,8 @@ public:
     }
 };
 
-FileDialogResult runFileDialog(const FileDialogRequest& r, bool save) {
+FileDialogResult runFileDialog(const FileDialogRequest& r, bool save)
+{
     PatternFileDialog dlg(r.owner, q(r.title));
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
@@ -136,15 +140,15 @@ FileDialogResult runFileDialog(const FileDialogRequest& r, bool save) {
     out.fileTitle = s(QFileInfo(files.front()).fileName());
     const int chosen = filterList.indexOf(dlg.selectedNameFilter());
     if (chosen >= 0) out.filterIndex = chosen + 1;
-    if (!r.defaultExt.empty() &&
-        QFileInfo(files.front()).suffix().compare(q(r.defaultExt), Qt::CaseInsensitive) != 0)
+    if (!r.defaultExt.empty() && QFileInfo(files.front()).suffix().compare(q(r.defaultExt), Qt::CaseInsensitive) != 0)
         out.flags |= FileFlags::ExtensionDifferent;
     return out;
 }
 
 }  // namespace
 
-QString toQtNameFilters(const std::string& filter) {
+QString toQtNameFilters(const std::string& filter)
+{
     if (filter.empty()) return {};
     const QStringList parts = q(filter).split(QLatin1Char('|'));
     QStringList out;
@@ -165,14 +169,14 @@ QString toQtNameFilters(const std::string& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
-MsgResult QtDialogService::showMessage(const MessageBoxRequest& request) {
+MsgResult QtDialogService::showMessage(const MessageBoxRequest& request)
+{
     QMessageBox box(iconOf(request.icon), q(request.title), q(request.text), QMessageBox::NoButton, request.owner);
     const auto specs = buttonsOf(request.buttons);
     std::vector<QAbstractButton*> made;
     for (const auto& b : specs) made.push_back(box.addButton(b.qt));
     const int defIndex = static_cast<int>(request.defaultButton) / 256;
-    if (defIndex < static_cast<int>(made.size()))
-        box.setDefaultButton(static_cast<QPushButton*>(made[defIndex]));
+    if (defIndex < static_cast<int>(made.size())) box.setDefaultButton(static_cast<QPushButton*>(made[defIndex]));
     // A short text under a longer title: the box is made wide enough for the
     // title (as a title bar draws it, bold) beside the bar's icon and buttons,
     // so the window system does not cut it.
@@ -180,8 +184,8 @@ MsgResult QtDialogService::showMessage(const MessageBoxRequest& request) {
     titleFont.setBold(true);
     const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 120;
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
-                      1, grid->columnCount());
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < made.size(); ++i)
@@ -192,7 +196,8 @@ MsgResult QtDialogService::showMessage(const MessageBoxRequest& request) {
     return specs.back().result;
 }
 
-InputBoxResult QtDialogService::showInput(const InputBoxRequest& request) {
+InputBoxResult QtDialogService::showInput(const InputBoxRequest& request)
+{
     bool ok = false;
     const QString text = QInputDialog::getText(request.owner, q(request.title), q(request.prompt), QLineEdit::Normal,
                                                q(request.defaultText), &ok);
@@ -204,14 +209,16 @@ FileDialogResult QtDialogService::showOpen(const FileDialogRequest& request) { r
 
 FileDialogResult QtDialogService::showSave(const FileDialogRequest& request) { return runFileDialog(request, true); }
 
-ColorDialogResult QtDialogService::showColor(const ColorDialogRequest& request) {
+ColorDialogResult QtDialogService::showColor(const ColorDialogRequest& request)
+{
     QColorDialog dlg(toQColor(request.color), request.owner);
     if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
     if (dlg.exec() != QDialog::Accepted) return ColorDialogResult{false, request.color};
     return ColorDialogResult{true, fromQColor(dlg.selectedColor())};
 }
 
-FontDialogResult QtDialogService::showFont(const FontDialogRequest& request) {
+FontDialogResult QtDialogService::showFont(const FontDialogRequest& request)
+{
     QFont initial(q(request.font.name));
     initial.setPointSizeF(request.font.size > 0 ? request.font.size : 8.25);
     initial.setBold(request.font.bold);
@@ -239,7 +246,8 @@ FontDialogResult QtDialogService::showFont(const FontDialogRequest& request) {
 namespace {
 
 // The papers the set-up form offers, in the order shown.
-const std::vector<QPageSize::PageSizeId>& SetupPapers() {
+const std::vector<QPageSize::PageSizeId>& SetupPapers()
+{
     static const std::vector<QPageSize::PageSizeId> papers = {
         QPageSize::Letter, QPageSize::Legal, QPageSize::Tabloid, QPageSize::Ledger, QPageSize::Executive,
         QPageSize::A3,     QPageSize::A4,    QPageSize::A5,      QPageSize::B4,     QPageSize::B5};
@@ -247,7 +255,8 @@ const std::vector<QPageSize::PageSizeId>& SetupPapers() {
 }
 
 // File > Print Setup: printer, paper, orientation and copies, nothing printed.
-PrintDialogResult RunPrintSetup(const PrintDialogRequest& r) {
+PrintDialogResult RunPrintSetup(const PrintDialogRequest& r)
+{
     QDialog dlg(r.owner);
     dlg.setObjectName(QStringLiteral("PrintSetup"));
     dlg.setWindowTitle(r.title.empty() ? QStringLiteral("Print Setup") : q(r.title));
@@ -264,8 +273,10 @@ PrintDialogResult RunPrintSetup(const PrintDialogRequest& r) {
     // After the installed printers, so it is never the default where a real one is.
     printer->addItem(q(PdfPrinterName), q(PdfPrinterName));
     const int wanted = printer->findData(r.printerName.empty() ? defaultName : q(r.printerName));
-    if (wanted >= 0) printer->setCurrentIndex(wanted);
-    else printer->setCurrentIndex(std::max(0, printer->findData(defaultName)));
+    if (wanted >= 0)
+        printer->setCurrentIndex(wanted);
+    else
+        printer->setCurrentIndex(std::max(0, printer->findData(defaultName)));
     printerForm->addRow(QStringLiteral("&Name:"), printer);
     layout->addWidget(printerBox);
 
@@ -322,14 +333,14 @@ PrintDialogResult RunPrintSetup(const PrintDialogRequest& r) {
 
 }  // namespace
 
-PrintDialogResult QtDialogService::showPrinter(const PrintDialogRequest& request) {
+PrintDialogResult QtDialogService::showPrinter(const PrintDialogRequest& request)
+{
     if (request.flags & PrintFlags::PrintSetup) return RunPrintSetup(request);
     QPrinter printer;
     printer.setCopyCount(request.copies > 0 ? request.copies : 1);
     printer.setPageOrientation(request.orientation == PageOrientation::Landscape ? QPageLayout::Landscape
                                                                                  : QPageLayout::Portrait);
-    if (request.fromPage > 0 && request.toPage >= request.fromPage)
-        printer.setFromTo(request.fromPage, request.toPage);
+    if (request.fromPage > 0 && request.toPage >= request.fromPage) printer.setFromTo(request.fromPage, request.toPage);
     QPrintDialog dlg(&printer, request.owner);
     if (!request.title.empty()) dlg.setWindowTitle(q(request.title));
     if (request.minPage > 0 && request.maxPage >= request.minPage) dlg.setMinMax(request.minPage, request.maxPage);
@@ -353,7 +364,8 @@ PrintDialogResult QtDialogService::showPrinter(const PrintDialogRequest& request
     return out;
 }
 
-std::string QtDialogService::browseForFolder(const FolderDialogRequest& request) {
+std::string QtDialogService::browseForFolder(const FolderDialogRequest& request)
+{
     return s(QFileDialog::getExistingDirectory(request.owner, q(request.caption), q(request.startPath)));
 }
 

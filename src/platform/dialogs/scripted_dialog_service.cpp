@@ -4,7 +4,8 @@
 
 namespace quella {
 
-MsgResult firstButtonOf(MsgButtons buttons) {
+MsgResult firstButtonOf(MsgButtons buttons)
+{
     switch (buttons) {
     case MsgButtons::OK:
     case MsgButtons::OKCancel: return MsgResult::OK;
@@ -16,7 +17,8 @@ MsgResult firstButtonOf(MsgButtons buttons) {
     return MsgResult::OK;
 }
 
-void ScriptedDialogService::queueFile(const std::string& path, int filterIndex) {
+void ScriptedDialogService::queueFile(const std::string& path, int filterIndex)
+{
     FileDialogResult r;
     r.accepted = true;
     r.fileName = path;
@@ -26,19 +28,22 @@ void ScriptedDialogService::queueFile(const std::string& path, int filterIndex) 
     files_.push_back(r);
 }
 
-std::vector<std::string> ScriptedDialogService::messageTexts() const {
+std::vector<std::string> ScriptedDialogService::messageTexts() const
+{
     std::vector<std::string> out;
     for (const auto& r : records_)
         if (r.kind == Kind::Message) out.push_back(r.text);
     return out;
 }
 
-bool ScriptedDialogService::allAnswersUsed() const {
+bool ScriptedDialogService::allAnswersUsed() const
+{
     return messages_.empty() && inputs_.empty() && files_.empty() && openDialogs_.empty() && colors_.empty() &&
            fonts_.empty() && printers_.empty() && folders_.empty();
 }
 
-std::string KindName(ScriptedDialogService::Kind kind) {
+std::string KindName(ScriptedDialogService::Kind kind)
+{
     using K = ScriptedDialogService::Kind;
     switch (kind) {
     case K::Message: return "message box";
@@ -53,7 +58,8 @@ std::string KindName(ScriptedDialogService::Kind kind) {
     return "dialog";
 }
 
-std::vector<std::string> ScriptedDialogService::unusedAnswers() const {
+std::vector<std::string> ScriptedDialogService::unusedAnswers() const
+{
     std::vector<std::string> out;
     for (std::size_t i = 0; i < messages_.size(); ++i) out.push_back("message box answer");
     for (const auto& r : inputs_) out.push_back("input box answer \"" + r.text + "\"");
@@ -66,7 +72,8 @@ std::vector<std::string> ScriptedDialogService::unusedAnswers() const {
     return out;
 }
 
-MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request) {
+MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request)
+{
     Record rec;
     rec.kind = Kind::Message;
     rec.text = request.text;
@@ -85,7 +92,8 @@ MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request) {
     return r;
 }
 
-InputBoxResult ScriptedDialogService::showInput(const InputBoxRequest& request) {
+InputBoxResult ScriptedDialogService::showInput(const InputBoxRequest& request)
+{
     Record rec;
     rec.kind = Kind::Input;
     rec.text = request.prompt;
@@ -101,7 +109,8 @@ InputBoxResult ScriptedDialogService::showInput(const InputBoxRequest& request) 
     return r;
 }
 
-ScriptedDialogService::Record ScriptedDialogService::fileRecord(Kind kind, const FileDialogRequest& request) {
+ScriptedDialogService::Record ScriptedDialogService::fileRecord(Kind kind, const FileDialogRequest& request)
+{
     Record rec;
     rec.kind = kind;
     rec.title = request.title;
@@ -112,7 +121,8 @@ ScriptedDialogService::Record ScriptedDialogService::fileRecord(Kind kind, const
     return rec;
 }
 
-FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequest& request) {
+FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequest& request)
+{
     const Record rec = fileRecord(kind, request);
     records_.push_back(rec);
     if (files_.empty()) {
@@ -126,7 +136,8 @@ FileDialogResult ScriptedDialogService::nextFile(Kind kind, const FileDialogRequ
     return r;
 }
 
-FileDialogResult ScriptedDialogService::showOpen(const FileDialogRequest& request) {
+FileDialogResult ScriptedDialogService::showOpen(const FileDialogRequest& request)
+{
     if (!openDialogs_.empty()) {
         auto dialog = std::move(openDialogs_.front());
         openDialogs_.pop_front();
@@ -136,11 +147,13 @@ FileDialogResult ScriptedDialogService::showOpen(const FileDialogRequest& reques
     return nextFile(Kind::Open, request);
 }
 
-FileDialogResult ScriptedDialogService::showSave(const FileDialogRequest& request) {
+FileDialogResult ScriptedDialogService::showSave(const FileDialogRequest& request)
+{
     return nextFile(Kind::Save, request);
 }
 
-ColorDialogResult ScriptedDialogService::showColor(const ColorDialogRequest& request) {
+ColorDialogResult ScriptedDialogService::showColor(const ColorDialogRequest& request)
+{
     Record rec;
     rec.kind = Kind::Color;
     rec.title = request.title;
@@ -155,7 +168,8 @@ ColorDialogResult ScriptedDialogService::showColor(const ColorDialogRequest& req
     return r;
 }
 
-FontDialogResult ScriptedDialogService::showFont(const FontDialogRequest& request) {
+FontDialogResult ScriptedDialogService::showFont(const FontDialogRequest& request)
+{
     Record rec;
     rec.kind = Kind::Font;
     rec.title = request.title;
@@ -171,7 +185,8 @@ FontDialogResult ScriptedDialogService::showFont(const FontDialogRequest& reques
     return r;
 }
 
-PrintDialogResult ScriptedDialogService::showPrinter(const PrintDialogRequest& request) {
+PrintDialogResult ScriptedDialogService::showPrinter(const PrintDialogRequest& request)
+{
     Record rec;
     rec.kind = Kind::Printer;
     rec.title = request.title;
@@ -193,7 +208,8 @@ PrintDialogResult ScriptedDialogService::showPrinter(const PrintDialogRequest& r
     return r;
 }
 
-std::string ScriptedDialogService::browseForFolder(const FolderDialogRequest& request) {
+std::string ScriptedDialogService::browseForFolder(const FolderDialogRequest& request)
+{
     Record rec;
     rec.kind = Kind::Folder;
     rec.text = request.caption;

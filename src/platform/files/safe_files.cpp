@@ -14,8 +14,8 @@
 #include <vector>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,13 +36,10 @@ int FileErrorNumber(int e)
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY:
-        return 70;
+    case ETXTBSY: return 70;
     case ENOENT:
-    case ENOTDIR:
-        return 76;
-    default:
-        return 75;
+    case ENOTDIR: return 76;
+    default: return 75;
     }
 }
 
@@ -167,10 +164,7 @@ std::uint32_t NameHash(std::string_view s, std::uint32_t h = 2166136261u)
     return h;
 }
 
-bool IsTempSuffixChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool IsTempSuffixChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 enum class LockOutcome { Taken, HeldElsewhere, NotPossible };
 
@@ -243,8 +237,7 @@ std::string SaveTempName(const std::string& prefix, std::string_view random)
 {
     // Seeded apart from the long names' mark, so the two never agree by design.
     char check[10];
-    std::snprintf(check, sizeof check, "-%08x",
-                  static_cast<unsigned>(NameHash(random, NameHash(prefix, 0x51e11a5u))));
+    std::snprintf(check, sizeof check, "-%08x", static_cast<unsigned>(NameHash(random, NameHash(prefix, 0x51e11a5u))));
     return prefix + std::string(random) + check;
 }
 
@@ -418,7 +411,8 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
     if (targetExists && !targetIsFile && !S_ISLNK(targetStat.st_mode)) {
         FileResult r;
         r.errorNumber = 75;
-        r.message = to.string() + (S_ISDIR(targetStat.st_mode) ? " is a folder, not a file." : " is not a regular file.");
+        r.message =
+            to.string() + (S_ISDIR(targetStat.st_mode) ? " is a folder, not a file." : " is not a regular file.");
         return r;
     }
 
@@ -430,8 +424,7 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
 
     std::string temp;
     errno = 0;
-    const int fd =
-        CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
+    const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
     if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
     // The new file keeps the permissions of the one it replaces; a new one gets
     // those the user's umask gives; neither more open than asked. Only the
@@ -483,10 +476,9 @@ unsigned FilePermissions(const std::filesystem::path& path)
 std::string UserNameOf(unsigned uid)
 {
     char buf[1024];
-    passwd pw {};
+    passwd pw{};
     passwd* found = nullptr;
-    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name) return found->pw_name;
     return "user " + std::to_string(uid);
 }
 
@@ -604,8 +596,8 @@ FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem:
     std::error_code ec;
     const std::filesystem::path dest = std::filesystem::read_symlink(path, ec);
     r.errorNumber = e == ENOENT || e == ENOTDIR ? 53 : FileErrorNumber(e);
-    r.message = path.string() + " is a link to " + (ec ? std::string("a file") : dest.string()) +
-                ", which cannot be found.";
+    r.message =
+        path.string() + " is a link to " + (ec ? std::string("a file") : dest.string()) + ", which cannot be found.";
     return r;
 }
 

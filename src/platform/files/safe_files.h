@@ -41,7 +41,6 @@ FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t max
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 
-
 // Writes a whole file so that the target is either its old self or the new
 // bytes: they go to a new file created exclusively under a unique name beside
 // the target (SaveTempName; never through a link planted there), are flushed

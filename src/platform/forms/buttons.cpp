@@ -19,7 +19,8 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-std::string captionWithoutAccessKey(const std::string& caption) {
+std::string captionWithoutAccessKey(const std::string& caption)
+{
     std::string out;
     for (std::size_t i = 0; i < caption.size(); ++i) {
         if (caption[i] == '&') {
@@ -36,7 +37,8 @@ std::string captionWithoutAccessKey(const std::string& caption) {
 
 // ---- Label -----------------------------------------------------------------
 
-Label::Label(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+Label::Label(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     label_ = new QLabel(parent.clientWidget());
     label_->setTextFormat(Qt::PlainText);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -44,17 +46,20 @@ Label::Label(Container& parent, std::string name, int index) : Control(parent, s
     attach(label_);
 }
 
-void Label::refresh() {
+void Label::refresh()
+{
     label_->setText(hasBuddy_ ? q(caption_) : q(captionWithoutAccessKey(caption_)));
     if (autoSize_) label_->adjustSize();
 }
 
-void Label::setCaption(const std::string& c) {
+void Label::setCaption(const std::string& c)
+{
     caption_ = c;
     refresh();
 }
 
-void Label::setAlignment(Alignment a) {
+void Label::setAlignment(Alignment a)
+{
     alignment_ = a;
     Qt::Alignment h = Qt::AlignLeft;
     if (a == Alignment::Right) h = Qt::AlignRight;
@@ -63,20 +68,23 @@ void Label::setAlignment(Alignment a) {
 }
 
 void Label::setWordWrap(bool on) { label_->setWordWrap(on); }
-void Label::setAutoSize(bool on) {
+void Label::setAutoSize(bool on)
+{
     autoSize_ = on;
     refresh();
 }
 void Label::setOpaque(bool on) { label_->setAutoFillBackground(on); }
 void Label::setBorder(bool on) { label_->setFrameShape(on ? QFrame::Box : QFrame::NoFrame); }
 
-void Label::setBuddy(Control& c) {
+void Label::setBuddy(Control& c)
+{
     hasBuddy_ = true;
     label_->setBuddy(c.widget());
     refresh();
 }
 
-void Label::copyFrom(const Control& other) {
+void Label::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const Label*>(&other)) {
         autoSize_ = o->autoSize_;
@@ -89,13 +97,15 @@ void Label::copyFrom(const Control& other) {
 
 // ---- Frame -----------------------------------------------------------------
 
-Frame::Frame(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+Frame::Frame(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     box_ = new QGroupBox(parent.clientWidget());
     box_->setFocusPolicy(Qt::NoFocus);
     attach(box_);
 }
 
-void Frame::setCaption(const std::string& c) {
+void Frame::setCaption(const std::string& c)
+{
     caption_ = c;
     box_->setTitle(q(c));
 }
@@ -104,29 +114,32 @@ void Frame::setBorder(bool on) { box_->setFlat(!on); }
 
 // ---- CommandButton ---------------------------------------------------------
 
-CommandButton::CommandButton(Container& parent, std::string name, int index)
-    : Control(parent, std::move(name), index) {
+CommandButton::CommandButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     button_ = new QPushButton(parent.clientWidget());
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, button_, [this] { Click(); });
     attach(button_);
 }
 
-CommandButton::~CommandButton() {
+CommandButton::~CommandButton()
+{
     if (Form* f = form()) {
         if (f->defaultButton() == this) f->setDefaultButton(nullptr);
         if (f->cancelButton() == this) f->setCancelButton(nullptr);
     }
 }
 
-void CommandButton::setCaption(const std::string& c) {
+void CommandButton::setCaption(const std::string& c)
+{
     caption_ = c;
     button_->setText(q(c));
 }
 
 bool CommandButton::Default() const { return form() && form()->defaultButton() == this; }
 
-void CommandButton::setDefault(bool on) {
+void CommandButton::setDefault(bool on)
+{
     Form* f = form();
     if (!f) return;
     if (on) {
@@ -140,7 +153,8 @@ void CommandButton::setDefault(bool on) {
 
 bool CommandButton::Cancel() const { return form() && form()->cancelButton() == this; }
 
-void CommandButton::setCancel(bool on) {
+void CommandButton::setCancel(bool on)
+{
     Form* f = form();
     if (!f) return;
     if (on)
@@ -151,12 +165,14 @@ void CommandButton::setCancel(bool on) {
 
 void CommandButton::setPicture(const QPixmap& p) { button_->setIcon(QIcon(p)); }
 
-void CommandButton::doClick() {
+void CommandButton::doClick()
+{
     if (!Enabled()) return;
     Click();
 }
 
-bool CommandButton::applyChar(int charCode, QKeyEvent& original) {
+bool CommandButton::applyChar(int charCode, QKeyEvent& original)
+{
     if (charCode == Key::Return) {
         doClick();
         return true;
@@ -164,34 +180,39 @@ bool CommandButton::applyChar(int charCode, QKeyEvent& original) {
     return Control::applyChar(charCode, original);
 }
 
-void CommandButton::copyFrom(const Control& other) {
+void CommandButton::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const CommandButton*>(&other)) setCaption(o->caption_);
 }
 
 // ---- ImageButton -----------------------------------------------------------
 
-ImageButton::ImageButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+ImageButton::ImageButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     button_ = new QToolButton(parent.clientWidget());
     button_->setAutoRaise(true);
     QObject::connect(button_, &QToolButton::clicked, button_, [this] { Click(); });
     attach(button_);
 }
 
-void ImageButton::setPicture(const QPixmap& p) {
+void ImageButton::setPicture(const QPixmap& p)
+{
     button_->setIcon(QIcon(p));
     button_->setIconSize(p.size());
 }
 void ImageButton::setCaption(const std::string& c) { button_->setToolTip(q(c)); }
 bool ImageButton::Value() const { return button_->isChecked(); }
 void ImageButton::setValue(bool down) { button_->setChecked(down); }
-void ImageButton::doClick() {
+void ImageButton::doClick()
+{
     if (Enabled()) button_->click();
 }
 
 // ---- CheckBox --------------------------------------------------------------
 
-CheckBox::CheckBox(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+CheckBox::CheckBox(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     box_ = new QCheckBox(parent.clientWidget());
     QObject::connect(box_, &QCheckBox::clicked, box_, [this] {
         if (settingByCode_) return;
@@ -208,12 +229,14 @@ CheckBox::CheckBox(Container& parent, std::string name, int index) : Control(par
     attach(box_);
 }
 
-void CheckBox::setCaption(const std::string& c) {
+void CheckBox::setCaption(const std::string& c)
+{
     caption_ = c;
     box_->setText(q(c));
 }
 
-int CheckBox::Value() const {
+int CheckBox::Value() const
+{
     switch (box_->checkState()) {
     case Qt::Checked: return 1;
     case Qt::PartiallyChecked: return 2;
@@ -221,7 +244,8 @@ int CheckBox::Value() const {
     }
 }
 
-void CheckBox::setValue(int v) {
+void CheckBox::setValue(int v)
+{
     if (v < 0 || v > 2) v = v ? 1 : 0;
     if (v == Value()) return;
     ++settingByCode_;
@@ -231,7 +255,8 @@ void CheckBox::setValue(int v) {
     Click();
 }
 
-void CheckBox::copyFrom(const Control& other) {
+void CheckBox::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const CheckBox*>(&other)) {
         setCaption(o->caption_);
@@ -247,7 +272,8 @@ void CheckBox::copyFrom(const Control& other) {
 namespace {
 // The option buttons of one container form one group, apart from those of the
 // frames inside it (Qt's own grouping would take every button beneath).
-QButtonGroup* optionGroupOf(QWidget* container) {
+QButtonGroup* optionGroupOf(QWidget* container)
+{
     static const QString kName = QStringLiteral("quellaOptionGroup");
     auto* group = container->findChild<QButtonGroup*>(kName, Qt::FindDirectChildrenOnly);
     if (!group) {
@@ -258,7 +284,8 @@ QButtonGroup* optionGroupOf(QWidget* container) {
 }
 }  // namespace
 
-OptionButton::OptionButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+OptionButton::OptionButton(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     button_ = new QRadioButton(parent.clientWidget());
     optionGroupOf(parent.clientWidget())->addButton(button_);
     QObject::connect(button_, &QRadioButton::toggled, button_, [this](bool on) {
@@ -267,14 +294,16 @@ OptionButton::OptionButton(Container& parent, std::string name, int index) : Con
     attach(button_);
 }
 
-void OptionButton::setCaption(const std::string& c) {
+void OptionButton::setCaption(const std::string& c)
+{
     caption_ = c;
     button_->setText(q(c));
 }
 
 bool OptionButton::Value() const { return button_->isChecked(); }
 
-void OptionButton::setValue(bool v) {
+void OptionButton::setValue(bool v)
+{
     if (v == Value()) return;
     ++settingByCode_;
     if (v) {
@@ -289,7 +318,8 @@ void OptionButton::setValue(bool v) {
     if (v) Click();
 }
 
-void OptionButton::copyFrom(const Control& other) {
+void OptionButton::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const OptionButton*>(&other)) setCaption(o->caption_);
 }

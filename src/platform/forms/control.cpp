@@ -5,8 +5,8 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QVariant>
@@ -35,7 +35,8 @@ Control* menuBarHeld = nullptr;
 // The focus gone from the menu bar to a widget of no control (a window's own
 // background): the held control has left. A control's own FocusIn, which comes
 // first, has already seen to the rest.
-void watchMenuBarHold() {
+void watchMenuBarHold()
+{
     static QPointer<QCoreApplication> watched;
     if (!qApp || watched == qApp) return;
     watched = qApp;
@@ -51,7 +52,8 @@ void watchMenuBarHold() {
 
 Color fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
-int buttonOf(Qt::MouseButton b) {
+int buttonOf(Qt::MouseButton b)
+{
     switch (b) {
     case Qt::LeftButton: return static_cast<int>(MouseButton::Left);
     case Qt::RightButton: return static_cast<int>(MouseButton::Right);
@@ -60,7 +62,8 @@ int buttonOf(Qt::MouseButton b) {
     }
 }
 
-int buttonsOf(Qt::MouseButtons bs) {
+int buttonsOf(Qt::MouseButtons bs)
+{
     int r = 0;
     if (bs & Qt::LeftButton) r |= 1;
     if (bs & Qt::RightButton) r |= 2;
@@ -68,7 +71,8 @@ int buttonsOf(Qt::MouseButtons bs) {
     return r;
 }
 
-int shiftOf(Qt::KeyboardModifiers m) {
+int shiftOf(Qt::KeyboardModifiers m)
+{
     int s = 0;
     if (m & Qt::ShiftModifier) s |= ShiftState::Shift;
     if (m & Qt::ControlModifier) s |= ShiftState::Ctrl;
@@ -77,7 +81,8 @@ int shiftOf(Qt::KeyboardModifiers m) {
 }
 
 // Keeps a twips value while the widget still sits on the pixel it rounds to.
-double keptTwips(double last, int pixels, double tpp) {
+double keptTwips(double last, int pixels, double tpp)
+{
     if (std::lround(last / tpp) == pixels) return last;
     return pixels * tpp;
 }
@@ -85,7 +90,8 @@ double keptTwips(double last, int pixels, double tpp) {
 
 QColor toQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-std::optional<Qt::CursorShape> standardPointerShape(int pointer) {
+std::optional<Qt::CursorShape> standardPointerShape(int pointer)
+{
     switch (pointer) {
     case 1: return Qt::ArrowCursor;
     case 2: return Qt::CrossCursor;
@@ -106,7 +112,8 @@ std::optional<Qt::CursorShape> standardPointerShape(int pointer) {
     }
 }
 
-Qt::CursorShape cursorShapeOf(int pointer) {
+Qt::CursorShape cursorShapeOf(int pointer)
+{
     if (pointer == Pointer::Link) return Qt::PointingHandCursor;
     return standardPointerShape(pointer).value_or(Qt::ArrowCursor);
 }
@@ -133,7 +140,8 @@ private:
 
 // ---- Container -------------------------------------------------------------
 
-std::vector<Control*> Container::allControls() const {
+std::vector<Control*> Container::allControls() const
+{
     std::vector<Control*> out;
     for (Control* c : controls_) {
         out.push_back(c);
@@ -145,18 +153,21 @@ std::vector<Control*> Container::allControls() const {
     return out;
 }
 
-Control* Container::findControl(const std::string& name, int index) const {
+Control* Container::findControl(const std::string& name, int index) const
+{
     for (Control* c : allControls())
         if (c->Name() == name && c->Index() == index) return c;
     return nullptr;
 }
 
-double Container::ScaleWidth() const {
+double Container::ScaleWidth() const
+{
     QWidget* w = clientWidget();
     return w ? twipsFromPixelsX(w->width()) : 0.0;
 }
 
-double Container::ScaleHeight() const {
+double Container::ScaleHeight() const
+{
     QWidget* w = clientWidget();
     return w ? twipsFromPixelsY(w->height()) : 0.0;
 }
@@ -164,11 +175,13 @@ double Container::ScaleHeight() const {
 // ---- Control ---------------------------------------------------------------
 
 Control::Control(Container& parent, std::string name, int index)
-    : parent_(&parent), name_(std::move(name)), index_(index), foreColor_(rgb(0, 0, 0)), backColor_(rgb(255, 255, 255)) {
+    : parent_(&parent), name_(std::move(name)), index_(index), foreColor_(rgb(0, 0, 0)), backColor_(rgb(255, 255, 255))
+{
     parent_->controls_.push_back(this);
 }
 
-Control::~Control() {
+Control::~Control()
+{
     if (Form* f = form(); f && f->lastFocus() == this) f->setLastFocus(nullptr);
     if (menuBarHeld == this) menuBarHeld = nullptr;
     auto& v = parent_->controls_;
@@ -181,7 +194,8 @@ Control::~Control() {
 
 Form* Control::form() const { return parent_->form(); }
 
-void Control::attach(QWidget* w) {
+void Control::attach(QWidget* w)
+{
     widget_ = w;
     watchMenuBarHold();
     if (!filter_) filter_ = std::make_unique<detail::ControlFilter>(*this);
@@ -190,21 +204,23 @@ void Control::attach(QWidget* w) {
     w->setObjectName(QString::fromStdString(name_));
     const QPalette& p = w->palette();
     foreColor_ = fromQColor(p.color(QPalette::WindowText));
-    backColor_ = fromQColor(p.color(kind() == ControlKind::TextBox || kind() == ControlKind::ComboBox ||
-                                            kind() == ControlKind::ListBox
-                                        ? QPalette::Base
-                                        : QPalette::Window));
+    backColor_ = fromQColor(
+        p.color(kind() == ControlKind::TextBox || kind() == ControlKind::ComboBox || kind() == ControlKind::ListBox
+                    ? QPalette::Base
+                    : QPalette::Window));
     if (kind() == ControlKind::TextBox) foreColor_ = fromQColor(p.color(QPalette::Text));
     w->show();
 }
 
-void Control::attachPart(QWidget* w) {
+void Control::attachPart(QWidget* w)
+{
     if (!filter_) filter_ = std::make_unique<detail::ControlFilter>(*this);
     w->setProperty(kControlProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     w->installEventFilter(filter_.get());
 }
 
-Control* controlOf(const QWidget* w) {
+Control* controlOf(const QWidget* w)
+{
     for (const QWidget* p = w; p; p = p->parentWidget()) {
         const QVariant v = p->property(kControlProperty);
         if (v.isValid()) return reinterpret_cast<Control*>(v.value<quintptr>());
@@ -213,7 +229,8 @@ Control* controlOf(const QWidget* w) {
     return nullptr;
 }
 
-Control* focusedControl() {
+Control* focusedControl()
+{
     QWidget* w = QApplication::focusWidget();
     if (Control* c = w ? controlOf(w) : nullptr) return c;
     return menuBarHeld;
@@ -228,7 +245,8 @@ void Control::setTop(double v) { Move(Left(), v); }
 void Control::setWidth(double v) { Move(Left(), Top(), v, Height()); }
 void Control::setHeight(double v) { Move(Left(), Top(), Width(), v); }
 
-void Control::Move(double left, double top, double width, double height) {
+void Control::Move(double left, double top, double width, double height)
+{
     if (!widget_) return;
     if (width < 0) width = Width();
     if (height < 0) height = Height();
@@ -241,25 +259,30 @@ void Control::Move(double left, double top, double width, double height) {
 }
 
 bool Control::Visible() const { return widget_ && !widget_->isHidden(); }
-void Control::setVisible(bool v) {
+void Control::setVisible(bool v)
+{
     if (widget_) widget_->setVisible(v);
 }
 bool Control::Enabled() const { return widget_ && widget_->isEnabledTo(widget_->parentWidget()); }
-void Control::setEnabled(bool v) {
+void Control::setEnabled(bool v)
+{
     if (widget_) widget_->setEnabled(v);
 }
 
-void Control::setForeColor(Color c) {
+void Control::setForeColor(Color c)
+{
     foreColor_ = c;
     applyColors();
 }
 
-void Control::setBackColor(Color c) {
+void Control::setBackColor(Color c)
+{
     backColor_ = c;
     applyColors();
 }
 
-void Control::applyColors() {
+void Control::applyColors()
+{
     if (!widget_) return;
     QPalette p = widget_->palette();
     const QColor fg = toQColor(foreColor_), bg = toQColor(backColor_);
@@ -276,17 +299,20 @@ void Control::applyColors() {
         widget_->setAutoFillBackground(true);
 }
 
-void Control::setToolTipText(const std::string& t) {
+void Control::setToolTipText(const std::string& t)
+{
     toolTip_ = t;
     if (widget_) widget_->setToolTip(QString::fromStdString(t));
 }
 
-void Control::setTabStop(bool v) {
+void Control::setTabStop(bool v)
+{
     if (!widget_) return;
     widget_->setFocusPolicy(v ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void Control::setMousePointer(int pointer) {
+void Control::setMousePointer(int pointer)
+{
     mousePointer_ = pointer;
     if (!widget_) return;
     if (pointer == 0)
@@ -295,28 +321,32 @@ void Control::setMousePointer(int pointer) {
         widget_->setCursor(QCursor(cursorShapeOf(pointer)));
 }
 
-void Control::setFontBold(bool b) {
+void Control::setFontBold(bool b)
+{
     if (!widget_) return;
     QFont f = widget_->font();
     f.setBold(b);
     widget_->setFont(f);
 }
 
-void Control::setFontSize(double points) {
+void Control::setFontSize(double points)
+{
     if (!widget_ || points <= 0) return;
     QFont f = widget_->font();
     f.setPointSizeF(points);
     widget_->setFont(f);
 }
 
-void Control::setFontName(const std::string& name) {
+void Control::setFontName(const std::string& name)
+{
     if (!widget_) return;
     QFont f = widget_->font();
     f.setFamily(QString::fromStdString(name));
     widget_->setFont(f);
 }
 
-void Control::ZOrder(int position) {
+void Control::ZOrder(int position)
+{
     if (!widget_) return;
     if (position == 0)
         widget_->raise();
@@ -324,7 +354,8 @@ void Control::ZOrder(int position) {
         widget_->lower();
 }
 
-void Control::SetFocus() {
+void Control::SetFocus()
+{
     if (!widget_) return;
     if (QWidget* win = widget_->window()) {
         if (!win->isActiveWindow()) win->activateWindow();
@@ -332,12 +363,14 @@ void Control::SetFocus() {
     widget_->setFocus(Qt::OtherFocusReason);
 }
 
-bool Control::hasFocus() const {
+bool Control::hasFocus() const
+{
     if (!widget_) return false;
     return focusedControl() == this;
 }
 
-void Control::copyFrom(const Control& other) {
+void Control::copyFrom(const Control& other)
+{
     Move(other.Left(), other.Top(), other.Width(), other.Height());
     setEnabled(other.Enabled());
     foreColor_ = other.foreColor_;
@@ -354,21 +387,24 @@ void Control::copyFrom(const Control& other) {
     setVisible(false);
 }
 
-int Control::raiseKeyPress(int charCode) {
+int Control::raiseKeyPress(int charCode)
+{
     Form* f = form();
     if (f && f->KeyPreview()) f->KeyPress(charCode);
     if (charCode) KeyPress(charCode);
     return charCode;
 }
 
-void Control::sendRawKey(QKeyEvent& e) {
+void Control::sendRawKey(QKeyEvent& e)
+{
     if (!widget_) return;
     rawKey_ = true;
     QApplication::sendEvent(widget_, &e);
     rawKey_ = false;
 }
 
-bool Control::applyChar(int charCode, QKeyEvent& original) {
+bool Control::applyChar(int charCode, QKeyEvent& original)
+{
     if (charCode == charCodeOf(original)) return false;
     const char32_t c = static_cast<char32_t>(charCode);
     QKeyEvent replaced(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
@@ -378,7 +414,8 @@ bool Control::applyChar(int charCode, QKeyEvent& original) {
 
 bool Control::applyNonCharKey(int, int, QKeyEvent&) { return false; }
 
-bool Control::processKey(QKeyEvent& e) {
+bool Control::processKey(QKeyEvent& e)
+{
     int code = keyCodeOf(e);
     const int shift = shiftStateOf(e);
     if (code == Key::Tab) return false;
@@ -426,7 +463,8 @@ bool Control::processKey(QKeyEvent& e) {
     return applyNonCharKey(original, shift, e);
 }
 
-void Control::processInputMethod(const QInputMethodEvent& e) {
+void Control::processInputMethod(const QInputMethodEvent& e)
+{
     for (const char32_t c : e.commitString().toUcs4()) {
         if (c < 32 || c == 127) continue;
         const int code = raiseKeyPress(static_cast<int>(c));
@@ -439,7 +477,8 @@ void Control::processInputMethod(const QInputMethodEvent& e) {
     }
 }
 
-bool Control::filterEvent(QObject* watched, QEvent* e) {
+bool Control::filterEvent(QObject* watched, QEvent* e)
+{
     auto* w = qobject_cast<QWidget*>(watched);
     switch (e->type()) {
     case QEvent::KeyPress:

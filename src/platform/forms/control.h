@@ -47,8 +47,25 @@ Color light3D();
 }  // namespace SysColor
 
 enum class ControlKind {
-    TextBox, Label, Frame, CommandButton, ImageButton, CheckBox, OptionButton, ComboBox, ListBox,
-    ScrollBar, TabControl, ProgressBar, StatusBar, Timer, PictureBox, TreeView, ListView, ImageList, Other
+    TextBox,
+    Label,
+    Frame,
+    CommandButton,
+    ImageButton,
+    CheckBox,
+    OptionButton,
+    ComboBox,
+    ListBox,
+    ScrollBar,
+    TabControl,
+    ProgressBar,
+    StatusBar,
+    Timer,
+    PictureBox,
+    TreeView,
+    ListView,
+    ImageList,
+    Other
 };
 
 enum class MouseButton { Left = 1, Right = 2, Middle = 4 };
@@ -141,7 +158,7 @@ public:
     Event<> DblClick;
     Event<int&, int> KeyDown;  // key code (set 0 to swallow), shift state
     Event<int&, int> KeyUp;
-    Event<int&> KeyPress;      // character code (replace it, or set 0 to refuse)
+    Event<int&> KeyPress;                       // character code (replace it, or set 0 to refuse)
     Event<int, int, double, double> MouseDown;  // button, shift, x, y in twips
     Event<int, int, double, double> MouseMove;
     Event<int, int, double, double> MouseUp;
@@ -172,12 +189,21 @@ protected:
     virtual bool enterGoesToDefault() const { return true; }
     // An editing shortcut of the control's own (Ctrl+Z, Ctrl+A), after KeyDown
     // let the key through and before KeyPress. Return true when consumed.
-    virtual bool applyEditKey(int keyCode, int shift) { (void)keyCode; (void)shift; return false; }
+    virtual bool applyEditKey(int keyCode, int shift)
+    {
+        (void)keyCode;
+        (void)shift;
+        return false;
+    }
     // After GotFocus has run (the focus came by a key, a click or code).
     virtual void focusArrived() {}
     // Whether the widget must not see this mouse event (MouseDown and the
     // other events of the layer are raised all the same).
-    virtual bool holdsMouseEvent(const QMouseEvent& e) { (void)e; return false; }
+    virtual bool holdsMouseEvent(const QMouseEvent& e)
+    {
+        (void)e;
+        return false;
+    }
     void applyColors();
     // Raises KeyPress on the form (when it previews keys) and on this control.
     int raiseKeyPress(int charCode);

@@ -1,12 +1,12 @@
 #include "platform/forms/controls.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QMainWindow>
 #include <cmath>
 
 #include "platform/forms/form.h"
@@ -17,7 +17,8 @@ namespace quella::forms {
 // ---- ScrollBar -------------------------------------------------------------
 
 ScrollBar::ScrollBar(Container& parent, std::string name, Orientation o, int index)
-    : Control(parent, std::move(name), index) {
+    : Control(parent, std::move(name), index)
+{
     bar_ = new QScrollBar(o == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical, parent.clientWidget());
     bar_->setRange(0, 32767);
     bar_->setSingleStep(1);
@@ -35,7 +36,8 @@ ScrollBar::ScrollBar(Container& parent, std::string name, Orientation o, int ind
 }
 
 int ScrollBar::Min() const { return bar_->minimum(); }
-void ScrollBar::setMin(int v) {
+void ScrollBar::setMin(int v)
+{
     const int before = bar_->value();
     ++settingByCode_;
     bar_->setMinimum(v);
@@ -43,7 +45,8 @@ void ScrollBar::setMin(int v) {
     if (bar_->value() != before) Change();
 }
 int ScrollBar::Max() const { return bar_->maximum(); }
-void ScrollBar::setMax(int v) {
+void ScrollBar::setMax(int v)
+{
     const int before = bar_->value();
     ++settingByCode_;
     bar_->setMaximum(v);
@@ -51,7 +54,8 @@ void ScrollBar::setMax(int v) {
     if (bar_->value() != before) Change();
 }
 int ScrollBar::Value() const { return bar_->value(); }
-void ScrollBar::setValue(int v) {
+void ScrollBar::setValue(int v)
+{
     v = std::clamp(v, bar_->minimum(), bar_->maximum());
     if (v == bar_->value()) return;
     ++settingByCode_;
@@ -77,7 +81,8 @@ private:
     QWidget* widget_;
 };
 
-TabControl::TabControl(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+TabControl::TabControl(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     tabs_ = new QTabWidget(parent.clientWidget());
     QObject::connect(tabs_, &QTabWidget::currentChanged, tabs_, [this](int now) {
         const int previous = current_;
@@ -92,7 +97,8 @@ TabControl::TabControl(Container& parent, std::string name, int index) : Control
 
 TabControl::~TabControl() = default;
 
-int TabControl::AddTab(const std::string& caption) {
+int TabControl::AddTab(const std::string& caption)
+{
     auto* w = new QWidget;
     const bool first = tabs_->count() == 0;
     if (first) ++current_;  // the first page must not count as a change
@@ -108,13 +114,15 @@ std::string TabControl::TabCaption(int tab) const { return tabs_->tabText(tab).t
 void TabControl::setTabEnabled(int tab, bool on) { tabs_->setTabEnabled(tab, on); }
 void TabControl::setTabVisible(int tab, bool on) { tabs_->setTabVisible(tab, on); }
 int TabControl::Tab() const { return tabs_->currentIndex(); }
-void TabControl::setTab(int tab) {
+void TabControl::setTab(int tab)
+{
     if (tab >= 0 && tab < tabs_->count()) tabs_->setCurrentIndex(tab);
 }
 
 // ---- ProgressBar -----------------------------------------------------------
 
-ProgressBar::ProgressBar(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+ProgressBar::ProgressBar(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     bar_ = new QProgressBar(parent.clientWidget());
     bar_->setTextVisible(false);
     bar_->setRange(0, 1000);
@@ -122,26 +130,31 @@ ProgressBar::ProgressBar(Container& parent, std::string name, int index) : Contr
     refresh();
 }
 
-void ProgressBar::setMin(double v) {
+void ProgressBar::setMin(double v)
+{
     min_ = v;
     refresh();
 }
-void ProgressBar::setMax(double v) {
+void ProgressBar::setMax(double v)
+{
     max_ = v;
     refresh();
 }
-void ProgressBar::setValue(double v) {
+void ProgressBar::setValue(double v)
+{
     value_ = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
     refresh();
 }
-void ProgressBar::refresh() {
+void ProgressBar::refresh()
+{
     const double span = max_ - min_;
     bar_->setValue(span > 0 ? static_cast<int>(std::lround(1000.0 * (value_ - min_) / span)) : 0);
 }
 
 // ---- StatusBar -------------------------------------------------------------
 
-StatusBar::StatusBar(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+StatusBar::StatusBar(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     bar_ = new QStatusBar(parent.clientWidget());
     bar_->setSizeGripEnabled(false);
     attach(bar_);
@@ -149,7 +162,8 @@ StatusBar::StatusBar(Container& parent, std::string name, int index) : Control(p
     if (auto* mdi = dynamic_cast<MdiForm*>(&parent)) mdi->mainWindow()->setStatusBar(bar_);
 }
 
-int StatusBar::AddPanel(double widthTwips, const std::string& text) {
+int StatusBar::AddPanel(double widthTwips, const std::string& text)
+{
     auto* l = new QLabel(QString::fromStdString(text), bar_);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
@@ -163,19 +177,22 @@ int StatusBar::AddPanel(double widthTwips, const std::string& text) {
     return static_cast<int>(panels_.size());
 }
 
-std::string StatusBar::PanelText(int panel) const {
+std::string StatusBar::PanelText(int panel) const
+{
     if (panel < 1 || panel > Panels()) return {};
     return panels_[static_cast<std::size_t>(panel - 1)]->text().toStdString();
 }
 
-void StatusBar::setPanelText(int panel, const std::string& text) {
+void StatusBar::setPanelText(int panel, const std::string& text)
+{
     if (panel < 1 || panel > Panels()) return;
     panels_[static_cast<std::size_t>(panel - 1)]->setText(QString::fromStdString(text));
 }
 
 // ---- Timer -----------------------------------------------------------------
 
-Timer::Timer(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+Timer::Timer(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     // A timer has no look; its widget stays hidden.
     auto* w = new QWidget(parent.clientWidget());
     attach(w);
@@ -184,17 +201,20 @@ Timer::Timer(Container& parent, std::string name, int index) : Control(parent, s
     QObject::connect(timer_, &QTimer::timeout, timer_, [this] { Elapsed(); });
 }
 
-void Timer::setInterval(int ms) {
+void Timer::setInterval(int ms)
+{
     interval_ = std::max(0, ms);
     restart();
 }
 
-void Timer::setTimerEnabled(bool on) {
+void Timer::setTimerEnabled(bool on)
+{
     enabled_ = on;
     restart();
 }
 
-void Timer::restart() {
+void Timer::restart()
+{
     timer_->stop();
     if (enabled_ && interval_ > 0) timer_->start(interval_);
 }

@@ -13,7 +13,8 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
-    Event& operator+=(Handler h) {
+    Event& operator+=(Handler h)
+    {
         handlers_.push_back(std::move(h));
         return *this;
     }
@@ -22,7 +23,8 @@ public:
     bool empty() const { return handlers_.empty(); }
 
     // Handlers added while the event runs take part from the next raise on.
-    void operator()(Args... args) const {
+    void operator()(Args... args) const
+    {
         const auto copy = handlers_;
         for (const auto& h : copy) h(args...);
     }

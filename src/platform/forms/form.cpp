@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFocusEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -26,7 +26,8 @@ namespace quella::forms {
 namespace {
 
 // Brings a window to the front; the offscreen platform has no stacking to change.
-void bringToFront(QWidget* w) {
+void bringToFront(QWidget* w)
+{
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
     w->activateWindow();
 }
@@ -41,7 +42,8 @@ public:
     explicit FormWidgetT(Form& f) : Base(nullptr), form_(f) {}
 
 protected:
-    void closeEvent(QCloseEvent* e) override {
+    void closeEvent(QCloseEvent* e) override
+    {
         if (form_.closingByLayer_) {
             e->accept();
             return;
@@ -60,35 +62,37 @@ protected:
         else
             e->ignore();
     }
-    void resizeEvent(QResizeEvent* e) override {
+    void resizeEvent(QResizeEvent* e) override
+    {
         Base::resizeEvent(e);
         if (form_.isLoaded()) form_.Resize();
     }
-    void hideEvent(QHideEvent* e) override {
+    void hideEvent(QHideEvent* e) override
+    {
         Base::hideEvent(e);
         if (form_.modalLoop_ && !form_.widget()->isVisible()) form_.modalLoop_->quit();
     }
-    void changeEvent(QEvent* e) override {
+    void changeEvent(QEvent* e) override
+    {
         Base::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange && form_.isLoaded() && (this->windowState() & Qt::WindowMinimized))
             form_.Resize();
     }
-    bool event(QEvent* e) override {
+    bool event(QEvent* e) override
+    {
         if (e->type() == QEvent::WindowActivate && !form_.isMdiChild()) form_.raiseActivated();
         const bool handled = Base::event(e);
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::WindowStateChange:
-            form_.settleOuterSize();
-            break;
-        default:
-            break;
+        case QEvent::WindowStateChange: form_.settleOuterSize(); break;
+        default: break;
         }
         return handled;
     }
-    void focusInEvent(QFocusEvent* e) override {
+    void focusInEvent(QFocusEvent* e) override
+    {
         Base::focusInEvent(e);
         // Tab passes over the window itself to the next of its controls: the
         // window is no stop of its own between its last control and its first.
@@ -96,7 +100,8 @@ protected:
         if ((r == Qt::TabFocusReason || r == Qt::BacktabFocusReason) && hasTabStop())
             this->focusNextPrevChild(r == Qt::TabFocusReason);
     }
-    void keyPressEvent(QKeyEvent* e) override {
+    void keyPressEvent(QKeyEvent* e) override
+    {
         int code = keyCodeOf(*e);
         const int shift = shiftStateOf(*e);
         if (offerKey(form_, code, shift)) return;
@@ -105,20 +110,24 @@ protected:
         int ch = charCodeOf(*e);
         if (ch) form_.KeyPress(ch);
     }
-    void keyReleaseEvent(QKeyEvent* e) override {
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
         int code = keyCodeOf(*e);
         if (code) form_.KeyUp(code, shiftStateOf(*e));
     }
-    void mousePressEvent(QMouseEvent* e) override {
+    void mousePressEvent(QMouseEvent* e) override
+    {
         form_.MouseDown(e->button() == Qt::RightButton ? 2 : 1, 0, e->position().x() * twipsPerPixelX(),
                         e->position().y() * twipsPerPixelY());
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
         form_.MouseUp(e->button() == Qt::RightButton ? 2 : 1, 0, e->position().x() * twipsPerPixelX(),
                       e->position().y() * twipsPerPixelY());
         if (e->button() == Qt::LeftButton) form_.Click();
     }
-    void paintEvent(QPaintEvent* e) override {
+    void paintEvent(QPaintEvent* e) override
+    {
         Base::paintEvent(e);
         if (form_.isLoaded()) form_.Paint();
     }
@@ -127,7 +136,8 @@ public:
     Form& owningForm() const { return form_; }
 
 private:
-    bool hasTabStop() const {
+    bool hasTabStop() const
+    {
         for (const QWidget* w : this->template findChildren<QWidget*>())
             if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) return true;
         return false;
@@ -140,14 +150,16 @@ using MainFormWidget = FormWidgetT<QMainWindow>;
 
 }  // namespace detail
 
-bool offerKey(const Form& form, int keyCode, int shift) {
+bool offerKey(const Form& form, int keyCode, int shift)
+{
     if (keyCode == 0) return false;
     const std::function<bool(int, int)>* offer = &form.keyOfferer();
     if (!*offer && form.mdiHost()) offer = &form.mdiHost()->keyOfferer();
     return *offer && (*offer)(keyCode, shift);
 }
 
-Form* formOfWindow(const QWidget* w) {
+Form* formOfWindow(const QWidget* w)
+{
     if (const auto* f = dynamic_cast<const detail::FormWidget*>(w)) return &f->owningForm();
     if (const auto* m = dynamic_cast<const detail::MainFormWidget*>(w)) return &m->owningForm();
     return nullptr;
@@ -155,11 +167,13 @@ Form* formOfWindow(const QWidget* w) {
 
 // ---- Screen ----------------------------------------------------------------
 
-Screen::~Screen() {
+Screen::~Screen()
+{
     if (overrideSet_ && QGuiApplication::instance()) QGuiApplication::restoreOverrideCursor();
 }
 
-void Screen::setMousePointer(int pointer) {
+void Screen::setMousePointer(int pointer)
+{
     mousePointer_ = pointer;
     if (!QGuiApplication::instance()) return;
     if (pointer == Pointer::Default) {
@@ -178,26 +192,31 @@ void Screen::setMousePointer(int pointer) {
 double Screen::TwipsPerPixelX() const { return twipsPerPixelX(); }
 double Screen::TwipsPerPixelY() const { return twipsPerPixelY(); }
 
-double Screen::Width() const {
+double Screen::Width() const
+{
     auto* s = QGuiApplication::primaryScreen();
     return s ? twipsFromPixelsX(s->geometry().width()) : 0.0;
 }
-double Screen::Height() const {
+double Screen::Height() const
+{
     auto* s = QGuiApplication::primaryScreen();
     return s ? twipsFromPixelsY(s->geometry().height()) : 0.0;
 }
-double Screen::WorkAreaWidth() const {
+double Screen::WorkAreaWidth() const
+{
     auto* s = QGuiApplication::primaryScreen();
     return s ? twipsFromPixelsX(s->availableGeometry().width()) : 0.0;
 }
-double Screen::WorkAreaHeight() const {
+double Screen::WorkAreaHeight() const
+{
     auto* s = QGuiApplication::primaryScreen();
     return s ? twipsFromPixelsY(s->availableGeometry().height()) : 0.0;
 }
 
 Control* Screen::ActiveControl() const { return focusedControl(); }
 
-void Screen::formActivated(Form* f) {
+void Screen::formActivated(Form* f)
+{
     if (f == activeForm_) return;
     Form* previous = activeForm_;
     activeForm_ = f;
@@ -205,13 +224,15 @@ void Screen::formActivated(Form* f) {
     if (f) f->Activate();
 }
 
-void Screen::formGone(Form* f) {
+void Screen::formGone(Form* f)
+{
     if (activeForm_ == f) activeForm_ = nullptr;
 }
 
 // ---- Form ------------------------------------------------------------------
 
-Form::Form(Screen& screen, std::string name) : screen_(screen), name_(std::move(name)) {
+Form::Form(Screen& screen, std::string name) : screen_(screen), name_(std::move(name))
+{
     auto* w = new detail::FormWidget(*this);
     w->setObjectName(QString::fromStdString(name_));
     w->setFocusPolicy(Qt::StrongFocus);
@@ -222,11 +243,13 @@ Form::Form(Screen& screen, std::string name) : screen_(screen), name_(std::move(
 }
 
 Form::Form(Screen& screen, std::string name, QWidget* topWidget, QWidget* client)
-    : screen_(screen), name_(std::move(name)), widget_(topWidget), client_(client) {
+    : screen_(screen), name_(std::move(name)), widget_(topWidget), client_(client)
+{
     backColor_ = rgb(192, 192, 192);
 }
 
-Form::~Form() {
+Form::~Form()
+{
     screen_.formGone(this);
     if (mdiHost_) mdiHost_->forgetChild(this);
     if (modalLoop_) modalLoop_->quit();
@@ -240,7 +263,8 @@ QWidget* Form::widget() const { return widget_; }
 QWidget* Form::clientWidget() const { return client_; }
 QWidget* Form::outerWidget() const { return sub_ ? static_cast<QWidget*>(sub_.data()) : widget_.data(); }
 
-void Form::ensureLoaded() {
+void Form::ensureLoaded()
+{
     if (loaded_ || loading_) return;
     loading_ = true;
     loaded_ = true;
@@ -250,7 +274,8 @@ void Form::ensureLoaded() {
 
 void Form::load() { ensureLoaded(); }
 
-void Form::Show() {
+void Form::Show()
+{
     ensureLoaded();
     if (!loaded_) return;
     if (mdiHost_) {
@@ -261,7 +286,8 @@ void Form::Show() {
     bringToFront(widget_);
 }
 
-void Form::ShowModal() {
+void Form::ShowModal()
+{
     ensureLoaded();
     if (!loaded_ || modal_) return;
     modal_ = true;
@@ -281,7 +307,8 @@ void Form::ShowModal() {
     }
 }
 
-void Form::ShowAsMdiChild(MdiForm& host) {
+void Form::ShowAsMdiChild(MdiForm& host)
+{
     ensureLoaded();
     if (!loaded_) return;
     if (!sub_) {
@@ -296,17 +323,20 @@ void Form::ShowAsMdiChild(MdiForm& host) {
     host.mdiArea()->setActiveSubWindow(sub_);
 }
 
-void Form::Hide() {
+void Form::Hide()
+{
     if (QWidget* o = outerWidget()) o->hide();
 }
 
-bool Form::queryUnload(UnloadMode mode) {
+bool Form::queryUnload(UnloadMode mode)
+{
     int cancel = 0;
     QueryUnload(cancel, mode);
     return cancel == 0;
 }
 
-bool Form::finishUnload() {
+bool Form::finishUnload()
+{
     int cancel = 0;
     Unload(cancel);
     if (cancel != 0) return false;
@@ -321,18 +351,21 @@ bool Form::finishUnload() {
     return true;
 }
 
-bool Form::handleClose(UnloadMode mode) {
+bool Form::handleClose(UnloadMode mode)
+{
     if (!queryUnload(mode)) return false;
     return finishUnload();
 }
 
-bool Form::unload(UnloadMode mode) {
+bool Form::unload(UnloadMode mode)
+{
     if (!loaded_) return true;
     if (auto* mdi = dynamic_cast<MdiForm*>(this)) return mdi->closeAll(mode);
     return handleClose(mode);
 }
 
-void Form::setOwner(Form* owner) {
+void Form::setOwner(Form* owner)
+{
     owner_ = owner;
     if (mdiHost_ || !widget_) return;
     const Qt::WindowFlags flags = widget_->windowFlags() | Qt::Window;
@@ -343,12 +376,14 @@ void Form::setOwner(Form* owner) {
     if (vis) widget_->show();
 }
 
-void Form::setCaption(const std::string& c) {
+void Form::setCaption(const std::string& c)
+{
     caption_ = c;
     if (widget_) widget_->setWindowTitle(QString::fromStdString(c));
 }
 
-WindowState Form::windowState() const {
+WindowState Form::windowState() const
+{
     QWidget* o = outerWidget();
     if (!o) return WindowState::Normal;
     const auto s = o->windowState();
@@ -357,7 +392,8 @@ WindowState Form::windowState() const {
     return WindowState::Normal;
 }
 
-void Form::setWindowState(WindowState s) {
+void Form::setWindowState(WindowState s)
+{
     QWidget* o = outerWidget();
     if (!o) return;
     Qt::WindowStates st = Qt::WindowNoState;
@@ -375,7 +411,8 @@ void Form::setWindowState(WindowState s) {
     }
 }
 
-void Form::setBorderStyle(BorderStyle b) {
+void Form::setBorderStyle(BorderStyle b)
+{
     borderStyle_ = b;
     if (!widget_ || mdiHost_) return;
     Qt::WindowFlags f = Qt::Window;
@@ -398,17 +435,20 @@ void Form::setBorderStyle(BorderStyle b) {
     if (vis) widget_->show();
 }
 
-bool Form::Visible() const {
+bool Form::Visible() const
+{
     QWidget* o = outerWidget();
     return o && o->isVisible();
 }
 
 bool Form::Enabled() const { return widget_ && widget_->isEnabled(); }
-void Form::setEnabled(bool v) {
+void Form::setEnabled(bool v)
+{
     if (widget_) widget_->setEnabled(v);
 }
 
-void Form::setBackColor(Color c) {
+void Form::setBackColor(Color c)
+{
     backColor_ = c;
     if (!client_) return;
     QPalette p = client_->palette();
@@ -421,7 +461,8 @@ namespace {
 // Where a window stands with its frame. A maximised window stands on its
 // screen's work area, also before the window system has grown it there, so
 // what is centred over it as it shows is centred over what the user sees.
-QRect OuterRect(const QWidget* o) {
+QRect OuterRect(const QWidget* o)
+{
     if (!o->isWindow()) return o->geometry();
     if ((o->windowState() & Qt::WindowMaximized) && !(o->windowState() & Qt::WindowMinimized))
         if (const QScreen* s = o->screen() ? o->screen() : QGuiApplication::primaryScreen())
@@ -430,19 +471,23 @@ QRect OuterRect(const QWidget* o) {
 }
 }  // namespace
 
-double Form::Left() const {
+double Form::Left() const
+{
     QWidget* o = outerWidget();
     return o ? twipsFromPixelsX(OuterRect(o).x()) : 0;
 }
-double Form::Top() const {
+double Form::Top() const
+{
     QWidget* o = outerWidget();
     return o ? twipsFromPixelsY(OuterRect(o).y()) : 0;
 }
-double Form::Width() const {
+double Form::Width() const
+{
     QWidget* o = outerWidget();
     return o ? twipsFromPixelsX(OuterRect(o).width()) : 0;
 }
-double Form::Height() const {
+double Form::Height() const
+{
     QWidget* o = outerWidget();
     return o ? twipsFromPixelsY(OuterRect(o).height()) : 0;
 }
@@ -451,7 +496,8 @@ void Form::Move(double left, double top, double width, double height) { place(le
 
 void Form::MoveOuter(double left, double top, double width, double height) { place(left, top, width, height, true); }
 
-void Form::place(double left, double top, double width, double height, bool outerKnownLater) {
+void Form::place(double left, double top, double width, double height, bool outerKnownLater)
+{
     QWidget* o = outerWidget();
     if (!o) return;
     // A maximised or minimised child is laid out by the main window's area:
@@ -477,7 +523,8 @@ void Form::place(double left, double top, double width, double height, bool oute
     }
 }
 
-void Form::settleOuterSize() {
+void Form::settleOuterSize()
+{
     if (!pendingOuter_.isValid()) return;
     QWidget* o = outerWidget();
     if (!o || !o->isWindow()) {
@@ -498,7 +545,8 @@ void Form::settleOuterSize() {
     o->resize(std::max(0, outer.width() - fw), std::max(0, outer.height() - fh));
 }
 
-void Form::setClientSize(double width, double height) {
+void Form::setClientSize(double width, double height)
+{
     if (!client_) return;
     if (mdiHost_ && windowState() != WindowState::Normal) return;  // laid out by the main window's area
     const int dw = pixelsFromTwipsX(width) - client_->width();
@@ -507,7 +555,8 @@ void Form::setClientSize(double width, double height) {
     o->resize(o->width() + dw, o->height() + dh);
 }
 
-Control* Form::ActiveControl() const {
+Control* Form::ActiveControl() const
+{
     if (!widget_) return nullptr;
     QWidget* fw = widget_->focusWidget();
     if (!fw) return nullptr;
@@ -515,7 +564,8 @@ Control* Form::ActiveControl() const {
     return c && c->form() == this ? c : nullptr;
 }
 
-void Form::raiseActivated() {
+void Form::raiseActivated()
+{
     if (auto* mdi = dynamic_cast<MdiForm*>(this)) {
         if (Form* child = mdi->ActiveMdiChild()) {
             screen_.formActivated(child);
@@ -527,7 +577,8 @@ void Form::raiseActivated() {
 
 // ---- MdiForm ---------------------------------------------------------------
 
-MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr, nullptr) {
+MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr, nullptr)
+{
     auto* w = new detail::MainFormWidget(*this);
     w->setObjectName(QString::fromStdString(name));
     auto* area = new QMdiArea(w);
@@ -547,7 +598,8 @@ MdiForm::MdiForm(Screen& screen, std::string name) : Form(screen, name, nullptr,
     });
 }
 
-MdiForm::~MdiForm() {
+MdiForm::~MdiForm()
+{
     for (Form* f : hosted_) f->mdiHost_ = nullptr;
     hosted_.clear();
     children_.clear();
@@ -558,28 +610,33 @@ QMdiArea* MdiForm::mdiArea() const { return static_cast<QMdiArea*>(mainWindow()-
 
 std::vector<Form*> MdiForm::children() const { return children_; }
 
-Form* MdiForm::ActiveMdiChild() const {
+Form* MdiForm::ActiveMdiChild() const
+{
     QMdiSubWindow* sub = mdiArea()->activeSubWindow();
     for (Form* f : children_)
         if (f->sub_ == sub) return f;
     return nullptr;
 }
 
-void MdiForm::addChild(Form* f) {
+void MdiForm::addChild(Form* f)
+{
     if (std::find(children_.begin(), children_.end(), f) == children_.end()) children_.push_back(f);
 }
 
-void MdiForm::removeChild(Form* f) {
+void MdiForm::removeChild(Form* f)
+{
     children_.erase(std::remove(children_.begin(), children_.end(), f), children_.end());
     if (activeChild_ == f) activeChild_ = nullptr;
 }
 
-void MdiForm::forgetChild(Form* f) {
+void MdiForm::forgetChild(Form* f)
+{
     removeChild(f);
     hosted_.erase(std::remove(hosted_.begin(), hosted_.end(), f), hosted_.end());
 }
 
-bool MdiForm::closeAll(UnloadMode mode) {
+bool MdiForm::closeAll(UnloadMode mode)
+{
     if (!queryUnload(mode)) return false;
     const auto kids = children_;
     for (Form* f : kids)
@@ -591,7 +648,8 @@ bool MdiForm::closeAll(UnloadMode mode) {
 
 // ---- DoEvents --------------------------------------------------------------
 
-void DoEvents() {
+void DoEvents()
+{
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -34,13 +34,20 @@ enum class UnloadMode : int {
     FormCode = 1,         // code called Unload
     AppWindows = 2,
     AppTaskManager = 3,
-    FormMDIForm = 4,      // the main window is closing
-    FormOwner = 5,        // its owner is closing
+    FormMDIForm = 4,  // the main window is closing
+    FormOwner = 5,    // its owner is closing
 };
 
 enum class WindowState : int { Normal = 0, Minimized = 1, Maximized = 2 };
 
-enum class BorderStyle : int { None = 0, FixedSingle = 1, Sizable = 2, FixedDialog = 3, FixedToolWindow = 4, SizableToolWindow = 5 };
+enum class BorderStyle : int {
+    None = 0,
+    FixedSingle = 1,
+    Sizable = 2,
+    FixedDialog = 3,
+    FixedToolWindow = 4,
+    SizableToolWindow = 5
+};
 
 namespace detail {
 template <class Base>
@@ -228,10 +235,12 @@ private:
 // hold one; a second start finds it taken and returns at once.
 class CommandGuard {
 public:
-    explicit CommandGuard(bool& busyFlag) : flag_(busyFlag), owns_(!busyFlag) {
+    explicit CommandGuard(bool& busyFlag) : flag_(busyFlag), owns_(!busyFlag)
+    {
         if (owns_) flag_ = true;
     }
-    ~CommandGuard() {
+    ~CommandGuard()
+    {
         if (owns_) flag_ = false;
     }
     CommandGuard(const CommandGuard&) = delete;

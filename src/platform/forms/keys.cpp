@@ -4,7 +4,8 @@
 
 namespace quella::forms {
 
-int keyCodeOf(const QKeyEvent& e) {
+int keyCodeOf(const QKeyEvent& e)
+{
     const int k = e.key();
     const bool keypad = e.modifiers() & Qt::KeypadModifier;
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
@@ -71,7 +72,8 @@ int keyCodeOf(const QKeyEvent& e) {
 
 namespace {
 // The printable character the event's text starts with; 0 for none.
-int printableOf(const QKeyEvent& e) {
+int printableOf(const QKeyEvent& e)
+{
     const QString t = e.text();
     if (t.isEmpty()) return 0;
     const char32_t c = t.toUcs4().value(0);
@@ -80,7 +82,8 @@ int printableOf(const QKeyEvent& e) {
 }
 }  // namespace
 
-int shiftStateOf(const QKeyEvent& e) {
+int shiftStateOf(const QKeyEvent& e)
+{
     int s = 0;
     if (e.modifiers() & Qt::ShiftModifier) s |= ShiftState::Shift;
     if (e.modifiers() & Qt::ControlModifier) s |= ShiftState::Ctrl;
@@ -88,7 +91,8 @@ int shiftStateOf(const QKeyEvent& e) {
     return s;
 }
 
-int charCodeOf(const QKeyEvent& e) {
+int charCodeOf(const QKeyEvent& e)
+{
     switch (e.key()) {
     case Qt::Key_Backspace: return Key::Back;
     case Qt::Key_Return:
@@ -110,12 +114,14 @@ int charCodeOf(const QKeyEvent& e) {
     return printableOf(e);
 }
 
-bool altKeyTypesNothing(const QKeyEvent& e) {
+bool altKeyTypesNothing(const QKeyEvent& e)
+{
     const Qt::KeyboardModifiers m = e.modifiers();
     return (m & Qt::AltModifier) && !(m & Qt::ControlModifier) && printableOf(e) != 0;
 }
 
-bool ctrlLetterEditsNothing(int charCode, const QKeyEvent& e) {
+bool ctrlLetterEditsNothing(int charCode, const QKeyEvent& e)
+{
     const Qt::KeyboardModifiers m = e.modifiers();
     if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) return false;
     if (e.key() < Qt::Key_A || e.key() > Qt::Key_Z) return false;

@@ -13,7 +13,8 @@ namespace quella::forms {
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-int sortedPosition(const QStringList& items, const QString& s) {
+int sortedPosition(const QStringList& items, const QString& s)
+{
     int i = 0;
     while (i < items.size() && QString::compare(items[i], s, Qt::CaseInsensitive) <= 0) ++i;
     return i;
@@ -24,12 +25,14 @@ int sortedPosition(const QStringList& items, const QString& s) {
 class ComboBox::Box : public QComboBox {
 public:
     Box(ComboBox& owner, QWidget* parent) : QComboBox(parent), owner_(owner) {}
-    void showPopup() override {
+    void showPopup() override
+    {
         owner_.DropDown();
         QComboBox::showPopup();
         open_ = true;
     }
-    void hidePopup() override {
+    void hidePopup() override
+    {
         QComboBox::hidePopup();
         open_ = false;
     }
@@ -40,7 +43,8 @@ private:
 };
 
 ComboBox::ComboBox(Container& parent, std::string name, int index, ComboStyle style)
-    : Control(parent, std::move(name), index), style_(style) {
+    : Control(parent, std::move(name), index), style_(style)
+{
     box_ = new Box(*this, parent.clientWidget());
     box_->setEditable(style != ComboStyle::DropdownList);
     box_->setInsertPolicy(QComboBox::NoInsert);
@@ -61,7 +65,8 @@ ComboBox::ComboBox(Container& parent, std::string name, int index, ComboStyle st
 
 QLineEdit* ComboBox::edit() const { return box_->lineEdit(); }
 
-void ComboBox::AddItem(const std::string& item, int index) {
+void ComboBox::AddItem(const std::string& item, int index)
+{
     ++settingByCode_;
     const QString editText = edit() ? edit()->text() : QString();
     QStringList items;
@@ -77,7 +82,8 @@ void ComboBox::AddItem(const std::string& item, int index) {
     --settingByCode_;
 }
 
-void ComboBox::RemoveItem(int index) {
+void ComboBox::RemoveItem(int index)
+{
     if (index < 0 || index >= box_->count()) return;
     ++settingByCode_;
     const QString editText = edit() ? edit()->text() : QString();
@@ -88,7 +94,8 @@ void ComboBox::RemoveItem(int index) {
     --settingByCode_;
 }
 
-void ComboBox::Clear() {
+void ComboBox::Clear()
+{
     ++settingByCode_;
     const std::string before = Text();
     box_->clear();
@@ -99,20 +106,24 @@ void ComboBox::Clear() {
 }
 
 int ComboBox::ListCount() const { return box_->count(); }
-std::string ComboBox::List(int index) const {
+std::string ComboBox::List(int index) const
+{
     return index >= 0 && index < box_->count() ? box_->itemText(index).toStdString() : std::string();
 }
-void ComboBox::setList(int index, const std::string& text) {
+void ComboBox::setList(int index, const std::string& text)
+{
     if (index >= 0 && index < box_->count()) box_->setItemText(index, q(text));
 }
-int ComboBox::ListIndex() const {
+int ComboBox::ListIndex() const
+{
     // An editable combo whose text no longer is the selected item has no selection.
     const int i = box_->currentIndex();
     if (i >= 0 && edit() && edit()->text() != box_->itemText(i)) return -1;
     return i;
 }
 
-void ComboBox::setListIndex(int index) {
+void ComboBox::setListIndex(int index)
+{
     if (index < -1 || index >= box_->count()) return;
     if (index == ListIndex()) return;
     const std::string before = Text();
@@ -124,19 +135,23 @@ void ComboBox::setListIndex(int index) {
     Click();
 }
 
-long ComboBox::ItemData(int index) const {
+long ComboBox::ItemData(int index) const
+{
     return index >= 0 && index < box_->count() ? box_->itemData(index).toLongLong() : 0;
 }
-void ComboBox::setItemData(int index, long value) {
+void ComboBox::setItemData(int index, long value)
+{
     if (index >= 0 && index < box_->count()) box_->setItemData(index, QVariant::fromValue<qlonglong>(value));
 }
 
-std::string ComboBox::Text() const {
+std::string ComboBox::Text() const
+{
     if (edit()) return edit()->text().toStdString();
     return box_->currentIndex() >= 0 ? box_->currentText().toStdString() : std::string();
 }
 
-void ComboBox::setText(const std::string& text) {
+void ComboBox::setText(const std::string& text)
+{
     const QString t = q(text);
     if (!edit()) {
         // A drop-down list takes a text only when it is one of its items.
@@ -154,19 +169,23 @@ void ComboBox::setText(const std::string& text) {
     Change();
 }
 
-int ComboBox::SelStart() const {
+int ComboBox::SelStart() const
+{
     QLineEdit* e = edit();
     if (!e) return 0;
     return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
 }
-int ComboBox::SelLength() const {
+int ComboBox::SelLength() const
+{
     QLineEdit* e = edit();
     return e && e->hasSelectedText() ? e->selectionLength() : 0;
 }
-void ComboBox::setSelStart(int start) {
+void ComboBox::setSelStart(int start)
+{
     if (QLineEdit* e = edit()) e->setCursorPosition(std::clamp(start, 0, static_cast<int>(e->text().size())));
 }
-void ComboBox::setSelLength(int length) {
+void ComboBox::setSelLength(int length)
+{
     QLineEdit* e = edit();
     if (!e) return;
     const int s = SelStart();
@@ -177,21 +196,24 @@ void ComboBox::setSelLength(int length) {
         e->setSelection(s, length);
 }
 
-void ComboBox::setLocked(bool v) {
+void ComboBox::setLocked(bool v)
+{
     locked_ = v;
     if (edit()) edit()->setReadOnly(v);
 }
 
 bool ComboBox::DroppedDown() const { return box_->open_ && box_->view() && box_->view()->isVisible(); }
 
-void ComboBox::setDroppedDown(bool open) {
+void ComboBox::setDroppedDown(bool open)
+{
     if (open)
         box_->showPopup();
     else
         box_->hidePopup();
 }
 
-void ComboBox::copyFrom(const Control& other) {
+void ComboBox::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const ComboBox*>(&other)) {
         ++settingByCode_;
@@ -206,7 +228,8 @@ void ComboBox::copyFrom(const Control& other) {
     }
 }
 
-void ComboBox::replaceText(const QString& t, int caret) {
+void ComboBox::replaceText(const QString& t, int caret)
+{
     QLineEdit* e = edit();
     if (t == e->text()) {
         e->setCursorPosition(caret);
@@ -220,7 +243,8 @@ void ComboBox::replaceText(const QString& t, int caret) {
     Change();
 }
 
-bool ComboBox::applyChar(int charCode, QKeyEvent& original) {
+bool ComboBox::applyChar(int charCode, QKeyEvent& original)
+{
     QLineEdit* e = edit();
     if (!e) return Control::applyChar(charCode, original);
     if (locked_ || charCode == Key::Return || charCode == Key::Escape) return true;
@@ -240,7 +264,8 @@ bool ComboBox::applyChar(int charCode, QKeyEvent& original) {
     return true;
 }
 
-bool ComboBox::applyNonCharKey(int keyCode, int, QKeyEvent&) {
+bool ComboBox::applyNonCharKey(int keyCode, int, QKeyEvent&)
+{
     QLineEdit* e = edit();
     if (!e) return false;
     if (keyCode == Key::Delete) {
@@ -259,7 +284,8 @@ bool ComboBox::applyNonCharKey(int keyCode, int, QKeyEvent&) {
 // ---- ListBox ---------------------------------------------------------------
 
 ListBox::ListBox(Container& parent, std::string name, int index, bool multiSelect)
-    : Control(parent, std::move(name), index) {
+    : Control(parent, std::move(name), index)
+{
     list_ = new QListWidget(parent.clientWidget());
     list_->setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
     QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int) {
@@ -270,7 +296,8 @@ ListBox::ListBox(Container& parent, std::string name, int index, bool multiSelec
     attachPart(list_->viewport());
 }
 
-void ListBox::AddItem(const std::string& item, int index) {
+void ListBox::AddItem(const std::string& item, int index)
+{
     ++settingByCode_;
     QStringList items;
     for (int i = 0; i < list_->count(); ++i) items << list_->item(i)->text();
@@ -281,30 +308,35 @@ void ListBox::AddItem(const std::string& item, int index) {
     --settingByCode_;
 }
 
-void ListBox::RemoveItem(int index) {
+void ListBox::RemoveItem(int index)
+{
     if (index < 0 || index >= list_->count()) return;
     ++settingByCode_;
     delete list_->takeItem(index);
     --settingByCode_;
 }
 
-void ListBox::Clear() {
+void ListBox::Clear()
+{
     ++settingByCode_;
     list_->clear();
     --settingByCode_;
 }
 
 int ListBox::ListCount() const { return list_->count(); }
-std::string ListBox::List(int index) const {
+std::string ListBox::List(int index) const
+{
     auto* it = list_->item(index);
     return it ? it->text().toStdString() : std::string();
 }
-void ListBox::setList(int index, const std::string& text) {
+void ListBox::setList(int index, const std::string& text)
+{
     if (auto* it = list_->item(index)) it->setText(q(text));
 }
 int ListBox::ListIndex() const { return list_->currentRow(); }
 
-void ListBox::setListIndex(int index) {
+void ListBox::setListIndex(int index)
+{
     if (index < -1 || index >= list_->count() || index == list_->currentRow()) return;
     ++settingByCode_;
     list_->setCurrentRow(index);
@@ -312,18 +344,22 @@ void ListBox::setListIndex(int index) {
     Click();
 }
 
-long ListBox::ItemData(int index) const {
+long ListBox::ItemData(int index) const
+{
     auto* it = list_->item(index);
     return it ? it->data(Qt::UserRole).toLongLong() : 0;
 }
-void ListBox::setItemData(int index, long value) {
+void ListBox::setItemData(int index, long value)
+{
     if (auto* it = list_->item(index)) it->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(value));
 }
-bool ListBox::Selected(int index) const {
+bool ListBox::Selected(int index) const
+{
     auto* it = list_->item(index);
     return it && it->isSelected();
 }
-void ListBox::setSelected(int index, bool on) {
+void ListBox::setSelected(int index, bool on)
+{
     if (auto* it = list_->item(index)) {
         ++settingByCode_;
         it->setSelected(on);
@@ -332,7 +368,8 @@ void ListBox::setSelected(int index, bool on) {
 }
 std::string ListBox::Text() const { return List(ListIndex()); }
 
-void ListBox::copyFrom(const Control& other) {
+void ListBox::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const ListBox*>(&other)) {
         ++settingByCode_;

@@ -20,12 +20,14 @@ public:
     Canvas(PictureBox& owner, QWidget* parent) : QWidget(parent), owner_(owner) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         owner_.paintOn(p);
         owner_.Paint();
     }
-    void resizeEvent(QResizeEvent* e) override {
+    void resizeEvent(QResizeEvent* e) override
+    {
         QWidget::resizeEvent(e);
         owner_.ensureImage();
         owner_.Resize();
@@ -35,29 +37,34 @@ private:
     PictureBox& owner_;
 };
 
-PictureBox::PictureBox(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+PictureBox::PictureBox(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     canvas_ = new Canvas(*this, parent.clientWidget());
     canvas_->setFocusPolicy(Qt::ClickFocus);
     attach(canvas_);
     canvas_->setAutoFillBackground(true);
 }
 
-void PictureBox::setBorderStyle(int style) {
+void PictureBox::setBorderStyle(int style)
+{
     border_ = style;
     canvas_->update();
 }
 
-void PictureBox::setPicture(const QPixmap& p) {
+void PictureBox::setPicture(const QPixmap& p)
+{
     picture_ = p.toImage();
     canvas_->update();
 }
 
-void PictureBox::clearPicture() {
+void PictureBox::clearPicture()
+{
     picture_ = QImage();
     canvas_->update();
 }
 
-void PictureBox::ensureImage() {
+void PictureBox::ensureImage()
+{
     const QSize s = canvas_->size();
     if (image_.size() == s) return;
     QImage next(s.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -69,7 +76,8 @@ void PictureBox::ensureImage() {
     image_ = next;
 }
 
-void PictureBox::paintOn(QPainter& p) {
+void PictureBox::paintOn(QPainter& p)
+{
     p.fillRect(canvas_->rect(), qc(BackColor()));
     if (!picture_.isNull()) p.drawImage(0, 0, picture_);
     if (!image_.isNull()) p.drawImage(0, 0, image_);
@@ -79,14 +87,16 @@ void PictureBox::paintOn(QPainter& p) {
     }
 }
 
-void PictureBox::Cls() {
+void PictureBox::Cls()
+{
     ensureImage();
     image_.fill(Qt::transparent);
     currentX_ = currentY_ = 0;
     canvas_->update();
 }
 
-void PictureBox::Line(double x1, double y1, double x2, double y2, Color c) {
+void PictureBox::Line(double x1, double y1, double x2, double y2, Color c)
+{
     ensureImage();
     QPainter p(&image_);
     p.setPen(qc(c));
@@ -96,7 +106,8 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, Color c) {
     canvas_->update();
 }
 
-void PictureBox::Box(double x1, double y1, double x2, double y2, Color c, bool filled) {
+void PictureBox::Box(double x1, double y1, double x2, double y2, Color c, bool filled)
+{
     ensureImage();
     QPainter p(&image_);
     const QRectF r(px(x1, y1), px(x2, y2));
@@ -109,7 +120,8 @@ void PictureBox::Box(double x1, double y1, double x2, double y2, Color c, bool f
     canvas_->update();
 }
 
-void PictureBox::Circle(double x, double y, double radius, Color c) {
+void PictureBox::Circle(double x, double y, double radius, Color c)
+{
     ensureImage();
     QPainter p(&image_);
     p.setPen(qc(c));
@@ -117,7 +129,8 @@ void PictureBox::Circle(double x, double y, double radius, Color c) {
     canvas_->update();
 }
 
-void PictureBox::Print(const std::string& text) {
+void PictureBox::Print(const std::string& text)
+{
     ensureImage();
     QPainter p(&image_);
     p.setFont(canvas_->font());
@@ -130,7 +143,8 @@ void PictureBox::Print(const std::string& text) {
     canvas_->update();
 }
 
-void PictureBox::PaintPicture(const QPixmap& pm, double x, double y, double w, double h) {
+void PictureBox::PaintPicture(const QPixmap& pm, double x, double y, double w, double h)
+{
     ensureImage();
     QPainter p(&image_);
     const QPointF at = px(x, y);
@@ -141,7 +155,8 @@ void PictureBox::PaintPicture(const QPixmap& pm, double x, double y, double w, d
     canvas_->update();
 }
 
-double PictureBox::TextWidth(const std::string& text) const {
+double PictureBox::TextWidth(const std::string& text) const
+{
     return QFontMetrics(canvas_->font()).horizontalAdvance(QString::fromStdString(text)) * twipsPerPixelX();
 }
 

@@ -6,17 +6,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "platform/forms/keys.h"
 
 namespace quella::forms {
 
 TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
-    : Control(parent, std::move(name), index), multiLine_(multiLine) {
+    : Control(parent, std::move(name), index), multiLine_(multiLine)
+{
     QWidget* w;
     if (multiLine_) {
         plain_ = new QPlainTextEdit(parent.clientWidget());
@@ -47,7 +48,8 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
     attach(w);
 }
 
-QString TextBox::qtext() const {
+QString TextBox::qtext() const
+{
     if (line_) return line_->text();
     if (plain_) return plain_->toPlainText();
     return {};
@@ -55,14 +57,16 @@ QString TextBox::qtext() const {
 
 std::string TextBox::Text() const { return qtext().toStdString(); }
 
-void TextBox::setWidgetText(const QString& t) {
+void TextBox::setWidgetText(const QString& t)
+{
     ++settingText_;
     if (line_) line_->setText(t);
     if (plain_) plain_->setPlainText(t);
     --settingText_;
 }
 
-void TextBox::setText(const std::string& text) {
+void TextBox::setText(const std::string& text)
+{
     const QString t = QString::fromStdString(text);
     if (t == qtext()) return;
     // Code that sets the text outside a user edit's Change starts afresh.
@@ -75,7 +79,8 @@ void TextBox::setText(const std::string& text) {
     Change();
 }
 
-void TextBox::setSelection(int start, int length) {
+void TextBox::setSelection(int start, int length)
+{
     const int n = static_cast<int>(qtext().size());
     start = std::clamp(start, 0, n);
     length = std::clamp(length, 0, n - start);
@@ -92,13 +97,15 @@ void TextBox::setSelection(int start, int length) {
     }
 }
 
-int TextBox::SelStart() const {
+int TextBox::SelStart() const
+{
     if (line_) return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
     if (plain_) return plain_->textCursor().selectionStart();
     return 0;
 }
 
-int TextBox::SelLength() const {
+int TextBox::SelLength() const
+{
     if (line_) return line_->hasSelectedText() ? line_->selectionLength() : 0;
     if (plain_) {
         const QTextCursor c = plain_->textCursor();
@@ -112,13 +119,15 @@ void TextBox::setSelLength(int length) { setSelection(SelStart(), length); }
 
 std::string TextBox::SelText() const { return qtext().mid(SelStart(), SelLength()).toStdString(); }
 
-void TextBox::setLocked(bool v) {
+void TextBox::setLocked(bool v)
+{
     locked_ = v;
     if (line_) line_->setReadOnly(v);
     if (plain_) plain_->setReadOnly(v);
 }
 
-void TextBox::setAlignment(Alignment a) {
+void TextBox::setAlignment(Alignment a)
+{
     alignment_ = a;
     if (!line_) return;
     Qt::Alignment q = Qt::AlignLeft;
@@ -127,12 +136,14 @@ void TextBox::setAlignment(Alignment a) {
     line_->setAlignment(q | Qt::AlignVCenter);
 }
 
-void TextBox::setBorder(bool on) {
+void TextBox::setBorder(bool on)
+{
     if (line_) line_->setFrame(on);
     if (plain_) plain_->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
-void TextBox::copyFrom(const Control& other) {
+void TextBox::copyFrom(const Control& other)
+{
     Control::copyFrom(other);
     if (auto* o = dynamic_cast<const TextBox*>(&other)) {
         maxLength_ = o->maxLength_;
@@ -143,7 +154,8 @@ void TextBox::copyFrom(const Control& other) {
     }
 }
 
-void TextBox::replaceText(const QString& t, int caret, bool typed) {
+void TextBox::replaceText(const QString& t, int caret, bool typed)
+{
     const QString before = qtext();
     if (t == before) {
         setSelection(caret, 0);
@@ -159,7 +171,8 @@ void TextBox::replaceText(const QString& t, int caret, bool typed) {
 
 bool TextBox::CanUndo() const { return undoText_.has_value() && !locked_; }
 
-void TextBox::Undo() {
+void TextBox::Undo()
+{
     if (!CanUndo()) return;
     const QString back = *undoText_;
     undoText_.reset();
@@ -175,7 +188,8 @@ void TextBox::Undo() {
     putUserText(back, static_cast<int>(back.size()));
 }
 
-void TextBox::typeText(const std::string& text, int caret) {
+void TextBox::typeText(const std::string& text, int caret)
+{
     replaceText(QString::fromStdString(text), caret, true);
     // The caret the handler asked for, even when Change set the text again.
     setSelection(caret, 0);
@@ -183,7 +197,8 @@ void TextBox::typeText(const std::string& text, int caret) {
     runCaret_ = SelStart();
 }
 
-void TextBox::putUserText(const QString& t, int caret) {
+void TextBox::putUserText(const QString& t, int caret)
+{
     setWidgetText(t);
     setSelection(caret, 0);
     if (pasting_ > 0) return;
@@ -198,7 +213,8 @@ void TextBox::putUserText(const QString& t, int caret) {
 
 void TextBox::SelectAll() { setSelection(0, static_cast<int>(qtext().size())); }
 
-bool TextBox::applyEditKey(int keyCode, int shift) {
+bool TextBox::applyEditKey(int keyCode, int shift)
+{
     if (shift != ShiftState::Ctrl) return false;
     if (keyCode == 'Z') {
         Undo();
@@ -211,15 +227,16 @@ bool TextBox::applyEditKey(int keyCode, int shift) {
     return false;
 }
 
-void TextBox::focusArrived() {
+void TextBox::focusArrived()
+{
     // A press that brings the focus reaches the box right after this, within
     // the same event; a later press is a click in a box that has the focus.
     keepFocusSelection_ = SelLength() > 0;
-    if (keepFocusSelection_ && widget_)
-        QTimer::singleShot(0, widget_.data(), [this] { keepFocusSelection_ = false; });
+    if (keepFocusSelection_ && widget_) QTimer::singleShot(0, widget_.data(), [this] { keepFocusSelection_ = false; });
 }
 
-bool TextBox::holdsMouseEvent(const QMouseEvent& e) {
+bool TextBox::holdsMouseEvent(const QMouseEvent& e)
+{
     // The whole text that GotFocus selected stays selected through the click
     // that brought the focus, so typing replaces it.
     if (e.type() == QEvent::MouseButtonPress) {
@@ -232,7 +249,8 @@ bool TextBox::holdsMouseEvent(const QMouseEvent& e) {
     return true;
 }
 
-void TextBox::typeChar(int charCode) {
+void TextBox::typeChar(int charCode)
+{
     if (charCode == 22) {  // Ctrl+V
         if (!locked_) paste(QApplication::clipboard()->text().toStdString());
         return;
@@ -270,7 +288,8 @@ void TextBox::typeChar(int charCode) {
     replaceText(next, s + static_cast<int>(ins.size()), true);
 }
 
-void TextBox::paste(const std::string& text) {
+void TextBox::paste(const std::string& text)
+{
     if (locked_) return;
     if (pasteHook_) {
         if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
@@ -322,7 +341,8 @@ void TextBox::paste(const std::string& text) {
     putUserText(qtext(), SelStart());
 }
 
-void TextBox::cut() {
+void TextBox::cut()
+{
     if (SelLength() == 0) return;
     copy();
     const QString t = qtext();
@@ -330,11 +350,13 @@ void TextBox::cut() {
     replaceText(t.left(s) + t.mid(s + l), s);
 }
 
-void TextBox::copy() const {
+void TextBox::copy() const
+{
     if (SelLength() > 0) QApplication::clipboard()->setText(QString::fromStdString(SelText()));
 }
 
-void TextBox::deleteForward() {
+void TextBox::deleteForward()
+{
     if (locked_) return;
     const QString t = qtext();
     const int s = SelStart(), l = SelLength();
@@ -344,12 +366,14 @@ void TextBox::deleteForward() {
         replaceText(t.left(s) + t.mid(s + 1), s);
 }
 
-bool TextBox::applyChar(int charCode, QKeyEvent&) {
+bool TextBox::applyChar(int charCode, QKeyEvent&)
+{
     typeChar(charCode);
     return true;
 }
 
-bool TextBox::applyNonCharKey(int keyCode, int shift, QKeyEvent& original) {
+bool TextBox::applyNonCharKey(int keyCode, int shift, QKeyEvent& original)
+{
     if (keyCode == Key::Delete) {
         if (shift & ShiftState::Shift) {
             if (!locked_) cut();
@@ -376,7 +400,8 @@ bool TextBox::applyNonCharKey(int keyCode, int shift, QKeyEvent& original) {
     return false;
 }
 
-void TextBox::showContextMenu(const QPoint& pos) {
+void TextBox::showContextMenu(const QPoint& pos)
+{
     QMenu menu(widget());
     const bool hasSel = SelLength() > 0;
     QAction* aCut = menu.addAction(QStringLiteral("Cu&t"));

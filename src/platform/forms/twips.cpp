@@ -6,14 +6,16 @@
 
 namespace quella::forms {
 namespace {
-double dpiX() {
+double dpiX()
+{
     if (auto* s = QGuiApplication::primaryScreen()) {
         const double d = s->logicalDotsPerInchX();
         if (d > 1) return d;
     }
     return 96.0;
 }
-double dpiY() {
+double dpiY()
+{
     if (auto* s = QGuiApplication::primaryScreen()) {
         const double d = s->logicalDotsPerInchY();
         if (d > 1) return d;

@@ -16,19 +16,22 @@ constexpr int kTagRole = Qt::UserRole + 2;
 
 // ---- ImageList -------------------------------------------------------------
 
-int ImageList::Add(const QPixmap& p, const std::string& key) {
+int ImageList::Add(const QPixmap& p, const std::string& key)
+{
     images_.emplace_back(key, p);
     return Count();
 }
 
-QPixmap ImageList::Image(int index) const {
+QPixmap ImageList::Image(int index) const
+{
     if (index < 1 || index > Count()) return {};
     return images_[static_cast<std::size_t>(index - 1)].second;
 }
 
 QPixmap ImageList::Image(const std::string& key) const { return Image(IndexOf(key)); }
 
-int ImageList::IndexOf(const std::string& key) const {
+int ImageList::IndexOf(const std::string& key) const
+{
     for (std::size_t i = 0; i < images_.size(); ++i)
         if (images_[i].first == key) return static_cast<int>(i) + 1;
     return 0;
@@ -36,7 +39,8 @@ int ImageList::IndexOf(const std::string& key) const {
 
 // ---- TreeView --------------------------------------------------------------
 
-TreeView::TreeView(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+TreeView::TreeView(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     tree_ = new QTreeWidget(parent.clientWidget());
     tree_->setHeaderHidden(true);
     tree_->setColumnCount(1);
@@ -51,7 +55,8 @@ TreeView::TreeView(Container& parent, std::string name, int index) : Control(par
     attachPart(tree_->viewport());
 }
 
-QTreeWidgetItem* TreeView::item(const std::string& key) const {
+QTreeWidgetItem* TreeView::item(const std::string& key) const
+{
     if (key.empty()) return nullptr;
     QTreeWidgetItemIterator it(tree_);
     while (*it) {
@@ -62,7 +67,8 @@ QTreeWidgetItem* TreeView::item(const std::string& key) const {
 }
 
 bool TreeView::AddNode(const std::string& parentKey, const std::string& key, const std::string& text,
-                       const QPixmap& image) {
+                       const QPixmap& image)
+{
     if (key.empty() || item(key)) return false;
     QTreeWidgetItem* parent = nullptr;
     if (!parentKey.empty()) {
@@ -78,7 +84,8 @@ bool TreeView::AddNode(const std::string& parentKey, const std::string& key, con
 
 void TreeView::Clear() { tree_->clear(); }
 
-int TreeView::NodeCount() const {
+int TreeView::NodeCount() const
+{
     int n = 0;
     QTreeWidgetItemIterator it(tree_);
     while (*it) {
@@ -89,28 +96,34 @@ int TreeView::NodeCount() const {
 }
 
 bool TreeView::HasNode(const std::string& key) const { return item(key) != nullptr; }
-std::string TreeView::NodeText(const std::string& key) const {
+std::string TreeView::NodeText(const std::string& key) const
+{
     QTreeWidgetItem* it = item(key);
     return it ? it->text(0).toStdString() : std::string();
 }
-std::string TreeView::ParentKey(const std::string& key) const {
+std::string TreeView::ParentKey(const std::string& key) const
+{
     QTreeWidgetItem* it = item(key);
     return it && it->parent() ? it->parent()->data(0, kKeyRole).toString().toStdString() : std::string();
 }
-void TreeView::setExpanded(const std::string& key, bool on) {
+void TreeView::setExpanded(const std::string& key, bool on)
+{
     if (QTreeWidgetItem* it = item(key)) it->setExpanded(on);
 }
-std::string TreeView::SelectedKey() const {
+std::string TreeView::SelectedKey() const
+{
     QTreeWidgetItem* it = tree_->currentItem();
     return it ? it->data(0, kKeyRole).toString().toStdString() : std::string();
 }
-void TreeView::setSelectedKey(const std::string& key) {
+void TreeView::setSelectedKey(const std::string& key)
+{
     ++settingByCode_;
     tree_->setCurrentItem(item(key));
     --settingByCode_;
 }
 
-void TreeView::SortChildren(const std::string& key) {
+void TreeView::SortChildren(const std::string& key)
+{
     if (key.empty()) {
         tree_->sortItems(0, Qt::AscendingOrder);
         return;
@@ -118,7 +131,8 @@ void TreeView::SortChildren(const std::string& key) {
     if (QTreeWidgetItem* it = item(key)) it->sortChildren(0, Qt::AscendingOrder);
 }
 
-std::vector<std::string> TreeView::AllKeys() const {
+std::vector<std::string> TreeView::AllKeys() const
+{
     std::vector<std::string> out;
     QTreeWidgetItemIterator it(tree_);
     while (*it) {
@@ -130,7 +144,8 @@ std::vector<std::string> TreeView::AllKeys() const {
 
 // ---- ListView --------------------------------------------------------------
 
-void ListView::setView(int view) {
+void ListView::setView(int view)
+{
     if (view < 0 || view > 3) return;
     view_ = view;
     // Only the report view shows the column headers; the others show the items' texts.
@@ -139,7 +154,8 @@ void ListView::setView(int view) {
     list_->setIconSize(QSize(icon, icon));
 }
 
-ListView::ListView(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {
+ListView::ListView(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
+{
     list_ = new QTreeWidget(parent.clientWidget());
     list_->setRootIsDecorated(false);
     list_->setColumnCount(0);
@@ -147,7 +163,8 @@ ListView::ListView(Container& parent, std::string name, int index) : Control(par
     list_->setUniformRowHeights(true);
     list_->header()->setSectionsClickable(true);
     list_->header()->setStretchLastSection(false);
-    QObject::connect(list_->header(), &QHeaderView::sectionClicked, list_, [this](int section) { ColumnClick(section + 1); });
+    QObject::connect(list_->header(), &QHeaderView::sectionClicked, list_,
+                     [this](int section) { ColumnClick(section + 1); });
     QObject::connect(list_, &QTreeWidget::itemClicked, list_, [this](QTreeWidgetItem* it, int) {
         if (it) ItemClick(list_->indexOfTopLevelItem(it) + 1);
     });
@@ -156,7 +173,8 @@ ListView::ListView(Container& parent, std::string name, int index) : Control(par
     attachPart(list_->viewport());
 }
 
-int ListView::AddColumn(const std::string& text, double widthTwips) {
+int ListView::AddColumn(const std::string& text, double widthTwips)
+{
     const int n = list_->columnCount();
     list_->setColumnCount(n + 1);
     QTreeWidgetItem* h = list_->headerItem();
@@ -166,22 +184,26 @@ int ListView::AddColumn(const std::string& text, double widthTwips) {
 }
 
 int ListView::ColumnCount() const { return list_->columnCount(); }
-std::string ListView::ColumnText(int column) const {
+std::string ListView::ColumnText(int column) const
+{
     if (column < 1 || column > ColumnCount()) return {};
     return list_->headerItem()->text(column - 1).toStdString();
 }
-double ListView::ColumnWidth(int column) const {
+double ListView::ColumnWidth(int column) const
+{
     if (column < 1 || column > ColumnCount()) return 0;
     return twipsFromPixelsX(list_->columnWidth(column - 1));
 }
-void ListView::setColumnWidth(int column, double widthTwips) {
+void ListView::setColumnWidth(int column, double widthTwips)
+{
     if (column < 1 || column > ColumnCount()) return;
     list_->setColumnWidth(column - 1, std::max(0, pixelsFromTwipsX(widthTwips)));
 }
 bool ListView::HeadersFlat() const { return !list_->header()->sectionsClickable(); }
 void ListView::setHeadersFlat(bool flat) { list_->header()->setSectionsClickable(!flat); }
 
-void ListView::setSortIndicator(int column, int order) {
+void ListView::setSortIndicator(int column, int order)
+{
     indicator_ = column >= 1 && column <= ColumnCount() ? column : 0;
     QHeaderView* h = list_->header();
     if (indicator_ == 0) {
@@ -193,12 +215,14 @@ void ListView::setSortIndicator(int column, int order) {
 }
 int ListView::SortIndicatorColumn() const { return indicator_; }
 
-QTreeWidgetItem* ListView::at(int item) const {
+QTreeWidgetItem* ListView::at(int item) const
+{
     if (item < 1 || item > list_->topLevelItemCount()) return nullptr;
     return list_->topLevelItem(item - 1);
 }
 
-int ListView::AddItem(const std::string& text) {
+int ListView::AddItem(const std::string& text)
+{
     auto* it = new QTreeWidgetItem(list_);
     it->setText(0, q(text));
     return list_->topLevelItemCount();
@@ -207,34 +231,41 @@ void ListView::RemoveItem(int item) { delete at(item); }
 void ListView::Clear() { list_->clear(); }
 int ListView::ItemCount() const { return list_->topLevelItemCount(); }
 std::string ListView::ItemText(int item) const { return SubItem(item, 1); }
-std::string ListView::SubItem(int item, int column) const {
+std::string ListView::SubItem(int item, int column) const
+{
     QTreeWidgetItem* it = at(item);
     return it && column >= 1 ? it->text(column - 1).toStdString() : std::string();
 }
-void ListView::setSubItem(int item, int column, const std::string& text) {
+void ListView::setSubItem(int item, int column, const std::string& text)
+{
     if (QTreeWidgetItem* it = at(item); it && column >= 1 && column <= ColumnCount()) it->setText(column - 1, q(text));
 }
-std::string ListView::ItemTag(int item) const {
+std::string ListView::ItemTag(int item) const
+{
     QTreeWidgetItem* it = at(item);
     return it ? it->data(0, kTagRole).toString().toStdString() : std::string();
 }
-void ListView::setItemTag(int item, const std::string& tag) {
+void ListView::setItemTag(int item, const std::string& tag)
+{
     if (QTreeWidgetItem* it = at(item)) it->setData(0, kTagRole, q(tag));
 }
-Color ListView::ItemForeColor(int item) const {
+Color ListView::ItemForeColor(int item) const
+{
     QTreeWidgetItem* it = at(item);
     if (!it) return 0;
-    const QColor c = it->foreground(0).style() == Qt::NoBrush ? list_->palette().color(QPalette::Text)
-                                                               : it->foreground(0).color();
+    const QColor c =
+        it->foreground(0).style() == Qt::NoBrush ? list_->palette().color(QPalette::Text) : it->foreground(0).color();
     return c.red() + 256 * c.green() + 65536 * c.blue();
 }
-void ListView::setItemForeColor(int item, Color color) {
+void ListView::setItemForeColor(int item, Color color)
+{
     QTreeWidgetItem* it = at(item);
     if (!it) return;
     const QBrush brush(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
     for (int c = 0; c < list_->columnCount(); ++c) it->setForeground(c, brush);
 }
-double ListView::ItemTop(int item) const {
+double ListView::ItemTop(int item) const
+{
     QTreeWidgetItem* it = at(item);
     if (!it) return 0;
     const QRect r = list_->visualItemRect(it);
@@ -245,13 +276,15 @@ double ListView::ItemTop(int item) const {
     }
     return twipsFromPixelsY(r.top() + list_->header()->height());
 }
-int ListView::SelectedItem() const {
+int ListView::SelectedItem() const
+{
     QTreeWidgetItem* it = list_->currentItem();
     return it ? list_->indexOfTopLevelItem(it) + 1 : 0;
 }
 void ListView::setSelectedItem(int item) { list_->setCurrentItem(at(item)); }
 
-void ListView::Sort() {
+void ListView::Sort()
+{
     if (sortKey_ < 1 || sortKey_ > ColumnCount()) return;
     list_->sortItems(sortKey_ - 1, sortOrder_ == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

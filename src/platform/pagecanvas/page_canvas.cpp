@@ -28,8 +28,8 @@ PageSetup PageSetup::Letter() { return PageSetup{}; }
 PageSetup PageSetup::A4()
 {
     PageSetup s;
-    s.width = 11906;  // 210 mm
-    s.height = 16838; // 297 mm
+    s.width = 11906;   // 210 mm
+    s.height = 16838;  // 297 mm
     s.marginLeft = 553;
     s.marginRight = 553;
     s.paperName = "A4";
@@ -120,7 +120,8 @@ void PageCanvas::ClosePage()
         if (!parts[0].empty()) page.items.emplace_back(TextItem{MarginLeft(), baseline, parts[0], f, Black});
         if (!parts[1].empty()) {
             const double w = metrics_.TextWidth(f, parts[1]);
-            page.items.emplace_back(TextItem{MarginLeft() + (doc_.setup.TextWidth() - w) / 2, baseline, parts[1], f, Black});
+            page.items.emplace_back(
+                TextItem{MarginLeft() + (doc_.setup.TextWidth() - w) / 2, baseline, parts[1], f, Black});
         }
         if (!parts[2].empty()) {
             const double w = metrics_.TextWidth(f, parts[2]);
@@ -170,7 +171,8 @@ std::vector<std::string> PageCanvas::WrapText(const FontSpec& font, std::string_
                     std::size_t k = 0;
                     while (k < word.size()) {
                         std::size_t len = 1;
-                        while (k + len < word.size() && (static_cast<unsigned char>(word[k + len]) & 0xC0) == 0x80) ++len;
+                        while (k + len < word.size() && (static_cast<unsigned char>(word[k + len]) & 0xC0) == 0x80)
+                            ++len;
                         std::string next = part + std::string(word.substr(k, len));
                         if (!part.empty() && metrics_.TextWidth(font, next) > width) {
                             lines.push_back(part);
@@ -209,8 +211,10 @@ void PageCanvas::Paragraph(std::string_view text)
         if (CurrentY + lh > BottomLimit() && CurrentY > MarginTop()) BreakPage();
         double x = MarginLeft();
         const double w = metrics_.TextWidth(settings.font, line);
-        if (settings.textAlign == TextAlign::Centre) x = MarginLeft() + (width - w) / 2;
-        else if (settings.textAlign == TextAlign::Right) x = PageWidth() - MarginRight() - w;
+        if (settings.textAlign == TextAlign::Centre)
+            x = MarginLeft() + (width - w) / 2;
+        else if (settings.textAlign == TextAlign::Right)
+            x = PageWidth() - MarginRight() - w;
         PutText(x, CurrentY, line);
         CurrentY += lh;
     }
@@ -221,8 +225,10 @@ void PageCanvas::Text(std::string_view text)
 {
     const double w = Measure(text);
     double x = CurrentX;
-    if (settings.textAlign == TextAlign::Centre) x = MarginLeft() + (doc_.setup.TextWidth() - w) / 2;
-    else if (settings.textAlign == TextAlign::Right) x = PageWidth() - MarginRight() - w;
+    if (settings.textAlign == TextAlign::Centre)
+        x = MarginLeft() + (doc_.setup.TextWidth() - w) / 2;
+    else if (settings.textAlign == TextAlign::Right)
+        x = PageWidth() - MarginRight() - w;
     PutText(x, CurrentY, text);
     if (settings.textAlign == TextAlign::Left) CurrentX = x + w;
 }
@@ -255,7 +261,8 @@ void PageCanvas::AddTable(std::string_view format, std::string_view header, std:
     auto closeSegment = [&](double bottom) {
         Page& page = CurrentPageRef();
         const Color pen = settings.penColor;
-        if (border == 1 || border == 2) page.items.emplace_back(LineItem{MarginLeft(), bottom, tableRight, bottom, pen, 0});
+        if (border == 1 || border == 2)
+            page.items.emplace_back(LineItem{MarginLeft(), bottom, tableRight, bottom, pen, 0});
         if (border == 2) page.items.emplace_back(LineItem{MarginLeft(), segmentTop, tableRight, segmentTop, pen, 0});
         if (border == 4) {
             RectItem r;
@@ -317,10 +324,12 @@ void PageCanvas::AddTable(std::string_view format, std::string_view header, std:
                 if (text.empty()) continue;
                 const double w = metrics_.TextWidth(font, text);
                 double x = colX[c] + cellPad[c];
-                if (cols[c].align == CellAlign::Right) x = colX[c + 1] - cellPad[c] - w;
-                else if (cols[c].align == CellAlign::Centre) x = colX[c] + (cols[c].width - w) / 2;
-                page.items.emplace_back(
-                    TextItem{x, top + RowPadding + static_cast<double>(li) * lh + ascent, text, font, settings.textColor});
+                if (cols[c].align == CellAlign::Right)
+                    x = colX[c + 1] - cellPad[c] - w;
+                else if (cols[c].align == CellAlign::Centre)
+                    x = colX[c] + (cols[c].width - w) / 2;
+                page.items.emplace_back(TextItem{x, top + RowPadding + static_cast<double>(li) * lh + ascent, text,
+                                                 font, settings.textColor});
             }
         }
         if (border == 3 || border == 7) {

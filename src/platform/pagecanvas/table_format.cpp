@@ -18,19 +18,28 @@ std::vector<ColumnFormat> ParseTableFormat(std::string_view format)
             std::size_t i = 0;
             for (; i < part.size(); ++i) {
                 const char m = part[i];
-                if (m == '<') c.align = CellAlign::Left;
-                else if (m == '>') c.align = CellAlign::Right;
-                else if (m == '^') c.align = CellAlign::Centre;
-                else if (m == '+') c.wrap = true;
-                else if (m == '_') c.noRule = true;
-                else if (m == '\r' || m == '\n' || m == ' ') continue;
-                else break;
+                if (m == '<')
+                    c.align = CellAlign::Left;
+                else if (m == '>')
+                    c.align = CellAlign::Right;
+                else if (m == '^')
+                    c.align = CellAlign::Centre;
+                else if (m == '+')
+                    c.wrap = true;
+                else if (m == '_')
+                    c.noRule = true;
+                else if (m == '\r' || m == '\n' || m == ' ')
+                    continue;
+                else
+                    break;
             }
             std::string digits;
             for (; i < part.size(); ++i) {
                 const char d = part[i];
-                if ((d >= '0' && d <= '9') || d == '.') digits += d;
-                else break;
+                if ((d >= '0' && d <= '9') || d == '.')
+                    digits += d;
+                else
+                    break;
             }
             c.width = digits.empty() ? 0 : std::strtod(digits.c_str(), nullptr);
             out.push_back(c);
@@ -77,7 +86,7 @@ std::vector<std::string> SplitBodyRows(std::string_view body)
     std::size_t last = parts.size();
     if (hasSemicolon) {
         if (parts.front().empty()) first = 1;
-        last = parts.size() - 1;  // what follows the last ";"
+        last = parts.size() - 1;                         // what follows the last ";"
         if (!parts.back().empty()) last = parts.size();  // text after the last ";" is a row too
     }
     for (std::size_t i = first; i < last; ++i) out.push_back(parts[i]);

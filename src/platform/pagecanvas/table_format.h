@@ -10,8 +10,8 @@ enum class CellAlign { Left, Right, Centre };
 
 struct ColumnFormat {
     CellAlign align = CellAlign::Left;
-    double width = 0;  // twips
-    bool wrap = true;  // "+": the cell wraps (every cell wraps; kept for the dump)
+    double width = 0;     // twips
+    bool wrap = true;     // "+": the cell wraps (every cell wraps; kept for the dump)
     bool noRule = false;  // "_"
 };
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace quella {
 
@@ -40,14 +40,12 @@ struct Line {
 void Classify(Line& line, bool firstLine)
 {
     std::string_view t = line.text;
-    if (firstLine && t.substr(0, 3) == "\xEF\xBB\xBF")
-        t.remove_prefix(3);
+    if (firstLine && t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
     t = TrimAny(t, kBlanks);
     line.kind = LineKind::Other;
     line.name.clear();
     line.value.clear();
-    if (t.empty())
-        return;
+    if (t.empty()) return;
     if (t.front() == '[') {
         t.remove_prefix(1);
         const auto close = t.find(']');
@@ -60,11 +58,9 @@ void Classify(Line& line, bool firstLine)
         return;
     }
     const auto eq = t.find('=');
-    if (eq == std::string_view::npos)
-        return;
+    if (eq == std::string_view::npos) return;
     const auto key = TrimAny(t.substr(0, eq), kBlanks);
-    if (key.empty())
-        return;
+    if (key.empty()) return;
     line.kind = LineKind::Key;
     line.name = std::string(key);
     line.value = std::string(TrimAny(t.substr(eq + 1), kBlanks));
@@ -121,11 +117,9 @@ Line MakeLine(std::string text)
 // should be. Never throws and never waits. `info` gets what fstat told of it.
 std::optional<std::string> ReadWholeFile(const fs::path& path, struct stat* info = nullptr)
 {
-    if (path.empty())
-        return std::nullopt;
+    if (path.empty()) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > kMaxProfileBytes) {
         ::close(fd);
@@ -136,13 +130,11 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, struct stat* info
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+            if (errno == EINTR || errno == EAGAIN) continue;
             ::close(fd);
             return std::nullopt;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         content.append(buf, static_cast<std::size_t>(n));
         if (content.size() > kMaxProfileBytes) {
             ::close(fd);
@@ -150,8 +142,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, struct stat* info
         }
     }
     ::close(fd);
-    if (info)
-        *info = st;
+    if (info) *info = st;
     return content;
 }
 
@@ -186,15 +177,14 @@ constexpr std::int64_t kSettledNanoseconds = 50000000;
 
 // The lines [begin, end) of the first section named `section`; begin is the
 // header line. Returns false when there is no such section.
-bool FindSection(const std::vector<Line>& lines, std::string_view section, std::size_t& begin,
-                 std::size_t& end, std::size_t from = 0)
+bool FindSection(const std::vector<Line>& lines, std::string_view section, std::size_t& begin, std::size_t& end,
+                 std::size_t from = 0)
 {
     for (std::size_t i = from; i < lines.size(); ++i) {
         if (lines[i].kind == LineKind::Header && FileNamesEqualNoCase(lines[i].name, section)) {
             begin = i;
             end = i + 1;
-            while (end < lines.size() && lines[end].kind != LineKind::Header)
-                ++end;
+            while (end < lines.size() && lines[end].kind != LineKind::Header) ++end;
             return true;
         }
     }
@@ -215,8 +205,8 @@ bool ValidSectionName(std::string_view section)
 
 bool ValidKeyName(std::string_view key)
 {
-    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos
-        && key.front() != '[' && key.front() != ';';
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos && key.front() != '[' &&
+           key.front() != ';';
 }
 
 // Index after the last non-blank line of the section [begin, end).
@@ -224,8 +214,7 @@ std::size_t EndOfSectionContent(const std::vector<Line>& lines, std::size_t begi
 {
     std::size_t insertAt = begin + 1;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (!TrimAny(lines[i].text, kBlanks).empty())
-            insertAt = i + 1;
+        if (!TrimAny(lines[i].text, kBlanks).empty()) insertAt = i + 1;
     }
     return insertAt;
 }
@@ -233,8 +222,7 @@ std::size_t EndOfSectionContent(const std::vector<Line>& lines, std::size_t begi
 // Inserts new lines at `at`, making sure the line before them is ended.
 void InsertLines(std::vector<Line>& lines, std::size_t at, std::vector<Line> added)
 {
-    if (at > 0 && lines[at - 1].ending.empty())
-        lines[at - 1].ending = "\n";
+    if (at > 0 && lines[at - 1].ending.empty()) lines[at - 1].ending = "\n";
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));
 }
@@ -242,11 +230,9 @@ void InsertLines(std::vector<Line>& lines, std::size_t at, std::vector<Line> add
 void AppendSection(std::vector<Line>& lines, std::string_view section, std::vector<Line> body)
 {
     std::vector<Line> added;
-    if (!lines.empty() && !TrimAny(lines.back().text, kBlanks).empty())
-        added.push_back(MakeLine(""));
+    if (!lines.empty() && !TrimAny(lines.back().text, kBlanks).empty()) added.push_back(MakeLine(""));
     added.push_back(MakeLine("[" + std::string(section) + "]"));
-    for (Line& line : body)
-        added.push_back(std::move(line));
+    for (Line& line : body) added.push_back(std::move(line));
     InsertLines(lines, lines.size(), std::move(added));
 }
 
@@ -254,11 +240,9 @@ void AppendSection(std::vector<Line>& lines, std::string_view section, std::vect
 // nullopt for one that exists but cannot be read, which must not be replaced.
 std::optional<std::string> ReadForUpdate(const fs::path& path)
 {
-    if (auto content = ReadWholeFile(path))
-        return content;
+    if (auto content = ReadWholeFile(path)) return content;
     std::error_code ec;
-    if (!path.empty() && !fs::exists(path, ec) && !ec)
-        return std::string();
+    if (!path.empty() && !fs::exists(path, ec) && !ec) return std::string();
     return std::nullopt;
 }
 
@@ -266,17 +250,14 @@ std::optional<std::string> ReadForUpdate(const fs::path& path)
 
 bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
 {
-    if (requested.empty() || !requested.is_absolute())
-        return false;
+    if (requested.empty() || !requested.is_absolute()) return false;
     // Through a link of the user's to the file it names, keeping the link;
     // never through one another user planted.
     fs::path target;
-    if (!ResolveLinkedFile(requested, target))
-        return false;
+    if (!ResolveLinkedFile(requested, target)) return false;
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    if (ec)
-        return false;
+    if (ec) return false;
     return WriteFileSafely(target, bytes).ok;
 }
 
@@ -386,8 +367,7 @@ void ProfileBatch::Flush(std::map<fs::path, std::unique_ptr<Pending>> pending)
 
 ProfileFile::ProfileFile(fs::path path, ProfileWriteReporter* reporter, ProfileBatch* batch)
     : path_(std::move(path)), reporter_(reporter), batch_(batch), cache_(std::make_shared<ReadCache>())
-{
-}
+{}
 
 int ProfileFile::ParseCount() const
 {
@@ -422,8 +402,7 @@ std::shared_ptr<const ProfileFile::Parsed> ProfileFile::DiskLines() const
     std::lock_guard lock(c.mutex);
     if (c.parsed && c.settled) {
         struct stat st {};
-        if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && StampOf(st) == c.stamp)
-            return c.parsed;
+        if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && StampOf(st) == c.stamp) return c.parsed;
     }
     const std::int64_t before = NowNanoseconds();
     struct stat st {};
@@ -434,8 +413,7 @@ std::shared_ptr<const ProfileFile::Parsed> ProfileFile::DiskLines() const
     }
     c.stamp = StampOf(st);
     c.settled = before - c.stamp.modified > kSettledNanoseconds;
-    if (c.parsed && c.parsed->bytes == *content)
-        return c.parsed;
+    if (c.parsed && c.parsed->bytes == *content) return c.parsed;
     auto parsed = std::make_shared<Parsed>();
     parsed->lines = SplitLines(*content);
     parsed->bytes = std::move(*content);
@@ -446,12 +424,10 @@ std::shared_ptr<const ProfileFile::Parsed> ProfileFile::DiskLines() const
 
 bool ProfileFile::Change(ProfileBatch::Edit edit, bool mustRead)
 {
-    if (batch_ && batch_->Defer(path_, reporter_, edit, mustRead))
-        return true;
+    if (batch_ && batch_->Defer(path_, reporter_, edit, mustRead)) return true;
     const auto content = mustRead ? ReadForUpdate(path_) : ReadWholeFile(path_);
     if (!content) {
-        if (!mustRead)
-            return true;
+        if (!mustRead) return true;
         ReportWriteFailure();
         return false;
     }
@@ -461,28 +437,24 @@ bool ProfileFile::Change(ProfileBatch::Edit edit, bool mustRead)
 
 bool ProfileFile::Store(const std::string& bytes) const
 {
-    if (WriteFileAtomically(path_, bytes))
-        return true;
+    if (WriteFileAtomically(path_, bytes)) return true;
     ReportWriteFailure();
     return false;
 }
 
 void ProfileFile::ReportWriteFailure() const
 {
-    if (reporter_ && !path_.empty())
-        reporter_->WriteFailed(path_);
+    if (reporter_ && !path_.empty()) reporter_->WriteFailed(path_);
 }
 
 std::optional<std::string> ProfileFile::Read(std::string_view section, std::string_view key) const
 {
     const auto parsed = Lines();
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end))
-        return std::nullopt;
+    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end)) return std::nullopt;
     for (std::size_t i = begin + 1; i < end; ++i) {
         if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, TrimAny(key, kBlanks)))
             return lines[i].value;
@@ -490,8 +462,7 @@ std::optional<std::string> ProfileFile::Read(std::string_view section, std::stri
     return std::nullopt;
 }
 
-std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue) const
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     auto value = Read(section, key);
     return value ? *value : std::string(defaultValue);
@@ -500,17 +471,14 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
 std::optional<std::vector<std::string>> ProfileFile::ReadSection(std::string_view section) const
 {
     const auto parsed = Lines();
-    if (!parsed)
-        return std::nullopt;
+    if (!parsed) return std::nullopt;
     const auto& lines = parsed->lines;
     std::size_t begin = 0;
     std::size_t end = 0;
-    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end))
-        return std::nullopt;
+    if (!FindSection(lines, TrimAny(section, kBlanks), begin, end)) return std::nullopt;
     std::vector<std::string> entries;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (lines[i].kind == LineKind::Key)
-            entries.push_back(lines[i].name + "=" + lines[i].value);
+        if (lines[i].kind == LineKind::Key) entries.push_back(lines[i].name + "=" + lines[i].value);
     }
     return entries;
 }
@@ -519,8 +487,7 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
 {
     const std::string section(TrimAny(sectionIn, kBlanks));
     const std::string key(TrimAny(keyIn, kBlanks));
-    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value))
-        return false;
+    if (!ValidSectionName(section) || !ValidKeyName(key) || HasLineBreak(value)) return false;
     const std::string newValue(TrimAny(value, kBlanks));
     return Change(
         [section, key, newValue](const std::string& content) -> std::optional<std::string> {
@@ -536,8 +503,7 @@ bool ProfileFile::Write(std::string_view sectionIn, std::string_view keyIn, std:
             for (std::size_t i = begin + 1; i < end; ++i) {
                 Line& line = lines[i];
                 if (line.kind == LineKind::Key && FileNamesEqualNoCase(line.name, key)) {
-                    if (line.value == newValue)
-                        return std::nullopt;  // nothing to change
+                    if (line.value == newValue) return std::nullopt;  // nothing to change
                     line.text = line.name + "=" + newValue;
                     line.value = newValue;
                     return JoinLines(lines);
@@ -560,8 +526,7 @@ bool ProfileFile::DeleteKey(std::string_view sectionIn, std::string_view keyIn)
             auto lines = SplitLines(content);
             std::size_t begin = 0;
             std::size_t end = 0;
-            if (!FindSection(lines, section, begin, end))
-                return std::nullopt;
+            if (!FindSection(lines, section, begin, end)) return std::nullopt;
             bool removed = false;
             for (std::size_t i = end; i-- > begin + 1;) {
                 if (lines[i].kind == LineKind::Key && FileNamesEqualNoCase(lines[i].name, key)) {
@@ -597,21 +562,17 @@ bool ProfileFile::DeleteSection(std::string_view sectionIn)
 bool ProfileFile::WriteSection(std::string_view sectionIn, const std::vector<std::string>& entries)
 {
     const std::string section(TrimAny(sectionIn, kBlanks));
-    if (!ValidSectionName(section))
-        return false;
+    if (!ValidSectionName(section)) return false;
     std::vector<std::string> body;
     for (const std::string& entry : entries) {
-        if (HasLineBreak(entry))
-            return false;
-        if (TrimAny(entry, kBlanks).empty())
-            continue;
+        if (HasLineBreak(entry)) return false;
+        if (TrimAny(entry, kBlanks).empty()) continue;
         body.emplace_back(TrimAny(entry, kBlanks));
     }
     return Change(
         [section, body](const std::string& content) -> std::optional<std::string> {
             std::vector<Line> bodyLines;
-            for (const std::string& entry : body)
-                bodyLines.push_back(MakeLine(entry));
+            for (const std::string& entry : body) bodyLines.push_back(MakeLine(entry));
             auto lines = SplitLines(content);
             std::size_t begin = 0;
             std::size_t end = 0;

@@ -105,8 +105,7 @@ public:
     // The stored value; nullopt when the file, the section or the key is missing.
     // A key present with an empty value gives "".
     std::optional<std::string> Read(std::string_view section, std::string_view key) const;
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
     // The section's lines in file order, each "key=value" with the blanks around
     // the name and the value removed; nullopt when the section is missing.

@@ -18,8 +18,8 @@ public:
     const std::filesystem::path& Path() const { return file_.Path(); }
 
     // The stored value, or `defaultValue` when it was never saved.
-    std::string GetSetting(std::string_view application, std::string_view section,
-                           std::string_view key, std::string_view defaultValue = {}) const;
+    std::string GetSetting(std::string_view application, std::string_view section, std::string_view key,
+                           std::string_view defaultValue = {}) const;
     // Stores the value; false when it could not be written.
     bool SaveSetting(std::string_view application, std::string_view section, std::string_view key,
                      std::string_view value);

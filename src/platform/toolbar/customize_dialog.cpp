@@ -104,7 +104,8 @@ void CustomizeDialog::FillTools()
         if (!t || !t->Customizable() || Plain(t->Caption()).empty()) continue;
         tools.push_back(t);
     }
-    std::stable_sort(tools.begin(), tools.end(), [](const Tool* a, const Tool* b) { return a->Category() < b->Category(); });
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const Tool* a, const Tool* b) { return a->Category() < b->Category(); });
     for (const Tool* t : tools) {
         std::string text = Plain(t->Caption());
         if (!t->Category().empty()) text = t->Category() + ": " + text;

@@ -2,22 +2,22 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QWidgetAction>
 #include <QCursor>
 #include <QEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QWidget>
+#include <QWidgetAction>
 #include <algorithm>
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,12 +44,14 @@ public:
     }
 };
 
-std::string upper(std::string s) {
+std::string upper(std::string s)
+{
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-int keyOfName(const std::string& nameIn) {
+int keyOfName(const std::string& nameIn)
+{
     const std::string name = upper(nameIn);
     if (name.size() == 1) {
         const char c = name[0];
@@ -63,16 +65,17 @@ int keyOfName(const std::string& nameIn) {
         }
     }
     static const std::map<std::string, int> named = {
-        {"DEL", 46},    {"DELETE", 46}, {"INS", 45},      {"INSERT", 45}, {"HOME", 36},   {"END", 35},
-        {"PGUP", 33},   {"PAGEUP", 33}, {"PGDN", 34},     {"PAGEDOWN", 34}, {"LEFT", 37}, {"UP", 38},
-        {"RIGHT", 39},  {"DOWN", 40},   {"ENTER", 13},    {"RETURN", 13}, {"ESC", 27},    {"ESCAPE", 27},
-        {"TAB", 9},     {"SPACE", 32},  {"BKSP", 8},      {"BACKSPACE", 8}};
+        {"DEL", 46},   {"DELETE", 46}, {"INS", 45},   {"INSERT", 45},   {"HOME", 36}, {"END", 35},
+        {"PGUP", 33},  {"PAGEUP", 33}, {"PGDN", 34},  {"PAGEDOWN", 34}, {"LEFT", 37}, {"UP", 38},
+        {"RIGHT", 39}, {"DOWN", 40},   {"ENTER", 13}, {"RETURN", 13},   {"ESC", 27},  {"ESCAPE", 27},
+        {"TAB", 9},    {"SPACE", 32},  {"BKSP", 8},   {"BACKSPACE", 8}};
     auto it = named.find(name);
     return it == named.end() ? 0 : it->second;
 }
 
 // Field escapes of the layout file: tab, newline and backslash.
-std::string escape(const std::string& s) {
+std::string escape(const std::string& s)
+{
     std::string out;
     for (char c : s) {
         if (c == '\\')
@@ -89,7 +92,8 @@ std::string escape(const std::string& s) {
     return out;
 }
 
-bool unescape(const std::string& s, std::string& out) {
+bool unescape(const std::string& s, std::string& out)
+{
     out.clear();
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '\\') {
@@ -108,7 +112,8 @@ bool unescape(const std::string& s, std::string& out) {
     return true;
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
+std::vector<std::string> splitTabs(const std::string& line)
+{
     std::vector<std::string> out;
     std::string cur;
     for (char c : line) {
@@ -123,7 +128,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return out;
 }
 
-const char* typeName(BandType t) {
+const char* typeName(BandType t)
+{
     switch (t) {
     case BandType::MenuBar: return "menubar";
     case BandType::Popup: return "popup";
@@ -132,18 +138,24 @@ const char* typeName(BandType t) {
     return "popup";
 }
 
-bool typeOf(const std::string& s, BandType& t) {
-    if (s == "menubar") t = BandType::MenuBar;
-    else if (s == "popup") t = BandType::Popup;
-    else if (s == "toolbar") t = BandType::Toolbar;
-    else return false;
+bool typeOf(const std::string& s, BandType& t)
+{
+    if (s == "menubar")
+        t = BandType::MenuBar;
+    else if (s == "popup")
+        t = BandType::Popup;
+    else if (s == "toolbar")
+        t = BandType::Toolbar;
+    else
+        return false;
     return true;
 }
 
 constexpr const char* kHeader = "QUELLA TOOLBAR LAYOUT 1";
 }  // namespace
 
-bool parseShortcut(const std::string& text, int& keyCode, int& shift) {
+bool parseShortcut(const std::string& text, int& keyCode, int& shift)
+{
     keyCode = 0;
     shift = 0;
     if (text.empty()) return false;
@@ -218,7 +230,8 @@ private:
 };
 
 Tool::Tool(ToolbarControl& owner, std::string name, ToolKind kind, bool editable)
-    : owner_(owner), name_(std::move(name)), kind_(kind), editable_(editable) {
+    : owner_(owner), name_(std::move(name)), kind_(kind), editable_(editable)
+{
     if (kind_ != ToolKind::Button) {
         action_ = new ToolWidgetAction(*this, owner.actionOwner_.get());
         action_->setObjectName(q(name_));
@@ -233,17 +246,20 @@ Tool::Tool(ToolbarControl& owner, std::string name, ToolKind kind, bool editable
     });
 }
 
-void Tool::setList(std::vector<std::string> entries) {
+void Tool::setList(std::vector<std::string> entries)
+{
     list_ = std::move(entries);
     refreshWidgets();
 }
 
-void Tool::setText(const std::string& text) {
+void Tool::setText(const std::string& text)
+{
     text_ = text;
     refreshWidgets();
 }
 
-void Tool::refreshWidgets() {
+void Tool::refreshWidgets()
+{
     for (const QPointer<QWidget>& w : widgets_) {
         if (!w) continue;
         w->setEnabled(enabled_);
@@ -269,7 +285,8 @@ void Tool::refreshWidgets() {
     }
 }
 
-void Tool::refresh() {
+void Tool::refresh()
+{
     if (kind_ != ToolKind::Button) {
         action_->setEnabled(enabled_);
         action_->setVisible(visible_);
@@ -287,28 +304,34 @@ void Tool::refresh() {
     action_->setToolTip(q(toolTip_.empty() ? std::string() : toolTip_));
 }
 
-void Tool::setCaption(const std::string& c) {
+void Tool::setCaption(const std::string& c)
+{
     caption_ = c;
     refresh();
 }
-void Tool::setShortcutText(const std::string& s) {
+void Tool::setShortcutText(const std::string& s)
+{
     shortcut_ = s;
     if (!parseShortcut(s, key_, shift_)) key_ = shift_ = 0;
     refresh();
 }
-void Tool::setEnabled(bool on) {
+void Tool::setEnabled(bool on)
+{
     enabled_ = on;
     refresh();
 }
-void Tool::setVisible(bool on) {
+void Tool::setVisible(bool on)
+{
     visible_ = on;
     refresh();
 }
-void Tool::setChecked(bool on) {
+void Tool::setChecked(bool on)
+{
     checked_ = on;
     refresh();
 }
-void Tool::setToolTipText(const std::string& t) {
+void Tool::setToolTipText(const std::string& t)
+{
     toolTip_ = t;
     refresh();
 }
@@ -317,40 +340,49 @@ void Tool::setPicture(const QPixmap& p) { action_->setIcon(QIcon(p)); }
 // ---- Band ------------------------------------------------------------------
 
 Band::Band(ToolbarControl& owner, std::string name, BandType type, std::string caption)
-    : owner_(owner), name_(std::move(name)), type_(type), caption_(std::move(caption)) {}
+    : owner_(owner), name_(std::move(name)), type_(type), caption_(std::move(caption))
+{}
 
-void Band::setCaption(const std::string& c) {
+void Band::setCaption(const std::string& c)
+{
     caption_ = c;
     owner_.rebuild();
 }
-void Band::setVisible(bool on) {
+void Band::setVisible(bool on)
+{
     visible_ = on;
     owner_.rebuild();
 }
-void Band::hostIn(QWidget* parent) {
+void Band::hostIn(QWidget* parent)
+{
     host_ = parent;
     owner_.rebuild();
 }
 
-void Band::addTool(const std::string& toolName) {
+void Band::addTool(const std::string& toolName)
+{
     if (!owner_.tool(toolName)) throw std::invalid_argument("no tool " + toolName);
     items_.push_back({Item::Kind::Tool, toolName});
     owner_.rebuild();
 }
-void Band::addBand(const std::string& bandName) {
+void Band::addBand(const std::string& bandName)
+{
     if (!owner_.band(bandName)) throw std::invalid_argument("no band " + bandName);
     items_.push_back({Item::Kind::Band, bandName});
     owner_.rebuild();
 }
-void Band::addSeparator() {
+void Band::addSeparator()
+{
     items_.push_back({Item::Kind::Separator, {}});
     owner_.rebuild();
 }
-void Band::clear() {
+void Band::clear()
+{
     items_.clear();
     owner_.rebuild();
 }
-void Band::setItems(std::vector<Item> items) {
+void Band::setItems(std::vector<Item> items)
+{
     for (const Item& i : items) {
         if (i.kind == Item::Kind::Tool && !owner_.tool(i.name)) throw std::invalid_argument("no tool " + i.name);
         if (i.kind == Item::Kind::Band && (!owner_.band(i.name) || i.name == name_))
@@ -376,22 +408,24 @@ private:
 
 ToolbarControl::ToolbarControl()
     : actionOwner_(std::make_unique<QObject>()), tipFilter_(std::make_unique<ToolTipFilter>(showToolTips_))
-{
-}
+{}
 
-ToolbarControl::~ToolbarControl() {
+ToolbarControl::~ToolbarControl()
+{
     for (auto& [n, b] : bands_) {
         if (b->toolBar_ && !window_) delete b->toolBar_.data();
         if (b->menu_ && !b->menu_->parent()) delete b->menu_.data();
     }
 }
 
-void ToolbarControl::attach(QMainWindow* window) {
+void ToolbarControl::attach(QMainWindow* window)
+{
     window_ = window;
     rebuild();
 }
 
-Tool& ToolbarControl::addTool(const std::string& name, const std::string& caption, const std::string& shortcut) {
+Tool& ToolbarControl::addTool(const std::string& name, const std::string& caption, const std::string& shortcut)
+{
     if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
     auto t = std::unique_ptr<Tool>(new Tool(*this, name));
     Tool& ref = *t;
@@ -402,7 +436,8 @@ Tool& ToolbarControl::addTool(const std::string& name, const std::string& captio
     return ref;
 }
 
-Tool& ToolbarControl::addWidgetTool(const std::string& name, const std::string& caption, ToolKind kind, bool editable) {
+Tool& ToolbarControl::addWidgetTool(const std::string& name, const std::string& caption, ToolKind kind, bool editable)
+{
     if (tools_.count(name)) throw std::invalid_argument("tool exists: " + name);
     auto t = std::unique_ptr<Tool>(new Tool(*this, name, kind, editable));
     Tool& ref = *t;
@@ -413,15 +448,18 @@ Tool& ToolbarControl::addWidgetTool(const std::string& name, const std::string& 
     return ref;
 }
 
-Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& caption) {
+Tool& ToolbarControl::addLabelTool(const std::string& name, const std::string& caption)
+{
     return addWidgetTool(name, caption, ToolKind::Label, false);
 }
 
-Tool& ToolbarControl::addComboTool(const std::string& name, const std::string& caption, bool editable) {
+Tool& ToolbarControl::addComboTool(const std::string& name, const std::string& caption, bool editable)
+{
     return addWidgetTool(name, caption, ToolKind::Combo, editable);
 }
 
-void ToolbarControl::chooseListEntry(const std::string& name, int index) {
+void ToolbarControl::chooseListEntry(const std::string& name, int index)
+{
     Tool* t = tool(name);
     if (!t || t->kind_ != ToolKind::Combo || !t->enabled_ || !t->visible_) return;
     if (index < 0 || index >= static_cast<int>(t->list_.size())) return;
@@ -431,7 +469,8 @@ void ToolbarControl::chooseListEntry(const std::string& name, int index) {
     for (const auto& l : copy) l(*t, index);
 }
 
-void ToolbarControl::editToolText(const std::string& name, const std::string& text) {
+void ToolbarControl::editToolText(const std::string& name, const std::string& text)
+{
     Tool* t = tool(name);
     if (!t || t->kind_ != ToolKind::Combo || !t->editable_ || !t->enabled_ || !t->visible_) return;
     t->text_ = text;
@@ -439,12 +478,14 @@ void ToolbarControl::editToolText(const std::string& name, const std::string& te
     for (const auto& l : copy) l(*t, text);
 }
 
-Tool* ToolbarControl::tool(const std::string& name) const {
+Tool* ToolbarControl::tool(const std::string& name) const
+{
     auto it = tools_.find(name);
     return it == tools_.end() ? nullptr : it->second.get();
 }
 
-Tool& ToolbarControl::operator[](const std::string& name) const {
+Tool& ToolbarControl::operator[](const std::string& name) const
+{
     Tool* t = tool(name);
     if (!t) throw std::out_of_range("no tool " + name);
     return *t;
@@ -452,7 +493,8 @@ Tool& ToolbarControl::operator[](const std::string& name) const {
 
 std::vector<std::string> ToolbarControl::toolNames() const { return toolOrder_; }
 
-Band& ToolbarControl::addBand(const std::string& name, BandType type, const std::string& caption) {
+Band& ToolbarControl::addBand(const std::string& name, BandType type, const std::string& caption)
+{
     if (bands_.count(name)) throw std::invalid_argument("band exists: " + name);
     auto b = std::unique_ptr<Band>(new Band(*this, name, type, caption));
     Band& ref = *b;
@@ -462,14 +504,16 @@ Band& ToolbarControl::addBand(const std::string& name, BandType type, const std:
     return ref;
 }
 
-Band* ToolbarControl::band(const std::string& name) const {
+Band* ToolbarControl::band(const std::string& name) const
+{
     auto it = bands_.find(name);
     return it == bands_.end() ? nullptr : it->second.get();
 }
 
 std::vector<std::string> ToolbarControl::bandNames() const { return bandOrder_; }
 
-void ToolbarControl::rebuildBand(Band& b) {
+void ToolbarControl::rebuildBand(Band& b)
+{
     if (b.type_ == BandType::Toolbar) {
         if (!b.toolBar_) {
             b.toolBar_ = new QToolBar(q(b.caption_));
@@ -544,7 +588,8 @@ void ToolbarControl::rebuildBand(Band& b) {
     }
 }
 
-void ToolbarControl::rebuild() {
+void ToolbarControl::rebuild()
+{
     if (building_) return;
     building_ = true;
     // Pop-ups first, deepest last in the order given, so sub-menus exist before their parents use them.
@@ -560,17 +605,20 @@ void ToolbarControl::rebuild() {
     building_ = false;
 }
 
-void ToolbarControl::triggered(Tool& t) {
+void ToolbarControl::triggered(Tool& t)
+{
     if (!t.enabled_ || !t.visible_) return;
     const auto copy = listeners_;
     for (const auto& l : copy) l(t);
 }
 
-void ToolbarControl::clickTool(const std::string& name) {
+void ToolbarControl::clickTool(const std::string& name)
+{
     if (Tool* t = tool(name)) triggered(*t);
 }
 
-bool ToolbarControl::offerKeyDown(int keyCode, int shift) {
+bool ToolbarControl::offerKeyDown(int keyCode, int shift)
+{
     if (keyCode == 0) return false;
     shift &= 7;
     for (const auto& n : toolOrder_) {
@@ -583,20 +631,23 @@ bool ToolbarControl::offerKeyDown(int keyCode, int shift) {
     return false;
 }
 
-void ToolbarControl::popupBand(const std::string& name) {
+void ToolbarControl::popupBand(const std::string& name)
+{
     Band* b = band(name);
     if (!b || !b->menu_) return;
     b->menu_->exec(QCursor::pos());
 }
 
-QMenu* ToolbarControl::popupBandAt(const std::string& name, const QPoint& screenPos) {
+QMenu* ToolbarControl::popupBandAt(const std::string& name, const QPoint& screenPos)
+{
     Band* b = band(name);
     if (!b || !b->menu_) return nullptr;
     b->menu_->popup(screenPos);
     return b->menu_;
 }
 
-std::string ToolbarControl::layoutText() const {
+std::string ToolbarControl::layoutText() const
+{
     std::ostringstream out;
     out << kHeader << "\n";
     out << "option\ttooltips\t" << (showToolTips_ ? 1 : 0) << "\n";
@@ -627,7 +678,8 @@ std::string ToolbarControl::layoutText() const {
     return out.str();
 }
 
-bool ToolbarControl::loadLayout(const std::string& path, std::string* error) {
+bool ToolbarControl::loadLayout(const std::string& path, std::string* error)
+{
     // Only a regular file of a layout's size is read: never a FIFO, a device or a folder.
     constexpr std::uintmax_t kMaxLayoutBytes = 1024u * 1024u;
     std::error_code ec;
@@ -647,7 +699,8 @@ bool ToolbarControl::loadLayout(const std::string& path, std::string* error) {
     return applyLayoutText(ss.str(), error);
 }
 
-bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error) {
+bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error)
+{
     struct ToolRec {
         std::string name, caption, shortcut, tip, category;
         bool enabled, visible, checked;
@@ -665,9 +718,12 @@ bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error
         return false;
     };
     auto flag = [](const std::string& s, bool& out) {
-        if (s == "1") out = true;
-        else if (s == "0") out = false;
-        else return false;
+        if (s == "1")
+            out = true;
+        else if (s == "0")
+            out = false;
+        else
+            return false;
         return true;
     };
     std::istringstream in(text);
@@ -706,8 +762,7 @@ bool ToolbarControl::applyLayoutText(const std::string& text, std::string* error
             bandsIn.push_back(b);
         } else if (f[0] == "option") {
             // Layouts written before a switch existed simply lack its line.
-            if (f.size() != 3 || f[1] != "tooltips" || !flag(f[2], tipsIn))
-                return fail(lineNo, "unknown option");
+            if (f.size() != 3 || f[1] != "tooltips" || !flag(f[2], tipsIn)) return fail(lineNo, "unknown option");
         } else if (f[0] == "item") {
             if (f.size() != 4) return fail(lineNo, "an item needs 3 fields");
             auto owner = std::find_if(bandsIn.begin(), bandsIn.end(), [&](const BandRec& b) { return b.name == f[1]; });

@@ -6,10 +6,10 @@
 // of them. The layout (tools, bands, placements, states) is saved to and loaded
 // from a text file of our own.
 
-#include <QPixmap>
-#include <QPoint>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QToolBar>
 #include <functional>

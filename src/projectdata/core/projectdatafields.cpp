@@ -57,7 +57,6 @@ int decimalsOfFormat(const char* format)
     return static_cast<int>(f.size() - p - 1);
 }
 
-
 }  // namespace
 
 const std::array<GpdSelector, GpdSelectorCount>& GpdSelectors()
@@ -95,28 +94,40 @@ const std::array<GpdNumberField, GpdNumberCount>& GpdNumberFields()
 {
     using F = NumberField;
     static const std::array<GpdNumberField, GpdNumberCount> t{{
-        {N::InRackAllowance, "txtInRackSprinklerAllowance", -1, 0, "gpm", F::HoseAllowance, "0.0#", true, K::Allowance, false},
-        {N::InsideHoseAllowance, "txtInsideHoseStreamAllowance", -1, 1, "gpm", F::HoseAllowance, "0.0#", true, K::Allowance, false},
-        {N::OutsideHoseAllowance, "txtOutsideHoseStreamAllowance", -1, 2, "gpm", F::HoseAllowance, "0.0#", true, K::Allowance, false},
+        {N::InRackAllowance, "txtInRackSprinklerAllowance", -1, 0, "gpm", F::HoseAllowance, "0.0#", true, K::Allowance,
+         false},
+        {N::InsideHoseAllowance, "txtInsideHoseStreamAllowance", -1, 1, "gpm", F::HoseAllowance, "0.0#", true,
+         K::Allowance, false},
+        {N::OutsideHoseAllowance, "txtOutsideHoseStreamAllowance", -1, 2, "gpm", F::HoseAllowance, "0.0#", true,
+         K::Allowance, false},
         {N::DefaultKFactor, "txtDefaultKFactor", -1, 12, "K", F::KFactor, "0.0#", true, K::Allowance, true},
-        {N::MinimumDensity, "txtMinimumDesiredDensity", -1, 3, "gpm/ft²", F::MinimumDensity, "0.0###", true, K::Density, true},
-        {N::AreaOfOperation, "txtAreaOfSprinklerOperation", -1, 4, "ft²", F::AreaOfOperation, "0.0#", true, K::Area, true},
-        {N::MaxAreaPerSprinkler, "txtMaximumAreaPerSprinkler", -1, 5, "ft²", F::MaxAreaPerSprinkler, "0.0#", true, K::Density, true},
-        {N::HydrantElevation, "txtHydrantElevation", -1, 6, "ft", F::HydrantElevation, "0.0#", true, K::Elevation, false},
+        {N::MinimumDensity, "txtMinimumDesiredDensity", -1, 3, "gpm/ft²", F::MinimumDensity, "0.0###", true, K::Density,
+         true},
+        {N::AreaOfOperation, "txtAreaOfSprinklerOperation", -1, 4, "ft²", F::AreaOfOperation, "0.0#", true, K::Area,
+         true},
+        {N::MaxAreaPerSprinkler, "txtMaximumAreaPerSprinkler", -1, 5, "ft²", F::MaxAreaPerSprinkler, "0.0#", true,
+         K::Density, true},
+        {N::HydrantElevation, "txtHydrantElevation", -1, 6, "ft", F::HydrantElevation, "0.0#", true, K::Elevation,
+         false},
         {N::TestStatic0, "txtTestStaticPressure", 0, 7, "psi", F::HydrantPressure, "0.0#", true, K::Allowance, true},
         {N::TestStatic1, "txtTestStaticPressure", 1, 7, "psi", F::HydrantPressure, "0.0#", true, K::Allowance, true},
-        {N::TestResidual0, "txtTestResidualPressure", 0, 8, "psi", F::HydrantPressure, "0.0#", true, K::Allowance, true},
-        {N::TestResidual1, "txtTestResidualPressure", 1, 8, "psi", F::HydrantPressure, "0.0#", true, K::Allowance, true},
+        {N::TestResidual0, "txtTestResidualPressure", 0, 8, "psi", F::HydrantPressure, "0.0#", true, K::Allowance,
+         true},
+        {N::TestResidual1, "txtTestResidualPressure", 1, 8, "psi", F::HydrantPressure, "0.0#", true, K::Allowance,
+         true},
         {N::TestFlow0, "txtTestFlowRate", 0, 9, "gpm", F::HydrantFlow, "0.0#", true, K::Allowance, true},
         {N::TestFlow1, "txtTestFlowRate", 1, 9, "gpm", F::HydrantFlow, "0.0#", true, K::Allowance, true},
-        {N::CalculatedPressure, "txtCalculatedResidualPressure", -1, 10, "psi", F::HydrantPressure, "0.0#", false, K::Locked, false},
+        {N::CalculatedPressure, "txtCalculatedResidualPressure", -1, 10, "psi", F::HydrantPressure, "0.0#", false,
+         K::Locked, false},
         {N::CalculatedFlow, "txtCalculatedFlowRate", -1, 11, "gpm", F::HydrantFlow, "0.0#", false, K::Locked, false},
-        {N::TemperatureRating, "txtTemperatureRating", -1, 13, "F", F::TemperatureRating, "0", false, K::Temperature, false},
+        {N::TemperatureRating, "txtTemperatureRating", -1, 13, "F", F::TemperatureRating, "0", false, K::Temperature,
+         false},
         {N::ExteriorHoseFlow, "txtTestGPM", -1, 14, "gpm", F::ExteriorHoseFlow, "#####0", false, K::ExteriorHose, true},
         {N::LaborRate, "txtLaborRate", -1, -1, "", F::LabourRate, "", false, K::Cost, false},
         {N::OtherLaborHours, "txtOtherLaborHours", -1, -1, "", F::OtherLabourHours, "", false, K::Cost, false},
         {N::OtherMaterialCosts, "txtOtherMaterialCosts", -1, -1, "", F::OtherMaterialCosts, "", false, K::Cost, false},
-        {N::DefaultPipeMaterial, "txtPipeMaterialDescription", -1, -1, "", F::MaterialNumber, "0", false, K::Material, true},
+        {N::DefaultPipeMaterial, "txtPipeMaterialDescription", -1, -1, "", F::MaterialNumber, "0", false, K::Material,
+         true},
     }};
     return t;
 }
@@ -206,8 +217,7 @@ std::optional<double> GpdValueToStore(const GpdNumberField& f, std::string_view 
     switch (f.keys) {
     case K::Locked: return std::nullopt;
     case K::Allowance:
-    case K::Elevation:
-        return number ? base(*number) : 0.0;
+    case K::Elevation: return number ? base(*number) : 0.0;
     case K::Density:
     case K::Area:
         if (f.id == N::MinimumDensity) return number ? base(*number) : 0.0;
@@ -351,8 +361,8 @@ std::string ShownText(std::string_view member)
     return std::string(member.substr(b, e - b));
 }
 
-#define GPD_TEXT(rec, member)                                                   \
-    [](const Project& p) { return ShownText(p.rec.member.str()); },            \
+#define GPD_TEXT(rec, member)                                       \
+    [](const Project& p) { return ShownText(p.rec.member.str()); }, \
         [](Project& p, std::string_view t) { p.rec.member = t; }
 
 const std::vector<GpdTextField>& GpdTextFields()
@@ -363,7 +373,8 @@ const std::vector<GpdTextField>& GpdTextFields()
         {0, "txtProjectDesignedBy", 40, T::ProjectText, false, false, false, GPD_TEXT(ProjectHeader, DesignedBy)},
         {0, "txtProjectDate", 40, T::ProjectText, false, false, false, GPD_TEXT(ProjectHeader, Date)},
         {0, "txtProjectCodeReference", 40, T::ProjectText, false, false, false, GPD_TEXT(ProjectHeader, CodeReference)},
-        {0, "txtProjectApprovingAgency", 40, T::ProjectText, false, false, false, GPD_TEXT(ProjectHeader, ApprovingAgency)},
+        {0, "txtProjectApprovingAgency", 40, T::ProjectText, false, false, false,
+         GPD_TEXT(ProjectHeader, ApprovingAgency)},
         {0, "txtProjectComment", 200, T::Comment, true, false, false, GPD_TEXT(ProjectHeader, Comment)},
         {1, "txtClientName", 40, T::ProjectText, false, false, false, GPD_TEXT(ClientInfo, Name)},
         {1, "txtClientAddress", 40, T::ProjectText, false, false, false, GPD_TEXT(ClientInfo, Address)},

@@ -21,9 +21,20 @@ namespace quella {
 
 // The thirteen remembered units, in Project::ProjectDataUnitNames order.
 enum class GpdUnitSlot : int {
-    InRackAllowance, InsideHoseAllowance, OutsideHoseAllowance, DefaultKFactor, MinimumDensity, AreaOfOperation,
-    MaxAreaPerSprinkler, HydrantElevation, TestStaticPressure, TestResidualPressure, TestFlowRate, TemperatureRating,
-    ExteriorHoseFlow, None = -1
+    InRackAllowance,
+    InsideHoseAllowance,
+    OutsideHoseAllowance,
+    DefaultKFactor,
+    MinimumDensity,
+    AreaOfOperation,
+    MaxAreaPerSprinkler,
+    HydrantElevation,
+    TestStaticPressure,
+    TestResidualPressure,
+    TestFlowRate,
+    TemperatureRating,
+    ExteriorHoseFlow,
+    None = -1
 };
 
 struct GpdSelector {
@@ -39,24 +50,43 @@ const std::array<GpdSelector, GpdSelectorCount>& GpdSelectors();
 int FindGpdSelector(std::string_view name);  // -1 when none
 
 enum class GpdNumber : int {
-    InRackAllowance, InsideHoseAllowance, OutsideHoseAllowance, DefaultKFactor, MinimumDensity, AreaOfOperation,
-    MaxAreaPerSprinkler, HydrantElevation, TestStatic0, TestStatic1, TestResidual0, TestResidual1, TestFlow0,
-    TestFlow1, CalculatedPressure, CalculatedFlow, TemperatureRating, ExteriorHoseFlow, LaborRate, OtherLaborHours,
-    OtherMaterialCosts, DefaultPipeMaterial, Count
+    InRackAllowance,
+    InsideHoseAllowance,
+    OutsideHoseAllowance,
+    DefaultKFactor,
+    MinimumDensity,
+    AreaOfOperation,
+    MaxAreaPerSprinkler,
+    HydrantElevation,
+    TestStatic0,
+    TestStatic1,
+    TestResidual0,
+    TestResidual1,
+    TestFlow0,
+    TestFlow1,
+    CalculatedPressure,
+    CalculatedFlow,
+    TemperatureRating,
+    ExteriorHoseFlow,
+    LaborRate,
+    OtherLaborHours,
+    OtherMaterialCosts,
+    DefaultPipeMaterial,
+    Count
 };
 inline constexpr int GpdNumberCount = static_cast<int>(GpdNumber::Count);
 
 // How a box takes its keys.
 enum class GpdKeys {
-    Allowance,    // allowances, default K-factor, test values: Backspace and Delete guards, regional separator only
-    Area,         // area of operation: Delete tests the text without the character after the caret
-    Density,      // density, area per sprinkler: as Allowance
-    Elevation,    // filter only
-    ExteriorHose, // filter only, no Delete handling
-    Temperature,  // converted range without a minus sign; guards against 999 unconverted
-    Cost,         // labour rate, hours, material costs: own limits, unconverted
-    Material,     // the default pipe material chain
-    Locked,       // calculated boxes
+    Allowance,     // allowances, default K-factor, test values: Backspace and Delete guards, regional separator only
+    Area,          // area of operation: Delete tests the text without the character after the caret
+    Density,       // density, area per sprinkler: as Allowance
+    Elevation,     // filter only
+    ExteriorHose,  // filter only, no Delete handling
+    Temperature,   // converted range without a minus sign; guards against 999 unconverted
+    Cost,          // labour rate, hours, material costs: own limits, unconverted
+    Material,      // the default pipe material chain
+    Locked,        // calculated boxes
 };
 
 struct GpdNumberField {
@@ -66,7 +96,7 @@ struct GpdNumberField {
     int selector;     // into GpdSelectors(), -1 without one
     const char* baseUnit;
     NumberField limits;
-    const char* format;  // display format: a mask, or "" for the general text of a Single
+    const char* format;         // display format: a mask, or "" for the general text of a Single
     bool wholeWithoutDecimals;  // a value that shows "...<dec>0" shows as a whole number
     GpdKeys keys;
     bool raiseToMinimum;  // leaving it below its minimum gives the message and sets the minimum
@@ -131,8 +161,8 @@ struct GpdTextField {
     int maxLength;  // the box's own limit
     TextField attribute;
     bool multiLine;
-    bool marksInputs;     // a let-through key (and Delete) sets InputsChanged
-    bool filtersLength;   // KeyPress runs the length filter
+    bool marksInputs;    // a let-through key (and Delete) sets InputsChanged
+    bool filtersLength;  // KeyPress runs the length filter
     std::string (*get)(const Project&);
     void (*set)(Project&, std::string_view);
 };

@@ -7,14 +7,16 @@ PumpQuestionWords WordsOf(PumpQuestion question, const std::string& pumpName)
     switch (question) {
     case PumpQuestion::SavePump: return {"Data for " + pumpName + " has been changed. Save?", "Pump Data"};
     case PumpQuestion::CurveNotValid:
-        return {"You must specify at least 3 pump curve points to produce a usable pump curve.  Do you want to stay "
-                "and enter a pump curve?",
-                "Pump curve not valid"};
+        return {
+            "You must specify at least 3 pump curve points to produce a usable pump curve.  Do you want to stay "
+            "and enter a pump curve?",
+            "Pump curve not valid"};
     case PumpQuestion::CurveNotCalculated:
-        return {"You must press the Calculate button to calculate a pump curve based on the entered data.  If you do "
-                "not then the program cannot use your data in the results.  Do you want to stay and calculate this "
-                "pump curve?",
-                "Pump curve not calculated"};
+        return {
+            "You must press the Calculate button to calculate a pump curve based on the entered data.  If you do "
+            "not then the program cannot use your data in the results.  Do you want to stay and calculate this "
+            "pump curve?",
+            "Pump curve not calculated"};
     }
     return {};
 }

@@ -114,12 +114,12 @@ private:
     Outcome CheckHandOff(PumpWindowSide& side);
     void ForgetShownPump(PumpWindowSide& side);
 
-    bool databaseMode_ = false;     // opened by the main window's command, not from a pump row
-    bool open_ = false;             // from the end of the opening until the closing
-    bool unloading_ = false;        // the closing runs: OK asks no save question, a nested close does nothing
-    bool cancelPressed_ = false;    // Cancel started the closing: no hand-off
-    bool skipProjectStore_ = false; // set by Cancel and by a curve given up: the closing stores nothing
-    bool handOffStarted_ = false;   // the hand-off ran in this closing: the closing runs it no more
+    bool databaseMode_ = false;      // opened by the main window's command, not from a pump row
+    bool open_ = false;              // from the end of the opening until the closing
+    bool unloading_ = false;         // the closing runs: OK asks no save question, a nested close does nothing
+    bool cancelPressed_ = false;     // Cancel started the closing: no hand-off
+    bool skipProjectStore_ = false;  // set by Cancel and by a curve given up: the closing stores nothing
+    bool handOffStarted_ = false;    // the hand-off ran in this closing: the closing runs it no more
 };
 
 }  // namespace quella

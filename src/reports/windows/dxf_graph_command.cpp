@@ -18,7 +18,8 @@ void RunDxfGraphCommand(const DxfGraphCommandContext& ctx)
     const DxfExportResult r =
         ExportSupplyDemandGraphToDxf(chosen.fileName, ctx.project.SystemData, ctx.state.UnitSystem, ctx.writer);
     if (!r.written)
-        ctx.dialogs.msgBox(r.message, MsgButtons::OK, r.message == DxfMetricRefusal ? MessageIcon::None : MessageIcon::Exclamation);
+        ctx.dialogs.msgBox(r.message, MsgButtons::OK,
+                           r.message == DxfMetricRefusal ? MessageIcon::None : MessageIcon::Exclamation);
 }
 
 }  // namespace quella

@@ -6,8 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "reports/windows/pdf_file_print.h"
 #include <QWidget>
+#include "reports/windows/pdf_file_print.h"
 
 #include "formhelpers/formplacement.h"
 #include "platform/forms/buttons.h"
@@ -127,11 +127,11 @@ bool NetworkLayoutWindow::Show(pagecanvas::Document doc, int width, const std::s
     form_ = std::make_unique<forms::Form>(screen_, "frmTreeGrid");
     forms::Form& f = *form_;
     f.setCaption("Network Layout");
-    PublishUnsetLinks(f.widget(), UnsetOfEvery<NetworkLayoutLinks>(
-                                      {{bool(links_.defaultPrinter), "defaultPrinter"},
-                                       {bool(links_.closeDisplayNetwork), "closeDisplayNetwork"},
-                                       {bool(links_.lastPrintSetup), "lastPrintSetup"},
-                                       {bool(links_.projectFilePath), "projectFilePath"}}));
+    PublishUnsetLinks(f.widget(),
+                      UnsetOfEvery<NetworkLayoutLinks>({{bool(links_.defaultPrinter), "defaultPrinter"},
+                                                        {bool(links_.closeDisplayNetwork), "closeDisplayNetwork"},
+                                                        {bool(links_.lastPrintSetup), "lastPrintSetup"},
+                                                        {bool(links_.projectFilePath), "projectFilePath"}}));
     print_ = std::make_unique<forms::CommandButton>(f, "Command1");
     print_->setCaption("Print Layout");
     print_->Move(2400, ButtonTop, 1695, 375);
@@ -180,9 +180,11 @@ bool NetworkLayoutWindow::PrintLayout()
     if (!printer) {
         // The printer every machine has: chosen, or the only one.
         const std::string project = links_.projectFilePath ? links_.projectFilePath() : std::string();
-        const PdfFilePrint done = PrintToPdfFile(dialogs_, form_ ? form_->widget() : host_.widget(), project, *doc_, 1, 1, 1, fonts_);
+        const PdfFilePrint done =
+            PrintToPdfFile(dialogs_, form_ ? form_->widget() : host_.widget(), project, *doc_, 1, 1, 1, fonts_);
         if (done.outcome != PdfFilePrint::Outcome::Failed) return done.outcome == PdfFilePrint::Outcome::Written;
-        reason = "The file \"" + done.path + "\" could not be written." + (done.reason.empty() ? "" : "\n" + done.reason);
+        reason =
+            "The file \"" + done.path + "\" could not be written." + (done.reason.empty() ? "" : "\n" + done.reason);
     } else {
         const pagecanvas::PageSetup& s = doc_->setup;
         printer->setPageSize(

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "project/network_display.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/pagecanvas/document.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
+#include "project/network_display.h"
 #include "project/records.h"
 #include "reports/network_layout.h"
 

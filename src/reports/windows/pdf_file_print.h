@@ -17,7 +17,7 @@ inline constexpr const char* PdfFileFilter = "PDF File|*.pdf";
 struct PdfFilePrint {
     enum class Outcome { Written, Cancelled, Failed };
     Outcome outcome = Outcome::Cancelled;
-    std::string path;  // the file chosen; empty when cancelled
+    std::string path;    // the file chosen; empty when cancelled
     std::string reason;  // with Failed: why, in the writer's words
 };
 

@@ -13,9 +13,9 @@
 
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
-#include "services/color_handler.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_paging.h"
+#include "services/color_handler.h"
 
 namespace quella {
 
@@ -98,16 +98,20 @@ void PreviewWindow::Build()
     tools_.addToolClickListener([this](toolbar::Tool& t) { ClickTool(t.Name()); });
     tools_.addListChoiceListener([this](toolbar::Tool& t, int index) {
         if (filling_) return;
-        if (t.Name() == "ToolReportName") ChooseReport(index);
-        else if (t.Name() == "ToolZoom") ChooseZoom(t.Text());
+        if (t.Name() == "ToolReportName")
+            ChooseReport(index);
+        else if (t.Name() == "ToolZoom")
+            ChooseZoom(t.Text());
         else if (t.Name() == "ToolPageNumber") {
             ChoosePage(t.Text());
             view_->setFocus();
         }
     });
     tools_.addTextEditListener([this](toolbar::Tool& t, const std::string& text) {
-        if (t.Name() == "ToolZoom") TypeZoom(text);
-        else if (t.Name() == "ToolPageNumber") ChoosePage(text);
+        if (t.Name() == "ToolZoom")
+            TypeZoom(text);
+        else if (t.Name() == "ToolPageNumber")
+            ChoosePage(text);
     });
     view_ = new pagecanvas::PageView(service_.fonts(), client);
     view_->setObjectName("vsPreview");
@@ -116,9 +120,8 @@ void PreviewWindow::Build()
     QObject::connect(view_, &pagecanvas::PageView::sheetPressed, view_, [this](QPointF, Qt::MouseButton b) {
         pressedButton_ = b == Qt::LeftButton ? 1 : b == Qt::RightButton ? 2 : 0;
     });
-    QObject::connect(view_, &pagecanvas::PageView::sheetReleased, view_, [this](QPointF, Qt::MouseButton) {
-        ClickPage(pressedButton_);
-    });
+    QObject::connect(view_, &pagecanvas::PageView::sheetReleased, view_,
+                     [this](QPointF, Qt::MouseButton) { ClickPage(pressedButton_); });
     QObject::connect(view_, &pagecanvas::PageView::sheetMoved, view_, [this](QPointF) {
         view_->widget()->setCursor(MagnifierCursor());
         pressedButton_ = 0;
@@ -130,7 +133,8 @@ void PreviewWindow::Build()
 
     form_.Load += [this] { OnLoad(); };
     form_.Activate += [this] {
-        if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+        if (service_.context().links.setActiveUnitSwitchWindow)
+            service_.context().links.setActiveUnitSwitchWindow(this);
     };
     form_.Unload += [this](int&) {
         if (service_.context().links.leaveUnitSwitchList) service_.context().links.leaveUnitSwitchList(this);
@@ -194,7 +198,8 @@ void PreviewWindow::FillBoxes()
     tools_["ToolReportName"].setText(sections.empty() ? std::string() : sections.front());
     const PageRange range = PreviewRange(doc_->PageCount(), options_.StartingPageNumber, options_.EndingPageNumber);
     std::vector<std::string> pages;
-    for (int n = 1; n <= PageBoxNumber(range.last, options_.StartingPageNumber); ++n) pages.push_back(std::to_string(n));
+    for (int n = 1; n <= PageBoxNumber(range.last, options_.StartingPageNumber); ++n)
+        pages.push_back(std::to_string(n));
     tools_["ToolPageNumber"].setList(pages);
     tools_["ToolZoom"].setText(std::to_string(view_->zoom()));
     filling_ = false;

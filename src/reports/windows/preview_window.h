@@ -5,11 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "services/unit_switch.h"
 #include "platform/forms/form.h"
 #include "platform/toolbar/toolbar.h"
 #include "reports/windows/report_service.h"
-
+#include "services/unit_switch.h"
 
 namespace quella {
 
@@ -31,12 +30,12 @@ public:
 
     // The tools as the toolbar names them.
     void ClickTool(const std::string& name);
-    void ChooseReport(int index);      // the Report box entry (0-based)
+    void ChooseReport(int index);  // the Report box entry (0-based)
     void ChooseZoom(const std::string& text);
     void TypeZoom(const std::string& text);
     void ChoosePage(const std::string& text);
-    void ClickPage(int button);        // a click on the sheet: 1 left, 2 right
-    void PageKey(bool down);           // Page Down / Page Up
+    void ClickPage(int button);  // a click on the sheet: 1 left, 2 right
+    void PageKey(bool down);     // Page Down / Page Up
 
     int ShownPage() const;  // document page
     int Zoom() const;

@@ -26,11 +26,11 @@
 #include "components/ui/color_selector.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
-#include "services/color_handler.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 #include "reports/report_paging.h"
+#include "services/color_handler.h"
 
 namespace quella {
 
@@ -136,8 +136,8 @@ void ReportOptionsWindow::Build()
     vp_.port->Move(0, 0, leastW, leastH);
     vp_.view->Move(0, 0, leastW, leastH);
     content_->setGeometry(0, 0, least.width(), least.height());
-    viewPort_ = std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar,
-                                                            *vp_.corner);
+    viewPort_ =
+        std::make_unique<formhelpers::ViewPortForm>(form_, *vp_.port, *vp_.view, *vp_.hBar, *vp_.vBar, *vp_.corner);
     viewPort_->setGrowing([this] { content_->resize(vp_.view->clientWidget()->size()); });
 
     auto* watcher = new Watcher;
@@ -165,7 +165,8 @@ void ReportOptionsWindow::Build()
         if (links_.setHelpContext) links_.setHelpContext(tabs_->currentIndex() == 0 ? 28 : 29);
     };
     form_.Activate += [this, helpContext] {
-        if (service_.context().links.setActiveUnitSwitchWindow) service_.context().links.setActiveUnitSwitchWindow(this);
+        if (service_.context().links.setActiveUnitSwitchWindow)
+            service_.context().links.setActiveUnitSwitchWindow(this);
         EnableReportTools(HasProject());
         helpContext();
     };
@@ -321,7 +322,8 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->installEventFilter(keys);
         QObject::connect(box, &QLineEdit::textEdited, box, [this] { SetOutOfDate(); });
-        QObject::connect(box, &QLineEdit::editingFinished, box, [this, name = std::string(NumberBoxes[i])] { LeaveBox(name); });
+        QObject::connect(box, &QLineEdit::editingFinished, box,
+                         [this, name = std::string(NumberBoxes[i])] { LeaveBox(name); });
         gl->addWidget(box, r++, 1);
     }
     layout->addWidget(general);
@@ -354,8 +356,8 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
     logoPicture_->setScaledContents(true);
     ll->addWidget(logoPicture_, 2, 1);
     auto enableLogo = [this, fileLabel, browse](bool on) {
-        for (QWidget* w : {static_cast<QWidget*>(fileLabel), static_cast<QWidget*>(logo_), static_cast<QWidget*>(browse),
-                           static_cast<QWidget*>(logoPicture_)})
+        for (QWidget* w : {static_cast<QWidget*>(fileLabel), static_cast<QWidget*>(logo_),
+                           static_cast<QWidget*>(browse), static_cast<QWidget*>(logoPicture_)})
             w->setEnabled(on);
     };
     QObject::connect(printLogo, &QCheckBox::toggled, printLogo, enableLogo);
@@ -424,12 +426,15 @@ void ReportOptionsWindow::Open(QWidget* owner)
     if (!sized_) w->resize(content_->size());
     // Centred over the owner, kept on the screen.
     QRect area = owner ? owner->frameGeometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen()) area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!area.isValid() && QGuiApplication::primaryScreen())
+        area = QGuiApplication::primaryScreen()->availableGeometry();
     QPoint topLeft = area.center() - QPoint(w->width() / 2, w->height() / 2);
     if (QGuiApplication::primaryScreen()) {
         const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - w->width())));
-        topLeft.setY(std::clamp(topLeft.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - w->height())));
+        topLeft.setX(
+            std::clamp(topLeft.x(), screenArea.left(), std::max(screenArea.left(), screenArea.right() - w->width())));
+        topLeft.setY(
+            std::clamp(topLeft.y(), screenArea.top(), std::max(screenArea.top(), screenArea.bottom() - w->height())));
     }
     w->move(topLeft);
     form_.Show();
@@ -652,8 +657,8 @@ bool ReportOptionsWindow::PasteInto(const std::string& name, const std::string& 
     if (!box) return false;
     // A pasted number box takes a whole number of 0 to 32767, nothing else.
     const std::string t = Trim(text);
-    bool ok = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() <= 5 &&
-              std::stoi(t) <= 32767;
+    bool ok =
+        !t.empty() && t.find_first_not_of("0123456789") == std::string::npos && t.size() <= 5 && std::stoi(t) <= 32767;
     box->setText(ok ? QString::fromStdString(t) : QString());
     if (ok) SetOutOfDate();
     return ok;

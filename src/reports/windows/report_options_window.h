@@ -10,10 +10,10 @@
 
 #include "formhelpers/owned_controls.h"
 #include "formhelpers/viewport_form.h"
-#include "services/unit_switch.h"
 #include "platform/forms/form.h"
 #include "reports/report_options_store.h"
 #include "reports/windows/report_service.h"
+#include "services/unit_switch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,7 +57,7 @@ public:
 
     // What the user does, as the tests drive it.
     QCheckBox* Check(const std::string& name) const;
-    void Mark(int frame, bool mark);                     // 0 input, 1 output
+    void Mark(int frame, bool mark);                                 // 0 input, 1 output
     void TypeInto(const std::string& box, const std::string& text);  // typed keys, filtered
     bool PasteInto(const std::string& box, const std::string& text);
     void LeaveBox(const std::string& box);

@@ -6,8 +6,8 @@
 #include <QPrinterInfo>
 
 #include "platform/pagecanvas/qt/page_render.h"
-#include "reports/windows/pdf_file_print.h"
 #include "reports/report_paging.h"
+#include "reports/windows/pdf_file_print.h"
 #include "units/dimso.h"
 #include "units/dimso_server.h"
 
@@ -38,8 +38,10 @@ ReportService::ReportService(ReportWindowsContext& ctx) : ctx_(ctx), metrics_(fo
     std::shared_ptr<CDimsoData> data;
     if (ctx_.unitsServer && !ctx_.unitsFile.empty())
         data = ctx_.unitsServer->NewConnection()->FindDimsoData(ctx_.unitsFile.string(), true);
-    if (data) units_ = std::make_unique<DimsoReportUnits>(ctx_.unitsServer, data);
-    else units_ = std::make_unique<IdentityReportUnits>();
+    if (data)
+        units_ = std::make_unique<DimsoReportUnits>(ctx_.unitsServer, data);
+    else
+        units_ = std::make_unique<IdentityReportUnits>();
 }
 
 ReportService::~ReportService() = default;
@@ -83,11 +85,11 @@ std::shared_ptr<const pagecanvas::Document> ReportService::Compose(ReportHost& h
 bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResult& setup, int first, int last) const
 {
     if (PrintsToPdfFile(setup)) {
-        const PdfFilePrint done = PrintToPdfFile(ctx_.dialogs, ctx_.links.owner, ctx_.session.ProjectFilePath, doc, first,
-                                                 last, std::max(1, setup.copies), fonts_);
+        const PdfFilePrint done = PrintToPdfFile(ctx_.dialogs, ctx_.links.owner, ctx_.session.ProjectFilePath, doc,
+                                                 first, last, std::max(1, setup.copies), fonts_);
         if (done.outcome == PdfFilePrint::Outcome::Failed)
-            ctx_.dialogs.msgBox(PdfFileFailureText(done), MsgButtons::OK,
-                                MessageIcon::Exclamation, {}, MsgDefault::First, ctx_.links.owner);
+            ctx_.dialogs.msgBox(PdfFileFailureText(done), MsgButtons::OK, MessageIcon::Exclamation, {},
+                                MsgDefault::First, ctx_.links.owner);
         return done.outcome == PdfFilePrint::Outcome::Written;
     }
     std::unique_ptr<QPrinter> printer;
@@ -100,8 +102,8 @@ bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResu
     if (!printer) return false;
     printer->setCopyCount(1);  // the copies are printed whole, one after the other
     const pagecanvas::PageSetup& s = doc.setup;
-    printer->setPageSize(QPageSize(QSizeF(s.width / 20.0, s.height / 20.0), QPageSize::Point, QString(),
-                                   QPageSize::FuzzyMatch));
+    printer->setPageSize(
+        QPageSize(QSizeF(s.width / 20.0, s.height / 20.0), QPageSize::Point, QString(), QPageSize::FuzzyMatch));
     printer->setPageOrientation(QPageLayout::Portrait);
     return pagecanvas::printDocument(doc, *printer, first, last, std::max(1, setup.copies), fonts_);
 }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "settings/ini_file_handler.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 #include "project/filecommands.h"
 #include "reports/compose_report.h"
+#include "settings/ini_file_handler.h"
 
 class QPrinter;
 class QWidget;

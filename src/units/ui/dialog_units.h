@@ -10,7 +10,8 @@ namespace quella {
 
 class DialogUnits {
 public:
-    explicit DialogUnits(const QFont& font) {
+    explicit DialogUnits(const QFont& font)
+    {
         const QFontMetrics fm(font);
         const int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         baseX_ = (width / 26 + 1) / 2;

@@ -30,7 +30,8 @@ class TextBoxWindow : public DimsoWindow {
 public:
     explicit TextBoxWindow(forms::TextBox& box) : box_(&box), widget_(box.widget()) {}
     std::string WindowText() const override { return IsWindow() ? box_->Text() : std::string(); }
-    void SetWindowText(const std::string& text) override {
+    void SetWindowText(const std::string& text) override
+    {
         if (IsWindow()) box_->setText(text);
     }
     bool IsWindow() const override { return !widget_.isNull(); }
@@ -42,7 +43,8 @@ private:
 };
 
 // Whether a text begins (after blanks) with an optional sign and a digit.
-bool HasLeadingDigits(std::string_view t) {
+bool HasLeadingDigits(std::string_view t)
+{
     std::size_t p = 0;
     while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
     if (p < t.size() && (t[p] == '+' || t[p] == '-')) ++p;
@@ -50,7 +52,8 @@ bool HasLeadingDigits(std::string_view t) {
 }
 
 // The decimals a text gives as strtol reads it: n >= 0, or nothing.
-std::optional<int> DecimalsOf(const std::string& text) {
+std::optional<int> DecimalsOf(const std::string& text)
+{
     if (text.empty()) return std::nullopt;
     const auto n = dimso::ReadLeadingInteger(text);
     if (!n || *n < 0) return std::nullopt;
@@ -58,7 +61,8 @@ std::optional<int> DecimalsOf(const std::string& text) {
 }
 
 // The selector's pointer: an arrow with a small gauge beside it.
-QCursor GaugeCursor() {
+QCursor GaugeCursor()
+{
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -88,7 +92,8 @@ namespace detail {
 
 class DimsoWidget : public QWidget {
 public:
-    DimsoWidget(Dimso& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+    DimsoWidget(Dimso& owner, QWidget* parent) : QWidget(parent), owner_(owner)
+    {
         // No tab stop: the selector takes the focus only by a click.
         setFocusPolicy(Qt::ClickFocus);
         setAutoFillBackground(false);
@@ -97,21 +102,26 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         owner_.paint(p);
     }
-    void mousePressEvent(QMouseEvent* e) override {
+    void mousePressEvent(QMouseEvent* e) override
+    {
         if (e->button() == Qt::LeftButton) owner_.mouseDown();
     }
-    void mouseMoveEvent(QMouseEvent* e) override {
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
         // Moves arrive with the button held, while the press holds the capture.
         if (e->buttons() & Qt::LeftButton) owner_.mouseMove(rect().contains(e->position().toPoint()));
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
         if (e->button() == Qt::LeftButton) owner_.mouseUp();
     }
-    void keyPressEvent(QKeyEvent* e) override {
+    void keyPressEvent(QKeyEvent* e) override
+    {
         switch (e->key()) {
         case Qt::Key_End:
         case Qt::Key_Home:
@@ -129,7 +139,8 @@ protected:
         default: QWidget::keyPressEvent(e);
         }
     }
-    void keyReleaseEvent(QKeyEvent* e) override {
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
         if (!e->isAutoRepeat()) owner_.keyUp();
         e->accept();
     }
@@ -146,7 +157,8 @@ Dimso::Dimso(forms::Container& parent, std::string name, DimsoModule& module, in
     : Control(parent, std::move(name), index),
       module_(module),
       backColor_(systemColor(SystemColorIndex::ButtonFace)),
-      foreColor_(systemColor(SystemColorIndex::WindowText)) {
+      foreColor_(systemColor(SystemColorIndex::WindowText))
+{
     view_ = new detail::DimsoWidget(*this, parent.clientWidget());
     attach(view_);
     if (const auto data = module_.LookupTagData(""); data && data->GetUnitCount() > 0) {
@@ -164,7 +176,8 @@ Dimso::Dimso(forms::Container& parent, std::string name, DimsoModule& module, in
 
 Dimso::~Dimso() { attached_.clear(); }
 
-std::shared_ptr<CDimsoUnit> Dimso::CopyOfUnit() const {
+std::shared_ptr<CDimsoUnit> Dimso::CopyOfUnit() const
+{
     auto copy = module_.NewUnit();
     if (copy && unit_) copy->SetEqual(unit_);
     return copy;
@@ -172,7 +185,8 @@ std::shared_ptr<CDimsoUnit> Dimso::CopyOfUnit() const {
 
 // ---- properties ------------------------------------------------------------
 
-void Dimso::setAutoSize(bool on) {
+void Dimso::setAutoSize(bool on)
+{
     if (autoSize_ == on) return;
     autoSize_ = on;
     InvalidateControl();
@@ -180,7 +194,8 @@ void Dimso::setAutoSize(bool on) {
 
 void Dimso::setDimsoName(const std::string& name) { SelectQuantity(name); }
 
-std::string Dimso::DecimalPlaces() const {
+std::string Dimso::DecimalPlaces() const
+{
     std::string text = decimalPlaces_;
     if (text.empty() && unit_) text = unit_->UnitDecimalString();
     if (text.empty()) return {};
@@ -191,7 +206,8 @@ std::string Dimso::DecimalPlaces() const {
     return text;
 }
 
-void Dimso::setDecimalPlaces(const std::string& text) {
+void Dimso::setDecimalPlaces(const std::string& text)
+{
     std::string t = TrimSpacesTabs(text);
     // A text that is no integer at all, or one out of range, is not kept.
     if (!t.empty() && !dimso::ReadLeadingInteger(t)) t.clear();
@@ -199,7 +215,8 @@ void Dimso::setDecimalPlaces(const std::string& text) {
     BroadcastFormat();
 }
 
-void Dimso::setTitle(const std::string& title) {
+void Dimso::setTitle(const std::string& title)
+{
     if (!dimso::EqualsNoCase(title, title_)) title_ = title;
 }
 
@@ -207,21 +224,24 @@ void Dimso::setDimsoUnits(const std::string& units) { ChangeUnits(units, false, 
 
 void Dimso::setFileTag(const std::string& tag) { ChangeFileTag(tag); }
 
-void Dimso::setAlignment(int a) {
+void Dimso::setAlignment(int a)
+{
     if (alignment_ == a) return;
     alignment_ = a;
     InvalidateContainerArea(true);
     InvalidateControl();
 }
 
-void Dimso::setControlStyle(int s) {
+void Dimso::setControlStyle(int s)
+{
     if (controlStyle_ == s) return;
     controlStyle_ = s;
     InvalidateContainerArea(true);
     InvalidateControl();
 }
 
-void Dimso::setBackStyle(int s) {
+void Dimso::setBackStyle(int s)
+{
     if ((s != 0 && s != 1) || s == backStyle_) return;
     backStyle_ = s;
     InvalidateContainerArea(true);
@@ -230,26 +250,30 @@ void Dimso::setBackStyle(int s) {
 
 int Dimso::DimsoID() const { return unit_ ? unit_->UnitId() : -1; }
 
-void Dimso::setDimsoID(int id) {
+void Dimso::setDimsoID(int id)
+{
     if (!unit_ || id == unit_->UnitId()) return;
     const auto data = module_.LookupTagData(fileTag_);
     const auto quantity = data ? data->FindUnitId(id) : nullptr;
     if (quantity) SelectQuantity(quantity->Name());
 }
 
-void Dimso::setBackColor(OleColor c) {
+void Dimso::setBackColor(OleColor c)
+{
     backColor_ = normalizeOleColor(c);
     InvalidateControl();
 }
 
-void Dimso::setForeColor(OleColor c) {
+void Dimso::setForeColor(OleColor c)
+{
     foreColor_ = normalizeOleColor(c);
     InvalidateControl();
 }
 
 // ---- attached windows --------------------------------------------------------
 
-bool Dimso::AddhWnd(DimsoWindow& window) {
+bool Dimso::AddhWnd(DimsoWindow& window)
+{
     if (!window.IsWindow()) return false;
     auto entry = std::make_shared<Attached>();
     entry->window = &window;
@@ -257,7 +281,8 @@ bool Dimso::AddhWnd(DimsoWindow& window) {
     return AddAttached(std::move(entry));
 }
 
-bool Dimso::AddhWnd(forms::TextBox& box) {
+bool Dimso::AddhWnd(forms::TextBox& box)
+{
     if (!box.widget()) return false;
     auto entry = std::make_shared<Attached>();
     entry->owned = std::make_shared<TextBoxWindow>(box);
@@ -266,7 +291,8 @@ bool Dimso::AddhWnd(forms::TextBox& box) {
     return AddAttached(std::move(entry));
 }
 
-bool Dimso::AddAttached(std::shared_ptr<Attached> entry) {
+bool Dimso::AddAttached(std::shared_ptr<Attached> entry)
+{
     RemoveById(entry->window->WindowId());
     attached_.push_back(entry);
     entry->window->OnDimsoSetFormat(1, GetNumberFormat(unit_).decimals);
@@ -274,12 +300,13 @@ bool Dimso::AddAttached(std::shared_ptr<Attached> entry) {
     return true;
 }
 
-bool Dimso::RemoveById(const void* id) {
+bool Dimso::RemoveById(const void* id)
+{
     bool removed = false;
     for (std::size_t i = attached_.size(); i-- > 0;) {
         const Attached& a = *attached_[i];
         // A window that is gone is matched by its address alone, never touched.
-        const void* entryId = a.owned ? a.owned->WindowId()
+        const void* entryId = a.owned            ? a.owned->WindowId()
                               : a.life.expired() ? static_cast<const void*>(a.window)
                                                  : a.window->WindowId();
         if (entryId == id) {
@@ -297,14 +324,16 @@ std::vector<std::shared_ptr<Dimso::Attached>> Dimso::LiveAttached() const { retu
 
 // ---- conversion --------------------------------------------------------------
 
-Dimso::NumberFormat Dimso::GetNumberFormat(const std::shared_ptr<CDimsoUnit>& unit) const {
+Dimso::NumberFormat Dimso::GetNumberFormat(const std::shared_ptr<CDimsoUnit>& unit) const
+{
     if (const auto n = DecimalsOf(decimalPlaces_)) return {*n};
     if (unit)
         if (const auto n = DecimalsOf(unit->UnitDecimalString())) return {*n};
     return {-1};
 }
 
-bool Dimso::ChangeUnits(const std::string& text, bool convert, bool events) {
+bool Dimso::ChangeUnits(const std::string& text, bool convert, bool events)
+{
     if (!unit_ || dimso::EqualsNoCase(text, units_)) return false;
     // The unit is read first: a text the server refuses raises no event at all.
     auto next = CopyOfUnit();
@@ -323,7 +352,8 @@ bool Dimso::ChangeUnits(const std::string& text, bool convert, bool events) {
     return true;
 }
 
-void Dimso::ConvertAttachedWindows(const std::shared_ptr<CDimsoUnit>& target) {
+void Dimso::ConvertAttachedWindows(const std::shared_ptr<CDimsoUnit>& target)
+{
     if (!unit_ || !target) return;
     const int decimals = GetNumberFormat(target).decimals;
     ScopedFlag<bool> converting(converting_, true);
@@ -344,7 +374,8 @@ void Dimso::ConvertAttachedWindows(const std::shared_ptr<CDimsoUnit>& target) {
     }
 }
 
-void Dimso::StoreUnitText(const std::string& text) {
+void Dimso::StoreUnitText(const std::string& text)
+{
     ScopedFlag<std::optional<std::string>> oldText(oldText_, units_);
     ScopedFlag<std::optional<std::string>> newText(newText_, text);
     units_ = text;
@@ -352,17 +383,20 @@ void Dimso::StoreUnitText(const std::string& text) {
         if (entry->alive()) entry->window->OnDimsoUnitChanged(*this);
 }
 
-void Dimso::BroadcastFormat() {
+void Dimso::BroadcastFormat()
+{
     const int decimals = GetNumberFormat(unit_).decimals;
     for (const auto& entry : LiveAttached())
         if (entry->alive()) entry->window->OnDimsoSetFormat(0, decimals);
 }
 
-void Dimso::OnConvertValue(double& value) {
+void Dimso::OnConvertValue(double& value)
+{
     if (oldText_ && newText_ && unit_) value = unit_->Convert(*oldText_, *newText_, value);
 }
 
-bool Dimso::SelectQuantity(const std::string& name) {
+bool Dimso::SelectQuantity(const std::string& name)
+{
     if (!unit_ || dimso::EqualsNoCase(name, name_)) return false;
     const auto data = module_.LookupTagData(fileTag_);
     const auto quantity = data ? data->FindUnitName(name) : nullptr;
@@ -376,7 +410,8 @@ bool Dimso::SelectQuantity(const std::string& name) {
     return true;
 }
 
-bool Dimso::ChangeFileTag(const std::string& tag) {
+bool Dimso::ChangeFileTag(const std::string& tag)
+{
     if (dimso::EqualsNoCase(tag, fileTag_)) return false;
     const auto data = module_.LookupTagData(tag);
     if (!data || data->GetUnitCount() <= 0) return false;
@@ -401,40 +436,47 @@ bool Dimso::ChangeFileTag(const std::string& tag) {
     return true;
 }
 
-double Dimso::ConvertTo(const std::string& units, double value) const {
+double Dimso::ConvertTo(const std::string& units, double value) const
+{
     return unit_ ? unit_->ConvertByUnit(units, value, true) : value;
 }
 
-double Dimso::ConvertFrom(const std::string& units, double value) const {
+double Dimso::ConvertFrom(const std::string& units, double value) const
+{
     return unit_ ? unit_->ConvertByUnit(units, value, false) : value;
 }
 
-void Dimso::ConvertUnits(const std::string& units) {
+void Dimso::ConvertUnits(const std::string& units)
+{
     if (units == units_) return;
     ChangeUnits(units, true, true);
 }
 
-void Dimso::ConvertGroup(int group) {
+void Dimso::ConvertGroup(int group)
+{
     if (!unit_) return;
     auto next = CopyOfUnit();
     if (next && next->SetGroup(group) && next->UnitDisplay() != units_) ChangeUnits(next->UnitDisplay(), true, true);
 }
 
-void Dimso::SetGroup(int group) {
+void Dimso::SetGroup(int group)
+{
     if (!unit_ || !unit_->SetGroup(group)) return;
     StoreUnitText(unit_->UnitDisplay());
     RefreshWindowText();
     InvalidateControl();
 }
 
-std::string Dimso::GetGroupDisplayText(int group) const {
+std::string Dimso::GetGroupDisplayText(int group) const
+{
     if (!unit_) return {};
     auto next = CopyOfUnit();
     return next && next->SetGroup(group) ? next->UnitDisplay() : std::string();
 }
 
 double Dimso::ConvertValue(const std::string& dimsoName, const std::string& fromUnit, const std::string& toUnit,
-                           double value) {
+                           double value)
+{
     const auto data = module_.LookupTagData(fileTag_);
     const auto quantity = data ? data->FindUnitName(dimsoName) : nullptr;
     return quantity ? quantity->Convert(fromUnit, toUnit, value) : value;
@@ -443,18 +485,21 @@ double Dimso::ConvertValue(const std::string& dimsoName, const std::string& from
 int Dimso::GetDisplayCount() const { return unit_ ? unit_->GetEnumDisplayCount() : 0; }
 std::string Dimso::GetDisplayText(int index) const { return unit_ ? unit_->GetEnumDisplay(index) : std::string(); }
 
-int Dimso::GetDimsoCount() {
+int Dimso::GetDimsoCount()
+{
     const auto data = module_.LookupTagData(fileTag_);
     return data ? data->GetUnitCount() : 0;
 }
 
-std::string Dimso::GetDimsoName(int index) {
+std::string Dimso::GetDimsoName(int index)
+{
     const auto data = module_.LookupTagData(fileTag_);
     if (!data || index < 0 || index >= data->GetUnitCount()) return {};
     return data->GetUnitName(index);
 }
 
-int Dimso::PartToComponent(int n) const {
+int Dimso::PartToComponent(int n) const
+{
     if (n < 0 || !unit_) return -1;
     for (int c = 0; c < unit_->UnitCount(); ++c) {
         if (unit_->IsUnitSymbol(c)) continue;
@@ -464,20 +509,23 @@ int Dimso::PartToComponent(int n) const {
     return -1;
 }
 
-std::string Dimso::GetListText(int index, int unitno) const {
+std::string Dimso::GetListText(int index, int unitno) const
+{
     const int c = PartToComponent(unitno);
     const auto list = c >= 0 ? unit_->GetDimsoList(c) : nullptr;
     if (!list || index < 0 || index >= list->Count()) return {};
     return list->UnitDisplay(index);
 }
 
-int Dimso::GetListSize(int unitno) const {
+int Dimso::GetListSize(int unitno) const
+{
     const int c = PartToComponent(unitno);
     const auto list = c >= 0 ? unit_->GetDimsoList(c) : nullptr;
     return list ? list->Count() : 0;
 }
 
-int Dimso::GetListCount() const {
+int Dimso::GetListCount() const
+{
     if (!unit_) return 0;
     int n = unit_->UnitCount();
     for (int c = 0; c < unit_->UnitCount(); ++c)
@@ -485,13 +533,15 @@ int Dimso::GetListCount() const {
     return n;
 }
 
-std::string Dimso::GetUnitText(int index) const {
+std::string Dimso::GetUnitText(int index) const
+{
     const int c = PartToComponent(index);
     const auto list = c >= 0 ? unit_->GetDimsoList(c) : nullptr;
     return list ? list->UnitDisplay(unit_->UnitNumber(c)) : std::string();
 }
 
-void Dimso::SetUnitText(const std::string& unitText, int index) {
+void Dimso::SetUnitText(const std::string& unitText, int index)
+{
     const int c = PartToComponent(index);
     const auto list = c >= 0 ? unit_->GetDimsoList(c) : nullptr;
     if (!list) return;
@@ -501,7 +551,8 @@ void Dimso::SetUnitText(const std::string& unitText, int index) {
 
 // ---- the unit dialog ---------------------------------------------------------
 
-void Dimso::ShowDialog() {
+void Dimso::ShowDialog()
+{
     if (!view_ || !unit_) return;
     if (pressed_) {
         pressed_ = false;
@@ -531,18 +582,18 @@ void Dimso::ShowDialog() {
     BroadcastFormat();
 }
 
-void Dimso::AboutBox() {
-    ShowAboutBox(view_, "About Dimso", " Dimso Control (32-bit), Version 1.6", {});
-}
+void Dimso::AboutBox() { ShowAboutBox(view_, "About Dimso", " Dimso Control (32-bit), Version 1.6", {}); }
 
 // ---- drawing and input -------------------------------------------------------
 
-void Dimso::RefreshWindowText() {
+void Dimso::RefreshWindowText()
+{
     if (view_) view_->setAccessibleName(q(units_));
     InvalidateContainerArea(true);
 }
 
-void Dimso::InvalidateContainerArea(bool update) {
+void Dimso::InvalidateContainerArea(bool update)
+{
     if (backStyle_ != 0 || !view_) return;
     // A transparent selector shows its container through: the area under it is redrawn.
     if (QWidget* parent = view_->parentWidget()) {
@@ -551,22 +602,26 @@ void Dimso::InvalidateContainerArea(bool update) {
     }
 }
 
-void Dimso::InvalidateControl() {
+void Dimso::InvalidateControl()
+{
     if (view_) view_->update();
 }
 
-int Dimso::Inset() const {
+int Dimso::Inset() const
+{
     if (controlStyle_ == 1) return 6;
     return view_ && view_->hasFocus() ? 3 : 0;
 }
 
-int Dimso::NeededWidthPixels() const {
+int Dimso::NeededWidthPixels() const
+{
     if (!view_) return 0;
     const QFontMetrics fm(view_->font());
     return fm.horizontalAdvance(q(units_)) + 2 * Inset() + 2;
 }
 
-void Dimso::paint(QPainter& p) {
+void Dimso::paint(QPainter& p)
+{
     QWidget* w = view_;
     p.setFont(w->font());
     const int inset = Inset();
@@ -581,7 +636,8 @@ void Dimso::paint(QPainter& p) {
         }
     }
     sizingPass_ = true;
-    const QColor text = w->isEnabled() ? toQColorOrFace(foreColor_) : toQColorOrFace(systemColor(SystemColorIndex::GrayText));
+    const QColor text =
+        w->isEnabled() ? toQColorOrFace(foreColor_) : toQColorOrFace(systemColor(SystemColorIndex::GrayText));
     if (backStyle_ != 0) p.fillRect(w->rect(), toQColorOrFace(backColor_));
     QRect textRect = w->rect().adjusted(inset, 0, -inset, 0);
     if (pressed_) textRect.translate(1, 1);
@@ -625,7 +681,8 @@ void Dimso::paint(QPainter& p) {
     }
 }
 
-void Dimso::mouseDown() {
+void Dimso::mouseDown()
+{
     if (controlStyle_ == 1) {
         pressed_ = true;
         InvalidateContainerArea(true);
@@ -635,7 +692,8 @@ void Dimso::mouseDown() {
     if (enableInput_) ShowDialog();
 }
 
-void Dimso::mouseMove(bool inside) {
+void Dimso::mouseMove(bool inside)
+{
     if (controlStyle_ != 1 || !view_) return;
     if (pressed_ == inside) return;
     pressed_ = inside;
@@ -643,7 +701,8 @@ void Dimso::mouseMove(bool inside) {
     view_->repaint();
 }
 
-void Dimso::mouseUp() {
+void Dimso::mouseUp()
+{
     if (controlStyle_ != 1) return;
     if (!pressed_) return;
     pressed_ = false;
@@ -652,7 +711,8 @@ void Dimso::mouseUp() {
     if (enableInput_) ShowDialog();
 }
 
-void Dimso::keyDown(int key) {
+void Dimso::keyDown(int key)
+{
     if (key != Qt::Key_Space) return;
     if (controlStyle_ == 1) {
         pressed_ = true;
@@ -662,7 +722,8 @@ void Dimso::keyDown(int key) {
     if (enableInput_) ShowDialog();
 }
 
-void Dimso::keyUp() {
+void Dimso::keyUp()
+{
     if (!pressed_) return;
     pressed_ = false;
     InvalidateContainerArea(true);

@@ -17,10 +17,10 @@
 
 #include "platform/forms/control.h"
 #include "platform/forms/event.h"
+#include "platform/forms/ole_color.h"
 #include "units/dimso.h"
 #include "units/ui/dimso_module.h"
 #include "units/ui/dimso_window.h"
-#include "platform/forms/ole_color.h"
 
 class QPainter;
 

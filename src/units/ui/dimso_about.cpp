@@ -10,7 +10,8 @@
 
 namespace quella {
 
-void ShowAboutBox(QWidget* parent, const std::string& caption, const std::string& line, const std::string& credits) {
+void ShowAboutBox(QWidget* parent, const std::string& caption, const std::string& line, const std::string& credits)
+{
     QDialog box(parent);
     box.setWindowTitle(QString::fromStdString(caption));
     const DialogUnits du(box.font());

@@ -16,7 +16,8 @@ namespace quella {
 
 namespace {
 
-forms::Color FormsColor(OleColor c) {
+forms::Color FormsColor(OleColor c)
+{
     const QColor q = toQColorOrFace(c);
     return forms::rgb(q.red(), q.green(), q.blue());
 }
@@ -30,7 +31,8 @@ namespace detail {
 // The control's window: it draws the border and the status band around the box.
 class DimsoEditFrame : public QWidget {
 public:
-    DimsoEditFrame(DimsoEdit& owner, QWidget* parent) : QWidget(parent), owner_(owner) {
+    DimsoEditFrame(DimsoEdit& owner, QWidget* parent) : QWidget(parent), owner_(owner)
+    {
         setAutoFillBackground(false);
         resize(100, 24);
     }
@@ -48,7 +50,8 @@ private:
 class DimsoEditKeyFilter : public QObject {
 public:
     explicit DimsoEditKeyFilter(DimsoEdit& owner) : owner_(owner) {}
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         return owner_.KeyFilter(forms::keyCodeOf(*ke), forms::shiftStateOf(*ke), e->type() == QEvent::KeyPress);
@@ -61,18 +64,21 @@ private:
 }  // namespace detail
 
 DimsoEdit::DimsoEdit(forms::Container& parent, std::string name, DimsoEditKeys& keys, int index)
-    : Control(parent, std::move(name), index), keys_(keys) {
+    : Control(parent, std::move(name), index), keys_(keys)
+{
     frame_ = new detail::DimsoEditFrame(*this, parent.clientWidget());
     Build();
 }
 
 DimsoEdit::DimsoEdit(forms::Container& parent, std::string name, int index)
-    : Control(parent, std::move(name), index), keys_(ownKeys_) {
+    : Control(parent, std::move(name), index), keys_(ownKeys_)
+{
     frame_ = new detail::DimsoEditFrame(*this, parent.clientWidget());
     Build();
 }
 
-void DimsoEdit::Build() {
+void DimsoEdit::Build()
+{
     attach(frame_);
     box_ = std::make_unique<forms::TextBox>(*this, Name() + "_Edit");
     box_->setBorder(false);
@@ -99,7 +105,8 @@ void DimsoEdit::Build() {
     LayoutBox();
 }
 
-DimsoEdit::~DimsoEdit() {
+DimsoEdit::~DimsoEdit()
+{
     if (box_ && box_->widget()) box_->widget()->removeEventFilter(keyFilter_.get());
     box_.reset();
 }
@@ -108,95 +115,110 @@ QWidget* DimsoEdit::clientWidget() const { return frame_; }
 
 // ---- properties ----------------------------------------------------------------
 
-void DimsoEdit::setStatusBorder(int v) {
+void DimsoEdit::setStatusBorder(int v)
+{
     if (v == statusBorder_) return;
     statusBorder_ = v;
     UpdateStatus(false);
 }
 
-void DimsoEdit::setStatusOnColor(OleColor c) {
+void DimsoEdit::setStatusOnColor(OleColor c)
+{
     c = normalizeOleColor(c);
     if (c == statusOnColor_) return;
     statusOnColor_ = c;
     SetStatus(statusState_, true);
 }
 
-void DimsoEdit::setStatusOffColor(OleColor c) {
+void DimsoEdit::setStatusOffColor(OleColor c)
+{
     c = normalizeOleColor(c);
     if (c == statusOffColor_) return;
     statusOffColor_ = c;
     SetStatus(statusState_, true);
 }
 
-void DimsoEdit::setStatusWidth(int v) {
+void DimsoEdit::setStatusWidth(int v)
+{
     if (v < 0 || v == statusWidth_) return;
     statusWidth_ = v;
     LayoutBox();
     frame_->update();
 }
 
-void DimsoEdit::setMaxLength(int v) {
+void DimsoEdit::setMaxLength(int v)
+{
     if (v == maxLength_) return;
     maxLength_ = v;
     box_->setMaxLength(v);
 }
 
-void DimsoEdit::setNumExponent(int v) {
+void DimsoEdit::setNumExponent(int v)
+{
     if (v < -1) v = -1;
     if (v == numExponent_) return;
     numExponent_ = v;
     ValidateAndFormat(true, false);
 }
 
-void DimsoEdit::setNumDecimal(int v) {
+void DimsoEdit::setNumDecimal(int v)
+{
     if (v < -1) v = -1;
     if (v == numDecimal_) return;
     numDecimal_ = v;
     ValidateAndFormat(true, false);
 }
 
-void DimsoEdit::setNumTrimZeros(bool v) {
+void DimsoEdit::setNumTrimZeros(bool v)
+{
     if (v == numTrimZeros_) return;
     numTrimZeros_ = v;
     ValidateAndFormat(true, false);
 }
 
-void DimsoEdit::setBorderStyle(int v) {
+void DimsoEdit::setBorderStyle(int v)
+{
     if ((v != 0 && v != 1) || v == borderStyle_) return;
     borderStyle_ = v;
     LayoutBox();
     frame_->update();
 }
 
-void DimsoEdit::setErrorColor(OleColor c) {
+void DimsoEdit::setErrorColor(OleColor c)
+{
     c = normalizeOleColor(c);
     if (c == errorColor_) return;
     errorColor_ = c;
     if (errorState_) ApplyColors();
 }
 
-void DimsoEdit::setDataType(int v) {
+void DimsoEdit::setDataType(int v)
+{
     if (v == 0 || v == 1) dataType_ = v;
 }
 
-void DimsoEdit::setAppearance(int v) {
+void DimsoEdit::setAppearance(int v)
+{
     if (v == appearance_) return;
     appearance_ = v;
     frame_->update();
 }
 
-void DimsoEdit::setBackColor(OleColor c) {
+void DimsoEdit::setBackColor(OleColor c)
+{
     backColor_ = normalizeOleColor(c);
     ApplyColors();
     frame_->update();
 }
 
-void DimsoEdit::setForeColor(OleColor c) {
+void DimsoEdit::setForeColor(OleColor c)
+{
     foreColor_ = normalizeOleColor(c);
     ApplyColors();
 }
 
-void DimsoEdit::setEnabled(bool on) {
+void DimsoEdit::setEnabled(bool on)
+{
     Control::setEnabled(on);
     // The band's colour depends on the enabled state.
     UpdateStatus(false);
@@ -205,7 +227,8 @@ void DimsoEdit::setEnabled(bool on) {
 
 std::string DimsoEdit::Text() const { return box_->Text(); }
 
-void DimsoEdit::setText(const std::string& text) {
+void DimsoEdit::setText(const std::string& text)
+{
     box_->setText(text);
     ValidateAndFormat(false, false);
     UpdateStatus(false);
@@ -215,7 +238,8 @@ void DimsoEdit::SetTextValue(const std::string& text) { box_->setText(text); }
 
 // ---- values --------------------------------------------------------------------
 
-double DimsoEdit::ParseText(bool beepOnError) {
+double DimsoEdit::ParseText(bool beepOnError)
+{
     const std::string t = TrimSpacesTabs(Text());
     if (t == lastText_) return value_;
     errorState_ = false;
@@ -232,12 +256,14 @@ double DimsoEdit::ParseText(bool beepOnError) {
     return value_;
 }
 
-std::string DimsoEdit::Format(double value, int decimal, int exponent, bool trimZeros) const {
+std::string DimsoEdit::Format(double value, int decimal, int exponent, bool trimZeros) const
+{
     if (value == undefinedValue_) return {};
     return dimso::FormatEditNumber(value, decimal, exponent, trimZeros);
 }
 
-std::string DimsoEdit::ShowValue(double value, bool raise) {
+std::string DimsoEdit::ShowValue(double value, bool raise)
+{
     const int decimals = numDecimal_ >= 0 ? numDecimal_ : selectorDecimals_;
     std::string text = Format(value, decimals, numExponent_, numTrimZeros_);
     if (!raise) return text;
@@ -252,14 +278,16 @@ std::string DimsoEdit::ShowValue(double value, bool raise) {
 
 double DimsoEdit::GetValue() { return ParseText(false); }
 
-void DimsoEdit::SetValue(double value) {
+void DimsoEdit::SetValue(double value)
+{
     errorState_ = !IsValueInRange(value);
     value_ = value;
     ShowValue(value, true);
     ApplyColors();
 }
 
-void DimsoEdit::SetUndefinedValue(double value) {
+void DimsoEdit::SetUndefinedValue(double value)
+{
     if (value_ == undefinedValue_) value_ = value;
     if (minValue_ == undefinedValue_) minValue_ = value;
     if (maxValue_ == undefinedValue_) maxValue_ = value;
@@ -270,13 +298,15 @@ void DimsoEdit::SetUndefined() { SetValue(undefinedValue_); }
 
 bool DimsoEdit::IsDefined() { return ParseText(false) != undefinedValue_; }
 
-bool DimsoEdit::IsNumeric(bool blankOK) const {
+bool DimsoEdit::IsNumeric(bool blankOK) const
+{
     const std::string t = TrimSpacesTabs(Text());
     if (t.empty()) return blankOK;
     return dimso::ParseEditNumber(t).has_value();
 }
 
-void DimsoEdit::Select(bool) {
+void DimsoEdit::Select(bool)
+{
     // Both forms select from the start to the end of the text.
     box_->setSelStart(0);
     box_->setSelLength(static_cast<int>(QString::fromStdString(Text()).size()));
@@ -284,14 +314,16 @@ void DimsoEdit::Select(bool) {
 
 bool DimsoEdit::IsInRange() { return IsValueInRange(ParseText(false)); }
 
-bool DimsoEdit::IsValueInRange(double value) const {
+bool DimsoEdit::IsValueInRange(double value) const
+{
     if (value == undefinedValue_) return true;
     if (minValue_ != undefinedValue_ && value < minValue_) return false;
     if (maxValue_ != undefinedValue_ && value > maxValue_) return false;
     return true;
 }
 
-void DimsoEdit::RefreshErrorState() {
+void DimsoEdit::RefreshErrorState()
+{
     if (dataType_ == 0) return;
     const bool old = errorState_;
     const bool syntax = dimso::IsNumberSyntax(Text(), true);
@@ -301,27 +333,31 @@ void DimsoEdit::RefreshErrorState() {
     if (errorState_ != old) ApplyColors();
 }
 
-void DimsoEdit::ValidateAndFormat(bool force, bool beep) {
+void DimsoEdit::ValidateAndFormat(bool force, bool beep)
+{
     if (dataType_ == 0) return;
     if (!force && TrimSpacesTabs(Text()) == lastText_) return;
     const double v = ParseText(beep);
     if (!errorState_) SetValue(v);
 }
 
-void DimsoEdit::UpdateState(bool fireChangedEvent) {
+void DimsoEdit::UpdateState(bool fireChangedEvent)
+{
     RefreshErrorState();
     if (fireChangedEvent) Changed(changeReason_);
     UpdateStatus(false);
 }
 
-void DimsoEdit::Beep() {
+void DimsoEdit::Beep()
+{
     if (beeper_)
         beeper_();
     else
         QApplication::beep();
 }
 
-void DimsoEdit::ApplyColors() {
+void DimsoEdit::ApplyColors()
+{
     if (!box_) return;
     box_->setForeColor(FormsColor(errorState_ ? errorColor_ : foreColor_));
     box_->setBackColor(FormsColor(backColor_));
@@ -329,7 +365,8 @@ void DimsoEdit::ApplyColors() {
 
 // ---- range box -----------------------------------------------------------------
 
-std::string DimsoEdit::RangeText() const {
+std::string DimsoEdit::RangeText() const
+{
     auto* self = const_cast<DimsoEdit*>(this);
     std::optional<std::string> minimum, maximum;
     if (minValue_ != undefinedValue_) minimum = self->ShowValue(minValue_, false);
@@ -337,7 +374,8 @@ std::string DimsoEdit::RangeText() const {
     return dimso::ValidRangeText(minimum, maximum, unitText_);
 }
 
-void DimsoEdit::ShowRangeBox(bool beep) {
+void DimsoEdit::ShowRangeBox(bool beep)
+{
     const std::string message = RangeText();
     if (beep) Beep();
     CValidRangeDlg box(frame_, message);
@@ -347,13 +385,15 @@ void DimsoEdit::ShowRangeBox(bool beep) {
         box.exec();
 }
 
-void DimsoEdit::SetRangeKey(int key, bool ctrl, bool shift) {
+void DimsoEdit::SetRangeKey(int key, bool ctrl, bool shift)
+{
     keys_.key = key;
     keys_.ctrl = ctrl;
     keys_.shift = shift;
 }
 
-bool DimsoEdit::KeyFilter(int keyCode, int shift, bool down) {
+bool DimsoEdit::KeyFilter(int keyCode, int shift, bool down)
+{
     if (keyCode == forms::Key::Return) {
         if (down) {
             ValidateAndFormat(true, false);
@@ -372,13 +412,15 @@ bool DimsoEdit::KeyFilter(int keyCode, int shift, bool down) {
 
 // ---- selector messages ---------------------------------------------------------
 
-int DimsoEdit::OnDimsoSetFormat(int flag, int decimals) {
+int DimsoEdit::OnDimsoSetFormat(int flag, int decimals)
+{
     if (decimals >= -1 && decimals <= 10 && decimals != selectorDecimals_) selectorDecimals_ = decimals;
     if (flag == 0) ValidateAndFormat(true, false);
     return 1;
 }
 
-int DimsoEdit::OnDimsoUnitChanged(DimsoSelectorLink& selector) {
+int DimsoEdit::OnDimsoUnitChanged(DimsoSelectorLink& selector)
+{
     if (minValue_ != undefinedValue_) selector.OnConvertValue(minValue_);
     if (maxValue_ != undefinedValue_) selector.OnConvertValue(maxValue_);
     unitText_ = selector.OnGetUnitString();
@@ -386,7 +428,8 @@ int DimsoEdit::OnDimsoUnitChanged(DimsoSelectorLink& selector) {
     return 0;
 }
 
-int DimsoEdit::OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector) {
+int DimsoEdit::OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector)
+{
     if (!IsDefined()) return -1;
     const double v = ParseText(false);
     double converted = v;
@@ -401,19 +444,22 @@ int DimsoEdit::OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector) {
 
 // ---- frame and status border ---------------------------------------------------
 
-int DimsoEdit::FrameInset() const {
+int DimsoEdit::FrameInset() const
+{
     const int w = statusWidth_ > 0 ? statusWidth_ : 0;
     if (borderStyle_ == 1) return w + 2;
     return w > 0 ? w + 1 : 0;
 }
 
-void DimsoEdit::LayoutBox() {
+void DimsoEdit::LayoutBox()
+{
     if (!box_ || !box_->widget() || !frame_) return;
     const int i = FrameInset();
     box_->widget()->setGeometry(frame_->rect().adjusted(i, i, -i, -i));
 }
 
-void DimsoEdit::UpdateStatus(bool force) {
+void DimsoEdit::UpdateStatus(bool force)
+{
     if (statusState_ == -1) return;
     int state;
     switch (statusBorder_) {
@@ -425,14 +471,16 @@ void DimsoEdit::UpdateStatus(bool force) {
     SetStatus(state, force);
 }
 
-void DimsoEdit::SetStatus(int state, bool force) {
+void DimsoEdit::SetStatus(int state, bool force)
+{
     if (statusState_ == -1 || (!force && state == statusState_) || !frame_) return;
     if (state != statusState_) StatusChanged(state != 0);
     statusState_ = state;
     if (!painting_ && statusWidth_ > 0) frame_->update();
 }
 
-void DimsoEdit::PaintFrame() {
+void DimsoEdit::PaintFrame()
+{
     ScopedFlag<bool> painting(painting_, true);
     QPainter p(frame_);
     const QRect outer = frame_->rect();
@@ -450,7 +498,8 @@ void DimsoEdit::PaintFrame() {
         };
         p.setBrush(Qt::NoBrush);
         if (borderStyle_ == 1 && appearance_ == 1) {
-            ring(r, toQColorOrFace(systemColor(SystemColorIndex::DarkShadow3D)), toQColorOrFace(systemColor(SystemColorIndex::Light3D)));
+            ring(r, toQColorOrFace(systemColor(SystemColorIndex::DarkShadow3D)),
+                 toQColorOrFace(systemColor(SystemColorIndex::Light3D)));
             ring(r.adjusted(-1, -1, 1, 1), toQColorOrFace(systemColor(SystemColorIndex::ButtonShadow)),
                  toQColorOrFace(systemColor(SystemColorIndex::ButtonHighlight)));
         } else {
@@ -481,7 +530,8 @@ void DimsoEdit::PaintFrame() {
     }
 }
 
-void DimsoEdit::AboutBox() {
+void DimsoEdit::AboutBox()
+{
     ShowAboutBox(frame_, "About DimsoEdit Control", " Dimso Edit Control (32-bit), Version 1.6",
                  "Numeric edit control of the units of measure.");
 }

@@ -14,8 +14,8 @@
 
 #include "platform/forms/control.h"
 #include "platform/forms/event.h"
-#include "units/ui/dimso_window.h"
 #include "platform/forms/ole_color.h"
+#include "units/ui/dimso_window.h"
 
 namespace quella::forms {
 class TextBox;

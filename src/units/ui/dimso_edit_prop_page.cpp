@@ -8,7 +8,8 @@
 
 namespace quella {
 
-CDimsoEditPropPage::CDimsoEditPropPage(DimsoEdit& control, QWidget* parent) : QDialog(parent), control_(control) {
+CDimsoEditPropPage::CDimsoEditPropPage(DimsoEdit& control, QWidget* parent) : QDialog(parent), control_(control)
+{
     setWindowTitle(QStringLiteral("General"));
     const DialogUnits du(font());
     resize(du.x(250), du.y(62) + du.y(22));

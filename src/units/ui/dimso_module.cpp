@@ -5,7 +5,8 @@
 namespace quella {
 
 DimsoModule::DimsoModule(DimsoServer& server, std::filesystem::path moduleFolder)
-    : server_(server), moduleFolder_(std::move(moduleFolder)) {
+    : server_(server), moduleFolder_(std::move(moduleFolder))
+{
     std::shared_ptr<CDimsoData> data = Find(kDefaultUnitsFile);
     if (!data) {
         const auto beside = PathBesideModule(kDefaultUnitsFile);
@@ -14,17 +15,20 @@ DimsoModule::DimsoModule(DimsoServer& server, std::filesystem::path moduleFolder
     data_[""] = std::move(data);
 }
 
-std::shared_ptr<CDimsoData> DimsoModule::Find(std::string_view fileName) {
+std::shared_ptr<CDimsoData> DimsoModule::Find(std::string_view fileName)
+{
     ++serverLookups_;
     return server_.NewConnection()->FindDimsoData(fileName, true);
 }
 
-std::shared_ptr<CDimsoData> DimsoModule::DefaultData() const {
+std::shared_ptr<CDimsoData> DimsoModule::DefaultData() const
+{
     const auto it = data_.find("");
     return it == data_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<CDimsoData> DimsoModule::LookupTagData(std::string_view tag) {
+std::shared_ptr<CDimsoData> DimsoModule::LookupTagData(std::string_view tag)
+{
     const std::string trimmed = TrimSpacesTabs(tag);
     if (trimmed.empty()) return DefaultData();
     if (const auto it = data_.find(trimmed); it != data_.end()) return it->second ? it->second : DefaultData();
@@ -35,7 +39,8 @@ std::shared_ptr<CDimsoData> DimsoModule::LookupTagData(std::string_view tag) {
     return data ? data : DefaultData();
 }
 
-std::filesystem::path DimsoModule::PathBesideModule(std::string_view name) const {
+std::filesystem::path DimsoModule::PathBesideModule(std::string_view name) const
+{
     if (name.empty() || moduleFolder_.empty()) return {};
     std::string fileName(name);
     const auto cut = fileName.find_last_of("\\/:");
@@ -44,7 +49,8 @@ std::filesystem::path DimsoModule::PathBesideModule(std::string_view name) const
 }
 
 std::optional<double> ConvertWithinQuantity(const DimsoModule& module, std::string_view quantity, std::string_view from,
-                                            std::string_view to, double value) {
+                                            std::string_view to, double value)
+{
     const auto data = module.DefaultData();
     const auto unit = data ? data->FindUnitName(quantity) : nullptr;
     if (!unit) return std::nullopt;

@@ -13,7 +13,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a double from a canonical text (no '+', exponent marker 'e').
-bool FromChars(const std::string& canonical, double& value, bool& rangeError) {
+bool FromChars(const std::string& canonical, double& value, bool& rangeError)
+{
     rangeError = false;
     double v = 0.0;
     const auto r = std::from_chars(canonical.data(), canonical.data() + canonical.size(), v);
@@ -34,7 +35,8 @@ struct Scan {
     bool digits = false;
 };
 
-Scan ScanNumber(std::string_view t, std::size_t p, bool allowD) {
+Scan ScanNumber(std::string_view t, std::size_t p, bool allowD)
+{
     Scan s;
     std::size_t i = p;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
@@ -86,7 +88,8 @@ Scan ScanNumber(std::string_view t, std::size_t p, bool allowD) {
     return s;
 }
 
-std::string ToChars(double value, std::chars_format format, int precision) {
+std::string ToChars(double value, std::chars_format format, int precision)
+{
     char buffer[400];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
     if (r.ec != std::errc()) {
@@ -106,7 +109,8 @@ std::string ToChars(double value, std::chars_format format, int precision) {
 
 }  // namespace
 
-LeadingNumber ReadLeadingNumber(std::string_view text) {
+LeadingNumber ReadLeadingNumber(std::string_view text)
+{
     LeadingNumber out;
     std::size_t p = 0;
     while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
@@ -122,7 +126,8 @@ LeadingNumber ReadLeadingNumber(std::string_view text) {
     return out;
 }
 
-std::optional<long> ReadLeadingInteger(std::string_view text) {
+std::optional<long> ReadLeadingInteger(std::string_view text)
+{
     std::size_t p = 0;
     while (p < text.size() && std::isspace(static_cast<unsigned char>(text[p]))) ++p;
     bool negative = false;
@@ -141,17 +146,20 @@ std::optional<long> ReadLeadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string FormatFixedOrGeneral(double value, int decimals) {
+std::string FormatFixedOrGeneral(double value, int decimals)
+{
     if (decimals < 0) return FormatGeneral(value, 6);
     return ToChars(value, std::chars_format::fixed, decimals);
 }
 
-std::string FormatGeneral(double value, int precision) {
+std::string FormatGeneral(double value, int precision)
+{
     if (precision < 1) precision = 1;
     return ToChars(value, std::chars_format::general, precision);
 }
 
-std::string FormatEditNumber(double value, int decimals, int exponent, bool trimZeros) {
+std::string FormatEditNumber(double value, int decimals, int exponent, bool trimZeros)
+{
     std::string text;
     if (exponent >= 0) text = FormatGeneral(value, exponent);
     if (decimals >= 0 && text.find('e') == std::string::npos) {
@@ -170,7 +178,8 @@ std::string FormatEditNumber(double value, int decimals, int exponent, bool trim
     return text;
 }
 
-std::optional<double> ParseEditNumber(std::string_view text) {
+std::optional<double> ParseEditNumber(std::string_view text)
+{
     const Scan s = ScanNumber(text, 0, true);
     if (!s.digits || s.end != text.size()) return std::nullopt;
     double v = 0.0;
@@ -179,7 +188,8 @@ std::optional<double> ParseEditNumber(std::string_view text) {
     return v;
 }
 
-bool IsNumberSyntax(std::string_view text, bool blankOK) {
+bool IsNumberSyntax(std::string_view text, bool blankOK)
+{
     std::size_t i = 0;
     if (blankOK)
         while (i < text.size() && text[i] == ' ') ++i;
@@ -216,7 +226,8 @@ bool IsNumberSyntax(std::string_view text, bool blankOK) {
 }
 
 std::string ValidRangeText(const std::optional<std::string>& minimum, const std::optional<std::string>& maximum,
-                           const std::string& unitText) {
+                           const std::string& unitText)
+{
     std::string text = "The valid range is:  ";
     text += minimum ? *minimum : std::string("no minimum");
     text += " < value < ";
@@ -226,7 +237,8 @@ std::string ValidRangeText(const std::optional<std::string>& minimum, const std:
     return text;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))

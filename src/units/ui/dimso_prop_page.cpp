@@ -16,14 +16,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QLabel* RightLabel(QWidget* parent, const char* text, const QRect& r) {
+QLabel* RightLabel(QWidget* parent, const char* text, const QRect& r)
+{
     auto* l = new QLabel(QString::fromUtf8(text), parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setGeometry(r);
     return l;
 }
 
-QCheckBox* LeftTextCheck(QWidget* parent, const char* text, const QRect& r) {
+QCheckBox* LeftTextCheck(QWidget* parent, const char* text, const QRect& r)
+{
     auto* c = new QCheckBox(QString::fromUtf8(text), parent);
     c->setLayoutDirection(Qt::RightToLeft);  // the text at the left of the box
     c->setGeometry(r);
@@ -32,7 +34,8 @@ QCheckBox* LeftTextCheck(QWidget* parent, const char* text, const QRect& r) {
 
 }  // namespace
 
-CDimsoPropPage::CDimsoPropPage(Dimso& control, QWidget* parent) : QDialog(parent), control_(control) {
+CDimsoPropPage::CDimsoPropPage(Dimso& control, QWidget* parent) : QDialog(parent), control_(control)
+{
     setWindowTitle(QStringLiteral("General"));
     const DialogUnits du(font());
     resize(du.x(250), du.y(110) + du.y(24));
@@ -99,11 +102,13 @@ CDimsoPropPage::CDimsoPropPage(Dimso& control, QWidget* parent) : QDialog(parent
     QObject::connect(unitsButton_, &QPushButton::clicked, this, [this] { UnitsButton(); });
 }
 
-std::shared_ptr<CDimsoData> CDimsoPropPage::Data() const {
+std::shared_ptr<CDimsoData> CDimsoPropPage::Data() const
+{
     return control_.Module().LookupTagData(fileTag_->text().toStdString());
 }
 
-void CDimsoPropPage::Show(const Values& v) {
+void CDimsoPropPage::Show(const Values& v)
+{
     quantity_->setCurrentIndex(quantity_->findText(q(v.dimsoName), Qt::MatchFixedString));
     autoSize_->setChecked(v.autoSize);
     decimals_->setText(q(v.decimalPlaces));
@@ -114,7 +119,8 @@ void CDimsoPropPage::Show(const Values& v) {
     fileTag_->setText(q(v.fileTag));
 }
 
-CDimsoPropPage::Values CDimsoPropPage::Read() const {
+CDimsoPropPage::Values CDimsoPropPage::Read() const
+{
     Values v;
     v.dimsoName = quantity_->currentIndex() >= 0 ? quantity_->currentText().toStdString() : std::string();
     v.autoSize = autoSize_->isChecked();
@@ -127,7 +133,8 @@ CDimsoPropPage::Values CDimsoPropPage::Read() const {
     return v;
 }
 
-void CDimsoPropPage::Apply() {
+void CDimsoPropPage::Apply()
+{
     const Values v = Read();
     if (v.dimsoName != loaded_.dimsoName) control_.setDimsoName(v.dimsoName);
     if (v.autoSize != loaded_.autoSize) control_.setAutoSize(v.autoSize);
@@ -140,7 +147,8 @@ void CDimsoPropPage::Apply() {
     loaded_ = v;
 }
 
-void CDimsoPropPage::QuantityChanged() {
+void CDimsoPropPage::QuantityChanged()
+{
     const int index = quantity_->currentIndex();
     if (index < 0) return;
     const int i = quantity_->itemData(index).toInt();
@@ -150,7 +158,8 @@ void CDimsoPropPage::QuantityChanged() {
     units_->setText(unit ? q(unit->UnitDisplay()) : QString());
 }
 
-void CDimsoPropPage::UnitsButton() {
+void CDimsoPropPage::UnitsButton()
+{
     const int index = quantity_->currentIndex();
     if (index < 0) return;
     const int i = quantity_->itemData(index).toInt();

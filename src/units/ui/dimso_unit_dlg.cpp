@@ -22,14 +22,16 @@ constexpr int kRowTop[CDimsoUnitDlg::kRows] = {27, 42, 56, 72, 87, 102};
 
 // Sorted insertion, as a sorted list box places an entry; the data stays the
 // unit's index in its list.
-int InsertSorted(QComboBox* combo, const QString& text, int data) {
+int InsertSorted(QComboBox* combo, const QString& text, int data)
+{
     int at = 0;
     while (at < combo->count() && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0) ++at;
     combo->insertItem(at, text, data);
     return at;
 }
 
-int InsertSorted(QListWidget* list, const QString& text, int data) {
+int InsertSorted(QListWidget* list, const QString& text, int data)
+{
     int at = 0;
     while (at < list->count() && QString::compare(list->item(at)->text(), text, Qt::CaseInsensitive) <= 0) ++at;
     auto* item = new QListWidgetItem(text);
@@ -40,7 +42,8 @@ int InsertSorted(QListWidget* list, const QString& text, int data) {
 
 }  // namespace
 
-CDimsoUnitDlg::CDimsoUnitDlg(QWidget* anchor, DimsoModule& module) : QDialog(nullptr), anchor_(anchor) {
+CDimsoUnitDlg::CDimsoUnitDlg(QWidget* anchor, DimsoModule& module) : QDialog(nullptr), anchor_(anchor)
+{
     dialogUnit_ = module.NewUnit();
     setObjectName(QStringLiteral("CDimsoUnitDlg"));
     setWindowTitle(QStringLiteral("Dialog"));
@@ -104,12 +107,14 @@ CDimsoUnitDlg::CDimsoUnitDlg(QWidget* anchor, DimsoModule& module) : QDialog(nul
 
 CDimsoUnitDlg::~CDimsoUnitDlg() = default;
 
-int CDimsoUnitDlg::exec() {
+int CDimsoUnitDlg::exec()
+{
     Prepare();
     return QDialog::exec();
 }
 
-void CDimsoUnitDlg::Prepare() {
+void CDimsoUnitDlg::Prepare()
+{
     if (prepared_) return;
     prepared_ = true;
     partMap_.clear();
@@ -148,7 +153,8 @@ void CDimsoUnitDlg::Prepare() {
     LayOut(anchor_);
 }
 
-void CDimsoUnitDlg::LayOut(QWidget* anchor) {
+void CDimsoUnitDlg::LayOut(QWidget* anchor)
+{
     const int v = RowsUsed();
     int widest = 0;
     for (int r = 0; r < v; ++r)
@@ -213,7 +219,8 @@ void CDimsoUnitDlg::LayOut(QWidget* anchor) {
     if (!convert_->isHidden()) convert_->setFocus();
 }
 
-void CDimsoUnitDlg::PartChoice(int row, int unitIndex) {
+void CDimsoUnitDlg::PartChoice(int row, int unitIndex)
+{
     if (unitIndex < 0 || !dialogUnit_ || row < 1 || row > RowsUsed()) return;
     dialogUnit_->SetUnitNumber(partMap_[static_cast<std::size_t>(row - 1)], unitIndex);
     toBox_->setTitle(q(toCaption_ + dialogUnit_->UnitDescription()));

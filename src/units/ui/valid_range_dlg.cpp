@@ -8,7 +8,8 @@
 
 namespace quella {
 
-CValidRangeDlg::CValidRangeDlg(QWidget* owner, std::string message) : QDialog(owner), message_(std::move(message)) {
+CValidRangeDlg::CValidRangeDlg(QWidget* owner, std::string message) : QDialog(owner), message_(std::move(message))
+{
     // Stays above the other windows, as the box is meant to.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -25,12 +26,14 @@ CValidRangeDlg::CValidRangeDlg(QWidget* owner, std::string message) : QDialog(ow
     QObject::connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-int CValidRangeDlg::exec() {
+int CValidRangeDlg::exec()
+{
     Prepare();
     return QDialog::exec();
 }
 
-void CValidRangeDlg::Prepare() {
+void CValidRangeDlg::Prepare()
+{
     if (prepared_) return;
     prepared_ = true;
     const QString text = QString::fromStdString(message_);

@@ -21,7 +21,8 @@ using testing::TempIni;
 
 struct OptionsFixture : testing::QtFirst, ::testing::Test {
     OptionsFixture() { colors.SetUp(f.ini); }
-    OptionsDialog::Links links() {
+    OptionsDialog::Links links()
+    {
         OptionsDialog::Links l;
         l.projectOpen = [this] { return projectOpen; };
         l.recentFileCountChanged = [this](int n) { recentCounts.push_back(n); };
@@ -30,7 +31,10 @@ struct OptionsFixture : testing::QtFirst, ::testing::Test {
         l.toolbarTips = [] { return true; };
         return l;
     }
-    std::string get(const char* section, const char* key) { return f.ini.MyGetAppProfileString(section, key, "<absent>"); }
+    std::string get(const char* section, const char* key)
+    {
+        return f.ini.MyGetAppProfileString(section, key, "<absent>");
+    }
     TempIni f;
     ScriptedDialogService dialogs;
     forms::Screen screen;
@@ -149,8 +153,8 @@ TEST_F(OptionsFixture, MinutesBoxTakesWholeMinutesFromOneTo999)
         const char* text;
         const char* shown;
     };
-    for (const Case& c : {Case{"-3", "5"}, Case{"abc", "5"}, Case{"0", "5"}, Case{"", "5"}, Case{"12", "12"},
-                          Case{"999", "999"}}) {
+    for (const Case& c :
+         {Case{"-3", "5"}, Case{"abc", "5"}, Case{"0", "5"}, Case{"", "5"}, Case{"12", "12"}, Case{"999", "999"}}) {
         dialog.TxtAutoSave().setText(c.text);
         dialog.TxtAutoSave().LostFocus();
         EXPECT_EQ(dialog.TxtAutoSave().Text(), c.shown) << c.text;

@@ -84,8 +84,8 @@ TEST(ExplorerModel, TreeOfTheProjectsFolderWithItsCompanionImages)
 
 TEST(ExplorerModel, FolderRowsAndKilobytes)
 {
-    const std::vector<ListedFile> listing = {{"OLD.BAK", 2048}, {"old.bak", 1536}, {"Job.TMP", 2560},
-                                             {"Job.QLW", 512},  {"notes.txt", 9999}};
+    const std::vector<ListedFile> listing = {
+        {"OLD.BAK", 2048}, {"old.bak", 1536}, {"Job.TMP", 2560}, {"Job.QLW", 512}, {"notes.txt", 9999}};
     const auto rows = FolderRows(listing);
     ASSERT_EQ(rows.size(), 4u);  // every backup, working and project file, in any case
     EXPECT_EQ(rows[0].item, "OLD.BAK");
@@ -106,8 +106,8 @@ TEST(ExplorerModel, HeaderDetailsFromAHandBuiltRecord)
         std::int16_t older;
         const char* shown;
     };
-    const Case cases[] = {{60121, 0, "6.0.121"}, {6012, 0, "6.0.12"}, {40000, 503, "5.0.3"},
-                          {40000, 501, "6.0.0"}, {0, 0, ""}};
+    const Case cases[] = {
+        {60121, 0, "6.0.121"}, {6012, 0, "6.0.12"}, {40000, 503, "5.0.3"}, {40000, 501, "6.0.0"}, {0, 0, ""}};
     for (const Case& c : cases) {
         std::string record(1000, ' ');
         record[0] = static_cast<char>(c.older & 0xFF);

@@ -66,8 +66,7 @@ TEST_F(PlacementFile, AMaximisedWindowKeepsItsLastNormalPlacement)
     EXPECT_EQ(p.top, 400);
     EXPECT_EQ(p.width, 9000);
     EXPECT_EQ(p.height, 6000);
-    EXPECT_EQ(ReadBytes(root / "QUELLA.ini"),
-              "[MDIForm]\nLeft=300\nTop=400\nWidth=9000\nHeight=6000\nWindowState=2\n");
+    EXPECT_EQ(ReadBytes(root / "QUELLA.ini"), "[MDIForm]\nLeft=300\nTop=400\nWidth=9000\nHeight=6000\nWindowState=2\n");
 }
 
 TEST_F(PlacementFile, AStoredLeftOfMinusFiveGivesZero)

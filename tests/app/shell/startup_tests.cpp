@@ -3,9 +3,9 @@
 #include "app/shell/startup.h"
 #include "app/shell/startup_open.h"
 
-#include "settings/scripted_locate_ui.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/temp_folder.h"
+#include "settings/scripted_locate_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +63,9 @@ TEST_F(StartupTest, FirstStartWritesExactlyTheOptionDefaultsAndAsksNothing)
     const auto options = ProfileFile(Ini()).ReadSection("Options");
     ASSERT_TRUE(options.has_value());
     const std::vector<std::string> expected = {
-        "Show Explorer at Startup=1",          "Show Tips at Startup=1", "NumberOfPreviousProjectsOnFileMenu=8",
-        "OpenLastProject=0",                    "NewProjectsCopyAutoload=0", "AutoSave=1",
-        "AutoSaveInterval=5",                   "NumOfPipesToDisplay=6",  "Double-clicking in Explorer=1"};
+        "Show Explorer at Startup=1", "Show Tips at Startup=1",    "NumberOfPreviousProjectsOnFileMenu=8",
+        "OpenLastProject=0",          "NewProjectsCopyAutoload=0", "AutoSave=1",
+        "AutoSaveInterval=5",         "NumOfPipesToDisplay=6",     "Double-clicking in Explorer=1"};
     EXPECT_EQ(*options, expected);
     EXPECT_FALSE(ProfileFile(Ini()).ReadSection("Miscellaneous").has_value());
     EXPECT_FALSE(ProfileFile(Ini()).ReadSection("Colors").has_value());
@@ -140,10 +140,10 @@ TEST(StartupOpen, DecidesWhatOpensAtStartUp)
         const char* path;
         bool offer;
     } cases[] = {
-        {"/x/Named.QLW", false, K::OpenProject, "/x/Named.QLW", false},  // named wins, even missing
+        {"/x/Named.QLW", false, K::OpenProject, "/x/Named.QLW", false},   // named wins, even missing
         {"  Here.qlw ", false, K::OpenProject, "/work/Here.qlw", false},  // found in the working folder
         {"Plant.qlw", false, K::OpenProject, "/p/Plant.qlw", false},      // else in the projects folder
-        {"notes.txt", false, K::NoProject, "", false},                     // not a project: ignored
+        {"notes.txt", false, K::NoProject, "", false},                    // not a project: ignored
         // A left untitled working copy is offered first, also before a named project.
         {"Plant.qlw", true, K::OpenProject, "/p/Plant.qlw", true},
         {"", true, K::NoProject, "", true},
@@ -176,9 +176,9 @@ TEST(SplashHandOver, HandsOverOnceWhateverAsksFirst)
     SplashHandOver waiting;
     EXPECT_FALSE(waiting.LoadFinished());  // start the timer
     EXPECT_TRUE(waiting.ReadyToHandOver());
-    EXPECT_TRUE(waiting.Request());        // a click
-    EXPECT_FALSE(waiting.Request());       // the tick after it
-    EXPECT_FALSE(waiting.Request());       // more keys
+    EXPECT_TRUE(waiting.Request());   // a click
+    EXPECT_FALSE(waiting.Request());  // the tick after it
+    EXPECT_FALSE(waiting.Request());  // more keys
     EXPECT_TRUE(waiting.HandOverRequested());
 }
 

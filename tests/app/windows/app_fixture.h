@@ -35,11 +35,22 @@ struct ProgramRun {
     {
         EnsureApplication();
         DialogLocateUi ui(dialogs);
-        started = InitializeGlobalSettings(folders, QUELLA_SOURCE_DATA_DIR, ui, settings, project, state, session,
-                                           globals);
-        MainWindowContext ctx{screen,  dialogs, folders,   settings,    project,        state,
-                              session, globals, eventHome, pipeLibrary, fieldAttributes, std::move(commandLine),
-                              root.Path().string(), std::move(handlers),
+        started =
+            InitializeGlobalSettings(folders, QUELLA_SOURCE_DATA_DIR, ui, settings, project, state, session, globals);
+        MainWindowContext ctx{screen,
+                              dialogs,
+                              folders,
+                              settings,
+                              project,
+                              state,
+                              session,
+                              globals,
+                              eventHome,
+                              pipeLibrary,
+                              fieldAttributes,
+                              std::move(commandLine),
+                              root.Path().string(),
+                              std::move(handlers),
                               [this](const std::string& url) {
                                   opened.push_back(url);
                                   return desktopOpens;

@@ -1,11 +1,11 @@
 #include "app_fixture.h"
 
-#include "services/control_walk.h"
-#include "platform/profile/profile_file.h"
-#include "project/projectfile.h"
 #include "app/windows/calculation_join.h"
 #include "app/windows/data_window_joins.h"
 #include "app/windows/service_links.h"
+#include "platform/profile/profile_file.h"
+#include "project/projectfile.h"
+#include "services/control_walk.h"
 #include "units/dimso_server.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +36,10 @@ struct GpdRun {
         InitFieldAttributes(run.fieldAttributes);
         InitDefaultColors(fieldColors);
         colors.SetUp(run.settings);
-        services = std::make_unique<ServiceWindows>(ServiceContext{run.screen, run.dialogs, run.settings, colors,
-                                                                   run.state, run.project, run.session, run.globals,
-                                                                   flags},
-                                                    *run.main);
+        services =
+            std::make_unique<ServiceWindows>(ServiceContext{run.screen, run.dialogs, run.settings, colors, run.state,
+                                                            run.project, run.session, run.globals, flags},
+                                             *run.main);
         services->Join();
         link = &JoinProjectDataWindow(*run.main, {Base(), run.project, run.session, flags, followers});
         run.main->Show();
@@ -50,7 +50,10 @@ struct GpdRun {
         services.reset();
         Pump();
     }
-    DataWindowJoin Base() { return {run.screen, run.dialogs, run.state, run.fieldAttributes, fieldColors, units, colors}; }
+    DataWindowJoin Base()
+    {
+        return {run.screen, run.dialogs, run.state, run.fieldAttributes, fieldColors, units, colors};
+    }
     forms::Form* Child(const std::string& name)
     {
         for (forms::Form* f : run.main->form().children())
@@ -135,10 +138,12 @@ TEST(PipeLibraryLink, TheToolOpensTheLibraryOnTheProgramFoldersFile)
     ASSERT_NE(lib, nullptr);
     EXPECT_TRUE(lib->isLoaded());
     bool listed = false;
-    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) listed |= w->UnitKind() == UnitWindowKind::PipeLibrary;
+    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows())
+        listed |= w->UnitKind() == UnitWindowKind::PipeLibrary;
     EXPECT_TRUE(listed);
     lib->unload();
-    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows()) EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
+    for (UnitSwitchWindow* w : g.run.main->OpenUnitSwitchWindows())
+        EXPECT_NE(w->UnitKind(), UnitWindowKind::PipeLibrary);
 }
 
 // The Edit band as the user opens it: the Undo tool's caption and state then.
@@ -304,10 +309,12 @@ TEST(ProjectDataLink, DISABLED_ShowForScreenshot)
         g.run.main->RefillWindow(DataWindow::ProjectData, si);
         g.run.main->toolbar().clickTool("ToolGPD");
         Pump();
-        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_gpd_" + std::to_string(si) + ".png"));
+        g.run.main->form().widget()->grab().save(
+            QString::fromStdString(out + "/main_gpd_" + std::to_string(si) + ".png"));
         g.run.main->toolbar().clickTool("ToolPipeDB");
         Pump();
-        g.run.main->form().widget()->grab().save(QString::fromStdString(out + "/main_lib_" + std::to_string(si) + ".png"));
+        g.run.main->form().widget()->grab().save(
+            QString::fromStdString(out + "/main_lib_" + std::to_string(si) + ".png"));
     }
 }
 
@@ -318,8 +325,8 @@ TEST(CalculationLink, TheToolOpensTheWindowAndTheFileCommandsAndUnitsReachIt)
     GpdRun c(root);
     QuietPipeDataWindow pipeData;
     JoinCalculationWindow({*c.run.main, c.run.dialogs, c.run.project, c.run.state, c.run.session, c.flags,
-                           c.run.fieldAttributes, c.fieldColors, c.colors, c.units, c.run.globals.ProgramFolder, *c.link,
-                           pipeData, c.followers});
+                           c.run.fieldAttributes, c.fieldColors, c.colors, c.units, c.run.globals.ProgramFolder,
+                           *c.link, pipeData, c.followers});
     EXPECT_TRUE(c.run.main->ToolAvailable("ToolCalculation"));
     c.run.main->Files().FileNew();
     Pump();

@@ -11,7 +11,7 @@
 namespace quella::testing {
 namespace {
 
-const char* const Keys[6] = {"RepositionTags", "ExcludeDiameters", "ChangeColors",
+const char* const Keys[6] = {"RepositionTags",  "ExcludeDiameters", "ChangeColors",
                              "ExcludeFittings", "IncludeNStdData",  "TagFactor"};
 
 TEST(ImportOptionsDialog, OkWritesTheSixKeysAndCancelWritesNone)
@@ -59,8 +59,8 @@ TEST(ImportOptionsDialog, ATagFactorOutsideItsRangeIsRefused)
         const char* text;
         bool accepted;
     };
-    const Case cases[] = {{"0.1", true}, {"10", true}, {"0.09", false}, {"10.5", false}, {"abc", false},
-                          {"", false},   {"-1", false}};
+    const Case cases[] = {{"0.1", true},  {"10", true}, {"0.09", false}, {"10.5", false},
+                          {"abc", false}, {"", false},  {"-1", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ImportOptionsDialog d(run.screen, run.settings, run.dialogs, ".", {});

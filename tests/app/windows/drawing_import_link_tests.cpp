@@ -43,9 +43,10 @@ TEST(DrawingImportLink, TheAssignmentWithoutAnImportShowsItsMessage)
     EXPECT_EQ(shown.icon, MessageIcon::Exclamation);
 }
 
-const char* const TwoPipes = "6,3,2,1,0,0\n1,0,0,0,\"\",\"N1\"\n2,0,10,0,\"\",\"N2\"\n3,1,10,0,\"A\",\"N3\"\n"
-                             "\"PIPE\",\"P1\",1,2,0,2,20,0,1,0,0,0,0,0,0,\"\"\n"
-                             "\"PIPE\",\"P2\",2,3,4,0,12,0,0,0,1,0,0,0,0,\"\"\n";
+const char* const TwoPipes =
+    "6,3,2,1,0,0\n1,0,0,0,\"\",\"N1\"\n2,0,10,0,\"\",\"N2\"\n3,1,10,0,\"A\",\"N3\"\n"
+    "\"PIPE\",\"P1\",1,2,0,2,20,0,1,0,0,0,0,0,0,\"\"\n"
+    "\"PIPE\",\"P2\",2,3,4,0,12,0,0,0,1,0,0,0,0,\"\"\n";
 
 // The library's events: the file handed over is read inside the event, with
 // the drawing's unit factor; ExportError shows the assignment's message.
@@ -190,8 +191,8 @@ TEST(DrawingImportLink, SelectionMadeCallsTheLibraryWithItsArguments)
     ProgramRun run(root);
     UnavailableDrawingProgramLocator locator;
     TestLibraries libraries;
-    libraries.library = std::make_shared<TestImportDwg>(PublicFunctions(run.eventHome).CommonEventPasser(),
-                                                        run.state, TwoPipes, 1.0f / 12);
+    libraries.library = std::make_shared<TestImportDwg>(PublicFunctions(run.eventHome).CommonEventPasser(), run.state,
+                                                        TwoPipes, 1.0f / 12);
     auto link = JoinWithLibraries(run, root, locator, libraries);
     run.dialogs.clearRecords();
     run.dialogs.queueFile("  " + (root / "plant.dwg").string() + " ");

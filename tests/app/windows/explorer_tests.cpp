@@ -2,8 +2,8 @@
 
 #include "app/windows/explorer_window.h"
 #include "app/windows/main_window.h"
-#include "project/filecommands.h"
 #include "platform/profile/profile_file.h"
+#include "project/filecommands.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,9 @@ protected:
 
 TEST_F(ExplorerTest, AnEmptyFolderShowsTheRootAndTheFolderOnly)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     fs::remove(Projects() / "AUTOLOAD.QLW");
     ProgramRun run(root);
     ExplorerHost* host = nullptr;
@@ -55,8 +57,8 @@ TEST_F(ExplorerTest, AnEmptyFolderShowsTheRootAndTheFolderOnly)
     EXPECT_EQ(e.Tree().NodeText("QUELLAProjects"), run.session.ProjectFolder);
     e.SelectNode("QUELLAProjects");
     EXPECT_EQ(e.Details().ItemCount(), 0);
-    for (const char* t : {"ToolOpenSelectedProject", "ToolDeleteSelectedProject", "ToolCopySelectedProject",
-                          "ToolPasteProject"})
+    for (const char* t :
+         {"ToolOpenSelectedProject", "ToolDeleteSelectedProject", "ToolCopySelectedProject", "ToolPasteProject"})
         EXPECT_FALSE(Enabled(e, t)) << t;
     e.SelectNode("NorvaneSoftware");
     EXPECT_EQ(e.Details().ItemCount(), 4);
@@ -64,7 +66,9 @@ TEST_F(ExplorerTest, AnEmptyFolderShowsTheRootAndTheFolderOnly)
 
 TEST_F(ExplorerTest, UpperCaseProjectsOpenByDoubleClickAndDeleteWhenClosed)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     Copy("JOB.QLW");
     Copy("Job2.qlw");
     std::ofstream(Projects() / "Job2.tmp") << "x";
@@ -114,7 +118,9 @@ TEST_F(ExplorerTest, UpperCaseProjectsOpenByDoubleClickAndDeleteWhenClosed)
 
 TEST_F(ExplorerTest, PasteMakesACopyInTheFolderOnly)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     Copy("Job.qlw");
     ProgramRun run(root);
     ExplorerHost* host = nullptr;
@@ -175,7 +181,9 @@ TEST_F(ExplorerTest, PasteMakesACopyInTheFolderOnly)
 // the file writer's stand-in: the tests run as root.
 TEST_F(ExplorerTest, AFailedPasteOrDeleteNamesTheFileAndTheReason)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     Copy("Job.qlw");
     ProgramRun run(root);
     ExplorerHost* host = nullptr;
@@ -184,9 +192,11 @@ TEST_F(ExplorerTest, AFailedPasteOrDeleteNamesTheFileAndTheReason)
     const std::string copy = (Projects() / "Copy.qlw").string();
     std::string failWith;
     run.main->Files().SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned mostOpen) {
-        if (failWith == "full") return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
+        if (failWith == "full")
+            return FileResult{false, 61, "Cannot write " + to.string() + ": No space left on device"};
         if (failWith == "read-only")
-            return FileResult{false, 70, "Cannot create a file in " + to.parent_path().string() + ": Read-only file system"};
+            return FileResult{false, 70,
+                              "Cannot create a file in " + to.parent_path().string() + ": Read-only file system"};
         return WriteFileSafelyAtMost(to, bytes, mostOpen);
     });
     const fs::path elsewhere = root / "elsewhere.qlw";
@@ -261,7 +271,9 @@ TEST_F(ExplorerTest, AFailedPasteOrDeleteNamesTheFileAndTheReason)
 
 TEST_F(ExplorerTest, OpensAtStartUpWithItsPlacementAndView)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     Copy("Job.qlw");
     double left = 0, width = 0;
     {
@@ -276,8 +288,9 @@ TEST_F(ExplorerTest, OpensAtStartUpWithItsPlacementAndView)
         EXPECT_TRUE(run.main->Exit());
         Pump();
     }
-    EXPECT_EQ(ProfileFile(root / "config" / "norvane" / "user-settings.ini").ReadString("QUELLA/Settings", "ViewMode", ""),
-              "1");
+    EXPECT_EQ(
+        ProfileFile(root / "config" / "norvane" / "user-settings.ini").ReadString("QUELLA/Settings", "ViewMode", ""),
+        "1");
     ProfileFile(Ini()).Write("Options", "Show Explorer at Startup", "1");
     ProgramRun run(root);
     ExplorerHost& host = JoinProjectExplorer(*run.main, run.screen, run.dialogs, run.settings, run.session,

@@ -2,13 +2,13 @@
 // and the desktop calculator, on the main window as the program joins them.
 #include "app_fixture.h"
 
-#include "services/unit_switch.h"
 #include "app/windows/help_link.h"
 #include "app/windows/menu_layout.h"
 #include "app/windows/pipe_data_link.h"
 #include "help/help_viewer.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/forms/control.h"
+#include "services/unit_switch.h"
 #include "units/dimso_server.h"
 #include "units/ui/dimso_module.h"
 
@@ -52,7 +52,10 @@ std::vector<std::string> BandTools(ProgramRun& run, const char* band)
     return out;
 }
 
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s)
+{
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
 
 TEST(HelpCommands, MenuTopicsAndTheStoredContextThroughTheShortcut)
 {

@@ -65,9 +65,9 @@ TEST_F(MainWindowTest, FirstStartShowsTheMainWindowWithItsMenusAndNoProject)
     EXPECT_TRUE(tb["ToolNew"].Enabled());
     EXPECT_TRUE(tb["ToolOpen"].Enabled());
     EXPECT_TRUE(tb["ToolAboutQUELLA"].Enabled());
-    EXPECT_FALSE(tb["ToolSave"].Enabled());   // no project
+    EXPECT_FALSE(tb["ToolSave"].Enabled());  // no project
     EXPECT_FALSE(tb["ToolClose"].Enabled());
-    EXPECT_FALSE(tb["ToolGPD"].Enabled());    // its window is not part of this build yet
+    EXPECT_FALSE(tb["ToolGPD"].Enabled());  // its window is not part of this build yet
     EXPECT_FALSE(tb["ToolCut"].Enabled());
     EXPECT_FALSE(tb["RecentFile1"].Visible());
 
@@ -157,7 +157,8 @@ TEST_F(MainWindowTest, EveryDispatchedToolRunsItsCommandOrIsDisabled)
     };
     const Address addresses[] = {
         {"ToolReadme", readme},
-        {"ToolSendMailToTechSupport", "mailto:support@norvanesoftware.example?subject=QUELLA 6.00.300 Technical Support"},
+        {"ToolSendMailToTechSupport",
+         "mailto:support@norvanesoftware.example?subject=QUELLA 6.00.300 Technical Support"},
         {"ToolNorvaneHomePage", "https://www.norvanesoftware.example/"},
     };
     for (const auto& a : addresses) {
@@ -356,7 +357,9 @@ TEST_F(MainWindowTest, CancelAtTheExitQuestionStillWritesTheLastProjectAndItsFol
 
 TEST_F(MainWindowTest, ShowExplorerAtStartupReadsOneWhenTheKeyIsMissing)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     ProfileFile(Ini()).DeleteKey("Options", "Show Explorer at Startup");
     struct CountingHost final : DataWindowHost {
@@ -381,7 +384,9 @@ class LeftUntitledWorkTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        { ProgramRun setup(root); }
+        {
+            ProgramRun setup(root);
+        }
         ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
         plant = MakeProject("Plant.qlw");
         Project lost;
@@ -477,7 +482,9 @@ TEST_F(LeftUntitledWorkTest, ACopyNobodyWasAskedAboutOutlivesExit)
 
 TEST_F(MainWindowTest, OpenLastProjectOneStartsANewProjectWhenNothingElseOpens)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "OpenLastProject", "1");
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     ProgramRun run(root);
@@ -489,7 +496,9 @@ TEST_F(MainWindowTest, OpenLastProjectOneStartsANewProjectWhenNothingElseOpens)
 
 TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneFallsBackSilently)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     ProfileFile(Ini()).Write("Miscellaneous", "WallpaperPictureOrColorOption", "1");
     ProfileFile(Ini()).Write("Miscellaneous", "WallpaperLastCustomColorSelected", "255");
@@ -528,7 +537,9 @@ TEST_F(MainWindowTest, BackgroundFollowsItsSettingsAndABadOneFallsBackSilently)
 // deleted projects folder is made again and the named project still opens.
 TEST_F(MainWindowTest, StartUpOpenErrorsComeOverTheWindowAndAGoneProjectsFolderComesBack)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     const fs::path damaged = root / "damaged.qlw";
     {
@@ -537,9 +548,7 @@ TEST_F(MainWindowTest, StartUpOpenErrorsComeOverTheWindowAndAGoneProjectsFolderC
     {
         ProgramRun run(root, damaged.string());
         bool windowUp = false;
-        run.dialogs.onMessage = [&](const ScriptedDialogService::Record&) {
-            windowUp = run.main->form().Visible();
-        };
+        run.dialogs.onMessage = [&](const ScriptedDialogService::Record&) { windowUp = run.main->form().Visible(); };
         run.main->Show();
         Pump();
         ASSERT_EQ(run.dialogs.records().size(), 1u);
@@ -602,7 +611,9 @@ private:
 
 TEST_F(MainWindowTest, DataWindowsCommitBeforeTheExitQuestionAndAFailedCommandCleansUp)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     ProgramRun run(root);
     std::vector<std::string> log;
@@ -647,7 +658,9 @@ TEST_F(MainWindowTest, DataWindowsCommitBeforeTheExitQuestionAndAFailedCommandCl
 
 TEST_F(MainWindowTest, OnlyOpenDataWindowsCountAsDataWindowForms)
 {
-    { ProgramRun setup(root); }
+    {
+        ProgramRun setup(root);
+    }
     ProfileFile(Ini()).Write("Options", "Show Tips at Startup", "0");
     ProgramRun run(root);
     std::vector<std::string> log;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "pipedata/global_edit_tab.h"
 #include "pipedata/window_fixture.h"
 

@@ -21,10 +21,10 @@ struct JoinedRun {
     explicit JoinedRun(const TempFolder& root) : run(root, {}, FormMenuHandlers(screen))
     {
         colors.SetUp(run.settings);
-        services = std::make_unique<ServiceWindows>(ServiceContext{run.screen, run.dialogs, run.settings, colors,
-                                                                   run.state, run.project, run.session, run.globals,
-                                                                   flags},
-                                                    *run.main);
+        services =
+            std::make_unique<ServiceWindows>(ServiceContext{run.screen, run.dialogs, run.settings, colors, run.state,
+                                                            run.project, run.session, run.globals, flags},
+                                             *run.main);
         services->Join();
         run.main->Show();
         Pump();

@@ -1,12 +1,12 @@
 #include "app_fixture.h"
 
-#include "services/color_handler.h"
-#include "services/control_walk.h"
 #include "app/windows/about_box.h"
-#include "app/windows/recovery_dialog.h"
 #include "app/windows/progress_window.h"
+#include "app/windows/recovery_dialog.h"
 #include "app/windows/tip_window.h"
 #include "platform/profile/profile_file.h"
+#include "services/color_handler.h"
+#include "services/control_walk.h"
 
 #include <QWidget>
 
@@ -127,7 +127,10 @@ protected:
         settings.SetAppProfileFileName((root / "QUELLA.ini").string());
         WriteBytes(root / "TIPOFDAY.TXT", "Alpha\nBeta\n\nDelta\n");
     }
-    std::string Option() const { return ProfileFile(root / "QUELLA.ini").ReadString("Options", "Show Tips at Startup", "<missing>"); }
+    std::string Option() const
+    {
+        return ProfileFile(root / "QUELLA.ini").ReadString("Options", "Show Tips at Startup", "<missing>");
+    }
     TempFolder root;
     forms::Screen screen;
     INIFileHandler settings;

@@ -44,10 +44,7 @@ struct CommandFixture : ::testing::Test {
     bool calculated = false;
     Engine engine{project, state, quiet.links(), "."};
 
-    CalculateCommandLinks Links()
-    {
-        return {engine, state, quiet.progress, quiet.main, messages, window, &calculated};
-    }
+    CalculateCommandLinks Links() { return {engine, state, quiet.progress, quiet.main, messages, window, &calculated}; }
     void Row(int i, const char* b, const char* e)
     {
         project.PipeDataRows[i].BegNode = b;
@@ -95,7 +92,8 @@ TEST_F(CommandFixture, AnErrorIsShownAsAProgramErrorAndTheRunStillEnds)
     EXPECT_EQ(RunCalculateWord(Links()), CalculateOutcome::Error);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].title, "Program Error");
-    EXPECT_EQ(messages.shown[0].text.rfind("QUELLA encountered an error while in Sub lblCommandDispatcher_Change", 0), 0u);
+    EXPECT_EQ(messages.shown[0].text.rfind("QUELLA encountered an error while in Sub lblCommandDispatcher_Change", 0),
+              0u);
     EXPECT_FALSE(quiet.progress.IsOpen());
     EXPECT_EQ(state.CalculationInProgress, 0);
     EXPECT_EQ(window.locks.back(), false);

@@ -34,12 +34,12 @@ struct Move {
 TEST(NavigationTest, SizingTabRunsAlongRowsAndColumns)
 {
     const Move moves[] = {
-        {Max(3), D::Enter, Min(4)},   {Max(10), D::Right, Min(2)}, {Min(0), D::Left, Max(8)},
-        {Max(3), D::Up, Max(2)},      {Min(3), D::Up, Min(2)},     {Min(3), D::Left, Max(7)},
-        {Max(7), D::Right, Min(10)},  {Min(0), D::Up, Friction},   {Max(3), D::Down, Velocity},
-        {Max(10), D::Enter, Velocity}, {Min(5), D::Enter, Max(5)}, {Friction, D::Enter, Min(0)},
-        {Friction, D::Down, Min(8)},  {Velocity, D::Up, Min(10)},  {Velocity, D::Left, Velocity},
-        {Min(8), D::Up, Friction},    {Max(9), D::Down, Max(10)},
+        {Max(3), D::Enter, Min(4)},    {Max(10), D::Right, Min(2)}, {Min(0), D::Left, Max(8)},
+        {Max(3), D::Up, Max(2)},       {Min(3), D::Up, Min(2)},     {Min(3), D::Left, Max(7)},
+        {Max(7), D::Right, Min(10)},   {Min(0), D::Up, Friction},   {Max(3), D::Down, Velocity},
+        {Max(10), D::Enter, Velocity}, {Min(5), D::Enter, Max(5)},  {Friction, D::Enter, Min(0)},
+        {Friction, D::Down, Min(8)},   {Velocity, D::Up, Min(10)},  {Velocity, D::Left, Velocity},
+        {Min(8), D::Up, Friction},     {Max(9), D::Down, Max(10)},
     };
     for (const Move& m : moves) {
         const auto t = NavigationTarget(Tab(1), m.from, m.direction);
@@ -50,17 +50,18 @@ TEST(NavigationTest, SizingTabRunsAlongRowsAndColumns)
 
 TEST(NavigationTest, CalculationTabFollowsModeAndCriterion)
 {
-    const BoxRef comment{"txtCalculationComment"}, hmd{"txtMinPressureAtHMDNode"},
-        density{"txtMinimumDesiredDensity"}, residual{"txtInflowResidualPressure1"},
-        maximum{"txtMaximumNodePressureImbalance"}, average{"txtAverageNodalPressure"},
-        initial{"txtInitialOscillationDampingFactor"}, minimum{"txtMinimumOscillationDampingFactor"};
+    const BoxRef comment{"txtCalculationComment"}, hmd{"txtMinPressureAtHMDNode"}, density{"txtMinimumDesiredDensity"},
+        residual{"txtInflowResidualPressure1"}, maximum{"txtMaximumNodePressureImbalance"},
+        average{"txtAverageNodalPressure"}, initial{"txtInitialOscillationDampingFactor"},
+        minimum{"txtMinimumOscillationDampingFactor"};
     // Enter walks comment, the mode's boxes, the criterion, the damping factors, back to the comment.
     const BoxRef demandWalk[] = {comment, hmd, density, maximum, initial, minimum, comment};
     for (std::size_t i = 0; i + 1 < std::size(demandWalk); ++i)
         EXPECT_EQ(NavigationTarget(Tab(0), demandWalk[i], D::Enter), demandWalk[i + 1]) << demandWalk[i].name;
     const BoxRef supplyWalk[] = {comment, residual, average, initial, minimum, comment};
     for (std::size_t i = 0; i + 1 < std::size(supplyWalk); ++i)
-        EXPECT_EQ(NavigationTarget(Tab(0, false, false), supplyWalk[i], D::Enter), supplyWalk[i + 1]) << supplyWalk[i].name;
+        EXPECT_EQ(NavigationTarget(Tab(0, false, false), supplyWalk[i], D::Enter), supplyWalk[i + 1])
+            << supplyWalk[i].name;
     EXPECT_EQ(NavigationTarget(Tab(0, false, true), residual, D::Down), maximum);
     EXPECT_EQ(NavigationTarget(Tab(0), comment, D::Left), comment);
     EXPECT_EQ(NavigationTarget(Tab(0, true, false), average, D::Right), minimum);

@@ -33,7 +33,8 @@ TEST(OptionFieldsTest, DisplayPrecisionFollowsEachBoxsFormat)
         {field::InitialDampingFactor, 5, ".", "5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DisplayPrecisionText(c.field, c.value, c.decimalChar), c.shown) << Field(c.field).box << " " << c.value;
+        EXPECT_EQ(DisplayPrecisionText(c.field, c.value, c.decimalChar), c.shown)
+            << Field(c.field).box << " " << c.value;
 }
 
 TEST(OptionFieldsTest, FullPrecisionGroupsWholeValues)

@@ -140,7 +140,9 @@ TEST_F(GridFixture, HeadingsInTheUnitsShown)
     EXPECT_EQ(h[8], "Nom.-Len Fitting-Len Total-Len (m)");
     EXPECT_EQ(h[9], "Fric. Loss Elev. Loss Velo. Loss (kPa)");
     // Converted columns take their selector's format.
-    si.columns[static_cast<std::size_t>(GridSelector::ResidualPressure)].fromBase = [](double p) { return p * 6.894757; };
+    si.columns[static_cast<std::size_t>(GridSelector::ResidualPressure)].fromBase = [](double p) {
+        return p * 6.894757;
+    };
     EXPECT_EQ(ResultGridCells(project, si)[2][4], "48.263");
 }
 

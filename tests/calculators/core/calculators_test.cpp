@@ -212,7 +212,10 @@ TEST_F(BranchLine, ShippedLibraryCases)
         const char* shown;
     };
     const Case cases[] = {
-        {20, 5.6f, "", "5.1"}, {100, 5.6f, "", "3.94"}, {50, 8.0f, "", "5.67"}, {20, 5.6f, "2E", "5.02"},
+        {20, 5.6f, "", "5.1"},
+        {100, 5.6f, "", "3.94"},
+        {50, 8.0f, "", "5.67"},
+        {20, 5.6f, "2E", "5.02"},
         // A half-typed text uses the counts so far: "2" adds nothing yet.
         {20, 5.6f, "2", "5.1"},
     };

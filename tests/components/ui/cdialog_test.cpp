@@ -28,38 +28,45 @@ public:
     QRect ownerGeometry;
     QWidget* ownerParent = nullptr;
 
-    FileDialogResult showOpen(const FileDialogRequest& r) override {
+    FileDialogResult showOpen(const FileDialogRequest& r) override
+    {
         file = r;
         note(r.owner);
         return ScriptedDialogService::showOpen(r);
     }
-    FileDialogResult showSave(const FileDialogRequest& r) override {
+    FileDialogResult showSave(const FileDialogRequest& r) override
+    {
         file = r;
         note(r.owner);
         return ScriptedDialogService::showSave(r);
     }
-    ColorDialogResult showColor(const ColorDialogRequest& r) override {
+    ColorDialogResult showColor(const ColorDialogRequest& r) override
+    {
         color = r;
         note(r.owner);
         return ScriptedDialogService::showColor(r);
     }
-    FontDialogResult showFont(const FontDialogRequest& r) override {
+    FontDialogResult showFont(const FontDialogRequest& r) override
+    {
         font = r;
         note(r.owner);
         return ScriptedDialogService::showFont(r);
     }
-    PrintDialogResult showPrinter(const PrintDialogRequest& r) override {
+    PrintDialogResult showPrinter(const PrintDialogRequest& r) override
+    {
         print = r;
         note(r.owner);
         return ScriptedDialogService::showPrinter(r);
     }
-    std::string browseForFolder(const FolderDialogRequest& r) override {
+    std::string browseForFolder(const FolderDialogRequest& r) override
+    {
         folder = r;
         return ScriptedDialogService::browseForFolder(r);
     }
 
 private:
-    void note(QWidget* owner) {
+    void note(QWidget* owner)
+    {
         ownerGeometry = owner ? owner->geometry() : QRect();
         ownerParent = owner ? owner->parentWidget() : nullptr;
     }
@@ -67,7 +74,8 @@ private:
 
 class CDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         app();
         const QSize s = QGuiApplication::primaryScreen()->geometry().size();
         ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96);
@@ -78,7 +86,8 @@ protected:
     int screenW = 0, screenH = 0;  // twips
 };
 
-TEST_F(CDialogTest, OpenPassesThePropertiesAndReadsTheChoiceBack) {
+TEST_F(CDialogTest, OpenPassesThePropertiesAndReadsTheChoiceBack)
+{
     CDialog d(dialogs);
     d.setDialogTitle("Open Project");
     d.setInitDir("/p");
@@ -106,7 +115,8 @@ TEST_F(CDialogTest, OpenPassesThePropertiesAndReadsTheChoiceBack) {
     EXPECT_EQ(d.FileName(), "/p/saved.qlw");
 }
 
-TEST_F(CDialogTest, CancelIsNormalUnlessCancelErrorIsSet) {
+TEST_F(CDialogTest, CancelIsNormalUnlessCancelErrorIsSet)
+{
     CDialog d(dialogs);
     d.setFileName("keep.qlw");
     d.setColor(rgbOf(1, 2, 3));
@@ -115,8 +125,8 @@ TEST_F(CDialogTest, CancelIsNormalUnlessCancelErrorIsSet) {
     EXPECT_EQ(d.FileName(), "keep.qlw");
 
     d.setCancelError(true);
-    for (auto show : {&CDialog::ShowOpen, &CDialog::ShowSave, &CDialog::ShowColor, &CDialog::ShowFont,
-                      &CDialog::ShowPrinter}) {
+    for (auto show :
+         {&CDialog::ShowOpen, &CDialog::ShowSave, &CDialog::ShowColor, &CDialog::ShowFont, &CDialog::ShowPrinter}) {
         try {
             (d.*show)();
             ADD_FAILURE() << "no cancel error";
@@ -128,7 +138,8 @@ TEST_F(CDialogTest, CancelIsNormalUnlessCancelErrorIsSet) {
     EXPECT_EQ(d.Color(), rgbOf(1, 2, 3));
 }
 
-TEST_F(CDialogTest, ColourFontAndPrinterRoundTrips) {
+TEST_F(CDialogTest, ColourFontAndPrinterRoundTrips)
+{
     CDialog d(dialogs);
     d.setColor(rgbOf(10, 20, 30));
     d.setFlags(ColorFlags::RGBInit);
@@ -203,12 +214,12 @@ TEST_F(CDialogTest, ColourFontAndPrinterRoundTrips) {
     EXPECT_EQ(d.PrinterDefault(), 0);
 }
 
-TEST_F(CDialogTest, OwnerFormIsSizedAndCentredBeforeEachDialog) {
+TEST_F(CDialogTest, OwnerFormIsSizedAndCentredBeforeEachDialog)
+{
     CDialog d(dialogs);
     // No window: the middle of the screen, at the dialog kind's size.
     d.ShowOpen();
-    EXPECT_EQ(dialogs.ownerGeometry,
-              QRect((screenW - 6390) / 2 / 15, (screenH - 3960) / 2 / 15, 426, 264));
+    EXPECT_EQ(dialogs.ownerGeometry, QRect((screenW - 6390) / 2 / 15, (screenH - 3960) / 2 / 15, 426, 264));
     EXPECT_EQ(dialogs.ownerParent, nullptr);
     d.ShowPrinter();
     EXPECT_EQ(dialogs.ownerGeometry.size(), QSize(545, 431));
@@ -235,7 +246,8 @@ TEST_F(CDialogTest, OwnerFormIsSizedAndCentredBeforeEachDialog) {
     EXPECT_EQ(dialogs.ownerGeometry.size(), QSize(441, 507));
 }
 
-TEST_F(CDialogTest, HelpAndActionDoNotPlaceTheForm) {
+TEST_F(CDialogTest, HelpAndActionDoNotPlaceTheForm)
+{
     CDialog d(dialogs);
     const QRect designed = d.hiddenForm()->geometry();
     EXPECT_EQ(designed, QRect(317, 67, 314, 304));
@@ -253,16 +265,17 @@ TEST_F(CDialogTest, HelpAndActionDoNotPlaceTheForm) {
     EXPECT_EQ(dialogs.records().size(), n);
 }
 
-TEST_F(CDialogTest, BrowseForFolderStartsOnThePathWithoutOneTrailingSeparator) {
+TEST_F(CDialogTest, BrowseForFolderStartsOnThePathWithoutOneTrailingSeparator)
+{
     CDialog d(dialogs);
     QWidget owner;
     struct Case {
         const char* given;
         const char* start;
     };
-    for (const Case& c : {Case{"C:\\Projects\\", "C:\\Projects"}, Case{"C:\\Projects", "C:\\Projects"},
-                          Case{"C:\\", "C:"}, Case{"x\\\\", "x\\"}, Case{"", ""}, Case{"/home/u/", "/home/u"},
-                          Case{"/", "/"}}) {
+    for (const Case& c :
+         {Case{"C:\\Projects\\", "C:\\Projects"}, Case{"C:\\Projects", "C:\\Projects"}, Case{"C:\\", "C:"},
+          Case{"x\\\\", "x\\"}, Case{"", ""}, Case{"/home/u/", "/home/u"}, Case{"/", "/"}}) {
         dialogs.queueFolder("/chosen");
         EXPECT_EQ(d.BrowseForFolder(&owner, c.given, "Select the projects folder"), "/chosen");
         EXPECT_EQ(dialogs.folder.startPath, c.start) << c.given;

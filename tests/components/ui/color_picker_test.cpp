@@ -18,7 +18,8 @@ namespace {
 using components_ui_testing::app;
 
 // The classic look, so that every system colour of the face is distinct.
-QPalette classicPalette() {
+QPalette classicPalette()
+{
     QPalette p;
     p.setColor(QPalette::Button, QColor(192, 192, 192));
     p.setColor(QPalette::Dark, QColor(128, 128, 128));
@@ -33,7 +34,8 @@ const QColor kFace(192, 192, 192), kShadow(128, 128, 128), kText(0, 0, 0), kHigh
 
 class PickerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         app();
         host = std::make_unique<QWidget>();
         host->resize(320, 240);
@@ -45,12 +47,14 @@ protected:
         host->show();
         QApplication::processEvents();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         host.reset();
         QApplication::processEvents();
     }
 
-    void connectLog() {
+    void connectLog()
+    {
         auto mouse = [this](const char* name) {
             return [this, name](std::int16_t& b, std::int16_t& s, float& x, float& y) {
                 log.push_back(std::string(name) + ":" + std::to_string(b) + "," + std::to_string(s) + "," +
@@ -59,9 +63,8 @@ protected:
         };
         QObject::connect(picker, &ColorPicker::MouseDown, mouse("MouseDown"));
         QObject::connect(picker, &ColorPicker::MouseUp, mouse("MouseUp"));
-        QObject::connect(picker, &ColorPicker::Click, [this] {
-            log.push_back(std::string("Click") + (picker->colorSelector() ? " open" : ""));
-        });
+        QObject::connect(picker, &ColorPicker::Click,
+                         [this] { log.push_back(std::string("Click") + (picker->colorSelector() ? " open" : "")); });
         QObject::connect(picker, &ColorPicker::ColorSelected, [this](int& c) {
             // Color already holds the value, and the face shows it.
             log.push_back("ColorSelected:" + std::to_string(c) + (picker->Color() == c ? "" : " (Color differs)"));
@@ -72,7 +75,8 @@ protected:
 
     void click(Qt::MouseButton b = Qt::LeftButton) { QTest::mouseClick(picker, b, {}, QPoint(10, 10)); }
 
-    ColorSelector* open() {
+    ColorSelector* open()
+    {
         click();
         ColorSelector* s = picker->colorSelector();
         log.clear();
@@ -80,16 +84,19 @@ protected:
     }
 
     // A pixel of cell i's colour square on the dropdown.
-    static QPoint cellPixel(const ColorSelector* s, int i) {
+    static QPoint cellPixel(const ColorSelector* s, int i)
+    {
         const QPoint o = s->cellOrigin(i);
         return QPoint(o.x() / s->twipsX() + ColorSelector::kFrame + 5, o.y() / s->twipsY() + ColorSelector::kFrame + 5);
     }
-    static QPoint labelPixel(const ColorSelector* s, const ColorSelector::Label& l) {
+    static QPoint labelPixel(const ColorSelector* s, const ColorSelector::Label& l)
+    {
         return QPoint((l.left + l.width / 2) / s->twipsX() + ColorSelector::kFrame,
                       (l.top + l.height / 2) / s->twipsY() + ColorSelector::kFrame);
     }
 
-    void settle() {
+    void settle()
+    {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -105,7 +112,8 @@ protected:
 };
 
 // Every pixel of the image against the expected colour map, reporting the first misses.
-void expectPixels(const QImage& img, const std::vector<std::pair<QPoint, QColor>>& want) {
+void expectPixels(const QImage& img, const std::vector<std::pair<QPoint, QColor>>& want)
+{
     int misses = 0;
     for (const auto& [p, c] : want) {
         if (img.pixelColor(p) != c && misses++ < 10)
@@ -114,7 +122,8 @@ void expectPixels(const QImage& img, const std::vector<std::pair<QPoint, QColor>
     }
 }
 
-TEST_F(PickerTest, FaceFollowsThePixelRulesAt96Dpi) {
+TEST_F(PickerTest, FaceFollowsThePixelRulesAt96Dpi)
+{
     picker->setColor(rgbColor(255, 0, 0));
     ASSERT_EQ(picker->size(), QSize(42, 21));
     const QImage img = shot();
@@ -154,16 +163,29 @@ TEST_F(PickerTest, FaceFollowsThePixelRulesAt96Dpi) {
     expectPixels(img, want);
 }
 
-TEST_F(PickerTest, LockedFaceHasAGreyArrowWithAWhiteCopyAndNoSwatch) {
+TEST_F(PickerTest, LockedFaceHasAGreyArrowWithAWhiteCopyAndNoSwatch)
+{
     picker->setColor(rgbColor(255, 0, 0));
     picker->setLocked(true);
     const QImage img = shot();
     expectPixels(img, {
-                          {{32, 9}, kShadow}, {{36, 9}, kShadow}, {{33, 10}, kShadow}, {{35, 10}, kShadow},
-                          {{36, 10}, Qt::white}, {{37, 10}, Qt::white}, {{34, 11}, kShadow}, {{35, 11}, Qt::white},
-                          {{36, 11}, Qt::white}, {{35, 12}, Qt::white}, {{37, 9}, kFace},
-                          {{5, 4}, kFace}, {{10, 10}, kFace},  // no swatch
-                          {{27, 10}, kShadow}, {{28, 10}, kHighlight}, {{0, 0}, kLight}, {{41, 20}, kText},
+                          {{32, 9}, kShadow},
+                          {{36, 9}, kShadow},
+                          {{33, 10}, kShadow},
+                          {{35, 10}, kShadow},
+                          {{36, 10}, Qt::white},
+                          {{37, 10}, Qt::white},
+                          {{34, 11}, kShadow},
+                          {{35, 11}, Qt::white},
+                          {{36, 11}, Qt::white},
+                          {{35, 12}, Qt::white},
+                          {{37, 9}, kFace},
+                          {{5, 4}, kFace},
+                          {{10, 10}, kFace},  // no swatch
+                          {{27, 10}, kShadow},
+                          {{28, 10}, kHighlight},
+                          {{0, 0}, kLight},
+                          {{41, 20}, kText},
                       });
     // Pointer events and Click still arrive; nothing is pressed or opened.
     click();
@@ -174,18 +196,18 @@ TEST_F(PickerTest, LockedFaceHasAGreyArrowWithAWhiteCopyAndNoSwatch) {
     EXPECT_EQ(picker->colorSelector(), nullptr);
 }
 
-TEST_F(PickerTest, PressedFaceMovesOnePixelAndFollowsThePointer) {
+TEST_F(PickerTest, PressedFaceMovesOnePixelAndFollowsThePointer)
+{
     picker->setColor(rgbColor(0, 0, 255));
     QTest::mousePress(picker, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(picker->isPressed());
     expectPixels(shot(), {
-                             {{0, 0}, kShadow}, {{41, 0}, kShadow}, {{0, 20}, kShadow}, {{41, 20}, kShadow},
-                             {{1, 1}, kFace}, {{40, 19}, kFace},  // no inner frame
-                             {{33, 10}, kText}, {{37, 10}, kText}, {{32, 9}, kFace}, {{34, 11}, kText},
-                             {{36, 11}, kText}, {{35, 12}, kText},
-                             {{28, 5}, kShadow}, {{28, 17}, kShadow}, {{28, 4}, kFace}, {{29, 5}, kHighlight},
-                             {{6, 5}, kText}, {{24, 17}, kText}, {{5, 4}, kFace}, {{7, 6}, Qt::blue},
-                             {{23, 16}, Qt::blue},
+                             {{0, 0}, kShadow}, {{41, 0}, kShadow},    {{0, 20}, kShadow},   {{41, 20}, kShadow},
+                             {{1, 1}, kFace},   {{40, 19}, kFace},  // no inner frame
+                             {{33, 10}, kText}, {{37, 10}, kText},     {{32, 9}, kFace},     {{34, 11}, kText},
+                             {{36, 11}, kText}, {{35, 12}, kText},     {{28, 5}, kShadow},   {{28, 17}, kShadow},
+                             {{28, 4}, kFace},  {{29, 5}, kHighlight}, {{6, 5}, kText},      {{24, 17}, kText},
+                             {{5, 4}, kFace},   {{7, 6}, Qt::blue},    {{23, 16}, Qt::blue},
                          });
     // Out of the face with the button held: normal; back in: pressed again.
     QMouseEvent out(QEvent::MouseMove, QPointF(60, 10), picker->mapToGlobal(QPointF(60, 10)), Qt::NoButton,
@@ -202,14 +224,16 @@ TEST_F(PickerTest, PressedFaceMovesOnePixelAndFollowsThePointer) {
     EXPECT_EQ(picker->colorSelector(), nullptr);
 }
 
-TEST_F(PickerTest, RightButtonDrawsNoPressedFace) {
+TEST_F(PickerTest, RightButtonDrawsNoPressedFace)
+{
     QTest::mousePress(picker, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_FALSE(picker->isPressed());
     QTest::mouseRelease(picker, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(log, (std::vector<std::string>{"MouseDown:2,0,150,150", "MouseUp:2,0,150,150"}));
 }
 
-TEST_F(PickerTest, AutoShowsTheWordInsteadOfASwatch) {
+TEST_F(PickerTest, AutoShowsTheWordInsteadOfASwatch)
+{
     picker->setColor(kAutoColor);
     const QImage img = shot();
     for (int x : {5, 14, 23}) EXPECT_EQ(img.pixelColor(x, 16), kFace) << x;  // no swatch outline
@@ -226,7 +250,8 @@ TEST_F(PickerTest, AutoShowsTheWordInsteadOfASwatch) {
     EXPECT_GE(top, 2);
 }
 
-TEST_F(PickerTest, AppearanceIsClampedAndTheFlatLookFollowsTheSize) {
+TEST_F(PickerTest, AppearanceIsClampedAndTheFlatLookFollowsTheSize)
+{
     picker->setAppearance(5);
     EXPECT_EQ(picker->Appearance(), 1);
     picker->resize(100, 50);
@@ -239,9 +264,16 @@ TEST_F(PickerTest, AppearanceIsClampedAndTheFlatLookFollowsTheSize) {
     EXPECT_EQ(picker->faceSizeTwips(), QSize(900, 450));
     const QColor back(0, 128, 0);
     expectPixels(shot(), {
-                             {{0, 0}, back}, {{59, 29}, back}, {{58, 28}, back},
-                             {{1, 1}, kText}, {{57, 1}, kText}, {{1, 27}, kText}, {{57, 27}, kText},
-                             {{2, 2}, Qt::red}, {{56, 26}, Qt::red}, {{40, 10}, Qt::red},  // no arrow or separator
+                             {{0, 0}, back},
+                             {{59, 29}, back},
+                             {{58, 28}, back},
+                             {{1, 1}, kText},
+                             {{57, 1}, kText},
+                             {{1, 27}, kText},
+                             {{57, 27}, kText},
+                             {{2, 2}, Qt::red},
+                             {{56, 26}, Qt::red},
+                             {{40, 10}, Qt::red},  // no arrow or separator
                          });
     // A background that is no colour paints as button face.
     picker->setControlBackColor(systemColor(99));
@@ -252,7 +284,8 @@ TEST_F(PickerTest, AppearanceIsClampedAndTheFlatLookFollowsTheSize) {
     EXPECT_EQ(shot().pixelColor(20, 10), kFace);
 }
 
-TEST_F(PickerTest, ClickOpensTheDropdownAfterTheEvents) {
+TEST_F(PickerTest, ClickOpensTheDropdownAfterTheEvents)
+{
     click();
     EXPECT_EQ(log, (std::vector<std::string>{"MouseDown:1,0,150,150", "MouseUp:1,0,150,150", "Click"}));
     ColorSelector* s = picker->colorSelector();
@@ -265,7 +298,8 @@ TEST_F(PickerTest, ClickOpensTheDropdownAfterTheEvents) {
     EXPECT_EQ(picker->colorSelector(), s);
 }
 
-TEST_F(PickerTest, PickingACellSetsColorThenReportsItThenCloses) {
+TEST_F(PickerTest, PickingACellSetsColorThenReportsItThenCloses)
+{
     ColorSelector* s = open();
     ASSERT_NE(s, nullptr);
     const QPointer<ColorSelector> guard(s);
@@ -280,7 +314,8 @@ TEST_F(PickerTest, PickingACellSetsColorThenReportsItThenCloses) {
     EXPECT_TRUE(guard.isNull());  // a closed window is not reused
 }
 
-TEST_F(PickerTest, CancelPaths) {
+TEST_F(PickerTest, CancelPaths)
+{
     const OleColor before = picker->Color();
     // A press with no movement since opening.
     ColorSelector* s = open();
@@ -302,7 +337,8 @@ TEST_F(PickerTest, CancelPaths) {
     EXPECT_EQ(picker->Color(), before);
 }
 
-TEST_F(PickerTest, CopyStoresTheOpeningColourAndPasteReportsIt) {
+TEST_F(PickerTest, CopyStoresTheOpeningColourAndPasteReportsIt)
+{
     picker->setColor(rgbColor(0, 0, 0));  // black: copying it must make Paste available
     ColorSelector* s = open();
     EXPECT_FALSE(s->pasteLabel().enabled);
@@ -329,7 +365,8 @@ TEST_F(PickerTest, CopyStoresTheOpeningColourAndPasteReportsIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"ColorSelected:0", "CloseColorSelector"}));
 }
 
-TEST_F(PickerTest, PasteWithNothingCopiedOrAutoWithoutTheAutoButton) {
+TEST_F(PickerTest, PasteWithNothingCopiedOrAutoWithoutTheAutoButton)
+{
     ColorSelector* s = open();
     EXPECT_FALSE(s->pasteLabel().enabled);
     // The disabled button is still found; a press there closes without a choice.
@@ -355,7 +392,8 @@ TEST_F(PickerTest, PasteWithNothingCopiedOrAutoWithoutTheAutoButton) {
     EXPECT_EQ(log, (std::vector<std::string>{"ColorSelected:-1", "CloseColorSelector"}));
 }
 
-TEST_F(PickerTest, AutoButtonAndKeyA) {
+TEST_F(PickerTest, AutoButtonAndKeyA)
+{
     ColorSelector* s = open();
     EXPECT_FALSE(s->autoLabel().visible);
     QTest::keyClick(s, Qt::Key_A);  // no Auto button: nothing, the window stays
@@ -383,13 +421,14 @@ TEST_F(PickerTest, AutoButtonAndKeyA) {
     EXPECT_EQ(log, (std::vector<std::string>{"ColorSelected:-1", "CloseColorSelector"}));
 }
 
-TEST_F(PickerTest, OtherRunsTheColourDialog) {
+TEST_F(PickerTest, OtherRunsTheColourDialog)
+{
     picker->setColor(rgbColor(10, 20, 30));
     dialogs.queueColor(rgbColor(1, 2, 3));
     ColorSelector* s = open();
     QTest::keyClick(s, Qt::Key_O);
-    EXPECT_EQ(log, (std::vector<std::string>{"ColorSelected:" + std::to_string(rgbColor(1, 2, 3)),
-                                             "CloseColorSelector"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"ColorSelected:" + std::to_string(rgbColor(1, 2, 3)), "CloseColorSelector"}));
     ASSERT_EQ(dialogs.records().size(), 1u);
     EXPECT_EQ(dialogs.last().kind, ScriptedDialogService::Kind::Color);
     EXPECT_EQ(dialogs.last().flags, 3);
@@ -404,17 +443,19 @@ TEST_F(PickerTest, OtherRunsTheColourDialog) {
     EXPECT_TRUE(dialogs.allAnswersUsed());
 }
 
-TEST_F(PickerTest, DragWithOneButtonHeldChoosesAtOnce) {
+TEST_F(PickerTest, DragWithOneButtonHeldChoosesAtOnce)
+{
     ColorSelector* s = open();
     QTest::mouseMove(s, QPoint(1, 1));
     QMouseEvent drag(QEvent::MouseMove, QPointF(cellPixel(s, 13)), s->mapToGlobal(QPointF(cellPixel(s, 13))),
                      Qt::NoButton, Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(s, &drag);
-    EXPECT_EQ(log, (std::vector<std::string>{"ColorSelected:" + std::to_string(rgbColor(0, 0, 128)),
-                                             "CloseColorSelector"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"ColorSelected:" + std::to_string(rgbColor(0, 0, 128)), "CloseColorSelector"}));
 }
 
-TEST_F(PickerTest, DropdownLayoutAndHitTesting) {
+TEST_F(PickerTest, DropdownLayoutAndHitTesting)
+{
     ColorSelector* s = open();
     EXPECT_EQ(s->clientSizePixels().width(), 78);
     EXPECT_EQ(s->size().width(), 78 + 2 * ColorSelector::kFrame);
@@ -453,7 +494,8 @@ TEST_F(PickerTest, DropdownLayoutAndHitTesting) {
     EXPECT_EQ(s->cellColor(39), rgbColor(64, 0, 64));
 }
 
-TEST_F(PickerTest, MarkingStartsOnTheColourAndFollowsThePointer) {
+TEST_F(PickerTest, MarkingStartsOnTheColourAndFollowsThePointer)
+{
     picker->setColor(rgbColor(255, 255, 0));  // cell 6
     ColorSelector* s = open();
     const auto r6 = s->cellRect(6);
@@ -480,7 +522,8 @@ TEST_F(PickerTest, MarkingStartsOnTheColourAndFollowsThePointer) {
     EXPECT_FALSE(s->markingVisible());
 }
 
-TEST_F(PickerTest, PropertiesAreSavedAndLoadedInOrder) {
+TEST_F(PickerTest, PropertiesAreSavedAndLoadedInOrder)
+{
     picker->setLocked(true);
     picker->setExpandedPallette(true);
     picker->setMousePointer(11);
@@ -508,15 +551,15 @@ TEST_F(PickerTest, PropertiesAreSavedAndLoadedInOrder) {
     EXPECT_EQ(other.MousePointer(), 0);
 }
 
-TEST_F(PickerTest, PointerTakesTheStandardConstantsAndKeepsTheOldOneForAnyOther) {
+TEST_F(PickerTest, PointerTakesTheStandardConstantsAndKeepsTheOldOneForAnyOther)
+{
     const struct {
         int pointer;
         int kept;  // the MousePointer afterwards
         Qt::CursorShape shape;
     } cases[] = {
-        {2, 2, Qt::CrossCursor},   {4, 4, Qt::ArrowCursor},       {7, 7, Qt::SizeVerCursor},
-        {54, 7, Qt::SizeVerCursor}, {16, 7, Qt::SizeVerCursor},   {13, 13, Qt::BusyCursor},
-        {15, 15, Qt::SizeAllCursor}, {-1, 15, Qt::SizeAllCursor},
+        {2, 2, Qt::CrossCursor},    {4, 4, Qt::ArrowCursor},  {7, 7, Qt::SizeVerCursor},   {54, 7, Qt::SizeVerCursor},
+        {16, 7, Qt::SizeVerCursor}, {13, 13, Qt::BusyCursor}, {15, 15, Qt::SizeAllCursor}, {-1, 15, Qt::SizeAllCursor},
     };
     for (const auto& c : cases) {
         picker->setMousePointer(static_cast<std::int16_t>(c.pointer));
@@ -529,7 +572,8 @@ TEST_F(PickerTest, PointerTakesTheStandardConstantsAndKeepsTheOldOneForAnyOther)
 }
 
 // Not a check: shows a few faces for a screenshot under a real X server.
-TEST_F(PickerTest, DISABLED_ShowFacesForScreenshot) {
+TEST_F(PickerTest, DISABLED_ShowFacesForScreenshot)
+{
     host->setPalette(classicPalette());
     host->setAutoFillBackground(true);
     picker->setColor(rgbColor(255, 0, 0));
@@ -545,12 +589,14 @@ TEST_F(PickerTest, DISABLED_ShowFacesForScreenshot) {
     locked->show();
     host->setGeometry(0, 0, 200, 80);
     host->show();
-    QTest::qWait(qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS") > 0 ? qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS")
-                                                                         : 3000);
+    QTest::qWait(qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS") > 0
+                     ? qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS")
+                     : 3000);
 }
 
 // Not a check: the open dropdown, for a screenshot under a real X server.
-TEST_F(PickerTest, DISABLED_ShowDropdownForScreenshot) {
+TEST_F(PickerTest, DISABLED_ShowDropdownForScreenshot)
+{
     host->setPalette(classicPalette());
     host->setGeometry(0, 0, 200, 80);
     picker->setColor(rgbColor(255, 255, 0));
@@ -559,8 +605,9 @@ TEST_F(PickerTest, DISABLED_ShowDropdownForScreenshot) {
     QTest::qWait(300);
     picker->ShowColorSelector();
     if (picker->colorSelector()) picker->colorSelector()->setPalette(classicPalette());
-    QTest::qWait(qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS") > 0 ? qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS")
-                                                                         : 3000);
+    QTest::qWait(qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS") > 0
+                     ? qEnvironmentVariableIntValue("QUELLA_SCREENSHOT_MS")
+                     : 3000);
 }
 
 }  // namespace

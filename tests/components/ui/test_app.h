@@ -5,7 +5,8 @@
 
 namespace quella::components_ui_testing {
 
-inline QApplication& app() {
+inline QApplication& app()
+{
     static int argc = 1;
     static char name[] = "quella_components_ui_tests";
     static char* argv[] = {name, nullptr};

@@ -29,10 +29,11 @@ public:
 private:
     static double Factor(const std::string& unit)
     {
-        static const std::map<std::string, double> factors{
-            {"inch", 1},  {"mm", 1 / 25.4},  {"ft", 1},       {"m", 1 / 0.3048},
-            {"lb", 1},    {"kg", 1 / 0.45359237}, {"/ft", 1}, {"/m", 0.3048},
-            {"lb/ft", 1}, {"kg/m", 0.3048 / 0.45359237}};
+        static const std::map<std::string, double> factors{{"inch", 1},  {"mm", 1 / 25.4},
+                                                           {"ft", 1},    {"m", 1 / 0.3048},
+                                                           {"lb", 1},    {"kg", 1 / 0.45359237},
+                                                           {"/ft", 1},   {"/m", 0.3048},
+                                                           {"lb/ft", 1}, {"kg/m", 0.3048 / 0.45359237}};
         return factors.at(unit);
     }
 };
@@ -124,16 +125,13 @@ TEST(LibraryBoxValuesTest, ATypedTextIsStoredInTheRecordsUnit)
         float stored;
     };
     const Case cases[] = {
-        {Inner, false, ".", "2.5", 2.5f},
-        {Inner, true, ".", "63.5", 2.5f},
-        {Inner, true, ",", "63,5", 2.5f},
-        {Outer, true, ".", "1", 0.03937008f},       // 8 decimals of inch
-        {EqLen(2), true, ".", "1", 3.281f},         // 3 decimals of ft
-        {EqLen(0), false, ".", "2.26", 2.26f},
-        {FitWeight(6), true, ".", "1", 2.20462262f},
-        {MaterialCost, true, ".", "1", 0.3048f},    // $ per m into $ per ft
-        {FitCost(3), true, ".", "12.5", 12.5f},      // no unit
-        {Weight, false, ".", "", 0.0f},              // a blank box stores 0
+        {Inner, false, ".", "2.5", 2.5f},        {Inner, true, ".", "63.5", 2.5f},
+        {Inner, true, ",", "63,5", 2.5f},        {Outer, true, ".", "1", 0.03937008f},  // 8 decimals of inch
+        {EqLen(2), true, ".", "1", 3.281f},                                             // 3 decimals of ft
+        {EqLen(0), false, ".", "2.26", 2.26f},   {FitWeight(6), true, ".", "1", 2.20462262f},
+        {MaterialCost, true, ".", "1", 0.3048f},  // $ per m into $ per ft
+        {FitCost(3), true, ".", "12.5", 12.5f},   // no unit
+        {Weight, false, ".", "", 0.0f},           // a blank box stores 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("box ") + std::to_string(c.box) + ", typed " + c.typed);
@@ -310,7 +308,7 @@ TEST(LibraryBoxValuesTest, ATypedValueFinerThanTheBoxIsRoundedOnLeavingInAnother
     const Case cases[] = {
         {true, true, "12.3456", "12.346"},
         {true, true, "12.345", std::nullopt},
-        {false, true, "1.2345", std::nullopt},  // the record's own unit: the keys kept it short
+        {false, true, "1.2345", std::nullopt},   // the record's own unit: the keys kept it short
         {true, false, "12.3456", std::nullopt},  // drawn, not typed
     };
     for (const Case& c : cases) {
@@ -332,9 +330,11 @@ TEST(LibraryBoxValuesTest, ShownTextsFollowTheUnitAndFormatOfEachBox)
         const char* text;
     };
     const Case cases[] = {
-        {CValue, true, "120"},          {Inner, false, "1.049"},      {Inner, true, "26.645"},
-        {MaterialCost, false, "1.2346"}, {EqLen(0), false, "2.3"},     {EqLen(0), true, "0.7"},
-        {FitCost(0), true, "10.12346"}, {FitWeight(0), false, "0.3333333"}, {FitWeight(0), true, "0.2"},
+        {CValue, true, "120"},          {Inner, false, "1.049"},
+        {Inner, true, "26.645"},        {MaterialCost, false, "1.2346"},
+        {EqLen(0), false, "2.3"},       {EqLen(0), true, "0.7"},
+        {FitCost(0), true, "10.12346"}, {FitWeight(0), false, "0.3333333"},
+        {FitWeight(0), true, "0.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);

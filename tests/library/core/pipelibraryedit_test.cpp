@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "project/project_test_support.h"
 
@@ -36,7 +36,8 @@ PipeMaterialRecord Type(std::initializer_list<float> nominals)
 std::vector<float> Nominals(const PipeMaterialRecord& r)
 {
     std::vector<float> out;
-    for (int s = 1; s <= PipeLibraryDiameterSlots; ++s) out.push_back(r.Diameters[static_cast<std::size_t>(s)].NominalDiameter);
+    for (int s = 1; s <= PipeLibraryDiameterSlots; ++s)
+        out.push_back(r.Diameters[static_cast<std::size_t>(s)].NominalDiameter);
     while (!out.empty() && out.back() == 0) out.pop_back();
     return out;
 }

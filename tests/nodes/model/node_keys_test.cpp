@@ -31,15 +31,15 @@ TEST(NodeKeys, FilterTable)
         {C::PressEstimate, "12.34", 3, '.', 0, "123.4"},
         {C::PressEstimate, "12.34", 2, '.', 0, "12.34"},
         {C::Elevation, "1234.5", 1, '.', 0, ""},
-        {C::Elevation, "12", 2, ',', 0, ""},      // only the regional character
+        {C::Elevation, "12", 2, ',', 0, ""},  // only the regional character
         {C::Elevation, "12", 0, '-', 0, "-12"},
         {C::PressEstimate, "12", 0, '-', 0, ""},
         {C::Elevation, "12", 1, '-', 0, ""},
-        {C::KFactor, "", 0, '5', 25.0, ""},       // the flow excludes the K-factor
-        {C::KFactor, "5.6", 3, 8, 25.0, ""},      // backspace as well
+        {C::KFactor, "", 0, '5', 25.0, ""},   // the flow excludes the K-factor
+        {C::KFactor, "5.6", 3, 8, 25.0, ""},  // backspace as well
         {C::NonSprinklerFlow, "", 0, '5', 5.6, ""},
         {C::KFactor, "", 0, '5', 0, "5"},
-        {C::KFactor, "5", 1, 'D', 0, ""},         // no words by typing
+        {C::KFactor, "5", 1, 'D', 0, ""},  // no words by typing
         {C::AreaGroup, "A", 1, 'b', 0, "AB"},
         {C::AreaGroup, "A", 1, '1', 0, ""},
         {C::AreaGroup, "ABCDEF", 6, 'G', 0, ""},
@@ -72,7 +72,8 @@ TEST(NodeKeys, DeleteOnThePoint)
 TEST(NodeKeys, PasteRules)
 {
     const auto lim = Limits(NodeColumn::Elevation);
-    for (const char* bad : {"abc", "5000", "1q", ""}) EXPECT_FALSE(NodePaste(NodeColumn::Elevation, {"12", 0, 2}, bad, lim, ".")) << bad;
+    for (const char* bad : {"abc", "5000", "1q", ""})
+        EXPECT_FALSE(NodePaste(NodeColumn::Elevation, {"12", 0, 2}, bad, lim, ".")) << bad;
     const auto ok = NodePaste(NodeColumn::Elevation, {"12", 0, 2}, "-12.5", lim, ".");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->text, "-12.5");

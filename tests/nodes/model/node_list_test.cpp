@@ -155,13 +155,13 @@ TEST(NodeGrid, FocusRing)
         int direction, column, row, rows;
         T want;
     } cases[] = {
-        {4, 3, 4, 4, T{true, 3, 1, false}},   // Down in the last row: row 1, the key goes on
-        {3, 3, 1, 4, T{true, 3, 4, false}},   // Up in row 1: the last row
-        {5, 2, 2, 4, T{true, 2, 3, true}},    // Enter in row 2 of 4 is consumed
+        {4, 3, 4, 4, T{true, 3, 1, false}},  // Down in the last row: row 1, the key goes on
+        {3, 3, 1, 4, T{true, 3, 4, false}},  // Up in row 1: the last row
+        {5, 2, 2, 4, T{true, 2, 3, true}},   // Enter in row 2 of 4 is consumed
         {5, 2, 4, 4, T{true, 2, 1, false}},
-        {2, 6, 1, 4, T{true, 0, 1, false}},   // Right from the group: the node number
+        {2, 6, 1, 4, T{true, 0, 1, false}},  // Right from the group: the node number
         {1, 0, 3, 4, T{true, 6, 3, true}},
-        {3, 1, 1, 1, T{true, 1, 1, false}},   // one row: the focus stays in row 1
+        {3, 1, 1, 1, T{true, 1, 1, false}},  // one row: the focus stays in row 1
         {4, 1, 1, 1, T{true, 1, 1, false}},
         {5, 1, 1, 1, T{true, 1, 1, false}},
         {4, 1, 1, 2, T{true, 1, 2, false}},

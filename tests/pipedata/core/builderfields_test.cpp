@@ -39,7 +39,7 @@ struct KeyCase {
     int selLength;
     int key;
     V verdict;
-    int wantKey;      // for Key
+    int wantKey;           // for Key
     std::string wantText;  // for NewText
 };
 
@@ -108,8 +108,12 @@ TEST(BuilderFields, KeyFiltersTable)
         const FieldAttribute a = t[c.attribute];
         const BuilderKeyOutcome out = FilterBuilderKey(c.kind, KeyBox{c.text, c.selStart, c.selLength}, c.key, a, ".");
         EXPECT_EQ(out.verdict, c.verdict) << c.what;
-        if (c.verdict == V::Key) { EXPECT_EQ(out.key, c.wantKey) << c.what; }
-        if (c.verdict == V::NewText || c.verdict == V::Told) { EXPECT_EQ(out.text, c.wantText) << c.what; }
+        if (c.verdict == V::Key) {
+            EXPECT_EQ(out.key, c.wantKey) << c.what;
+        }
+        if (c.verdict == V::NewText || c.verdict == V::Told) {
+            EXPECT_EQ(out.text, c.wantText) << c.what;
+        }
     }
 }
 
@@ -206,8 +210,7 @@ TEST(BuilderFields, Hints)
               (BuilderHints{"Range: 1 to 50", "Units: None"}));
     EXPECT_EQ(BuilderFieldHints(K::AreaGroup, false, AttributeOf(BuilderTab::Tree, "txtTreeAreaGroup"), "", "."),
               (BuilderHints{"Range: Up to 6 characters", "Units: Text"}));
-    EXPECT_EQ(BuilderFieldHints(K::Count, false, AttributeOf(BuilderTab::Grid, "txtGridBuilderNetWorkData", 5), "",
-                                ".")
+    EXPECT_EQ(BuilderFieldHints(K::Count, false, AttributeOf(BuilderTab::Grid, "txtGridBuilderNetWorkData", 5), "", ".")
                   .range,
               "Range: 0 to 9,999");
 }
@@ -250,14 +253,29 @@ std::vector<std::string> EnterWalk(BuilderTab tab, BuilderBoxId from, int steps)
 
 TEST(BuilderFields, TheTreeEnterWalk)
 {
-    const std::vector<std::string> want = {
-        "txtcrossdiameter",  "txtCrossMaterila",   "txtcrosstypegroup",       "txtTreebranchdiameter",
-        "txtTreeBranchMaterial", "txtTreeBranchTypeGroup", "txtTreeElevation", "txtTreeAreaGroup",
-        "txtTreeKFactor",    "txtTreeSprinklerArea", "txtTreeMaxSpaceBetBranchs", "txtTreeMaxSpaceBetSprinklers",
-        "txtTreeBuilderNetWorkData(0)", "txtTreeBuilderNetWorkData(1)", "txtTreeBuilderNetWorkData(3)",
-        "txtTreeBuilderNetWorkData(4)", "txtTreeBuilderNetWorkData(5)", "txtTreeBuilderNetWorkData(6)",
-        "txtTreeBuilderNetWorkData(7)", "txtTreeBuilderNetWorkData(8)", "txtTreeBuilderNetWorkData(9)",
-        "txtTreeBuilderNetWorkData(10)", "txtTreeBuilderNetWorkData(0)"};
+    const std::vector<std::string> want = {"txtcrossdiameter",
+                                           "txtCrossMaterila",
+                                           "txtcrosstypegroup",
+                                           "txtTreebranchdiameter",
+                                           "txtTreeBranchMaterial",
+                                           "txtTreeBranchTypeGroup",
+                                           "txtTreeElevation",
+                                           "txtTreeAreaGroup",
+                                           "txtTreeKFactor",
+                                           "txtTreeSprinklerArea",
+                                           "txtTreeMaxSpaceBetBranchs",
+                                           "txtTreeMaxSpaceBetSprinklers",
+                                           "txtTreeBuilderNetWorkData(0)",
+                                           "txtTreeBuilderNetWorkData(1)",
+                                           "txtTreeBuilderNetWorkData(3)",
+                                           "txtTreeBuilderNetWorkData(4)",
+                                           "txtTreeBuilderNetWorkData(5)",
+                                           "txtTreeBuilderNetWorkData(6)",
+                                           "txtTreeBuilderNetWorkData(7)",
+                                           "txtTreeBuilderNetWorkData(8)",
+                                           "txtTreeBuilderNetWorkData(9)",
+                                           "txtTreeBuilderNetWorkData(10)",
+                                           "txtTreeBuilderNetWorkData(0)"};
     EXPECT_EQ(EnterWalk(BuilderTab::Tree, {"txtcrossdiameter"}, static_cast<int>(want.size())), want);
 }
 

@@ -76,10 +76,10 @@ void Down(std::vector<DisplayLine>& v, double x, double y1, double y2)
 }
 void Mark(std::vector<DisplayCircle>& v, double x, double y, double r, std::int32_t color)
 {
-    for (const auto& [dx, rr] : std::initializer_list<std::pair<double, double>>{{0, r}, {1, r}, {0, r - 1}, {1, r - 1}})
+    for (const auto& [dx, rr] :
+         std::initializer_list<std::pair<double, double>>{{0, r}, {1, r}, {0, r - 1}, {1, r - 1}})
         v.push_back({x + dx, y, rr, color});
 }
-
 
 // The glyphs as the dots' top left corners, so a digit's place and shape are
 // checked together.
@@ -128,10 +128,10 @@ TEST(TreePreview, TheWorkedExampleToTheTwip)
 
     // Source; then each row's junction, its left side from the cross main
     // out (falling numbers) and its right side out.
-    const std::vector<PreviewLabel> labels = {
-        {1550, 1995, 1},  {2250, 1995, 2},  {2250, 1650, 4},  {2250, 1300, 3},  {2250, 2350, 5},  {2250, 2700, 6},
-        {3650, 1995, 9},  {3650, 1650, 8},  {3650, 1300, 7},  {3650, 2350, 10}, {3650, 2700, 11}, {5050, 1995, 14},
-        {5050, 1650, 13}, {5050, 1300, 12}, {5050, 2350, 15}, {5050, 2700, 16}};
+    const std::vector<PreviewLabel> labels = {{1550, 1995, 1},  {2250, 1995, 2},  {2250, 1650, 4},  {2250, 1300, 3},
+                                              {2250, 2350, 5},  {2250, 2700, 6},  {3650, 1995, 9},  {3650, 1650, 8},
+                                              {3650, 1300, 7},  {3650, 2350, 10}, {3650, 2700, 11}, {5050, 1995, 14},
+                                              {5050, 1650, 13}, {5050, 1300, 12}, {5050, 2350, 15}, {5050, 2700, 16}};
     EXPECT_EQ(p.labels, labels);
 
     // The source's "1" starts at (1600, 1911): 0.72 × 70 right, 1.2 × 70 up.
@@ -187,9 +187,9 @@ TEST(PreviewDigits, CellsStartAtTheScaledOffsetAndAdvanceByTheScale)
         double top;
     };
     const Case cases[] = {
-        {10, 10, {107, 119}, 188},              // 100 + 7.2, 200 − 12; the next 12 further
-        {50, 10, {136, 196}, 140},              // 60 apart: 10 twips between cells
-        {1, 10, {101, 102}, 199},               // almost on top of each other
+        {10, 10, {107, 119}, 188},  // 100 + 7.2, 200 − 12; the next 12 further
+        {50, 10, {136, 196}, 140},  // 60 apart: 10 twips between cells
+        {1, 10, {101, 102}, 199},   // almost on top of each other
     };
     for (const Case& c : cases) {
         NetworkDisplayList list;
@@ -269,7 +269,7 @@ TEST(GridPreview, DrawsAndNumbersWhatCreationMakes)
     stepped.Items[GridIncrement] = 3;
     stepped.Items[GridSource] = 200;
     const GridBuilderInput cases[] = {
-        Grid(0.4, 5, 10, 3, 5, 10, 3, 5),   // an entry point below half a foot keeps its node
+        Grid(0.4, 5, 10, 3, 5, 10, 3, 5),  // an entry point below half a foot keeps its node
         Grid(0.25, 0.4, 10, 3, 0.3, 10, 1, 0.2),
         stepped,
     };

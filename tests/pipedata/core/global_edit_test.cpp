@@ -78,8 +78,7 @@ TEST(GlobalEditLists, SprinklerAreaZeroOnlyForAllNodes)
     Project p;
     Node(p, 1, "10", "20").BegSprinklerArea = 130;
     EXPECT_EQ(SortOutSprkAreas(p, NodeScope{}, "."), (std::vector<float>{130, 0}));
-    EXPECT_EQ(SortOutSprkAreas(p, NodeScope{NodeScopeKind::NodeRange, "0", "100", ""}, "."),
-              (std::vector<float>{130}));
+    EXPECT_EQ(SortOutSprkAreas(p, NodeScope{NodeScopeKind::NodeRange, "0", "100", ""}, "."), (std::vector<float>{130}));
 }
 
 TEST(GlobalEditChecks, CodesOfTheEntryChecks)
@@ -90,7 +89,7 @@ TEST(GlobalEditChecks, CodesOfTheEntryChecks)
         std::vector<int> list;
         int code;
     } cases[] = {
-        {"", "", {4}, 2}, {"", "3", {4}, 1}, {"4", "3", {4}, 0}, {"5", "3", {4}, 3},
+        {"", "", {4}, 2},   {"", "3", {4}, 1},  {"4", "3", {4}, 0},  {"5", "3", {4}, 3},
         {"M", "3", {4}, 0}, {"P", "3", {4}, 3}, {"P", "3", {54}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckGlobalMaterialEntry(c.cur, c.next, c.list, "."), c.code) << c.cur;
@@ -173,8 +172,8 @@ TEST(GlobalEditNodes, KFactorTextsAndWords)
     struct Case {
         const char* next;
         const char* stored;
-    } cases[] = {{"Dflt", "Dflt"}, {"None", "None"}, {"Inact", "Inact"}, {"Value", "0"}, {"5.555556", "5.5556"},
-                 {"8", "8"}};
+    } cases[] = {{"Dflt", "Dflt"}, {"None", "None"},       {"Inact", "Inact"},
+                 {"Value", "0"},   {"5.555556", "5.5556"}, {"8", "8"}};
     for (const auto& c : cases) EXPECT_EQ(NewKFactorText(c.next, {}, "."), c.stored) << c.next;
     EXPECT_EQ(NewKFactorText("5,555556", {}, ","), "5,5556");
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "pipedata/core/network_fixture.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/core/node_sharing.h"
-#include "pipedata/core/network_fixture.h"
 #include "project/nodekey.h"
 
 namespace quella::pipedata {
@@ -15,7 +15,7 @@ TEST(NodeKeyTest, WholeNumbersByValueOtherTextsTrimmed)
     const struct {
         const char* text;
         const char* key;
-    } cases[] = {{"10", "10"}, {"010", "10"}, {" 10 ", "10"}, {"0", "0"}, {"000", "0"}, {"A1", "A1"},
+    } cases[] = {{"10", "10"},  {"010", "10"}, {" 10 ", "10"}, {"0", "0"}, {"000", "0"},  {"A1", "A1"},
                  {" A1", "A1"}, {"", ""},      {"   ", ""},    {"-", "-"}, {"-05", "-5"}, {"1.0", "1.0"}};
     for (const auto& c : cases) EXPECT_EQ(NodeKey(c.text), c.key) << "'" << c.text << "'";
     EXPECT_TRUE(SameNode("010", "10"));
@@ -32,10 +32,10 @@ TEST_F(SharingTest, GiveWritesEveryOtherEndOfTheNodeButNotTheGiverNorTheInflowFl
 {
     SetPipe(p, 1, "10", "20").BegElevation = 12.5f;
     p.PipeDataRows[1].BegKFactor = "5.6";
-    SetPipe(p, 2, "20", "010", false);        // inactive, same node by value
+    SetPipe(p, 2, "20", "010", false);            // inactive, same node by value
     SetPipe(p, 900, "30", "10").EndIsInflow = 1;  // far off any page
-    SetPipe(p, 5, "10", "");                   // not a used pipe
-    SetPipe(p, 6, "10", "10");                 // both ends: only the beginning takes them
+    SetPipe(p, 5, "10", "");                      // not a used pipe
+    SetPipe(p, 6, "10", "10");                    // both ends: only the beginning takes them
     EXPECT_EQ(GiveNodeData(p, 1, 1), 3);
     EXPECT_FLOAT_EQ(p.PipeDataRows[2].EndElevation, 12.5f);
     EXPECT_EQ(p.PipeDataRows[2].EndKFactor.trimmed(), "5.6");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pipedata/core/units_fixture.h"
 #include "pipedata/core/row_mapping.h"
+#include "pipedata/core/units_fixture.h"
 #include "project/messagesink.h"
 
 namespace quella::pipedata {
@@ -270,7 +270,9 @@ TEST_F(RowMapping, ABoxEditedBackToItsFilledTextHoldsTheRecordsValue)
             StoreSettings s{si ? this->si : us};
             s.si = si;
             RowView shown = loaded;
-            shown[b] = b == RowBox::StandardFittings ? "1T" : b == RowBox::BSprinklerGroup || b == RowBox::ESprinklerGroup ? "Q" : "6.1";
+            shown[b] = b == RowBox::StandardFittings                                  ? "1T"
+                       : b == RowBox::BSprinklerGroup || b == RowBox::ESprinklerGroup ? "Q"
+                                                                                      : "6.1";
             StoreRowView(shown, loaded, ColumnOf(b), s, record, state, sink);
             shown[b] = loaded[b];
             StoreRowView(shown, loaded, ColumnOf(b), s, record, state, sink);

@@ -87,7 +87,9 @@ TEST(CalculatedResultsTest, PressuresByNodeAndTheInflowNode)
     EXPECT_FALSE(SolvedPressureOfNode(p, "13").has_value());
     EXPECT_FALSE(SolvedPressureOfNode(p, "").has_value());
     EXPECT_EQ(ResultPressureText(45.678, {}, "."), "45.68");
-    EXPECT_EQ(ResultPressureText(45.678, [](double psi) { return psi * 6.894757; }, "."), "314.94");
+    EXPECT_EQ(ResultPressureText(
+                  45.678, [](double psi) { return psi * 6.894757; }, "."),
+              "314.94");
     EXPECT_EQ(ResultPressureText(45.678, {}, ","), "45,68");
 }
 
@@ -101,7 +103,8 @@ TEST(CalculatedResultsTest, DiametersByNodePairInEitherOrder)
     ASSERT_TRUE(sized.has_value());
     EXPECT_EQ(sized->text, "1.25");
     EXPECT_TRUE(sized->sized);
-    const auto given = ResultDiameterForRow(p, "7", "8", [](double in) { return in * 25.4; }, ".");
+    const auto given = ResultDiameterForRow(
+        p, "7", "8", [](double in) { return in * 25.4; }, ".");
     ASSERT_TRUE(given.has_value());
     EXPECT_EQ(given->text, "50.8");
     EXPECT_FALSE(given->sized);

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
-#include <QTimer>
 #include <QApplication>
-#include <QFontMetrics>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QFileDialog>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QListView>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QListView>
-#include <QElapsedTimer>
+#include <QTimer>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -25,13 +25,15 @@
 namespace quella {
 namespace {
 
-TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsEveryBox) {
+TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsEveryBox)
+{
     ScriptedDialogService d("QUELLA");
     d.queueMessage(MsgResult::No);
     EXPECT_EQ(d.msgBox("The project file has changed.  Do you wish to save this project?", MsgButtons::YesNoCancel,
                        MessageIcon::Question),
               MsgResult::No);
-    EXPECT_EQ(d.msgBox("Select pipe material before entering pipe length."), MsgResult::OK);  // unscripted: first button
+    EXPECT_EQ(d.msgBox("Select pipe material before entering pipe length."),
+              MsgResult::OK);  // unscripted: first button
     EXPECT_EQ(d.msgBox("x", MsgButtons::YesNo, MessageIcon::None, "Input Data Error"), MsgResult::Yes);
     ASSERT_EQ(d.records().size(), 3u);
     EXPECT_EQ(d.records()[0].title, "QUELLA");  // the program title by default
@@ -42,7 +44,8 @@ TEST(ScriptedDialogs, AnswersFromTheQueueAndRecordsEveryBox) {
     EXPECT_TRUE(d.allAnswersUsed());
 }
 
-TEST(ScriptedDialogs, FileDialogsCancelAsANormalResult) {
+TEST(ScriptedDialogs, FileDialogsCancelAsANormalResult)
+{
     ScriptedDialogService d;
     FileDialogRequest r;
     r.title = "Wallpaper Picture";
@@ -63,7 +66,8 @@ TEST(ScriptedDialogs, FileDialogsCancelAsANormalResult) {
     EXPECT_EQ(d.browseForFolder({"Projects", "/tmp"}), "");
 }
 
-TEST(QtDialogs, FiltersAndMessageBoxButtons) {
+TEST(QtDialogs, FiltersAndMessageBoxButtons)
+{
     EXPECT_EQ(toQtNameFilters("Pictures|*.BMP;*.WMF|All Files (*.*)|*.*").toStdString(),
               "Pictures (*.BMP *.WMF);;All Files (*.*)");
     EXPECT_EQ(toQtNameFilters("QUELLA File (*.QLW)|*.qlw;*.QLW").toStdString(), "QUELLA File (*.qlw *.QLW)");
@@ -83,7 +87,8 @@ TEST(QtDialogs, FiltersAndMessageBoxButtons) {
 
 // A short question under a longer title: the box is wide enough for its title
 // beside the title bar's buttons, so the title is not cut.
-TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle) {
+TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle)
+{
     testing::qtApp();
     QtDialogService d("QUELLA");
     int width = 0, titleWidth = 0;
@@ -133,7 +138,8 @@ struct ListingCase {
 
 // The program's own filters, shown in a real dialog: the projects are listed,
 // nothing else, and Qt finds nothing to complain about in the patterns.
-TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter) {
+TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter)
+{
     testing::qtApp();
     const auto folder = std::filesystem::temp_directory_path() / ("quella-filter-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -141,9 +147,8 @@ TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter) {
 
     static QStringList warnings;
     warnings.clear();
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        warnings << m;
-    });
+    const auto previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { warnings << m; });
     const ListingCase cases[] = {
         {"QUELLA File (*.QLW)|*.qlw;*.QLW", {"a.qlw", "B.QLW"}},
         // The dialog matches names without regard to case, as the program's file lookups do.
@@ -179,7 +184,8 @@ TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter) {
 }
 
 // File > Print Setup is a set-up form of its own, not the print dialog.
-TEST(QtDialogs, PrintSetupOffersPrinterPaperOrientationAndCopies) {
+TEST(QtDialogs, PrintSetupOffersPrinterPaperOrientationAndCopies)
+{
     testing::qtApp();
     QtDialogService d("QUELLA");
     PrintDialogRequest r;
@@ -217,7 +223,8 @@ TEST(QtDialogs, PrintSetupOffersPrinterPaperOrientationAndCopies) {
 
 // "Print to PDF file" comes after the installed printers: the default only
 // where none is installed, and chosen again when the set-up names it.
-TEST(QtDialogs, PrintSetupOffersThePdfFileAfterTheInstalledPrinters) {
+TEST(QtDialogs, PrintSetupOffersThePdfFileAfterTheInstalledPrinters)
+{
     testing::qtApp();
     QtDialogService d("QUELLA");
     const QStringList installed = QPrinterInfo::availablePrinterNames();

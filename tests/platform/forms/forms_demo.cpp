@@ -30,14 +30,28 @@ namespace {
 
 struct DataWindow {
     DataWindow(Screen& screen, StatusBar& status, const FieldAttributes& table, toolbar::ToolbarControl& tb)
-        : form(screen, "frmDemoData"), port(form, "View_Port"), view(port, "View"),
+        : form(screen, "frmDemoData"),
+          port(form, "View_Port"),
+          view(port, "View"),
           hBar(form, "View_Hscr", ScrollBar::Orientation::Horizontal),
-          vBar(form, "View_Vscr", ScrollBar::Orientation::Vertical), corner(form, "View_Corner"),
-          fraNode(view, "fraNode"), lblCaption(view, "lblCaption", 0), boxes(view, "txtValue"),
-          chkActive(fraNode, "chkActive"), optSide(fraNode, "optSide"), cboType(view, "cboType"),
-          lstGroups(view, "lstGroups"), tabs(view, "tabMain"), progress(view, "prgRun"),
-          tree(tabs.page(0), "tvwProject"), list(tabs.page(1), "lvwPipes"), cmdOK(view, "cmdOK"),
-          vp(form, port, view, hBar, vBar, corner), status_(status), table_(table) {
+          vBar(form, "View_Vscr", ScrollBar::Orientation::Vertical),
+          corner(form, "View_Corner"),
+          fraNode(view, "fraNode"),
+          lblCaption(view, "lblCaption", 0),
+          boxes(view, "txtValue"),
+          chkActive(fraNode, "chkActive"),
+          optSide(fraNode, "optSide"),
+          cboType(view, "cboType"),
+          lstGroups(view, "lstGroups"),
+          tabs(view, "tabMain"),
+          progress(view, "prgRun"),
+          tree(tabs.page(0), "tvwProject"),
+          list(tabs.page(1), "lvwPipes"),
+          cmdOK(view, "cmdOK"),
+          vp(form, port, view, hBar, vBar, corner),
+          status_(status),
+          table_(table)
+    {
         form.setCaption("Demo Data");
         form.setKeyPreview(true);
         form.setKeyOfferer([&tb](int k, int s) { return tb.offerKeyDown(k, s); });
@@ -57,9 +71,7 @@ struct DataWindow {
             fieldOf[i] = fields[i];
         }
         boxes.onElement([this](TextBox& b, int i) {
-            b.KeyPress += [this, &b, i](int& k) {
-                formhelpers::FilterNumericKeyPress(k, b, table_[fieldOf[i]], ".");
-            };
+            b.KeyPress += [this, &b, i](int& k) { formhelpers::FilterNumericKeyPress(k, b, table_[fieldOf[i]], "."); };
             b.GotFocus += [this, &b, i] {
                 formhelpers::ShowNumericRangeHint(status_, table_[fieldOf[i]], ".");
                 formhelpers::HighlightFocusedField(b, colors, form.screen());
@@ -135,7 +147,8 @@ struct DataWindow {
     ComboBox cboType;
     ListBox lstGroups;
     struct Tabs : TabControl {
-        Tabs(Container& c, std::string n) : TabControl(c, std::move(n)) {
+        Tabs(Container& c, std::string n) : TabControl(c, std::move(n))
+        {
             AddTab("Project Explorer");
             AddTab("Pipe Rows");
         }
@@ -154,7 +167,8 @@ struct DataWindow {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     int quitAfter = 0;
     for (int i = 1; i + 1 < argc; ++i)

@@ -15,10 +15,10 @@
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/lists.h"
+#include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
 #include "platform/forms/twips.h"
-#include "platform/forms/qt_test_app.h"
 
 using namespace quella::forms;
 
@@ -29,7 +29,8 @@ protected:
     void SetUp() override { quella::testing::qtApp(); }
 
     // Shows the form and waits until it is the active window, so focus and keys reach it.
-    void showActive(Form& f) {
+    void showActive(Form& f)
+    {
         f.widget()->resize(400, 300);
         f.Show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.widget()));
@@ -39,7 +40,8 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(FormsEvents, CodeSetOfADifferentTextFiresChangeBeforeTheSetterReturns) {
+TEST_F(FormsEvents, CodeSetOfADifferentTextFiresChangeBeforeTheSetterReturns)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     box.Change += [&] { log.push_back("Change:" + box.Text()); };
@@ -49,7 +51,8 @@ TEST_F(FormsEvents, CodeSetOfADifferentTextFiresChangeBeforeTheSetterReturns) {
     EXPECT_EQ(log, (std::vector<std::string>{"Change:12", "after set"}));
 }
 
-TEST_F(FormsEvents, NestedSetsInsideChangeCompleteInside) {
+TEST_F(FormsEvents, NestedSetsInsideChangeCompleteInside)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     box.Change += [&] {
@@ -62,15 +65,16 @@ TEST_F(FormsEvents, NestedSetsInsideChangeCompleteInside) {
     EXPECT_EQ(box.Text(), "ABC");
 }
 
-TEST_F(FormsEvents, KeyPressCanUpperCaseCancelOrRewriteTextAndCaret) {
+TEST_F(FormsEvents, KeyPressCanUpperCaseCancelOrRewriteTextAndCaret)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
     box.SetFocus();
     box.KeyPress += [&](int& k) {
-        if (k == 'a') k = 'A';           // upper-case
-        if (k == 'x') k = 0;             // cancel
-        if (k == 'r') {                  // rewrite text and caret, then let "R" in
+        if (k == 'a') k = 'A';  // upper-case
+        if (k == 'x') k = 0;    // cancel
+        if (k == 'r') {         // rewrite text and caret, then let "R" in
             box.setText("1234");
             box.setSelStart(2);
             k = 'R';
@@ -88,7 +92,8 @@ TEST_F(FormsEvents, KeyPressCanUpperCaseCancelOrRewriteTextAndCaret) {
     EXPECT_EQ(box.SelStart(), 3);
 }
 
-TEST_F(FormsEvents, TypedKeyReplacesTheSelectionAndHonoursMaxLength) {
+TEST_F(FormsEvents, TypedKeyReplacesTheSelectionAndHonoursMaxLength)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -105,7 +110,8 @@ TEST_F(FormsEvents, TypedKeyReplacesTheSelectionAndHonoursMaxLength) {
     EXPECT_EQ(box.Text(), "ho");
 }
 
-TEST_F(FormsEvents, KeyDownWithKeyCodeZeroSwallowsDelete) {
+TEST_F(FormsEvents, KeyDownWithKeyCodeZeroSwallowsDelete)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -128,7 +134,8 @@ TEST_F(FormsEvents, KeyDownWithKeyCodeZeroSwallowsDelete) {
     EXPECT_EQ(log, (std::vector<std::string>{"KeyDown:46", "KeyDown:46"}));
 }
 
-TEST_F(FormsEvents, ClickFromBoxAToBoxBGivesLostFocusGotFocusClick) {
+TEST_F(FormsEvents, ClickFromBoxAToBoxBGivesLostFocusGotFocusClick)
+{
     Form f(screen, "frmTest");
     TextBox a(f, "txtA");
     TextBox b(f, "txtB");
@@ -152,7 +159,8 @@ TEST_F(FormsEvents, ClickFromBoxAToBoxBGivesLostFocusGotFocusClick) {
 }
 
 // Alt pressed and let go, as the keyboard gives it: the menu bar takes the keys.
-void pressAlt(QWidget* w) {
+void pressAlt(QWidget* w)
+{
     QTest::keyPress(w, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
     QApplication::processEvents();
@@ -162,7 +170,8 @@ void pressAlt(QWidget* w) {
 // focus, and a box that rounds its number as it is left (as the number
 // fields do): a LostFocus that came with the menu would show at once.
 struct MenuForm {
-    explicit MenuForm(Screen& screen) : f(screen, "frmTest"), a(f, "txtA"), b(f, "txtB") {
+    explicit MenuForm(Screen& screen) : f(screen, "frmTest"), a(f, "txtA"), b(f, "txtB")
+    {
         a.Move(0, 600, 1500, 300);
         b.Move(0, 1050, 1500, 300);
         bar = new QMenuBar(f.widget());
@@ -175,7 +184,8 @@ struct MenuForm {
             if (a.Text() == "30") a.setText("30.0");
         };
     }
-    void logFocus(std::vector<std::string>& log) {
+    void logFocus(std::vector<std::string>& log)
+    {
         for (Control* c : std::vector<Control*>{&a, &b}) {
             const std::string n = c->Name();
             c->GotFocus += [&log, n] { log.push_back("GotFocus(" + n + ")"); };
@@ -184,7 +194,8 @@ struct MenuForm {
     }
     // Offscreen, a closed menu takes the window's activation with it: the
     // form comes back (as a click on it would) and its box has the focus.
-    void backToTheBox() {
+    void backToTheBox()
+    {
         f.widget()->activateWindow();
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == a.widget(); }));
     }
@@ -195,7 +206,8 @@ struct MenuForm {
     Control* atMenu = nullptr;
 };
 
-TEST_F(FormsEvents, AMenuOpenedByTheKeyboardIsNoFocusChange) {
+TEST_F(FormsEvents, AMenuOpenedByTheKeyboardIsNoFocusChange)
+{
     MenuForm m(screen);
     showActive(m.f);
     m.a.SetFocus();
@@ -233,17 +245,20 @@ TEST_F(FormsEvents, AMenuOpenedByTheKeyboardIsNoFocusChange) {
 
 // The focus that goes on from the menu bar leaves the box then, before the
 // next control's GotFocus.
-TEST_F(FormsEvents, TheFocusGoingOnFromAKeyboardMenuLeavesTheBoxThen) {
+TEST_F(FormsEvents, TheFocusGoingOnFromAKeyboardMenuLeavesTheBoxThen)
+{
     struct Case {
         const char* name;
         std::function<void(MenuForm&)> onward;
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"a click on the other box", [](MenuForm& m) { QTest::mouseClick(m.b.widget(), Qt::LeftButton); },
+        {"a click on the other box",
+         [](MenuForm& m) { QTest::mouseClick(m.b.widget(), Qt::LeftButton); },
          {"LostFocus(txtA)", "GotFocus(txtB)"}},
         {"code's focus on the other box", [](MenuForm& m) { m.b.SetFocus(); }, {"LostFocus(txtA)", "GotFocus(txtB)"}},
-        {"the form's own background", [](MenuForm& m) { m.f.widget()->setFocus(Qt::MouseFocusReason); },
+        {"the form's own background",
+         [](MenuForm& m) { m.f.widget()->setFocus(Qt::MouseFocusReason); },
          {"LostFocus(txtA)"}},
     };
     for (const Case& c : cases) {
@@ -265,7 +280,8 @@ TEST_F(FormsEvents, TheFocusGoingOnFromAKeyboardMenuLeavesTheBoxThen) {
     }
 }
 
-TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt) {
+TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -292,7 +308,8 @@ TEST_F(FormsEvents, KeyPreviewLetsTheFormSeeTheKeyFirstAndCancelIt) {
     EXPECT_EQ(box.Text(), "1");
 }
 
-TEST_F(FormsEvents, KeyDownTellsWhetherTheKeyIsHeldDown) {
+TEST_F(FormsEvents, KeyDownTellsWhetherTheKeyIsHeldDown)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -311,7 +328,8 @@ TEST_F(FormsEvents, KeyDownTellsWhetherTheKeyIsHeldDown) {
     for (std::size_t i = 0; i < repeats.size(); ++i) EXPECT_EQ(repeats[i], i >= firstCount) << i;
 }
 
-TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
+TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -346,7 +364,8 @@ TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter) {
     EXPECT_EQ(box.Text(), "7123");
 }
 
-TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange) {
+TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     TextBox other(f, "txtB");
@@ -404,7 +423,8 @@ TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange) {
 // A KeyPress handler that works out the whole text of a key (a field filter
 // that pads or reformats) puts it in with typeText: a user edit that Undo
 // takes back, through a Change that says it is an undo.
-TEST_F(FormsEvents, TextAKeyHandlerTypesIsAUserEditThatUndoTakesBack) {
+TEST_F(FormsEvents, TextAKeyHandlerTypesIsAUserEditThatUndoTakesBack)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     showActive(f);
@@ -432,7 +452,8 @@ TEST_F(FormsEvents, TextAKeyHandlerTypesIsAUserEditThatUndoTakesBack) {
     EXPECT_FALSE(box.Undoing());
 }
 
-TEST_F(FormsEvents, CtrlASelectsTheWholeTextAndAClickThatFocusesKeepsWhatGotFocusSelected) {
+TEST_F(FormsEvents, CtrlASelectsTheWholeTextAndAClickThatFocusesKeepsWhatGotFocusSelected)
+{
     Form f(screen, "frmTest");
     TextBox a(f, "txtA");
     TextBox b(f, "txtB");
@@ -463,7 +484,8 @@ TEST_F(FormsEvents, CtrlASelectsTheWholeTextAndAClickThatFocusesKeepsWhatGotFocu
     EXPECT_EQ(a.SelLength(), 7);
 }
 
-TEST_F(FormsEvents, SettingACheckBoxValueByCodeFiresClick) {
+TEST_F(FormsEvents, SettingACheckBoxValueByCodeFiresClick)
+{
     Form f(screen, "frmTest");
     CheckBox chk(f, "chkA");
     chk.Click += [&] { log.push_back("Click:" + std::to_string(chk.Value())); };
@@ -478,7 +500,8 @@ TEST_F(FormsEvents, SettingACheckBoxValueByCodeFiresClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"Click:1"}));
 }
 
-TEST_F(FormsEvents, OptionButtonsSetByCodeFireClickAndClearTheirSiblings) {
+TEST_F(FormsEvents, OptionButtonsSetByCodeFireClickAndClearTheirSiblings)
+{
     Form f(screen, "frmTest");
     OptionButton a(f, "optA", 0), b(f, "optA", 1);
     a.Click += [&] { log.push_back("A"); };
@@ -491,7 +514,8 @@ TEST_F(FormsEvents, OptionButtonsSetByCodeFireClickAndClearTheirSiblings) {
     EXPECT_EQ(log, (std::vector<std::string>{"A", "B"}));
 }
 
-TEST_F(FormsEvents, DefaultAndCancelButtonsTakeEnterAndEsc) {
+TEST_F(FormsEvents, DefaultAndCancelButtonsTakeEnterAndEsc)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     CommandButton ok(f, "cmdOK"), cancel(f, "cmdCancel");
@@ -507,7 +531,8 @@ TEST_F(FormsEvents, DefaultAndCancelButtonsTakeEnterAndEsc) {
     EXPECT_EQ(log, (std::vector<std::string>{"OK", "Cancel"}));
 }
 
-TEST_F(FormsEvents, FormLoadsOnceAndCloseAsksQueryUnloadWithTheReason) {
+TEST_F(FormsEvents, FormLoadsOnceAndCloseAsksQueryUnloadWithTheReason)
+{
     Form f(screen, "frmTest");
     int cancelNext = 1;
     f.Load += [&] { log.push_back("Load"); };
@@ -528,12 +553,14 @@ TEST_F(FormsEvents, FormLoadsOnceAndCloseAsksQueryUnloadWithTheReason) {
     EXPECT_EQ(log, (std::vector<std::string>{"Load", "QueryUnload:0", "QueryUnload:1", "Unload"}));
 }
 
-TEST_F(FormsEvents, MainWindowClosingAsksEveryChildBeforeUnloadingAny) {
+TEST_F(FormsEvents, MainWindowClosingAsksEveryChildBeforeUnloadingAny)
+{
     MdiForm main(screen, "frmMDI");
     Form child(screen, "frmChild");
     main.QueryUnload += [&](int&, UnloadMode m) { log.push_back("main.Query:" + std::to_string(static_cast<int>(m))); };
     main.Unload += [&](int&) { log.push_back("main.Unload"); };
-    child.QueryUnload += [&](int&, UnloadMode m) { log.push_back("child.Query:" + std::to_string(static_cast<int>(m))); };
+    child.QueryUnload +=
+        [&](int&, UnloadMode m) { log.push_back("child.Query:" + std::to_string(static_cast<int>(m))); };
     child.Unload += [&](int&) { log.push_back("child.Unload"); };
     main.Show();
     child.ShowAsMdiChild(main);
@@ -543,7 +570,8 @@ TEST_F(FormsEvents, MainWindowClosingAsksEveryChildBeforeUnloadingAny) {
     EXPECT_TRUE(main.children().empty());
 }
 
-TEST_F(FormsEvents, ModalShowReturnsWhenTheFormUnloads) {
+TEST_F(FormsEvents, ModalShowReturnsWhenTheFormUnloads)
+{
     Form f(screen, "frmDialog");
     CommandButton ok(f, "cmdOK");
     ok.Click += [&] { f.unload(); };
@@ -556,7 +584,8 @@ TEST_F(FormsEvents, ModalShowReturnsWhenTheFormUnloads) {
     EXPECT_EQ(log, (std::vector<std::string>{"Activate"}));
 }
 
-TEST_F(FormsEvents, ComboListIndexByCodeFiresClickAndTextFiresChange) {
+TEST_F(FormsEvents, ComboListIndexByCodeFiresClickAndTextFiresChange)
+{
     Form f(screen, "frmTest");
     ComboBox cbo(f, "cboA");
     cbo.AddItem("One");
@@ -571,7 +600,8 @@ TEST_F(FormsEvents, ComboListIndexByCodeFiresClickAndTextFiresChange) {
     EXPECT_EQ(log, (std::vector<std::string>{"Change:Two", "Click:Two", "Change:free text"}));
 }
 
-TEST_F(FormsEvents, GeometryIsInTwipsAndReadsBackAsSet) {
+TEST_F(FormsEvents, GeometryIsInTwipsAndReadsBackAsSet)
+{
     Form f(screen, "frmTest");
     TextBox box(f, "txtA");
     const double tpp = twipsPerPixelX();
@@ -583,7 +613,8 @@ TEST_F(FormsEvents, GeometryIsInTwipsAndReadsBackAsSet) {
     EXPECT_DOUBLE_EQ(box.Left(), 10 * tpp);
 }
 
-TEST_F(FormsEvents, CommandGuardRefusesASecondRunFromInsideDoEvents) {
+TEST_F(FormsEvents, CommandGuardRefusesASecondRunFromInsideDoEvents)
+{
     bool busy = false;
     int runs = 0;
     std::function<void()> command = [&] {
@@ -598,7 +629,8 @@ TEST_F(FormsEvents, CommandGuardRefusesASecondRunFromInsideDoEvents) {
     EXPECT_FALSE(busy);
 }
 
-TEST_F(FormsEvents, ScreenPointerIsOneValue) {
+TEST_F(FormsEvents, ScreenPointerIsOneValue)
+{
     screen.setMousePointer(Pointer::Hourglass);
     EXPECT_EQ(screen.MousePointer(), 11);
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -608,18 +640,24 @@ TEST_F(FormsEvents, ScreenPointerIsOneValue) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(FormsEvents, ControlPointerShowsItsShapeAndTheArrowForAnyOtherValue) {
+TEST_F(FormsEvents, ControlPointerShowsItsShapeAndTheArrowForAnyOtherValue)
+{
     Form f(screen, "frmA");
     TextBox box(f, "txtA");
     const struct {
         int pointer;
         Qt::CursorShape shape;
     } cases[] = {
-        {Pointer::Arrow, Qt::ArrowCursor},   {Pointer::IBeam, Qt::IBeamCursor},
-        {4, Qt::ArrowCursor},                {Pointer::SizeNS, Qt::SizeVerCursor},
-        {Pointer::Hourglass, Qt::WaitCursor}, {Pointer::ArrowHourglass, Qt::BusyCursor},
-        {15, Qt::SizeAllCursor},             {Pointer::Link, Qt::PointingHandCursor},
-        {16, Qt::ArrowCursor},               {99, Qt::ArrowCursor},
+        {Pointer::Arrow, Qt::ArrowCursor},
+        {Pointer::IBeam, Qt::IBeamCursor},
+        {4, Qt::ArrowCursor},
+        {Pointer::SizeNS, Qt::SizeVerCursor},
+        {Pointer::Hourglass, Qt::WaitCursor},
+        {Pointer::ArrowHourglass, Qt::BusyCursor},
+        {15, Qt::SizeAllCursor},
+        {Pointer::Link, Qt::PointingHandCursor},
+        {16, Qt::ArrowCursor},
+        {99, Qt::ArrowCursor},
     };
     for (const auto& c : cases) {
         box.setMousePointer(c.pointer);

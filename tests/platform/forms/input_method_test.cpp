@@ -220,8 +220,8 @@ TEST_F(InputMethodRoads, APasteIsAllOrNothingAlsoWhereTheFilterTypesTheKeysItsel
         const bool digit = k >= '0' && k <= '9';
         const std::string t = box.Text();
         const int s = box.SelStart(), l = box.SelLength();
-        const std::string next = t.substr(0, static_cast<std::size_t>(s)) + static_cast<char>(k) +
-                                 t.substr(static_cast<std::size_t>(s + l));
+        const std::string next =
+            t.substr(0, static_cast<std::size_t>(s)) + static_cast<char>(k) + t.substr(static_cast<std::size_t>(s + l));
         k = 0;
         if (digit) box.typeText(next, s + 1);
     };

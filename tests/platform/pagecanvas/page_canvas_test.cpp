@@ -144,7 +144,8 @@ TEST_F(CanvasTest, FooterAsAtPageCloseInThreeParts)
     const auto texts = Texts(doc.pages[1]);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->x, canvas.MarginLeft());
-    EXPECT_DOUBLE_EQ(texts[1]->x + metrics.TextWidth(texts[1]->font, "right"), canvas.PageWidth() - canvas.MarginRight());
+    EXPECT_DOUBLE_EQ(texts[1]->x + metrics.TextWidth(texts[1]->font, "right"),
+                     canvas.PageWidth() - canvas.MarginRight());
     EXPECT_GT(texts[0]->baseline, canvas.BottomLimit());
 }
 

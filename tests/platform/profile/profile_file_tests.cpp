@@ -48,20 +48,19 @@ TEST_F(ProfileFileTest, ReadsFollowTheProfileRules)
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"Options", "AutoSave", "1 'True"},             // blanks around name and value go
-        {"OPTIONS", "autosave", "1 'True"},             // any case, first occurrence wins
-        {"Options", "Show Explorer at Startup", "0"},   // blanks inside a name are part of it
-        {"Options", "Empty", ""},                       // present but empty is not missing
-        {"Options", "Quoted", "\"C:\\x\""},             // no quoting rules
+        {"Options", "AutoSave", "1 'True"},            // blanks around name and value go
+        {"OPTIONS", "autosave", "1 'True"},            // any case, first occurrence wins
+        {"Options", "Show Explorer at Startup", "0"},  // blanks inside a name are part of it
+        {"Options", "Empty", ""},                      // present but empty is not missing
+        {"Options", "Quoted", "\"C:\\x\""},            // no quoting rules
         {"Options", "Commented", std::nullopt},
-        {"Options", "Later", std::nullopt},             // only the first [Options] counts
+        {"Options", "Later", std::nullopt},  // only the first [Options] counts
         {"Options", "orphan", std::nullopt},
         {"Paths", "ProjectPath", "/home/ann/Quella Projects"},  // LF after CRLF
-        {"Paths", "Größe", "größer"},                   // UTF-8, last line without an end
+        {"Paths", "Größe", "größer"},                           // UTF-8, last line without an end
         {"Missing", "AutoSave", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ini.Read(c.section, c.key), c.expected) << c.section << " / " << c.key;
+    for (const Case& c : cases) EXPECT_EQ(ini.Read(c.section, c.key), c.expected) << c.section << " / " << c.key;
 
     EXPECT_EQ(ini.ReadString("Options", "Empty", "dflt"), "");
     EXPECT_EQ(ini.ReadString("Options", "Nope", "dflt"), "dflt");
@@ -95,7 +94,7 @@ TEST_F(ProfileFileTest, WritesReplaceInPlaceAndAppendAtTheEndOfTheSection)
     EXPECT_EQ(ReadBytes(path),
               "; settings\r\n"
               "[Options]\r\n"
-              "AutoSave=1\r\n"          // the stored spelling of the key stays, and its line end
+              "AutoSave=1\r\n"  // the stored spelling of the key stays, and its line end
               "Interval=5\r\n"
               "Show Tips at Startup=1\n"
               "\r\n"
@@ -218,13 +217,11 @@ TEST_F(ProfileFileTest, WritesOfOthersAreSeenAndNoTemporaryFileIsLeft)
     EXPECT_EQ(other.Read("Options", "AutoSave"), "1");
     WriteBytes(path, "[Options]\nAutoSave=0\n");  // another process rewrites the file
     EXPECT_EQ(ini.Read("Options", "AutoSave"), "0");
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(other.Write("Options", "Count", std::to_string(i)));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(other.Write("Options", "Count", std::to_string(i)));
     EXPECT_EQ(ini.Read("Options", "Count"), "19");
 
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
     EXPECT_EQ(entries, 1);
 }
 

@@ -19,7 +19,8 @@ namespace {
 
 class ToolbarTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         quella::testing::qtApp();
         tb.addTool("ToolNew", "&New", "Ctrl+N");
         tb.addTool("ToolSave", "&Save", "Ctrl+S");
@@ -37,7 +38,8 @@ protected:
     std::vector<std::string> log;
 };
 
-TEST_F(ToolbarTest, ClicksReachEveryListenerInOrder) {
+TEST_F(ToolbarTest, ClicksReachEveryListenerInOrder)
+{
     tb.addToolClickListener([&](Tool& t) { log.push_back("main:" + t.Name()); });
     tb.addToolClickListener([&](Tool& t) { log.push_back("edit:" + t.Name()); });
     tb["ToolSave"].action()->trigger();  // as a menu click
@@ -47,7 +49,8 @@ TEST_F(ToolbarTest, ClicksReachEveryListenerInOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"main:ToolSave", "edit:ToolSave", "main:ToolNew", "edit:ToolNew"}));
 }
 
-TEST_F(ToolbarTest, KeysOfferedFromAnyWindowRunAccelerators) {
+TEST_F(ToolbarTest, KeysOfferedFromAnyWindowRunAccelerators)
+{
     tb.addToolClickListener([&](Tool& t) { log.push_back(t.Name()); });
     EXPECT_TRUE(tb.offerKeyDown('S', 2));
     EXPECT_TRUE(tb.offerKeyDown(116, 0));       // F5
@@ -58,7 +61,8 @@ TEST_F(ToolbarTest, KeysOfferedFromAnyWindowRunAccelerators) {
     EXPECT_EQ(log, (std::vector<std::string>{"ToolSave", "ToolCalculation"}));
 }
 
-TEST_F(ToolbarTest, CaptionsShowAccessKeyAndShortcutAndTheStateIsTheProgramsOwn) {
+TEST_F(ToolbarTest, CaptionsShowAccessKeyAndShortcutAndTheStateIsTheProgramsOwn)
+{
     EXPECT_EQ(tb["ToolSave"].action()->text().toStdString(), "&Save\tCtrl+S");
     tb["ToolCalculation"].setChecked(true);
     tb["ToolCalculation"].action()->trigger();
@@ -71,7 +75,8 @@ TEST_F(ToolbarTest, CaptionsShowAccessKeyAndShortcutAndTheStateIsTheProgramsOwn)
     EXPECT_FALSE(parseShortcut("Hyper+Q", k, s));
 }
 
-TEST_F(ToolbarTest, BandsBuildMenusAndPopUp) {
+TEST_F(ToolbarTest, BandsBuildMenusAndPopUp)
+{
     QMainWindow win;
     tb.attach(&win);
     ASSERT_EQ(win.menuBar()->actions().size(), 1);
@@ -89,14 +94,16 @@ TEST_F(ToolbarTest, BandsBuildMenusAndPopUp) {
 // A menu that refills its own band as it opens keeps its entry on the menu bar
 // all the while (the bar is filled anew only when its entries change); a new
 // menu on the bar does reach it.
-TEST_F(ToolbarTest, RefillingABandLeavesTheMenuBarsEntriesInPlace) {
+TEST_F(ToolbarTest, RefillingABandLeavesTheMenuBarsEntriesInPlace)
+{
     QMainWindow win;
     tb.attach(&win);
     QList<QAction*> removed;
     struct Watch : QObject {
         QList<QAction*>& removed;
         explicit Watch(QList<QAction*>& r) : removed(r) {}
-        bool eventFilter(QObject*, QEvent* e) override {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
             if (e->type() == QEvent::ActionRemoved) removed.push_back(static_cast<QActionEvent*>(e)->action());
             return false;
         }
@@ -117,7 +124,8 @@ TEST_F(ToolbarTest, RefillingABandLeavesTheMenuBarsEntriesInPlace) {
     win.menuBar()->removeEventFilter(&watch);
 }
 
-TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing) {
+TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing)
+{
     const auto path = (std::filesystem::temp_directory_path() / "quella_toolbar_test.lyt").string();
     tb["ToolSave"].setEnabled(false);
     tb["ToolNew"].setToolTipText("New\tproject");
@@ -149,7 +157,8 @@ TEST_F(ToolbarTest, LayoutFileRoundTripsAndADamagedFileChangesNothing) {
 
 // What the customize dialog writes into a band: a name that is no tool or
 // band (or the band itself) is refused whole, and the band keeps its items.
-TEST(ToolbarBandItems, SetItemsTakesKnownToolsOnlyAndTheLayoutKeepsThem) {
+TEST(ToolbarBandItems, SetItemsTakesKnownToolsOnlyAndTheLayoutKeepsThem)
+{
     quella::testing::qtApp();
     ToolbarControl tb;
     tb.addTool("ToolNew", "&New");

@@ -186,9 +186,8 @@ TEST(GpdFieldsTest, PasteIsAllOrNothing)
     const FieldAttributes t = Table();
     const auto paste = [&](GpdNumber id, KeyBox box, const std::string& text, const std::string& dec = ".") {
         const auto& f = GpdField(id);
-        return TypeAllOrNothing(box, text, [&](int& key, const KeyBox& b) {
-            FilterGpdKeyPress(f, key, b, t[f.limits], t[f.limits], dec);
-        });
+        return TypeAllOrNothing(
+            box, text, [&](int& key, const KeyBox& b) { FilterGpdKeyPress(f, key, b, t[f.limits], t[f.limits], dec); });
     };
     EXPECT_FALSE(paste(GpdNumber::AreaOfOperation, {"1500", 0, 4}, "12.5"));
     EXPECT_FALSE(paste(GpdNumber::AreaOfOperation, {"", 0, 0}, "100000"));

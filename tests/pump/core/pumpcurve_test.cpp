@@ -59,15 +59,24 @@ TEST(PumpCurveFit, RefusalsClearTheCoefficients)
         const char* message;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, PumpFitOutcome::TooFewPoints, "You must specify at least 3 pump curve points."},
+        {{0, 0, 0, 0, 0},
+         {0, 0, 0, 0, 0},
+         PumpFitOutcome::TooFewPoints,
+         "You must specify at least 3 pump curve points."},
         {{0, 100, 0, 0, 0}, {120, 100, 0, 0, 0}, PumpFitOutcome::TooFewPoints, TooFewPumpPointsMessage},
-        {{0, 100, 200, 0, 300}, {120, 100, 90, 0, 80}, PumpFitOutcome::PointGap,
+        {{0, 100, 200, 0, 300},
+         {120, 100, 90, 0, 80},
+         PumpFitOutcome::PointGap,
          "Pump curve points must be entered in order without gaps."},
         {{0, 0, 200, 0, 0}, {0, 0, 90, 0, 0}, PumpFitOutcome::PointGap, PumpPointGapMessage},
-        {{100, 500, 100, 0, 0}, {90, 80, 90, 0, 0}, PumpFitOutcome::IdenticalPoints,
+        {{100, 500, 100, 0, 0},
+         {90, 80, 90, 0, 0},
+         PumpFitOutcome::IdenticalPoints,
          "Two of the entered pump curve points are identical.  Please reenter data."},
         // One flow, two pressures: refused before the elimination.
-        {{500, 500, 1000, 0, 0}, {100, 90, 70, 0, 0}, PumpFitOutcome::Failed,
+        {{500, 500, 1000, 0, 0},
+         {100, 90, 70, 0, 0},
+         PumpFitOutcome::Failed,
          "Values are too large and cause an error.  Please reduce some values."},
         {{0, 500, 1000, 1500, 1000}, {120, 100, 80, 60, 75}, PumpFitOutcome::Failed, PumpValuesTooLargeMessage},
         // Two shut-off points are not identical (flow 0), but still one flow.
@@ -92,10 +101,10 @@ TEST(PumpCurveFit, EquationTerms)
         A5 c;
         const char* text;
     };
-    for (const Case& k : {Case{{1, 1, 3, 0, 0}, "Head = 1 + Q + 3Q^2"},
-                          Case{{-1, -1, 2.5e-7, 0, 0}, "Head = -1 + -Q + 2.50E-07Q^2"},
-                          Case{{150, -0.0125, -0.0001, 0, 0}, "Head = 150 + -0.0125Q + -0.0001Q^2"},
-                          Case{{0, 0, -2.5e-7, 1e-12, 0}, "Head = 0 + 0Q + -2.50E-07Q^2 + 1.00E-12Q^3"}})
+    for (const Case& k :
+         {Case{{1, 1, 3, 0, 0}, "Head = 1 + Q + 3Q^2"}, Case{{-1, -1, 2.5e-7, 0, 0}, "Head = -1 + -Q + 2.50E-07Q^2"},
+          Case{{150, -0.0125, -0.0001, 0, 0}, "Head = 150 + -0.0125Q + -0.0001Q^2"},
+          Case{{0, 0, -2.5e-7, 1e-12, 0}, "Head = 0 + 0Q + -2.50E-07Q^2 + 1.00E-12Q^3"}})
         EXPECT_EQ(PumpEquationText(k.c[3] != 0 ? 4 : 3, k.c), k.text);
 }
 
@@ -108,10 +117,10 @@ TEST(PumpCurveGauss, PivotsOnTheStrictlyLargestAndFailsOnAZeroPivot)
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) A[r + 1][c + 1] = rows[r][c];
     ASSERT_TRUE(Gauss(3, A, X));
-    EXPECT_EQ(A[1][4], 120);         // row 1 kept its place
-    EXPECT_EQ(A[2][1], 0);           // eliminated below the pivot
+    EXPECT_EQ(A[1][4], 120);  // row 1 kept its place
+    EXPECT_EQ(A[2][1], 0);    // eliminated below the pivot
     EXPECT_EQ(A[3][1], 0);
-    EXPECT_EQ(A[2][2], 1500);        // row 3 became the pivot of column 2
+    EXPECT_EQ(A[2][2], 1500);  // row 3 became the pivot of column 2
     ExpectRelative(X[1], 120);
 
     PumpMatrix S{};
@@ -197,7 +206,7 @@ TEST(PumpPlot, FailuresAndLevelCurves)
     const A5 q{0, 1000, 1500, 0, 0};
     EXPECT_FALSE(ComputePumpPlot({100, 0, 0, 0, 0}, q).ok);
     EXPECT_FALSE(ComputePumpPlot(A5{}, q).ok);
-    EXPECT_FALSE(ComputePumpPlot({100, -0.01, 0, 0, 0}, A5{}).ok);        // no flow range
+    EXPECT_FALSE(ComputePumpPlot({100, -0.01, 0, 0, 0}, A5{}).ok);              // no flow range
     EXPECT_FALSE(ComputePumpPlot({0, 0, -1, 0, 0}, {0, 1000, 1500, 0, 0}).ok);  // below -32768
     EXPECT_FALSE(ComputePumpPlot({1e308, 1e308, 1e308, 0, 0}, q).ok);
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
 
 namespace quella {
 namespace {
@@ -75,7 +75,9 @@ TEST_F(DxfCommand, RefusalsAndFailuresAreToldAndWriteNothing)
     EXPECT_FALSE(std::filesystem::exists(Target()));
 
     project.SystemData.TestResidualPressure[0] = 60;
-    { std::ofstream(Target(), std::ios::binary) << "kept"; }
+    {
+        std::ofstream(Target(), std::ios::binary) << "kept";
+    }
     DxfGraphCommandContext ctx{dialogs, project, state, session};
     const bool root = ::geteuid() == 0;
     if (root)

@@ -101,8 +101,7 @@ struct LayoutFixture : ::testing::Test {
         QFile f(printTo);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray pdf = f.readAll();
-        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>>") + pdf.count("/Type /Page "), 1)
-            << "one page";
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page>>") + pdf.count("/Type /Page "), 1) << "one page";
     }
 };
 

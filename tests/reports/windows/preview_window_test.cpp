@@ -3,9 +3,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QImage>
 #include <QPrinter>
 
 #include <fstream>
@@ -19,9 +19,9 @@
 #include "platform/forms/screen.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_test_support.h"
-#include "reports/windows/report_window_fixture.h"
 #include "reports/windows/preview_window.h"
 #include "reports/windows/report_options_window.h"
+#include "reports/windows/report_window_fixture.h"
 #include "services/color_handler.h"
 #include "units/dimso_server.h"
 
@@ -35,8 +35,8 @@ protected:
     void SetUp() override { MakeProject(6, 10); }
     ReportWindowsContext Context()
     {
-        ReportWindowsContext c = ReportWindowFixture::Context(DimsoServer::Create(QUELLA_SOURCE_DATA_DIR),
-                                                              std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT");
+        ReportWindowsContext c = ReportWindowFixture::Context(
+            DimsoServer::Create(QUELLA_SOURCE_DATA_DIR), std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT");
         c.links.calculate = [this] {
             ++calculations;
             HeadlessLinks links;
@@ -183,8 +183,9 @@ TEST_F(PreviewTest, PageKeysPageAndOtherKeysAreCleared)
 
 TEST_F(PreviewTest, AOnePageReportDisablesPreviousAndNext)
 {
-    Options("chkTitlePage=1\nchkGeneralProjectData=0\nchkInputNodeData=0\nchkInputPipeData=0\nchkOutputNodeGroup=0\n"
-            "chkOutputPipeData=0\nchkOutputSprinkler=0\nchkOutputSummary=0\nchkHydraulicGraph=0\n");
+    Options(
+        "chkTitlePage=1\nchkGeneralProjectData=0\nchkInputNodeData=0\nchkInputPipeData=0\nchkOutputNodeGroup=0\n"
+        "chkOutputPipeData=0\nchkOutputSprinkler=0\nchkOutputSummary=0\nchkHydraulicGraph=0\n");
     ReportWindowsContext ctx = Context();
     ReportService service(ctx);
     PreviewWindow w(service);
@@ -204,9 +205,9 @@ TEST_F(PreviewTest, ZoomFromTheBoxAndTheMouse)
         std::function<void()> act;
         int zoom;
     } steps[] = {
-        {[&] { w.TypeZoom("250"); }, 200}, {[&] { w.TypeZoom("0"); }, 1},     {[&] { w.ChooseZoom("75"); }, 75},
-        {[&] { w.TypeZoom("200"); }, 200}, {[&] { w.ClickPage(1); }, 210},    {[&] { w.ClickPage(1); }, 210},
-        {[&] { w.TypeZoom("15"); }, 15},   {[&] { w.ClickPage(2); }, 5},      {[&] { w.TypeZoom("10"); }, 10},
+        {[&] { w.TypeZoom("250"); }, 200}, {[&] { w.TypeZoom("0"); }, 1},  {[&] { w.ChooseZoom("75"); }, 75},
+        {[&] { w.TypeZoom("200"); }, 200}, {[&] { w.ClickPage(1); }, 210}, {[&] { w.ClickPage(1); }, 210},
+        {[&] { w.TypeZoom("15"); }, 15},   {[&] { w.ClickPage(2); }, 5},   {[&] { w.TypeZoom("10"); }, 10},
         {[&] { w.ClickPage(2); }, 1},
     };
     for (const Step& s : steps) {
@@ -233,7 +234,8 @@ TEST_F(PreviewTest, FilePrintPrintsTheRangeWithTheCopiesAndACancelPrintsNothing)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 612.000000 792.000000]")) << bytes.mid(bytes.indexOf("MediaBox"), 40).toStdString();
+    EXPECT_TRUE(bytes.contains("/MediaBox [0 0 612.000000 792.000000]"))
+        << bytes.mid(bytes.indexOf("MediaBox"), 40).toStdString();
 }
 
 // "Print to PDF file": File > Print asks for the file in the Save dialog and
@@ -271,7 +273,8 @@ TEST_F(PreviewTest, FilePrintToPdfFileWritesTheRangeTheUserNames)
 
     // An older file stays whole when the new one cannot be written.
     const std::string before = ReadText(target);
-    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    std::filesystem::permissions(folder.path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     dialogs.queuePrinter(pdf);
     dialogs.queueFile(target.string());
     const bool written = PrintReportCommand(service);

@@ -16,8 +16,8 @@
 #include "platform/forms/qt_test_app.h"
 #include "platform/forms/screen.h"
 #include "reports/report_test_support.h"
-#include "reports/windows/report_window_fixture.h"
 #include "reports/windows/report_options_window.h"
+#include "reports/windows/report_window_fixture.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(OptionsWindowTest, AHeldDownKeyMovesTheFocusOnce)
     window->Open(nullptr);
     window->form().widget()->activateWindow();
     window->MoveFocusKey("txtStartingPageNo", Qt::Key_Down, false);
-    window->MoveFocusKey("txtEndingPageNo", Qt::Key_Down, true);  // the repeat of the held key
+    window->MoveFocusKey("txtEndingPageNo", Qt::Key_Down, true);   // the repeat of the held key
     window->MoveFocusKey("txtEndingPageNo", Qt::Key_Down, false);  // still down: no key-up came
     EXPECT_EQ(window->FocusedBox(), "txtEndingPageNo");
 }

@@ -44,8 +44,8 @@ protected:
     void Options(const std::string& lines) { std::ofstream(IniPath()) << "[ReportOptions]\n" << lines; }
     ReportWindowsContext Context(std::shared_ptr<DimsoServer> units = nullptr, std::filesystem::path unitsFile = {})
     {
-        ReportWindowsContext c{screen, dialogs, ini, project, state, session, std::move(units), std::move(unitsFile),
-                               folder.path, {}};
+        ReportWindowsContext c{
+            screen, dialogs, ini, project, state, session, std::move(units), std::move(unitsFile), folder.path, {}};
         c.links.printSetup = [this]() -> std::optional<PrintDialogResult> {
             PrintDialogRequest r;
             r.flags = PrintFlags::PrintSetup;

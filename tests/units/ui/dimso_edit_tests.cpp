@@ -15,8 +15,8 @@
 #include "platform/forms/textbox.h"
 #include "units/ui/dimso_edit.h"
 #include "units/ui/dimso_edit_prop_page.h"
-#include "units/ui/valid_range_dlg.h"
 #include "units/ui/units_ui_test_support.h"
+#include "units/ui/valid_range_dlg.h"
 
 using namespace quella;
 
@@ -24,21 +24,25 @@ namespace {
 
 class EditControl : public quella::testing::UnitsUi {
 protected:
-    EditControl() {
+    EditControl()
+    {
         edit.setBeeper([this] { ++beeps; });
         edit.Changed += [this](int reason) { log.push_back("Changed(" + std::to_string(reason) + ")"); };
         edit.FormatEvent += [this](double, std::string& text) { log.push_back("Format:" + text); };
         edit.StatusChanged += [this](bool on) { log.push_back(on ? "Status:on" : "Status:off"); };
     }
-    void type(const std::string& text) {
+    void type(const std::string& text)
+    {
         for (char c : text) edit.box().typeChar(c);
     }
-    void key(int qtKey, bool release = false) {
+    void key(int qtKey, bool release = false)
+    {
         QKeyEvent e(release ? QEvent::KeyRelease : QEvent::KeyPress, qtKey, Qt::NoModifier,
                     qtKey == Qt::Key_Return ? QStringLiteral("\r") : QString());
         QApplication::sendEvent(edit.box().widget(), &e);
     }
-    void showForm() {
+    void showForm()
+    {
         form.widget()->resize(300, 120);
         edit.Move(150, 150, 2000, 400);
         form.Show();
@@ -51,7 +55,8 @@ protected:
     int beeps = 0;
 };
 
-TEST_F(EditControl, EmptyBoxIsNoErrorAndNoValue) {
+TEST_F(EditControl, EmptyBoxIsNoErrorAndNoValue)
+{
     EXPECT_EQ(edit.GetErrorState(), 0);
     EXPECT_FALSE(edit.IsDefined());
     EXPECT_FALSE(edit.IsNumeric(false));
@@ -59,7 +64,8 @@ TEST_F(EditControl, EmptyBoxIsNoErrorAndNoValue) {
     EXPECT_EQ(edit.GetValue(), DBL_MAX);
 }
 
-TEST_F(EditControl, TypedTextIsCheckedOnEveryChange) {
+TEST_F(EditControl, TypedTextIsCheckedOnEveryChange)
+{
     type("1,5");
     EXPECT_EQ(edit.GetErrorState(), 1);
     EXPECT_EQ(beeps, 2);  // "1" passes; "1," and "1,5" each beep
@@ -80,7 +86,8 @@ TEST_F(EditControl, TypedTextIsCheckedOnEveryChange) {
     EXPECT_EQ(edit.GetErrorState(), 0);
 }
 
-TEST_F(EditControl, RangeIsInclusiveAndATextThatIsNoNumberCountsAsInRange) {
+TEST_F(EditControl, RangeIsInclusiveAndATextThatIsNoNumberCountsAsInRange)
+{
     edit.setMinValue(0);
     edit.setMaxValue(100);
     EXPECT_TRUE(edit.IsValueInRange(100));
@@ -94,7 +101,8 @@ TEST_F(EditControl, RangeIsInclusiveAndATextThatIsNoNumberCountsAsInRange) {
     EXPECT_DOUBLE_EQ(edit.GetValue(), 101.0);  // still the number
 }
 
-TEST_F(EditControl, EnterOnALoneMinusEmptiesTheBox) {
+TEST_F(EditControl, EnterOnALoneMinusEmptiesTheBox)
+{
     type("-");
     EXPECT_EQ(edit.GetErrorState(), 0);
     log.clear();
@@ -103,7 +111,8 @@ TEST_F(EditControl, EnterOnALoneMinusEmptiesTheBox) {
     EXPECT_EQ(log, (std::vector<std::string>{"Format:", "Changed(2)"}));
 }
 
-TEST_F(EditControl, EnterAndFocusLossFormatAValidText) {
+TEST_F(EditControl, EnterAndFocusLossFormatAValidText)
+{
     edit.setNumDecimal(2);
     edit.setNumTrimZeros(false);
     type("3.14159");
@@ -120,7 +129,8 @@ TEST_F(EditControl, EnterAndFocusLossFormatAValidText) {
     EXPECT_EQ(beeps, 1);
 }
 
-TEST_F(EditControl, HostMayReplaceTheShownText) {
+TEST_F(EditControl, HostMayReplaceTheShownText)
+{
     edit.FormatEvent += [](double, std::string& text) { text = "n/a"; };
     edit.SetValue(5);
     EXPECT_EQ(edit.Text(), "n/a");
@@ -129,7 +139,8 @@ TEST_F(EditControl, HostMayReplaceTheShownText) {
     EXPECT_DOUBLE_EQ(edit.GetValue(), 5.0);
 }
 
-TEST_F(EditControl, TextDataTypeIsNeitherCheckedNorFormatted) {
+TEST_F(EditControl, TextDataTypeIsNeitherCheckedNorFormatted)
+{
     edit.setDataType(0);
     type("abc");
     EXPECT_EQ(edit.GetErrorState(), 0);
@@ -143,7 +154,8 @@ TEST_F(EditControl, TextDataTypeIsNeitherCheckedNorFormatted) {
     EXPECT_EQ(edit.Text(), "2.2");
 }
 
-TEST_F(EditControl, FormatSettingsReformatAtOnce) {
+TEST_F(EditControl, FormatSettingsReformatAtOnce)
+{
     edit.SetValue(1234.5678);
     EXPECT_EQ(edit.Text(), "1234.57");  // six significant digits
     edit.setNumDecimal(1);
@@ -157,7 +169,8 @@ TEST_F(EditControl, FormatSettingsReformatAtOnce) {
     EXPECT_EQ(edit.Format(DBL_MAX, 2, 4, true), "");
 }
 
-TEST_F(EditControl, SelectorFormatMessages) {
+TEST_F(EditControl, SelectorFormatMessages)
+{
     edit.SetValue(12.3456);
     EXPECT_EQ(edit.OnDimsoSetFormat(0, 2), 1);
     EXPECT_EQ(edit.Text(), "12.35");
@@ -171,7 +184,8 @@ TEST_F(EditControl, SelectorFormatMessages) {
     EXPECT_EQ(edit.Text(), "12.3456");
 }
 
-TEST_F(EditControl, ConvertValueAnswersNonZeroAndLeavesAnUndefinedValue) {
+TEST_F(EditControl, ConvertValueAnswersNonZeroAndLeavesAnUndefinedValue)
+{
     struct Doubler : DimsoSelectorLink {
         void OnConvertValue(double& v) override { v *= 2; }
         std::string OnGetUnitString() override { return "kPa"; }
@@ -195,7 +209,8 @@ TEST_F(EditControl, ConvertValueAnswersNonZeroAndLeavesAnUndefinedValue) {
     EXPECT_EQ(edit.UnitText(), "kPa");
 }
 
-TEST_F(EditControl, UndefinedValueBelongsToEachControl) {
+TEST_F(EditControl, UndefinedValueBelongsToEachControl)
+{
     DimsoEdit other(form, "FT2");
     edit.SetUndefinedValue(-999);
     EXPECT_EQ(edit.GetUndefinedValue(), -999);
@@ -206,7 +221,8 @@ TEST_F(EditControl, UndefinedValueBelongsToEachControl) {
     EXPECT_EQ(edit.Text(), "");
 }
 
-TEST_F(EditControl, RangeBoxShowsTheLimitsInTheDisplayForm) {
+TEST_F(EditControl, RangeBoxShowsTheLimitsInTheDisplayForm)
+{
     edit.setMinValue(0);
     edit.setMaxValue(175);
     struct Doubler : DimsoSelectorLink {
@@ -237,20 +253,23 @@ TEST_F(EditControl, RangeBoxShowsTheLimitsInTheDisplayForm) {
     EXPECT_EQ(beeps, 1);
 }
 
-TEST_F(EditControl, RangeBoxWidensForALongMessageOnly) {
+TEST_F(EditControl, RangeBoxWidensForALongMessageOnly)
+{
     CValidRangeDlg shortBox(nullptr, "0 < value < 1.");
     const int designed = shortBox.width();
     shortBox.Prepare();
     EXPECT_EQ(shortBox.width(), designed);
-    CValidRangeDlg longBox(nullptr, "The valid range is:  1.234567e+100 < value < 9.876543e+200 "
-                                    "pounds per square inch per foot of pipe");
+    CValidRangeDlg longBox(nullptr,
+                           "The valid range is:  1.234567e+100 < value < 9.876543e+200 "
+                           "pounds per square inch per foot of pipe");
     longBox.Prepare();
     EXPECT_GT(longBox.width(), designed);
     EXPECT_EQ(longBox.width(), longBox.messageLabel()->width() + 2 * longBox.messageLabel()->x());
     EXPECT_EQ(longBox.okButton()->x(), (longBox.width() - longBox.okButton()->width()) / 2);
 }
 
-TEST_F(EditControl, StatusBorderFollowsABlankBox) {
+TEST_F(EditControl, StatusBorderFollowsABlankBox)
+{
     edit.setStatusBorder(2);
     edit.setStatusWidth(3);
     EXPECT_EQ(edit.StatusState(), -1);
@@ -280,7 +299,8 @@ TEST_F(EditControl, StatusBorderFollowsABlankBox) {
     EXPECT_EQ(pixel(1, 1), QColor(0, 0, 255));
 }
 
-TEST_F(EditControl, FrameSizeFollowsBorderAndStatusWidth) {
+TEST_F(EditControl, FrameSizeFollowsBorderAndStatusWidth)
+{
     EXPECT_EQ(edit.FrameInset(), 2);
     edit.setStatusWidth(4);
     EXPECT_EQ(edit.FrameInset(), 6);
@@ -300,7 +320,8 @@ TEST_F(EditControl, FrameSizeFollowsBorderAndStatusWidth) {
     EXPECT_TRUE(edit.IsStatusOn());
 }
 
-TEST_F(EditControl, PropertyPageChangesNothing) {
+TEST_F(EditControl, PropertyPageChangesNothing)
+{
     CDimsoEditPropPage page(edit);
     EXPECT_EQ(page.windowTitle().toStdString(), "General");
     auto* message = page.findChild<QLabel*>("message");

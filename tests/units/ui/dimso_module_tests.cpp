@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kOneQuantity = "CONVA Pipes Pipes 1\nDATA in inches 1 0 2\n";
 
-TEST(DimsoModuleTest, FileTagsNameFilesOncePerTrimmedTag) {
+TEST(DimsoModuleTest, FileTagsNameFilesOncePerTrimmedTag)
+{
     TempFolder folder;
     folder.Write("DIMSO.UNT", "CONVA Length Length 1\nDATA ft feet 1 0 2\n");
     folder.Write("Pipes.UNT", kOneQuantity);
@@ -38,7 +39,8 @@ TEST(DimsoModuleTest, FileTagsNameFilesOncePerTrimmedTag) {
     EXPECT_EQ(module.ServerLookups(), before + 2);
 }
 
-TEST(DimsoModuleTest, MissingTagFileGivesTheDefaultDataAndIsAskedForOnce) {
+TEST(DimsoModuleTest, MissingTagFileGivesTheDefaultDataAndIsAskedForOnce)
+{
     TempFolder folder;
     folder.Write("DIMSO.UNT", kOneQuantity);
     auto server = DimsoServer::Create(folder.Path());
@@ -49,7 +51,8 @@ TEST(DimsoModuleTest, MissingTagFileGivesTheDefaultDataAndIsAskedForOnce) {
     EXPECT_EQ(module.ServerLookups(), before + 1);
 }
 
-TEST(DimsoModuleTest, DefaultFileIsFoundBesideTheModuleWhenTheServerLacksIt) {
+TEST(DimsoModuleTest, DefaultFileIsFoundBesideTheModuleWhenTheServerLacksIt)
+{
     TempFolder serverFolder, moduleFolder;
     moduleFolder.Write("DIMSO.UNT", kOneQuantity);
     auto server = DimsoServer::Create(serverFolder.Path());

@@ -25,7 +25,8 @@ protected:
     Dimso sel{form, "dsoDrop", module};
 };
 
-TEST_F(PropPage, OpensOnTheSelectorsValuesWithASortedQuantityList) {
+TEST_F(PropPage, OpensOnTheSelectorsValuesWithASortedQuantityList)
+{
     sel.setTitle("Drop");
     CDimsoPropPage page(sel);
     EXPECT_EQ(page.windowTitle().toStdString(), "General");
@@ -44,7 +45,8 @@ TEST_F(PropPage, OpensOnTheSelectorsValuesWithASortedQuantityList) {
     EXPECT_FALSE(page.enableOKBox()->isChecked());
 }
 
-TEST_F(PropPage, ChoosingAQuantityShowsItsUnitAndApplyWritesBack) {
+TEST_F(PropPage, ChoosingAQuantityShowsItsUnitAndApplyWritesBack)
+{
     CDimsoPropPage page(sel);
     page.quantityBox()->setCurrentIndex(indexOf(page, "Temperature"));
     EXPECT_EQ(page.unitsBox()->text().toStdString(), "F");
@@ -59,7 +61,8 @@ TEST_F(PropPage, ChoosingAQuantityShowsItsUnitAndApplyWritesBack) {
     EXPECT_EQ(events, 1);
 }
 
-TEST_F(PropPage, UnitsButtonOffersSetUnitsOnTheFilesChoiceForAForeignText) {
+TEST_F(PropPage, UnitsButtonOffersSetUnitsOnTheFilesChoiceForAForeignText)
+{
     CDimsoPropPage page(sel);
     page.unitsBox()->setText("ft");  // a unit of another quantity
     bool checked = false;

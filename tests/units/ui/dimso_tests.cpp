@@ -27,13 +27,15 @@ namespace {
 class Selector : public quella::testing::UnitsUi {
 protected:
     // Logs the selector's events into the same log as the windows' messages.
-    void logEvents(Dimso& s) {
+    void logEvents(Dimso& s)
+    {
         s.BeforeChange += [this](const std::string& u, bool c) { log.push_back("before:" + u + (c ? ",1" : ",0")); };
         s.AfterChange += [this](const std::string& u, bool c) { log.push_back("after:" + u + (c ? ",1" : ",0")); };
     }
 };
 
-TEST_F(Selector, ConvertingChangeRewritesNumbersAndLeavesWordsAlone) {
+TEST_F(Selector, ConvertingChangeRewritesNumbersAndLeavesWordsAlone)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     sel.setDecimalPlaces("2");
@@ -63,7 +65,8 @@ TEST_F(Selector, ConvertingChangeRewritesNumbersAndLeavesWordsAlone) {
     EXPECT_EQ(log, (std::vector<std::string>{"before:kPa,1", "after:psi,1"}));
 }
 
-TEST_F(Selector, TextsThatDoNotBeginWithANumberSurviveEveryChange) {
+TEST_F(Selector, TextsThatDoNotBeginWithANumberSurviveEveryChange)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     std::vector<std::unique_ptr<forms::TextBox>> boxes;
@@ -85,7 +88,8 @@ TEST_F(Selector, TextsThatDoNotBeginWithANumberSurviveEveryChange) {
     EXPECT_EQ(trailing.Text(), "9.99");
 }
 
-TEST_F(Selector, GeneralFormWhenNeitherTheSelectorNorTheUnitHasDecimals) {
+TEST_F(Selector, GeneralFormWhenNeitherTheSelectorNorTheUnitHasDecimals)
+{
     quella::testing::TempFolder folder;
     folder.Write("plain.unt", "CONVA Len Length 1\nDATA ft feet 1\nDATA m meters 3.28083989501312\n");
     Dimso sel(form, "dso", module);
@@ -98,7 +102,8 @@ TEST_F(Selector, GeneralFormWhenNeitherTheSelectorNorTheUnitHasDecimals) {
     EXPECT_EQ(box.Text(), "304.8");
 }
 
-TEST_F(Selector, AttachSendsSetFormatThenUnitChanged) {
+TEST_F(Selector, AttachSendsSetFormatThenUnitChanged)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow w(log);
@@ -106,7 +111,8 @@ TEST_F(Selector, AttachSendsSetFormatThenUnitChanged) {
     EXPECT_EQ(log, (std::vector<std::string>{"set-format(1,2)", "unit-changed:psi"}));
 }
 
-TEST_F(Selector, MessageOrderOfEachKindOfChange) {
+TEST_F(Selector, MessageOrderOfEachKindOfChange)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow a(log, "5"), b(log, "7");
@@ -123,13 +129,13 @@ TEST_F(Selector, MessageOrderOfEachKindOfChange) {
 
     log.clear();
     sel.setDimsoUnits("bar");  // without conversion
-    EXPECT_EQ(log, (std::vector<std::string>{"before:bar,0", "unit-changed:bar", "unit-changed:bar",
-                                             "set-format(0,3)", "set-format(0,3)", "after:kPa,0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"before:bar,0", "unit-changed:bar", "unit-changed:bar", "set-format(0,3)",
+                                             "set-format(0,3)", "after:kPa,0"}));
 
     log.clear();
     sel.setDimsoName("Length");  // another quantity: no event, nothing converted
-    EXPECT_EQ(log, (std::vector<std::string>{"unit-changed:ft", "unit-changed:ft", "set-format(0,2)",
-                                             "set-format(0,2)"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"unit-changed:ft", "unit-changed:ft", "set-format(0,2)", "set-format(0,2)"}));
 
     log.clear();
     sel.SetGroup(1);
@@ -140,7 +146,8 @@ TEST_F(Selector, MessageOrderOfEachKindOfChange) {
     EXPECT_EQ(log, (std::vector<std::string>{"set-format(0,4)", "set-format(0,4)"}));
 }
 
-TEST_F(Selector, DialogChangeAnnouncesAfterChangeBeforeTheFormat) {
+TEST_F(Selector, DialogChangeAnnouncesAfterChangeBeforeTheFormat)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow w(log, "1");
@@ -166,7 +173,8 @@ TEST_F(Selector, DialogChangeAnnouncesAfterChangeBeforeTheFormat) {
     EXPECT_EQ(sel.DimsoUnits(), "kPa");
 }
 
-TEST_F(Selector, AttachedWindowConvertsValuesOnlyWhileAChangeIsAnnounced) {
+TEST_F(Selector, AttachedWindowConvertsValuesOnlyWhileAChangeIsAnnounced)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow w(log, "0");
@@ -186,7 +194,8 @@ TEST_F(Selector, AttachedWindowConvertsValuesOnlyWhileAChangeIsAnnounced) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "text:689.5"), 0);  // it converted itself
 }
 
-TEST_F(Selector, RefusedOrSameUnitTextsRaiseNothing) {
+TEST_F(Selector, RefusedOrSameUnitTextsRaiseNothing)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow w(log, "5");
@@ -204,7 +213,8 @@ TEST_F(Selector, RefusedOrSameUnitTextsRaiseNothing) {
     EXPECT_EQ(sel.DimsoUnits(), "kPa");
 }
 
-TEST_F(Selector, UnitSystemsSwitchWithConversionOrWithout) {
+TEST_F(Selector, UnitSystemsSwitchWithConversionOrWithout)
+{
     Dimso sel(form, "dsoLength", module);
     ASSERT_EQ(sel.DimsoName(), "Length");  // the first quantity of the file
     EXPECT_EQ(sel.DimsoUnits(), "ft");
@@ -222,7 +232,8 @@ TEST_F(Selector, UnitSystemsSwitchWithConversionOrWithout) {
     EXPECT_EQ(box.Text(), "3.048");
 }
 
-TEST_F(Selector, AttachedListKeepsEachWindowOnceAndSkipsWindowsThatAreGone) {
+TEST_F(Selector, AttachedListKeepsEachWindowOnceAndSkipsWindowsThatAreGone)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     RecordingWindow w(log, "1");
@@ -249,7 +260,8 @@ TEST_F(Selector, AttachedListKeepsEachWindowOnceAndSkipsWindowsThatAreGone) {
     EXPECT_EQ(sel.AttachedCount(), 0);
 }
 
-TEST_F(Selector, EditControlFollowsTheSelector) {
+TEST_F(Selector, EditControlFollowsTheSelector)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     DimsoEdit edit(form, "FT");
@@ -265,7 +277,7 @@ TEST_F(Selector, EditControlFollowsTheSelector) {
     sel.setDecimalPlaces("");
     sel.ConvertUnits("kPa");
     EXPECT_NEAR(edit.GetValue(), 86.1845, 1e-4);  // the value keeps its digits
-    EXPECT_EQ(edit.Text(), "86.2");                 // shown with kPa's one decimal
+    EXPECT_EQ(edit.Text(), "86.2");               // shown with kPa's one decimal
     EXPECT_NEAR(edit.MaxValue(), 1206.58, 0.01);
     EXPECT_DOUBLE_EQ(edit.MinValue(), 0.0);
     EXPECT_EQ(edit.UnitText(), "kPa");
@@ -281,7 +293,8 @@ TEST_F(Selector, EditControlFollowsTheSelector) {
     EXPECT_EQ(edit.UnitText(), "psi");
 }
 
-TEST_F(Selector, PartsListsAndConversionsWithoutAttachedWindows) {
+TEST_F(Selector, PartsListsAndConversionsWithoutAttachedWindows)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     EXPECT_EQ(sel.GetListCount(), 1);
@@ -308,7 +321,8 @@ TEST_F(Selector, PartsListsAndConversionsWithoutAttachedWindows) {
     EXPECT_EQ(sel.DimsoUnits(), "ft");
 }
 
-TEST_F(Selector, DecimalPlacesReadsItsOwnTextElseTheUnits) {
+TEST_F(Selector, DecimalPlacesReadsItsOwnTextElseTheUnits)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     EXPECT_EQ(sel.DecimalPlaces(), "2");  // psi's own
@@ -320,7 +334,8 @@ TEST_F(Selector, DecimalPlacesReadsItsOwnTextElseTheUnits) {
     EXPECT_EQ(sel.DecimalPlaces(), "");
 }
 
-TEST_F(Selector, TitleIgnoresChangesOfLetterCaseOnly) {
+TEST_F(Selector, TitleIgnoresChangesOfLetterCaseOnly)
+{
     Dimso sel(form, "dso", module);
     sel.setTitle("Pressure");
     sel.setTitle("PRESSURE");
@@ -334,7 +349,8 @@ struct EmptyFolder {
     quella::testing::TempFolder emptyFolder;
 };
 
-TEST_F(Selector, LabelGrowsToItsTextAndNeverShrinks) {
+TEST_F(Selector, LabelGrowsToItsTextAndNeverShrinks)
+{
     Dimso sel(form, "dsoFlow", module);
     sel.setDimsoName("Flow_Density");
     sel.setDimsoUnits("L/min/m²");
@@ -354,7 +370,8 @@ TEST_F(Selector, LabelGrowsToItsTextAndNeverShrinks) {
 }
 
 // BackStyle takes 0 (transparent) and 1 (opaque) only.
-TEST_F(Selector, BackStyleTakesOnlyTransparentOrOpaque) {
+TEST_F(Selector, BackStyleTakesOnlyTransparentOrOpaque)
+{
     Dimso sel(form, "dsoDrop", module);
     EXPECT_EQ(sel.BackStyle(), 1);
     for (const auto& [set, kept] : {std::pair{0, 0}, {2, 0}, {-1, 0}, {1, 1}, {5, 1}}) {
@@ -363,7 +380,8 @@ TEST_F(Selector, BackStyleTakesOnlyTransparentOrOpaque) {
     }
 }
 
-TEST_F(Selector, PushButtonReleasedOutsideOpensNothing) {
+TEST_F(Selector, PushButtonReleasedOutsideOpensNothing)
+{
     Dimso sel(form, "dsoDrop", module);
     sel.setDimsoName("Pressure_Drop");
     sel.setControlStyle(1);
@@ -402,7 +420,8 @@ protected:
     SelectorWithoutUnitsFile() : UnitsUi(emptyFolder.Path()) {}
 };
 
-TEST_F(SelectorWithoutUnitsFile, ShowsNoTextAndDoesNothing) {
+TEST_F(SelectorWithoutUnitsFile, ShowsNoTextAndDoesNothing)
+{
     Dimso sel(form, "dso", module);
     EXPECT_FALSE(sel.HasUnitData());
     EXPECT_EQ(sel.DimsoName(), "");

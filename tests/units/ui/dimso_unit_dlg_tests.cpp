@@ -31,18 +31,21 @@ constexpr const char* kComposite =
 
 class UnitDialog : public quella::testing::UnitsUi {
 protected:
-    std::shared_ptr<CDimsoUnit> quantity(const std::string& tag, const std::string& name) {
+    std::shared_ptr<CDimsoUnit> quantity(const std::string& tag, const std::string& name)
+    {
         const auto data = module.LookupTagData(tag);
         return data ? data->FindUnitName(name) : nullptr;
     }
-    static std::vector<std::string> entries(QListWidget* list) {
+    static std::vector<std::string> entries(QListWidget* list)
+    {
         std::vector<std::string> out;
         for (int i = 0; i < list->count(); ++i)
             out.push_back(list->item(i)->text().toStdString() + "=" +
                           std::to_string(list->item(i)->data(Qt::UserRole).toInt()));
         return out;
     }
-    static std::vector<std::string> entries(QComboBox* combo) {
+    static std::vector<std::string> entries(QComboBox* combo)
+    {
         std::vector<std::string> out;
         for (int i = 0; i < combo->count(); ++i)
             out.push_back(combo->itemText(i).toStdString() + "=" + std::to_string(combo->itemData(i).toInt()));
@@ -50,7 +53,8 @@ protected:
     }
 };
 
-TEST_F(UnitDialog, SimpleQuantityShowsASortedListAndDoubleClickConverts) {
+TEST_F(UnitDialog, SimpleQuantityShowsASortedListAndDoubleClickConverts)
+{
     CDimsoUnitDlg dlg(nullptr, module);
     ASSERT_TRUE(dlg.DialogUnit());
     dlg.DialogUnit()->SetEqual(quantity("", "Pressure_Drop"));
@@ -75,7 +79,8 @@ TEST_F(UnitDialog, SimpleQuantityShowsASortedListAndDoubleClickConverts) {
     EXPECT_EQ(dlg.DialogUnit()->UnitDisplay(), "kPa");
 }
 
-TEST_F(UnitDialog, CaptionIsTheTitleTrimmedElseTheQuantitysTitle) {
+TEST_F(UnitDialog, CaptionIsTheTitleTrimmedElseTheQuantitysTitle)
+{
     CDimsoUnitDlg dlg(nullptr, module);
     dlg.DialogUnit()->SetEqual(quantity("", "K_Factor"));
     dlg.setTitle("  Sprinkler K  ");
@@ -89,7 +94,8 @@ TEST_F(UnitDialog, CaptionIsTheTitleTrimmedElseTheQuantitysTitle) {
     EXPECT_EQ(blank.windowTitle().toStdString(), "K-Factor");
 }
 
-TEST_F(UnitDialog, CompositeUnitGetsOneRowPerSelectablePart) {
+TEST_F(UnitDialog, CompositeUnitGetsOneRowPerSelectablePart)
+{
     quella::testing::TempFolder folder;
     const std::string tag = folder.Write("speed.unt", kComposite).string();
     CDimsoUnitDlg dlg(nullptr, module);
@@ -122,11 +128,13 @@ TEST_F(UnitDialog, CompositeUnitGetsOneRowPerSelectablePart) {
     EXPECT_EQ(dlg.fromText()->text().toStdString(), "meters/minutes");
 }
 
-TEST_F(UnitDialog, ButtonsShownAreCentredAsAGroup) {
+TEST_F(UnitDialog, ButtonsShownAreCentredAsAGroup)
+{
     auto centre = [](const std::vector<QPushButton*>& buttons) {
         return (buttons.front()->x() + buttons.back()->x() + buttons.back()->width()) / 2.0;
     };
-    for (const auto& [convert, ok] : std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {false, false}, {true, false}}) {
+    for (const auto& [convert, ok] :
+         std::vector<std::pair<bool, bool>>{{true, true}, {false, true}, {false, false}, {true, false}}) {
         CDimsoUnitDlg dlg(nullptr, module);
         dlg.DialogUnit()->SetEqual(quantity("", "Length"));
         dlg.setEnableConvert(convert);
@@ -146,7 +154,8 @@ TEST_F(UnitDialog, ButtonsShownAreCentredAsAGroup) {
     }
 }
 
-TEST_F(UnitDialog, ButtonsEndWithTheirCodes) {
+TEST_F(UnitDialog, ButtonsEndWithTheirCodes)
+{
     const std::pair<QPushButton* (CDimsoUnitDlg::*)() const, int> cases[] = {
         {&CDimsoUnitDlg::convertButton, CDimsoUnitDlg::Convert},
         {&CDimsoUnitDlg::setUnitsButton, CDimsoUnitDlg::SetUnits},

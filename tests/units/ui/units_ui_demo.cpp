@@ -17,7 +17,8 @@
 
 using namespace quella;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
     DimsoModule module(*server);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/form.h"
 #include <QApplication>
+#include "platform/forms/form.h"
 
 #include "platform/forms/screen.h"
 #include "units/dimso_server.h"
@@ -24,7 +24,8 @@ namespace quella::testing {
 // destroyed: destroying it among the exit-time statics crashes once a window has
 // been shown or sent keys.
 struct QtAppFirst {
-    QtAppFirst() {
+    QtAppFirst()
+    {
         if (QApplication::instance()) return;
         static int argc = 1;
         static char name[] = "quella_units_ui_tests";
@@ -38,7 +39,8 @@ inline std::filesystem::path ShippedDataFolder() { return std::filesystem::path(
 class UnitsUi : public ::testing::Test {
 protected:
     explicit UnitsUi(const std::filesystem::path& serverFolder = ShippedDataFolder())
-        : server(DimsoServer::Create(serverFolder)), module(*server) {}
+        : server(DimsoServer::Create(serverFolder)), module(*server)
+    {}
 
     QtAppFirst app;
     std::shared_ptr<DimsoServer> server;
@@ -51,25 +53,29 @@ protected:
 // A window that records every message it gets, in order.
 class RecordingWindow : public DimsoWindow {
 public:
-    explicit RecordingWindow(std::vector<std::string>& log, std::string text = {})
-        : log_(log), text_(std::move(text)) {}
+    explicit RecordingWindow(std::vector<std::string>& log, std::string text = {}) : log_(log), text_(std::move(text))
+    {}
 
-    int OnDimsoSetFormat(int flag, int decimals) override {
+    int OnDimsoSetFormat(int flag, int decimals) override
+    {
         log_.push_back("set-format(" + std::to_string(flag) + "," + std::to_string(decimals) + ")");
         return 1;
     }
-    int OnDimsoUnitChanged(DimsoSelectorLink& selector) override {
+    int OnDimsoUnitChanged(DimsoSelectorLink& selector) override
+    {
         log_.push_back("unit-changed:" + selector.OnGetUnitString());
         if (convertLimit) selector.OnConvertValue(limit);
         return 0;
     }
-    int OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector) override {
+    int OnDimsoConvertValue(int decimals, DimsoSelectorLink& selector) override
+    {
         log_.push_back("convert-value(" + std::to_string(decimals) + ")");
         if (convertsItself) selector.OnConvertValue(value);
         return convertsItself ? -1 : 0;
     }
     std::string WindowText() const override { return text_; }
-    void SetWindowText(const std::string& text) override {
+    void SetWindowText(const std::string& text) override
+    {
         log_.push_back("text:" + text);
         text_ = text;
     }

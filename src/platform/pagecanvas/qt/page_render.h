@@ -23,8 +23,7 @@ void renderPageInto(const Document& doc, int pageNumber, QPainter& painter, cons
 // Prints pages first..last (1-based, clamped to the document), `copies` times
 // over, each copy complete. False when the printer could not be started or
 // there was nothing to print.
-bool printDocument(const Document& doc, QPrinter& printer, int first, int last, int copies,
-                   const PageFonts& fonts);
+bool printDocument(const Document& doc, QPrinter& printer, int first, int last, int copies, const PageFonts& fonts);
 
 // Pages first..last (1-based, clamped) as one PDF, `copies` times over, each
 // copy complete (vector text, fonts embedded). False when nothing was made.
