@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QUELLA_SANITIZE_BUILD_DIR:-$here/build-sanitize}"
 if [ ! -f "$build/build.ninja" ]; then
-  # -O1 with line tables only: a third of the compile time of the usual build's
+  # -O1 with line tables only: far quicker to compile than the usual build's
   # flags, and the reports still name file and line.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
