@@ -169,7 +169,7 @@ CalculationWindow::~CalculationWindow()
     if (ctx_.followers) ctx_.followers->Leave(*this);
     live_.reset();
     viewPort_.reset();
-    controls_.clear();
+    controls_.Clear();
     form_.reset();
 }
 

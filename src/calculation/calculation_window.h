@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "calculation/calculation_context.h"
-#include "calculation/control_store.h"
 #include "calculation/core/calculate_command.h"
 #include "calculation/core/help_buttons.h"
 #include "calculation/core/options_exchange.h"
@@ -24,6 +23,7 @@
 #include "calculation/iteration_display.h"
 #include "calculation/run_input_gate.h"
 #include "engine/engine.h"
+#include "formhelpers/owned_controls.h"
 #include "formhelpers/shown_values.h"
 #include "platform/dialogs/dialog_service.h"
 #include "platform/forms/buttons.h"
@@ -223,7 +223,7 @@ private:
 
     CalculationWindowContext ctx_;
     std::unique_ptr<forms::Form> form_;
-    ControlStore controls_;
+    formhelpers::OwnedControls controls_;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     std::unique_ptr<DialogEngineMessages> messages_;
     std::unique_ptr<PipeDataForward> pipeData_;

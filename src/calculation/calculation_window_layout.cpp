@@ -448,7 +448,7 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
         {result::DemandFlowAtSystemInflowNode, "lblDemandFlowAtSystemInflowNodeLabel",
          "Demand Flow At System Inflow Node", 5400, 5360},
     };
-    const std::size_t firstBelowGrid = controls_.size();
+    const std::size_t firstBelowGrid = controls_.all().size();
     for (const Row& r : rows) {
         const calc::ResultBox& d = calc::ResultBoxes()[static_cast<std::size_t>(r.result)];
         const bool right = r.left > 1000;
@@ -471,8 +471,8 @@ void CalculationWindow::BuildSolutionTab(forms::Container& page)
     AddLabel(page, "Label47", "HMD Sprinkler Node Number:", 5400, 3590, 2900);
     AddLabel(page, "lblHMDSprinklerNodeNumber", "", 8350, 3590, 1150).setAlignment(forms::Alignment::Right);
     // What stands below the grid moves down as the grid grows.
-    for (std::size_t i = firstBelowGrid; i < controls_.size(); ++i)
-        belowGrid_.push_back({&controls_.at(i), controls_.at(i).Top()});
+    for (std::size_t i = firstBelowGrid; i < controls_.all().size(); ++i)
+        belowGrid_.push_back({controls_.all()[i].get(), controls_.all()[i]->Top()});
 
     for (const GridSelector& g : kGridSelectors) {
         gridSelectors_.push_back(&AddSelector(page, g.name, g.quantity, g.unit, 120, 6000, 900));

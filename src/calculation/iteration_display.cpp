@@ -36,7 +36,7 @@ IterationDisplayWindow::IterationDisplayWindow(IterationDisplayContext context) 
 IterationDisplayWindow::~IterationDisplayWindow()
 {
     viewPort_.reset();
-    controls_.clear();
+    controls_.Clear();
     form_.reset();
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "calculation/control_store.h"
 #include "calculation/core/live_display.h"
 #include "engine/interfaces.h"
 #include "engine/solver_state.h"
+#include "formhelpers/owned_controls.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
@@ -95,7 +95,7 @@ private:
 
     IterationDisplayContext ctx_;
     std::unique_ptr<forms::Form> form_;
-    ControlStore controls_;
+    formhelpers::OwnedControls controls_;
     std::unique_ptr<formhelpers::ViewPortForm> viewPort_;
     forms::PictureBox* view_ = nullptr;
     forms::Label* title_ = nullptr;

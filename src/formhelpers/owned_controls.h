@@ -36,6 +36,13 @@ public:
         while (!controls_.empty()) controls_.pop_back();
     }
     const std::vector<std::unique_ptr<forms::Control>>& all() const { return controls_; }
+    // A control by name and index in its array (-1 for a single control).
+    forms::Control* Find(const std::string& name, int index = -1) const
+    {
+        for (const auto& c : controls_)
+            if (c->Name() == name && c->Index() == index) return c.get();
+        return nullptr;
+    }
 
 private:
     std::vector<std::unique_ptr<forms::Control>> controls_;

@@ -675,13 +675,6 @@ void PipeLibraryWindow::StoreRecord()
     nameEdited_ = false;
 }
 
-PipeLibraryWindow::LibBox* PipeLibraryWindow::BoxOf(const forms::Control* c)
-{
-    for (LibBox& b : boxes_)
-        if (b.box == c) return &b;
-    return nullptr;
-}
-
 bool PipeLibraryWindow::ConfirmDiscard(int kind)
 {
     const std::string what = kind == -2 ? "diameter" : "material";

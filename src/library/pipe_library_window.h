@@ -151,7 +151,6 @@ private:
     void ClearEdits();
     bool AnyEdit() const;
     FieldAttribute RangeOf(const LibBox& b) const;
-    LibBox* BoxOf(const forms::Control* c);
     bool ConfirmDiscard(int kind);  // -2 diameter, -3 material; true to go on
     void SetTool(const char* name, bool on);
 

@@ -268,11 +268,7 @@ TEST(InputRoadsJourney, AltWithAKeyTypesNothingInTheReportWindowsBoxes)
     Journey j(WriteCalculatedReportProjectIn(root.Path()).string());
     j.Start();
 
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
-    QWidget* preview = j.FindVisible(QStringLiteral("frmPreview"));
-    ASSERT_NE(preview, nullptr);
-    auto* view = preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview"));
-    auto* zoom = preview->findChild<QComboBox*>(QStringLiteral("ToolZoom"));
+    const auto [view, zoom] = j.OpenPreview();
     ASSERT_TRUE(view && zoom && zoom->lineEdit());
     Journey::Click(zoom->lineEdit());
     SelectWithTheKeysAndType(zoom->lineEdit(), QStringLiteral("75"));

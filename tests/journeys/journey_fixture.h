@@ -29,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
@@ -324,6 +325,21 @@ public:
     }
 
     // Reports > Quick Preview Reports: the text of every page, one after another.
+    // Print Preview opened by its tool: its page view and its Zoom box (null
+    // where the window or a control is not there).
+    struct PreviewControls {
+        pagecanvas::PageView* view = nullptr;
+        QComboBox* zoom = nullptr;
+    };
+    PreviewControls OpenPreview()
+    {
+        if (!Trigger(QStringLiteral("ToolPreview"))) return {};
+        QWidget* preview = FindVisible(QStringLiteral("frmPreview"));
+        if (!preview) return {};
+        return {preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview")),
+                preview->findChild<QComboBox*>(QStringLiteral("ToolZoom"))};
+    }
+
     std::string PreviewText()
     {
         if (!TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview"))) return "<no preview command>";

@@ -210,11 +210,7 @@ TEST(UnitEntryJourney, ThePreviewZoomIsTheNumberTyped)
     TempFolder root;
     UnitEntryJourney j(WriteCalculatedReportProjectIn(root.Path()).string());
     j.Start();
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolPreview")));
-    QWidget* preview = j.FindVisible(QStringLiteral("frmPreview"));
-    ASSERT_NE(preview, nullptr);
-    auto* view = preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview"));
-    auto* zoom = preview->findChild<QComboBox*>(QStringLiteral("ToolZoom"));
+    const auto [view, zoom] = j.OpenPreview();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(zoom, nullptr);
     ASSERT_NE(zoom->lineEdit(), nullptr);
