@@ -507,6 +507,25 @@ struct LinkWalk {
     bool linked = false;             // a link was met on the way
 };
 
+// The names of the path (made absolute) still to walk, the next one last;
+// `done`, the folder reached, is its root.
+std::vector<std::filesystem::path> NamesToWalk(const std::filesystem::path& path, std::filesystem::path& done)
+{
+    std::error_code ec;
+    const std::filesystem::path whole = path.is_absolute() ? path : std::filesystem::absolute(path, ec);
+    std::vector<std::filesystem::path> todo;
+    for (const std::filesystem::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
+    done = whole.root_path();
+    return todo;
+}
+
+// The names a link leads to, walked next.
+void WalkNext(std::vector<std::filesystem::path>& todo, const std::filesystem::path& dest)
+{
+    const std::filesystem::path rest = dest.relative_path();
+    for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+}
+
 // Walks the path a name at a time as the kernel does, judging every link it
 // meets before following it. A name that does not exist ends the walk: the
 // rest is taken as written.
@@ -515,10 +534,8 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
     namespace fs = std::filesystem;
     LinkWalk w;
     std::error_code ec;
-    const fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
-    std::vector<fs::path> todo;  // the names still to walk, the next one last
-    for (const fs::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
-    fs::path done = whole.root_path();
+    fs::path done;
+    std::vector<fs::path> todo = NamesToWalk(path, done);
     int links = 0;
     while (!todo.empty()) {
         const fs::path name = todo.back();
@@ -557,8 +574,7 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
             continue;
         }
         if (dest.is_absolute()) done = dest.root_path();
-        const fs::path rest = dest.relative_path();
-        for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+        WalkNext(todo, dest);
     }
     w.resolved = done;
     return w;
@@ -637,11 +653,8 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         road.failure = CannotOpen(ENOENT, path);
         return road;
     }
-    std::error_code ec;
-    const fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
-    std::vector<fs::path> todo;  // the names still to walk, the next one last
-    for (const fs::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
-    fs::path done = whole.root_path();
+    fs::path done;
+    std::vector<fs::path> todo = NamesToWalk(path, done);
     Descriptor folder(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     // Links of the folder owner's, followed on condition that the file they
     // lead to is his.
@@ -717,8 +730,7 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
             folder = Descriptor(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (folder.Get() < 0) return fail(errno);
         }
-        const fs::path rest = to.relative_path();
-        for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+        WalkNext(todo, to);
     }
     if (road.file.Get() < 0) {
         // The path ends in a folder.
