@@ -149,11 +149,12 @@ TEST(JudgedRead, AFolderOwnersLinkIsReadOnlyToAFileOfHisOwn)
         EXPECT_EQ(r.ok, c.read) << c.what << ": " << r.message;
         EXPECT_EQ(bytes, c.read ? "THE FILE" : "") << c.what;
         EXPECT_EQ(FindForeignLinkToRead(link).has_value(), !c.read) << c.what;
-        if (!c.read && c.folderOwner == c.linkMaker)
+        if (!c.read && c.folderOwner == c.linkMaker) {
             EXPECT_EQ(r.message, link.string() +
                                      " is a link made by user 64011, the owner of its folder, to a file that is "
                                      "not his but root's, so it is not followed: nothing was read through it.")
                 << c.what;
+        }
         fs::path target;
         EXPECT_EQ(ResolveLinkedFile(link, target).ok, c.written) << c.what;
     }
