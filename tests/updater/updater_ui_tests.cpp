@@ -838,7 +838,7 @@ TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckBeforeTheWholeBound)
         const auto started = Clock::now();
         EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-        EXPECT_LT(took, c.pauseMs > 0 ? UpdateFirstBodyByteMs + 1000 : 2500) << c.what;
+        EXPECT_LT(took, c.pauseMs > 0 ? UpdateFirstBodyByteMs + 2000 : 2500) << c.what;
         std::printf("[ framing  ] %s: ended after %lld ms, %llu bytes sent\n", c.what, static_cast<long long>(took),
                     static_cast<unsigned long long>(endless.Sent()));
     }

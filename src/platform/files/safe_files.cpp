@@ -636,7 +636,7 @@ struct ReadRoad {
     struct stat st {};
     std::optional<ForeignLink> refused;
     FileResult failure;
-    bool endsInFolder = false;
+    bool unfit = false;  // the walk ended on no regular file, which was not opened
 };
 
 // Opens the path to read as the kernel would walk it, a name at a time from
@@ -659,11 +659,28 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
     // Links of the folder owner's, followed on condition that the file they
     // lead to is his.
     std::vector<std::pair<fs::path, uid_t>> ownersLinks;
-    int links = 0;
+    int links = 0;  // links followed, and names walked again after a swap
     const auto fail = [&](int e) {
         road.failure = CannotOpen(e, path);
         road.file = Descriptor();
         return std::move(road);
+    };
+    // What the walk ends on, judged before it is opened for reading: the
+    // folder owner's links on the way must lead to a file of his, and only a
+    // regular file is opened (a device or a FIFO never is).
+    const auto judgeEnd = [&](const struct stat& st) {
+        road.st = st;
+        for (const auto& [link, maker] : ownersLinks)
+            if (st.st_uid != maker) {
+                road.refused = ForeignLink{link, UserNameOf(maker), UserNameOf(st.st_uid)};
+                return false;
+            }
+        if (!S_ISREG(st.st_mode)) {
+            road.failure = RefuseUnlessFitting(st, path, static_cast<std::uintmax_t>(-1));
+            road.unfit = true;
+            return false;
+        }
+        return true;
     };
     if (folder.Get() < 0) return fail(errno);
     while (!todo.empty()) {
@@ -681,32 +698,34 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         }
         const fs::path next = done / name;
         if (beforeEachName) beforeEachName(next);
-        if (last) {
-            // Opened without waiting, so a FIFO cannot hold the program.
-            Descriptor file(
-                ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (file.Get() >= 0) {
-                road.file = std::move(file);
-                done = next;
-                break;
-            }
-            if (errno != ELOOP) return fail(errno);
-            // A link: judged and followed below.
-        }
         Descriptor here(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (here.Get() < 0) return fail(errno);
         if (::fstat(here.Get(), &st) != 0) return fail(errno);
-        if (!S_ISLNK(st.st_mode)) {
-            if (last) {
-                // The link was renamed away since: that name once more.
-                if (++links > 40) return fail(ELOOP);
-                todo.push_back(name);
-                continue;
-            }
+        if (!S_ISLNK(st.st_mode) && !last) {
             if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
             folder = std::move(here);
             done = next;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!judgeEnd(st)) return road;
+            // Opened without waiting, so a FIFO swapped in cannot hold the
+            // program, and only as the file just judged: anything renamed over
+            // the name since is walked again.
+            Descriptor file(
+                ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat opened {};
+            if (file.Get() < 0 && errno != ELOOP) return fail(errno);
+            if (file.Get() >= 0 && ::fstat(file.Get(), &opened) == 0 && opened.st_dev == st.st_dev &&
+                opened.st_ino == st.st_ino) {
+                road.file = std::move(file);
+                road.st = opened;
+                road.failure = FileResult{true, 0, {}};
+                return road;
+            }
+            if (++links > 40) return fail(ELOOP);
+            todo.push_back(name);
             continue;
         }
         if (++links > 40) return fail(ELOOP);
@@ -732,21 +751,10 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         }
         WalkNext(todo, to);
     }
-    if (road.file.Get() < 0) {
-        // The path ends in a folder.
-        road.st.st_mode = S_IFDIR;
-        road.failure = RefuseUnlessFitting(road.st, path, 0);
-        road.endsInFolder = true;
-        return road;
-    }
-    if (::fstat(road.file.Get(), &road.st) != 0) return fail(errno);
-    for (const auto& [link, maker] : ownersLinks)
-        if (road.st.st_uid != maker) {
-            road.refused = ForeignLink{link, UserNameOf(maker), UserNameOf(road.st.st_uid)};
-            road.file = Descriptor();
-            return road;
-        }
-    road.failure = FileResult{true, 0, {}};
+    // The path ends in a folder.
+    struct stat st {};
+    if (::fstat(folder.Get(), &st) != 0) return fail(errno);
+    judgeEnd(st);
     return road;
 }
 
@@ -763,7 +771,7 @@ FileResult ReadFileNoForeignLinks(const std::filesystem::path& path, std::string
         return FileResult{false, 70, ForeignLinkText(*road.refused) + ": nothing was read through it."};
     }
     if (!road.failure) {
-        if (facts) facts->judgedUnfit = road.endsInFolder;
+        if (facts) facts->judgedUnfit = road.unfit;
         return road.failure;
     }
     if (FileResult fits = RefuseUnlessFitting(road.st, path, maxBytes); !fits) {

@@ -118,7 +118,8 @@ using BeforeEachName = std::function<void(const std::filesystem::path&)>;
 // file it leads to is his too: a folder's owner may turn writes in his own
 // folder, but not a read onto a file he could not read himself. Refused with
 // error 70 and ForeignLinkText + ": nothing was read through it." for any
-// other link; a folder, FIFO, device or longer file as CheckFileToRead refuses it.
+// other link; a folder, FIFO, device or longer file as CheckFileToRead refuses
+// it, none of them opened.
 FileResult ReadFileNoForeignLinks(const std::filesystem::path& path, std::string& bytes, std::uintmax_t maxBytes,
                                   ReadFacts* facts = nullptr, const BeforeEachName& beforeEachName = {});
 // The first link on the way that ReadFileNoForeignLinks would not follow;
