@@ -73,7 +73,7 @@ const char* const OpenErrorTitle = "Project File Open Error";
 // its way; "" when there is none.
 std::string ForeignLinkOnOpen(const std::string& path)
 {
-    const auto link = FindForeignLink(path);
+    const auto link = FindForeignLinkToRead(path);
     return link ? ForeignLinkText(*link) + ": the project was not opened, and nothing was read or written through it."
                 : std::string();
 }
@@ -246,10 +246,13 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
         struct stat st {};
         made = ::lstat(to.c_str(), &st) != 0;
     }
+    // Read as judged: no link of another user's renamed over the file since
+    // the open looked at it turns the read onto a file of the user's.
     std::string bytes;
-    FileResult r = ReadWholeFile(from, bytes);
+    ReadFacts read;
+    FileResult r = readFile_(from, bytes, static_cast<std::uintmax_t>(-1), &read);
     if (!r) return r;
-    r = WriteThroughWriter(to, bytes, toWorkingCopy ? FilePermissions(from) : 0777);
+    r = WriteThroughWriter(to, bytes, toWorkingCopy ? read.permissions : 0777);
     if (r && made) ShareAsItsProject(to, from);
     return r;
 }
@@ -257,12 +260,11 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
 FileResult FileCommands::CopyProjectFile(const std::string& from, const std::string& to)
 {
     // Neither the copied file nor the place it goes to is reached through another user's link.
-    FileResult r = CheckNoForeignLinkToRead(from);
-    if (!r) return r;
     std::string bytes;
-    r = ReadWholeFile(from, bytes);
+    ReadFacts read;
+    FileResult r = readFile_(from, bytes, static_cast<std::uintmax_t>(-1), &read);
     if (!r) return r;
-    return WriteThroughWriter(to, bytes, FilePermissions(from));
+    return WriteThroughWriter(to, bytes, read.permissions);
 }
 
 FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen)

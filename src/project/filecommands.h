@@ -202,6 +202,10 @@ public:
     // folder that cannot be written to, as they run as root.
     using Writer = std::function<FileResult(const std::filesystem::path&, std::string_view, unsigned mostOpen)>;
     void SetFileWriter(Writer writer) { writeFile_ = std::move(writer); }
+    // How a project file is read to be copied (ReadFileNoForeignLinks). Tests
+    // stand in one that swaps a file for a link just before the read.
+    using Reader = std::function<FileResult(const std::filesystem::path&, std::string&, std::uintmax_t, ReadFacts*)>;
+    void SetFileReader(Reader reader) { readFile_ = std::move(reader); }
     // A copy of a project file as the explorer pastes it, through the same writer.
     FileResult CopyProjectFile(const std::string& from, const std::string& to);
 
@@ -313,6 +317,9 @@ private:
     RecentFiles recent_;
     AutoSaveClock autosave_;
     Writer writeFile_ = WriteFileSafelyAtMost;
+    Reader readFile_ = [](const std::filesystem::path& p, std::string& b, std::uintmax_t most, ReadFacts* f) {
+        return ReadFileNoForeignLinks(p, b, most, f);
+    };
     // A save failed with its message since the flag was last cleared.
     bool saveFailed_ = false;
     // The last write of the working copy failed: it no longer holds the project.

@@ -538,10 +538,10 @@ void FileCommands::ConvertOlderProject()
         std::string bytes;
         // The largest older project (1000 pipes, 1000 nodes) is about 160 KB;
         // anything past 1 MB, a folder or a FIFO is refused unread.
-        FileResult read = CheckNoForeignLinkToRead(Trim(*chosen));
-        const bool foreignLink = !read;
-        if (read) read = CheckFileToRead(Trim(*chosen), 1024u * 1024u);
-        if (read) read = ReadWholeFile(Trim(*chosen), bytes);
+        // Judged and read as one, so no link renamed over it meanwhile is followed.
+        ReadFacts facts;
+        FileResult read = ReadFileNoForeignLinks(Trim(*chosen), bytes, 1024u * 1024u, &facts);
+        const bool foreignLink = facts.linkRefused;
         Candidate candidate;
         candidate.state = state_;
         candidate.state.LoadingTemplate = 0;

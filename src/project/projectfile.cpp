@@ -644,16 +644,17 @@ private:
 FileResult ReadImage(const std::filesystem::path& path, std::string& bytes)
 {
     const std::size_t cap = static_cast<std::size_t>(ProjectFileMaxRecords) * ProjectRecordLength;
-    FileResult r = CheckFileToRead(path, cap);
-    if (!r.ok) {
-        if (r.errorNumber == 53)
-            r.message = "The project file \"" + path.string() + "\" was not found.";
-        else
-            r.message = "The project file \"" + path.string() + "\" cannot be opened: " + r.message;
-        return r;
-    }
-    r = ReadWholeFile(path, bytes, cap);
-    if (!r.ok) r.message = "The project file \"" + path.string() + "\" could not be read: " + r.message;
+    // The file judged is the file read: no link of another user's turns the read.
+    ReadFacts facts;
+    FileResult r = ReadFileNoForeignLinks(path, bytes, cap, &facts);
+    if (r.ok) return r;
+    const std::string named = "The project file \"" + path.string() + "\"";
+    if (r.errorNumber == 53)
+        r.message = named + " was not found.";
+    else if (facts.linkRefused || facts.judgedUnfit)
+        r.message = named + " cannot be opened: " + r.message;
+    else
+        r.message = named + " could not be read: " + r.message;
     return r;
 }
 

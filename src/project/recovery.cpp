@@ -11,7 +11,8 @@ namespace quella {
 
 std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::string& projectFile)
 {
-    if (const auto link = FindForeignLink(workingCopy)) return ForeignLinkText(*link);
+    // Judged as the read of it will be, which follows no folder owner's link to another's file.
+    if (const auto link = FindForeignLinkToRead(workingCopy)) return ForeignLinkText(*link);
     struct stat left {};
     if (::lstat(workingCopy.c_str(), &left) != 0) return {};
     // A link of the user's own is judged by the file it leads to.

@@ -16,10 +16,12 @@ inline constexpr const char* UpdateManagerSection = "Update Manager 1";
 // Where the update information is read from when NorvaneUpd.ini names no source.
 inline constexpr const char* DefaultUpdateSource = "https://www.norvanesoftware.example/updates/norvaneupd.ini";
 inline constexpr int UpdateTransferTimeoutMs = 15000;
-// From the request sent to the first byte of the body: an information file is
-// a few lines, so a server that sends only framing for longer (a status line,
-// headers, interim answers or chunk sizes without end) is not one.
-inline constexpr int UpdateFirstBodyByteMs = 1500;
+// From the request sent to the first byte of the body: long enough for a busy
+// server to answer, short of the whole exchange's bound, so framing that
+// drips (a status line, headers, interim answers or chunk sizes without end)
+// ends the check before that bound. Framing without end ends sooner, at its
+// bound in bytes.
+inline constexpr int UpdateFirstBodyByteMs = 10000;
 inline constexpr const char* UnreachableText = "The update server could not be reached.";
 
 struct UpdaterCommand {

@@ -1,6 +1,7 @@
 // Projects and reports in folders other users share, as a team meets them: a
-// PDF file another user turned into a link, and a project that had to open
-// from memory on a full disk and is saved once there is room again.
+// PDF file another user turned into a link, a project that had to open from
+// memory on a full disk and is saved once there is room again, and a team
+// folder owner's link to a colleague's private project.
 
 #include "journeys/journey_fixture.h"
 
@@ -172,6 +173,53 @@ TEST(SharedFolderJourney, AProjectOpenedFromMemoryClosesUntouchedQuietlyAndSaved
     EXPECT_EQ(ReadSavedProject(plant).ProjectHeader.Title.trimmed(), "Saved in place");
     ASSERT_TRUE(fs::exists(working)) << "the project has its working copy again";
     EXPECT_EQ(Bytes(working), Bytes(plant));
+}
+
+// His 2770 team folder holds his Plant.qlw, a link to her Real.qlw (0644 in
+// her 0700 folder, which he cannot enter): neither her Ctrl+O nor a start
+// with it on the command line follows it; each names the link and why, and no
+// Plant.tmp with her project's bytes is written in his folder.
+TEST(SharedFolderJourney, AFolderOwnersLinkToHerPrivateProjectIsNotOpened)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the folder and the link to a second user";
+    TempFolder root;
+    const fs::path team = root / "team";
+    const fs::path mine = root / "mine";
+    fs::create_directories(team);
+    fs::create_directories(mine);
+    const fs::path own = WriteChain(mine / "Own.qlw", 3);
+    const fs::path real = WriteChain(mine / "Real.qlw", 2);
+    ::chmod(real.c_str(), 0644);
+    ::chmod(mine.c_str(), 0700);
+    const std::string realBytes = Bytes(real);
+    const fs::path plant = team / "Plant.qlw";
+    fs::create_symlink(real, plant);
+    ASSERT_EQ(::lchown(plant.c_str(), 64011, 64011), 0);
+    ASSERT_EQ(::chown(team.c_str(), 64011, 64011), 0);
+    ::chmod(team.c_str(), 02770);
+    const std::string why = plant.string() +
+                            " is a link made by user 64011, the owner of its folder, to a file that is not his but "
+                            "root's, so it is not followed: the project was not opened, and nothing was read or "
+                            "written through it.";
+
+    {
+        Journey j{own.string()};
+        j.Start();
+        j.dialogs.queueMessage(MsgResult::OK);
+        j.Open(plant);
+        ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+        EXPECT_NE(j.dialogs.messageTexts()[0].find("\n" + why), std::string::npos) << j.dialogs.messageTexts()[0];
+        EXPECT_EQ(j.Main()->windowTitle().toStdString(), MainWindowCaptionFor(own.string()));
+    }
+    {
+        Journey j{plant.string()};
+        j.dialogs.queueMessage(MsgResult::OK);
+        j.Start();
+        ASSERT_FALSE(j.dialogs.messageTexts().empty());
+        EXPECT_NE(j.dialogs.messageTexts()[0].find("\n" + why), std::string::npos) << j.dialogs.messageTexts()[0];
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(team / "Plant.tmp")));
+    EXPECT_EQ(Bytes(real), realBytes);
 }
 
 }  // namespace

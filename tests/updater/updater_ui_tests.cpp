@@ -797,9 +797,11 @@ TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
 
 // Framing the network layer reads before any body byte, sent without end: a
 // status line, header fields, "100 Continue" answers, a chunk-size line or
-// its extension, a chunk size of zeros. Each check ends within about two
-// seconds with nothing, however long the server would go on.
-TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckWithinTwoSeconds)
+// its extension, a chunk size of zeros. Each check ends with nothing, however
+// long the server would go on: framing sent at speed within a moment, at its
+// bound in bytes; framing that drips at the first-body-byte bound, before the
+// whole exchange's.
+TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckBeforeTheWholeBound)
 {
     testing::qtApp();
     const std::string chunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -836,7 +838,7 @@ TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckWithinTwoSeconds)
         const auto started = Clock::now();
         EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-        EXPECT_LT(took, 2500) << c.what;
+        EXPECT_LT(took, c.pauseMs > 0 ? UpdateFirstBodyByteMs + 2000 : 2500) << c.what;
         std::printf("[ framing  ] %s: ended after %lld ms, %llu bytes sent\n", c.what, static_cast<long long>(took),
                     static_cast<unsigned long long>(endless.Sent()));
     }
@@ -858,6 +860,33 @@ TEST(UpdateManager, AReplyInPiecesWithinTheBoundStillReads)
         }
     });
     EXPECT_EQ(FetchUpdateInformation(slow.Url(), true, UpdateTransferTimeoutMs), info);
+}
+
+// A sound server that is slow to answer is waited for: its reply starting two
+// seconds after the request, whole or its head at once and the body later,
+// reads whole.
+TEST(UpdateManager, AReplyThatStartsSecondsAfterTheRequestReads)
+{
+    testing::qtApp();
+    const std::string info = "[Quella 6]\nVersion=6.0.310\nPage=https://www.norvanesoftware.example/quella\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(info.size()) + "\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string first;  // sent at once
+        std::string later;  // sent two seconds after the request
+    };
+    const Case cases[] = {{"the whole reply late", "", head + info}, {"the body late", head, info}};
+    for (const Case& c : cases) {
+        ThreadedServer slow([&](const ThreadedServer::Send& send) {
+            if (!c.first.empty() && !send(c.first)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+            send(c.later);
+        });
+        const auto started = Clock::now();
+        EXPECT_EQ(FetchUpdateInformation(slow.Url(), true, UpdateTransferTimeoutMs), info) << c.what;
+        EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1900)) << c.what;
+    }
 }
 
 TEST(UpdateManager, OnlyAnHttpOrHttpsAddressIsAWebPage)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,14 +80,12 @@ FileResult Failure(int errnoValue, const std::filesystem::path& path, const char
 
 }  // namespace
 
-FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes)
+namespace {
+
+// A folder, a FIFO, a device, or a file longer than maxBytes is refused,
+// naming the path; ok for any other file.
+FileResult RefuseUnlessFitting(const struct stat& st, const std::filesystem::path& path, std::uintmax_t maxBytes)
 {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
-        if (r.errorNumber == 76) r.errorNumber = 53;
-        return r;
-    }
     if (!S_ISREG(st.st_mode)) {
         FileResult r;
         r.errorNumber = 75;
@@ -103,35 +102,27 @@ FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t max
     return FileResult{true, 0, {}};
 }
 
-FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+FileResult CannotOpen(int errnoValue, const std::filesystem::path& path)
 {
-    bytes.clear();
-    errno = 0;
-    // Opened without waiting, so a FIFO cannot hold the program; only a regular
-    // file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        FileResult r = Failure(errno ? errno : ENOENT, path, "Cannot open");
-        if (r.errorNumber == 76) r.errorNumber = 53;  // the folder may exist; the file does not
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        FileResult r;
-        r.errorNumber = 75;
-        r.message = path.string() + (S_ISDIR(st.st_mode) ? " is a folder, not a file." : " is not a regular file.");
-        return r;
-    }
+    FileResult r = Failure(errnoValue ? errnoValue : ENOENT, path, "Cannot open");
+    if (r.errorNumber == 76) r.errorNumber = 53;  // the folder may exist; the file does not
+    return r;
+}
+
+// Reads what an open regular file holds, up to maxBytes, and closes it.
+FileResult ReadOpenFile(int fd, const std::filesystem::path& path, std::string& bytes, std::uintmax_t maxBytes)
+{
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FilePtr f(::fdopen(fd, "rb"));
     if (!f) {
+        const int e = errno;
         ::close(fd);
-        return Failure(errno ? errno : EIO, path, "Cannot open");
+        return Failure(e ? e : EIO, path, "Cannot open");
     }
     char buf[65536];
     while (bytes.size() < maxBytes) {
-        const std::size_t want = std::min(sizeof buf, maxBytes - bytes.size());
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buf, maxBytes - bytes.size()));
         const std::size_t got = std::fread(buf, 1, want, f.get());
         bytes.append(buf, got);
         if (got < want) {
@@ -140,6 +131,32 @@ FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, 
         }
     }
     return FileResult{true, 0, {}};
+}
+
+}  // namespace
+
+FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes)
+{
+    struct stat st {};
+    if (path.empty()) return CannotOpen(ENOENT, path);
+    if (::stat(path.c_str(), &st) != 0) return CannotOpen(errno, path);
+    return RefuseUnlessFitting(st, path, maxBytes);
+}
+
+FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    errno = 0;
+    // Opened without waiting, so a FIFO cannot hold the program; only a regular
+    // file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return CannotOpen(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return RefuseUnlessFitting(st, path, static_cast<std::uintmax_t>(-1));
+    }
+    return ReadOpenFile(fd, path, bytes, maxBytes);
 }
 
 std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
@@ -490,6 +507,25 @@ struct LinkWalk {
     bool linked = false;             // a link was met on the way
 };
 
+// The names of the path (made absolute) still to walk, the next one last;
+// `done`, the folder reached, is its root.
+std::vector<std::filesystem::path> NamesToWalk(const std::filesystem::path& path, std::filesystem::path& done)
+{
+    std::error_code ec;
+    const std::filesystem::path whole = path.is_absolute() ? path : std::filesystem::absolute(path, ec);
+    std::vector<std::filesystem::path> todo;
+    for (const std::filesystem::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
+    done = whole.root_path();
+    return todo;
+}
+
+// The names a link leads to, walked next.
+void WalkNext(std::vector<std::filesystem::path>& todo, const std::filesystem::path& dest)
+{
+    const std::filesystem::path rest = dest.relative_path();
+    for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+}
+
 // Walks the path a name at a time as the kernel does, judging every link it
 // meets before following it. A name that does not exist ends the walk: the
 // rest is taken as written.
@@ -498,10 +534,8 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
     namespace fs = std::filesystem;
     LinkWalk w;
     std::error_code ec;
-    const fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
-    std::vector<fs::path> todo;  // the names still to walk, the next one last
-    for (const fs::path& part : whole.relative_path()) todo.insert(todo.begin(), part);
-    fs::path done = whole.root_path();
+    fs::path done;
+    std::vector<fs::path> todo = NamesToWalk(path, done);
     int links = 0;
     while (!todo.empty()) {
         const fs::path name = todo.back();
@@ -531,7 +565,7 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
         struct stat folder {};
         if (st.st_uid != ::geteuid() && st.st_uid != 0 &&
             (::stat(done.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
-            w.foreign = ForeignLink{next, UserNameOf(st.st_uid)};
+            w.foreign = ForeignLink{next, UserNameOf(st.st_uid), {}};
             return w;
         }
         const fs::path dest = fs::read_symlink(next, ec);
@@ -540,8 +574,7 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
             continue;
         }
         if (dest.is_absolute()) done = dest.root_path();
-        const fs::path rest = dest.relative_path();
-        for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
+        WalkNext(todo, dest);
     }
     w.resolved = done;
     return w;
@@ -553,15 +586,205 @@ std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path) { 
 
 std::string ForeignLinkText(const ForeignLink& link)
 {
+    if (!link.fileOwner.empty())
+        return link.link.string() + " is a link made by " + link.maker +
+               ", the owner of its folder, to a file that is not his but " + link.fileOwner +
+               "'s, so it is not followed";
     return link.link.string() + " is a link made by " + link.maker +
            ", who is neither you nor the owner of its folder, so it is not followed";
 }
 
-FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path)
+namespace {
+
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor&& o) noexcept : fd_(o.Release()) {}
+    Descriptor& operator=(Descriptor&& o) noexcept
+    {
+        if (this != &o) {
+            Reset();
+            fd_ = o.Release();
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    void Reset()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+};
+
+// The end of a walk to read: the file opened, or the link that was not
+// followed, or why nothing could be opened.
+struct ReadRoad {
+    Descriptor file;
+    struct stat st {};
+    std::optional<ForeignLink> refused;
+    FileResult failure;
+    bool unfit = false;  // the walk ended on no regular file, which was not opened
+};
+
+// Opens the path to read as the kernel would walk it, a name at a time from
+// descriptors of the folders already reached (O_PATH: a folder the user may
+// search but not list is walked too), never following a link before judging
+// it: each link is opened itself, judged by its owner and read through that
+// descriptor, so nothing renamed over a name between the judgement and the
+// next step changes what is followed. The last name is opened with O_NOFOLLOW.
+ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& beforeEachName)
 {
-    if (const auto link = FindForeignLink(path))
-        return FileResult{false, 70, ForeignLinkText(*link) + ": nothing was read through it."};
-    return FileResult{true, 0, {}};
+    namespace fs = std::filesystem;
+    ReadRoad road;
+    if (path.empty()) {
+        road.failure = CannotOpen(ENOENT, path);
+        return road;
+    }
+    fs::path done;
+    std::vector<fs::path> todo = NamesToWalk(path, done);
+    Descriptor folder(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // Links of the folder owner's, followed on condition that the file they
+    // lead to is his.
+    std::vector<std::pair<fs::path, uid_t>> ownersLinks;
+    int links = 0;  // links followed, and names walked again after a swap
+    const auto fail = [&](int e) {
+        road.failure = CannotOpen(e, path);
+        road.file = Descriptor();
+        return std::move(road);
+    };
+    // What the walk ends on, judged before it is opened for reading: the
+    // folder owner's links on the way must lead to a file of his, and only a
+    // regular file is opened (a device or a FIFO never is).
+    const auto judgeEnd = [&](const struct stat& st) {
+        road.st = st;
+        for (const auto& [link, maker] : ownersLinks)
+            if (st.st_uid != maker) {
+                road.refused = ForeignLink{link, UserNameOf(maker), UserNameOf(st.st_uid)};
+                return false;
+            }
+        if (!S_ISREG(st.st_mode)) {
+            road.failure = RefuseUnlessFitting(st, path, static_cast<std::uintmax_t>(-1));
+            road.unfit = true;
+            return false;
+        }
+        return true;
+    };
+    if (folder.Get() < 0) return fail(errno);
+    while (!todo.empty()) {
+        const fs::path name = todo.back();
+        todo.pop_back();
+        if (name.empty() || name == ".") continue;
+        const bool last =
+            std::all_of(todo.begin(), todo.end(), [](const fs::path& n) { return n.empty() || n == "."; });
+        if (name == "..") {
+            Descriptor up(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.Get() < 0) return fail(errno);
+            folder = std::move(up);
+            done = done.parent_path();
+            continue;
+        }
+        const fs::path next = done / name;
+        if (beforeEachName) beforeEachName(next);
+        Descriptor here(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (here.Get() < 0) return fail(errno);
+        if (::fstat(here.Get(), &st) != 0) return fail(errno);
+        if (!S_ISLNK(st.st_mode) && !last) {
+            if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+            folder = std::move(here);
+            done = next;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!judgeEnd(st)) return road;
+            // Opened without waiting, so a FIFO swapped in cannot hold the
+            // program, and only as the file just judged: anything renamed over
+            // the name since is walked again.
+            Descriptor file(
+                ::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat opened {};
+            if (file.Get() < 0 && errno != ELOOP) return fail(errno);
+            if (file.Get() >= 0 && ::fstat(file.Get(), &opened) == 0 && opened.st_dev == st.st_dev &&
+                opened.st_ino == st.st_ino) {
+                road.file = std::move(file);
+                road.st = opened;
+                road.failure = FileResult{true, 0, {}};
+                return road;
+            }
+            if (++links > 40) return fail(ELOOP);
+            todo.push_back(name);
+            continue;
+        }
+        if (++links > 40) return fail(ELOOP);
+        struct stat holder {};
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            if (::fstat(folder.Get(), &holder) != 0 || holder.st_uid != st.st_uid) {
+                road.refused = ForeignLink{next, UserNameOf(st.st_uid), {}};
+                return road;
+            }
+            ownersLinks.emplace_back(next, st.st_uid);
+        }
+        // Read from the link judged, not from its name again.
+        std::string dest(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlinkat(here.Get(), "", dest.data(), dest.size());
+        if (n < 0) return fail(errno);
+        if (static_cast<std::size_t>(n) >= dest.size()) return fail(ENAMETOOLONG);
+        dest.resize(static_cast<std::size_t>(n));
+        const fs::path to(dest);
+        if (to.is_absolute()) {
+            done = to.root_path();
+            folder = Descriptor(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.Get() < 0) return fail(errno);
+        }
+        WalkNext(todo, to);
+    }
+    // The path ends in a folder.
+    struct stat st {};
+    if (::fstat(folder.Get(), &st) != 0) return fail(errno);
+    judgeEnd(st);
+    return road;
+}
+
+}  // namespace
+
+FileResult ReadFileNoForeignLinks(const std::filesystem::path& path, std::string& bytes, std::uintmax_t maxBytes,
+                                  ReadFacts* facts, const BeforeEachName& beforeEachName)
+{
+    bytes.clear();
+    ReadRoad road = OpenToRead(path, beforeEachName);
+    if (facts) *facts = ReadFacts{};
+    if (road.refused) {
+        if (facts) facts->linkRefused = true;
+        return FileResult{false, 70, ForeignLinkText(*road.refused) + ": nothing was read through it."};
+    }
+    if (!road.failure) {
+        if (facts) facts->judgedUnfit = road.unfit;
+        return road.failure;
+    }
+    if (FileResult fits = RefuseUnlessFitting(road.st, path, maxBytes); !fits) {
+        if (facts) facts->judgedUnfit = true;
+        return fits;
+    }
+    if (facts) facts->permissions = static_cast<unsigned>(road.st.st_mode & 0777);
+    return ReadOpenFile(road.file.Release(), path, bytes, maxBytes);
+}
+
+std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& path)
+{
+    return OpenToRead(path, {}).refused;
 }
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
@@ -611,9 +834,10 @@ FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::stri
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::string bytes;
-    FileResult r = ReadWholeFile(from, bytes);
+    ReadFacts read;
+    FileResult r = ReadFileNoForeignLinks(from, bytes, static_cast<std::uintmax_t>(-1), &read);
     if (!r) return r;
-    return WriteFileSafelyAtMost(to, bytes, FilePermissions(from));
+    return WriteFileSafelyAtMost(to, bytes, read.permissions);
 }
 
 }  // namespace quella

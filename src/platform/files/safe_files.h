@@ -54,7 +54,8 @@ FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view byt
 // no limit): a copy of a private file stays private whatever the umask or the
 // mode of the file it replaces.
 FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen);
-// Copies a file the same way, never more open than the file it copies.
+// Copies a file the same way, never more open than the file it copies, read
+// as ReadFileNoForeignLinks reads it.
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 // The permission bits of a file (through links); 0777 when it cannot be told.
 unsigned FilePermissions(const std::filesystem::path& path);
@@ -90,14 +91,40 @@ std::string UserNameOf(unsigned uid);
 struct ForeignLink {
     std::filesystem::path link;  // as it is reached, links before it resolved
     std::string maker;           // the user name, or "user <uid>"
+    std::string fileOwner;       // on a read through the folder owner's link: whose the file it leads to is
 };
 // The first such link, or nullopt when every link on the way is followed.
 std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
-// "<link> is a link made by <maker>, who is neither you nor the owner of its folder, so it is not followed"
+// "<link> is a link made by <maker>, who is neither you nor the owner of its folder, so it is not followed";
+// for a read through a folder owner's link to a file not his (ReadFileNoForeignLinks):
+// "<link> is a link made by <maker>, the owner of its folder, to a file that is not his but <owner>'s, so it is
+// not followed".
 std::string ForeignLinkText(const ForeignLink& link);
-// A read that no such link turns: ok when none is on the way, else error 70
-// and "<ForeignLinkText>: nothing was read through it."
-FileResult CheckNoForeignLinkToRead(const std::filesystem::path& path);
+
+// What a read learnt of the file it read.
+struct ReadFacts {
+    unsigned permissions = 0777;  // its permission bits
+    bool linkRefused = false;     // refused for a link on the way (error 70, the link named)
+    bool judgedUnfit = false;     // refused as no file or too long a file (error 75), not for a system error
+};
+// Called with each name on the way, as the read is about to open it (tests
+// swap a file or a folder for a link at that moment).
+using BeforeEachName = std::function<void(const std::filesystem::path&)>;
+// The whole of a regular file of at most maxBytes, judged and read as one: the
+// path is walked a name at a time, each folder opened by descriptor and the
+// last name opened without following a link, so the file read is the file the
+// walk judged, whatever is renamed over a name meanwhile. A link on the way is
+// followed when it is the user's own or root's, or its folder owner's when the
+// file it leads to is his too: a folder's owner may turn writes in his own
+// folder, but not a read onto a file he could not read himself. Refused with
+// error 70 and ForeignLinkText + ": nothing was read through it." for any
+// other link; a folder, FIFO, device or longer file as CheckFileToRead refuses
+// it, none of them opened.
+FileResult ReadFileNoForeignLinks(const std::filesystem::path& path, std::string& bytes, std::uintmax_t maxBytes,
+                                  ReadFacts* facts = nullptr, const BeforeEachName& beforeEachName = {});
+// The first link on the way that ReadFileNoForeignLinks would not follow;
+// nullopt when it would follow every one (or the file is not there).
+std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& path);
 
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link
