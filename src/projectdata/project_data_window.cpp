@@ -517,6 +517,8 @@ void ProjectDataWindow::OnLoad()
     loading_ = true;
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
     wasDeactivated_ = false;
+    // The box the last project left the focus in is no choice for this one.
+    form_.forgetFocus();
     tabMain_->setTab(0);
     ctx_.links.HelpContext(11);
     {

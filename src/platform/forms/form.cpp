@@ -523,6 +523,10 @@ void Form::place(double left, double top, double width, double height, bool oute
     }
 }
 
+namespace {
+const char* const kSizeNotNormal = "quellaSizeNotNormal";
+}  // namespace
+
 void Form::settleOuterSize()
 {
     if (!pendingOuter_.isValid()) return;
@@ -531,10 +535,16 @@ void Form::settleOuterSize()
         pendingOuter_ = QSize();
         return;
     }
-    // Maximised or minimised: the normal size comes back later, and is settled then.
-    if (o->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
-    if (o->size() != pendingInner_) {  // sized since, by the user or by code: theirs stands
-        pendingOuter_ = QSize();
+    // Maximised or minimised: the normal size comes back later, and is settled
+    // then. The size it has meanwhile is no user's: it may still stand as the
+    // state turns normal, before the window system gives the normal size back.
+    if (o->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        o->setProperty(kSizeNotNormal, o->size());
+        return;
+    }
+    if (o->size() != pendingInner_) {
+        if (o->size() == o->property(kSizeNotNormal).toSize()) return;
+        pendingOuter_ = QSize();  // sized since, by the user or by code: theirs stands
         return;
     }
     const int fw = o->frameGeometry().width() - o->width();
@@ -553,6 +563,13 @@ void Form::setClientSize(double width, double height)
     const int dh = pixelsFromTwipsY(height) - client_->height();
     QWidget* o = outerWidget();
     o->resize(o->width() + dw, o->height() + dh);
+}
+
+void Form::forgetFocus()
+{
+    lastFocus_ = nullptr;
+    if (!widget_) return;
+    if (QWidget* fw = widget_->focusWidget(); fw && !fw->hasFocus()) fw->clearFocus();
 }
 
 Control* Form::ActiveControl() const
