@@ -510,15 +510,21 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
+void ProjectDataWindow::Open()
+{
+    const bool fresh = !form_.isLoaded();
+    ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view);
+    // Loaded afresh, it takes the keys in its first box: the box an earlier
+    // project left the focus in, given back as the window shows again, is no
+    // choice for this one.
+    if (fresh) FocusField(GpdPages()[0].firstField);
+}
 
 void ProjectDataWindow::OnLoad()
 {
     loading_ = true;
     const std::int16_t inputsChanged = ctx_.state.InputsChanged;
     wasDeactivated_ = false;
-    // The box the last project left the focus in is no choice for this one.
-    form_.forgetFocus();
     tabMain_->setTab(0);
     ctx_.links.HelpContext(11);
     {

@@ -260,9 +260,14 @@ TEST(KeyboardReachJourney, FileNewTakesTheFirstKeysInTheTitle)
 TEST(KeyboardReachJourney, EveryFileNewAfterAProjectTakesTheFirstKeysInTheTitle)
 {
     const auto clickDesignedBy = [](Journey& j) {
-        if (!j.FindVisible(QStringLiteral("frmGPD"))) ASSERT_TRUE(j.Trigger(QStringLiteral("ToolGPD")));
+        if (!j.FindVisible(QStringLiteral("frmGPD"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolGPD")));
+        }
         forms::TextBox* designedBy = j.TextBoxIn("frmGPD", "txtProjectDesignedBy");
         ASSERT_NE(designedBy, nullptr);
+        // A start that opens a project may leave the tip or the explorer in front.
+        j.Main()->activateWindow();
+        Settle(50);
         Journey::Click(designedBy->widget());
         ASSERT_EQ(QApplication::focusWidget(), designedBy->widget());
     };
@@ -324,13 +329,19 @@ TEST(KeyboardReachJourney, EveryFileNewAfterAProjectTakesTheFirstKeysInTheTitle)
             j.Start();
             way.open(j);
             clickDesignedBy(j);
-            if (way.closeAfterTheClick)
+            if (way.closeAfterTheClick) {
                 ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+            }
             ASSERT_TRUE(road.fileNew(j));
             Settle(100);
             forms::TextBox* title = j.TextBoxIn("frmGPD", "txtProjectTitle");
             ASSERT_NE(title, nullptr);
-            EXPECT_EQ(QApplication::focusWidget(), title->widget());
+            const QWidget* at = QApplication::focusWidget();
+            const forms::Control* c = at ? forms::controlOf(at) : nullptr;
+            EXPECT_EQ(at, title->widget()) << "the focus is in "
+                                           << (c    ? c->Name()
+                                               : at ? at->metaObject()->className()
+                                                    : "nothing");
             Journey::Type(QStringLiteral("Harbour"));
             EXPECT_EQ(title->Text(), "Harbour");
             EXPECT_EQ(j.TextBoxIn("frmGPD", "txtProjectDesignedBy")->Text(), "");

@@ -160,9 +160,6 @@ public:
     // The control that last got the focus in this form (GotFocus is raised when it changes).
     Control* lastFocus() const { return lastFocus_; }
     void setLastFocus(Control* c) { lastFocus_ = c; }
-    // A window loaded again starts with no control of its last showing as its
-    // focus: the hidden window's remembered focus and last control are dropped.
-    void forgetFocus();
 
 protected:
     // The main window makes its own kind of top-level widget.
