@@ -712,19 +712,33 @@ Shown ShownInEveryBox(SweepJourney& j)
 }
 
 // Every number box of the open window typed to one bound of its hint and
-// left by Tab; the boxes that show it then.
-std::set<BoxKey> TypeEveryBound(SweepJourney& j, bool high)
+// left by Tab; the boxes that show it then, with the bound typed.
+Shown TypeEveryBound(SweepJourney& j, bool high)
 {
-    std::set<BoxKey> taken;
+    Shown taken;
     EachNumberBox(j, [&](SweepJourney&, forms::TextBox* box, const Hint& hint, const std::string& where) {
         if (NamesAThing(hint, where)) return;
         const std::string& bound = high ? hint.high : hint.low;
         Journey::TypeOver(box, QString::fromStdString(bound));
         Journey::Key(Qt::Key_Tab);
         Settle(20);
-        if (ValueOf(box->Text()) == ValueOf(bound)) taken.insert({box->Name(), box->Index()});
+        if (ValueOf(box->Text()) == ValueOf(bound)) taken[{box->Name(), box->Index()}] = bound;
     });
     return taken;
+}
+
+// Only the boxes that show their bound again once the saved project is opened:
+// a rule of the window at opening (a hose flow of none opens as 500 gpm) has
+// no limit to compare with.
+void KeepThoseOpenedAgain(SweepJourney& j, const SweptWindow& w, Shown& taken)
+{
+    j.Open(j.file);
+    ASSERT_NE(j.Bring(w), nullptr);
+    const Shown back = ShownInEveryBox(j);
+    std::erase_if(taken, [&back](const auto& entry) {
+        const auto it = back.find(entry.first);
+        return it == back.end() || ValueOf(it->second) != ValueOf(entry.second);
+    });
 }
 
 // A project saved with the program files the window's own Save wrote.
@@ -760,7 +774,7 @@ TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
 {
     TempFolder kept;
     // The US bounds typed into every box and saved, once the lows and once the highs.
-    std::set<BoxKey> takenLow, takenHigh;
+    Shown takenLow, takenHigh;
     Snapshot lows, highs;
     {
         SweepJourney us;
@@ -769,8 +783,10 @@ TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
         us.SaveOwn();
         takenLow = TypeEveryBound(us, false);
         lows = Keep(us, kept.Path(), "LOWS");
+        KeepThoseOpenedAgain(us, Window(), takenLow);
         takenHigh = TypeEveryBound(us, true);
         highs = Keep(us, kept.Path(), "HIGHS");
+        KeepThoseOpenedAgain(us, Window(), takenHigh);
     }
     ASSERT_FALSE(takenLow.empty() && takenHigh.empty()) << "the window's boxes take their US bounds";
     // The US limits as the run's units show them.
