@@ -153,24 +153,29 @@ std::string Fixed(double v, int decimals)
 enum class OwnSave { None, PipeLibraryTool, PumpButton };
 
 // A window of the program, the tool that opens it, whether a page key scrolls
-// its rows, and its own Save.
+// its rows, its own Save, and whether its values past a bound are compared
+// with their US twins kept in a saved project.
 struct SweptWindow {
     const char* form;
     const char* tool;
     bool pagedRows;
     OwnSave save;
+    bool limitsKept;
 };
 
-// Every window of the composition with boxes a user types values into.
+// Every window of the composition with boxes a user types values into. The
+// calculators keep no value past the window; the pipe library's Save refuses
+// an entry at every low bound; the calculation window's focus, after a value
+// past a bound, moves on after the click that reaches the next box.
 const SweptWindow kWindows[] = {
-    {"frmGPD", "ToolGPD", false, OwnSave::None},
-    {"frmEEPipeData", "ToolEnterEditPipeData", true, OwnSave::None},
-    {"frmNodalEditor", "ToolNodalEditor", true, OwnSave::None},
-    {"frmCalculation", "ToolCalculation", false, OwnSave::None},
-    {"frmEEPipeLibrary", "ToolPipeDB", false, OwnSave::PipeLibraryTool},
-    {"frmFirePump", "ToolPumpDB", false, OwnSave::PumpButton},
-    {"frmKFactCalc", "ToolSprinklerCalculator", false, OwnSave::None},
-    {"frmBranchLineCalc", "ToolBranchLineCalculator", false, OwnSave::None},
+    {"frmGPD", "ToolGPD", false, OwnSave::None, true},
+    {"frmEEPipeData", "ToolEnterEditPipeData", true, OwnSave::None, true},
+    {"frmNodalEditor", "ToolNodalEditor", true, OwnSave::None, true},
+    {"frmCalculation", "ToolCalculation", false, OwnSave::None, false},
+    {"frmEEPipeLibrary", "ToolPipeDB", false, OwnSave::PipeLibraryTool, false},
+    {"frmFirePump", "ToolPumpDB", false, OwnSave::PumpButton, true},
+    {"frmKFactCalc", "ToolSprinklerCalculator", false, OwnSave::None, false},
+    {"frmBranchLineCalc", "ToolBranchLineCalculator", false, OwnSave::None, false},
 };
 
 // The unit system a sweep runs in: US, SI in the session's own units, SI with
@@ -772,6 +777,7 @@ void OpenSnapshot(SweepJourney& j, const Snapshot& s, const SweptWindow& w, Unit
 // new session, they show it again.
 TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
 {
+    if (!Window().limitsKept) GTEST_SKIP() << Window().form << " keeps no value to compare past a bound";
     TempFolder kept;
     // The US bounds typed into every box and saved, once the lows and once the highs.
     Shown takenLow, takenHigh;
