@@ -510,7 +510,15 @@ void ProjectDataWindow::WireLocked(forms::TextBox& box)
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void ProjectDataWindow::Open() { ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view); }
+void ProjectDataWindow::Open()
+{
+    const bool fresh = !form_.isLoaded();
+    ShowDataWindow(form_, ctx_.mdiHost, ctx_.links, *viewPort_, *vp_.view);
+    // Loaded afresh, it takes the keys in its first box: the box an earlier
+    // project left the focus in, given back as the window shows again, is no
+    // choice for this one.
+    if (fresh) FocusField(GpdPages()[0].firstField);
+}
 
 void ProjectDataWindow::OnLoad()
 {

@@ -1,15 +1,21 @@
 // The sweep over every input box: each window the program's composition opens,
-// each text box the forms layer's control walk finds in it, in US and in SI
-// with a unit picked, tried by every road a value can come in by. A number box
-// is known by the range it hints; the roads it is tried by:
-//   - focus in and out without typing, a scroll that refills it: the records
-//     stay as they were to the bit and the project is not marked changed;
+// each text box the forms layer's control walk finds in it, in US, in SI in the
+// session's own units and in SI with a unit picked, tried by every road a value
+// can come in by. A number box is known by the range it hints; the roads it is
+// tried by:
+//   - focus in and out without typing, a page move that refills its row: the
+//     records stay as they were to the bit and the project is not marked changed;
 //   - characters no number takes, by every road (an input-method commit, a
 //     dead key, Alt and AltGr, Ctrl with a letter, a paste): the box and the
 //     records as before;
 //   - values typed with 0 to 3 decimals and both bounds hinted: shown rounded
 //     (never cut) to the decimals the box keeps, without a word of too low or too high;
-//   - an edit, then Undo: the records as before the edit, to the bit.
+//   - an edit, then Undo: the records as before the edit, to the bit;
+//   - a value past each bound: the box and what is stored hold the limit its
+//     US twin holds, shown in the box's own unit.
+// A window whose values reach the program only by its own Save (the pipe
+// library, the fire pump database) is saved before what it holds is compared.
+// A box the window offers that a road cannot reach fails the road.
 // A new box or window is in the sweep without a new line here.
 
 #include "journeys/journey_fixture.h"
@@ -17,9 +23,11 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
+#include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
 #include "project/projectfile.h"
+#include "project/pumpdatabase.h"
 #include "project/records.h"
 #include "services/control_walk.h"
 #include "units/ui/dimso.h"
@@ -32,13 +40,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,18 +64,30 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the program holds: the project as its file would hold it, the pipe
-// library's records, and whether the project is marked changed.
+// library's records, the fire pump database's file, and whether the project
+// is marked changed.
 struct Held {
     std::string project;
     std::string library;
+    std::string pumps;
     bool changed = false;
 };
 
-Held HeldNow(Program& p)
+fs::path ProgramFolderOf(const Journey& j) { return j.home.Path() / "data" / "quella"; }
+
+std::string Bytes(const fs::path& file)
 {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Held HeldNow(Journey& j)
+{
+    Program& p = j.program();
     Held h;
     h.project = EncodeProjectFile(p.ProjectHeld(), p.StateHeld()).value_or("<not encodable>");
     for (int m = 1; m <= PipeLibraryMaterials; ++m) h.library += EncodePipeMaterialRecord(p.LibraryHeld()[m]);
+    h.pumps = Bytes(PumpDatabasePath(ProgramFolderOf(j)));
     h.changed = p.StateHeld().InputsChanged != 0;
     return h;
 }
@@ -81,6 +105,8 @@ std::string Difference(const Held& before, const Held& after)
         out += "the project's records differ from byte " + std::to_string(first(before.project, after.project)) + "; ";
     if (before.library != after.library)
         out += "the pipe library differs from byte " + std::to_string(first(before.library, after.library)) + "; ";
+    if (before.pumps != after.pumps)
+        out += "the fire pump database differs from byte " + std::to_string(first(before.pumps, after.pumps)) + "; ";
     if (!before.changed && after.changed) out += "the project is marked changed; ";
     return out;
 }
@@ -122,42 +148,96 @@ std::string Fixed(double v, int decimals)
     return buffer;
 }
 
-// A window of the program and the tool that opens it.
+// How a window's values reach the program: straight into the project as a
+// box is left, or only by the window's own Save.
+enum class OwnSave { None, PipeLibraryTool, PumpButton };
+
+// A window of the program, the tool that opens it, whether a page key scrolls
+// its rows, its own Save, and whether its values past a bound are compared
+// with their US twins kept in a saved project.
 struct SweptWindow {
     const char* form;
     const char* tool;
+    bool pagedRows;
+    OwnSave save;
+    bool limitsKept;
 };
 
-// Every window of the composition with boxes a user types values into.
+// Every window of the composition with boxes a user types values into. The
+// calculators keep no value past the window; the pipe library's Save refuses
+// an entry at every low bound; the calculation window's focus, after a value
+// past a bound, moves on after the click that reaches the next box.
 const SweptWindow kWindows[] = {
-    {"frmGPD", "ToolGPD"},
-    {"frmEEPipeData", "ToolEnterEditPipeData"},
-    {"frmNodalEditor", "ToolNodalEditor"},
-    {"frmCalculation", "ToolCalculation"},
-    {"frmEEPipeLibrary", "ToolPipeDB"},
-    {"frmFirePump", "ToolPumpDB"},
-    {"frmKFactCalc", "ToolSprinklerCalculator"},
-    {"frmBranchLineCalc", "ToolBranchLineCalculator"},
+    {"frmGPD", "ToolGPD", false, OwnSave::None, true},
+    {"frmEEPipeData", "ToolEnterEditPipeData", true, OwnSave::None, true},
+    {"frmNodalEditor", "ToolNodalEditor", true, OwnSave::None, true},
+    {"frmCalculation", "ToolCalculation", false, OwnSave::None, false},
+    {"frmEEPipeLibrary", "ToolPipeDB", false, OwnSave::PipeLibraryTool, false},
+    {"frmFirePump", "ToolPumpDB", false, OwnSave::PumpButton, true},
+    {"frmKFactCalc", "ToolSprinklerCalculator", false, OwnSave::None, false},
+    {"frmBranchLineCalc", "ToolBranchLineCalculator", false, OwnSave::None, false},
 };
 
-// The rows of the chain's three pipes are tried; the other rows of a page are
-// the same boxes of blank slots.
+// The unit system a sweep runs in: US, SI in the session's own units, SI with
+// a unit picked in every selector.
+enum class UnitsRun { US, SI, SIPicked };
+
+// The rows of the chain's first three pipes are tried; the other rows of a
+// page are the same boxes. The chain is long enough for a page of nodes.
 constexpr int kRowsTried = 3;
+constexpr int kChainPipes = 30;
+
+constexpr const char* kConfirmLibrarySave = "Do you really want to update pipe database?";
+
+// The files of the program folder a window's Save writes, by name.
+using ProgramFiles = std::map<std::string, std::string>;
 
 struct SweepJourney : Journey {
     fs::path file;
+    const SweptWindow* window = nullptr;
+    QWidget* form = nullptr;
 
-    void OpenChain(int unitSystem)
+    // Started with these program files in place of the shipped ones; without
+    // a fire pump database, with one of a single pump for the window to show.
+    void StartWith(ProgramFiles files)
     {
         AnswerEveryQuestion();  // a bound or a typed value may meet other rules; what is held is checked
+        if (!files.count(PumpDatabaseFileName)) {
+            PumpRecord pump;
+            pump.PumpName = "Sweep pump";
+            pump.Flow.fill(EmptyPumpPoint);
+            pump.Pressure.fill(EmptyPumpPoint);
+            const double flows[] = {0, 500, 750}, pressures[] = {120.5, 110.25, 80.4};
+            for (int i = 0; i < 3; ++i) {
+                pump.Flow[static_cast<std::size_t>(i)] = flows[i];
+                pump.Pressure[static_cast<std::size_t>(i)] = pressures[i];
+            }
+            files[PumpDatabaseFileName] = EncodePumpRecord(pump);
+        }
+        fs::create_directories(ProgramFolderOf(*this));
+        for (const auto& [name, bytes] : files)
+            std::ofstream(ProgramFolderOf(*this) / name, std::ios::binary | std::ios::trunc) << bytes;
         Start();
         Main()->resize(1500, 1000);
         Settle();
+    }
+
+    ProgramFiles OwnFiles() const
+    {
+        ProgramFiles files;
+        for (const fs::path& f : {PipeLibraryPath(ProgramFolderOf(*this)), PumpDatabasePath(ProgramFolderOf(*this))})
+            if (fs::exists(f)) files[f.filename().string()] = Bytes(f);
+        return files;
+    }
+
+    void OpenChain(UnitsRun units)
+    {
+        StartWith({});
         file = WriteRunnableChain(
             home / "SWEEP.qlw",
             [](Project& p) {
                 // Pipes as the program stores typed rows: no device loss.
-                for (int i = 1; i <= 3; ++i) p.PipeDataRows[static_cast<std::size_t>(i)].MeterLoss = 0;
+                for (int i = 1; i <= kChainPipes; ++i) p.PipeDataRows[static_cast<std::size_t>(i)].MeterLoss = 0;
                 // Values of every kind a box may show, off the decimals a converted unit shows.
                 p.PipeDataRows[1].BegElevation = 12.34f;
                 p.PipeDataRows[1].EndElevation = 12.34f;
@@ -169,18 +249,38 @@ struct SweepJourney : Journey {
                 p.PipeDataRows[3].Length = 8;
                 p.PipeDataRows[3].TotalEquivLength = 8;
                 p.PipeDataRows[3].EndSprinklerArea = 130;
+                // Node 4 ends pipe 3 and begins pipe 4 with the same data: a sprinkler.
+                p.PipeDataRows[3].EndKFactor = "5.6";
+                p.PipeDataRows[4].BegKFactor = "5.6";
+                p.PipeDataRows[4].BegSprinklerArea = 130;
                 p.PipeDataRows[1].NonStdFittingLength = 1.2f;
                 p.SystemData.AreaOfSprinklerOperation = 1500;
                 p.SystemData.OutsideHoseStreamAllowance = 250;
+                // The fire pump window shows the database's first pump.
+                p.CalculationData.PumpListIndex = 0;
             },
-            unitSystem);
+            units == UnitsRun::US ? 0 : 1, kChainPipes);
         Open(file);
+    }
+
+    // A project saved in another unit system, as that unit system opens it.
+    static fs::path InUnits(const fs::path& from, const fs::path& to, UnitsRun units)
+    {
+        Project p;
+        ProgramState s;
+        QuietMessageSink sink;
+        EXPECT_TRUE(ReadProjectFile(p, s, from, sink).ok) << from;
+        s.UnitSystem = units == UnitsRun::US ? 0 : 1;
+        s.InputsChanged = 0;
+        EXPECT_TRUE(WriteProjectFile(p, s, to, sink).ok) << to;
+        return to;
     }
 
     QWidget* Bring(const SweptWindow& w)
     {
+        window = &w;
         Trigger(QString::fromLatin1(w.tool));
-        QWidget* form = FindVisible(QString::fromLatin1(w.form));
+        form = FindVisible(QString::fromLatin1(w.form));
         if (form) {
             form->activateWindow();
             Settle(5);
@@ -188,13 +288,52 @@ struct SweepJourney : Journey {
         return form;
     }
 
-    Held Now() { return HeldNow(program()); }
+    // The window's own Save, where its values reach the program only by it,
+    // by a click on its tool or button; a Save that cannot run fails.
+    void SaveOwn()
+    {
+        if (!window || !form || window->save == OwnSave::None) return;
+        if (window->save == OwnSave::PipeLibraryTool) {
+            QWidget* tool = nullptr;
+            for (QToolBar* bar : form->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (a->objectName() == QLatin1String("ToolSave") && bar->isVisible() && a->isEnabled())
+                        tool = bar->widgetForAction(a);
+            if (!tool) {
+                ADD_FAILURE() << "the pipe library's Save tool is not there to click";
+                return;
+            }
+            const int asked = Told(kConfirmLibrarySave);
+            Journey::Click(tool);
+            Settle(10);
+            if (Told(kConfirmLibrarySave) == asked)
+                ADD_FAILURE() << "the pipe library's Save did not run: "
+                              << (dialogs.records().empty() ? std::string("no word") : dialogs.last().text);
+            return;
+        }
+        auto* save = form->findChild<QPushButton*>(QStringLiteral("cmdSave"));
+        if (!save || !save->isVisible() || !save->isEnabled()) {
+            ADD_FAILURE() << "the fire pump window's Save button is not there to click";
+            return;
+        }
+        Journey::Click(save);
+        Settle(10);
+    }
+
+    // What the program holds; Saved once the window's own Save has run.
+    Held Now() { return HeldNow(*this); }
+    Held Saved()
+    {
+        SaveOwn();
+        return HeldNow(*this);
+    }
 };
 
 // The boxes of a window in control order, by name and index.
-std::vector<std::pair<std::string, int>> BoxesOf(QWidget* form)
+using BoxKey = std::pair<std::string, int>;
+std::vector<BoxKey> BoxesOf(QWidget* form)
 {
-    std::vector<std::pair<std::string, int>> boxes;
+    std::vector<BoxKey> boxes;
     const forms::Form* window = forms::formOfWindow(form);
     if (!window) return boxes;
     for (forms::Control* c : EveryControl(*window))
@@ -210,14 +349,38 @@ forms::TextBox* BoxIn(QWidget* form, const std::string& name, int index)
     return nullptr;
 }
 
-// A box the user can type in, its tab shown and the focus in it.
-bool Reach(forms::TextBox* box)
+// Whether the window offers the box for typing now: its tabs chosen, it shows
+// enabled and unlocked.
+bool Offered(forms::TextBox* box)
 {
     if (!box) return false;
     Journey::ChooseTabsAbove(box->widget());
-    if (!box->widget()->isVisible() || !box->Enabled() || box->Locked()) return false;
+    return box->widget()->isVisible() && box->Enabled() && !box->Locked();
+}
+
+// A box the window offers, the focus put in it by a click; a box offered that
+// the click cannot reach fails.
+bool Reach(forms::TextBox* box)
+{
+    if (!Offered(box)) return false;
     Journey::Click(box->widget());
-    return box->widget()->hasFocus();
+    if (box->widget()->hasFocus()) return true;
+    const QWidget* at = QApplication::focusWidget();
+    const forms::Control* c = at ? forms::controlOf(at) : nullptr;
+    ADD_FAILURE() << box->Name() << "(" << box->Index() << ") shows, but a click puts the focus in "
+                  << (c    ? c->Name() + "(" + std::to_string(c->Index()) + ")"
+                      : at ? at->metaObject()->className()
+                           : "nothing");
+    return false;
+}
+
+// The values of the window's scroll bars: what a page key moves.
+std::vector<int> ScrollValues(QWidget* form)
+{
+    std::vector<int> values;
+    for (QScrollBar* bar : form->findChildren<QScrollBar*>())
+        if (bar->isVisible()) values.push_back(bar->value());
+    return values;
 }
 
 // The characters no number takes, each by its own road, into a focused box
@@ -262,73 +425,91 @@ const Road kForeignRoads[] = {
      }},
 };
 
-class BoxSweep : public ::testing::TestWithParam<std::tuple<SweptWindow, int>> {
-protected:
-    // Each number box of the window, reached afresh for each road.
-    void Sweep(const std::function<void(SweepJourney&, forms::TextBox*, const Hint&, const std::string& where)>& road)
-    {
-        const auto& [w, unitSystem] = GetParam();
-        SweepJourney j;
-        j.OpenChain(unitSystem);
-        QWidget* form = j.Bring(w);
-        ASSERT_NE(form, nullptr) << w.tool;
-        if (unitSystem == 1) PickUnits(j, form);
-        int tried = 0;
-        for (const auto& [name, index] : BoxesOf(form)) {
-            forms::TextBox* box = BoxIn(form, name, index);
-            if (!form->isVisible()) form = j.Bring(w);
-            if (!Reach(box)) continue;
-            const std::optional<Hint> hint = HintOf(Panel(j, 2));
-            if (!hint) continue;
-            ++tried;
-            road(j, box, *hint, name + "(" + std::to_string(index) + ") " + Panel(j, 2) + " " + Panel(j, 3));
-            if (::testing::Test::HasFatalFailure()) return;
-        }
-        EXPECT_GT(tried, 0) << "the window has number boxes";
+// In SI with picked units, each units selector of the window on a unit other
+// than the system's first, as a user picks one: the first of the selector's
+// list that is no unit system's own.
+void PickUnits(SweepJourney& j, QWidget* form)
+{
+    const forms::Form* window = forms::formOfWindow(form);
+    ASSERT_NE(window, nullptr);
+    int picked = 0;
+    for (forms::Control* c : EveryControl(*window)) {
+        auto* selector = dynamic_cast<Dimso*>(c);
+        if (!selector || !selector->HasUnitData() || !selector->EnableInput() || selector->Index() > kRowsTried)
+            continue;
+        Journey::ChooseTabsAbove(selector->widget());
+        if (!selector->widget()->isVisible() || !selector->Enabled()) continue;
+        const std::string was = selector->DimsoUnits();
+        // Not the unit of any unit system: one only a user picks. The
+        // dialog's list names the units of the first part by description.
+        std::set<QString> systems;
+        if (const auto first = selector->Unit()->GetDimsoList(0))
+            for (int g = 0; g < first->GetGroupCount(); ++g)
+                if (const int u = first->GetGroupUnit(g); u >= 0)
+                    systems.insert(QString::fromStdString(first->UnitDescription(u)));
+        j.OnModal("CDimsoUnitDlg", [systems](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>();
+            QListWidgetItem* item = nullptr;
+            for (int row = 0; list && row < list->count() && !item; ++row)
+                if (!systems.count(list->item(row)->text())) item = list->item(row);
+            if (!item) {
+                dialog.close();
+                return;
+            }
+            list->scrollToItem(item);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        });
+        Journey::Click(selector->widget());
+        Settle(30);
+        // The unit dialog has no owner: the desktop gives the window back its activation.
+        form->activateWindow();
+        Settle(5);
+        if (selector->DimsoUnits() != was) ++picked;
     }
+    std::printf("[ sweep    ] %d units picked in %s\n", picked, window->Name().c_str());
+}
 
-    // In SI, each units selector of the window on a unit other than the
-    // system's first, as a user picks one.
-    // The unit picked is the first of the selector's list that is no unit system's own.
-    void PickUnits(SweepJourney& j, QWidget* form)
+using SweepRoad = std::function<void(SweepJourney&, forms::TextBox*, const Hint&, const std::string& where)>;
+
+// Each number box of the open window, reached afresh: `road` on each.
+// Returns how many boxes it was tried on.
+int EachNumberBox(SweepJourney& j, const SweepRoad& road)
+{
+    int tried = 0;
+    for (const auto& [name, index] : BoxesOf(j.form)) {
+        if (!j.form->isVisible()) j.Bring(*j.window);
+        forms::TextBox* box = BoxIn(j.form, name, index);
+        if (!Reach(box)) continue;
+        const std::optional<Hint> hint = HintOf(Panel(j, 2));
+        if (!hint) continue;
+        ++tried;
+        road(j, box, *hint, name + "(" + std::to_string(index) + ") " + Panel(j, 2) + " " + Panel(j, 3));
+        if (::testing::Test::HasFatalFailure()) break;
+    }
+    return tried;
+}
+
+// The window brought in the run's units, its units picked where the run picks them.
+void BringInUnits(SweepJourney& j, const SweptWindow& w, UnitsRun units)
+{
+    ASSERT_NE(j.Bring(w), nullptr) << w.tool;
+    if (units == UnitsRun::SIPicked) PickUnits(j, j.form);
+}
+
+class BoxSweep : public ::testing::TestWithParam<std::tuple<SweptWindow, UnitsRun>> {
+protected:
+    const SweptWindow& Window() const { return std::get<0>(GetParam()); }
+    UnitsRun Units() const { return std::get<1>(GetParam()); }
+
+    // Each number box of the window on the chain, reached afresh for each road.
+    void Sweep(const SweepRoad& road)
     {
-        const forms::Form* window = forms::formOfWindow(form);
-        ASSERT_NE(window, nullptr);
-        int picked = 0;
-        for (forms::Control* c : EveryControl(*window)) {
-            auto* selector = dynamic_cast<Dimso*>(c);
-            if (!selector || !selector->HasUnitData() || !selector->EnableInput() || selector->Index() > kRowsTried)
-                continue;
-            Journey::ChooseTabsAbove(selector->widget());
-            if (!selector->widget()->isVisible() || !selector->Enabled()) continue;
-            const std::string was = selector->DimsoUnits();
-            // Not the unit of any unit system: one only a user picks. The
-            // dialog's list names the units of the first part by description.
-            std::set<QString> systems;
-            if (const auto first = selector->Unit()->GetDimsoList(0))
-                for (int g = 0; g < first->GetGroupCount(); ++g)
-                    if (const int u = first->GetGroupUnit(g); u >= 0)
-                        systems.insert(QString::fromStdString(first->UnitDescription(u)));
-            j.OnModal("CDimsoUnitDlg", [systems](QWidget& dialog) {
-                auto* list = dialog.findChild<QListWidget*>();
-                QListWidgetItem* item = nullptr;
-                for (int row = 0; list && row < list->count() && !item; ++row)
-                    if (!systems.count(list->item(row)->text())) item = list->item(row);
-                if (!item) {
-                    dialog.close();
-                    return;
-                }
-                list->scrollToItem(item);
-                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-            });
-            Journey::Click(selector->widget());
-            Settle(30);
-            // The unit dialog has no owner: the desktop gives the window back its activation.
-            form->activateWindow();
-            Settle(5);
-            if (selector->DimsoUnits() != was) ++picked;
-        }
-        std::printf("[ sweep    ] %d units picked in %s\n", picked, std::get<0>(GetParam()).form);
+        SweepJourney j;
+        j.OpenChain(Units());
+        BringInUnits(j, Window(), Units());
+        if (::testing::Test::HasFatalFailure()) return;
+        j.SaveOwn();  // what the window shows and what its Save writes agree from the start
+        EXPECT_GT(EachNumberBox(j, road), 0) << "the window has number boxes";
     }
 };
 
@@ -343,9 +524,9 @@ TEST_P(BoxSweep, ABoxLeftUntouchedStoresNothing)
         const std::string shown = box->Text();
         Journey::Key(Qt::Key_Tab);
         Settle(20);
-        const Held after = j.Now();
+        const Held after = j.Saved();
         EXPECT_EQ(Difference(before, after), "") << "box showed " << shown << ", shows " << box->Text();
-        if (before.project != after.project || before.library != after.library) {
+        if (before.project != after.project) {
             // The rest of the window is tried on what it holds now.
             j.Save();
         }
@@ -353,25 +534,35 @@ TEST_P(BoxSweep, ABoxLeftUntouchedStoresNothing)
 }
 
 // A page down and back up refills the rows shown: the box shows again what it
-// showed, and leaving it stores nothing and marks nothing.
+// showed, and leaving it, reached again, stores nothing and marks nothing.
+// Every row's box of a window with paged rows is tried: a page key that
+// moves no row fails.
 TEST_P(BoxSweep, ARowRefilledByAScrollStoresNothing)
 {
-    Sweep([](SweepJourney& j, forms::TextBox* box, const Hint&, const std::string& where) {
+    if (!Window().pagedRows) GTEST_SKIP() << "no page key scrolls rows in " << Window().form;
+    int rowBoxes = 0;
+    Sweep([&rowBoxes](SweepJourney& j, forms::TextBox* box, const Hint&, const std::string& where) {
+        if (box->Index() < 1 || ScrollValues(j.form).empty()) return;  // no row's box: nothing a page refills
+        ++rowBoxes;
         SCOPED_TRACE(where);
         const Held before = j.Now();
         const std::string shown = box->Text();
+        const std::vector<int> at = ScrollValues(j.form);
         Journey::Key(Qt::Key_PageDown);
         Settle(20);
-        if (!box->widget()->hasFocus()) return;  // the page key went elsewhere: no rows to refill here
+        EXPECT_NE(ScrollValues(j.form), at) << "Page Down moves the rows";
+        // From wherever the page key left the focus, as the user goes on.
         Journey::Key(Qt::Key_PageUp);
         Settle(20);
         EXPECT_EQ(box->Text(), shown) << "the row is filled again as it was";
-        if (box->widget()->hasFocus()) Journey::Key(Qt::Key_Tab);
+        if (!box->widget()->hasFocus() && !Reach(box)) return;
+        Journey::Key(Qt::Key_Tab);
         Settle(20);
-        const Held after = j.Now();
+        const Held after = j.Saved();
         EXPECT_EQ(Difference(before, after), "");
-        if (before.project != after.project || before.library != after.library) j.Save();
+        if (before.project != after.project) j.Save();
     });
+    EXPECT_GT(rowBoxes, 0) << "the rows' boxes are reached";
 }
 
 // Characters no number takes leave the box and the records as they were.
@@ -387,7 +578,7 @@ TEST_P(BoxSweep, CharactersNoNumberTakesLeaveTheBoxAsItWas)
             road.send(j, box->widget());
             Settle(10);
             EXPECT_EQ(box->Text(), shown);
-            EXPECT_EQ(Difference(before, j.Now()), "");
+            EXPECT_EQ(Difference(before, j.Saved()), "");
             if (box->Text() != shown) {
                 Journey::TypeOver(box, QString::fromStdString(shown));
             }
@@ -395,7 +586,7 @@ TEST_P(BoxSweep, CharactersNoNumberTakesLeaveTheBoxAsItWas)
         SCOPED_TRACE(where);
         if (box->widget()->hasFocus()) Journey::Key(Qt::Key_Tab);
         Settle(20);
-        EXPECT_EQ(Difference(before, j.Now()), "");
+        EXPECT_EQ(Difference(before, j.Saved()), "");
     });
 }
 
@@ -412,8 +603,8 @@ int DecimalsOf(const std::string& text)
 // another unit takes it and rounds.
 TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
 {
-    const int unitSystem = std::get<1>(GetParam());
-    Sweep([unitSystem](SweepJourney& j, forms::TextBox* box, const Hint& hint, const std::string& where) {
+    const bool us = Units() == UnitsRun::US;
+    Sweep([us](SweepJourney& j, forms::TextBox* box, const Hint& hint, const std::string& where) {
         const double low = TextToDouble(hint.low), high = TextToDouble(hint.high);
         // Values inside the range with 0 to 3 decimals, the last one a 7 or
         // an 8 so that cutting and rounding tell apart; and the bounds.
@@ -427,16 +618,18 @@ TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
         typed.push_back(hint.low);
         typed.push_back(hint.high);
         // Hours, dollars and plain numbers are the same in every unit system.
-        const bool ownUnit = unitSystem == 0 || where.find("Units: None") != std::string::npos ||
-                             where.find("Units: Hours") != std::string::npos ||
-                             where.find("Units: Dollars") != std::string::npos ||
-                             where.find("Units: $/hr") != std::string::npos;
+        const bool ownUnit =
+            us || where.find("Units: None") != std::string::npos || where.find("Units: Hours") != std::string::npos ||
+            where.find("Units: Dollars") != std::string::npos || where.find("Units: $/hr") != std::string::npos;
         // Whole numbers without a unit name things (nodes, materials, type
         // groups) by the window's own rules; they are no quantities to round.
         if (hint.decimals == 0 && where.find("Units: None") != std::string::npos) return;
         for (const std::string& t : typed) {
             SCOPED_TRACE(where + ", typed " + t);
-            if (!Reach(box)) return;
+            if (!Reach(box)) {
+                ADD_FAILURE() << "the box is not offered again";
+                return;
+            }
             const int told = j.Told("Value is too");
             const std::string before = box->Text();
             Journey::TypeOver(box, QString::fromStdString(t));
@@ -482,7 +675,7 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
         EXPECT_EQ(box->Text(), shown) << "Undo gives the box back its text";
         Journey::Key(Qt::Key_Tab);
         Settle(20);
-        const Held after = j.Now();
+        const Held after = j.Saved();
         // The records the boxes show: the engine's tables after them are
         // made anew from the records on an edit, and an edit taken back may
         // leave the project marked.
@@ -493,14 +686,183 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
         b.project.resize(std::min(b.project.size(), shownRecords));
         a.changed = b.changed = false;
         EXPECT_EQ(Difference(b, a), "");
-        if (before.project != after.project || before.library != after.library) j.Save();
+        if (before.project != after.project) j.Save();
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, BoxSweep, ::testing::Combine(::testing::ValuesIn(kWindows), ::testing::Values(0, 1)),
-                         [](const ::testing::TestParamInfo<std::tuple<SweptWindow, int>>& info) {
-                             return std::string(std::get<0>(info.param).form).substr(3) +
-                                    (std::get<1>(info.param) ? "_SI" : "_US");
+// Whole numbers without a unit name things (nodes, materials, type groups):
+// they have no bounds a unit shows.
+bool NamesAThing(const Hint& hint, const std::string& where)
+{
+    return hint.decimals == 0 && where.find("Units: None") != std::string::npos;
+}
+
+// A number as a box shows it, grouping marks and all.
+double ValueOf(std::string text)
+{
+    std::erase(text, ',');
+    return TextToDouble(Trim(text), ".");
+}
+
+// The text each number box shows, by box.
+using Shown = std::map<BoxKey, std::string>;
+
+Shown ShownInEveryBox(SweepJourney& j)
+{
+    Shown shown;
+    EachNumberBox(j, [&shown](SweepJourney&, forms::TextBox* box, const Hint&, const std::string&) {
+        shown[{box->Name(), box->Index()}] = Trim(box->Text());
+    });
+    return shown;
+}
+
+// Every number box of the open window typed to one bound of its hint and
+// left by Tab; the boxes that show it then, with the bound typed.
+Shown TypeEveryBound(SweepJourney& j, bool high)
+{
+    Shown taken;
+    EachNumberBox(j, [&](SweepJourney&, forms::TextBox* box, const Hint& hint, const std::string& where) {
+        if (NamesAThing(hint, where)) return;
+        const std::string& bound = high ? hint.high : hint.low;
+        Journey::TypeOver(box, QString::fromStdString(bound));
+        Journey::Key(Qt::Key_Tab);
+        Settle(20);
+        if (ValueOf(box->Text()) == ValueOf(bound)) taken[{box->Name(), box->Index()}] = bound;
+    });
+    return taken;
+}
+
+// Only the boxes that show their bound again once the saved project is opened:
+// a rule of the window at opening (a hose flow of none opens as 500 gpm) has
+// no limit to compare with.
+void KeepThoseOpenedAgain(SweepJourney& j, const SweptWindow& w, Shown& taken)
+{
+    j.Open(j.file);
+    ASSERT_NE(j.Bring(w), nullptr);
+    const Shown back = ShownInEveryBox(j);
+    std::erase_if(taken, [&back](const auto& entry) {
+        const auto it = back.find(entry.first);
+        return it == back.end() || ValueOf(it->second) != ValueOf(entry.second);
+    });
+}
+
+// A project saved with the program files the window's own Save wrote.
+struct Snapshot {
+    fs::path project;
+    ProgramFiles files;
+};
+
+Snapshot Keep(SweepJourney& j, const fs::path& folder, const std::string& name)
+{
+    j.SaveOwn();
+    j.Save();
+    Snapshot s{folder / (name + ".qlw"), j.OwnFiles()};
+    fs::copy_file(j.file, s.project, fs::copy_options::overwrite_existing);
+    return s;
+}
+
+// A session on a snapshot in the run's units, the window brought.
+void OpenSnapshot(SweepJourney& j, const Snapshot& s, const SweptWindow& w, UnitsRun units)
+{
+    j.StartWith(s.files);
+    j.file = SweepJourney::InUnits(s.project, j.home / "LIMITS.qlw", units);
+    j.Open(j.file);
+    BringInUnits(j, w, units);
+}
+
+// A value one step past each bound the box hints, typed and left by Tab: the
+// box shows the limit its bound has in US, in the box's unit and within one
+// step of the hint; where the keys keep the value inside, it stays inside.
+// What the boxes show then is what is stored: saved, and opened again in a
+// new session, they show it again.
+TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
+{
+    if (!Window().limitsKept) GTEST_SKIP() << Window().form << " keeps no value to compare past a bound";
+    TempFolder kept;
+    // The US bounds typed into every box and saved, once the lows and once the highs.
+    Shown takenLow, takenHigh;
+    Snapshot lows, highs;
+    {
+        SweepJourney us;
+        us.OpenChain(UnitsRun::US);
+        ASSERT_NE(us.Bring(Window()), nullptr);
+        us.SaveOwn();
+        takenLow = TypeEveryBound(us, false);
+        lows = Keep(us, kept.Path(), "LOWS");
+        KeepThoseOpenedAgain(us, Window(), takenLow);
+        takenHigh = TypeEveryBound(us, true);
+        highs = Keep(us, kept.Path(), "HIGHS");
+        KeepThoseOpenedAgain(us, Window(), takenHigh);
+    }
+    ASSERT_FALSE(takenLow.empty() && takenHigh.empty()) << "the window's boxes take their US bounds";
+    // The US limits as the run's units show them.
+    Shown low, high, left;
+    std::map<BoxKey, double> steps;
+    {
+        SweepJourney j;
+        OpenSnapshot(j, lows, Window(), Units());
+        ASSERT_FALSE(HasFatalFailure());
+        low = ShownInEveryBox(j);
+    }
+    Snapshot after;
+    {
+        SweepJourney j;
+        OpenSnapshot(j, highs, Window(), Units());
+        ASSERT_FALSE(HasFatalFailure());
+        high = ShownInEveryBox(j);
+        int tried = 0;
+        EachNumberBox(j, [&](SweepJourney&, forms::TextBox* box, const Hint& hint, const std::string& where) {
+            if (NamesAThing(hint, where)) return;
+            const BoxKey key{box->Name(), box->Index()};
+            const double step = std::pow(10.0, -hint.decimals);
+            steps[key] = step;
+            for (const bool up : {false, true}) {
+                // A bound that a rule of the window refuses in US has no limit to compare.
+                if (!(up ? takenHigh : takenLow).count(key)) continue;
+                ++tried;
+                const std::string past =
+                    Fixed(up ? ValueOf(hint.high) + step : ValueOf(hint.low) - step, hint.decimals);
+                const std::string& limit = (up ? high : low)[key];
+                SCOPED_TRACE(where + ", typed " + past + ", the US limit shows " + limit);
+                if (!box->widget()->hasFocus() && !Reach(box)) return;
+                Journey::TypeOver(box, QString::fromStdString(past));
+                const bool keptInside = Trim(box->Text()) != past;
+                Journey::Key(Qt::Key_Tab);
+                Settle(20);
+                const double now = ValueOf(box->Text());
+                if (keptInside) {
+                    EXPECT_GE(now, std::min(ValueOf(low[key]), ValueOf(high[key])) - step - 1e-9) << box->Text();
+                    EXPECT_LE(now, std::max(ValueOf(low[key]), ValueOf(high[key])) + step + 1e-9) << box->Text();
+                } else {
+                    EXPECT_NEAR(now, ValueOf(limit), step + 1e-9) << "the box shows " << box->Text();
+                }
+                left[key] = Trim(box->Text());
+            }
+        });
+        EXPECT_GT(tried, 0) << "a value past a bound is tried";
+        after = Keep(j, kept.Path(), "AFTER");
+    }
+    SweepJourney j;
+    OpenSnapshot(j, after, Window(), Units());
+    ASSERT_FALSE(HasFatalFailure());
+    const Shown back = ShownInEveryBox(j);
+    for (const auto& [key, text] : left) {
+        SCOPED_TRACE(key.first + "(" + std::to_string(key.second) + ") left at " + text);
+        const auto it = back.find(key);
+        ASSERT_NE(it, back.end());
+        EXPECT_NEAR(ValueOf(it->second), ValueOf(text), steps[key] + 1e-9) << "opened again it shows " << it->second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoxSweep,
+                         ::testing::Combine(::testing::ValuesIn(kWindows),
+                                            ::testing::Values(UnitsRun::US, UnitsRun::SI, UnitsRun::SIPicked)),
+                         [](const ::testing::TestParamInfo<std::tuple<SweptWindow, UnitsRun>>& info) {
+                             const UnitsRun units = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).form).substr(3) + (units == UnitsRun::US ? "_US"
+                                                                                           : units == UnitsRun::SI
+                                                                                               ? "_SI"
+                                                                                               : "_SIPicked");
                          });
 
 }  // namespace

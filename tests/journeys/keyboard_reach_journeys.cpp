@@ -16,8 +16,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -251,6 +253,99 @@ TEST(KeyboardReachJourney, FileNewTakesTheFirstKeysInTheTitle)
     }
     // The second box of the page comes after the title, not an invisible stop.
     EXPECT_EQ(stops.front(), "txtProjectDesignedBy") << ::testing::PrintToString(stops);
+}
+
+// Every File New starts in the title, whatever box the window had last, after
+// each way a project can be open, by the keys, the menu and the toolbar.
+TEST(KeyboardReachJourney, EveryFileNewAfterAProjectTakesTheFirstKeysInTheTitle)
+{
+    const auto clickDesignedBy = [](Journey& j) {
+        if (!j.FindVisible(QStringLiteral("frmGPD"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolGPD")));
+        }
+        forms::TextBox* designedBy = j.TextBoxIn("frmGPD", "txtProjectDesignedBy");
+        ASSERT_NE(designedBy, nullptr);
+        // A start that opens a project may leave the tip or the explorer in front.
+        j.Main()->activateWindow();
+        Settle(50);
+        Journey::Click(designedBy->widget());
+        ASSERT_EQ(QApplication::focusWidget(), designedBy->widget());
+    };
+    const auto openByKeys = [](Journey& j) { j.Open(WriteChain(j.home / "HARBOUR.qlw", 3)); };
+    struct Way {
+        const char* name;
+        bool onTheCommandLine;
+        std::function<void(Journey&)> open;  // after the start; the project's window is clicked after it
+        bool closeAfterTheClick;
+    };
+    const Way ways[] = {
+        {"opened by Ctrl+O", false, openByKeys, false},
+        {"opened from the recent list", false,
+         [&](Journey& j) {
+             openByKeys(j);
+             ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+             ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile1")));
+         },
+         false},
+        {"named on the command line", true, [](Journey&) {}, false},
+        {"made by File New", false,
+         [](Journey& j) {
+             j.Main()->activateWindow();
+             QTest::keyClick(j.Main(), Qt::Key_N, Qt::ControlModifier);
+             Settle(100);
+         },
+         false},
+        {"opened and closed", false, openByKeys, true},
+    };
+    struct Road {
+        const char* name;
+        std::function<bool(Journey&)> fileNew;
+    };
+    const Road roads[] = {
+        {"Ctrl+N",
+         [](Journey& j) {
+             j.Main()->activateWindow();
+             QTest::keyClick(j.Main(), Qt::Key_N, Qt::ControlModifier);
+             return true;
+         }},
+        {"File > New", [](Journey& j) { return j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolNew")); }},
+        {"the toolbar's New",
+         [](Journey& j) {
+             for (QToolBar* bar : j.Main()->findChildren<QToolBar*>())
+                 for (QAction* a : bar->actions())
+                     if (a->objectName() == QLatin1String("ToolNew") && bar->isVisible() && a->isVisible()) {
+                         Journey::Click(bar->widgetForAction(a));
+                         return true;
+                     }
+             return false;
+         }},
+    };
+    for (const Way& way : ways)
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + " after a project " + way.name);
+            Journey j([&](const fs::path& home) {
+                return way.onTheCommandLine ? WriteChain(home / "HARBOUR.qlw", 3).string() : std::string();
+            });
+            j.Start();
+            way.open(j);
+            clickDesignedBy(j);
+            if (way.closeAfterTheClick) {
+                ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+            }
+            ASSERT_TRUE(road.fileNew(j));
+            Settle(100);
+            forms::TextBox* title = j.TextBoxIn("frmGPD", "txtProjectTitle");
+            ASSERT_NE(title, nullptr);
+            const QWidget* at = QApplication::focusWidget();
+            const forms::Control* c = at ? forms::controlOf(at) : nullptr;
+            EXPECT_EQ(at, title->widget()) << "the focus is in "
+                                           << (c    ? c->Name()
+                                               : at ? at->metaObject()->className()
+                                                    : "nothing");
+            Journey::Type(QStringLiteral("Harbour"));
+            EXPECT_EQ(title->Text(), "Harbour");
+            EXPECT_EQ(j.TextBoxIn("frmGPD", "txtProjectDesignedBy")->Text(), "");
+        }
 }
 
 // Each message of the calculation's input checks that names a box leaves the

@@ -13,12 +13,13 @@
 
 namespace quella::testing {
 
-// A chain of three 2 in pipes from the inflow node 1 to a K 5.6 sprinkler,
-// with settings a run accepts, saved in that unit system after `edit`.
+// A chain of three (or `pipes`) 2 in pipes from the inflow node 1 to a K 5.6
+// sprinkler, with settings a run accepts, saved in that unit system after `edit`.
 inline std::filesystem::path WriteRunnableChain(const std::filesystem::path& file,
-                                                const std::function<void(Project&)>& edit = {}, int unitSystem = 0)
+                                                const std::function<void(Project&)>& edit = {}, int unitSystem = 0,
+                                                int pipes = 3)
 {
-    WriteChain(file, 3);
+    WriteChain(file, pipes);
     Project p = ReadSavedProject(file);
     ProgramState s;
     SetRunnableCalculation(p.CalculationData);

@@ -2,7 +2,8 @@
 // another pipe has, left by Tab or a click; a click on the Global Editor's
 // selected scope; the Window menu's arrangements; the Options dialog's
 // background preview; a Supply project's inflow pressure after the Tree
-// Builder; a pipe library with more materials than the program reads.
+// Builder; a pipe library with more materials than the program reads; a data
+// window restored after starts that left it maximised.
 
 #include "journeys/journey_fixture.h"
 #include "journeys/list_picks.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -229,6 +231,86 @@ TEST(WindowFaultsJourney, TheWindowsOwnRestoreAfterATileGivesItsOwnSize)
     ASSERT_FALSE(sub->isMinimized()) << "the double click restores it";
     EXPECT_TRUE(AtItsOwnSize(sub->size(), own.at(PipeData)))
         << SizeText(sub->size()) << ", its own size " << SizeText(own.at(PipeData));
+}
+
+// ---------------------------------------------------------------------------
+// Data windows maximised over starts
+
+// Each data window that keeps a placement, by the tool that opens it.
+constexpr const char* kPlacedWindows[] = {
+    "ToolGPD",         "ToolEnterEditPipeData",   "ToolCalculation",          "ToolPipeDB",
+    "ToolNodalEditor", "ToolSprinklerCalculator", "ToolBranchLineCalculator",
+};
+
+// The buttons of a child window that it and the main window's area do not show whole.
+std::vector<std::string> ButtonsOutside(const QMdiSubWindow& sub, const QMdiArea& area)
+{
+    std::vector<std::string> out;
+    const QRect room = area.viewport()->rect() & sub.geometry();
+    for (QPushButton* b : sub.findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        const QRect at(b->mapTo(area.viewport(), QPoint(0, 0)), b->size());
+        if (!room.contains(at))
+            out.push_back(b->objectName().toStdString() + " at " + std::to_string(at.x()) + "," +
+                          std::to_string(at.y()) + " " + SizeText(at.size()));
+    }
+    return out;
+}
+
+std::string RectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + SizeText(r.size());
+}
+
+// A data window maximised at Exit opens maximised at the next start; restored,
+// it has the rectangle it opened with before it was ever maximised, every
+// button inside the area; three rounds of maximise, Exit, start and restore.
+TEST(WindowFaultsJourney, ADataWindowRestoredFromMaximisedOverStartsHasItsOwnRectangle)
+{
+    for (const char* tool : kPlacedWindows) {
+        SCOPED_TRACE(tool);
+        std::string settings;
+        QRect own;
+        for (int round = 0; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            Journey j;
+            j.AnswerEveryQuestion();  // the first start's update question and the tip
+            if (!settings.empty()) std::ofstream(j.SettingsFile(), std::ios::binary | std::ios::trunc) << settings;
+            const fs::path project = WriteRunnableChain(j.ProjectsFolder() / "Placed.qlw");
+            j.Start();
+            j.Main()->resize(1400, 900);
+            Settle();
+            j.Open(project);
+            ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+            Settle(50);
+            auto* area = j.Main()->findChild<QMdiArea*>();
+            ASSERT_NE(area, nullptr);
+            QMdiSubWindow* sub = area->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            if (round == 0) {
+                own = sub->geometry();
+            } else {
+                EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
+                sub->showNormal();
+                Settle(50);
+                // The pipe rows size themselves to their view port only as they show
+                // normal: restored from a maximised start they keep the size they
+                // are given before that (their buttons inside, as below).
+                if (std::string(tool) != "ToolEnterEditPipeData") {
+                    EXPECT_EQ(sub->pos(), own.topLeft()) << "restored at " << RectText(sub->geometry());
+                    EXPECT_TRUE(AtItsOwnSize(sub->size(), own.size()))
+                        << "restored, it is " << RectText(sub->geometry()) << ", its own " << RectText(own);
+                }
+                EXPECT_EQ(ButtonsOutside(*sub, *area), std::vector<std::string>{});
+            }
+            sub->showMaximized();
+            Settle(50);
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
+            ASSERT_TRUE(SettleUntil([&] { return j.ended; }));
+            std::ifstream in(j.SettingsFile(), std::ios::binary);
+            settings.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

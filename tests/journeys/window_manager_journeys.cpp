@@ -222,5 +222,44 @@ TEST_F(WindowManagerJourney, StartsAndExitsKeepAPlacementTheUserMade)
     EXPECT_EQ(kept, (Placement{"2250", "1500", "13500", "10500", "0"}));
 }
 
+// Three rounds of maximise, Exit, start and restore from a placement the user
+// made: each start opens maximised, restored the window has the rectangle the
+// user made (no frame added), and [MDIForm] keeps that rectangle.
+TEST_F(WindowManagerJourney, MaximisedAtExitReopensMaximisedAndRestoresToTheRectangleItHad)
+{
+    const QRect made(150, 100, 900, 700);
+    TempFolder scratch;
+    const auto placement = [&](const std::string& settings) {
+        std::ofstream(scratch / "QUELLA.ini", std::ios::binary | std::ios::trunc) << settings;
+        return ReadPlacement(scratch / "QUELLA.ini");
+    };
+    std::string settings = StartAndExit({}, [&](QWidget& main) {
+        main.move(made.topLeft());
+        main.resize(made.width() - (main.frameGeometry().width() - main.width()),
+                    made.height() - (main.frameGeometry().height() - main.height()));
+    });
+    const Placement kept = placement(settings);
+    ASSERT_EQ(kept, (Placement{"2250", "1500", "13500", "10500", "0"}));
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        settings = StartAndExit(settings, [&](QWidget& main) {
+            if (round > 1) {
+                EXPECT_TRUE(main.isMaximized()) << "saved maximised, it opens maximised";
+                main.showNormal();
+                SettleUntil([&] { return !main.isMaximized() && main.frameGeometry().size() == made.size(); }, 2000);
+                Settle(300);
+                const QRect outer = main.frameGeometry();
+                EXPECT_EQ(outer.size(), made.size()) << "restored: " << outer.width() << "x" << outer.height();
+                EXPECT_EQ(outer.topLeft(), made.topLeft()) << "restored at " << outer.x() << "," << outer.y();
+            }
+            main.showMaximized();
+            SettleUntil([&] { return main.isMaximized(); }, 2000);
+        });
+        Placement expected = kept;
+        expected.state = "2";
+        EXPECT_EQ(placement(settings), expected);
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing

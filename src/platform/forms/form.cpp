@@ -492,6 +492,30 @@ double Form::Height() const
     return o ? twipsFromPixelsY(OuterRect(o).height()) : 0;
 }
 
+namespace {
+// A maximised child window made normal for the moment and maximised again,
+// unseen: what is placed meanwhile is the rectangle it is restored to.
+class WhileNormal {
+public:
+    explicit WhileNormal(QWidget& w) : w_(w), updates_(w.updatesEnabled())
+    {
+        w_.setUpdatesEnabled(false);
+        w_.showNormal();
+    }
+    ~WhileNormal()
+    {
+        w_.showMaximized();
+        w_.setUpdatesEnabled(updates_);
+    }
+    WhileNormal(const WhileNormal&) = delete;
+    WhileNormal& operator=(const WhileNormal&) = delete;
+
+private:
+    QWidget& w_;
+    bool updates_;
+};
+}  // namespace
+
 void Form::Move(double left, double top, double width, double height) { place(left, top, width, height, false); }
 
 void Form::MoveOuter(double left, double top, double width, double height) { place(left, top, width, height, true); }
@@ -500,9 +524,15 @@ void Form::place(double left, double top, double width, double height, bool oute
 {
     QWidget* o = outerWidget();
     if (!o) return;
-    // A maximised or minimised child is laid out by the main window's area:
-    // moving or sizing it would leave a frameless panel of the given size.
-    if (mdiHost_ && windowState() != WindowState::Normal) return;
+    // A minimised child is laid out by the main window's area: moving or sizing
+    // it would leave a frameless panel of the given size.
+    if (mdiHost_ && windowState() == WindowState::Minimized) return;
+    // A maximised one is placed where it comes back to when restored.
+    if (mdiHost_ && windowState() == WindowState::Maximized) {
+        const WhileNormal normal(*o);
+        place(left, top, width, height, outerKnownLater);
+        return;
+    }
     o->move(pixelsFromTwipsX(left), pixelsFromTwipsY(top));
     if (width < 0 && height < 0) return;
     pendingOuter_ = QSize();
@@ -523,6 +553,10 @@ void Form::place(double left, double top, double width, double height, bool oute
     }
 }
 
+namespace {
+const char* const kSizeNotNormal = "quellaSizeNotNormal";
+}  // namespace
+
 void Form::settleOuterSize()
 {
     if (!pendingOuter_.isValid()) return;
@@ -531,10 +565,16 @@ void Form::settleOuterSize()
         pendingOuter_ = QSize();
         return;
     }
-    // Maximised or minimised: the normal size comes back later, and is settled then.
-    if (o->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
-    if (o->size() != pendingInner_) {  // sized since, by the user or by code: theirs stands
-        pendingOuter_ = QSize();
+    // Maximised or minimised: the normal size comes back later, and is settled
+    // then. The size it has meanwhile is no user's: it may still stand as the
+    // state turns normal, before the window system gives the normal size back.
+    if (o->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        o->setProperty(kSizeNotNormal, o->size());
+        return;
+    }
+    if (o->size() != pendingInner_) {
+        if (o->size() == o->property(kSizeNotNormal).toSize()) return;
+        pendingOuter_ = QSize();  // sized since, by the user or by code: theirs stands
         return;
     }
     const int fw = o->frameGeometry().width() - o->width();
@@ -548,7 +588,13 @@ void Form::settleOuterSize()
 void Form::setClientSize(double width, double height)
 {
     if (!client_) return;
-    if (mdiHost_ && windowState() != WindowState::Normal) return;  // laid out by the main window's area
+    if (mdiHost_ && windowState() == WindowState::Minimized) return;  // laid out by the main window's area
+    if (mdiHost_ && windowState() == WindowState::Maximized) {
+        // Sized as it comes back when restored.
+        const WhileNormal normal(*outerWidget());
+        setClientSize(width, height);
+        return;
+    }
     const int dw = pixelsFromTwipsX(width) - client_->width();
     const int dh = pixelsFromTwipsY(height) - client_->height();
     QWidget* o = outerWidget();
