@@ -288,12 +288,35 @@ void TextBox::typeChar(int charCode)
     replaceText(next, s + static_cast<int>(ins.size()), true);
 }
 
-void TextBox::paste(const std::string& text)
+QString TextBox::fitting(const QString& pasted) const
+{
+    if (maxLength_ <= 0) return pasted;
+    // The room the box has once the selection is replaced, counted in the
+    // characters that go in (a line break ends a single-line paste, other
+    // control characters are passed over).
+    int room = maxLength_ - (static_cast<int>(qtext().size()) - SelLength());
+    QString kept;
+    for (const char32_t c : pasted.toUcs4()) {
+        if (c == '\n' && !multiLine_) break;
+        const bool goesIn = c >= 32 || c == '\n';
+        if (goesIn && room <= 0) break;
+        kept += QString::fromUcs4(&c, 1);
+        if (goesIn) --room;
+    }
+    return kept;
+}
+
+void TextBox::paste(const std::string& whole)
 {
     if (locked_) return;
+    // A text longer than the box takes is cut to what fits, as typing it would
+    // stop; the rest goes in whole or not at all.
+    const std::string text = fitting(QString::fromStdString(whole)).toStdString();
     if (pasteHook_) {
         if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
+        else
+            QApplication::beep();
         return;
     }
     // Without a hook of its own the box tries the text through KeyPress, a
@@ -333,6 +356,8 @@ void TextBox::paste(const std::string& text)
         setSelection(start, length);
         undoText_ = undoBefore;
         typingRun_ = runBefore;
+        // Refused whole: the user hears it, as nothing went in.
+        QApplication::beep();
         return;
     }
     if (qtext() == before) return;
