@@ -14,8 +14,10 @@
 #include <QTest>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace quella::testing {
 namespace {
@@ -34,12 +36,6 @@ struct FaultJourney : Journey {
         Settle();
         Open(file);
     }
-    // The last message: its text and title.
-    std::pair<std::string, std::string> Last() const
-    {
-        if (dialogs.records().empty()) return {};
-        return {dialogs.last().text, dialogs.last().title};
-    }
 };
 
 std::string Expected(const std::string& sub) { return std::string(Prefix) + sub + "\nError = 51\n\nbroken"; }
@@ -50,6 +46,7 @@ std::string Expected(const std::string& sub) { return std::string(Prefix) + sub 
 TEST(HandlerFaultJourney, AFaultInAnyKindOfControlEndsInTheErrorMessage)
 {
     FaultJourney j;
+    j.AnswerEveryQuestion();  // the error messages are counted; a press may meet a window's own questions
     j.OpenChain();
     const struct {
         const char* form;
@@ -70,26 +67,39 @@ TEST(HandlerFaultJourney, AFaultInAnyKindOfControlEndsInTheErrorMessage)
         ASSERT_NE(form, nullptr);
         std::map<forms::ControlKind, bool> done;
         for (forms::Control* c : EveryControl(*form)) {
-            if (done[c->kind()] || !c->widget()) continue;
+            // A unit selector or a help button opens a window of its own on a press: not tried here.
+            if (done[c->kind()] || !c->widget() || c->kind() == forms::ControlKind::Other ||
+                c->kind() == forms::ControlKind::ImageButton)
+                continue;
             Journey::ChooseTabsAbove(c->widget());
             if (!c->widget()->isVisible() || !c->Enabled() || c->widget()->width() < 4) continue;
-            done[c->kind()] = true;
             const std::string sub = c->Name() + "_MouseDown of " + form->Name();
-            SCOPED_TRACE(sub);
-            c->MouseDown += [](int, int, double, double) { throw std::runtime_error("broken"); };
-            const std::size_t told = j.dialogs.records().size();
-            j.dialogs.queueMessage(MsgResult::OK);
+            // Armed for this one press; the handler stays on the control after it.
+            const auto armed = std::make_shared<bool>(true);
+            c->MouseDown += [armed](int, int, double, double) {
+                if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+            };
+            // Let go outside it: a press, not a click, so the control's own click does nothing.
             QTest::mousePress(c->widget(), Qt::LeftButton, {}, QPoint(2, 2));
-            QTest::mouseRelease(c->widget(), Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseRelease(c->widget(), Qt::LeftButton, {}, QPoint(-40, -40));
             Settle(20);
-            ASSERT_EQ(j.dialogs.records().size(), told + 1) << "one message";
-            EXPECT_EQ(j.Last(), std::make_pair(Expected(sub), std::string("Program Error")));
+            // A press on a container's own face may land on what it holds: the next of its kind is tried.
+            const bool reached = !*armed;
+            *armed = false;
+            if (!reached) continue;
+            SCOPED_TRACE(sub);
+            done[c->kind()] = true;
+            EXPECT_EQ(j.Told(Expected(sub)), 1);
+            EXPECT_EQ(j.dialogs.last().title, "Program Error");
             ++kinds[c->kind()];
             // Any modal a press opened (a unit selector's list) is closed by the fixture.
             if (!j.FindVisible(QString::fromLatin1(w.form))) break;
         }
     }
-    EXPECT_GE(kinds.size(), 5u) << "the windows hold text boxes, buttons, combo boxes, scroll bars, option buttons…";
+    for (forms::ControlKind k :
+         {forms::ControlKind::TextBox, forms::ControlKind::CommandButton, forms::ControlKind::ComboBox,
+          forms::ControlKind::ScrollBar, forms::ControlKind::OptionButton, forms::ControlKind::CheckBox})
+        EXPECT_EQ(kinds.count(k), 1u) << "a control of kind " << static_cast<int>(k) << " was tried";
     // The program goes on: a save still saves.
     EXPECT_TRUE(j.Main()->isVisible());
     j.Save();
@@ -125,7 +135,10 @@ TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAnd
     } cases[] = {
         {"Form_Resize of frmEEPipeData",
          [&] {
-             form->Resize += [] { throw std::runtime_error("broken"); };
+             const auto armed = std::make_shared<bool>(true);
+             form->Resize += [armed] {
+                 if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+             };
              form->Resize();
          }},
         {"tmrTest_Timer of frmEEPipeData",
@@ -135,8 +148,8 @@ TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAnd
          }},
         {"ActiveBar_ToolClick of frmMDI",
          [&] {
-             j.program().Main().toolbar().addToolClickListener([](toolbar::Tool& t) {
-                 if (t.Name() == "ToolTutorial") throw std::runtime_error("broken");
+             j.program().Main().toolbar().addToolClickListener([armed = true](toolbar::Tool& t) mutable {
+                 if (t.Name() == "ToolTutorial" && std::exchange(armed, false)) throw std::runtime_error("broken");
              });
              j.dialogs.queueMessage(MsgResult::OK);  // the tool's own message comes first
              j.program().Main().toolbar().clickTool("ToolTutorial");

@@ -130,7 +130,9 @@ TEST(PasteFitJourney, APasteLongerThanABoxTakesKeepsTheCharactersThatFit)
             Settle(10);
             if (!form->isVisible()) break;
         }
-        if (win.mustReach) EXPECT_EQ(tried.count(win.mustReach), 1u) << "the walk reaches " << win.mustReach;
+        if (win.mustReach) {
+            EXPECT_EQ(tried.count(win.mustReach), 1u) << "the walk reaches " << win.mustReach;
+        }
         std::printf("[ paste    ] %zu limited boxes in %s\n", tried.size(), win.form);
     }
 }

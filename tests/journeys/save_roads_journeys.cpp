@@ -8,7 +8,9 @@
 
 #include "project/numbers.h"
 
+#include <QAction>
 #include <QTest>
+#include <QToolBar>
 
 #include <functional>
 #include <string>
@@ -47,8 +49,14 @@ const SaveRoad kSaveRoads[] = {
      }},
     {"the toolbar's Save",
      [](Journey& j, const fs::path& p) {
-         EXPECT_TRUE(j.ClickBandTool(QStringLiteral("Main Toolbar"), QStringLiteral("&Save")) ||
-                     j.ClickBandTool(QStringLiteral("Main Toolbar"), QStringLiteral("Save")));
+         // The main window's tool bar button of the Save tool.
+         QWidget* button = nullptr;
+         for (QToolBar* bar : j.Main()->findChildren<QToolBar*>())
+             for (QAction* a : bar->actions())
+                 if (a->objectName() == QStringLiteral("ToolSave") && bar->isVisible())
+                     button = bar->widgetForAction(a);
+         EXPECT_NE(button, nullptr);
+         Journey::Click(button);
          Settle();
          return p;
      }},
@@ -134,6 +142,85 @@ TEST(SaveRoadsJourney, ASaveSetsAValuePastItsLimitAsLeavingTheBoxDoes)
             // Node 4 is the end of pipe 3.
             EXPECT_FLOAT_EQ(back.PipeDataRows[3].EndElevation, -3276.5f);
         }
+}
+
+// The user closing the pipe data window by its close box leaves the box first,
+// while the window is whole: the pair is told and the pipe keeps its node, so
+// a save afterwards stores no duplicate.
+TEST(SaveRoadsJourney, TheWindowsCloseBoxLeavesItsBoxBeforeItGoes)
+{
+    SaveJourney j;
+    j.OpenChainWith(PipeData, "ToolEnterEditPipeData");
+    forms::TextBox* end = j.TextBoxIn(PipeData, "txtENodeNumber", 3);
+    ASSERT_NE(end, nullptr);
+    j.TypeOver(end, QStringLiteral("2"));
+    j.dialogs.queueMessage(MsgResult::OK);
+    QWidget* window = j.FindVisible(QString::fromLatin1(PipeData));
+    ASSERT_NE(window, nullptr);
+    window->close();
+    Settle(50);
+    EXPECT_EQ(j.Told(DuplicatePair), 1);
+    EXPECT_EQ(j.FindVisible(QString::fromLatin1(PipeData)), nullptr) << "the window closed";
+    j.Save();
+    EXPECT_EQ(ReadSavedProject(j.file).PipeDataRows[3].EndNode, "4");
+}
+
+// A pair typed and left standing in its box when the program closes the window
+// (File > Exit, the main window's close box, File Close, File New, File Open of
+// another, the program's end): the window goes without the pair test, so
+// nothing is told and nothing runs on a window half gone.
+TEST(SaveRoadsJourney, NoClosingRoadRunsThePairTestOnTheWindowAsItGoes)
+{
+    const struct Road {
+        const char* what;
+        std::function<void(SaveJourney&)> close;
+    } roads[] = {
+        {"File > Exit",
+         [](SaveJourney& j) {
+             j.dialogs.queueMessage(MsgResult::No);  // not saved
+             EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit")));
+             EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+         }},
+        {"the main window's close box",
+         [](SaveJourney& j) {
+             j.dialogs.queueMessage(MsgResult::No);
+             j.Main()->close();
+             EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+         }},
+        {"File > Close",
+         [](SaveJourney& j) {
+             j.dialogs.queueMessage(MsgResult::No);
+             EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+         }},
+        {"File > New",
+         [](SaveJourney& j) {
+             j.dialogs.queueMessage(MsgResult::No);
+             EXPECT_TRUE(j.Trigger(QStringLiteral("ToolNew")));
+         }},
+        {"File > Open of another",
+         [](SaveJourney& j) {
+             const fs::path other = WriteChain(j.ProjectsFolder() / "Other.qlw", 1);
+             j.dialogs.queueMessage(MsgResult::No);
+             j.dialogs.queueFile(other.string());
+             EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOpen")));
+         }},
+        {"the program's end", [](SaveJourney&) {}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        int told = 0;
+        {
+            SaveJourney j;
+            j.OpenChainWith(PipeData, "ToolEnterEditPipeData");
+            forms::TextBox* end = j.TextBoxIn(PipeData, "txtENodeNumber", 3);
+            ASSERT_NE(end, nullptr);
+            j.TypeOver(end, QStringLiteral("2"));
+            road.close(j);
+            Settle(30);
+            told = j.Told(DuplicatePair);
+        }
+        EXPECT_EQ(told, 0);
+    }
 }
 
 }  // namespace
