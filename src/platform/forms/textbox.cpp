@@ -311,8 +311,27 @@ void TextBox::paste(const std::string& whole)
     if (locked_) return;
     // A text longer than the box takes is cut to what fits, as typing it would
     // stop; the rest goes in whole or not at all.
-    const std::string text = fitting(QString::fromStdString(whole)).toStdString();
+    const QString all = QString::fromStdString(whole);
+    const QString kept = fitting(all);
+    const std::string text = kept.toStdString();
     if (pasteHook_) {
+        // A character cut off that the box would refuse where the last kept one
+        // stands is still refused: the paste goes in whole or not at all.
+        if (kept.size() < all.size() && !kept.isEmpty()) {
+            const QString t = qtext();
+            const int s = SelStart(), l = SelLength();
+            const QString lead = kept.left(kept.size() - 1);
+            const std::string around = (t.left(s) + lead + t.mid(s + l)).toStdString();
+            const int at = s + static_cast<int>(lead.size());
+            for (const char32_t c : all.mid(kept.size()).toUcs4()) {
+                if (c == '\n' && !multiLine_) break;
+                if (c < 32) continue;
+                if (!pasteHook_(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
+                    QApplication::beep();
+                    return;
+                }
+            }
+        }
         if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
         else

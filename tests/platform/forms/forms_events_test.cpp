@@ -735,6 +735,13 @@ TEST_F(FormsEvents, APasteKeepsTheCharactersThatFit)
             QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(box.Text(), c.after);
         }
+        if (!hooked) continue;
+        // Through a hook, a refused character in the part cut off still refuses the whole paste.
+        box.setText("AB");
+        box.setSelStart(2);
+        QApplication::clipboard()->setText(QStringLiteral("WXY%"));
+        QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), "AB");
     }
 }
 
