@@ -221,6 +221,8 @@ void CalculationWindow::BuildCalculationTab(forms::Container& page)
     AddLabel(page, "Label1", "Calculation Comment:", 240, 300, 2300);
     comment_ = &Add<forms::TextBox>(page, "txtCalculationComment");
     comment_->Move(2600, 260, 8300, 315);
+    // A paste keeps the characters that fit, as typing stops at the limit.
+    comment_->setMaxLength(ctx_.fieldAttributes[TextField::CalculationComment].MaxLength);
     comment_->GotFocus += [this] {
         formhelpers::HighlightFocusedField(*comment_, ctx_.fieldColors, ctx_.screen);
         ClearHints();

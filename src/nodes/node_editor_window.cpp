@@ -563,6 +563,8 @@ void NodeEditorWindow::OnFormKeyDown(int& keyCode, int& shift)
 void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
 {
     if (key == forms::Key::Return || key == 0) return;
+    // Ctrl+V, Ctrl+C and Ctrl+X are the box's own: a paste goes through the paste hook.
+    if (key == 22 || key == 3 || key == 24) return;
     forms::TextBox& box = Box(GridColumnOf(c), row);
     double other = 0;
     if (c == NodeColumn::KFactor)

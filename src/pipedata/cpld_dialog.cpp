@@ -26,6 +26,8 @@ CpldDialog::CpldDialog(forms::Screen& screen, Project& project, ProgramState& st
     auto box = [this](std::unique_ptr<forms::TextBox>& b, const char* name, double top, int limit) {
         b = std::make_unique<forms::TextBox>(*form_, name);
         b->Move(2280, top, 2655, 285);
+        // A paste keeps what fits, as typing stops at the limit.
+        b->setMaxLength(limit);
         Hook(*b, limit);
     };
     box(name_, "txtCPLDName", 1080, NameLength);
@@ -72,11 +74,6 @@ void CpldDialog::Hook(forms::TextBox& b, int limit)
             return;
         }
         state_.InputsChanged = -1;
-    };
-    // Pasted text is cut to the box's length.
-    b.Change += [&b, limit] {
-        const QString text = QString::fromStdString(b.Text());
-        if (text.size() > limit) b.setText(text.left(limit).toStdString());
     };
 }
 

@@ -68,6 +68,11 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         int row = 0;
         if (RowBoxOf(active, box, row)) {
             if (box == RowBox::BNodeNumber || box == RowBox::ENodeNumber) {
+                // A pair another pipe has is told, as for every key, and the page stays.
+                if (!rules_->ValidateUniqueNodePair(row, Box(RowBox::ENodeNumber, row))) {
+                    keyCode = 0;
+                    return;
+                }
                 rules_->SetTakeNodeDataFlag(true);
                 rules_->ShareNodeDataOfCurrentPipe();
             } else if (IsNodeDataBox(box) || (keyCode == kPageUp && box == RowBox::MeterLoss)) {

@@ -491,6 +491,7 @@ void FileCommands::NewProjectFromTemplate(std::optional<Candidate> templateRead)
 
 void FileCommands::CommitForSave()
 {
+    windows_.LeaveFocusedBox();
     if (windows_.IsWindowOpen(DataWindow::ProjectData)) {
         windows_.CommitWindow(DataWindow::ProjectData);
         windows_.RefillWindow(DataWindow::ProjectData, state_.UnitSystem);
@@ -584,6 +585,7 @@ bool FileCommands::DoFileSaveAs()
     BusyScope busy(windows_);
     ScopedFlag saving(session_.SavingProject);
 
+    windows_.LeaveFocusedBox();
     const bool gpd = windows_.IsWindowOpen(DataWindow::ProjectData);
     const bool pipes = windows_.IsWindowOpen(DataWindow::PipeData);
     const bool calc = windows_.IsWindowOpen(DataWindow::Calculation);

@@ -74,6 +74,10 @@ public:
     // Stores the window's fields into the project records (the pipe data window:
     // counts the pipes, updates its caption and stores the builder inputs).
     virtual void CommitWindow(DataWindow window) = 0;
+    // Runs the leaving rules of the box that has the focus (its limits, its
+    // rounding, the node-pair test) as leaving it would, the focus staying:
+    // a save stores nothing that leaving the box would refuse or change.
+    virtual void LeaveFocusedBox() {}
     // After a commit: switches the window's unit selectors back to the unit
     // system shown (0 US) and shows the records again. The window keeps its
     // own units-refreshing guard around this.

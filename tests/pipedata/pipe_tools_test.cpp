@@ -193,8 +193,9 @@ TEST(CpldDialogTest, LimitsApplyToTypedCharacters)
         key = 'y';
         c.box->KeyPress(key);
         EXPECT_EQ(key, 'y') << "a selection counts as replaced";
-        c.box->setText(std::string(static_cast<std::size_t>(c.limit + 5), 'z'));
-        EXPECT_EQ(c.box->Text().size(), static_cast<std::size_t>(c.limit)) << "pasted text is cut";
+        c.box->SelectAll();
+        c.box->paste(std::string(static_cast<std::size_t>(c.limit + 5), 'z'));
+        EXPECT_EQ(c.box->Text(), std::string(static_cast<std::size_t>(c.limit), 'z')) << "pasted text is cut";
     }
     run.state.InputsChanged = 0;
     int back = 8;

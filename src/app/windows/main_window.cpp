@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "app/shell/placement.h"
 #include "app/shell/startup_open.h"
@@ -602,6 +605,47 @@ void MainWindow::RunCommand(const char* name, const std::function<void()>& body)
     }
 }
 
+namespace {
+
+// The number a fault is told by: a system error's own, else the run-time
+// error number of its kind (7 out of memory, 9 out of range, 51 any other).
+int ErrorNumberOf(std::exception_ptr fault, std::string& what)
+{
+    try {
+        std::rethrow_exception(fault);
+    } catch (const std::system_error& e) {
+        what = e.what();
+        return e.code().value();
+    } catch (const std::bad_alloc& e) {
+        what = e.what();
+        return 7;
+    } catch (const std::out_of_range& e) {
+        what = e.what();
+        return 9;
+    } catch (const std::exception& e) {
+        what = e.what();
+        return 51;
+    } catch (...) {
+        return 51;
+    }
+}
+
+}  // namespace
+
+void MainWindow::ReportHandlerFault(const std::string& sub, std::exception_ptr fault)
+{
+    // As at a crash: what the user has done so far is kept in the working copy first.
+    if (ctx_.session.ProjectOpen && !ctx_.session.WorkingFilePath.empty()) files_.WriteWorkingCopy();
+    progress_.Close();
+    SetBusyPointer(false);
+    std::string what;
+    const int number = ErrorNumberOf(fault, what);
+    std::string text = std::string(ProgramCaption) + " encountered an error while in Sub " + sub +
+                       "\nError = " + std::to_string(number);
+    if (!what.empty()) text += "\n\n" + what;
+    ShowMessage(text, MessageIcon::Exclamation, "Program Error");
+}
+
 void MainWindow::Execute(ToolCommand c)
 {
     using C = ToolCommand;
@@ -1040,6 +1084,8 @@ void MainWindow::CommitWindow(DataWindow w)
     auto it = dataWindows_.find(CommandOf(w));
     if (it != dataWindows_.end() && it->second && it->second->IsOpen()) it->second->Commit();
 }
+
+void MainWindow::LeaveFocusedBox() { forms::leaveFocusedBox(nullptr, true); }
 
 void MainWindow::RefillWindow(DataWindow w, int unitSystem)
 {

@@ -4,6 +4,7 @@
 // load, turns every tool click into a command, and closes the program in order.
 
 #include <QPointer>
+#include <exception>
 #include "app/shell/background.h"
 #include "app/shell/startup.h"
 #include "app/windows/progress_window.h"
@@ -197,6 +198,9 @@ public:
     ProgressWindow& Progress() { return progress_; }
     TipWindow& Tips() { return *tips_; }
     FileCommands& Files() { return files_; }
+    // A fault a handler threw: the working copy written as at a crash, then
+    // "... encountered an error while in Sub <sub>" and its number; the program goes on.
+    void ReportHandlerFault(const std::string& sub, std::exception_ptr fault);
     bool PrintSetupConfirmed() const { return printSetupConfirmed_; }
     // What File > Print Setup last confirmed (printer, paper, orientation, copies).
     const PrintDialogResult& PrintSetup() const { return printSetup_; }
@@ -217,6 +221,7 @@ public:
     // Whether the form is one of the open data windows (a help window, a calculator or a message box is not).
     bool IsDataWindowForm(const forms::Form* form) const;
     void CommitWindow(DataWindow window) override;
+    void LeaveFocusedBox() override;
     void RefillWindow(DataWindow window, int unitSystem) override;
     void ShowWindow(DataWindow window) override;
     void SetCaption(const std::string& caption) override;

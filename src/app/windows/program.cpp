@@ -48,6 +48,8 @@ struct Program::Parts {
     ~Parts()
     {
         if (mainWindow) mainWindow->EndDataWindows();
+        // The windows that end from here on have no main window to tell a fault in.
+        screen.setHandlerFaultReport([](const std::string&, std::exception_ptr) {});
     }
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
@@ -154,6 +156,9 @@ void Program::Parts::Build()
                               setup.openAddress};
     mainWindow = std::make_unique<MainWindow>(std::move(context));
     MainWindow& main = *mainWindow;
+    // No fault a handler throws ends the program: the main window tells it.
+    screen.setHandlerFaultReport(
+        [&main](const std::string& sub, std::exception_ptr fault) { main.ReportHandlerFault(sub, fault); });
     main.SetInputColors(colors.get());
     services = std::make_unique<ServiceWindows>(
         ServiceContext{screen, dialogs, settings, *colors, state, project, session, globals, unitFlags}, main);

@@ -194,6 +194,24 @@ Control::~Control()
 
 Form* Control::form() const { return parent_->form(); }
 
+void leaveFocusedBox(const Form* within, bool focusComesBack)
+{
+    Control* box = focusedControl();
+    if (!box || (box->kind() != ControlKind::TextBox && box->kind() != ControlKind::ComboBox)) return;
+    const Form* f = box->form();
+    if (!f || !f->isLoaded() || (within && f != within)) return;
+    const QPointer<QWidget> widget = box->widget();
+    box->LostFocus();
+    if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) box->GotFocus();
+}
+
+bool Control::handlerFailed(const char* event, std::exception_ptr fault) const
+{
+    const Form* f = form();
+    if (!f) return false;
+    return f->screen().reportHandlerFault(name_ + "_" + event + " of " + f->Name(), fault);
+}
+
 void Control::attach(QWidget* w)
 {
     widget_ = w;
@@ -527,7 +545,10 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
             menuBarHeld = this;
             return false;
         }
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) LostFocus();
+        // A window that is going runs none of its boxes' leaving rules.
+        const Form* f = form();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && (!f || f->isLoaded()))
+            LostFocus();
         return false;
     }
     case QEvent::MouseButtonPress:

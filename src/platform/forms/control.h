@@ -97,7 +97,7 @@ private:
     std::vector<Control*> controls_;
 };
 
-class Control {
+class Control : public EventSource {
 public:
     Control(Container& parent, std::string name, int index = -1);
     virtual ~Control();
@@ -152,16 +152,19 @@ public:
     // (control arrays create elements this way). The copy starts hidden.
     virtual void copyFrom(const Control& other);
 
-    Event<> GotFocus;
-    Event<> LostFocus;
-    Event<> Click;
-    Event<> DblClick;
-    Event<int&, int> KeyDown;  // key code (set 0 to swallow), shift state
-    Event<int&, int> KeyUp;
-    Event<int&> KeyPress;                       // character code (replace it, or set 0 to refuse)
-    Event<int, int, double, double> MouseDown;  // button, shift, x, y in twips
-    Event<int, int, double, double> MouseMove;
-    Event<int, int, double, double> MouseUp;
+    // A handler's fault, reported as in Sub <name>_<event> of <form>.
+    bool handlerFailed(const char* event, std::exception_ptr fault) const override;
+
+    Event<> GotFocus{*this, "GotFocus"};
+    Event<> LostFocus{*this, "LostFocus"};
+    Event<> Click{*this, "Click"};
+    Event<> DblClick{*this, "DblClick"};
+    Event<int&, int> KeyDown{*this, "KeyDown"};  // key code (set 0 to swallow), shift state
+    Event<int&, int> KeyUp{*this, "KeyUp"};
+    Event<int&> KeyPress{*this, "KeyPress"};                        // character code (replace it, or set 0 to refuse)
+    Event<int, int, double, double> MouseDown{*this, "MouseDown"};  // button, shift, x, y in twips
+    Event<int, int, double, double> MouseMove{*this, "MouseMove"};
+    Event<int, int, double, double> MouseUp{*this, "MouseUp"};
 
     // Runs the key path as a typed key would: used by the event filter and by tests.
     // Returns true when the key was consumed.
@@ -236,5 +239,11 @@ Control* controlOf(const QWidget* w);
 // The control that has the keyboard focus as the windows see it, nullptr when
 // none: while a menu opened by the keyboard stands, the one it was opened from.
 Control* focusedControl();
+// The leaving rules of the focused text or combo box (of a loaded form; of
+// `within` when given) run on what it holds, as if the focus left it: a save,
+// or the user closing its window, stores nothing that leaving would refuse or
+// change. With `focusComesBack` it is entered again, as after a click on the
+// toolbar and back, and keeps the focus.
+void leaveFocusedBox(const Form* within, bool focusComesBack);
 
 }  // namespace quella::forms

@@ -36,9 +36,9 @@ public:
     void setLargeChange(int v);
 
     // The value changed: by code, by a click on the arrows or the track, or at the end of a drag.
-    Event<> Change;
+    Event<> Change{*this, "Change"};
     // While the thumb is dragged.
-    Event<> Scroll;
+    Event<> Scroll{*this, "Scroll"};
 
 private:
     QScrollBar* bar_;
@@ -64,7 +64,7 @@ public:
     void setTab(int tab);
 
     // Click(previous tab) when the current tab changed, by the user or by code.
-    Event<int> TabClick;
+    Event<int> TabClick{*this, "TabClick"};
 
 private:
     class Page;
@@ -117,7 +117,7 @@ public:
     void setTimerEnabled(bool on);
 
     // Raised each time the interval has passed.
-    Event<> Elapsed;
+    Event<> Elapsed{*this, "Timer"};
 
 private:
     void restart();

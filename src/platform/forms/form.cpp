@@ -215,6 +215,17 @@ double Screen::WorkAreaHeight() const
 
 Control* Screen::ActiveControl() const { return focusedControl(); }
 
+bool Screen::reportHandlerFault(const std::string& sub, std::exception_ptr fault) const
+{
+    if (!faultReport_) return false;
+    try {
+        faultReport_(sub, fault);
+    } catch (...) {
+        // A report that fails itself ends there: the program goes on.
+    }
+    return true;
+}
+
 void Screen::formActivated(Form* f)
 {
     if (f == activeForm_) return;
@@ -246,6 +257,11 @@ Form::Form(Screen& screen, std::string name, QWidget* topWidget, QWidget* client
     : screen_(screen), name_(std::move(name)), widget_(topWidget), client_(client)
 {
     backColor_ = rgb(192, 192, 192);
+}
+
+bool Form::handlerFailed(const char* event, std::exception_ptr fault) const
+{
+    return screen_.reportHandlerFault(std::string("Form_") + event + " of " + name_, fault);
 }
 
 Form::~Form()
@@ -353,6 +369,9 @@ bool Form::finishUnload()
 
 bool Form::handleClose(UnloadMode mode)
 {
+    // The user closing the window leaves its box first, while the window is
+    // whole; the program's own closing roads leave none.
+    if (mode == UnloadMode::FormControlMenu) leaveFocusedBox(this, false);
     if (!queryUnload(mode)) return false;
     return finishUnload();
 }

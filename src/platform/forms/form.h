@@ -54,7 +54,7 @@ template <class Base>
 class FormWidgetT;
 }
 
-class Form : public Container {
+class Form : public Container, public EventSource {
 public:
     Form(Screen& screen, std::string name);
     ~Form() override;
@@ -133,22 +133,25 @@ public:
     void setKeyOfferer(std::function<bool(int keyCode, int shift)> f) { keyOfferer_ = std::move(f); }
     const std::function<bool(int, int)>& keyOfferer() const { return keyOfferer_; }
 
-    Event<> Load;
-    Event<> Activate;
-    Event<> Deactivate;
-    Event<int&, UnloadMode> QueryUnload;  // cancel (set non-zero to keep the form), mode
-    Event<int&> Unload;                   // cancel
-    Event<> Resize;
-    Event<> Paint;
-    Event<int&, int> KeyDown;  // with KeyPreview, before the control; key 0 cancels
-    Event<int&, int> KeyUp;
-    Event<int&> KeyPress;
-    Event<> Click;
-    Event<int, int, double, double> MouseDown;
-    Event<int, int, double, double> MouseUp;
-    Event<int, int, double, double> MouseMove;
+    // A handler's fault, reported as in Sub Form_<event> of <form>.
+    bool handlerFailed(const char* event, std::exception_ptr fault) const override;
+
+    Event<> Load{*this, "Load"};
+    Event<> Activate{*this, "Activate"};
+    Event<> Deactivate{*this, "Deactivate"};
+    Event<int&, UnloadMode> QueryUnload{*this, "QueryUnload"};  // cancel (set non-zero to keep the form), mode
+    Event<int&> Unload{*this, "Unload"};                        // cancel
+    Event<> Resize{*this, "Resize"};
+    Event<> Paint{*this, "Paint"};
+    Event<int&, int> KeyDown{*this, "KeyDown"};  // with KeyPreview, before the control; key 0 cancels
+    Event<int&, int> KeyUp{*this, "KeyUp"};
+    Event<int&> KeyPress{*this, "KeyPress"};
+    Event<> Click{*this, "Click"};
+    Event<int, int, double, double> MouseDown{*this, "MouseDown"};
+    Event<int, int, double, double> MouseUp{*this, "MouseUp"};
+    Event<int, int, double, double> MouseMove{*this, "MouseMove"};
     // After the form is unloaded (its owner may then release it).
-    Event<> Unloaded;
+    Event<> Unloaded{*this, "Unloaded"};
 
     // For the layer: raised by the window widget.
     void raiseActivated();

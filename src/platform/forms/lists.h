@@ -50,8 +50,8 @@ public:
 
     void copyFrom(const Control& other) override;
 
-    Event<> Change;
-    Event<> DropDown;
+    Event<> Change{*this, "Change"};
+    Event<> DropDown{*this, "DropDown"};
 
 protected:
     bool applyChar(int charCode, QKeyEvent& original) override;

@@ -41,8 +41,8 @@ public:
     // The kept drawing (for tests and printing).
     const QImage& image() const { return image_; }
 
-    Event<> Paint;
-    Event<> Resize;
+    Event<> Paint{*this, "Paint"};
+    Event<> Resize{*this, "Resize"};
 
 protected:
     bool clickFromMouse() const override { return true; }

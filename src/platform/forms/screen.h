@@ -4,6 +4,10 @@
 // 11 hourglass, 13 arrow with hourglass).
 // The program owns one Screen and passes it to its forms; tests make their own.
 
+#include <exception>
+#include <functional>
+#include <string>
+
 namespace quella::forms {
 
 class Form;
@@ -50,10 +54,18 @@ public:
     void formActivated(Form* f);
     void formGone(Form* f);
 
+    // Where a fault that a handler of a control, a form or a tool threw is
+    // reported ("cmdOK_Click of frmCPLD" and the fault); the raise then goes on.
+    using HandlerFaultReport = std::function<void(const std::string& sub, std::exception_ptr fault)>;
+    void setHandlerFaultReport(HandlerFaultReport report) { faultReport_ = std::move(report); }
+    // False when no report is set: the fault then goes on up.
+    bool reportHandlerFault(const std::string& sub, std::exception_ptr fault) const;
+
 private:
     int mousePointer_ = Pointer::Default;
     bool overrideSet_ = false;
     Form* activeForm_ = nullptr;
+    HandlerFaultReport faultReport_;
 };
 
 }  // namespace quella::forms

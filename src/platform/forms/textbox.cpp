@@ -288,12 +288,54 @@ void TextBox::typeChar(int charCode)
     replaceText(next, s + static_cast<int>(ins.size()), true);
 }
 
-void TextBox::paste(const std::string& text)
+QString TextBox::fitting(const QString& pasted) const
+{
+    if (maxLength_ <= 0) return pasted;
+    // The room the box has once the selection is replaced, counted in the
+    // characters that go in (a line break ends a single-line paste, other
+    // control characters are passed over).
+    int room = maxLength_ - (static_cast<int>(qtext().size()) - SelLength());
+    QString kept;
+    for (const char32_t c : pasted.toUcs4()) {
+        if (c == '\n' && !multiLine_) break;
+        const bool goesIn = c >= 32 || c == '\n';
+        if (goesIn && room <= 0) break;
+        kept += QString::fromUcs4(&c, 1);
+        if (goesIn) --room;
+    }
+    return kept;
+}
+
+void TextBox::paste(const std::string& whole)
 {
     if (locked_) return;
+    // A text longer than the box takes is cut to what fits, as typing it would
+    // stop; the rest goes in whole or not at all.
+    const QString all = QString::fromStdString(whole);
+    const QString kept = fitting(all);
+    const std::string text = kept.toStdString();
     if (pasteHook_) {
+        // A character cut off that the box would refuse where the last kept one
+        // stands is still refused: the paste goes in whole or not at all.
+        if (kept.size() < all.size() && !kept.isEmpty()) {
+            const QString t = qtext();
+            const int s = SelStart(), l = SelLength();
+            const QString lead = kept.left(kept.size() - 1);
+            const std::string around = (t.left(s) + lead + t.mid(s + l)).toStdString();
+            const int at = s + static_cast<int>(lead.size());
+            for (const char32_t c : all.mid(kept.size()).toUcs4()) {
+                if (c == '\n' && !multiLine_) break;
+                if (c < 32) continue;
+                if (!pasteHook_(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
+                    QApplication::beep();
+                    return;
+                }
+            }
+        }
         if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
+        else
+            QApplication::beep();
         return;
     }
     // Without a hook of its own the box tries the text through KeyPress, a
@@ -333,6 +375,8 @@ void TextBox::paste(const std::string& text)
         setSelection(start, length);
         undoText_ = undoBefore;
         typingRun_ = runBefore;
+        // Refused whole: the user hears it, as nothing went in.
+        QApplication::beep();
         return;
     }
     if (qtext() == before) return;

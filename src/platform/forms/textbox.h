@@ -3,9 +3,10 @@
 // text, by code or by the user, also from inside a Change handler; setting the
 // same text fires nothing. Typed characters go KeyDown, KeyPress, then in at the
 // caret and selection as they stand after the handler. Pasting (Ctrl+V,
-// Shift+Insert, the context menu) is all or nothing: through the box's paste
-// hook, or else each character through KeyPress as a typed key, the whole text
-// going in as one edit only when every character passes. Each character an
+// Shift+Insert, the context menu) is cut to the box's length and then all or
+// nothing: through the box's paste hook, or else each character through
+// KeyPress as a typed key, the whole text going in as one edit only when every
+// character passes; a refused paste beeps. Each character an
 // input method commits (a dead key, a compose sequence) goes through KeyPress
 // as a typed one; dropping text is off.
 
@@ -48,7 +49,7 @@ public:
 
     void copyFrom(const Control& other) override;
 
-    Event<> Change;
+    Event<> Change{*this, "Change"};
 
     // What typing a character does once KeyPress has let it through (also the
     // path pasted characters take).
@@ -71,7 +72,8 @@ public:
     void SelectAll();
 
     // Paste is all or nothing: with a hook set, every paste (keys, context menu,
-    // Edit > Paste) asks it with the box's text, selection and the pasted text;
+    // Edit > Paste) asks it with the box's text, selection and the pasted text
+    // (cut to what fits the box's MaxLength);
     // an answer goes in as one edit, no answer leaves the box as it was.
     struct PasteResult {
         std::string text;
@@ -104,6 +106,8 @@ private:
     void copy() const;
     void deleteForward();
     void showContextMenu(const QPoint& pos);
+    // The start of a pasted text that fits the box's length with the selection replaced.
+    QString fitting(const QString& pasted) const;
 
     QLineEdit* line_ = nullptr;
     QPlainTextEdit* plain_ = nullptr;

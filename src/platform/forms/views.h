@@ -50,8 +50,8 @@ public:
     // Every node key, from the first to the last in the tree's order.
     std::vector<std::string> AllKeys() const;
 
-    Event<const std::string&> NodeClick;  // key of the clicked node
-    Event<const std::string&> Collapse;   // key of the node whose children were hidden
+    Event<const std::string&> NodeClick{*this, "NodeClick"};  // key of the clicked node
+    Event<const std::string&> Collapse{*this, "Collapse"};    // key of the node whose children were hidden
 
 private:
     QTreeWidgetItem* item(const std::string& key) const;
@@ -107,8 +107,8 @@ public:
     int View() const { return view_; }
     void setView(int view);
 
-    Event<int> ColumnClick;  // 1-based column
-    Event<int> ItemClick;    // 1-based item
+    Event<int> ColumnClick{*this, "ColumnClick"};  // 1-based column
+    Event<int> ItemClick{*this, "ItemClick"};      // 1-based item
 
 private:
     QTreeWidgetItem* at(int item) const;

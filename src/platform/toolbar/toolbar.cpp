@@ -1,6 +1,7 @@
 #include "platform/toolbar/toolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -21,6 +22,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
 
 namespace quella::toolbar {
 
@@ -465,8 +469,7 @@ void ToolbarControl::chooseListEntry(const std::string& name, int index)
     if (index < 0 || index >= static_cast<int>(t->list_.size())) return;
     t->text_ = t->list_[static_cast<std::size_t>(index)];
     t->refreshWidgets();
-    const auto copy = choiceListeners_;
-    for (const auto& l : copy) l(*t, index);
+    runListeners("ToolComboClose", choiceListeners_, *t, index);
 }
 
 void ToolbarControl::editToolText(const std::string& name, const std::string& text)
@@ -474,8 +477,7 @@ void ToolbarControl::editToolText(const std::string& name, const std::string& te
     Tool* t = tool(name);
     if (!t || t->kind_ != ToolKind::Combo || !t->editable_ || !t->enabled_ || !t->visible_) return;
     t->text_ = text;
-    const auto copy = editListeners_;
-    for (const auto& l : copy) l(*t, text);
+    runListeners("ToolComboChange", editListeners_, *t, text);
 }
 
 Tool* ToolbarControl::tool(const std::string& name) const
@@ -608,8 +610,36 @@ void ToolbarControl::rebuild()
 void ToolbarControl::triggered(Tool& t)
 {
     if (!t.enabled_ || !t.visible_) return;
-    const auto copy = listeners_;
-    for (const auto& l : copy) l(t);
+    runListeners("ToolClick", listeners_, t);
+}
+
+template <typename Listeners, typename... Args>
+void ToolbarControl::runListeners(const char* event, const Listeners& listeners, Args&&... args)
+{
+    const auto copy = listeners;
+    for (const auto& l : copy) {
+        try {
+            l(args...);
+        } catch (...) {
+            if (!reportFault(event, std::current_exception())) throw;
+        }
+    }
+}
+
+bool ToolbarControl::reportFault(const char* event, std::exception_ptr fault) const
+{
+    // The form the bar stands on: its main window, or the window a band is shown in.
+    std::vector<const QWidget*> places{window_.data()};
+    for (const auto& [name, band] : bands_) {
+        places.push_back(band->toolBar());
+        places.push_back(band->menu());
+    }
+    places.push_back(QApplication::activeWindow());
+    for (const QWidget* w : places)
+        for (; w; w = w->parentWidget())
+            if (const forms::Form* f = forms::formOfWindow(w))
+                return f->screen().reportHandlerFault(std::string("ActiveBar_") + event + " of " + f->Name(), fault);
+    return false;
 }
 
 void ToolbarControl::clickTool(const std::string& name)

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QToolBar>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,6 +209,11 @@ private:
     void rebuildBand(Band& b);
     Tool& addWidgetTool(const std::string& name, const std::string& caption, ToolKind kind, bool editable);
     void triggered(Tool& t);
+    // Runs each listener; what one throws is reported through the screen of
+    // the form the bar stands on, as in Sub ActiveBar_<event>, and the next runs.
+    template <typename Listeners, typename... Args>
+    void runListeners(const char* event, const Listeners& listeners, Args&&... args);
+    bool reportFault(const char* event, std::exception_ptr fault) const;
 
     std::map<std::string, std::unique_ptr<Tool>> tools_;
     std::vector<std::string> toolOrder_;

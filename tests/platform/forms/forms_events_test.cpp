@@ -7,11 +7,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/forms/buttons.h"
+#include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/lists.h"
@@ -669,3 +673,162 @@ TEST_F(FormsEvents, ControlPointerShowsItsShapeAndTheArrowForAnyOtherValue)
 }
 
 }  // namespace
+
+namespace {
+
+// A box that takes no "%" and at most `limit` characters, by its own filter or by its hook.
+struct LimitedBox {
+    LimitedBox(Form& f, const char* name, int limit, bool hooked) : box(f, name)
+    {
+        box.setMaxLength(limit);
+        auto refuse = [](int& k) {
+            if (k == '%') k = 0;
+        };
+        if (!hooked) {
+            box.KeyPress += [refuse](int& k) { refuse(k); };
+            return;
+        }
+        box.setPasteHook([refuse](const std::string& text, int start, int length,
+                                  const std::string& pasted) -> std::optional<TextBox::PasteResult> {
+            for (char c : pasted) {
+                int k = static_cast<unsigned char>(c);
+                refuse(k);
+                if (k == 0) return std::nullopt;
+            }
+            std::string t = text;
+            t.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(length), pasted);
+            return TextBox::PasteResult{t, start + static_cast<int>(pasted.size())};
+        });
+    }
+    TextBox box;
+};
+
+}  // namespace
+
+// A paste longer than the box takes keeps the characters that fit, the
+// selection counted as replaced, by the box's own filter and by a paste hook
+// alike; a refused character among them still refuses the whole paste.
+TEST_F(FormsEvents, APasteKeepsTheCharactersThatFit)
+{
+    const struct Case {
+        const char* before;
+        int selStart, selLength;
+        const char* pasted;
+        const char* after;
+    } cases[] = {
+        {"", 0, 0, "WXYZ12", "WXYZ"},     {"AB", 2, 0, "WXYZ12", "ABWX"}, {"ABC", 1, 1, "123456", "A12C"},
+        {"ABCD", 0, 4, "123456", "1234"}, {"ABCD", 4, 0, "12", "ABCD"},   {"", 0, 0, "W%", ""},
+        {"", 0, 0, "WXY%", ""},           {"", 0, 0, "12\n34", "12"},
+    };
+    for (bool hooked : {false, true}) {
+        Form f(screen, "frmTest");
+        LimitedBox limited(f, "txtA", 4, hooked);
+        TextBox& box = limited.box;
+        showActive(f);
+        box.SetFocus();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(hooked ? "hook: " : "filter: ") + c.before + " + " + c.pasted);
+            box.setText(c.before);
+            box.setSelStart(c.selStart);
+            box.setSelLength(c.selLength);
+            QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+            QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box.Text(), c.after);
+        }
+        if (!hooked) continue;
+        // Through a hook, a refused character in the part cut off still refuses the whole paste.
+        box.setText("AB");
+        box.setSelStart(2);
+        QApplication::clipboard()->setText(QStringLiteral("WXY%"));
+        QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.Text(), "AB");
+    }
+}
+
+// Whatever a handler throws is reported through the screen, with the control
+// (or the form) and the event it was in, and the raise goes on with the next
+// handler: nothing leaves the event, for every kind of control.
+TEST_F(FormsEvents, AFaultInAHandlerIsReportedAndGoesNoFurther)
+{
+    std::vector<std::string> reported;
+    screen.setHandlerFaultReport([&](const std::string& sub, std::exception_ptr fault) {
+        try {
+            std::rethrow_exception(fault);
+        } catch (const std::exception& e) {
+            reported.push_back(sub + ": " + e.what());
+        }
+    });
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    CommandButton button(f, "cmdA");
+    CheckBox check(f, "chkA");
+    OptionButton option(f, "optA", 0);
+    ComboBox combo(f, "cboA");
+    ScrollBar bar(f, "scrA", ScrollBar::Orientation::Horizontal);
+    Timer timer(f, "tmrA");
+    timer.setInterval(0);
+    combo.AddItem("one");
+    combo.AddItem("two");
+    box.Move(0, 0, 1200, 300);
+    button.Move(0, 400, 1200, 300);
+    button.setVisible(true);
+    box.setVisible(true);
+    int after = 0;
+    auto fail = [&](auto& event) {
+        event += [](auto&&...) { throw std::runtime_error("broken"); };
+        event += [&after](auto&&...) { ++after; };
+    };
+    const struct Case {
+        const char* sub;
+        std::function<void()> arm, raise;
+    } cases[] = {
+        {"txtA_KeyPress of frmTest", [&] { fail(box.KeyPress); },
+         [&] {
+             box.SetFocus();
+             QTest::keyClick(box.widget(), Qt::Key_A);
+         }},
+        {"txtA_Change of frmTest", [&] { fail(box.Change); }, [&] { QTest::keyClick(box.widget(), Qt::Key_B); }},
+        {"cmdA_Click of frmTest", [&] { fail(button.Click); },
+         [&] { QTest::mouseClick(button.widget(), Qt::LeftButton); }},
+        {"cmdA_MouseDown of frmTest", [&] { fail(button.MouseDown); },
+         [&] { QTest::mouseClick(button.widget(), Qt::LeftButton); }},
+        {"chkA_Click of frmTest", [&] { fail(check.Click); }, [&] { check.setValue(1); }},
+        {"optA_Click of frmTest", [&] { fail(option.Click); }, [&] { option.setValue(true); }},
+        {"cboA_Click of frmTest", [&] { fail(combo.Click); }, [&] { combo.setListIndex(1); }},
+        {"scrA_Change of frmTest", [&] { fail(bar.Change); }, [&] { bar.setValue(bar.Value() + 1); }},
+        {"tmrA_Timer of frmTest",
+         [&] {
+             fail(timer.Elapsed);
+             timer.setInterval(1);
+         },
+         [&] {
+             QTest::qWait(30);
+             timer.setInterval(0);
+         }},
+        {"Form_Resize of frmTest", [&] { fail(f.Resize); }, [&] { f.widget()->resize(420, 310); }},
+        {"txtA_LostFocus of frmTest",
+         [&] {
+             fail(box.LostFocus);
+             box.SetFocus();
+         },
+         [&] { button.SetFocus(); }},
+    };
+    showActive(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        reported.clear();
+        after = 0;
+        c.arm();
+        c.raise();
+        QApplication::processEvents();
+        // Handlers armed for the cases before may be raised again on the way.
+        EXPECT_NE(std::find(reported.begin(), reported.end(), std::string(c.sub) + ": broken"), reported.end());
+        EXPECT_GE(after, 1) << "the next handler still ran";
+    }
+    // With nowhere to report, the fault goes on up as before.
+    screen.setHandlerFaultReport({});
+    Form bare(screen, "frmBare");
+    CommandButton lone(bare, "cmdB");
+    lone.Click += [] { throw std::runtime_error("up"); };
+    EXPECT_THROW(lone.Click(), std::runtime_error);
+}

@@ -1,0 +1,172 @@
+// No fault leaves an event handler: whatever a handler throws, in a control of
+// any kind the windows hold, a form, a timer or a tool click, ends in the
+// program's error message, with the working copy written as at a crash, and
+// the program goes on.
+
+#include "journeys/journey_fixture.h"
+
+#include "app/windows/main_window.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "project/filecommands.h"
+#include "services/control_walk.h"
+
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Prefix = "QUELLA encountered an error while in Sub ";
+
+struct FaultJourney : Journey {
+    fs::path file;
+    void OpenChain()
+    {
+        file = WriteChain(ProjectsFolder() / "Fault.qlw", 3);
+        Start();
+        Main()->resize(1500, 1000);
+        Settle();
+        Open(file);
+    }
+};
+
+std::string Expected(const std::string& sub) { return std::string(Prefix) + sub + "\nError = 51\n\nbroken"; }
+
+// In every window the walk opens, one control of each kind it holds, its
+// press handler throwing: the press ends in the message naming it, once, and
+// the window and the program go on (a Save afterwards saves).
+TEST(HandlerFaultJourney, AFaultInAnyKindOfControlEndsInTheErrorMessage)
+{
+    FaultJourney j;
+    j.AnswerEveryQuestion();  // the error messages are counted; a press may meet a window's own questions
+    j.OpenChain();
+    const struct {
+        const char* form;
+        const char* tool;
+    } windows[] = {{"frmEEPipeData", "ToolEnterEditPipeData"},
+                   {"frmGPD", "ToolGPD"},
+                   {"frmCalculation", "ToolCalculation"},
+                   {"frmNodalEditor", "ToolNodalEditor"},
+                   {"frmFirePump", "ToolPumpDB"},
+                   {"frmEEPipeLibrary", "ToolPipeDB"}};
+    std::map<forms::ControlKind, int> kinds;
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.form);
+        ASSERT_TRUE(j.Trigger(QString::fromLatin1(w.tool)));
+        QWidget* shown = j.FindVisible(QString::fromLatin1(w.form));
+        ASSERT_NE(shown, nullptr);
+        forms::Form* form = forms::formOfWindow(shown);
+        ASSERT_NE(form, nullptr);
+        std::map<forms::ControlKind, bool> done;
+        for (forms::Control* c : EveryControl(*form)) {
+            // A unit selector or a help button opens a window of its own on a press: not tried here.
+            if (done[c->kind()] || !c->widget() || c->kind() == forms::ControlKind::Other ||
+                c->kind() == forms::ControlKind::ImageButton)
+                continue;
+            Journey::ChooseTabsAbove(c->widget());
+            if (!c->widget()->isVisible() || !c->Enabled() || c->widget()->width() < 4) continue;
+            const std::string sub = c->Name() + "_MouseDown of " + form->Name();
+            // Armed for this one press; the handler stays on the control after it.
+            const auto armed = std::make_shared<bool>(true);
+            c->MouseDown += [armed](int, int, double, double) {
+                if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+            };
+            // Let go outside it: a press, not a click, so the control's own click does nothing.
+            QTest::mousePress(c->widget(), Qt::LeftButton, {}, QPoint(2, 2));
+            QTest::mouseRelease(c->widget(), Qt::LeftButton, {}, QPoint(-40, -40));
+            Settle(20);
+            // A press on a container's own face may land on what it holds: the next of its kind is tried.
+            const bool reached = !*armed;
+            *armed = false;
+            if (!reached) continue;
+            SCOPED_TRACE(sub);
+            done[c->kind()] = true;
+            EXPECT_EQ(j.Told(Expected(sub)), 1);
+            EXPECT_EQ(j.dialogs.last().title, "Program Error");
+            ++kinds[c->kind()];
+            // Any modal a press opened (a unit selector's list) is closed by the fixture.
+            if (!j.FindVisible(QString::fromLatin1(w.form))) break;
+        }
+    }
+    for (forms::ControlKind k :
+         {forms::ControlKind::TextBox, forms::ControlKind::CommandButton, forms::ControlKind::ComboBox,
+          forms::ControlKind::ScrollBar, forms::ControlKind::OptionButton, forms::ControlKind::CheckBox})
+        EXPECT_EQ(kinds.count(k), 1u) << "a control of kind " << static_cast<int>(k) << " was tried";
+    // The program goes on: a save still saves.
+    EXPECT_TRUE(j.Main()->isVisible());
+    j.Save();
+    EXPECT_TRUE(fs::exists(j.file));
+}
+
+// A form's own event, a timer and a tool click: the same message, the working
+// copy written first with what the user had typed.
+TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAndIsTold)
+{
+    FaultJourney j;
+    j.OpenChain();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    QWidget* shown = j.FindVisible(QStringLiteral("frmEEPipeData"));
+    ASSERT_NE(shown, nullptr);
+    forms::Form* form = forms::formOfWindow(shown);
+    ASSERT_NE(form, nullptr);
+    forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 2);
+    ASSERT_NE(length, nullptr);
+    j.TypeOver(length, QStringLiteral("77"));
+    const fs::path workingCopy = WorkingCopyPathOf(j.file.string());
+    fs::remove(workingCopy);
+
+    forms::Timer timer(*form, "tmrTest");
+    timer.setInterval(0);
+    timer.Elapsed += [&timer] {
+        timer.setInterval(0);
+        throw std::runtime_error("broken");
+    };
+    const struct {
+        std::string sub;
+        std::function<void()> raise;
+    } cases[] = {
+        {"Form_Resize of frmEEPipeData",
+         [&] {
+             const auto armed = std::make_shared<bool>(true);
+             form->Resize += [armed] {
+                 if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+             };
+             form->Resize();
+         }},
+        {"tmrTest_Timer of frmEEPipeData",
+         [&] {
+             timer.setInterval(5);
+             SettleUntil([&] { return timer.Interval() == 0; }, 2000);
+         }},
+        {"ActiveBar_ToolClick of frmMDI",
+         [&] {
+             j.program().Main().toolbar().addToolClickListener([armed = true](toolbar::Tool& t) mutable {
+                 if (t.Name() == "ToolTutorial" && std::exchange(armed, false)) throw std::runtime_error("broken");
+             });
+             j.dialogs.queueMessage(MsgResult::OK);  // the tool's own message comes first
+             j.program().Main().toolbar().clickTool("ToolTutorial");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sub);
+        fs::remove(workingCopy);
+        j.dialogs.queueMessage(MsgResult::OK);
+        c.raise();
+        Settle(30);
+        EXPECT_EQ(j.Told(Expected(c.sub)), 1);
+        ASSERT_TRUE(fs::exists(workingCopy)) << "the working copy is written as at a crash";
+        EXPECT_FLOAT_EQ(ReadSavedProject(workingCopy).PipeDataRows[2].Length, 77.0f);
+    }
+    EXPECT_TRUE(j.Main()->isVisible());
+}
+
+}  // namespace
+}  // namespace quella::testing
