@@ -17,6 +17,7 @@
 #include "engine/solver_steps.h"
 #include "engine/tables_internal.h"
 #include "project/areagroups.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -209,7 +210,7 @@ double GroupNeed(const Project& pj, const SolverState& s)
         const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
         if (!(n.KFactor > 0)) continue;
         double needed = pj.CalculationData.MinHMDPressure;
-        if (density > 0 && n.Area > 0) needed = std::max(needed, std::pow(density * n.Area / n.KFactor, 2));
+        if (density > 0 && n.Area > 0) needed = std::max(needed, SprinklerPressure(density * n.Area, n.KFactor));
         least = std::min(least, n.Pressure / (needed > 0 ? needed : 1.0));
     }
     return -least;
@@ -463,7 +464,7 @@ FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const Solve
     for (int k = 1; k <= nodes; ++k) {
         const NodeRecord& n = project.NodeTable[static_cast<std::size_t>(k)];
         double d = slope[n.NodeNumber];
-        if (n.KFactor > 0 && n.Pressure > 0) d += n.KFactor / (2 * std::sqrt(n.Pressure));
+        if (n.KFactor > 0 && n.Pressure > 0) d += SprinklerFlowSlope(n.KFactor, n.Pressure);
         const double bound = std::max(floor, ImbalanceToleranceFactor * tolerance * d);
         // A figure that is no number counts as beyond any bound.
         const double share = std::isnan(n.FlowImbalance) ? HUGE_VAL : std::fabs(n.FlowImbalance) / bound;
