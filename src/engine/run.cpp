@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
+#include "engine/stored_checks.h"
 #include "engine/tables_internal.h"
 #include "project/areagroups.h"
 #include "project/hydraulics.h"
@@ -403,13 +404,19 @@ std::string Engine::SolvedResultFault() const
     {
         int open = 0, dry = 0;
         const NodeRecord* lowest = nullptr;
+        // Heads at one pressure, to within the tolerance, name the lowest
+        // node number: the table's order follows the rows'.
+        const double tie = solver_.settings.ConvergenceTolerance;
+        auto number = [&](int node) { return node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node; };
         for (int k = 1; k <= nodes; ++k) {
             const NodeRecord& n = project_.NodeTable[k];
             if (!(n.KFactor > 0)) continue;
             ++open;
             if (n.Pressure > 0) continue;
             ++dry;
-            if (!lowest || n.Pressure < lowest->Pressure) lowest = &n;
+            if (!lowest || n.Pressure < lowest->Pressure - tie ||
+                (!(n.Pressure > lowest->Pressure + tie) && number(n.NodeNumber) < number(lowest->NodeNumber)))
+                lowest = &n;
         }
         if (lowest)
             return "The supply cannot reach " + std::to_string(dry) + " of the " + std::to_string(open) + " open " +
@@ -442,6 +449,19 @@ std::string Engine::SolvedResultFault() const
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
         return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
                flow(f.imbalance) + ", more than the " + flow(f.bound) + " a solution may leave there." + Advice;
+    // The stored tables, read again on their own, must answer the laws the solve works by.
+    const StoredTableFault stored =
+        FirstStoredTableFault(project_, tables_, StoredCheckLimitsOf(project_, solver_.settings));
+    if (stored.kind != StoredTableFault::Kind::None) {
+        const StoredFaultWords words{pressure, flow,
+                                     [&](double d) {
+                                         const SessionFigure f =
+                                             links_.calculation.InSessionUnits("Flow_Density", "gpm/ft²", d);
+                                         return FormatNumber(f.value, "0.0000") + " " + f.unit;
+                                     },
+                                     shown, hose};
+        return StoredTableFaultText(stored, words) + Advice;
+    }
     return {};
 }
 
