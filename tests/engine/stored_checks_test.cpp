@@ -135,7 +135,8 @@ TEST_F(StoredChecksTest, APumpOnItsCurveIsJudgedAtItsOwnFlow)
     project.CalculationData.PumpCoefficients[0] = 32;
     const StoredTableFault f = Check(Limits());
     EXPECT_EQ(f.kind, Kind::PumpBoost);
-    EXPECT_NEAR(f.expected - f.found, 2, 1e-6);
+    // The boost was taken at a flow that settled to within 0.1 gpm of the one stored.
+    EXPECT_NEAR(f.expected - f.found, 2, 0.01);
 }
 
 TEST_F(StoredChecksTest, ARunWhoseStoredTablesBreakALawFailsNamingThePlace)
