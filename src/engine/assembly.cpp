@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "project/hydraulics.h"
 #include "project/pipelibrary.h"
 
 namespace quella {
@@ -299,7 +300,7 @@ void ReestimateNodeHeads(SolverContext& c)
     if (m == 0 || inflow == 0) return;  // no sprinkler: no seed to write
     for (int e = 1; e <= s.ElementCount; ++e)
         if (s.Row(e)[pm::OwnNode] == inflowNumber) {
-            s.Row(e)[pm::NonSprinklerFlow] = -1.1 * (sumK / m) * m * std::sqrt(static_cast<double>(minHmd));
+            s.Row(e)[pm::NonSprinklerFlow] = SprinklerFlow(-1.1 * (sumK / m) * m, static_cast<double>(minHmd));
             break;
         }
 }
@@ -435,7 +436,7 @@ inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, 
     slope = 0;
     bool has = false;
     if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
-        slope = 0.5 * std::fabs(el[pm::KFactor]) / std::sqrt(el[pm::OwnPressure]);
+        slope = SprinklerFlowSlope(std::fabs(el[pm::KFactor]), el[pm::OwnPressure]);
         has = x.slopePosition != 0;
     }
     if (x.diagSlot >= 0) {

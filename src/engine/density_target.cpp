@@ -4,6 +4,7 @@
 
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
+#include "project/hydraulics.h"
 
 namespace quella {
 
@@ -52,7 +53,7 @@ void ComputeDensityTargetPressure(SolverContext& c)
         if (!k) continue;
         const bool isHmd = n.NodeNumber == s.CurrentHMDNode;
         if (s.RequiredHMDPressure != 0 && !isHmd && static_cast<float>(n.Pressure) >= pHmd) continue;
-        const double g = std::pow(d * n.Area / *k, 2);
+        const double g = SprinklerPressure(d * n.Area, *k);
         if (g < s.RequiredHMDPressure && !isHmd) continue;
         s.RequiredHMDPressure = g;
         if (static_cast<float>(n.Area) > aMax || aMax == 0) aMax = static_cast<float>(n.Area);
@@ -107,7 +108,7 @@ void LockLowestDensityNode(SolverContext& c)
     if (candidate != 0) {
         const NodeRecord& n = Node(p, candidate);
         if (const auto k = texts.SprinklerK(n.NodeNumber)) {
-            s.RequiredHMDPressure = std::pow(d * n.Area / *k, 2);
+            s.RequiredHMDPressure = SprinklerPressure(d * n.Area, *k);
             if (static_cast<float>(s.RequiredHMDPressure) > p.CalculationData.MinHMDPressure) {
                 s.CurrentHMDPressure = s.RequiredHMDPressure;
                 s.settings.HMDTargetPressure = s.RequiredHMDPressure;

@@ -113,7 +113,7 @@ void ElementFlowPass::Element(int e)
         const double p = row[pm::OwnPressure];
         // At exactly 0 the outlet keeps the flow of the last iteration.
         if (p > 0)
-            row[pm::OutletFlow] = k * std::sqrt(p);
+            row[pm::OutletFlow] = SprinklerFlow(k, p);
         else if (p < 0)
             row[pm::OutletFlow] = 0;
     } else {

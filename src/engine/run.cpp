@@ -15,8 +15,10 @@
 #include "engine/engine.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
+#include "engine/stored_checks.h"
 #include "engine/tables_internal.h"
 #include "project/areagroups.h"
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -209,7 +211,7 @@ double GroupNeed(const Project& pj, const SolverState& s)
         const NodeRecord& n = pj.NodeTable[static_cast<std::size_t>(k)];
         if (!(n.KFactor > 0)) continue;
         double needed = pj.CalculationData.MinHMDPressure;
-        if (density > 0 && n.Area > 0) needed = std::max(needed, std::pow(density * n.Area / n.KFactor, 2));
+        if (density > 0 && n.Area > 0) needed = std::max(needed, SprinklerPressure(density * n.Area, n.KFactor));
         least = std::min(least, n.Pressure / (needed > 0 ? needed : 1.0));
     }
     return -least;
@@ -402,13 +404,19 @@ std::string Engine::SolvedResultFault() const
     {
         int open = 0, dry = 0;
         const NodeRecord* lowest = nullptr;
+        // Heads at one pressure, to within the tolerance, name the lowest
+        // node number: the table's order follows the rows'.
+        const double tie = solver_.settings.ConvergenceTolerance;
+        auto number = [&](int node) { return node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node; };
         for (int k = 1; k <= nodes; ++k) {
             const NodeRecord& n = project_.NodeTable[k];
             if (!(n.KFactor > 0)) continue;
             ++open;
             if (n.Pressure > 0) continue;
             ++dry;
-            if (!lowest || n.Pressure < lowest->Pressure) lowest = &n;
+            if (!lowest || n.Pressure < lowest->Pressure - tie ||
+                (!(n.Pressure > lowest->Pressure + tie) && number(n.NodeNumber) < number(lowest->NodeNumber)))
+                lowest = &n;
         }
         if (lowest)
             return "The supply cannot reach " + std::to_string(dry) + " of the " + std::to_string(open) + " open " +
@@ -441,6 +449,19 @@ std::string Engine::SolvedResultFault() const
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
         return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
                flow(f.imbalance) + ", more than the " + flow(f.bound) + " a solution may leave there." + Advice;
+    // The stored tables, read again on their own, must answer the laws the solve works by.
+    const StoredTableFault stored =
+        FirstStoredTableFault(project_, tables_, StoredCheckLimitsOf(project_, solver_.settings));
+    if (stored.kind != StoredTableFault::Kind::None) {
+        const StoredFaultWords words{pressure, flow,
+                                     [&](double d) {
+                                         const SessionFigure f =
+                                             links_.calculation.InSessionUnits("Flow_Density", "gpm/ft²", d);
+                                         return FormatNumber(f.value, "0.0000") + " " + f.unit;
+                                     },
+                                     shown, hose};
+        return StoredTableFaultText(stored, words) + Advice;
+    }
     return {};
 }
 
@@ -463,7 +484,7 @@ FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const Solve
     for (int k = 1; k <= nodes; ++k) {
         const NodeRecord& n = project.NodeTable[static_cast<std::size_t>(k)];
         double d = slope[n.NodeNumber];
-        if (n.KFactor > 0 && n.Pressure > 0) d += n.KFactor / (2 * std::sqrt(n.Pressure));
+        if (n.KFactor > 0 && n.Pressure > 0) d += SprinklerFlowSlope(n.KFactor, n.Pressure);
         const double bound = std::max(floor, ImbalanceToleranceFactor * tolerance * d);
         // A figure that is no number counts as beyond any bound.
         const double share = std::isnan(n.FlowImbalance) ? HUGE_VAL : std::fabs(n.FlowImbalance) / bound;

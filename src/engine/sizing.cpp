@@ -342,11 +342,11 @@ std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure)
         links[static_cast<std::size_t>(b)].push_back({a, p});
     }
     links.resize(outlet.size());
-    const double root = std::sqrt(minimumPressure);
     for (int i = 1; i <= pj.NodeCount && i < static_cast<int>(pj.NodeTable.size()); ++i) {
         const NodeRecord& node = pj.NodeTable[static_cast<std::size_t>(i)];
         auto it = index.find(node.NodeNumber);
-        if (it != index.end() && node.KFactor > 0) outlet[static_cast<std::size_t>(it->second)] += node.KFactor * root;
+        if (it != index.end() && node.KFactor > 0)
+            outlet[static_cast<std::size_t>(it->second)] += SprinklerFlow(node.KFactor, minimumPressure);
     }
     auto start = index.find(InflowNodeNumber);
     if (start == index.end()) return least;

@@ -452,7 +452,7 @@ Step NetworkSolver::PassStart()
 
     if (Supply() && s_.PumpBoostApplied == 0) {
         for (int e = 1; e <= s_.ElementCount; ++e)
-            if (s_.Row(e)[pm::KFactor] > 0) sumKRoot7_ += std::sqrt(7.0) * s_.Row(e)[pm::KFactor];
+            if (s_.Row(e)[pm::KFactor] > 0) sumKRoot7_ += SprinklerFlow(s_.Row(e)[pm::KFactor], 7.0);
         if (!(estimatedInflow_ > 0))
             estimatedInflow_ = p_.CalculationData.DemandFlow > 0 ? p_.CalculationData.DemandFlow : sumKRoot7_;
         if (st_.PumpCurveActive != 0) {
@@ -888,7 +888,7 @@ Step NetworkSolver::DemandChecks()
                 for (int i = 1; i <= p_.NodeCount; ++i)
                     if (p_.NodeTable[static_cast<std::size_t>(i)].NodeNumber == s_.CurrentHMDNode) {
                         s_.RequiredHMDPressure =
-                            std::pow(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area / *k, 2);
+                            SprinklerPressure(Density() * p_.NodeTable[static_cast<std::size_t>(i)].Area, *k);
                         break;
                     }
             }

@@ -5,6 +5,7 @@
 #include "engine/assembly.h"
 #include "engine/flowlaws.h"
 #include "engine/solver_steps.h"
+#include "project/hydraulics.h"
 
 namespace quella {
 
@@ -115,7 +116,7 @@ void FindLowestPressureSprinkler(SolverContext& c)
             break;
         }
     }
-    s.CurrentHMDFlow = candidate >= 0 && haveK ? k * std::sqrt(candidate) : 0.0;
+    s.CurrentHMDFlow = candidate >= 0 && haveK ? SprinklerFlow(k, candidate) : 0.0;
 }
 
 void NextTrialPressure(SolverContext& c)

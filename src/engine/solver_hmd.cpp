@@ -86,7 +86,7 @@ void ChooseInitialHMDNode(SolverContext& c)
     const int r = OutletRow(s, s.CurrentHMDNode);
     const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
     const double target = s.settings.HMDTargetPressure;
-    s.CurrentHMDFlow = std::sqrt(std::max(target, 0.0)) * k;
+    s.CurrentHMDFlow = SprinklerFlow(k, std::max(target, 0.0));
     PutNodeAtPressure(c, s.CurrentHMDNode, target);
 }
 
@@ -126,7 +126,8 @@ void HoldHMDNode(SolverContext& c)
             // so that the density is judged, and reported, as the hold counts it.
             row[pm::OwnPressure] = b;
             row[pm::OwnHead] = b + row[pm::ElevationHead];
-            if (s.Mends.SecondAttempt && row[pm::OutletFlow] > 0) row[pm::OutletFlow] = row[pm::KFactor] * std::sqrt(b);
+            if (s.Mends.SecondAttempt && row[pm::OutletFlow] > 0)
+                row[pm::OutletFlow] = SprinklerFlow(row[pm::KFactor], b);
             lifted.emplace_back(static_cast<int>(row[pm::OwnNode]), b);
         }
     }
@@ -156,7 +157,7 @@ void HoldHMDNode(SolverContext& c)
     const bool consistent =
         r == 0 || std::fabs(s.Row(r)[pm::OwnHead] - (s.Row(r)[pm::ElevationHead] + s.Row(r)[pm::OwnPressure])) < 0.01;
     if (consistent) {
-        s.CurrentHMDFlow = std::sqrt(std::max(target, 0.0)) * k;
+        s.CurrentHMDFlow = SprinklerFlow(k, std::max(target, 0.0));
         PutNodeAtPressure(c, s.CurrentHMDNode, target);
     }
     s.CurrentHMDPressure = target;
@@ -169,7 +170,7 @@ void LockHMDNode(SolverContext& c)
     const int r = OutletRow(s, s.CurrentHMDNode);
     const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
     const double required = c.solver.RequiredHMDPressure;
-    s.CurrentHMDFlow = std::sqrt(std::max(required, 0.0)) * k;
+    s.CurrentHMDFlow = SprinklerFlow(k, std::max(required, 0.0));
     PutNodeAtPressure(c, s.CurrentHMDNode, required);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/solver_steps.h"
+#include "project/hydraulics.h"
 
 namespace quella {
 

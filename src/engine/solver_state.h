@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/sparse_system.h"
+#include "project/hydraulics.h"  // ElevationHeadPerFoot
 #include "project/records.h"
 
 namespace quella {
@@ -34,8 +35,6 @@ inline constexpr int Derivative = 13;       // gpm/psi, d flow / d head differen
 inline constexpr int ElementType = 14;      // material 1..50, devices 51..54
 inline constexpr int Columns = 15;          // 0..14, column 0 unused
 }  // namespace pm
-
-inline constexpr double ElevationHeadPerFoot = 0.433;  // psi per ft
 
 using ElementRow = std::array<double, pm::Columns>;
 

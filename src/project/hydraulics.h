@@ -47,6 +47,21 @@ inline double HazenWilliamsConductancePerFoot(double c, double insideDiameter)
            HazenWilliamsFactor;
 }
 
+// Elevation head of a column of water, psi per ft.
+inline constexpr double ElevationHeadPerFoot = 0.433;
+
+// The sprinkler law: an outlet of factor K at a pressure p delivers K √p (gpm).
+inline double SprinklerFlow(double k, double pressure) { return k * std::sqrt(pressure); }
+
+// Its slope, dQ/dp = K / (2 √p), gpm per psi.
+inline double SprinklerFlowSlope(double k, double pressure) { return k / (2 * std::sqrt(pressure)); }
+
+// The law turned round: the pressure at which factor K delivers a flow, (Q / K)².
+inline double SprinklerPressure(double flow, double k) { return std::pow(flow / k, 2); }
+
+// And the factor that delivers a flow at a pressure, Q / √p.
+inline double SprinklerKFactor(double flow, double pressure) { return flow / std::sqrt(pressure); }
+
 // Pressure boost of a fire pump on its curve, psi, at a flow in gpm:
 // c0 + c1 Q + c2 Q² + c3 Q³ + c4 Q⁴, each power multiplied out from the left.
 inline double PumpCurvePressure(const std::array<double, 5>& c, double q)

@@ -1,5 +1,6 @@
 #include "reports/supply_demand_chart.h"
 
+#include "project/hydraulics.h"
 #include "project/numbers.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ SupplyDemandChart BuildSupplyDemandChart(const SupplyDemandInputs& in)
     double p0 = 0;
     if (in.sprinklerFound) {
         const float rise = in.sprinklerElevation - in.inflowElevation;
-        p0 = in.deviceLossSum + 0.433 * static_cast<double>(rise);
+        p0 = in.deviceLossSum + ElevationHeadPerFoot * static_cast<double>(rise);
         if (in.hasPump) p0 -= in.pumpBoost;
         if (p0 < 0) p0 = 0;
     }

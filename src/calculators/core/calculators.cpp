@@ -94,12 +94,9 @@ SprinklerRowsResult SprinklerKFactorRows(double q1, double p1, double k2, double
         return std::nullopt;
     };
     SprinklerRowsResult out;
-    if (q1 > 0 && p1 > 0) out.kFactor = finite(q1 / std::sqrt(p1));
-    if (k2 > 0 && p2 > 0) out.flow = finite(k2 * std::sqrt(p2));
-    if (k3 > 0 && q3 > 0) {
-        const double ratio = q3 / k3;
-        out.pressure = finite(ratio * ratio);
-    }
+    if (q1 > 0 && p1 > 0) out.kFactor = finite(SprinklerKFactor(q1, p1));
+    if (k2 > 0 && p2 > 0) out.flow = finite(SprinklerFlow(k2, p2));
+    if (k3 > 0 && q3 > 0) out.pressure = finite(SprinklerPressure(q3, k3));
     return out;
 }
 
@@ -135,7 +132,7 @@ std::optional<float> BranchLineKFactor(const PipeLibrary& library, const BranchL
     static constexpr std::array<double, 4> startPressures{7, 10, 15, 20};
     float sum = 0;
     for (double p0 : startPressures) {
-        const float q = static_cast<float>(std::sqrt(p0) * in.kFactor);
+        const float q = static_cast<float>(SprinklerFlow(in.kFactor, p0));
         const float f = static_cast<float>(HazenWilliamsLossPerFoot(q, d, c));
         const float p = static_cast<float>(p0 + static_cast<double>(f) * length);
         sum += static_cast<float>(q / std::sqrt(p));

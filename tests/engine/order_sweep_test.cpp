@@ -1,0 +1,306 @@
+// The answer does not depend on how the network is written. Every stored case
+// file and a share of the design generator's projects, with each node's data
+// on every row end that carries the node (as the pipe data window keeps it),
+// are calculated as written and again with their rows shuffled, every row
+// turned end for end, and both. The outcome (solved, or the same refusal), the
+// inflow pressure and flow, every node's pressure and every record, read in
+// its own row's direction, must agree within the run's own tolerance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "design_projects.h"
+#include "engine/fixture.h"
+#include "engine/stored_checks.h"
+#include "pipedata/core/node_sharing.h"
+#include "project/messagesink.h"
+#include "project/nodekey.h"
+#include "project/projectfile.h"
+
+namespace quella::testing {
+namespace {
+
+// Cases known to be answered by the order of their rows until the mends of
+// the fire pump's flow, suction side and record, and of sizing with peaking,
+// are in: remove an entry once its case holds. Each is "case | variant".
+const std::set<std::string>& KnownOrderFaults()
+{
+    static const std::set<std::string> known = {
+        // A head on a line tapped off the suction main, its rows after the pump's.
+        "order/suction-line-tapped-pump-row-first-demand.qlw | shuffled",
+        "order/suction-line-tapped-pump-row-first-demand.qlw | shuffled and turned",
+    };
+    return known;
+}
+
+enum class Variant { Shuffled, Turned, ShuffledAndTurned };
+const char* VariantName(Variant v)
+{
+    switch (v) {
+    case Variant::Shuffled: return "shuffled";
+    case Variant::Turned: return "turned";
+    case Variant::ShuffledAndTurned: return "shuffled and turned";
+    }
+    return "";
+}
+
+// Each node's data as its first row end in row order gives them, the one the
+// table build reads, on every other end of the node.
+void SpreadNodeData(Project& p)
+{
+    std::set<std::string> given;
+    for (int r = 1; r <= p.PipeCount; ++r)
+        for (int side : {1, 2}) {
+            const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+            const std::string key = NodeKey(side == 1 ? row.BegNode : row.EndNode);
+            if (key.empty() || !given.insert(key).second) continue;
+            pipedata::GiveNodeData(p, r, side);
+        }
+}
+
+void TurnRow(PipeDataRow& r)
+{
+    std::swap(r.BegNode, r.EndNode);
+    std::swap(r.BegKFactor, r.EndKFactor);
+    std::swap(r.BegElevation, r.EndElevation);
+    std::swap(r.BegPressureEstimate, r.EndPressureEstimate);
+    std::swap(r.BegSprinklerArea, r.EndSprinklerArea);
+    std::swap(r.BegAreaGroup, r.EndAreaGroup);
+    std::swap(r.BegNonSprinklerFlow, r.EndNonSprinklerFlow);
+    std::swap(r.BegIsInflow, r.EndIsInflow);
+}
+
+// The same shuffle on every machine: xorshift and Fisher-Yates written out.
+void ShuffleRows(Project& p, std::uint64_t seed)
+{
+    std::uint64_t x = seed | 1;
+    for (int i = p.PipeCount; i > 1; --i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const int j = 1 + static_cast<int>(x % static_cast<std::uint64_t>(i));
+        std::swap(p.PipeDataRows[static_cast<std::size_t>(i)], p.PipeDataRows[static_cast<std::size_t>(j)]);
+    }
+}
+
+void Rewrite(Project& p, Variant v, std::uint64_t seed)
+{
+    if (v != Variant::Turned) ShuffleRows(p, seed);
+    if (v != Variant::Shuffled)
+        for (int r = 1; r <= p.PipeCount; ++r) TurnRow(p.PipeDataRows[static_cast<std::size_t>(r)]);
+}
+
+// One record's figures from its lower node to its higher.
+struct Figures {
+    double begPressure = 0, endPressure = 0, flow = 0, velocity = 0, friction = 0, elevation = 0, device = 0;
+    double diameter = 0, length = 0;
+};
+
+struct Answer {
+    int error = 0;
+    std::string refusal;
+    double inflowPressure = 0, inflowFlow = 0, tolerance = 0;
+    std::map<int, double> pressures;
+    std::map<std::pair<int, int>, std::vector<Figures>> records;
+    std::string misturned;  // a record not in its row's direction
+};
+
+Answer Read(const DesignRun& run)
+{
+    Answer a;
+    a.error = run.error;
+    const Project& p = run.project;
+    const CalculationRecord& cd = p.CalculationData;
+    a.tolerance = cd.UseMaxImbalance == -1 ? cd.MaxNodePressureImbalance : cd.AverageNodePressureImbalance;
+    if (run.error != 0) {
+        a.refusal = run.messages.empty() ? std::string() : run.messages.back();
+        return a;
+    }
+    a.inflowPressure = cd.RequiredResidualPressure;
+    a.inflowFlow = cd.DemandFlow;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        a.pressures.emplace(n.NodeNumber == InflowNodeNumber ? p.RealFirstInflowNodeNumber : n.NodeNumber, n.Pressure);
+    }
+    std::map<std::pair<int, int>, int> rowBegins;  // each pair's first row, by its beginning node
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        if (row.Active == 0) continue;
+        const int b = NodeValue(Trim(row.BegNode)), e = NodeValue(Trim(row.EndNode));
+        rowBegins.emplace(std::pair<int, int>(std::min(b, e), std::max(b, e)), b);
+    }
+    for (int k = 1; k <= cd.UniquePipeSectionCount; ++k) {
+        const PipeResultRecord& r = p.PipeResults[static_cast<std::size_t>(k)];
+        const bool turned = r.ResultBegNode > r.ResultEndNode;
+        const std::pair<int, int> key(std::min(r.ResultBegNode, r.ResultEndNode),
+                                      std::max(r.ResultBegNode, r.ResultEndNode));
+        if (auto it = rowBegins.find(key); it != rowBegins.end() && it->second != r.ResultBegNode)
+            a.misturned = std::to_string(r.ResultBegNode) + "-" + std::to_string(r.ResultEndNode);
+        Figures f;
+        f.begPressure = turned ? r.ResultEndPressure : r.ResultBegPressure;
+        f.endPressure = turned ? r.ResultBegPressure : r.ResultEndPressure;
+        f.flow = r.ResultFlowRate;
+        f.velocity = r.ResultVelocity;
+        f.friction = r.ResultFrictionLoss;
+        // Its sign is the water's, from the upstream node, whichever way the
+        // record is turned.
+        f.elevation = r.ResultElevationPressure;
+        f.device = r.ResultDeviceLoss;
+        f.diameter = r.ResultInsideDiameter;
+        f.length = r.ResultTotalLength;
+        a.records[key].push_back(f);
+    }
+    // Parallel pipes between one pair in a common order.
+    for (auto& [key, list] : a.records)
+        std::sort(list.begin(), list.end(), [](const Figures& x, const Figures& y) {
+            return std::tie(x.length, x.diameter, x.flow) < std::tie(y.length, y.diameter, y.flow);
+        });
+    return a;
+}
+
+// The differences beyond the run's tolerance, in words; empty when they agree.
+// A node is known to within the stored checks' pressure bound, so two answers
+// to within twice it; a flow to within the balance floor the engine allows.
+std::string Differences(const Answer& a, const Answer& b)
+{
+    std::ostringstream out;
+    if (a.error != b.error) return "solved in one and refused in the other: \"" + a.refusal + b.refusal + "\"";
+    if (a.error != 0) return a.refusal == b.refusal ? "" : "refused as \"" + a.refusal + "\" and \"" + b.refusal + "\"";
+    if (!b.misturned.empty()) out << "record " << b.misturned << " not in its row's direction; ";
+    const double p = 2 * (ImbalanceToleranceFactor * 2 * a.tolerance + HoldAcceptance);
+    const double q = std::max(MinimumImbalanceBound, ImbalanceShareBound * std::fabs(a.inflowFlow));
+    auto off = [&](const char* what, double x, double y, double bound) {
+        if (!(std::fabs(x - y) <= bound)) out << what << " " << x << " and " << y << "; ";
+    };
+    off("inflow pressure", a.inflowPressure, b.inflowPressure, p);
+    off("inflow flow", a.inflowFlow, b.inflowFlow, q);
+    if (a.pressures.size() != b.pressures.size()) out << "node counts differ; ";
+    for (const auto& [node, pressure] : a.pressures) {
+        auto it = b.pressures.find(node);
+        if (it == b.pressures.end()) {
+            out << "node " << node << " missing; ";
+            continue;
+        }
+        off(("node " + std::to_string(node)).c_str(), pressure, it->second, p);
+    }
+    for (const auto& [key, list] : a.records) {
+        auto it = b.records.find(key);
+        const std::string name = "record " + std::to_string(key.first) + "-" + std::to_string(key.second);
+        if (it == b.records.end() || it->second.size() != list.size()) {
+            out << name << " missing; ";
+            continue;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Figures& x = list[i];
+            const Figures& y = it->second[i];
+            off((name + " beginning pressure").c_str(), x.begPressure, y.begPressure, p);
+            off((name + " end pressure").c_str(), x.endPressure, y.endPressure, p);
+            off((name + " flow").c_str(), x.flow, y.flow, q);
+            off((name + " friction loss").c_str(), x.friction, y.friction, p);
+            off((name + " elevation pressure").c_str(), x.elevation, y.elevation, 1e-9);
+            off((name + " device loss").c_str(), x.device, y.device, p);
+            off((name + " inside diameter").c_str(), x.diameter, y.diameter, 1e-9);
+        }
+    }
+    return out.str();
+}
+
+struct SweepCase {
+    std::string name;            // the file's path under the cases folder, or the design's name
+    std::filesystem::path file;  // empty for a design
+    DesignCase design;
+};
+
+std::vector<SweepCase> SweepCases()
+{
+    std::vector<SweepCase> out;
+    const auto root = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().extension() == ".qlw") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) out.push_back({std::filesystem::relative(f, root).generic_string(), f, {}});
+    // Every third design, so that every shape, device and sizing choice comes.
+    const std::vector<DesignCase> designs = DesignCases();
+    for (std::size_t i = 0; i < designs.size(); i += 3) out.push_back({designs[i].Name(), {}, designs[i]});
+    return out;
+}
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+
+class OrderSweep : public ::testing::TestWithParam<SweepCase> {
+public:
+    OrderSweep() : folder_(EngineTest::MakeFolder())
+    {
+        std::filesystem::create_directories(folder_);
+        CopyShippedLibrary(folder_);
+    }
+    ~OrderSweep() override { std::filesystem::remove_all(folder_); }
+
+    bool Make(Project& p)
+    {
+        const SweepCase& c = GetParam();
+        if (c.file.empty()) {
+            MakeDesignProject(p, c.design);
+        } else {
+            QuietMessageSink sink;
+            if (!ReadProjectFile(p, state_, c.file, sink)) return false;
+        }
+        SpreadNodeData(p);
+        return true;
+    }
+    Answer Calculate(const Project& p) const
+    {
+        DesignRun run;
+        run.project = p;
+        run.state = state_;
+        CalculateDesign(run, folder_);
+        return Read(run);
+    }
+
+private:
+    std::filesystem::path folder_;
+    ProgramState state_;  // as the file leaves it: its decimal character
+};
+
+TEST_P(OrderSweep, TheAnswerDoesNotDependOnTheRowsOrderOrDirection)
+{
+    const SweepCase& c = GetParam();
+    Project written;
+    ASSERT_TRUE(Make(written)) << c.name;
+    const Answer first = Calculate(written);
+    std::uint64_t seed = 14695981039346656037ull;  // FNV-1a of the name: the same seed on every machine
+    for (unsigned char ch : c.name) seed = (seed ^ ch) * 1099511628211ull;
+    for (Variant v : {Variant::Shuffled, Variant::Turned, Variant::ShuffledAndTurned}) {
+        Project rewritten = written;
+        Rewrite(rewritten, v, seed);
+        const std::string differences = Differences(first, Calculate(rewritten));
+        const std::string id = c.name + " | " + VariantName(v);
+        if (KnownOrderFaults().count(id) != 0) {
+            if (differences.empty()) std::cout << "now holds, remove from the known faults: " << id << "\n";
+            continue;
+        }
+        EXPECT_EQ(differences, "") << id;
+    }
+}
+
+std::string ParamName(const ::testing::TestParamInfo<SweepCase>& info)
+{
+    std::string out = std::to_string(info.index) + "_";
+    for (char ch : info.param.name) out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrderSweep, ::testing::ValuesIn(SweepCases()), ParamName);
+
+}  // namespace
+}  // namespace quella::testing

@@ -1,0 +1,159 @@
+// The end check of a solved run against its stored tables: a solved line and a
+// line through a fire pump hold it, and each law broken in the stored figures
+// alone is found at the node or pipe that breaks it. A run whose stored tables
+// break a law is no solution: it fails with words that name the place.
+#include <cmath>
+#include <functional>
+
+#include "engine/fixture.h"
+#include "engine/solve_network.h"
+#include "engine/stored_checks.h"
+#include "headless_run.h"
+
+namespace quella::testing {
+namespace {
+
+using Kind = StoredTableFault::Kind;
+
+class StoredChecksTest : public EngineTest {
+public:
+    StoredChecksTest()
+    {
+        WriteStandardLibrary();
+        engine.SetNetworkSolve([this](SolverContext& c, const std::function<int()>& size) {
+            SolveNetwork(c, size);
+            if (afterSolve) afterSolve(c.project);
+        });
+    }
+
+    void Calculate() { RunCalculateCommand(engine, state, fakes.progress); }
+
+    // 1 (inflow) - 2 - 3 - 4 with a head at 4, 100 ft of 1 in. each, so that
+    // a gallon shows against the tolerance; with a pump, 2 - 3 is a fire pump.
+    void Line(bool pump)
+    {
+        ThreePipeLine();
+        for (int r = 1; r <= 3; ++r) {
+            project.PipeDataRows[static_cast<std::size_t>(r)].Length = 100;
+            project.PipeDataRows[static_cast<std::size_t>(r)].Diameter = 1;
+        }
+        if (pump) {
+            PipeDataRow& r = project.PipeDataRows[2];
+            r.Material = MaterialFirePump;
+            r.MeterLoss = 20;
+            r.Length = 0;
+            r.Diameter = 0;
+        }
+        Calculate();
+        ASSERT_EQ(state.CalculationError, 0) << (Texts().empty() ? "" : Texts().front());
+    }
+
+    StoredTableFault Check(const StoredCheckLimits& limits) const
+    {
+        return FirstStoredTableFault(project, engine.tables(), limits);
+    }
+    StoredCheckLimits Limits() const { return StoredCheckLimitsOf(project, engine.solver().settings); }
+    NodeRecord& At(int number) { return const_cast<NodeRecord&>(*Node(number)); }
+    CalcPipeRecord& Pipe(const std::string& beg, const std::string& end)
+    {
+        for (int k = 1; k <= project.CalcPipeCount; ++k) {
+            CalcPipeRecord& r = project.CalcPipes[static_cast<std::size_t>(k)];
+            if (BlankTrimmed(r.BegNode) == beg && BlankTrimmed(r.EndNode) == end) return r;
+        }
+        ADD_FAILURE() << "no pipe " << beg << "-" << end;
+        return project.CalcPipes[0];
+    }
+
+    std::function<void(Project&)> afterSolve;
+};
+
+TEST_F(StoredChecksTest, EachLawBrokenInTheStoredTablesIsFoundWhereItIsBroken)
+{
+    struct Case {
+        const char* what;
+        bool pump;
+        std::function<void(StoredChecksTest&, StoredCheckLimits&)> change;
+        Kind kind;
+        int node, begNode, endNode;
+    };
+    const Case cases[] = {
+        {"as solved", false, [](StoredChecksTest&, StoredCheckLimits&) {}, Kind::None, 0, 0, 0},
+        {"as solved, through a pump", true, [](StoredChecksTest&, StoredCheckLimits&) {}, Kind::None, 0, 0, 0},
+        // A flow 5% off its pipe's pressures.
+        {"a pipe's flow", false, [](StoredChecksTest& t, StoredCheckLimits&) { t.Pipe("2", "3").FlowRate *= 1.05; },
+         Kind::PipeLoss, 0, 2, 3},
+        {"a node's pressure", false, [](StoredChecksTest& t, StoredCheckLimits&) { t.At(2).Pressure += 0.5; },
+         Kind::PipeLoss, 0, 0, 0},
+        {"a head's flow", false, [](StoredChecksTest& t, StoredCheckLimits&) { t.At(4).SprinklerFlow += 0.5; },
+         Kind::HeadFlow, 4, 0, 0},
+        // A gallon given off that no pipe brings.
+        {"a node's balance", false, [](StoredChecksTest& t, StoredCheckLimits&) { t.At(3).NonSprinklerFlow = 1; },
+         Kind::Balance, 3, 0, 0},
+        {"a pump node's balance", true, [](StoredChecksTest& t, StoredCheckLimits&) { t.At(2).NonSprinklerFlow = 1; },
+         Kind::Balance, 2, 0, 0},
+        {"the pump's boost", true, [](StoredChecksTest& t, StoredCheckLimits&) { t.Pipe("2", "3").DeviceLoss = 25; },
+         Kind::PumpBoost, 0, 2, 3},
+        {"the minimum pressure", false, [](StoredChecksTest&, StoredCheckLimits& l) { l.minimumPressure = 7.5; },
+         Kind::HeadPressure, 4, 0, 0},
+        {"the density", false,
+         [](StoredChecksTest& t, StoredCheckLimits& l) {
+             t.At(4).Area = 100;
+             l.density = 0.2;
+         },
+         Kind::HeadDensity, 4, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project = Project();
+        SetDefaults();
+        Line(c.pump);
+        if (state.CalculationError != 0) continue;
+        StoredCheckLimits limits = Limits();
+        c.change(*this, limits);
+        const StoredTableFault f = Check(limits);
+        EXPECT_EQ(f.kind, c.kind) << f.found << " " << f.expected << " " << f.bound;
+        if (c.node != 0) {
+            EXPECT_EQ(f.node, c.node);
+        }
+        if (c.begNode != 0) {
+            EXPECT_EQ(f.begNode, c.begNode);
+            EXPECT_EQ(f.endNode, c.endNode);
+        }
+    }
+}
+
+TEST_F(StoredChecksTest, APumpOnItsCurveIsJudgedAtItsOwnFlow)
+{
+    project.CalculationData.PumpCoefficients = {30, -0.05, 0, 0, 0};
+    Line(true);
+    project.PipeDataRows[2].MeterLoss = PumpCurveMarker;
+    project.CalculationData.UniquePipeSectionCount = 0;
+    Calculate();
+    ASSERT_EQ(state.CalculationError, 0) << (Texts().empty() ? "" : Texts().front());
+    EXPECT_EQ(Check(Limits()).kind, Kind::None);
+    // The same tables read against a curve 2 psi higher: the boost is not its curve's.
+    project.CalculationData.PumpCoefficients[0] = 32;
+    const StoredTableFault f = Check(Limits());
+    EXPECT_EQ(f.kind, Kind::PumpBoost);
+    // The boost was taken at a flow that settled to within 0.1 gpm of the one stored.
+    EXPECT_NEAR(f.expected - f.found, 2, 0.01);
+}
+
+TEST_F(StoredChecksTest, ARunWhoseStoredTablesBreakALawFailsNamingThePlace)
+{
+    ThreePipeLine();
+    afterSolve = [](Project& p) {
+        for (int i = 1; i <= p.NodeCount; ++i)
+            if (p.NodeTable[static_cast<std::size_t>(i)].NodeNumber == 4)
+                p.NodeTable[static_cast<std::size_t>(i)].SprinklerFlow += 1;
+    };
+    Calculate();
+    EXPECT_EQ(state.CalculationError, 1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts().front().rfind("The calculated flow of the sprinkler at node 4 is ", 0), 0u) << Texts().front();
+    EXPECT_NE(Texts().front().find("please check the inflow node and the network."), std::string::npos);
+    EXPECT_EQ(project.CalculationData.UniquePipeSectionCount, 0);  // nothing of the run kept
+}
+
+}  // namespace
+}  // namespace quella::testing
