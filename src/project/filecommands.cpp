@@ -642,6 +642,12 @@ bool FileCommands::DoFileSaveAs()
 
     const auto name = AskProjectSaveName("Save File As...", "*.qlw");
     if (!name) return false;  // a cancel is no error; the asking command stops
+    // A project another session has open is not saved over: its working copy is that session's.
+    if (std::string why;
+        WorkingCopyPathOf(*name) != session_.WorkingFilePath && !held_.Claim(WorkingCopyPathOf(*name), *name, why)) {
+        ShowSaveFailure(FileResult{false, 0, why + ": nothing was written to it."});
+        return false;
+    }
 
     FileResult copied;
     if (readOnly) {

@@ -129,6 +129,22 @@ TEST_F(HeldWorkingCopyTest, AnOpenProjectIsHeldForItsWholeLifeAndLetGoWhenLeft)
     EXPECT_EQ(opensFreely(plant), "opened");
     EXPECT_EQ(his.Open(other), refused(other));
 
+    // Nor does Save As write over a project another session has open.
+    his.Open(plant);
+    ASSERT_TRUE(his.session.ProjectOpen);
+    const std::string plantSaved = ReadBytes(plant);
+    windows.messages.clear();
+    windows.files = {plant};
+    commands.FileSaveAs();
+    EXPECT_EQ(Joined(windows.MessageTexts()),
+              "An error occured while trying to save your project.  No file was saved.\n" + plant +
+                  " is open in another session, by " + me + " on host " + Host() + " (process " +
+                  std::to_string(::getpid()) + "): its working copy " + PathIn("Plant.tmp") +
+                  " is in use: nothing was written to it.");
+    EXPECT_EQ(ReadBytes(plant), plantSaved);
+    EXPECT_EQ(session.ProjectFilePath, other);
+    his.Close();
+
     // File New holds the untitled working copy: his new project has none, and says so.
     windows.answers = {Answer::No};
     commands.FileNew();
