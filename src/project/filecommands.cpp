@@ -149,6 +149,11 @@ void FileCommands::RunCommand(const char* name, const std::function<void()>& bod
 {
     if (running_ > 0) return;
     CommandScope scope(*this);
+    // After any command the session holds the working copy of its open project and no other.
+    struct KeepHeld {
+        FileCommands& c;
+        ~KeepHeld() { c.held_.KeepOnly(c.session_.ProjectOpen ? c.session_.WorkingFilePath : std::string()); }
+    } keepHeld{*this};
     try {
         body();
     } catch (const std::exception& e) {
@@ -192,7 +197,8 @@ void FileCommands::MakeFileExtensions() { session_.WorkingFilePath = WorkingCopy
 void FileCommands::KillTempFile()
 {
     const bool had = !session_.WorkingFilePath.empty() && FileExists(session_.WorkingFilePath);
-    KillFileIfExists(session_.WorkingFilePath);
+    // Only the file this session wrote: another's at that name stays his.
+    held_.Remove(session_.WorkingFilePath);
     // Nothing may write into a working copy that was deliberately removed.
     session_.WorkingFilePath.clear();
     // The explorer marks the projects that have a working copy.
@@ -219,6 +225,18 @@ std::string FileCommands::UntitledPath(const char* name) const { return FindFile
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
+    if (std::string why; !held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why)) {
+        workingCopyStale_ = true;
+        return FileResult{false, 0, why + ", so it was not written."};
+    }
+    if (const std::string lost = ReplacedWorkingCopyText(session_.WorkingFilePath); !lost.empty()) {
+        // Another's file is never written over nor deleted: the session goes on without a working copy.
+        held_.Remove(session_.WorkingFilePath);
+        session_.WorkingFilePath.clear();
+        workingCopyStale_ = true;
+        sink.Show({lost + "\n" + NoWorkingCopyText, ProjectFileErrorTitle, MessageIcon::Information});
+        return FileResult{false, 0, lost};
+    }
     // Never more open than the project it holds (an untitled one has no file yet).
     const unsigned mostOpen = FilePermissions(session_.ProjectFilePath);
     const bool had = FileExists(session_.WorkingFilePath);
@@ -226,11 +244,20 @@ FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
         project_, state_, session_.WorkingFilePath, sink,
         [this, mostOpen](const fs::path& to, std::string_view bytes) { return writeFile_(to, bytes, mostOpen); });
     workingCopyStale_ = !r.ok;
+    if (r.ok) held_.Written(session_.WorkingFilePath);
     if (r.ok && !had) {
         ShareAsItsProject(session_.WorkingFilePath, session_.ProjectFilePath);
         windows_.RefreshExplorer();
     }
     return r;
+}
+
+std::string FileCommands::ReplacedWorkingCopyText(const std::string& workingCopy) const
+{
+    unsigned owner = 0;
+    if (!held_.ReplacedSinceWritten(workingCopy, owner)) return {};
+    return workingCopy + " was replaced by a file of " + UserNameOf(owner) +
+           "'s since this session last wrote it, so it is left as it is.";
 }
 
 FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::string& to)
@@ -243,6 +270,8 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
         std::string why = to == leftCopyKept_ ? to + " is a working copy left by an earlier session"
                                               : WhyLeftCopyIsNotTaken(to, from);
         if (!why.empty()) return FileResult{false, 70, why + ", so it is left as it is."};
+        if (!held_.Claim(to, from, why)) return FileResult{false, 0, why + ", so it is left as it is."};
+        if (const std::string lost = ReplacedWorkingCopyText(to); !lost.empty()) return FileResult{false, 0, lost};
         struct stat st {};
         made = ::lstat(to.c_str(), &st) != 0;
     }
@@ -253,6 +282,7 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
     FileResult r = readFile_(from, bytes, static_cast<std::uintmax_t>(-1), &read);
     if (!r) return r;
     r = WriteThroughWriter(to, bytes, toWorkingCopy ? read.permissions : 0777);
+    if (r && toWorkingCopy) held_.Written(to);
     if (r && made) ShareAsItsProject(to, from);
     return r;
 }
@@ -420,9 +450,15 @@ void FileCommands::DoFileNew()
     }
     session_.ProjectFilePath = UntitledPath(UntitledProjectName);
     MakeFileExtensions();
-    // Another user's Untitled.tmp (or his link) stays his: the new project goes without a working copy.
-    if (!WhyLeftCopyIsNotTaken(session_.WorkingFilePath, session_.ProjectFilePath).empty())
+    // Another user's Untitled.tmp (or his link), or one another session holds,
+    // stays as it is: the new project goes without a working copy, and says so.
+    std::string why = WhyLeftCopyIsNotTaken(session_.WorkingFilePath, session_.ProjectFilePath);
+    if (why.empty()) held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why);
+    if (!why.empty()) {
         session_.WorkingFilePath.clear();
+        if (!noWorkingCopyTold_) windows_.Show({why + ".\n" + NewProjectWithoutWorkingCopyText, ProgramCaption});
+    }
+    noWorkingCopyTold_ = false;
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
     // The last solve's inflow pressure was the previous project's.
@@ -610,6 +646,12 @@ bool FileCommands::DoFileSaveAs()
 
     const auto name = AskProjectSaveName("Save File As...", "*.qlw");
     if (!name) return false;  // a cancel is no error; the asking command stops
+    // A project another session has open is not saved over: its working copy is that session's.
+    if (std::string why;
+        WorkingCopyPathOf(*name) != session_.WorkingFilePath && !held_.Claim(WorkingCopyPathOf(*name), *name, why)) {
+        ShowSaveFailure(FileResult{false, 0, why + ": nothing was written to it."});
+        return false;
+    }
 
     FileResult copied;
     if (readOnly) {
@@ -630,7 +672,7 @@ bool FileCommands::DoFileSaveAs()
         // The project file is saved; a working copy that cannot be made now is
         // written again by the next write of the project.
         workingCopyStale_ = !CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
-        KillFileIfExists(oldWorking);
+        held_.Remove(oldWorking);
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
     UpdateMainWindowCaption();
@@ -704,7 +746,7 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     // hold edits that nobody was asked about.
     if (session_.ProjectOpen && !oldWorking.empty() && oldWorking != newWorking &&
         (previousSettled_ || !ProjectChangedOnDisk()))
-        KillFileIfExists(oldWorking);
+        held_.Remove(oldWorking);
 
     project_ = std::move(candidate.project);
     state_.UnitSystem = candidate.state.UnitSystem;
@@ -737,6 +779,7 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     const std::string working = WorkingCopyPathOf(path);
     const bool ownWorkingCopy = session_.ProjectOpen && working == session_.WorkingFilePath;
     lastOpenFailure_.clear();
+    openElsewhere_ = false;
     // Another user's link on the way is not followed: nothing is read or written through it.
     if (const std::string refused = ForeignLinkOnOpen(path); !refused.empty()) {
         lastOpenFailure_ = refused;
@@ -756,6 +799,15 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     RemoveSaveLeftovers(working);
     if (std::filesystem::path linked; ResolveLinkedFile(path, linked) && linked != path) RemoveSaveLeftovers(linked);
     if (!ownWorkingCopy) {
+        // A working copy another session holds is that session's live one, not
+        // one a crash left: the project is open there, and stays untouched here.
+        if (std::string why; !held_.Claim(working, path, why)) {
+            lastOpenFailure_ = why +
+                               ": the project was not opened, and nothing was read from that copy or copied "
+                               "over the project.";
+            openElsewhere_ = true;
+            return OpenResult::Failed;
+        }
         // Only the user's own left copy, or the project file owner's, can hold
         // edits of this project; another's is neither offered nor replaced.
         if (const std::string why = WhyLeftCopyIsNotTaken(working, path); !why.empty())
@@ -786,7 +838,7 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
         if (ownWorkingCopy)
             WriteWorkingCopy();
         else
-            KillFileIfExists(working);
+            held_.Remove(working);
         return OpenResult::Failed;
     }
     if (dialogRoad) {
@@ -901,7 +953,8 @@ void FileCommands::DoFileOpen()
         return;
     }
     if (OpenChosenFile(path, true) == OpenResult::Failed)
-        windows_.Show({OpenFailedDialogMessage, OpenErrorTitle, MessageIcon::Information});
+        windows_.Show({std::string(OpenFailedDialogMessage) + (openElsewhere_ ? "\n\n" + lastOpenFailure_ : ""),
+                       OpenErrorTitle, MessageIcon::Information});
 }
 
 void FileCommands::OpenRecentFile(int number)
@@ -993,13 +1046,17 @@ bool FileCommands::ExitProgram()
 
 void FileCommands::RemoveWorkingCopiesAtEnd()
 {
-    const bool untitledOpen = session_.ProjectOpen && IsUntitledPath(session_.ProjectFilePath);
     KillTempFile();
     KillFileIfExists(UntitledPath(UntitledProjectName));
+    // A left untitled copy whose recovery the user declined goes too, unless
+    // another session has taken it up since.
     const std::string untitledWorking = UntitledPath(UntitledWorkingName);
-    if ((untitledOpen || untitledOfferDeclined_) &&
-        WhyLeftCopyIsNotTaken(untitledWorking, UntitledPath(UntitledProjectName)).empty())
+    std::string why;
+    if (untitledOfferDeclined_ && WhyLeftCopyIsNotTaken(untitledWorking, UntitledPath(UntitledProjectName)).empty() &&
+        held_.Claim(untitledWorking, UntitledPath(UntitledProjectName), why))
         KillFileIfExists(untitledWorking);
+    // The session lets go of every working copy it held.
+    held_.KeepOnly({});
 }
 
 void FileCommands::AutoSaveTick()

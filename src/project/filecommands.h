@@ -25,6 +25,7 @@
 #include "project/recordio.h"
 #include "project/records.h"
 #include "project/settingsstore.h"
+#include "project/workingcopylock.h"
 
 namespace quella {
 
@@ -187,11 +188,13 @@ public:
     // The autosave timer's tick.
     void AutoSaveTick();
 
-    // Deletes the working copy and forgets its path.
+    // Deletes the working copy, when it is the file this session last wrote
+    // there, and forgets its path.
     void KillTempFile();
-    // At the program's end: the working copy, "Untitled.hid", and "Untitled.tmp"
-    // when it belongs to the open project or its recovery was declined (else it
-    // may hold untitled work nobody was asked about, offered at the next start).
+    // At the program's end: the working copy this session wrote, "Untitled.hid",
+    // and a left "Untitled.tmp" whose recovery was declined (else it may hold
+    // untitled work nobody was asked about, offered at the next start). The
+    // session then holds no working copy.
     void RemoveWorkingCopiesAtEnd();
     // WorkingFilePath from ProjectFilePath.
     void MakeFileExtensions();
@@ -259,6 +262,9 @@ private:
     // CopyFileSafely through the command's writer; a working copy made so is
     // never more open than the project it copies.
     FileResult CopyThroughWriter(const std::string& from, const std::string& to);
+    // Why the working copy is not written: the file at its name is not the one
+    // this session last wrote there; "" when it is, or none was written yet.
+    std::string ReplacedWorkingCopyText(const std::string& workingCopy) const;
     // The bytes through the command's writer; a project file that is a link
     // is written where the link leads.
     FileResult WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen = 0777);
@@ -347,6 +353,12 @@ private:
     // A working copy left beside the open project that was not taken (another
     // user's, or one that could not be read): nothing writes over it.
     std::string leftCopyKept_;
+    // The working copies this session holds, and the files it wrote at their names.
+    HeldWorkingCopies held_;
+    // The last open was refused because another session holds the project.
+    bool openElsewhere_ = false;
+    // The next File New need not say that it has no working copy: the message before it did.
+    bool noWorkingCopyTold_ = false;
 };
 
 }  // namespace quella

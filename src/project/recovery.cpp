@@ -116,7 +116,7 @@ FileCommands::OpenResult FileCommands::OpenLeavingCopyAlone(const std::string& p
     if (!candidate) return OpenResult::Failed;
     OpenWithoutWorkingCopy(std::move(*candidate), path,
                            why + "\nIt is left as it is: nothing was copied over " + GetFileNamePart(path) +
-                               ", which is open as it was last saved.",
+                               ", which is open as it was last saved.\n" + NoWorkingCopyText,
                            true);
     return OpenResult::Opened;
 }
@@ -141,13 +141,21 @@ FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
 {
     const std::string working = UntitledPath(UntitledWorkingName);
     const std::string projectFile = UntitledPath(UntitledProjectName);
-    if (const std::string why = WhyLeftCopyIsNotTaken(working, projectFile); !why.empty()) {
+    std::string why = WhyLeftCopyIsNotTaken(working, projectFile);
+    // The user's own, but another session of his holds it: that session's live work.
+    if (why.empty()) held_.Claim(working, projectFile, why);
+    if (!why.empty()) {
         // Someone else's file (or a link of his) in the projects folder: neither
-        // offered, read, written over nor removed at the end.
-        windows_.Show({why + ": it was not offered for recovery.\nIt is left as it is: nothing was read from it or "
-                             "written over it.",
+        // offered, read, written over nor removed at the end. The new untitled
+        // project that follows has no working copy, said here once.
+        windows_.Show({why +
+                           ": it was not offered for recovery.\nIt is left as it is: nothing was read from it or "
+                           "written over it." +
+                           (projectFollows ? std::string() : std::string("\n") + NewProjectWithoutWorkingCopyText),
                        RecoveryTitle, MessageIcon::Information});
+        noWorkingCopyTold_ = !projectFollows;
         if (!projectFollows) DoFileNew();
+        noWorkingCopyTold_ = false;
         return OpenResult::Ended;
     }
     UserQuestion q;

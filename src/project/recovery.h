@@ -26,6 +26,13 @@ inline constexpr const char* UntitledRecoveryMessage =
     "process of being edited when QUELLA or Windows encountered a problem.  QUELLA will attempt to recover this "
     "file.";
 inline constexpr const char* UntitledRecoveryTitle = "Unsaved Temporary File Exists";
+// Said at an open that cannot keep the project's edits in a working copy.
+inline constexpr const char* NoWorkingCopyText =
+    "Your edits are not kept in a working copy this session, so a crash would lose them: save often, or use "
+    "File|Save As to save the project in another folder.";
+inline constexpr const char* NewProjectWithoutWorkingCopyText =
+    "The new project is not kept in a working copy this session, so a crash would lose its edits: save it often, "
+    "or use File|Save As to save it in another folder.";
 
 // Why a working copy left beside a project file is not taken: it, or a link on
 // its way, is another user's. Only the user's own working copy, or the

@@ -1,13 +1,17 @@
 // Projects and reports in folders other users share, as a team meets them: a
 // PDF file another user turned into a link, a project that had to open from
-// memory on a full disk and is saved once there is room again, and a team
-// folder owner's link to a colleague's private project.
+// memory on a full disk and is saved once there is room again, a team folder
+// owner's link to a colleague's private project, a project open in another
+// session, and a working copy's name taken by another user's file.
 
 #include "journeys/journey_fixture.h"
 
 #include "app/windows/main_window.h"
+#include "platform/files/safe_files.h"
 #include "project/filecommands.h"
 #include "project/recordio.h"
+#include "project/recovery.h"
+#include "project/workingcopylock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 namespace quella::testing {
 namespace {
@@ -220,6 +226,89 @@ TEST(SharedFolderJourney, AFolderOwnersLinkToHerPrivateProjectIsNotOpened)
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(team / "Plant.tmp")));
     EXPECT_EQ(Bytes(real), realBytes);
+}
+
+// Another session (the user's on another machine, or a colleague's) has
+// Plant.qlw open with unsaved edits. The program's open of Plant.qlw, by
+// Ctrl+O and from the command line, offers no temporary file, copies nothing
+// over the project and says where it is open; once that session has closed
+// it, Ctrl+O opens it.
+TEST(SharedFolderJourney, AProjectOpenInAnotherSessionIsNotOfferedForRecoveryButSaysWhereItIsOpen)
+{
+    TempFolder root;
+    const fs::path folder = root / "team";
+    fs::create_directories(folder);
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    const fs::path working = folder / "Plant.tmp";
+    const std::string saved = Bytes(plant);
+    // The other session's hold on its working copy, and its unsaved edits there.
+    WorkingCopyLock other;
+    ASSERT_EQ(other.Hold(working.string()), WorkingCopyLock::Result::Held);
+    WriteChain(working, 5);
+    const std::string left = Bytes(working);
+    char host[HOST_NAME_MAX + 1] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string where = plant.string() + " is open in another session, by " + UserNameOf(::geteuid()) +
+                              " on host " + host + " (process " + std::to_string(::getpid()) + "): its working copy " +
+                              working.string() +
+                              " is in use: the project was not opened, and nothing was read from that copy or "
+                              "copied over the project.";
+
+    for (const bool byCommandLine : {false, true}) {
+        Journey j{byCommandLine ? plant.string() : std::string()};
+        j.dialogs.queueMessage(MsgResult::OK);
+        j.Start();
+        if (!byCommandLine) j.Open(plant);
+        ASSERT_EQ(j.dialogs.messageTexts().size(), 1u) << byCommandLine;
+        const std::string told = j.dialogs.messageTexts().back();
+        EXPECT_NE(told.find(where), std::string::npos) << told;
+        EXPECT_EQ(j.Find(QStringLiteral("frmTempFile")), nullptr) << "no temporary-file dialog";
+        EXPECT_EQ(Bytes(plant), saved);
+        EXPECT_EQ(Bytes(working), left);
+        EXPECT_EQ(j.program().Main().Files().Recent().Entry(0), "") << "not opened";
+    }
+
+    // That session closes the project.
+    fs::remove(working);
+    other.Release();
+    Journey j;
+    j.Start();
+    j.Open(plant);
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
+    EXPECT_EQ(ReadSavedProject(plant).PipeCount, 3);
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - PLANT.QLW");
+}
+
+// In a shared sticky folder another user's file has the name of Mine.qlw's
+// working copy. Ctrl+O opens Mine.qlw as saved and says that its edits are
+// not kept in a working copy this session; his file stays his, as it was.
+TEST(SharedFolderJourney, AnOpenThatCannotKeepAWorkingCopySaysSo)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to a second user (CI runs as root)";
+    TempFolder root;
+    const fs::path shared = root / "shared";
+    fs::create_directories(shared);
+    const fs::path mine = WriteChain(shared / "Mine.qlw", 3);
+    const fs::path his = WriteChain(shared / "Mine.tmp", 5);
+    ASSERT_EQ(::chown(his.c_str(), 64011, 64011), 0);
+    ::chmod(shared.c_str(), 01777);
+    const std::string hisBytes = Bytes(his);
+
+    Journey j;
+    j.Start();
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(mine);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    const std::string told = j.dialogs.messageTexts()[0];
+    EXPECT_EQ(told.substr(0, his.string().size()), his.string()) << told;
+    EXPECT_NE(told.find(std::string("\n") + NoWorkingCopyText), std::string::npos) << told;
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - MINE.QLW");
+    RetitleOnTheProjectDataTab(j, "Edited without a working copy");
+    j.program().Main().Files().WriteWorkingCopy();
+    EXPECT_EQ(Bytes(his), hisBytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(his.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 64011u);
 }
 
 }  // namespace

@@ -186,6 +186,18 @@ inline Project MakeProject(int n, const std::string& title, const ProgramState& 
     return p;
 }
 
+// A fresh program run on the same projects folder (after a crash, or beside
+// another session).
+struct ProgramRun {
+    explicit ProgramRun(const std::string& folder) { session.ProjectFolder = folder; }
+    Project project;
+    ProgramState state;
+    ProjectSession session;
+    MemorySettings settings;
+    ScriptedWindows windows;
+    FileCommands commands{project, state, session, settings, windows};
+};
+
 class FileCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "other_users.h"
 #include "platform/files/save_locks.h"
 #include "project/filecommands_support.h"
 #include "project/paths.h"
@@ -41,39 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// Ids no account of the machine needs: a child takes them for the test only.
-constexpr uid_t kOtherUser = 64011;
-constexpr gid_t kTeamGroup = 64012;
-constexpr gid_t kOwnGroup = 64013;
-constexpr gid_t kStrangersGroup = 64014;
-
-#define SKIP_UNLESS_ROOT() \
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play a second user in a child process (CI runs as root)"
-
-// Runs body in a child process as the user uid with the primary group gid and
-// the supplementary groups; the child's exit code (body's result), or -1.
-int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& body)
-{
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
-            ::_exit(120);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct stat StatOf(const fs::path& p)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
-    return st;
-}
 
 std::vector<std::string> Temporaries(const fs::path& folder)
 {
@@ -482,50 +450,6 @@ TEST_F(FileCommandsTest, AProjectOpenedFromMemoryAndLeftUntouchedClosesWithoutAQ
     }
 }
 
-// A second colleague, sharing the team's group with the first.
-constexpr uid_t kColleague = 64015;
-constexpr gid_t kColleaguesGroup = 64016;
-
-// Runs body in a child process as another user (see RunAs) and hands back
-// what it tells; "<no answer>" when the child could not become that user.
-std::string RunAsTelling(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
-                         const std::function<std::string()>& body)
-{
-    int out[2];
-    if (::pipe(out) != 0) return "<no pipe>";
-    const int code = RunAs(uid, gid, groups, [&] {
-        ::close(out[0]);
-        const std::string told = body();
-        (void)!::write(out[1], told.data(), told.size());
-        ::close(out[1]);
-        return 0;
-    });
-    ::close(out[1]);
-    std::string told;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    return code == 0 ? told : "<no answer>";
-}
-
-std::string Joined(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& t : texts) all += (all.empty() ? "" : " | ") + t;
-    return all;
-}
-
-// The title a project file holds.
-std::string SavedTitle(const fs::path& file)
-{
-    Project p;
-    ProgramState s;
-    SetNewProjectDefaults(p, s);
-    RecordingSink sink;
-    if (!ReadProjectFile(p, s, file, sink)) return "<unreadable>";
-    return p.ProjectHeader.Title.trimmed();
-}
-
 // The projects folder shared (1777) and her private project Real.qlw in her
 // 0700 folder ana, for another user's link to lead to.
 fs::path ShareFolderBesideHerPrivateProject(const std::string& projects, const TempFolder& ana, ProgramState& state)
@@ -580,8 +504,10 @@ TEST_F(FileCommandsTest, ALeftCopyAnotherUserMadeIsNeitherOfferedNorCopiedOverTh
         commands.FileOpen();
         EXPECT_TRUE(windows.recoveryCaptions.empty()) << c.what;
         EXPECT_EQ(windows.MessageTexts(),
-                  std::vector<std::string>{c.why + ": it was not offered for recovery.\nIt is left as it is: nothing "
-                                                   "was copied over Mine.qlw, which is open as it was last saved."})
+                  std::vector<std::string>{c.why +
+                                           ": it was not offered for recovery.\nIt is left as it is: nothing "
+                                           "was copied over Mine.qlw, which is open as it was last saved.\n" +
+                                           NoWorkingCopyText})
             << c.what;
         ASSERT_TRUE(session.ProjectOpen) << c.what;
         EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Mine") << c.what;
@@ -649,8 +575,10 @@ TEST_F(FileCommandsTest, AnUntitledLeftCopyAnotherUserMadeIsNeitherOfferedNorWri
         EXPECT_FALSE(commands.OfferUntitledRecovery(false)) << c.what;
         EXPECT_TRUE(windows.questions.empty()) << c.what;
         EXPECT_EQ(windows.MessageTexts(),
-                  std::vector<std::string>{c.why + ": it was not offered for recovery.\nIt is left as it is: nothing "
-                                                   "was read from it or written over it."})
+                  std::vector<std::string>{c.why +
+                                           ": it was not offered for recovery.\nIt is left as it is: nothing "
+                                           "was read from it or written over it.\n" +
+                                           NewProjectWithoutWorkingCopyText})
             << c.what;
         // A new untitled project is open, without a working copy of its own there.
         ASSERT_TRUE(session.ProjectOpen) << c.what;
@@ -682,21 +610,6 @@ TEST_F(FileCommandsTest, AnUntitledLeftCopyAnotherUserMadeIsNeitherOfferedNorWri
     EXPECT_EQ(windows.questions.size(), 1u);
     EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Own untitled work");
 }
-
-// A team folder without the setgid bit (root's, the team's group, 0770).
-class TeamFolderTest : public FileCommandsTest {
-protected:
-    // Team.qlw, hers (the other user's), 0660 in the team's group.
-    std::string TeamProject()
-    {
-        ::chown(Folder().c_str(), 0, kTeamGroup);
-        ::chmod(Folder().c_str(), 0770);
-        const std::string team = SaveProjectFile("Team.qlw", 3, "Team");
-        ::chown(team.c_str(), kOtherUser, kTeamGroup);
-        ::chmod(team.c_str(), 0660);
-        return team;
-    }
-};
 
 // In a team folder: her session's new working copy takes
 // the project's group and its group access, so when her session dies a
@@ -754,7 +667,8 @@ TEST_F(TeamFolderTest, ALeftCopyThatCannotBeReadIsLeftWhereItIs)
     EXPECT_EQ(his, "1|Team|" + std::string(TempFileUnusableMessage) + "\nThe project file \"" + working +
                        "\" could not be read: Cannot open " + working +
                        ": Permission denied\nIt is left as it is: nothing was copied over Team.qlw, which is open as "
-                       "it was last saved.|");
+                       "it was last saved.\n" +
+                       NoWorkingCopyText + "|");
     EXPECT_EQ(ReadBytes(working), left);
     EXPECT_EQ(StatOf(working).st_uid, kOtherUser);
     EXPECT_EQ(SavedTitle(team), "His save");

@@ -3,6 +3,7 @@
 // project in a folder that cannot be written to opens read-only.
 #include <gtest/gtest.h>
 
+#include "other_users.h"
 #include "project/filecommands.h"
 #include "project/filecommands_support.h"
 #include "project/paths.h"
@@ -200,24 +201,27 @@ TEST_F(UnsavedWorkTest, AProjectOnAFullDiskOpensFromMemoryAndSaveAsKeepsTheWork)
     EXPECT_EQ(ReadBytes(copy), ReadBytes(session.WorkingFilePath));
 
     // Room again: a project opened without its working copy saves in place.
+    // That session runs in a child process which then ends as a crash does, so
+    // that the next session finds its working copy left and no longer held.
     fullFolders.clear();
-    session.mvProjectFileName = plant;
-    fullFolders.insert(Folder());
-    commands.FileOpen();
-    fullFolders.clear();
-    Edit("Saved in place");
-    windows.messages.clear();
-    commands.FileSave();
-    EXPECT_TRUE(windows.messages.empty()) << windows.messages.front().text;
-    EXPECT_NE(ReadBytes(plant).find("Saved in place"), std::string::npos);
-
-    // Saved in its own folder, it has its working copy there again: the edits
-    // after the save are offered back after a crash.
     const std::string working = PathIn("Plant.tmp");
-    EXPECT_EQ(session.WorkingFilePath, working);
-    ASSERT_TRUE(FileExists(working));
-    EXPECT_EQ(ReadBytes(working), ReadBytes(plant));
-    Edit("After the save");
+    const std::string told = RunInChild([&] {
+        session.mvProjectFileName = plant;
+        fullFolders.insert(Folder());
+        commands.FileOpen();
+        fullFolders.clear();
+        Edit("Saved in place");
+        windows.messages.clear();
+        commands.FileSave();
+        // Saved in its own folder, it has its working copy there again: the
+        // edits after the save are offered back after a crash.
+        const std::string afterSave = Joined(windows.MessageTexts()) + "|" + session.WorkingFilePath + "|" +
+                                      (ReadBytes(working) == ReadBytes(plant) ? "copy as saved" : "copy differs");
+        Edit("After the save");
+        return afterSave;
+    });
+    EXPECT_EQ(told, "|" + working + "|copy as saved");
+    EXPECT_NE(ReadBytes(plant).find("Saved in place"), std::string::npos);
     Project nextProject;
     ProgramState nextState;
     ProjectSession next;

@@ -56,17 +56,6 @@ int WholeVersionIn(const std::string& path, const ProgramState& state)
     return k;
 }
 
-// A fresh program run on the same projects folder.
-struct ProgramRun {
-    explicit ProgramRun(const std::string& folder) { session.ProjectFolder = folder; }
-    Project project;
-    ProgramState state;
-    ProjectSession session;
-    MemorySettings settings;
-    ScriptedWindows windows;
-    FileCommands commands{project, state, session, settings, windows};
-};
-
 TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
 {
     const std::string plant = PathIn("Plant.qlw");
