@@ -187,9 +187,10 @@ void ReopenShutHeads(Project& pj, const std::vector<ShutHead>& shut)
     }
 }
 
-// Rounds of calculating every area group again on the sizes the groups have
-// needed so far. Each round that goes on makes some pipe a size larger, so the
-// bound only guards against sizing that never settles.
+// Rounds of calculating the area groups, each sizing alone at first, then
+// every group on the sizes the groups need between them. Each round that goes
+// on makes some pipe a size larger, so the bound only guards against sizing
+// that never settles.
 constexpr int MaxSizingRounds = 10;
 
 // The rows of the pipes left to size in a run's own copy of the rows.
@@ -204,18 +205,38 @@ std::vector<char> RowsToSize(const Project& pj)
     return out;
 }
 
-// The size each pipe left to size starts from, 0 for none: in the pipe rows
-// before they are copied for the calculation (so that the fittings' lengths
-// are those of the size), then in the copy, still to be sized.
-void PutStartSizes(Project& pj, const std::vector<char>& toSize, const std::vector<double>& sizes, bool copied)
+// The sizes a group is calculated on, given as if typed into the rows left
+// to size: in the pipe rows before they are copied for the calculation (so
+// that the fittings' lengths are those of the size), then in the copy. A row
+// without a size is sized by the solve from nothing, whatever diameter an
+// earlier calculation left in it, as in a run without peaking.
+void GiveSizes(Project& pj, const std::vector<char>& toSize, const std::vector<double>& sizes, bool copied)
 {
     for (std::size_t r = 1; r < toSize.size() && r < sizes.size(); ++r) {
         if (!toSize[r]) continue;
+        const float size = static_cast<float>(sizes[r]);
         if (!copied) {
-            if (sizes[r] != 0) pj.PipeDataRows[r].Diameter = static_cast<float>(sizes[r]);
-            continue;
+            if (size != 0) pj.PipeDataRows[r].Diameter = size;
+        } else {
+            pj.CalcPipeRows[r].Diameter = size;
+            pj.CalcPipeRows[r].DiameterGiven = size != 0 ? -1 : 0;
         }
-        pj.CalcPipeRows[r].Diameter = static_cast<float>(sizes[r]);
+    }
+}
+
+// After a solve on given sizes: the pipes are the program's to size again, and
+// the rows' copy is as a sizing run leaves it.
+void TakeSizesBack(Project& pj, const EngineTables& tables, const std::vector<char>& toSize)
+{
+    const int count = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count && j < static_cast<int>(tables.CalcPipeSourceRows.size()); ++j) {
+        const int r = tables.CalcPipeSourceRows[static_cast<std::size_t>(j)];
+        if (r >= 1 && static_cast<std::size_t>(r) < toSize.size() && toSize[static_cast<std::size_t>(r)])
+            pj.CalcPipes[static_cast<std::size_t>(j)].DiameterGiven = 0;
+    }
+    for (std::size_t r = 1; r < toSize.size(); ++r) {
+        if (!toSize[r]) continue;
+        pj.CalcPipeRows[r].Diameter = 0;
         pj.CalcPipeRows[r].DiameterGiven = 0;
     }
 }
@@ -708,14 +729,16 @@ bool Engine::RunSolve()
         const Project entry = project_;
         const SolverState entrySolver = solver_;
         const std::int16_t entryError = state_.CalculationError, entrySizing = state_.AutoSizeRequested;
-        // Pipes left to size serve every group: each group's sizing starts from
-        // the sizes every group has needed so far (nothing, at first), and the
-        // groups are calculated again until no group needs a larger size. A
-        // size chosen for one group alone would leave another group's pipes at
-        // the sizes of a solve in which they carried no water.
+        // Pipes left to size serve every group. Each group sizes them alone
+        // first; where the groups chose differently, every group is calculated
+        // on the largest size any group chose, a pipe then over a limit goes a
+        // size up as the sizing step takes it, and the rounds go on until no
+        // group needs a larger size. A size chosen for one group alone would
+        // leave another group's pipes at the sizes of a solve in which they
+        // carried no water.
         const bool sizing = entrySizing == -1 && entry.CalculationData.DemandMode == -1;
         const std::vector<char> toSize = RowsToSize(entry);
-        std::vector<double> startSizes(toSize.size(), 0.0);
+        std::vector<double> common;  // the sizes every group is calculated on; none yet
         auto solveGroup = [&](const std::string& group) {
             project_ = entry;
             solver_ = entrySolver;
@@ -723,20 +746,25 @@ bool Engine::RunSolve()
             state_.AutoSizeRequested = entrySizing;
             solver_.PeakingGroupText = group;
             const std::vector<ShutHead> shut = ShutHeadsOutsideGroup(project_, group);
-            if (sizing) PutStartSizes(project_, toSize, startSizes, false);
+            const bool given = !common.empty();
+            const std::vector<double> none(toSize.size(), 0.0);
+            if (sizing) GiveSizes(project_, toSize, given ? common : none, false);
             CopyActivePipeRowsForCalculation();
-            if (sizing) PutStartSizes(project_, toSize, startSizes, true);
+            if (sizing) GiveSizes(project_, toSize, given ? common : none, true);
             if (BuildAndCheckTables()) {
                 project_.CalculationData.AutomaticPeaking = 0;
                 solve();
                 project_.CalculationData.AutomaticPeaking = entry.CalculationData.AutomaticPeaking;
             }
             ReopenShutHeads(project_, shut);
+            if (given) {
+                TakeSizesBack(project_, tables_, toSize);
+                state_.AutoSizeRequested = entrySizing;
+            }
         };
         std::size_t kept = 0;
-        for (int round = 1;; ++round) {
+        for (int round = 1; round <= MaxSizingRounds; ++round) {
             double keptNeed = 0;
-            std::vector<double> largest = startSizes;
             std::vector<std::vector<double>> chosen;
             over.clear();
             for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -753,18 +781,21 @@ bool Engine::RunSolve()
                     keptNeed = need;
                 }
                 if (!sizing) continue;
-                chosen.push_back(SizesChosenByRow(project_, tables_, startSizes.size()));
-                for (std::size_t r = 1; r < largest.size(); ++r) largest[r] = std::max(largest[r], chosen.back()[r]);
-                AddPipeNames(over, SizedPipesOverTheLimits());
+                const std::string groupOver = SizedPipesOverTheLimits();
+                AddPipeNames(over, groupOver);
+                if (!common.empty() && !groupOver.empty()) SizeUpOverTheLimits();
+                chosen.push_back(SizesChosenByRow(project_, tables_, toSize.size()));
             }
             if (!sizing) break;
+            std::vector<double> largest = common.empty() ? std::vector<double>(toSize.size(), 0.0) : common;
+            for (const std::vector<double>& c : chosen)
+                for (std::size_t r = 1; r < largest.size(); ++r) largest[r] = std::max(largest[r], c[r]);
             const bool agreed = std::all_of(chosen.begin(), chosen.end(),
                                             [&](const std::vector<double>& c) { return SameSizes(c, largest); });
-            // Sizes only grow from round to round; should a group's sizing
-            // undo a size another group needs, the rounds stop where nothing
-            // grows any more, and the limits say what is left.
-            if (agreed || SameSizes(largest, startSizes) || round == MaxSizingRounds) break;
-            startSizes = largest;
+            // Sizes only grow from round to round; where the downstream rule
+            // takes a size back, nothing grows and the limits say what is left.
+            if (agreed || (!common.empty() && SameSizes(largest, common))) break;
+            common = largest;
         }
         if (sizing) {
             host.Mute();
@@ -772,6 +803,7 @@ bool Engine::RunSolve()
             const bool failed = state_.CalculationError == 1 || CancelRequested();
             host.Unmute(true);
             if (failed) return false;
+            AddPipeNames(over, SizedPipesOverTheLimits());
         } else if (kept + 1 != groups.size()) {
             solveGroup(groups[kept]);
         }
