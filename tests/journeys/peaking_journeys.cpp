@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace quella::testing {
@@ -231,6 +232,18 @@ TEST(PeakingJourney, WithPipesLeftToSizeTheSavedSizesServeEveryGroup)
     EXPECT_GT(sized, 0);
     EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, engine.CalculationData.RequiredResidualPressure,
                 0.0005);
+    // Group B's line is sized for group B's heads, not left at the 1 in of a
+    // solve in which it carried no water.
+    for (const auto& [beg, end, diameter] : {std::tuple{"20", "21", 2.0f}, std::tuple{"21", "22", 1.5f}}) {
+        SCOPED_TRACE(std::string(beg) + "-" + end);
+        bool found = false;
+        for (const PipeDataRow& row : saved.PipeDataRows)
+            if (row.BegNode == beg && row.EndNode == end) {
+                found = true;
+                EXPECT_EQ(row.Diameter, diameter);
+            }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace
