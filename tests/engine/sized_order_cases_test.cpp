@@ -122,30 +122,47 @@ public:
 // Group A (four heads on a near line) and group B (three heads on a line
 // 15 ft up), both lines left to size at 20 ft/s and 10 psi/100 ft. The sizes
 // kept are sizes each group runs on alone: neither needs more at the inflow
-// than the answer, and no sized pipe runs past a limit unless the run names it.
+// than the answer, and no sized pipe runs past a limit unless the run names
+// it. With the sizes held to 1.25 in, group B's line cannot meet the limits,
+// though group A is the one kept: the run names B's pipes.
 TEST_F(SizedOrderCaseTest, PeakingWithSizingStoresSizesEveryGroupRunsOn)
 {
-    const auto file = CaseFile("peaking-two-groups-sized.qlw");
-    const Outcome peaked = Calculate(file);
-    ASSERT_TRUE(peaked.result.read);
-    ASSERT_EQ(peaked.result.calculationError, 0) << Words(peaked.result.messages);
-    const double answer = peaked.project.CalculationData.RequiredResidualPressure;
-    const std::string named = NamedOverLimits(peaked.result.messages);
-    Project design;
-    {
+    struct Case {
+        const char* what;
+        double largest;  // in, the largest size the sizing may choose; 0 for any
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {{"as stored", 0, {}}, {"sizes held to 1.25 in", 1.25, {"20-21"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project design;
         ProgramState state;
         QuietMessageSink sink;
-        ASSERT_TRUE(ReadProjectFile(design, state, file, sink).ok);
-    }
-    // Group B's line on A's sizes once needed 59.879 psi against A's 45.347.
-    EXPECT_LT(answer, 59.0);
-    for (const char* group : {"A", "B"}) {
-        SCOPED_TRACE(group);
-        const Outcome alone = Calculate(GroupAloneOnSizes(file, peaked.project, group));
-        ASSERT_EQ(alone.result.calculationError, 0) << Words(alone.result.messages);
-        EXPECT_LE(alone.project.CalculationData.RequiredResidualPressure, answer + 0.01);
-        for (const std::string& pipe : OverLimits(alone.project, design)) {
-            EXPECT_NE(named.find(pipe), std::string::npos) << pipe << " over a limit, unnamed: " << named;
+        ASSERT_TRUE(ReadProjectFile(design, state, CaseFile("peaking-two-groups-sized.qlw"), sink).ok);
+        design.CalculationData.MaxDiameterForTypeGroup[0] = c.largest;
+        const auto file = folder / "peaking-two-groups-sized.qlw";
+        ASSERT_TRUE(WriteProjectFile(design, state, file, sink).ok);
+        const Outcome peaked = Calculate(file);
+        ASSERT_TRUE(peaked.result.read);
+        ASSERT_EQ(peaked.result.calculationError, 0) << Words(peaked.result.messages);
+        const double answer = peaked.project.CalculationData.RequiredResidualPressure;
+        const std::string named = NamedOverLimits(peaked.result.messages);
+        for (const std::string& pipe : c.named) {
+            EXPECT_NE(named.find(pipe), std::string::npos) << named;
+        }
+        if (c.named.empty()) {
+            EXPECT_EQ(named, "");
+            // Group B's line on A's sizes once needed 59.879 psi against A's 45.347.
+            EXPECT_LT(answer, 59.0);
+        }
+        for (const char* group : {"A", "B"}) {
+            SCOPED_TRACE(group);
+            const Outcome alone = Calculate(GroupAloneOnSizes(file, peaked.project, group));
+            ASSERT_EQ(alone.result.calculationError, 0) << Words(alone.result.messages);
+            EXPECT_LE(alone.project.CalculationData.RequiredResidualPressure, answer + 0.01);
+            for (const std::string& pipe : OverLimits(alone.project, design)) {
+                EXPECT_NE(named.find(pipe), std::string::npos) << pipe << " over a limit, unnamed: " << named;
+            }
         }
     }
 }
