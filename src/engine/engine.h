@@ -154,6 +154,9 @@ public:
     // The sized pipes still over a sizing limit at their solved flow, as the
     // message names them ("101-1021, 1021-1022"); empty when there is none.
     std::string SizedPipesOverTheLimits();
+    // After a solve on given sizes of the pipes left to size: one size up for
+    // each over a limit at the solved flows, as the sizing step takes it.
+    void SizeUpOverTheLimits();
     // Fresh sizing bookkeeping for a new solve.
     void BeginSizing() { sizingCalls_ = 0; }
 

@@ -66,7 +66,9 @@ VelocityFigures ComputeVelocityFigures(Project& p, const EngineLibrary* library)
                 for (int i = 1; i <= MaxPipes && i < static_cast<int>(p.PipeDataRows.size()); ++i) {
                     const PipeDataRow& row = p.PipeDataRows[i];
                     if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
-                    if (NodeTextValue(row.BegNode) != b || NodeTextValue(row.EndNode) != e) continue;
+                    // The records run from the lower node; the row may be typed either way.
+                    const double rb = NodeTextValue(row.BegNode), re = NodeTextValue(row.EndNode);
+                    if (!(rb == b && re == e) && !(rb == e && re == b)) continue;
                     if (library && r.Material >= 1 && r.Material <= LibraryMaterials) {
                         const auto& m = library->Materials[r.Material];
                         d = m.Diameters[0].InnerDiameter;

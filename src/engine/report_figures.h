@@ -25,8 +25,9 @@ bool AutosizingActive(const Project& project);
 // Largest PipeVelocity and VelocityPressure (project/hydraulics.h) of the
 // calculation pipes of library materials (devices take no part; on a tie the
 // earlier pipe stays). Also stores each pipe's |velocity pressure|. While
-// autosizing, d comes from the library entry of the matching pipe row's
-// diameter (its first entry when none matches; no matching row: d = 0).
+// autosizing, d comes from the library entry of the diameter of the first pipe
+// row between the record's two nodes, typed either way (its first entry when
+// none matches; no such row: d = 0).
 VelocityFigures ComputeVelocityFigures(Project& project, const EngineLibrary* library);
 
 // Nodes whose K-factor and sprinkler flow are both non-zero.

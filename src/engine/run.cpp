@@ -189,6 +189,98 @@ void ReopenShutHeads(Project& pj, const std::vector<ShutHead>& shut)
     }
 }
 
+// Rounds of calculating the area groups, each sizing alone at first, then
+// every group on the sizes the groups need between them. Each round that goes
+// on makes some pipe a size larger, so the bound only guards against sizing
+// that never settles.
+constexpr int MaxSizingRounds = 10;
+
+// The rows of the pipes left to size in a run's own copy of the rows.
+std::vector<char> RowsToSize(const Project& pj)
+{
+    std::vector<char> out(static_cast<std::size_t>(RowLimit(pj)) + 1, 0);
+    for (std::size_t r = 1; r < out.size(); ++r) {
+        const CalcPipeRow& c = pj.CalcPipeRows[r];
+        out[r] =
+            !Trim(c.BegNode).empty() && !Trim(c.EndNode).empty() && c.DiameterGiven == 0 && c.Material < MaterialMeter;
+    }
+    return out;
+}
+
+// The sizes a group is calculated on, given as if typed into the rows left
+// to size: in the pipe rows before they are copied for the calculation (so
+// that the fittings' lengths are those of the size), then in the copy. A row
+// without a size is sized by the solve from nothing, whatever diameter an
+// earlier calculation left in it, as in a run without peaking.
+void GiveSizes(Project& pj, const std::vector<char>& toSize, const std::vector<double>& sizes, bool copied)
+{
+    for (std::size_t r = 1; r < toSize.size() && r < sizes.size(); ++r) {
+        if (!toSize[r]) continue;
+        const float size = static_cast<float>(sizes[r]);
+        if (!copied) {
+            if (size != 0) pj.PipeDataRows[r].Diameter = size;
+        } else {
+            pj.CalcPipeRows[r].Diameter = size;
+            pj.CalcPipeRows[r].DiameterGiven = size != 0 ? -1 : 0;
+        }
+    }
+}
+
+// After a solve on given sizes: the pipes are the program's to size again, and
+// the rows' copy is as a sizing run leaves it.
+void TakeSizesBack(Project& pj, const EngineTables& tables, const std::vector<char>& toSize)
+{
+    const int count = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count && j < static_cast<int>(tables.CalcPipeSourceRows.size()); ++j) {
+        const int r = tables.CalcPipeSourceRows[static_cast<std::size_t>(j)];
+        if (r >= 1 && static_cast<std::size_t>(r) < toSize.size() && toSize[static_cast<std::size_t>(r)])
+            pj.CalcPipes[static_cast<std::size_t>(j)].DiameterGiven = 0;
+    }
+    for (std::size_t r = 1; r < toSize.size(); ++r) {
+        if (!toSize[r]) continue;
+        pj.CalcPipeRows[r].Diameter = 0;
+        pj.CalcPipeRows[r].DiameterGiven = 0;
+    }
+}
+
+// The size a solve chose for each row of a sized pipe, 0 for the other rows.
+std::vector<double> SizesChosenByRow(const Project& pj, const EngineTables& tables, std::size_t rows)
+{
+    std::vector<double> out(rows, 0.0);
+    const int count = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+    for (int j = 1; j <= count && j < static_cast<int>(tables.CalcPipeSourceRows.size()); ++j) {
+        const CalcPipeRecord& rec = pj.CalcPipes[static_cast<std::size_t>(j)];
+        const int r = tables.CalcPipeSourceRows[static_cast<std::size_t>(j)];
+        if (rec.DiameterGiven != 0 || rec.Material < 1 || rec.Material > LibraryMaterials) continue;
+        if (r >= 1 && static_cast<std::size_t>(r) < rows) out[static_cast<std::size_t>(r)] = rec.NominalDiameter;
+    }
+    return out;
+}
+
+// Sizes compared as the rows keep them.
+bool SameSizes(const std::vector<double>& a, const std::vector<double>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t r = 0; r < a.size(); ++r)
+        if (static_cast<float>(a[r]) != static_cast<float>(b[r])) return false;
+    return true;
+}
+
+// Adds the pipes of a list ("101-1021, 1021-1022") that the list does not name yet.
+void AddPipeNames(std::string& list, const std::string& more)
+{
+    std::size_t at = 0;
+    while (at < more.size()) {
+        const std::size_t comma = more.find(", ", at);
+        const std::string name = more.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        at = comma == std::string::npos ? more.size() : comma + 2;
+        const std::string padded = ", " + list + ", ";
+        if (padded.find(", " + name + ", ") != std::string::npos) continue;
+        if (!list.empty()) list += ", ";
+        list += name;
+    }
+}
+
 // How much a group's own solve needs, the larger the more: in Demand the
 // pressure at the inflow; in Supply how little its most demanding head gets,
 // as minus the least share of the pressure a head needs (the design density's
@@ -645,6 +737,9 @@ bool Engine::RunSolve()
         }
     };
     const std::vector<std::string> groups = PeakGroupsToCompare(project_);
+    // The sized pipes over a limit, for every group when peaking.
+    std::string over;
+    bool overKnown = false;
     if (groups.size() < 2) {
         solve();
     } else {
@@ -655,6 +750,16 @@ bool Engine::RunSolve()
         const Project entry = project_;
         const SolverState entrySolver = solver_;
         const std::int16_t entryError = state_.CalculationError, entrySizing = state_.AutoSizeRequested;
+        // Pipes left to size serve every group. Each group sizes them alone
+        // first; where the groups chose differently, every group is calculated
+        // on the largest size any group chose, a pipe then over a limit goes a
+        // size up as the sizing step takes it, and the rounds go on until no
+        // group needs a larger size. A size chosen for one group alone would
+        // leave another group's pipes at the sizes of a solve in which they
+        // carried no water.
+        const bool sizing = entrySizing == -1 && entry.CalculationData.DemandMode == -1;
+        const std::vector<char> toSize = RowsToSize(entry);
+        std::vector<double> common;  // the sizes every group is calculated on; none yet
         auto solveGroup = [&](const std::string& group) {
             project_ = entry;
             solver_ = entrySolver;
@@ -662,37 +767,74 @@ bool Engine::RunSolve()
             state_.AutoSizeRequested = entrySizing;
             solver_.PeakingGroupText = group;
             const std::vector<ShutHead> shut = ShutHeadsOutsideGroup(project_, group);
+            const bool given = !common.empty();
+            const std::vector<double> none(toSize.size(), 0.0);
+            if (sizing) GiveSizes(project_, toSize, given ? common : none, false);
             CopyActivePipeRowsForCalculation();
+            if (sizing) GiveSizes(project_, toSize, given ? common : none, true);
             if (BuildAndCheckTables()) {
                 project_.CalculationData.AutomaticPeaking = 0;
                 solve();
                 project_.CalculationData.AutomaticPeaking = entry.CalculationData.AutomaticPeaking;
             }
             ReopenShutHeads(project_, shut);
+            if (given) {
+                TakeSizesBack(project_, tables_, toSize);
+                state_.AutoSizeRequested = entrySizing;
+            }
         };
         std::size_t kept = 0;
-        double keptNeed = 0;
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            host.Mute();
-            solveGroup(groups[g]);
-            // A group that cannot be calculated leaves the design without an
-            // answer: the run fails with that group's own words.
-            const bool failed = state_.CalculationError == 1 || CancelRequested();
-            host.Unmute(failed || g + 1 == groups.size());
-            if (failed) return false;
-            const double need = GroupNeed(project_, solver_);
-            if (g == 0 || need > keptNeed) {
-                kept = g;
-                keptNeed = need;
+        for (int round = 1; round <= MaxSizingRounds; ++round) {
+            double keptNeed = 0;
+            std::vector<std::vector<double>> chosen;
+            over.clear();
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                host.Mute();
+                solveGroup(groups[g]);
+                // A group that cannot be calculated leaves the design without an
+                // answer: the run fails with that group's own words.
+                const bool failed = state_.CalculationError == 1 || CancelRequested();
+                host.Unmute(failed || (!sizing && g + 1 == groups.size()));
+                if (failed) return false;
+                const double need = GroupNeed(project_, solver_);
+                if (g == 0 || need > keptNeed) {
+                    kept = g;
+                    keptNeed = need;
+                }
+                if (!sizing) continue;
+                const std::string groupOver = SizedPipesOverTheLimits();
+                AddPipeNames(over, groupOver);
+                if (!common.empty() && !groupOver.empty()) SizeUpOverTheLimits();
+                chosen.push_back(SizesChosenByRow(project_, tables_, toSize.size()));
             }
+            if (!sizing) break;
+            std::vector<double> largest = common.empty() ? std::vector<double>(toSize.size(), 0.0) : common;
+            for (const std::vector<double>& c : chosen)
+                for (std::size_t r = 1; r < largest.size(); ++r) largest[r] = std::max(largest[r], c[r]);
+            const bool agreed = std::all_of(chosen.begin(), chosen.end(),
+                                            [&](const std::vector<double>& c) { return SameSizes(c, largest); });
+            // Sizes only grow from round to round; where the downstream rule
+            // takes a size back, nothing grows and the limits say what is left.
+            if (agreed || (!common.empty() && SameSizes(largest, common))) break;
+            common = largest;
         }
-        if (kept + 1 != groups.size()) solveGroup(groups[kept]);
+        if (sizing) {
+            host.Mute();
+            solveGroup(groups[kept]);
+            const bool failed = state_.CalculationError == 1 || CancelRequested();
+            host.Unmute(true);
+            if (failed) return false;
+            AddPipeNames(over, SizedPipesOverTheLimits());
+        } else if (kept + 1 != groups.size()) {
+            solveGroup(groups[kept]);
+        }
+        overKnown = sizing;
     }
     if (CancelRequested()) return false;
     if (state_.CalculationError == 1) return false;
     // A limit the library's sizes cannot meet is said, not left silent.
     if (state_.AutoSizeRequested == -1 && solver_.settings.SolveMode == DemandMode) {
-        const std::string over = SizedPipesOverTheLimits();
+        if (!overKnown) over = SizedPipesOverTheLimits();
         if (!over.empty()) Say(std::string(SizingLimitsNotMetMessage) + over + ".", MessageIcon::Exclamation);
     }
     return true;

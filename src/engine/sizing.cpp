@@ -408,6 +408,16 @@ int Engine::AutoSizePipes()
     return status;
 }
 
+void Engine::SizeUpOverTheLimits()
+{
+    // The limits come from the solve's own settings; the sizes' bounds are
+    // those a sizing solve reads.
+    solver_.settings.TypeGroupMaxDiameter = project_.CalculationData.MaxDiameterForTypeGroup;
+    solver_.settings.TypeGroupMinDiameter = project_.CalculationData.MinDiameterForTypeGroup;
+    BeginSizing();
+    AutoSizePipes();
+}
+
 std::string Engine::SizedPipesOverTheLimits()
 {
     Sizer sizer(project_, tables_, solver_.settings);

@@ -75,6 +75,29 @@ public:
         return out;
     }
 
+    // A group's design alone with the branch pipes that would be sized given
+    // the sizes a run stored, matched by their nodes.
+    Outcome CalculateOnSizes(const std::string& name, Unsized unsized, const Project& sized)
+    {
+        Project p;
+        ProgramState state;
+        QuietMessageSink sink;
+        const auto stored = std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / name;
+        EXPECT_TRUE(ReadProjectFile(p, state, stored, sink));
+        for (int r : LeaveBranchPipesToSize(p, unsized == Unsized::EveryBranchPipe)) {
+            PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+            for (const PipeDataRow& s : sized.PipeDataRows)
+                if (s.BegNode == row.BegNode && s.EndNode == row.EndNode) row.Diameter = s.Diameter;
+            EXPECT_GT(row.Diameter, 0) << row.BegNode << "-" << row.EndNode;
+            row.DiameterGiven = -1;
+        }
+        const std::string file = "on-sizes-" + name;
+        WriteProjectFile(p, state, folder / file, sink);
+        Outcome out;
+        out.result = CalculateStoredProject(folder / file, folder, {}, &out.project);
+        return out;
+    }
+
     // The heads that flow in a solution.
     static std::vector<int> FlowingHeads(const Project& p)
     {
@@ -186,30 +209,17 @@ TEST_F(PeakingCaseTest, PeakingKeepsTheMostDemandingGroupAndMeetsTheDensity)
     }
 }
 
-// Peaking on with branch pipes to size: the sizes are chosen for the group
-// kept, not for the heads it shut. The run keeps the heads of the group that,
-// sized alone, needs the most at the inflow, meets the density at each of them
-// and leaves no sized pipe over a limit. Sizes follow the path of the solve (a
-// pipe grown at a passing flow stays grown), so a tree is held within 2 % of
-// what that group sized alone needs, and a grid, whose loops share the flow
-// along other paths, only to its group.
-TEST_F(PeakingCaseTest, SizingWithPeakingSizesForTheMostDemandingGroup)
+// Peaking on with branch pipes to size: the sizes kept serve every group. The
+// run keeps the heads of the group that needs the most at the inflow on the
+// sizes it stores, answers as that group does alone on them (within the
+// tolerance between a solve that sizes and one on given sizes), meets the
+// density at each of its heads and leaves no sized pipe over a limit.
+TEST_F(PeakingCaseTest, SizingWithPeakingSizesForEveryGroup)
 {
     for (const Unsized unsized : {Unsized::LineEnds, Unsized::EveryBranchPipe}) {
         SCOPED_TRACE(unsized == Unsized::LineEnds ? "the last pipe of each line sized" : "every branch pipe sized");
         for (const Design& d : Designs()) {
             SCOPED_TRACE(d.name);
-            double most = 0;
-            std::vector<int> mostHeads;
-            for (const auto& a : d.alone) {
-                const Outcome alone = CalculateSized(a.first, unsized);
-                ASSERT_EQ(alone.result.calculationError, 0) << a.first << ": " << Words(alone.result.messages);
-                const double inflow = alone.project.CalculationData.RequiredResidualPressure;
-                if (inflow > most) {
-                    most = inflow;
-                    mostHeads = FlowingHeads(alone.project);
-                }
-            }
             for (const char* name : d.peaked) {
                 SCOPED_TRACE(name);
                 const Outcome o = CalculateSized(name, unsized);
@@ -218,10 +228,19 @@ TEST_F(PeakingCaseTest, SizingWithPeakingSizesForTheMostDemandingGroup)
                 EXPECT_EQ(MessagesBesidesTheSizingQuestion(o.result.messages), "");
                 EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
                 EXPECT_EQ(SizedPipesOverLimits(o.project, 20, 20), "");
-                EXPECT_EQ(FlowingHeads(o.project), mostHeads);
-                if (!d.grid) {
-                    EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.02 * most);
+                double most = 0;
+                std::vector<int> mostHeads;
+                for (const auto& a : d.alone) {
+                    const Outcome alone = CalculateOnSizes(a.first, unsized, o.project);
+                    ASSERT_EQ(alone.result.calculationError, 0) << a.first << ": " << Words(alone.result.messages);
+                    const double inflow = alone.project.CalculationData.RequiredResidualPressure;
+                    if (inflow > most) {
+                        most = inflow;
+                        mostHeads = FlowingHeads(alone.project);
+                    }
                 }
+                EXPECT_EQ(FlowingHeads(o.project), mostHeads);
+                EXPECT_NEAR(o.project.CalculationData.RequiredResidualPressure, most, 0.01);
             }
         }
     }

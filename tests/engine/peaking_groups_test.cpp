@@ -156,9 +156,42 @@ std::string Words(const std::vector<std::string>& texts)
     return out;
 }
 
+std::string MessagesBesidesTheSizingQuestion(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const std::string& t : texts)
+        if (t.rfind("There are some pipe sections for which you did not specify diameters", 0) != 0) out += t + " | ";
+    return out;
+}
+
+// The design with the sizes a run left in its rows given, as a designer
+// would type them.
+Project OnSizes(Project p, const Project& sized)
+{
+    for (int i = 1; i <= p.PipeCount; ++i) {
+        PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];
+        if (r.DiameterGiven != 0) continue;
+        r.Diameter = sized.PipeDataRows[static_cast<std::size_t>(i)].Diameter;
+        r.DiameterGiven = -1;
+    }
+    return p;
+}
+
+// Figures besides the messages.
+std::string Solution(const DesignRun& run)
+{
+    std::istringstream in(Figures(run));
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("message ", 0) != 0) out += line + "\n";
+    return out;
+}
+
 // In Demand, each group alone, then peaking on: the run answers with the
 // group that needs the higher inflow pressure, its own solve to the bit, and
-// names that group.
+// names that group. With pipes left to size, the sizes kept serve both groups:
+// the answer is that of the group that needs the more on them, each group
+// alone on them given, to the bit.
 TEST_F(PeakingGroupsTest, DemandKeepsTheGroupThatNeedsTheMostAtTheInflow)
 {
     int nearWins = 0, farWins = 0;
@@ -166,7 +199,10 @@ TEST_F(PeakingGroupsTest, DemandKeepsTheGroupThatNeedsTheMostAtTheInflow)
         for (const bool nearIsA : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (nearIsA ? ", near line A" : ", near line B"));
             const Project on = MakeGroupsProject(c, nearIsA, 1);
-            const DesignRun a = Run(Alone(on, "A")), b = Run(Alone(on, "B"));
+            const DesignRun peaked = Run(on);
+            ASSERT_EQ(peaked.error, 0) << Words(peaked.messages);
+            const Project design = c.sized ? OnSizes(on, peaked.project) : on;
+            const DesignRun a = Run(Alone(design, "A")), b = Run(Alone(design, "B"));
             ASSERT_EQ(a.error, 0) << Words(a.messages);
             ASSERT_EQ(b.error, 0) << Words(b.messages);
             const double needA = a.project.CalculationData.RequiredResidualPressure;
@@ -175,11 +211,15 @@ TEST_F(PeakingGroupsTest, DemandKeepsTheGroupThatNeedsTheMostAtTheInflow)
             const DesignRun& most = keepA ? a : b;
             ((keepA == nearIsA) ? nearWins : farWins) += 1;
 
-            const DesignRun peaked = Run(on);
-            ASSERT_EQ(peaked.error, 0) << Words(peaked.messages);
-            EXPECT_EQ(peaked.messages, most.messages);
+            if (c.sized) {
+                EXPECT_EQ(MessagesBesidesTheSizingQuestion(peaked.messages), "");
+                EXPECT_EQ(SizedPipesOverLimits(peaked.project, 20, 20), "");
+                EXPECT_EQ(Solution(peaked), Solution(most));
+            } else {
+                EXPECT_EQ(peaked.messages, most.messages);
+                EXPECT_EQ(Figures(peaked), Figures(most));
+            }
             EXPECT_EQ(peaked.project.CalculationData.RequiredResidualPressure, std::max(needA, needB));
-            EXPECT_EQ(Figures(peaked), Figures(most));
             EXPECT_EQ(FlowingHeads(peaked.project), FlowingHeads(most.project));
             // The report names the group of the first open head.
             for (int i = 1; i <= peaked.project.NodeCount; ++i) {

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 namespace quella::testing {
@@ -70,6 +71,17 @@ struct PeakingJourney : Journey {
         forms::TextBox* b = TextBoxIn("frmCalculation", "txtMinReqdResidPressAtSysInflowNode", -1);
         EXPECT_NE(b, nullptr);
         return b ? TextToDouble(b->Text()) : 0.0;
+    }
+    // Calculates, answering Yes when asked to size the pipes left without a
+    // diameter; the run says nothing else. The inflow pressure shown.
+    double CalculateSizingThePipesLeft()
+    {
+        const std::size_t told = dialogs.messageTexts().size();
+        dialogs.queueMessage(MsgResult::Yes);
+        Calculate();
+        EXPECT_EQ(Told("There are some pipe sections for which you did not specify diameters"), 1);
+        EXPECT_EQ(dialogs.messageTexts().size(), told + 1) << dialogs.messageTexts().back();
+        return InflowPressureShown();
     }
     // Calculates and says whether the run told the user anything.
     bool CalculateQuietly()
@@ -130,12 +142,7 @@ TEST(PeakingJourney, WithPipesLeftToSizeItSizesForTheGroupItKeeps)
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isChecked());
 
-    const std::size_t told = j.dialogs.messageTexts().size();
-    j.dialogs.queueMessage(MsgResult::Yes);
-    j.Calculate();
-    EXPECT_EQ(j.Told("There are some pipe sections for which you did not specify diameters"), 1);
-    EXPECT_EQ(j.dialogs.messageTexts().size(), told + 1) << j.dialogs.messageTexts().back();
-    const double shown = j.InflowPressureShown();
+    const double shown = j.CalculateSizingThePipesLeft();
     EXPECT_GT(shown, 40.0);
     j.Screenshot("peaking-with-pipes-to-size.png");
 
@@ -179,6 +186,64 @@ TEST(PeakingJourney, ItKeepsTheGroupThatNeedsTheMostNotTheLowestHeadsGroup)
     EXPECT_EQ(saved.CalculationData.AutomaticPeaking, 1);
     EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, shown, 0.006);
     EXPECT_NEAR(saved.CalculationData.DemandFlow, 87.2, 0.05);
+}
+
+// Two area groups on two lines left to size (group B's three heads 15 ft
+// above group A's four): with peaking checked and the sizing question
+// answered Yes, the sizes saved are the ones the engine keeps for every
+// group, and the inflow pressure shown is the one saved.
+TEST(PeakingJourney, WithPipesLeftToSizeTheSavedSizesServeEveryGroup)
+{
+    PeakingJourney j;
+    j.Start();
+    const auto stored =
+        std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "order" / "peaking-two-groups-sized.qlw";
+    const auto file = j.home / "home" / "peaking-two-groups-sized.qlw";
+    std::filesystem::copy_file(stored, file);
+    j.Open(file);
+    QCheckBox* box = j.PeakingBox();
+    ASSERT_NE(box, nullptr);
+    if (!box->isChecked()) Journey::Click(box);
+    ASSERT_TRUE(box->isChecked());
+
+    const double shown = j.CalculateSizingThePipesLeft();
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_EQ(saved.CalculationData.AutomaticPeaking, 1);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, shown, 0.006);
+
+    // The same design calculated without windows keeps the same sizes.
+    const auto library = j.home / "library";
+    std::filesystem::create_directories(library);
+    std::filesystem::copy_file(std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "PIPE.DAT", library / "PIPE.DAT");
+    Project engine;
+    ASSERT_EQ(CalculateStoredProject(stored, library, {}, &engine).calculationError, 0);
+    const Project design = ReadSavedProject(stored);
+    int sized = 0;
+    for (std::size_t r = 1; r < design.PipeDataRows.size(); ++r) {
+        const PipeDataRow& row = design.PipeDataRows[r];
+        if (Trim(row.BegNode).empty() || row.DiameterGiven != 0 || row.Material >= MaterialMeter) continue;
+        SCOPED_TRACE(row.BegNode + "-" + row.EndNode);
+        ++sized;
+        EXPECT_EQ(saved.PipeDataRows[r].DiameterGiven, 0);
+        EXPECT_GT(saved.PipeDataRows[r].Diameter, 0);
+        EXPECT_EQ(saved.PipeDataRows[r].Diameter, engine.PipeDataRows[r].Diameter);
+    }
+    EXPECT_GT(sized, 0);
+    EXPECT_NEAR(saved.CalculationData.RequiredResidualPressure, engine.CalculationData.RequiredResidualPressure,
+                0.0005);
+    // Group B's line is sized for group B's heads, not left at the 1 in of a
+    // solve in which it carried no water.
+    for (const auto& [beg, end, diameter] : {std::tuple{"20", "21", 2.0f}, std::tuple{"21", "22", 1.5f}}) {
+        SCOPED_TRACE(std::string(beg) + "-" + end);
+        bool found = false;
+        for (const PipeDataRow& row : saved.PipeDataRows)
+            if (row.BegNode == beg && row.EndNode == end) {
+                found = true;
+                EXPECT_EQ(row.Diameter, diameter);
+            }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace
