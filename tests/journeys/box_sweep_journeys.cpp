@@ -14,6 +14,7 @@
 
 #include "journeys/journey_fixture.h"
 #include "journeys/saved_projects.h"
+#include "journeys/swept_windows.h"
 
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
@@ -122,23 +123,7 @@ std::string Fixed(double v, int decimals)
     return buffer;
 }
 
-// A window of the program and the tool that opens it.
-struct SweptWindow {
-    const char* form;
-    const char* tool;
-};
-
-// Every window of the composition with boxes a user types values into.
-const SweptWindow kWindows[] = {
-    {"frmGPD", "ToolGPD"},
-    {"frmEEPipeData", "ToolEnterEditPipeData"},
-    {"frmNodalEditor", "ToolNodalEditor"},
-    {"frmCalculation", "ToolCalculation"},
-    {"frmEEPipeLibrary", "ToolPipeDB"},
-    {"frmFirePump", "ToolPumpDB"},
-    {"frmKFactCalc", "ToolSprinklerCalculator"},
-    {"frmBranchLineCalc", "ToolBranchLineCalculator"},
-};
+const auto& kWindows = kSweptWindows;
 
 // The rows of the chain's three pipes are tried; the other rows of a page are
 // the same boxes of blank slots.
