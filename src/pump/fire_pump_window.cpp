@@ -1016,7 +1016,10 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     const FieldAttribute range = DisplayRange(column);
     forms::TextBox& b = Box(column, i);
     const std::string& dc = ctx_.state.DecimalChar;
-    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(b.Text(), dc), range.Min, {}, range.Decimals);
+    // The minimum converted from the record's unit as it is, not from the Single
+    // the range holds: at -68940.6755 kPa a Single is off by a third of the last decimal.
+    const double minimum = FromBase(column, ctx_.fields[NumberField::PumpCurve].Min);
+    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(b.Text(), dc), minimum, {}, range.Decimals);
     if (!limit) {
         // A value typed finer than the box keeps is rounded to it, never cut.
         const std::string t = Trim(b.Text());

@@ -195,7 +195,9 @@ TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResults
         std::filesystem::copy_file(
             std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "density-runs-away-tree.qlw", file);
         j.Open(file);
-        if (si) ASSERT_TRUE(ChooseUnitSystem(j, true));
+        if (si) {
+            ASSERT_TRUE(ChooseUnitSystem(j, true));
+        }
         const std::size_t told = j.dialogs.messageTexts().size();
         j.dialogs.queueMessage(MsgResult::Yes);
         j.Calculate();
