@@ -702,13 +702,10 @@ void CalculationWindow::OnBoxKeyPress(int f, int& key)
             return;
         }
     }
-    const int typed = key;
     // In another unit than the member's, the keys take finer decimals than the box keeps; leaving rounds them.
     FieldAttribute keys = range;
     if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(f));
     formhelpers::FilterNumericKeyPress(key, box, keys, dc);
-    // Only the regional decimal character can be typed.
-    if (pattern && ((typed == ',' && dc == ".") || (typed == '.' && dc == ","))) key = 0;
     if (key != 0) ctx_.state.InputsChanged = -1;
 }
 

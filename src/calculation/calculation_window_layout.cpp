@@ -497,14 +497,10 @@ void CalculationWindow::HookField(int f)
     // A paste goes in whole, as one edit, only when every character passes the key filter.
     box.setPasteHook([this, f](const std::string& text, int start, int length,
                                const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
-        const calc::OptionField& d = calc::Field(f);
         const FieldAttribute range = ShownRange(f);
         const std::string& dc = ctx_.state.DecimalChar;
-        const bool separatorTest = d.kind != calc::FieldKind::InflowResidual && d.kind != calc::FieldKind::Damping;
-        const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
-            if (separatorTest && ((key == ',' && dc == ".") || (key == '.' && dc == ","))) key = 0;
-            if (key) FilterNumericKeyPress(key, kb, range, dc);
-        });
+        const auto r = TypeAllOrNothing({text, start, length}, pasted,
+                                        [&](int& key, const KeyBox& kb) { FilterNumericKeyPress(key, kb, range, dc); });
         if (!r) return std::nullopt;
         keyTyped_ = true;
         ctx_.state.InputsChanged = -1;

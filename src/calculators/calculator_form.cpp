@@ -270,11 +270,6 @@ void CalculatorForm::OnNumberKeyPress(NumberBox& b, int& key)
         key = 0;
         return;
     }
-    // Only the regional decimal character can be typed.
-    if ((key == ',' && dec() == ".") || (key == '.' && dec() == ",")) {
-        key = 0;
-        return;
-    }
     FieldAttribute keys = ShownLimits(b);
     keys.Decimals = DecimalsTakenByKeys(keys.Decimals, ShowsOtherUnit(b));
     formhelpers::FilterNumericKeyPress(key, *b.box, keys, dec());

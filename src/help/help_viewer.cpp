@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -148,6 +149,18 @@ void HelpViewer::Build()
                      [this, openItem] { openItem(ui_->index->currentItem()); });
     QObject::connect(ui_->searchBox, &QLineEdit::returnPressed, w, [this] { Search(ui_->searchBox->text()); });
     QObject::connect(find, &QPushButton::clicked, w, [this] { Search(ui_->searchBox->text()); });
+    // A tab with a box to type in is chosen to type there.
+    QObject::connect(ui_->tabs, &QTabWidget::tabBarClicked, w, [this](int tab) {
+        QLineEdit* box = tab == 1 ? ui_->indexBox : tab == 2 ? ui_->searchBox : nullptr;
+        // Once the tab's page shows: a box on a hidden page takes no focus.
+        if (box)
+            QMetaObject::invokeMethod(
+                box, [box] { box->setFocus(Qt::TabFocusReason); }, Qt::QueuedConnection);
+    });
+    // Escape closes the help as it closes the help lists.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, w, &QWidget::close);
 }
 
 void HelpViewer::Present()

@@ -231,10 +231,6 @@ void PipeLibraryWindow::Build()
             key = 0;
             return;
         }
-        if ((key == ',' && Dec() == ".") || (key == '.' && Dec() == ",")) {
-            key = 0;
-            return;
-        }
         FieldAttribute range = ctx_.attributes[NumberField::LibraryDiameter];
         ConvertFieldRangeToDisplayUnits(*selectors_[kDiameter], "inch", ctx_.attributes[NumberField::LibraryDiameter],
                                         range);
@@ -351,10 +347,6 @@ void PipeLibraryWindow::WireBox(LibBox& b)
                 return;
             }
         }
-        if ((key == ',' && Dec() == ".") || (key == '.' && Dec() == ",")) {
-            key = 0;
-            return;
-        }
         // In another unit than the record's, the keys take finer decimals than the box keeps; leaving rounds them.
         FieldAttribute keys = range;
         if (keys.Decimals > 0) keys.Decimals = DecimalsTakenByKeys(keys.Decimals, values_.ShowsOtherUnit(b.value));
@@ -369,8 +361,7 @@ void PipeLibraryWindow::WireBox(LibBox& b)
                                 const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const FieldAttribute range = RangeOf(b);
         const auto r = TypeAllOrNothing({text, selStart, selLength}, pasted, [&](int& key, const KeyBox& kb) {
-            if ((key == ',' && Dec() == ".") || (key == '.' && Dec() == ",")) key = 0;
-            if (key) FilterNumericKeyPress(key, kb, range, Dec());
+            FilterNumericKeyPress(key, kb, range, Dec());
         });
         if (!r) return std::nullopt;
         return forms::TextBox::PasteResult{r->text, r->selStart};

@@ -477,7 +477,10 @@ FieldLimits NodeEditorWindow::LimitsOf(NodeColumn c) const
 
 void NodeEditorWindow::ShowHints(NodeColumn c)
 {
-    ctx_.links.ShowHints(NumericRangeHint(RangeOf(c), Dec()), "Units: " + Selector(c).DimsoUnits());
+    // The decimals the box keeps, so that each bound hinted is one it shows.
+    FieldAttribute hinted = RangeOf(c);
+    hinted.Decimals = static_cast<std::int16_t>(LimitsOf(c).decimals);
+    ctx_.links.ShowHints(NumericRangeHint(hinted, Dec()), "Units: " + Selector(c).DimsoUnits());
 }
 
 void NodeEditorWindow::OnSelectorChanged(NodeColumn c)

@@ -1,6 +1,7 @@
 #include "pipedata/global_edit_tab.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QStyle>
@@ -480,16 +481,27 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
     // role: 0 current, 1 new, 2 node range, 3 area group, 4 type group.
     auto* b = &box;
     const std::string dc = w_.state().DecimalChar;
+    // The box's units selector when it shows another unit than the records'.
+    auto otherUnit = [this, f, role]() -> Dimso* {
+        if (!f || role > 1) return nullptr;
+        const char* sel = role == 0 ? f->currentSelector : f->newSelector;
+        Dimso* d = *sel ? Selector(sel) : nullptr;
+        return d && d->DimsoUnits() != f->base ? d : nullptr;
+    };
+    // In the unit shown, with the decimals the box keeps: those a coarser unit
+    // needs to hold the field's own.
     auto limits = [this, f, role]() {
         FieldLimits l = f->limits;
         const char* sel = role == 0 ? f->currentSelector : f->newSelector;
         if (Dimso* d = *sel ? Selector(sel) : nullptr) {
             l.min = static_cast<float>(d->ConvertFrom(f->base, l.min));
             l.max = static_cast<float>(d->ConvertFrom(f->base, l.max));
+            l.decimals = DecimalsHoldingBasePrecision(static_cast<std::int16_t>(l.decimals),
+                                                      d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
         }
         return l;
     };
-    auto context = [this, f, limits, role]() {
+    auto context = [this, f, limits, otherUnit, role]() {
         RowKeyContext c;
         c.decimalChar = w_.state().DecimalChar;
         if (role == 3) {
@@ -500,12 +512,9 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         } else {
             c.kind = f->kind;
             c.limits = limits();
-            // The keys take the decimals a coarser unit needs to hold the field's own.
-            const char* sel = role == 0 ? f->currentSelector : f->newSelector;
-            if (Dimso* d = *sel ? Selector(sel) : nullptr)
-                c.limits.decimals =
-                    DecimalsHoldingBasePrecision(static_cast<std::int16_t>(c.limits.decimals),
-                                                 d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
+            // In another unit the keys take finer decimals than the box keeps; leaving rounds them.
+            if (otherUnit() && c.limits.decimals > 0)
+                c.limits.decimals = DecimalsTakenByKeys(static_cast<std::int16_t>(c.limits.decimals), true);
             c.materialText = "1";  // the tab's diameter and length need no material
             c.attributes = &w_.fieldAttributes();
         }
@@ -514,7 +523,7 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
     auto setPanel = [this](int panel, const std::string& text) {
         if (w_.links().setPanelText) w_.links().setPanelText(panel, text);
     };
-    b->GotFocus += [this, b, f, role, limits, setPanel, dc] {
+    b->GotFocus += [this, b, f, role, limits, otherUnit, setPanel, dc] {
         w_.LastFocusedControl = b;
         setPanel(2, "Range: ");
         setPanel(3, "Units: ");
@@ -536,14 +545,17 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
         std::string units = "None";
         if (f && role <= 1) {
             units = f->unitsHint;
-            if (units.empty()) {
+            // The unit shown is named: the word of the records' unit only while the box shows it.
+            if (Dimso* other = otherUnit())
+                units = other->DimsoUnits();
+            else if (units.empty()) {
                 Dimso* d = Selector(role == 0 ? f->currentSelector : f->newSelector);
                 units = d ? d->DimsoUnits() : f->base;
             }
         }
         setPanel(3, "Units: " + units);
     };
-    b->LostFocus += [this, b, f, role, limits, setPanel, dc] {
+    b->LostFocus += [this, b, f, role, limits, otherUnit, setPanel, dc] {
         if (f && role <= 1 && f->minimumCheck && !Trim(b->Text()).empty()) {
             const FieldLimits l = limits();
             if (const auto limit = formhelpers::ValueSetToLimit(TextToDouble(b->Text(), dc), l.min, {}, l.decimals)) {
@@ -554,6 +566,12 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
                 b->setSelLength(static_cast<int>(b->Text().size()));
                 return;
             }
+        }
+        // A value typed finer than the box keeps is rounded to it, never cut.
+        if (f && otherUnit() && f->kind != F::Material && IsNumeric(Trim(b->Text()), dc)) {
+            const double v = TextToDouble(Trim(b->Text()), dc);
+            const double r = RoundToDecimals(v, limits().decimals);
+            if (r != v) b->setText(DoubleToText(r, dc));
         }
         setPanel(2, "Range: ");
         setPanel(3, "Units: ");
@@ -709,6 +727,25 @@ std::function<double(double)> GlobalEditTab::ToBase(const char* selector, const 
     return [d, b](double v) { return d->ConvertTo(b, v); };
 }
 
+NumberField GlobalEditTab::NumberOf(const Field& f) const
+{
+    NumberField n{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text(),
+                  ToBase(f.currentSelector, f.base), ToBase(f.newSelector, f.base)};
+    // A current value in another unit stands for the stored values that show as
+    // it there: half its last decimal, in the records' unit.
+    const Dimso* d = *f.currentSelector ? Selector(f.currentSelector) : nullptr;
+    const std::string& dc = w_.state().DecimalChar;
+    const std::string t = Trim(n.current);
+    if (d && d->DimsoUnits() != f.base && IsNumeric(t, dc)) {
+        const auto point = t.find(dc);
+        const int decimals = point == std::string::npos ? 0 : static_cast<int>(Utf8Length(t.substr(point + dc.size())));
+        const double half = 0.5 * std::pow(10.0, -decimals);
+        // A hair more, so that a value on the half still shows as the text.
+        n.currentRounding = std::fabs(n.currentToBase(half) - n.currentToBase(0)) * (1 + 1e-6);
+    }
+    return n;
+}
+
 PipeEditRequest GlobalEditTab::PipeRequest() const
 {
     PipeEditRequest r;
@@ -726,10 +763,7 @@ PipeEditRequest GlobalEditTab::PipeRequest() const
     auto text = [this](const Field& f) {
         return TextField{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text()};
     };
-    auto number = [this](const Field& f) {
-        return NumberField{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text(),
-                           ToBase(f.currentSelector, f.base), ToBase(f.newSelector, f.base)};
-    };
+    auto number = [this](const Field& f) { return NumberOf(f); };
     r.material = text(kFields[0]);
     r.diameter = number(kFields[1]);
     r.length = number(kFields[2]);
@@ -751,10 +785,7 @@ NodeEditRequest GlobalEditTab::NodeRequest() const
     r.scope.from = Box("txtGlobalEditNodeNodeFrom").Text();
     r.scope.to = Box("txtGlobalEditNodeNodeTo").Text();
     r.scope.areaGroup = Box("txtGlobalEditAreaGroup").Text();
-    auto number = [this](const Field& f) {
-        return NumberField{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text(),
-                           ToBase(f.currentSelector, f.base), ToBase(f.newSelector, f.base)};
-    };
+    auto number = [this](const Field& f) { return NumberOf(f); };
     r.elevation = number(kFields[4]);
     r.relativeElevation = Option("optElevRelative").Value();
     r.kFactor = number(kFields[5]);

@@ -73,6 +73,8 @@ public:
 
 private:
     void Build();
+    // A value field's request: its texts, units and the rounding its current value stands for.
+    NumberField NumberOf(const Field& f) const;
     void OnScope(const std::string& option);
     void OnCheck(const Field& f);
     void OnPicker(const std::string& key, const std::string& boxName, const std::string& anchor);

@@ -364,6 +364,8 @@ void RowFields::showHints(RowBox b, int row)
     const FieldLimits l = limitsOf(b);
     shown.Min = l.min;
     shown.Max = l.max;
+    // The decimals the box keeps, so that each bound hinted is one it shows.
+    shown.Decimals = static_cast<std::int16_t>(l.decimals);
     setPanel(2, "Range: " + NumericRangeText(shown, dec()));
     UnitColumn c;
     if (!UnitColumnOfBox(b, c) || (b == RowBox::MeterLoss && w_.Box(b, row).Text() == "Curve"))

@@ -51,6 +51,8 @@ std::string RowUnitsView::RangeHint(RowBox box) const
     FieldAttribute a = window_.fieldAttributes()[*field];
     a.Min = static_cast<float>(window_.Units().FromBase(c, a.Min));
     a.Max = static_cast<float>(window_.Units().FromBase(c, a.Max));
+    // The decimals the box keeps in this unit, as its focus hint shows them.
+    a.Decimals = DecimalsHoldingBasePrecision(a.Decimals, window_.Units().FromBase(c, 1.0));
     return NumericRangeHint(a, window_.state().DecimalChar);
 }
 

@@ -262,10 +262,13 @@ std::int16_t DecimalsTakenByKeys(std::int16_t kept, bool otherUnit)
 double RoundLimitInward(double value, int decimals, bool isMinimum)
 {
     const double scale = std::pow(10.0, decimals);
-    // A hair of tolerance, so a limit that is already on the decimals stays.
+    // A hair of tolerance, so a limit that is already on the decimals stays
+    // (a Single's 32.767 is 32.766998…); never more than a twentieth of the
+    // last decimal, or a large limit is pulled outward: -68940.6755 is -68940.67
+    // as a minimum, not -68940.68.
     const double scaled = value * scale;
     const double r = std::round(scaled);
-    if (std::fabs(scaled - r) < 1e-7 * std::max(1.0, std::fabs(scaled))) return r / scale;
+    if (std::fabs(scaled - r) < std::min(1e-7 * std::max(1.0, std::fabs(scaled)), 0.05)) return r / scale;
     return (isMinimum ? std::ceil(scaled) : std::floor(scaled)) / scale;
 }
 
@@ -275,8 +278,24 @@ void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a
     if (static_cast<int>(chars(TextAfterKey(box, key)).size()) > a.MaxLength) key = 0;
 }
 
+bool IsOtherSeparator(int key, const std::string& dec)
+{
+    return (key == ',' && dec != ",") || (key == '.' && dec == ",");
+}
+
+int OtherSeparatorAsDecimal(int key, const KeyBox& box, int decimals, const std::string& dec)
+{
+    if (!IsOtherSeparator(key, dec)) return key;
+    const Sel x = selection(box);
+    const std::string outside = join(x.cs, 0, x.s) + join(x.cs, x.s + x.l, x.cs.size());
+    if (decimals <= 0 || holds(outside, dec)) return 0;
+    return static_cast<unsigned char>(dec.empty() ? '.' : dec[0]);
+}
+
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& dec)
 {
+    key = OtherSeparatorAsDecimal(key, box, a.Decimals, dec);
+    if (key == 0) return;
     const Sel x = selection(box);
     const std::size_t len = x.cs.size();
     const std::string outside = join(x.cs, 0, x.s) + join(x.cs, x.s + x.l, len);

@@ -193,8 +193,17 @@ std::string NumericRangeHint(const FieldAttribute& a, const std::string& decimal
 std::string NumericRangeText(const FieldAttribute& a, const std::string& decimalChar = ".");
 
 void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a);
+// The separator of the other convention: "," where the decimal character is
+// ".", "." where it is "," (a keypad's decimal key, or the main keyboard of
+// another country, types it).
+bool IsOtherSeparator(int key, const std::string& decimalChar);
+// The one rule of every number box for the other separator: it types the
+// decimal character where the box takes a decimal and holds none outside the
+// selection (once, never moving one that stands), and is refused (0) where the
+// box takes no decimal or already holds one. Any other key comes back as it is.
+int OtherSeparatorAsDecimal(int key, const KeyBox& box, int decimals, const std::string& decimalChar);
 // An accepted "." or "," becomes the decimal character, so what the box shows
-// always reads back as a number.
+// always reads back as a number; the other separator by the rule above.
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& decimalChar = ".");
 int LimitKeyPressToMaxValue(int key, const KeyBox& box, float maximum, const std::string& decimalChar = ".");
 inline int PassKeyPress(int key) { return key; }

@@ -1003,12 +1003,11 @@ void FirePumpWindow::OnBoxKeyPress(int column, int i, int& charCode)
             return;
         }
     }
-    // Only the regional decimal character can be typed.
-    if ((charCode == ',' && ctx_.state.DecimalChar == ".") || (charCode == '.' && ctx_.state.DecimalChar == ",")) {
-        charCode = 0;
-        return;
-    }
-    FilterNumericKeyPress(charCode, KeyBox{b.Text(), b.SelStart(), b.SelLength()}, range, ctx_.state.DecimalChar);
+    // In another unit than the records', the keys take finer decimals than the box keeps; leaving rounds them.
+    FieldAttribute keys = range;
+    if (keys.Decimals > 0)
+        keys.Decimals = DecimalsTakenByKeys(keys.Decimals, Selector(column).DimsoUnits() != kBaseUnit[column]);
+    FilterNumericKeyPress(charCode, KeyBox{b.Text(), b.SelStart(), b.SelLength()}, keys, ctx_.state.DecimalChar);
 }
 
 void FirePumpWindow::OnBoxLostFocus(int column, int i)
@@ -1016,9 +1015,21 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     if (!pump_.ChecksBoxOnLeaving()) return;
     const FieldAttribute range = DisplayRange(column);
     forms::TextBox& b = Box(column, i);
-    const auto limit =
-        formhelpers::ValueSetToLimit(TextToDouble(b.Text(), ctx_.state.DecimalChar), range.Min, {}, range.Decimals);
-    if (!limit) return;
+    const std::string& dc = ctx_.state.DecimalChar;
+    // The minimum converted from the record's unit as it is, not from the Single
+    // the range holds: at -68940.6755 kPa a Single is off by a third of the last decimal.
+    const double minimum = FromBase(column, ctx_.fields[NumberField::PumpCurve].Min);
+    const auto limit = formhelpers::ValueSetToLimit(TextToDouble(b.Text(), dc), minimum, {}, range.Decimals);
+    if (!limit) {
+        // A value typed finer than the box keeps is rounded to it, never cut.
+        const std::string t = Trim(b.Text());
+        if (Selector(column).DimsoUnits() != kBaseUnit[column] && !shown_.Held(b) && IsNumeric(t, dc)) {
+            const double v = TextToDouble(t, dc);
+            const double r = RoundToDecimals(v, range.Decimals);
+            if (r != v) b.setText(DoubleToText(r, dc));
+        }
+        return;
+    }
     ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
     b.setText(SingleToText(static_cast<float>(limit->shown), ctx_.state.DecimalChar));
     b.SetFocus();

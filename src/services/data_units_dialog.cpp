@@ -52,6 +52,12 @@ DataUnitsDialog::DataUnitsDialog(forms::Screen& screen, DialogService& dialogs, 
     form_.Load += [this] { OnLoad(); };
     optUS_->Click += [this] { changed_ = true; };
     optSI_->Click += [this] { changed_ = true; };
+    // A click on the option already selected changes no value, so no Click
+    // comes: it counts as a choice all the same, and OK runs the whole switch.
+    for (forms::OptionButton* o : {optUS_, optSI_})
+        o->MouseUp += [this, o](int button, int, double x, double y) {
+            if (button == 1 && o->Value() && x >= 0 && y >= 0 && x <= o->Width() && y <= o->Height()) changed_ = true;
+        };
     cmdOK_->Click += [this] { OnOK(); };
     cmdCancel_->Click += [this] { form_.unload(); };
     form_.KeyDown += [this](int& key, int shift) {

@@ -404,9 +404,9 @@ TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
     QTest::keyClick(average.widget(), Qt::Key_Backspace);
     EXPECT_EQ(average.Text(), "0.5");
     EXPECT_EQ(Member(field::AverageImbalance), 0.5);
-    // Only the regional decimal character.
-    TypeInto(field::AverageImbalance, "0,");
-    EXPECT_EQ(average.Text(), "0");
+    // The other convention's separator types the regional decimal character, once.
+    TypeInto(field::AverageImbalance, "0,5,");
+    EXPECT_EQ(average.Text(), "0.5");
 
     // A paste goes in whole or not at all.
     TypeInto(field::AverageImbalance, "0.2");

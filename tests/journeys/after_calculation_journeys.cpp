@@ -4,6 +4,7 @@
 // after a refused sizing run calculates without that run's question.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
 #include "journeys/saved_projects.h"
 
 #include "platform/forms/control.h"
@@ -195,12 +196,7 @@ TEST(AfterCalculationJourney, ADesignSolvedOnlyOnTheSecondAttemptShowsItsResults
             std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "density-runs-away-tree.qlw", file);
         j.Open(file);
         if (si) {
-            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
-            QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
-            ASSERT_NE(units, nullptr);
-            Journey::Click(units->findChild<QWidget*>(QStringLiteral("OptSI")));
-            Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
-            Settle(50);
+            ASSERT_TRUE(ChooseUnitSystem(j, true));
         }
         const std::size_t told = j.dialogs.messageTexts().size();
         j.dialogs.queueMessage(MsgResult::Yes);

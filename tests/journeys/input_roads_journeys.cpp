@@ -4,6 +4,7 @@
 // value typed is the value saved, while a text box takes it. Alt with a key
 // types nothing in the report windows' boxes either, as in every other box.
 
+#include "journeys/input_method_keys.h"
 #include "journeys/journey_fixture.h"
 #include "journeys/saved_projects.h"
 
@@ -36,29 +37,6 @@ namespace quella::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Text an input method is composing (a dead key waiting for its letter), and
-// text it commits, sent where the keyboard sends: to the widget with the focus.
-void Compose(QWidget* w, const QString& preedit)
-{
-    QInputMethodEvent e(preedit, {});
-    QApplication::sendEvent(w, &e);
-    Settle(5);
-}
-void Commit(QWidget* w, const QString& text)
-{
-    QInputMethodEvent e;
-    e.setCommitString(text);
-    QApplication::sendEvent(w, &e);
-    Settle(5);
-}
-// A dead key, then the key that completes it: the input method shows the
-// accent while it waits and commits the composed character.
-void DeadKey(QWidget* w, const char* accent, const char* composed)
-{
-    Compose(w, QString::fromUtf8(accent));
-    Commit(w, QString::fromUtf8(composed));
-}
 
 std::string Number(float v) { return FormatNumber(v, "0.0##", "."); }
 

@@ -48,4 +48,17 @@ inline void ChooseUnit(Journey& j, QWidget* selector, const char* unit)
     Settle(50);
 }
 
+// Tools > Units: the option of that unit system clicked, then OK; false when
+// the dialog did not come.
+inline bool ChooseUnitSystem(Journey& j, bool si)
+{
+    if (!j.Trigger(QStringLiteral("ToolUnits"))) return false;
+    QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
+    if (!units) return false;
+    Journey::Click(units->findChild<QWidget*>(si ? QStringLiteral("OptSI") : QStringLiteral("OptUS")));
+    Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
+    Settle(50);
+    return true;
+}
+
 }  // namespace quella::testing

@@ -3,6 +3,7 @@
 // from its tool, every link its context needs filled, every band shown.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
 
 #include "project/messagesink.h"
 #include "project/numbers.h"
@@ -455,12 +456,7 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
             w->activateWindow();
             Settle(50);
         }
-        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolUnits")));
-        QWidget* units = j.FindVisible(QStringLiteral("frmDataUnits"));
-        ASSERT_NE(units, nullptr);
-        Journey::Click(units->findChild<QWidget*>(QStringLiteral("OptSI")));
-        Journey::Click(units->findChild<QWidget*>(QStringLiteral("cmdOK")));
-        Settle(50);
+        ASSERT_TRUE(ChooseUnitSystem(j, true));
         EXPECT_EQ(j.FindVisible(QStringLiteral("frmDataUnits")), nullptr) << "the switch ran";
         QWidget* beginBox = Box(j, "txtBNodeNumber", 1);
         ASSERT_NE(beginBox, nullptr);

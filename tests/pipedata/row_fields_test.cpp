@@ -313,7 +313,7 @@ TEST(RowFieldsHints, RangeAndUnitsInTheUnitShown)
     si.Pipe(1).MeterLoss = -4.0f;
     si.OpenWindow();
     si.Focus(RowBox::EElevation, 1);
-    EXPECT_EQ(si.panels[2], "Range: -998.6 to 998.6");
+    EXPECT_EQ(si.panels[2], "Range: -998.67 to 998.67");
     EXPECT_EQ(si.panels[3], "Units: m");
     si.Focus(RowBox::MeterLoss, 1);
     EXPECT_EQ(si.panels[3], "Units: None");

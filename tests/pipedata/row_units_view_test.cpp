@@ -118,7 +118,7 @@ TEST(RowUnits, HintsFollowTheFocusedColumn)
     w.Box(RowBox::EElevation, 4).SetFocus();
     Pump();
     w.ColumnSelector(UnitColumn::Elevation)->ConvertUnits("m");
-    EXPECT_EQ(panels[2], "Range: -998.6 to 998.6");
+    EXPECT_EQ(panels[2], "Range: -998.67 to 998.67");
     EXPECT_EQ(panels[3], "Units: m");
     w.Box(RowBox::KFactBNode, 4).SetFocus();
     Pump();

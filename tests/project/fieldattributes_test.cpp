@@ -73,6 +73,69 @@ TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter)
     EXPECT_EQ(key, 0);
 }
 
+// The separator of the other convention, as a German keyboard's "," under a
+// "." decimal character or a keypad's key types it: the decimal character,
+// once, where the box takes a decimal; refused where it takes none or holds one.
+TEST_F(FieldFilters, TheOtherSeparatorTypesTheDecimalCharacterOnce)
+{
+    const struct {
+        const char* what;
+        const char* text;  // "#" stands for the decimal character
+        int selStart, selLength, decimals;
+        bool typesDecimal;
+    } cases[] = {
+        {"after digits", "950", 3, 0, 2, true},
+        {"into an empty box", "", 0, 0, 2, true},
+        {"over the whole text", "950#5", 0, 5, 2, true},
+        {"over the separator standing", "950#5", 3, 1, 2, true},
+        {"beside a separator standing", "950#5", 5, 0, 2, false},
+        {"in front of a separator standing", "950#5", 0, 0, 2, false},
+        {"into a whole-number box", "12", 2, 0, 0, false},
+        {"into an empty whole-number box", "", 0, 0, 0, false},
+    };
+    for (const std::string dec : {".", ","}) {
+        const int other = dec == "." ? ',' : '.';
+        for (const auto& c : cases) {
+            std::string text = c.text;
+            if (const auto at = text.find('#'); at != std::string::npos) text.replace(at, 1, dec);
+            const KeyBox box{text, c.selStart, c.selLength};
+            SCOPED_TRACE(std::string(c.what) + " with " + dec);
+            EXPECT_EQ(OtherSeparatorAsDecimal(other, box, c.decimals, dec), c.typesDecimal ? dec[0] : 0);
+            int key = other;
+            FilterNumericKeyPress(key, box, FieldAttribute{0, 0, 0, 9999, static_cast<std::int16_t>(c.decimals)}, dec);
+            EXPECT_EQ(key, c.typesDecimal ? dec[0] : 0);
+            // The decimal character itself and every other key are the filter's own business.
+            EXPECT_EQ(OtherSeparatorAsDecimal(dec[0], box, c.decimals, dec), dec[0]);
+            EXPECT_EQ(OtherSeparatorAsDecimal('7', box, c.decimals, dec), '7');
+        }
+    }
+}
+
+// A limit rounded inward to the decimals shown: one already on them stays
+// (every limit of the table, though a Single holds it inexactly), and one
+// between them goes inward, however large it is.
+TEST_F(FieldFilters, LimitsRoundInwardOnlyWhenBetweenTheDecimals)
+{
+    for (const FieldAttribute& a : table.number) {
+        EXPECT_EQ(static_cast<float>(RoundLimitInward(a.Min, a.Decimals, true)), a.Min) << a.Min;
+        EXPECT_EQ(static_cast<float>(RoundLimitInward(a.Max, a.Decimals, false)), a.Max) << a.Max;
+    }
+    const struct {
+        double value;
+        int decimals;
+        bool isMinimum;
+        double rounded;
+    } cases[] = {
+        {-9999 * 6.894757293168, 2, true, -68940.67},  // the pump curve's minimum in kPa
+        {9999 * 6.894757293168, 2, false, 68940.67},
+        {-3276.5 * 0.3048, 2, true, -998.67},
+        {99999.99f * 6.894757293168, 2, false, 689475.67},  // the Single 99999.9921875
+        {1e7 + 0.004, 2, false, 1e7},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(RoundLimitInward(c.value, c.decimals, c.isMinimum), c.rounded, 1e-9) << c.value;
+}
+
 TEST_F(FieldFilters, TextFilterCountsCharactersAfterTheKey)
 {
     const TextFieldAttribute six = table[TextField::AreaGroupBegin];

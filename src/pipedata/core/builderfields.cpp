@@ -253,15 +253,8 @@ bool wholeSelected(const KeyBox& box)
     return n == 0 || (box.selStart <= 0 && box.selLength >= n);
 }
 
-// The separator of the other convention never goes in.
-bool otherSeparator(int key, const std::string& dec)
-{
-    return (key == ',' && dec != ",") || (key == '.' && dec == ",");
-}
-
 BuilderKeyOutcome numberKey(const KeyBox& box, int key, const FieldAttribute& a, const std::string& dec)
 {
-    if (otherSeparator(key, dec)) return refused();
     int k = key;
     FilterNumericKeyPress(k, box, a, dec);
     return k == 0 ? refused() : keyOf(k);

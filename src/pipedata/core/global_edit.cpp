@@ -184,9 +184,9 @@ bool CheckNumeric(Run& run, const NumberField& f, const NumericBlock& b, const L
     out.typed = static_cast<float>(Convert(f.currentToBase, TextToDouble(Trim(f.current), dc)));
     ValueCheck c;
     if constexpr (std::is_same_v<List, std::vector<std::string>>)
-        c = CheckGlobalValueInList(out.typed, list, dc);
+        c = CheckGlobalValueInList(out.typed, list, dc, f.currentRounding);
     else
-        c = CheckGlobalValueInList(out.typed, list);
+        c = CheckGlobalValueInList(out.typed, list, f.currentRounding);
     if (c.code == 1) {
         if (!run.warn(WarningText(b.kind, b.field, b.range), b.currentBox)) return false;
         out.specified = false;
@@ -390,22 +390,30 @@ int CheckGlobalStatusEntry(std::string_view current, std::string_view next, cons
     return 3;
 }
 
-ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list)
+ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list, double shownRounding)
 {
     if (value == 0 && !list.empty() && !Contains(list, 0.0f)) return {1, 0};
     for (float e : list)
         if (std::fabs(e - value) < 0.001f) return {0, e};
+    // The nearest: "4" in metres is the node at 4.0 m, not the one at 3.96 m listed before it.
+    const float* nearest = nullptr;
+    for (const float& e : list) {
+        const double off = std::fabs(static_cast<double>(e) - value);
+        if (off <= shownRounding && (!nearest || off < std::fabs(static_cast<double>(*nearest) - value))) nearest = &e;
+    }
+    if (nearest) return {0, *nearest};
     return {3, 0};
 }
 
-ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& texts, std::string_view dc)
+ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& texts, std::string_view dc,
+                                  double shownRounding)
 {
     std::vector<float> numbers;
     for (const std::string& t : texts) {
         const std::string s = Trim(t);
         if (!IsKWord(s) && IsNumeric(s, dc)) numbers.push_back(static_cast<float>(TextToDouble(s, dc)));
     }
-    return CheckGlobalValueInList(value, numbers);
+    return CheckGlobalValueInList(value, numbers, shownRounding);
 }
 
 std::string NewKFactorText(std::string_view next, const std::function<double(double)>& toBase, std::string_view dc)

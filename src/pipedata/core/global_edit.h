@@ -69,9 +69,14 @@ struct ValueCheck {
     int code = 3;          // 0 found, 1 a value 0 that the list lacks, 3 not found
     float matched = 0.0f;  // the entry found (code 0)
 };
-ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list);
+// An entry within 0.001 of the value, the first; else, where the value was read
+// from a box in another unit, the entry nearest to it of those that show as
+// it there: `shownRounding` is how far (in the records' unit) such an entry may
+// lie from the value, 0 for a box in the records' own unit.
+ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list, double shownRounding = 0);
 // The K-factor list: its words are passed over.
-ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& kFactorTexts, std::string_view dc);
+ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& kFactorTexts, std::string_view dc,
+                                  double shownRounding = 0);
 
 // A box that holds no number: empty, or only "-" or the decimal character.
 bool IsBlankEntry(std::string_view text, std::string_view dc);
@@ -84,6 +89,10 @@ struct NumberField {
     bool checked = false;
     std::string current, next;
     std::function<double(double)> currentToBase, newToBase;
+    // In the records' unit: how far a stored value may lie from the current
+    // value and still show as its text in the box's unit (0: the box shows the
+    // records' own unit).
+    double currentRounding = 0;
 };
 
 struct TextField {

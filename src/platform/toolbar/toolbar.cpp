@@ -1,12 +1,13 @@
 #include "platform/toolbar/toolbar.h"
 
+#include "platform/forms/plain_boxes.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -30,23 +31,6 @@ namespace quella::toolbar {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// The typing box of an editable list tool types what a box of the windows
-// types: Alt (without Ctrl) with a key is a menu key that found no menu and
-// types nothing; AltGr (Ctrl+Alt) types its character.
-class ToolTyping final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress) return false;
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const Qt::KeyboardModifiers m = k->modifiers();
-        if (!(m & Qt::AltModifier) || (m & Qt::ControlModifier)) return false;
-        const QString t = k->text();
-        return !t.isEmpty() && t.at(0).isPrint();
-    }
-};
 
 std::string upper(std::string s)
 {
@@ -206,13 +190,8 @@ protected:
             auto* combo = new QComboBox(parent);
             combo->setEditable(tool_.editable_);
             combo->setInsertPolicy(QComboBox::NoInsert);
-            // A typed number is the number meant: no entry completes it ("5" is not 50).
-            if (tool_.editable_) {
-                combo->setCompleter(nullptr);
-                auto* typing = new ToolTyping(combo);
-                combo->installEventFilter(typing);
-                if (QLineEdit* edit = combo->lineEdit()) edit->installEventFilter(typing);
-            }
+            // The typing box types what a box of the windows types.
+            if (tool_.editable_) forms::TypeAsABox(*combo, tool_.takes_);
             combo->setMinimumContentsLength(tool_.editable_ ? 4 : 16);
             ToolbarControl& owner = tool_.owner_;
             const std::string name = tool_.name_;

@@ -71,6 +71,9 @@ public:
     const std::string& Text() const { return text_; }
     void setText(const std::string& text);
     bool Editable() const { return editable_; }
+    // The characters an editable list tool's typing box takes (every one
+    // when unset); set before the tool is placed on a band.
+    void setTypedCharacters(std::function<bool(char32_t)> takes) { takes_ = std::move(takes); }
 
 private:
     friend class ToolbarControl;
@@ -96,6 +99,7 @@ private:
     bool editable_ = false;
     std::vector<std::string> list_;
     std::string text_;
+    std::function<bool(char32_t)> takes_;
     // The widgets the tool shows on its bars, kept in step with its state.
     std::vector<QPointer<QWidget>> widgets_;
 };

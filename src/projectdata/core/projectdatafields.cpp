@@ -17,8 +17,6 @@ using N = GpdNumber;
 using U = GpdUnitSlot;
 using K = GpdKeys;
 
-bool otherSeparator(int key, std::string_view dec) { return (key == ',' && dec == ".") || (key == '.' && dec == ","); }
-
 double typedValueOf(const std::string& text, std::string_view dec)
 {
     const auto v = ParseLocaleNumber(text, dec);
@@ -298,12 +296,10 @@ void FilterGpdKeyPress(const GpdNumberField& f, int& key, const KeyBox& box, con
     case K::Allowance:
     case K::Density:
         backspaceGuard(shown.Max);
-        if (otherSeparator(key, dec)) key = 0;
         if (key) FilterNumericKeyPress(key, box, shown, d);
         return;
     case K::Temperature: {
         backspaceGuard(own.Max);
-        if (otherSeparator(key, dec)) key = 0;
         FieldAttribute noMinus = shown;
         noMinus.Min = std::max(0.0f, noMinus.Min);
         if (key) FilterNumericKeyPress(key, box, noMinus, d);
@@ -311,7 +307,6 @@ void FilterGpdKeyPress(const GpdNumberField& f, int& key, const KeyBox& box, con
     }
     case K::Cost:
         backspaceGuard(own.Max);
-        if (otherSeparator(key, dec)) key = 0;
         if (key) FilterNumericKeyPress(key, box, own, d);
         return;
     }

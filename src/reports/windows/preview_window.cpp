@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/forms/keys.h"
+#include "platform/forms/plain_boxes.h"
 #include "platform/forms/screen.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "reports/report_paging.h"
@@ -80,9 +81,13 @@ void PreviewWindow::Build()
     tools_.addLabelTool("lblReport", "Report:");
     tools_.addComboTool("ToolReportName", "Report", false);
     tools_.addLabelTool("lblZoom", "Zoom:");
-    tools_.addComboTool("ToolZoom", "Zoom", true).setList({"25", "50", "75", "100", "125", "150", "175", "200"});
+    toolbar::Tool& zoom = tools_.addComboTool("ToolZoom", "Zoom", true);
+    zoom.setList({"25", "50", "75", "100", "125", "150", "175", "200"});
     tools_.addLabelTool("lblPage", "Page:");
-    tools_.addComboTool("ToolPageNumber", "Page Number", true);
+    toolbar::Tool& page = tools_.addComboTool("ToolPageNumber", "Page Number", true);
+    // A percent and a page are whole numbers: no other character goes in.
+    zoom.setTypedCharacters(forms::IsDigitCharacter);
+    page.setTypedCharacters(forms::IsDigitCharacter);
     tools_.addTool("ToolPreviousPage", "Previous Page");
     tools_.addTool("ToolNextPage", "Next Page");
     tools_.addTool("ToolPrintPage", "Print Page");

@@ -1,5 +1,6 @@
 #include "reports/windows/report_options_window.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/plain_boxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -400,6 +401,8 @@ QWidget* ReportOptionsWindow::BuildPreview()
     page_->setObjectName("ToolPageNumber");
     page_->setEditable(true);
     page_->setInsertPolicy(QComboBox::NoInsert);
+    // A page is a whole number, typed as into a number box.
+    forms::TypeAsABox(*page_, forms::IsDigitCharacter);
     pageRow->addWidget(page_, 1);
     grid->addLayout(pageRow, 1, 2);
     QObject::connect(page_, qOverload<int>(&QComboBox::activated), page_,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <deque>
 #include <stdexcept>
 
@@ -126,6 +128,49 @@ TEST(GlobalEditNodes, ElevationOfANodeOnThreeEnds)
     EXPECT_EQ(r.PipeDataRows[2].BegElevation, 12);
     EXPECT_EQ(r.PipeDataRows[3].EndElevation, 12);
     EXPECT_EQ(r.PipeDataRows[1].BegElevation, 5);
+}
+
+// A current value read in metres stands for the stored feet that show as it:
+// the list's one-decimal "4.3" and a typed "4.27" are the nodes at 14 ft; a
+// value no stored one shows as is refused; "4" is the nearest node that shows as it.
+TEST(GlobalEditNodes, ACurrentValueInAnotherUnitMatchesWithinItsRounding)
+{
+    const auto metresToFeet = [](double m) { return m / 0.3048; };
+    const auto rounding = [&](int decimals) {
+        return std::fabs(metresToFeet(0.5 * std::pow(10.0, -decimals)) - metresToFeet(0)) * (1 + 1e-6);
+    };
+    const struct {
+        const char* current;
+        int decimals;
+        bool changes;
+        float elevation;  // of the nodes changed
+    } cases[] = {
+        {"4.3", 1, true, 14}, {"4.27", 2, true, 14}, {"4.2672", 4, true, 14},
+        {"4.4", 1, false, 0}, {"4.26", 2, false, 0}, {"4", 0, true, 13.12f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        Project p;
+        Node(p, 1, "10", "20", 14, 14);
+        Node(p, 2, "20", "30", 14, 13.12f);  // 3.999 m
+        NodeEditRequest req;
+        req.elevation = {true, c.current, "5", metresToFeet, metresToFeet, rounding(c.decimals)};
+        ScriptedAsker asker;
+        const auto r = ExecuteNodeEdit(p, req, asker, {});
+        ASSERT_EQ(r.changed, c.changes) << asker.last();
+        if (!c.changes) {
+            EXPECT_EQ(asker.last().rfind("The current Nodal Elevation you input is not one of the Elevation", 0), 0u);
+            continue;
+        }
+        int changed = 0;
+        for (int i = 1; i <= 2; ++i)
+            for (const float* e : {&r.PipeDataRows[i].BegElevation, &r.PipeDataRows[i].EndElevation})
+                if (*e == static_cast<float>(metresToFeet(5))) ++changed;
+        EXPECT_EQ(changed, c.elevation == 14 ? 3 : 1);
+        EXPECT_EQ(r.PipeDataRows[2].EndElevation == 13.12f, c.elevation == 14);
+    }
+    // In the records' own unit the list's own closeness holds: 14.01 ft is no 14 ft.
+    EXPECT_EQ(CheckGlobalValueInList(14.01f, std::vector<float>{14}).code, 3);
 }
 
 TEST(GlobalEditNodes, AStepEndedByAMessageChangesNothing)

@@ -1,0 +1,81 @@
+#include "platform/forms/plain_boxes.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+#include "platform/forms/keys.h"
+
+namespace quella::forms {
+
+namespace {
+
+using Test = std::function<bool(char32_t)>;
+
+bool allTaken(const QString& text, const Test& takes)
+{
+    if (!takes) return true;
+    for (const char32_t c : text.toUcs4())
+        if (!takes(c)) return false;
+    return true;
+}
+
+// Whatever way the text changes, a refused character never stands in it.
+class TakenCharacters final : public QValidator {
+public:
+    TakenCharacters(Test takes, QObject* parent) : QValidator(parent), takes_(std::move(takes)) {}
+    State validate(QString& input, int&) const override { return allTaken(input, takes_) ? Acceptable : Invalid; }
+
+private:
+    Test takes_;
+};
+
+class BoxTyping final : public QObject {
+public:
+    BoxTyping(Test takes, QObject* parent) : QObject(parent), takes_(std::move(takes)) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (altKeyTypesNothing(*k)) return true;
+            const QString t = k->text();
+            return !t.isEmpty() && t.at(0).isPrint() && !allTaken(t, takes_);
+        }
+        if (e->type() != QEvent::InputMethod || resending_) return false;
+        // The committed characters the box takes go on, as one commit without
+        // the composing text; the rest goes nowhere.
+        const auto* im = static_cast<QInputMethodEvent*>(e);
+        QString commit;
+        for (const char32_t c : im->commitString().toUcs4())
+            if (!takes_ || takes_(c)) commit += QString::fromUcs4(&c, 1);
+        QInputMethodEvent plain;
+        plain.setCommitString(commit);
+        resending_ = true;
+        QCoreApplication::sendEvent(watched, &plain);
+        resending_ = false;
+        return true;
+    }
+
+private:
+    Test takes_;
+    bool resending_ = false;
+};
+
+}  // namespace
+
+void TypeAsABox(QComboBox& box, std::function<bool(char32_t)> takes)
+{
+    box.setCompleter(nullptr);
+    auto* typing = new BoxTyping(takes, &box);
+    box.installEventFilter(typing);
+    if (QLineEdit* edit = box.lineEdit()) {
+        edit->installEventFilter(typing);
+        if (takes) edit->setValidator(new TakenCharacters(std::move(takes), edit));
+    }
+}
+
+}  // namespace quella::forms

@@ -1,0 +1,296 @@
+// Numbers as a user types them on a desktop of another country: the report
+// windows' page and zoom boxes take digits only by every road, the other
+// decimal separator types the program's decimal character, the Global Editor
+// finds the nodes of a current value given in SI, and the small rules of the
+// hints, the units dialog, the fire pump boxes and the help window.
+
+#include "installed_dependency.h"
+#include "journeys/input_method_keys.h"
+#include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
+#include "journeys/number_locale.h"
+#include "journeys/saved_projects.h"
+
+#include "project/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Panel(const Journey& j, int n)
+{
+    auto* label = j.Find<QLabel>(QStringLiteral("panel%1").arg(n));
+    return label ? label->text().toStdString() : std::string();
+}
+
+void AltGr(QWidget* w, Qt::Key key, const char* character)
+{
+    QTest::sendKeyEvent(QTest::Click, w, key, QString::fromUtf8(character), Qt::ControlModifier | Qt::AltModifier);
+    Settle(5);
+}
+
+// The roads by which a character no number holds comes at a box.
+struct Road {
+    const char* name;
+    std::function<void(QWidget*)> send;
+};
+const Road kRoads[] = {
+    {"Alt+5", [](QWidget*) { Journey::AltWith(Qt::Key_5); }},
+    {"AltGr+Q giving @", [](QWidget* w) { AltGr(w, Qt::Key_Q, "@"); }},
+    {"a dead key and e", [](QWidget* w) { DeadKey(w, "\u00b4", "\u00e9"); }},
+    {"an input method's \xC2\xB2", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }},
+    {"a paste of 5\xC3\xA9",
+     [](QWidget* w) {
+         QApplication::clipboard()->setText(QString::fromUtf8("5\u00e9"));
+         QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+     }},
+};
+
+// Every editable list box of Report Options and Print Preview (the page boxes
+// and the zoom) holds a whole number: no road puts another character into it,
+// no entry completes what is typed, and a digit still goes in.
+TEST(TypedNumbersJourney, TheReportWindowsPageAndZoomBoxesTakeDigitsOnly)
+{
+    ChainJourney j;
+    j.OpenChain();
+    int boxes = 0;
+    for (const auto& [tool, window] :
+         {std::pair{"ToolReportOptions", "frmReportOptions"}, {"ToolPreview", "frmPreview"}}) {
+        QWidget* form = j.Bring(window, tool);
+        ASSERT_NE(form, nullptr) << tool;
+        for (QComboBox* box : form->findChildren<QComboBox*>()) {
+            if (!box->isEditable() || !box->isVisible()) continue;
+            ++boxes;
+            SCOPED_TRACE(std::string(window) + " " + box->objectName().toStdString());
+            QLineEdit* edit = box->lineEdit();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(box->completer(), nullptr) << "an entry completes what is typed";
+            const QString typed =
+                box->objectName() == QLatin1String("ToolZoom") ? QStringLiteral("75") : QStringLiteral("1");
+            Journey::Click(edit);
+            SelectWithTheKeysAndType(edit, typed);
+            for (const Road& road : kRoads) {
+                SCOPED_TRACE(road.name);
+                if (QApplication::focusWidget() != edit) Journey::Click(edit);
+                QTest::keyClick(edit, Qt::Key_End);
+                road.send(edit);
+                EXPECT_EQ(edit->text(), typed);
+            }
+            if (QApplication::focusWidget() != edit) Journey::Click(edit);
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, Qt::Key_0);
+            EXPECT_EQ(edit->text(), typed + "0") << "a digit goes in";
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+    }
+    EXPECT_EQ(boxes, 3) << "the mini preview's page box, and Print Preview's zoom and page boxes";
+
+    // Print Preview zooms to what the box shows.
+    const auto [view, zoom] = j.OpenPreview();
+    ASSERT_TRUE(view && zoom);
+    Journey::Click(zoom->lineEdit());
+    SelectWithTheKeysAndType(zoom->lineEdit(), QStringLiteral("75"));
+    DeadKey(zoom->lineEdit(), "\u00b4", "\u00e9");
+    QTest::keyClick(zoom->lineEdit(), Qt::Key_Return);
+    Settle(10);
+    EXPECT_EQ(view->zoom(), 75);
+}
+
+// The other convention's separator, as a German keyboard's "," under a "."
+// decimal character (and "." under ","), types the decimal character: the
+// value typed is the value stored, in SI as in US.
+TEST(TypedNumbersJourney, TheOtherSeparatorTypesTheDecimalCharacter)
+{
+    for (const DecimalLocale& l : kDecimalLocales) {
+        SCOPED_TRACE(l.locale);
+        const NumberLocale locale(l.locale);
+        QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
+        const QString other(QChar::fromLatin1(l.other));
+        const QString dec = QString::fromLatin1(l.decimal);
+        {
+            ChainJourney j;
+            j.OpenChain(1);
+            QWidget* gpd = j.Bring("frmGPD", "ToolGPD");
+            ASSERT_NE(gpd, nullptr);
+            forms::TextBox* hose = j.TextBoxIn("frmGPD", "txtOutsideHoseStreamAllowance");
+            ASSERT_NE(hose, nullptr);
+            Journey::TypeOver(hose, "950" + other + "5");
+            EXPECT_EQ(hose->Text(), ("950" + dec + "5").toStdString());
+            Journey::Key(Qt::Key_Tab);
+            j.Save();
+            EXPECT_NEAR(ReadSavedProject(j.file).SystemData.OutsideHoseStreamAllowance, 950.5 / 3.785411784, 1e-3);
+        }
+        {
+            ChainJourney j;
+            j.OpenChain(0);
+            forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 1);
+            ASSERT_NE(length, nullptr);
+            Journey::TypeOver(length, "3" + other + "5");
+            EXPECT_EQ(length->Text(), ("3" + dec + "5").toStdString());
+            // Once: a second separator of either kind moves or is refused, never glued.
+            Journey::Type(other);
+            EXPECT_EQ(length->Text(), ("3" + dec + "5").toStdString());
+            Journey::Key(Qt::Key_Tab);
+            j.Save();
+            EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[1].Length, 3.5f);
+        }
+    }
+}
+
+// Nodes at 14 ft in SI: the Global Editor's current-elevation list offers
+// them as 4.3 m; picked, or typed as 4.267 (rounded to the box's 4.27),
+// Execute changes those nodes. The box hints the range it keeps, in metres.
+TEST(TypedNumbersJourney, GlobalEditByACurrentElevationInSiChangesThoseNodes)
+{
+    for (const bool picked : {true, false}) {
+        SCOPED_TRACE(picked ? "picked from the list" : "typed");
+        ChainJourney j;
+        j.AnswerEveryQuestion();
+        j.OpenChain(1, [](Project& p) {
+            for (int i = 1; i <= 3; ++i)
+                p.PipeDataRows[static_cast<std::size_t>(i)].BegElevation =
+                    p.PipeDataRows[static_cast<std::size_t>(i)].EndElevation = 14;
+        });
+        ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
+        Journey::Click(j.FindVisible(QStringLiteral("chkGlobalNewElevation")));
+        forms::TextBox* current = j.TextBoxIn("frmEEPipeData", "txtGlobalCurrentElevation");
+        ASSERT_NE(current, nullptr);
+        Journey::Click(current->widget());
+        EXPECT_EQ(Panel(j, 2), "Range: -998.67 to 998.67");
+        EXPECT_EQ(Panel(j, 3), "Units: m");
+        if (picked) {
+            ASSERT_TRUE(PickRow(j, j.FindVisible(QStringLiteral("cmdGlobalCurrentElevation")), "4.3"));
+            EXPECT_EQ(current->Text(), "4.3");
+        } else {
+            Journey::TypeOver(current, QStringLiteral("4.267"));
+            Journey::Key(Qt::Key_Tab);
+            EXPECT_EQ(current->Text(), "4.27") << "rounded, not cut";
+        }
+        Journey::TypeOver(j.TextBoxIn("frmEEPipeData", "txtGlobalNewElevation"), QStringLiteral("5"));
+        Journey::Click(j.FindVisible(QStringLiteral("cmdNodeExecute")));
+        EXPECT_EQ(j.Told("The current Nodal Elevation you input"), 0);
+        EXPECT_EQ(j.Told("6 changes"), 1);
+        j.Save();
+        const Project back = ReadSavedProject(j.file);
+        for (int i = 1; i <= 3; ++i) {
+            EXPECT_NEAR(back.PipeDataRows[static_cast<std::size_t>(i)].BegElevation, 5 / 0.3048, 1e-3) << i;
+            EXPECT_NEAR(back.PipeDataRows[static_cast<std::size_t>(i)].EndElevation, 5 / 0.3048, 1e-3) << i;
+        }
+    }
+}
+
+// In SI the range hints of the pipe rows and of the node editor show the
+// decimals their boxes keep: an elevation takes 998.67 m, and says so.
+TEST(TypedNumbersJourney, SiRangeHintsShowTheDecimalsTheBoxesKeep)
+{
+    ChainJourney j;
+    j.OpenChain(1);
+    const struct {
+        const char* window;
+        const char* tool;
+        const char* box;
+        int index;
+    } boxes[] = {
+        {"frmEEPipeData", "ToolEnterEditPipeData", "txtBElevation", 1},
+        {"frmEEPipeData", "ToolEnterEditPipeData", "txtEElevation", 2},
+        {"frmNodalEditor", "ToolNodalEditor", "txtNodeElevation", 1},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        ASSERT_NE(j.Bring(b.window, b.tool), nullptr);
+        forms::TextBox* box = j.TextBoxIn(b.window, b.box, b.index);
+        ASSERT_NE(box, nullptr);
+        Journey::Click(box->widget());
+        EXPECT_EQ(Panel(j, 2), "Range: -998.67 to 998.67");
+        Journey::TypeOver(box, QStringLiteral("998.67"));
+        Journey::Key(Qt::Key_Tab);
+        EXPECT_EQ(j.Told("Value is too"), 0);
+        EXPECT_EQ(box->Text(), "998.67");
+    }
+}
+
+// [Units] Metric as QUELLA.ini holds it; empty when it holds none.
+std::string MetricSetting(const fs::path& ini)
+{
+    std::ifstream in(ini);
+    std::string line, section, value;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() == '[') section = line;
+        if (section == "[Units]" && line.rfind("Metric=", 0) == 0) value = line.substr(7);
+    }
+    return value;
+}
+
+// A click on the unit option already selected, then OK, runs the whole
+// switch: [Units] Metric is written.
+TEST(TypedNumbersJourney, TheUnitOptionAlreadySelectedThenOkWritesTheSetting)
+{
+    ChainJourney j;
+    j.OpenChain(1);  // the project's SI; the settings still say US
+    ASSERT_NE(MetricSetting(j.SettingsFile()), "1 'True");
+    ASSERT_TRUE(ChooseUnitSystem(j, true));
+    EXPECT_EQ(MetricSetting(j.SettingsFile()), "1 'True");
+}
+
+// The fire pump's boxes in SI: a pressure left far below the limit shows the
+// limit rounded inward, and a typed third decimal is rounded, never cut.
+TEST(TypedNumbersJourney, TheSiFirePumpBoxesRoundInward)
+{
+    ChainJourney j;
+    j.AnswerEveryQuestion();
+    j.OpenChain(1);
+    ASSERT_NE(j.Bring("frmFirePump", "ToolPumpDB"), nullptr);
+    forms::TextBox* pressure = j.TextBoxIn("frmFirePump", "Text2", 0);
+    forms::TextBox* flow = j.TextBoxIn("frmFirePump", "Text1", 1);
+    ASSERT_TRUE(pressure && flow);
+    Journey::TypeOver(pressure, QStringLiteral("-99999"));
+    Journey::Key(Qt::Key_Tab);
+    EXPECT_EQ(j.Told("Value is too low"), 1);
+    EXPECT_EQ(pressure->Text(), "-68940.67");
+    Journey::TypeOver(flow, QStringLiteral("1892.706"));
+    Journey::Key(Qt::Key_Tab);
+    EXPECT_EQ(flow->Text(), "1892.71");
+}
+
+// The help window's Search tab, clicked, takes the words typed next; Escape
+// closes the help window as it closes the help lists.
+TEST(TypedNumbersJourney, TheHelpSearchTabTakesTheKeysAndEscapeCloses)
+{
+    ChainJourney j;
+    j.OpenChain();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolContents")));
+    QWidget* help = j.FindVisible(QStringLiteral("frmHelpViewer"));
+    ASSERT_NE(help, nullptr);
+    auto* tabs = help->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    help->activateWindow();
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+    Settle(20);
+    EXPECT_EQ(QApplication::focusWidget(), help->findChild<QLineEdit*>(QStringLiteral("txtSearch")));
+    Journey::Type(QStringLiteral("pump"));
+    EXPECT_EQ(help->findChild<QLineEdit*>(QStringLiteral("txtSearch"))->text(), "pump");
+    Journey::Key(Qt::Key_Escape);
+    Settle(20);
+    EXPECT_FALSE(help->isVisible());
+}
+
+}  // namespace
+}  // namespace quella::testing
