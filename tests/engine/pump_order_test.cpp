@@ -256,6 +256,128 @@ TEST_F(PumpOrderTest, ThePumpsRecordRunsFromItsSuctionToItsDischarge)
     }
 }
 
+// Each node's data on every row end that touches it, so that no order of the
+// rows can decide which end's data a node gets: the first end that gives it.
+void SpreadNodeData(Project& p)
+{
+    struct NodeData {
+        std::string k;
+        float elevation = 0, area = 0, flow = 0;
+        std::string group;
+        bool elevationSeen = false;
+    };
+    std::map<std::string, NodeData> data;
+    auto take = [&](const std::string& node, const FixedText<6>& k, float elevation, float area,
+                    const FixedText<6>& group, float flow) {
+        NodeData& d = data[node];
+        if (d.k.empty() && k.trimmed() != "None" && !k.trimmed().empty()) d.k = k.str();
+        if (!d.elevationSeen) d.elevation = elevation;
+        d.elevationSeen = true;
+        if (d.area == 0) d.area = area;
+        if (d.group.empty()) d.group = group.trimmed();
+        if (d.flow == 0) d.flow = flow;
+    };
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        take(row.BegNode, row.BegKFactor, row.BegElevation, row.BegSprinklerArea, row.BegAreaGroup,
+             row.BegNonSprinklerFlow);
+        take(row.EndNode, row.EndKFactor, row.EndElevation, row.EndSprinklerArea, row.EndAreaGroup,
+             row.EndNonSprinklerFlow);
+    }
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        for (bool begin : {true, false}) {
+            const NodeData& d = data[begin ? row.BegNode : row.EndNode];
+            (begin ? row.BegKFactor : row.EndKFactor) = d.k.empty() ? std::string("None") : d.k;
+            (begin ? row.BegElevation : row.EndElevation) = d.elevation;
+            (begin ? row.BegSprinklerArea : row.EndSprinklerArea) = d.area;
+            (begin ? row.BegAreaGroup : row.EndAreaGroup) = d.group;
+            (begin ? row.BegNonSprinklerFlow : row.EndNonSprinklerFlow) = d.flow;
+        }
+    }
+}
+
+// The row turned round, its ends' data with it.
+void TurnRow(PipeDataRow& r)
+{
+    std::swap(r.BegNode, r.EndNode);
+    std::swap(r.BegKFactor, r.EndKFactor);
+    std::swap(r.BegElevation, r.EndElevation);
+    std::swap(r.BegPressureEstimate, r.EndPressureEstimate);
+    std::swap(r.BegSprinklerArea, r.EndSprinklerArea);
+    std::swap(r.BegAreaGroup, r.EndAreaGroup);
+    std::swap(r.BegNonSprinklerFlow, r.EndNonSprinklerFlow);
+    std::swap(r.BegIsInflow, r.EndIsInflow);
+}
+
+// The rows in the order given (1-based row numbers), those marked turned round.
+Project Rewritten(const Project& p, const std::vector<int>& order, const std::vector<bool>& turned)
+{
+    Project out = p;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        PipeDataRow row = p.PipeDataRows[static_cast<std::size_t>(order[i])];
+        if (turned[i]) TurnRow(row);
+        out.PipeDataRows[i + 1] = row;
+    }
+    return out;
+}
+
+// Every pump network of the stored cases and our variants, written in other
+// orders and directions: the same outcome and, when it solves, the same
+// answer at the inflow, the same pump record and the same pressure at every
+// node, within what the solve's tolerance leaves.
+TEST_F(PumpOrderTest, ThePumpAnswersAlikeInEveryRowOrderAndDirection)
+{
+    const std::vector<std::pair<const char*, std::function<Project()>>> networks = {
+        {"dead branch", [] { return ReadCase("pump-curve-dead-branch-listed-first-demand.qlw"); }},
+        {"heads on a tapped suction line", [] { return ReadCase("suction-line-tapped-pump-row-first-demand.qlw"); }},
+        {"hose on a tapped suction line, Supply", TappedLineOfHoses},
+        {"hose at the suction node",
+         [] { return HoseAtTheSuctionNode("pump-curve-dead-branch-listed-first-demand.qlw"); }},
+        {"three heads", [] { return ReadCase("pump-record-three-heads.qlw"); }},
+    };
+    std::mt19937 random(87);
+    for (const auto& [name, make] : networks) {
+        Project base = make();
+        SpreadNodeData(base);
+        const int rows = base.PipeCount;
+        std::vector<int> typed(static_cast<std::size_t>(rows));
+        std::iota(typed.begin(), typed.end(), 1);
+        std::vector<int> reversed(typed.rbegin(), typed.rend());
+        const std::vector<bool> none(static_cast<std::size_t>(rows), false), all(static_cast<std::size_t>(rows), true);
+        std::vector<std::pair<std::vector<int>, std::vector<bool>>> ways = {
+            {typed, none}, {reversed, none}, {typed, all}, {reversed, all}};
+        for (int k = 0; k < 8; ++k) {
+            std::vector<int> order = typed;
+            std::shuffle(order.begin(), order.end(), random);
+            std::vector<bool> turned(static_cast<std::size_t>(rows));
+            for (std::size_t i = 0; i < turned.size(); ++i) turned[i] = random() % 2 == 1;
+            ways.emplace_back(order, turned);
+        }
+        const PumpAnswer first = Answer(Rewritten(base, typed, none), folder);
+        for (const auto& [order, turned] : ways) {
+            std::ostringstream how;
+            how << name << ", rows";
+            for (std::size_t i = 0; i < order.size(); ++i) how << " " << order[i] << (turned[i] ? "t" : "");
+            SCOPED_TRACE(how.str());
+            const PumpAnswer a = Answer(Rewritten(base, order, turned), folder);
+            EXPECT_EQ(a.error, first.error) << a.messages;
+            EXPECT_EQ(a.warned, first.warned) << a.messages;
+            if (a.error != 0 || first.error != 0) continue;
+            ExpectSoundPumpRecord(a);
+            EXPECT_NEAR(a.inflowPressure, first.inflowPressure, 0.002);
+            EXPECT_NEAR(a.inflowFlow, first.inflowFlow, 0.02);
+            EXPECT_EQ(a.suction, first.suction);
+            EXPECT_EQ(a.discharge, first.discharge);
+            EXPECT_NEAR(a.boost, first.boost, 0.002);
+            EXPECT_NEAR(a.pumpFlow, first.pumpFlow, 0.02);
+            ASSERT_EQ(a.pressures.size(), first.pressures.size());
+            for (const auto& [node, pressure] : first.pressures)
+                EXPECT_NEAR(a.pressures.at(node), pressure, 0.002) << "node " << node;
+        }
+    }
+}
+
 // The balance the solve judges: a pump's two nodes, whose link carries what
 // round-off gives it, balance together as one node, less the link.
 TEST(PumpBalanceTest, ThePumpsNodesBalanceTogether)
