@@ -167,11 +167,11 @@ Project TappedLineOfHoses()
     return p;
 }
 
-// A hose outlet at the pump's suction node, ahead of a dead-end branch listed
-// first: water taken out there never passes the pump.
-Project HoseAtTheSuctionNode(const char* name)
+// A hose outlet at the pump's suction node 2, ahead of a dead-end branch
+// listed first or a line tapped off the suction main: water taken out there
+// never passes the pump.
+Project HoseAtTheSuctionNode(Project p)
 {
-    Project p = ReadCase(name);
     for (int r = 1; r <= p.PipeCount; ++r) {
         PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
         if (row.BegNode == "2") row.BegNonSprinklerFlow = 50;
@@ -215,7 +215,9 @@ TEST_F(PumpOrderTest, TheStoredRowOrderCasesAnswerAsThePumpWorks)
         // passes the pump, not at the inflow.
         {"hose on a tapped suction line, Supply", TappedLineOfHoses, false, 60, 0},
         {"hose at the suction node, dead branch listed first",
-         [] { return HoseAtTheSuctionNode("pump-curve-dead-branch-listed-first-demand.qlw"); }, false, 0, 62.8335},
+         [] { return HoseAtTheSuctionNode(ReadCase("pump-curve-dead-branch-listed-first-demand.qlw")); }, false, 0,
+         62.8335},
+        {"hose at the suction node, Supply", [] { return HoseAtTheSuctionNode(TappedLineOfHoses()); }, false, 60, 0},
         // A fixed 20 psi pump 5 -> 6 feeding three heads.
         {"fixed pump before three heads", stored("pump-record-three-heads.qlw"), false, 3.9596, 48.6110},
     };
@@ -333,7 +335,8 @@ TEST_F(PumpOrderTest, ThePumpAnswersAlikeInEveryRowOrderAndDirection)
         {"heads on a tapped suction line", [] { return ReadCase("suction-line-tapped-pump-row-first-demand.qlw"); }},
         {"hose on a tapped suction line, Supply", TappedLineOfHoses},
         {"hose at the suction node",
-         [] { return HoseAtTheSuctionNode("pump-curve-dead-branch-listed-first-demand.qlw"); }},
+         [] { return HoseAtTheSuctionNode(ReadCase("pump-curve-dead-branch-listed-first-demand.qlw")); }},
+        {"hose at the suction node, Supply", [] { return HoseAtTheSuctionNode(TappedLineOfHoses()); }},
         {"three heads", [] { return ReadCase("pump-record-three-heads.qlw"); }},
     };
     std::mt19937 random(87);
