@@ -36,6 +36,7 @@ void Engine::TracePumpSuctionPath()
     const int limit = PipeLimit(pj);
     bool hasPump = false;
     for (int p = 1; p <= limit && !hasPump; ++p) hasPump = pj.CalcPipes[p].Material == MaterialFirePump;
+    tables_.PumpSuctionNode = tables_.PumpDischargeNode = 0;
     if (!hasPump) return;
     std::fill(list.begin() + 1, list.end(), std::int16_t{0});
 
