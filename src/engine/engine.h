@@ -168,9 +168,13 @@ public:
     // The record stage: one result record per element in flow direction.
     // pumpIndex is the first fire pump of CalcPipes (0 for none).
     void BuildPipeSectionResults(int pumpIndex);
-    // The flow into the pump the boost is evaluated at; nullopt when the pump
-    // is not on the suction path.
+    // The flow into the pump the boost is evaluated at; nullopt when no walk
+    // from the inflow reaches the pump.
     std::optional<double> PumpInflow(int pumpIndex) const;
+    // The flow through the pump from its suction end to its discharge end, by
+    // the balance of the node beside it; with a pump at the inflow node, also
+    // the speeds of the pipes its water leaves by (velocity, when given).
+    double PumpThroughFlow(int pumpIndex, double* velocity = nullptr) const;
 
     // Flow into the pump at the last boost computed for a further pass.
     double LastPumpInflow() const { return lastPumpInflow_; }

@@ -36,6 +36,7 @@ void Engine::TracePumpSuctionPath()
     const int limit = PipeLimit(pj);
     bool hasPump = false;
     for (int p = 1; p <= limit && !hasPump; ++p) hasPump = pj.CalcPipes[p].Material == MaterialFirePump;
+    tables_.PumpSuctionNode = tables_.PumpDischargeNode = 0;
     if (!hasPump) return;
     std::fill(list.begin() + 1, list.end(), std::int16_t{0});
 
@@ -77,6 +78,7 @@ void Engine::TracePumpSuctionPath()
     if (inflow != 0) frontier.push_back(inflow);
     std::vector<FixedText<6>> suction, discharge;
     bool pumpMet = false, sprinklerUpstream = false;
+    int walkSuction = 0, walkDischarge = 0;  // the pump's ends as the walk met them
     auto contains = [](const std::vector<FixedText<6>>& set, const FixedText<6>& t) {
         return std::find(set.begin(), set.end(), t) != set.end();
     };
@@ -120,6 +122,10 @@ void Engine::TracePumpSuctionPath()
                         }
                     }
                     if (!onDischargeSide && R <= std::size_t(MaxPipes)) list[R] = static_cast<std::int16_t>(p);
+                    if (r.Material == MaterialFirePump && !pumpMet) {
+                        walkSuction = f;
+                        walkDischarge = far;
+                    }
                     if (r.Material == MaterialFirePump) pumpMet = true;
                     if (discharge.empty() && pumpMet) {
                         if (!contains(suction, r.BegNode)) discharge.push_back(r.BegNode);
@@ -152,6 +158,63 @@ void Engine::TracePumpSuctionPath()
         list[++last] = static_cast<std::int16_t>(p);
     }
 
+    // The two sides of the first pump, whatever the order and direction of the
+    // rows: the suction side is every element the inflow reaches without
+    // passing the pump, a branch or a branch of a branch included. Where they
+    // tell the ends apart, they decide the list and the warning.
+    int pumpIndex = 0;
+    for (int p = 1; p <= limit && pumpIndex == 0; ++p)
+        if (pj.CalcPipes[p].Material == MaterialFirePump) pumpIndex = p;
+    std::vector<std::pair<int, int>> ends(std::size_t(limit) + 1, {0, 0});
+    int used = 0;
+    for (int p = 1; p <= limit; ++p) {
+        const CalcPipeRecord& r = pj.CalcPipes[p];
+        if (BothBlank(r)) break;
+        ends[std::size_t(p)] = {NodeValue(BlankTrimmed(r.BegNode)), NodeValue(BlankTrimmed(r.EndNode))};
+        used = p;
+    }
+    // Nodes and elements reached from a node without passing the pump.
+    auto side = [&](int from, std::vector<char>& elements) {
+        std::vector<int> nodes;
+        elements.assign(std::size_t(limit) + 1, 0);
+        if (from == 0) return nodes;
+        nodes.push_back(from);
+        for (std::size_t at = 0; at < nodes.size(); ++at)
+            for (int p = 1; p <= used; ++p) {
+                if (p == pumpIndex) continue;
+                const auto [b, e] = ends[std::size_t(p)];
+                if (b != nodes[at] && e != nodes[at]) continue;
+                elements[std::size_t(p)] = 1;
+                const int far = b == nodes[at] ? e : b;
+                if (std::find(nodes.begin(), nodes.end(), far) == nodes.end()) nodes.push_back(far);
+            }
+        return nodes;
+    };
+    std::vector<char> suctionSide, dischargeSide;
+    const std::vector<int> suctionNodes = side(inflow, suctionSide);
+    const auto [pb, pe] = ends[std::size_t(pumpIndex)];
+    const bool begReached = std::find(suctionNodes.begin(), suctionNodes.end(), pb) != suctionNodes.end();
+    const bool endReached = std::find(suctionNodes.begin(), suctionNodes.end(), pe) != suctionNodes.end();
+    tables_.PumpSuctionNode = walkSuction;
+    tables_.PumpDischargeNode = walkDischarge;
+    if (begReached != endReached) {
+        tables_.PumpSuctionNode = begReached ? pb : pe;
+        tables_.PumpDischargeNode = begReached ? pe : pb;
+        side(tables_.PumpDischargeNode, dischargeSide);
+        // The walk's list less what lies after the pump, then what it missed.
+        std::vector<std::int16_t> kept;
+        for (int i = 1; i <= MaxPipes && list[i] != 0; ++i)
+            if (list[i] == pumpIndex || !dischargeSide[std::size_t(list[i])]) kept.push_back(list[i]);
+        for (int p = 1; p <= used; ++p)
+            if ((p == pumpIndex || !dischargeSide[std::size_t(p)]) &&
+                std::find(kept.begin(), kept.end(), p) == kept.end())
+                kept.push_back(static_cast<std::int16_t>(p));
+        std::fill(list.begin() + 1, list.end(), std::int16_t{0});
+        std::copy(kept.begin(), kept.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(kept.size()), MaxPipes),
+                  list.begin() + 1);
+        sprinklerUpstream = std::any_of(suctionNodes.begin(), suctionNodes.end(), isHead);
+    }
+
     if (sprinklerUpstream) {
         Say("Direct inlet piping upstream of a fire pump is allowed in this version of the program.  However, no "
             "sprinklers are allowed upstream of a fire pump.  Erroneous results will occur if this is attempted.  "
@@ -163,48 +226,43 @@ void Engine::TracePumpSuctionPath()
 
 std::optional<double> Engine::PumpInflow(int pumpIndex) const
 {
+    if (pumpIndex == 0 || tables_.PumpSuctionNode == 0) return std::nullopt;
+    return PumpThroughFlow(pumpIndex);
+}
+
+double Engine::PumpThroughFlow(int pumpIndex, double* velocity) const
+{
+    // The pump's own solved flow is that of a near-open link, which round-off
+    // decides; the node beside it balances what passes. Water taken out at the
+    // suction node never passes the pump.
     const Project& pj = project_;
-    const auto& list = tables_.PumpPathList;
-    if (pumpIndex == 0) return std::nullopt;
     const int limit = PipeLimit(pj);
-    const CalcPipeRecord& pump = pj.CalcPipes[pumpIndex];
-    auto flowAt = [&](int k) { return k >= 1 && k <= limit ? std::fabs(pj.CalcPipes[k].FlowRate) : 0.0; };
-    std::optional<double> q;
-    for (int i = 1; i <= MaxPipes && i < int(list.size()) && list[i] != 0; ++i) {
-        if (pj.CalcPipes[list[i]].Material != MaterialFirePump) continue;
-        const int before = list[i - 1];
-        if (before != 0) {
-            // The element ahead of the pump; water taken out at the suction node
-            // does not pass through the pump.
-            const CalcPipeRecord& u = pj.CalcPipes[before];
-            double flow = std::fabs(u.FlowRate);
-            const FixedText<6>* shared = nullptr;
-            if (u.BegNode == pump.BegNode || u.BegNode == pump.EndNode)
-                shared = &u.BegNode;
-            else if (u.EndNode == pump.BegNode || u.EndNode == pump.EndNode)
-                shared = &u.EndNode;
-            if (shared)
-                if (const NodeRecord* n = FindNode(pj, NodeValue(BlankTrimmed(*shared)))) flow -= n->NonSprinklerFlow;
-            q = flow;
+    const int suction = tables_.PumpSuctionNode, discharge = tables_.PumpDischargeNode;
+    // At the inflow node nothing else arrives: what leaves the discharge node.
+    const bool atInflow = suction == InflowNodeNumber;
+    const int node = atInflow ? discharge : suction;
+    double flow = 0, speed = 0;
+    for (int k = 1; k <= limit; ++k) {
+        const CalcPipeRecord& r = pj.CalcPipes[k];
+        if (BothBlank(r)) break;
+        if (k == pumpIndex) continue;
+        const int b = NodeValue(BlankTrimmed(r.BegNode)), e = NodeValue(BlankTrimmed(r.EndNode));
+        if (b != node && e != node) continue;
+        // Arriving at the suction node, leaving the discharge node.
+        flow += (b == node) == atInflow ? r.FlowRate : -r.FlowRate;
+        speed += std::fabs(r.Velocity);
+    }
+    if (const NodeRecord* n = FindNode(pj, node)) {
+        if (atInflow) {
+            flow += n->NonSprinklerFlow;
+            flow += n->SprinklerFlow;
         } else {
-            // The pump at the inflow node: all that leaves its discharge node.
-            double flow = i + 1 < int(list.size()) ? flowAt(list[i + 1]) : 0.0;
-            const int b = NodeValue(BlankTrimmed(pump.BegNode)), e = NodeValue(BlankTrimmed(pump.EndNode));
-            if (b == InflowNodeNumber || e == InflowNodeNumber) {
-                const int d = b == InflowNodeNumber ? e : b;
-                flow = 0;
-                for (int k = 1; k <= limit; ++k) {
-                    const CalcPipeRecord& r = pj.CalcPipes[k];
-                    if (BothBlank(r)) break;
-                    if (k == pumpIndex) continue;
-                    if (NodeValue(BlankTrimmed(r.BegNode)) == d || NodeValue(BlankTrimmed(r.EndNode)) == d)
-                        flow += std::fabs(r.FlowRate);
-                }
-            }
-            q = flow;
+            flow -= n->NonSprinklerFlow;
+            flow -= n->SprinklerFlow;
         }
     }
-    return q;
+    if (velocity) *velocity = speed;
+    return flow;
 }
 
 }  // namespace quella

@@ -72,11 +72,17 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
 
     // Each element is recorded at its upstream node, the nodes in table order and
     // the elements of a node in their own order.
+    // The pump's record runs from its suction end to its discharge end: the
+    // sign of a near-open link's solved flow is round-off.
+    const int suctionEnd = tables_.PumpSuctionNode, dischargeEnd = tables_.PumpDischargeNode;
+    const bool pumpEndsKnown = pumpIndex != 0 && suctionEnd != 0 && dischargeEnd != 0;
+    auto forward = [&](int k) {
+        if (k == pumpIndex && pumpEndsKnown) return numberAt(begNumbers, k) == suctionEnd;
+        return pj.CalcPipes[k].FlowRate >= 0;
+    };
     std::unordered_map<int, std::vector<int>> leaving;
-    for (int k = 1; k <= count; ++k) {
-        const CalcPipeRecord& e = pj.CalcPipes[k];
-        leaving[e.FlowRate >= 0 ? numberAt(begNumbers, k) : numberAt(endNumbers, k)].push_back(k);
-    }
+    for (int k = 1; k <= count; ++k)
+        leaving[forward(k) ? numberAt(begNumbers, k) : numberAt(endNumbers, k)].push_back(k);
     int r = 1;
     for (int j = 1; j <= nodes; ++j) {
         const NodeRecord& node = pj.NodeTable[j];
@@ -86,8 +92,8 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
             if (r > MaxPipes) break;
             CalcPipeRecord& e = pj.CalcPipes[k];
             const int b = numberAt(begNumbers, k), en = numberAt(endNumbers, k);
-            const int from = e.FlowRate >= 0 ? b : en;
-            const int to = e.FlowRate >= 0 ? en : b;
+            const int from = forward(k) ? b : en;
+            const int to = forward(k) ? en : b;
             const NodeRecord& up = node;
             const NodeRecord* downFound = nodeByNumber(to);
             const NodeRecord& down = downFound ? *downFound : empty;
@@ -151,8 +157,17 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                     neighbour = after;
                 int d = 0;
                 bool velocityFound = false;
-                if (b == InflowNodeNumber || en == InflowNodeNumber) {
-                    d = b == InflowNodeNumber ? en : b;
+                if (b == InflowNodeNumber || en == InflowNodeNumber) d = b == InflowNodeNumber ? en : b;
+                if (k == pumpIndex && pumpEndsKnown) {
+                    // What passes the pump, by the balance beside it; at the
+                    // inflow node with the speeds of the pipes it feeds.
+                    double velocity = 0;
+                    rec.ResultFlowRate = PumpThroughFlow(k, &velocity);
+                    if (d != 0) {
+                        rec.ResultVelocity = velocity;
+                        velocityFound = true;
+                    }
+                } else if (d != 0) {
                     double flow = 0, velocity = 0;
                     for (int q = 1; q <= limit; ++q) {
                         const CalcPipeRecord& o = pj.CalcPipes[q];
@@ -192,7 +207,10 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                 if (velocityFound) e.Velocity = rec.ResultVelocity;
                 auto& pair = tables_.PumpNodePair;
                 pair = {0, 0, 0};
-                if (i == 1) {
+                if (k == pumpIndex && pumpEndsKnown) {
+                    pair[1] = static_cast<std::int16_t>(dischargeEnd);
+                    pair[2] = static_cast<std::int16_t>(suctionEnd == InflowNodeNumber ? 0 : suctionEnd);
+                } else if (i == 1) {
                     pair[1] = static_cast<std::int16_t>(d);
                 } else {
                     const CalcPipeRecord& prev = pj.CalcPipes[before];
@@ -204,7 +222,10 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
                         pair[2] = static_cast<std::int16_t>(b);
                     }
                 }
-                if (i == 1) suctionNodes.push_back(b == d ? en : b);
+                if (k == pumpIndex && pumpEndsKnown)
+                    suctionNodes.push_back(suctionEnd);
+                else if (i == 1)
+                    suctionNodes.push_back(b == d ? en : b);
             }
             ++r;
         }

@@ -567,6 +567,9 @@ FlowImbalanceFault LargestFlowImbalanceFault(const Project& project, const Solve
     std::unordered_map<int, double> slope;
     for (int e = 1; e <= solver.ElementCount && e < static_cast<int>(solver.PipeMatrix.size()); ++e) {
         const ElementRow& row = solver.PipeMatrix[static_cast<std::size_t>(e)];
+        // A near-open link (a fire pump) passes what its two nodes balance
+        // together; its steep law would excuse any imbalance there.
+        if (row[pm::ElementType] >= MaterialMeter && row[pm::EquivLength] == 0) continue;
         slope[static_cast<int>(row[pm::OwnNode])] += std::fabs(row[pm::Derivative]);
     }
     const double tolerance = solver.settings.ConvergenceTolerance;

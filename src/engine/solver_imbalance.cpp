@@ -64,25 +64,37 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
     SolverState& s = c.solver;
     const Project& p = c.project;
     const auto touching = TouchingRows(s);
-    // The nodes of a near-open link (a fire pump, whose length the device step
-    // makes 0): the link's flow follows from a head difference of round-off
-    // size, so their balance says nothing of the solution's.
-    std::unordered_map<int, bool> openLinked;
-    if (pastOpenLinks)
-        for (int l = 1; l <= s.ElementCount; ++l) {
-            const ElementRow& row = s.Row(l);
-            if (row[pm::ElementType] < MaterialMeter || row[pm::EquivLength] != 0) continue;
-            openLinked[static_cast<int>(row[pm::OwnNode])] = true;
-            openLinked[static_cast<int>(row[pm::OtherNode])] = true;
-        }
+    // The ends of a near-open link (a fire pump, whose length the device step
+    // makes 0) balance together: the link's flow follows from a head
+    // difference of round-off size, so the nodes it joins are judged as one
+    // node, less the link.
+    std::unordered_map<int, int> joinedTo;
+    auto root = [&joinedTo](int n) {
+        for (auto it = joinedTo.find(n); it != joinedTo.end() && it->second != n; it = joinedTo.find(n)) n = it->second;
+        return n;
+    };
+    auto openLink = [&](const ElementRow& row) {
+        return pastOpenLinks && row[pm::ElementType] >= MaterialMeter && row[pm::EquivLength] == 0;
+    };
+    for (int l = 1; l <= s.ElementCount && pastOpenLinks; ++l) {
+        const ElementRow& row = s.Row(l);
+        if (!openLink(row)) continue;
+        const int a = root(static_cast<int>(row[pm::OwnNode])), b = root(static_cast<int>(row[pm::OtherNode]));
+        joinedTo.emplace(a, a);
+        joinedTo[b] = a;
+    }
+    struct Joined {
+        double balance = 0, sourceShare = 0;
+        bool source = false;
+    };
+    std::unordered_map<int, Joined> joined;
     double result = 0;
     std::vector<std::pair<int, int>> counted;
     for (int i = 1; i <= p.NodeCount; ++i) {
         const NodeRecord& node = p.NodeTable[static_cast<std::size_t>(i)];
         // The first inflow node's rows carry 10000, so its balance reduces to
         // minus its non-sprinkler flow; a source of a Supply solve likewise.
-        const bool source = node.NodeNumber == InflowNodeNumber || IsSupplySource(s.settings, node.NodeNumber) ||
-                            (pastOpenLinks && openLinked.count(node.NodeNumber) != 0);
+        const bool source = node.NodeNumber == InflowNodeNumber || IsSupplySource(s.settings, node.NodeNumber);
         const int n = node.NodeNumber;
         double f = 0, outlet = 0;
         counted.clear();
@@ -92,6 +104,7 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
                 const ElementRow& row = s.Row(l);
                 const int a = static_cast<int>(row[pm::OwnNode]), b = static_cast<int>(row[pm::OtherNode]);
                 if (a == n && std::fabs(row[pm::OutletFlow]) > std::fabs(outlet)) outlet = row[pm::OutletFlow];
+                if (openLink(row)) continue;
                 if (Listed(counted, b, a)) continue;  // counted from its other end
                 counted.emplace_back(a, b);
                 // Signed flows: two inflows add up and never cancel.
@@ -101,8 +114,17 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
                     f += row[pm::Flow];
             }
         const double d = f - outlet - node.NonSprinklerFlow;
+        if (joinedTo.count(n) != 0) {
+            Joined& j = joined[root(n)];
+            j.balance += d;
+            j.source = j.source || source;
+            // A source among them: each node as a source, as before the join.
+            j.sourceShare = std::max(j.sourceShare, std::fabs(node.NonSprinklerFlow));
+            continue;
+        }
         result = std::max(result, std::fabs(d));
     }
+    for (const auto& [first, j] : joined) result = std::max(result, j.source ? j.sourceShare : std::fabs(j.balance));
     return result;
 }
 

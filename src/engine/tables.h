@@ -92,6 +92,10 @@ struct EngineTables {
     double PumpBoostUsed = 0;
     // Entry 1 the pump's discharge node, entry 2 its suction node (0 at the inflow).
     std::array<std::int16_t, 3> PumpNodePair{};
+    // The first fire pump's ends as the tables number them (10000 the inflow),
+    // found with its supply side: the suction end is the one the inflow reaches
+    // without passing the pump. 0 when no walk from the inflow reaches the pump.
+    int PumpSuctionNode = 0, PumpDischargeNode = 0;
 };
 
 // Free operations on the project that windows call as well as the engine.

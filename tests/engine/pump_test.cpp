@@ -169,8 +169,15 @@ public:
         Row(4, "7", "8").EndKFactor = "5.6";
         ASSERT_EQ(CopyAndBuild(), BuildOutcome::Built);
         engine.LoadPipeLibraryForCalculation();
-        for (int p = 1; p <= project.CalcPipeCount; ++p) project.CalcPipes[p].FlowRate = 500;
+        SetFlows(500);
         project.CalculationData.PumpCoefficients = {100, -0.01, 0, 0, 0};
+    }
+    // Every element carries q in the water's direction, from the inflow (the
+    // record 5-10000 runs against it) to the head.
+    void SetFlows(double q)
+    {
+        for (int p = 1; p <= project.CalcPipeCount; ++p) project.CalcPipes[p].FlowRate = q;
+        project.CalcPipes[Record("5", "10000")].FlowRate = -q;
     }
     double Boost() { return project.CalcPipes[Record("5", "6")].DeviceLoss; }
 };
@@ -222,12 +229,12 @@ TEST_F(PumpPassTest, SupplyModeAsksForAnotherPassUntilTheInflowSettles)
     EXPECT_DOUBLE_EQ(Boost(), 95.0);
 
     // Within 0.1 gpm of the last pass: settled, with the boost at that flow.
-    for (int p = 1; p <= project.CalcPipeCount; ++p) project.CalcPipes[p].FlowRate = 500.05;
+    SetFlows(500.05);
     EXPECT_EQ(engine.StoreResultsAndRunPumpPass(), PumpPassOutcome::Done);
     EXPECT_DOUBLE_EQ(Boost(), 100 - 0.01 * 500.05);
     EXPECT_DOUBLE_EQ(engine.LastPumpInflow(), 500.0);
 
-    for (int p = 1; p <= project.CalcPipeCount; ++p) project.CalcPipes[p].FlowRate = 500.2;
+    SetFlows(500.2);
     EXPECT_EQ(engine.StoreResultsAndRunPumpPass(), PumpPassOutcome::AnotherPass);
 }
 

@@ -19,7 +19,9 @@ struct SuctionCase {
     const char* name;
     bool supplyRowReversed;  // the row from the inflow written 5→1
     bool pumpReversed;       // the pump row written 6→5
-    int headOn;  // 0: the head at 5 on the supply row; 1: on the pump row; 2: at 6 on the row after the pump
+    // 0: the head at 5 on the supply row; 1: at 5 on the pump row; 2: at 6 on
+    // the row after the pump; 3: at 6 on the pump row
+    int headOn;
     bool warned;
 };
 
@@ -48,6 +50,7 @@ Project MakeSuctionProject(const SuctionCase& c)
     if (c.headOn == 0) (c.supplyRowReversed ? supply.BegKFactor : supply.EndKFactor) = "5.6";
     if (c.headOn == 1) (c.pumpReversed ? pump.EndKFactor : pump.BegKFactor) = "5.6";
     if (c.headOn == 2) after.BegKFactor = "5.6";
+    if (c.headOn == 3) (c.pumpReversed ? pump.BegKFactor : pump.EndKFactor) = "5.6";
     return p;
 }
 
@@ -66,6 +69,9 @@ TEST_F(SuctionHeadTest, AHeadAheadOfThePumpIsWarnedWhicheverRowCarriesIt)
         {"head at the end of the supply row, pump written 6-5", false, true, 0, true},
         {"head after the pump, at 6", false, false, 2, false},
         {"head after the pump, pump written 6-5", false, true, 2, false},
+        // The pump's discharge node is after the pump, whichever row carries its head.
+        {"head at the pump row's discharge end", false, false, 3, false},
+        {"head at the discharge end of the pump row written 6-5", false, true, 3, false},
     };
     for (const SuctionCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace quella::testing {
 namespace {
@@ -408,6 +411,61 @@ TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
     const std::string data = drawing.substr(line, drawing.find('\r', line) - line);
     const std::string gauge = data.substr(0, data.find(" GAUGE"));
     EXPECT_NE(gauge.find(" -" + std::to_string(static_cast<long>(std::lround(-required)))), std::string::npos) << data;
+}
+
+// A stored network of a 20 psi pump 5 -> 6 between a supply pipe from node 1
+// and a riser to three heads, calculated: the Solution grid and the report
+// show the pump taking water in at node 5 at the pressure the supply pipe
+// ends with and giving it out at node 6, 20 psi higher, where the riser
+// starts.
+TEST(PumpRowJourney, ThePumpsTwoPressuresReadFromItsSuctionToItsDischarge)
+{
+    PumpJourney j;
+    j.Start();
+    const auto file = j.Folder() / "pump-record-three-heads.qlw";
+    std::filesystem::copy_file(
+        std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "order" / "pump-record-three-heads.qlw",
+        file);
+    j.Open(file);
+    const std::size_t told = j.dialogs.messageTexts().size();
+    j.Calculate();
+    ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+
+    // The grid: three lines a section, the begin node's above the end node's;
+    // column 0 the node, 1 the device, 4 the pressure.
+    auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
+    ASSERT_NE(grid, nullptr);
+    auto cell = [grid](int row, int column) {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text().trimmed().toStdString() : std::string();
+    };
+    std::map<std::string, std::vector<std::string>> shownAt;  // node: the pressures shown beside it
+    int pumpRow = 0;
+    for (int row = 1; row + 1 < grid->rowCount(); row += 4) {
+        if (cell(row, 1) == "Fire Pump") pumpRow = row;
+        for (int end : {row, row + 1}) shownAt[cell(end, 0)].push_back(cell(end, 4));
+    }
+    ASSERT_NE(pumpRow, 0) << "the pump's section in the grid";
+    EXPECT_EQ(cell(pumpRow, 0), "5");
+    EXPECT_EQ(cell(pumpRow + 1, 0), "6");
+    EXPECT_EQ(cell(pumpRow + 1, 1), "20.00 psi");
+    EXPECT_EQ(cell(pumpRow, 4), "1.48");
+    EXPECT_EQ(cell(pumpRow + 1, 4), "21.48");
+    EXPECT_EQ(shownAt["5"], (std::vector<std::string>{"1.48", "1.48"})) << "the supply pipe ends at 1.48";
+    EXPECT_EQ(shownAt["6"], (std::vector<std::string>{"21.48", "21.48"})) << "the riser starts at 21.48";
+
+    // Quick Preview: the pump's two lines of the pipe output, each cell a
+    // line of the page's text (node, device, elevation, pressure, flow): node
+    // 5 at 1.48 psi, node 6 at 21.48 psi.
+    const std::string report = j.PreviewText();
+    EXPECT_NE(report.find("\n5\nFire Pump\n0.00\n1.48\n48.61\n6\n20.00 psi\n0.00\n21.48\n"), std::string::npos)
+        << report;
+
+    // The file keeps the solve's imbalances, not a pump taken the wrong way round.
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_LT(std::fabs(saved.FinalImbalances[2]), 0.01);
+    EXPECT_LT(std::fabs(saved.FinalImbalances[3]), 0.01);
 }
 
 }  // namespace
