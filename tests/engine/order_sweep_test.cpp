@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,19 +27,6 @@
 
 namespace quella::testing {
 namespace {
-
-// Cases known to be answered by the order of their rows until the mends of
-// the fire pump's flow, suction side and record, and of sizing with peaking,
-// are in: remove an entry once its case holds. Each is "case | variant".
-const std::set<std::string>& KnownOrderFaults()
-{
-    static const std::set<std::string> known = {
-        // A head on a line tapped off the suction main, its rows after the pump's.
-        "order/suction-line-tapped-pump-row-first-demand.qlw | shuffled",
-        "order/suction-line-tapped-pump-row-first-demand.qlw | shuffled and turned",
-    };
-    return known;
-}
 
 enum class Variant { Shuffled, Turned, ShuffledAndTurned };
 const char* VariantName(Variant v)
@@ -284,12 +270,7 @@ TEST_P(OrderSweep, TheAnswerDoesNotDependOnTheRowsOrderOrDirection)
         Project rewritten = written;
         Rewrite(rewritten, v, seed);
         const std::string differences = Differences(first, Calculate(rewritten));
-        const std::string id = c.name + " | " + VariantName(v);
-        if (KnownOrderFaults().count(id) != 0) {
-            if (differences.empty()) std::cout << "now holds, remove from the known faults: " << id << "\n";
-            continue;
-        }
-        EXPECT_EQ(differences, "") << id;
+        EXPECT_EQ(differences, "") << c.name << " | " << VariantName(v);
     }
 }
 
