@@ -158,7 +158,9 @@ const std::vector<int>& KnownElementRecords(SolverContext& c)
     return s.ElementRecordOf;
 }
 
-void UpdatePipeMatrixSizes(SolverContext& c)
+namespace {
+
+void TakeRecordSizes(SolverContext& c, bool sizedOnly)
 {
     SolverState& s = c.solver;
     const std::vector<int>& records = KnownElementRecords(c);
@@ -166,10 +168,17 @@ void UpdatePipeMatrixSizes(SolverContext& c)
         ElementRow& row = s.Row(e);
         if (row[pm::ElementType] >= MaterialMeter) continue;
         const CalcPipeRecord& rec = c.project.CalcPipes[static_cast<std::size_t>(records[static_cast<std::size_t>(e)])];
+        if (sizedOnly && (rec.DiameterGiven != 0 || rec.NominalDiameter == 0)) continue;
         row[pm::Diameter] = rec.NominalDiameter;
         row[pm::EquivLength] = RoundThroughText(rec.TotalLength, 2);
     }
 }
+
+}  // namespace
+
+void UpdatePipeMatrixSizes(SolverContext& c) { TakeRecordSizes(c, false); }
+
+void KeepSizedPipeLengths(SolverContext& c) { TakeRecordSizes(c, true); }
 
 void BuildDeviceMatrix(SolverContext& c)
 {

@@ -13,6 +13,9 @@ void BuildPipeMatrix(SolverContext& c);
 // After pipe sizing: the sized nominal diameter and the length (two decimals) of
 // each pipe's record into its element rows.
 void UpdatePipeMatrixSizes(SolverContext& c);
+// The same for the pipes the program has sized, after the matrix was built
+// afresh from the rows: each keeps its size and its fittings' length.
+void KeepSizedPipeLengths(SolverContext& c);
 // Lengths, fitting counts and device losses per calculation pipe record.
 void BuildDeviceMatrix(SolverContext& c);
 // New starting heads for every element row, from the largest diameter at each node.

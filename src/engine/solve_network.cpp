@@ -446,6 +446,9 @@ Step NetworkSolver::PassStart()
     }
 
     BuildPipeMatrix(c_);
+    // The matrix is built from the rows as entered: a pipe sized in an
+    // earlier pass keeps its size, and with it its fittings' length.
+    if (Sizing()) KeepSizedPipeLengths(c_);
     if (m_.GroupKept) ClearShutHeads();
     BuildDeviceMatrix(c_);
     if (!raisedTargetPass_) PrepareSolverSettings(c_);
