@@ -881,7 +881,11 @@ void ProjectDataWindow::UpdateFromHelpWindow(const std::string& key, std::string
     if (const char* target = GpdHelpPickTarget(key)) {
         if (forms::TextBox* b = Box(target)) {
             b->setText(Trim(pickedValue));
-            if (const NumberBox* nb = NumberOf(b)) StoreNumber(*nb);
+            if (const NumberBox* nb = NumberOf(b)) {
+                StoreNumber(*nb);
+                // The pick is the value: leaving the box or a save keeps it, not the box's rounding of it.
+                shown_.Remember(*b, b->Text(), GetGpdValue(ctx_.project.SystemData, nb->field->id));
+            }
             b->SetFocus();
         }
     }

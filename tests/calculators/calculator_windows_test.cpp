@@ -152,7 +152,8 @@ TEST_F(CalculatorsFixture, SprinklerFocusTableAndDecimalComma)
     w.form().widget()->show();
     QApplication::processEvents();
     forms::TextBox& p = w.Box("txtHeadLoss");
-    EXPECT_EQ(Key(p, '.'), 0);
+    // The other separator types the decimal character.
+    EXPECT_EQ(Key(p, '.'), ',');
     EXPECT_EQ(Key(p, ','), ',');
 
     // A unit change of "1,5" converts one and a half.

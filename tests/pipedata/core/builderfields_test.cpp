@@ -52,7 +52,9 @@ TEST(BuilderFields, KeyFiltersTable)
         {"diameter 3", K::Number, NF::Diameter, "3", 1, 0, '3', V::Refused, 0, ""},
         {"diameter 3.125+5", K::Number, NF::Diameter, "3.125", 5, 0, '5', V::Refused, 0, ""},
         {"diameter 3.12+5", K::Number, NF::Diameter, "3.12", 4, 0, '5', V::Key, '5', ""},
-        {"diameter comma", K::Number, NF::Diameter, "3", 1, 0, ',', V::Refused, 0, ""},
+        // the other separator types the decimal character, once
+        {"diameter comma", K::Number, NF::Diameter, "3", 1, 0, ',', V::Key, '.', ""},
+        {"diameter comma after the point", K::Number, NF::Diameter, "3.1", 3, 0, ',', V::Refused, 0, ""},
         {"diameter period", K::Number, NF::Diameter, "3", 1, 0, '.', V::Key, '.', ""},
         {"diameter minus", K::Number, NF::Diameter, "", 0, 0, '-', V::Refused, 0, ""},
         {"diameter letter", K::Number, NF::Diameter, "", 0, 0, 'X', V::Refused, 0, ""},
@@ -139,7 +141,8 @@ TEST(BuilderFields, TheDecimalCommaSwapsTheSeparators)
     auto out = [&](const std::string& text, int key) {
         return FilterBuilderKey(K::Number, KeyBox{text, static_cast<int>(text.size()), 0}, key, a, ",");
     };
-    EXPECT_EQ(out("3", '.').verdict, V::Refused);
+    EXPECT_EQ(out("3", '.').key, ',');
+    EXPECT_EQ(out("3,1", '.').verdict, V::Refused);
     EXPECT_EQ(out("3", ',').key, ',');
     EXPECT_EQ(out("3,125", '5').verdict, V::Refused);
     EXPECT_EQ(FilterBuilderKey(K::KFactor, KeyBox{"5,6", 0, 0}, '1', Table()[NumberField::KFactor], ",").verdict,
