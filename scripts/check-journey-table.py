@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README's table of windows and their journeys: every journey file
 that finds a window by its form name is listed in that window's row. A row may
-name more journeys (some reach a window by its menu or tool alone)."""
+name more journeys (some reach a window by its menu or tool alone). With
+--fix it adds the missing journeys to their rows."""
 import pathlib
 import re
 import sys
@@ -38,8 +39,27 @@ def table_rows(readme):
     return rows
 
 
+def fix(readme, journeys):
+    out = []
+    for line in readme.splitlines():
+        m = re.match(r"^\| (.+?) \| (.+?) \|$", line)
+        if m and m.group(1) in ROW_FORMS:
+            listed = [j.strip() for j in m.group(2).split(",")]
+            for path in journeys:
+                name = path.name[: -len("_journeys.cpp")]
+                text = path.read_text(encoding="utf-8")
+                if name not in listed and any(f'"{f}"' in text for f in ROW_FORMS[m.group(1)]):
+                    listed.append(name)
+            line = f"| {m.group(1)} | {', '.join(listed)} |"
+        out.append(line)
+    return "\n".join(out) + "\n"
+
+
 def main():
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    if "--fix" in sys.argv[1:]:
+        readme = fix(readme, sorted((ROOT / "tests" / "journeys").glob("*_journeys.cpp")))
+        (ROOT / "README.md").write_text(readme, encoding="utf-8")
     rows = table_rows(readme)
     journeys = sorted((ROOT / "tests" / "journeys").glob("*_journeys.cpp"))
     faults = []
