@@ -624,12 +624,17 @@ void NodeEditorWindow::OnLostFocus(NodeColumn c, int row)
         ctx_.links.ClearHints();
         return;
     }
+    // A box left as it was given holds the record's value: nobody typed a value to set to a limit.
+    if (shown_.Held(box)) {
+        ctx_.links.ClearHints();
+        return;
+    }
     const FieldAttribute range = RangeOf(c);
     const auto limit =
         formhelpers::ValueSetToLimit(TextToDouble(box.Text(), Dec()), range.Min, {}, LimitsOf(c).decimals);
     if (!limit) {
         // A value typed finer than the box keeps is rounded to it, never cut.
-        if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !shown_.Held(box) && !Trim(box.Text()).empty()) {
+        if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !Trim(box.Text()).empty()) {
             const double v = TextToDouble(box.Text(), Dec());
             const double r = RoundToDecimals(v, LimitsOf(c).decimals);
             if (r != v) {

@@ -204,7 +204,8 @@ std::optional<forms::TextBox::PasteResult> RowFields::onPaste(RowBox b, int row,
     if (!out) return std::nullopt;
     if (b == RowBox::PipeMaterial && pumpRefused(row, out->text)) return std::nullopt;
     if (out->whiten) w_.Box(b, row).setBackColor(ColorWhite);
-    w_.state().InputsChanged = -1;
+    // The box may only be asking whether the text would pass; the Change of a
+    // paste that goes in marks the project changed.
     return forms::TextBox::PasteResult{out->text, out->caret};
 }
 

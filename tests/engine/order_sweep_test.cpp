@@ -24,6 +24,7 @@
 #include "project/messagesink.h"
 #include "project/nodekey.h"
 #include "project/projectfile.h"
+#include "turned_row.h"
 
 namespace quella::testing {
 namespace {
@@ -51,18 +52,6 @@ void SpreadNodeData(Project& p)
             if (key.empty() || !given.insert(key).second) continue;
             pipedata::GiveNodeData(p, r, side);
         }
-}
-
-void TurnRow(PipeDataRow& r)
-{
-    std::swap(r.BegNode, r.EndNode);
-    std::swap(r.BegKFactor, r.EndKFactor);
-    std::swap(r.BegElevation, r.EndElevation);
-    std::swap(r.BegPressureEstimate, r.EndPressureEstimate);
-    std::swap(r.BegSprinklerArea, r.EndSprinklerArea);
-    std::swap(r.BegAreaGroup, r.EndAreaGroup);
-    std::swap(r.BegNonSprinklerFlow, r.EndNonSprinklerFlow);
-    std::swap(r.BegIsInflow, r.EndIsInflow);
 }
 
 // The same shuffle on every machine: xorshift and Fisher-Yates written out.

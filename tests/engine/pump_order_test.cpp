@@ -28,6 +28,7 @@
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "solver_test_network.h"
+#include "turned_row.h"
 
 namespace quella::testing {
 namespace {
@@ -297,19 +298,6 @@ void SpreadNodeData(Project& p)
             (begin ? row.BegNonSprinklerFlow : row.EndNonSprinklerFlow) = d.flow;
         }
     }
-}
-
-// The row turned round, its ends' data with it.
-void TurnRow(PipeDataRow& r)
-{
-    std::swap(r.BegNode, r.EndNode);
-    std::swap(r.BegKFactor, r.EndKFactor);
-    std::swap(r.BegElevation, r.EndElevation);
-    std::swap(r.BegPressureEstimate, r.EndPressureEstimate);
-    std::swap(r.BegSprinklerArea, r.EndSprinklerArea);
-    std::swap(r.BegAreaGroup, r.EndAreaGroup);
-    std::swap(r.BegNonSprinklerFlow, r.EndNonSprinklerFlow);
-    std::swap(r.BegIsInflow, r.EndIsInflow);
 }
 
 // The rows in the order given (1-based row numbers), those marked turned round.
