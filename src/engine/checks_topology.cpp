@@ -169,7 +169,13 @@ void Engine::CheckNetworkTopology()
     tables_.NodesEqualPipes = static_cast<int>(reachedCount) == completeRows ? -1 : 0;
     const bool connected =
         std::all_of(nodeList.begin(), nodeList.end(), [&](std::int16_t n) { return reached.count(n) != 0; });
-    if (connected) return;
+    if (connected) {
+        if (const std::string fault = PumpSidesFault(numbers, rows, inflow); !fault.empty()) {
+            fail(fault, MessageIcon::Exclamation);
+            links_.pipeData.SetFocus();
+        }
+        return;
+    }
 
     // 7. Blank rows within the data.
     auto activeBlank = [&](int g) {

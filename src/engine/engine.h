@@ -33,6 +33,8 @@ inline constexpr double ImbalanceToleranceFactor = 2.0;
 inline constexpr double ImbalanceShareBound = 0.02;
 inline constexpr double MinimumImbalanceBound = 0.1;  // gpm
 
+struct RowNodeNumbers;
+
 // The node whose flow imbalance is the largest share of its bound, with that
 // imbalance and bound; the node is 0 when the imbalance is within the bound.
 struct FlowImbalanceFault {
@@ -206,6 +208,9 @@ private:
     void FailPipeCheck(const std::string& text, MessageIcon icon = MessageIcon::None);
     // Node number as the user knows it (10000 is the first inflow node).
     std::string ShownNode(double value) const;
+    // A second fire pump, or a pipe joining the pump's suction side to its
+    // discharge side, in words; empty when the network has neither.
+    std::string PumpSidesFault(const RowNodeNumbers& numbers, int rows, std::int16_t inflow) const;
     void LoadLibraryForBuild();
     // The calculation pipes' node numbers in the tables, as the build reads them;
     // read from the records' texts when these tables were not built here.

@@ -76,6 +76,16 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
     // sign of a near-open link's solved flow is round-off.
     const int suctionEnd = tables_.PumpSuctionNode, dischargeEnd = tables_.PumpDischargeNode;
     const bool pumpEndsKnown = pumpIndex != 0 && suctionEnd != 0 && dischargeEnd != 0;
+    // The solve joins the pump's ends by a near-open link, which itself loses
+    // a little at a large flow. In Demand, where the supply side only follows
+    // the pump, that side is lowered by the link's loss too, so that the pump
+    // adds its boost and loses nothing.
+    double lowering = boost;
+    if (pumpEndsKnown && solver_.settings.SolveMode == DemandMode) {
+        const NodeRecord* s = nodeByNumber(suctionEnd);
+        const NodeRecord* d = nodeByNumber(dischargeEnd);
+        if (s && d) lowering += s->Pressure - d->Pressure;
+    }
     auto forward = [&](int k) {
         if (k == pumpIndex && pumpEndsKnown) return numberAt(begNumbers, k) == suctionEnd;
         return pj.CalcPipes[k].FlowRate >= 0;
@@ -141,8 +151,8 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
 
             const int i = pathPos[k];
             if (i != 0 && k != pumpIndex && e.Material != MaterialFirePump) {
-                rec.ResultBegPressure -= boost;
-                rec.ResultEndPressure -= boost;
+                rec.ResultBegPressure -= lowering;
+                rec.ResultEndPressure -= lowering;
                 tables_.PumpBoostUsed = boost;
                 suctionNodes.push_back(from);
                 suctionNodes.push_back(to);
@@ -262,8 +272,8 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
             for (int k = 1; k <= pj.NodeCount && k < int(pj.NodeTable.size()); ++k) {
                 NodeRecord& n = pj.NodeTable[k];
                 if (n.NodeNumber != number) continue;
-                n.Pressure -= boost;
-                n.HeadPressure -= boost;
+                n.Pressure -= lowering;
+                n.HeadPressure -= lowering;
             }
         }
     }

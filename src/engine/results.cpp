@@ -61,6 +61,14 @@ void Engine::ArrangePipeResults()
         if (rec.ResultBegNode == 0) continue;
         byEnds[std::minmax<int>(rec.ResultBegNode, rec.ResultEndNode)].push_back(r);
     }
+    // The fire pump's record keeps running from its suction end to its
+    // discharge end, the boost beside the discharge node, however its row runs.
+    auto shown = [real](int v) { return v == InflowNodeNumber ? int(real) : v; };
+    const int suction = shown(tables_.PumpSuctionNode), discharge = shown(tables_.PumpDischargeNode);
+    auto isPump = [&](const PipeResultRecord& rec) {
+        return tables_.PumpSuctionNode != 0 && rec.ResultKind == 2 && rec.ResultBegNode == suction &&
+               rec.ResultEndNode == discharge;
+    };
     for (int j = 1; j <= rows; ++j) {
         const CalcPipeRow& c = project_.CalcPipeRows[j];
         if (c.BegNode.empty()) continue;
@@ -72,7 +80,7 @@ void Engine::ArrangePipeResults()
         if (it == byEnds.end()) continue;
         for (int r : it->second) {
             PipeResultRecord& rec = recs[r];
-            if (rec.ResultBegNode == b && rec.ResultEndNode == a) ExchangeEnds(rec);
+            if (rec.ResultBegNode == b && rec.ResultEndNode == a && !isPump(rec)) ExchangeEnds(rec);
         }
     }
 }

@@ -118,8 +118,9 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
             Joined& j = joined[root(n)];
             j.balance += d;
             j.source = j.source || source;
-            // A source among them: each node as a source, as before the join.
-            j.sourceShare = std::max(j.sourceShare, std::fabs(node.NonSprinklerFlow));
+            // A source among them supplies what the others give off: only a
+            // source's own outflow counts, as before the join.
+            if (source) j.sourceShare = std::max(j.sourceShare, std::fabs(node.NonSprinklerFlow));
             continue;
         }
         result = std::max(result, std::fabs(d));

@@ -86,7 +86,7 @@ struct Answer {
     double inflowPressure = 0, inflowFlow = 0, tolerance = 0;
     std::map<int, double> pressures;
     std::map<std::pair<int, int>, std::vector<Figures>> records;
-    std::string misturned;  // a record not in its row's direction
+    std::string misturned;  // a record not in its row's direction (the pump's: not suction to discharge)
 };
 
 Answer Read(const DesignRun& run)
@@ -107,19 +107,24 @@ Answer Read(const DesignRun& run)
         a.pressures.emplace(n.NodeNumber == InflowNodeNumber ? p.RealFirstInflowNodeNumber : n.NodeNumber, n.Pressure);
     }
     std::map<std::pair<int, int>, int> rowBegins;  // each pair's first row, by its beginning node
+    std::pair<int, int> pump;                      // the fire pump's pair
     for (int r = 1; r <= p.PipeCount; ++r) {
         const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
         if (row.Active == 0) continue;
         const int b = NodeValue(Trim(row.BegNode)), e = NodeValue(Trim(row.EndNode));
         rowBegins.emplace(std::pair<int, int>(std::min(b, e), std::max(b, e)), b);
+        if (row.Material == MaterialFirePump) pump = {std::min(b, e), std::max(b, e)};
     }
     for (int k = 1; k <= cd.UniquePipeSectionCount; ++k) {
         const PipeResultRecord& r = p.PipeResults[static_cast<std::size_t>(k)];
         const bool turned = r.ResultBegNode > r.ResultEndNode;
         const std::pair<int, int> key(std::min(r.ResultBegNode, r.ResultEndNode),
                                       std::max(r.ResultBegNode, r.ResultEndNode));
-        if (auto it = rowBegins.find(key); it != rowBegins.end() && it->second != r.ResultBegNode)
-            a.misturned = std::to_string(r.ResultBegNode) + "-" + std::to_string(r.ResultEndNode);
+        // The pump's record runs from its suction end up to its discharge
+        // end, every other the way its row was written.
+        const bool misturned = key == pump ? r.ResultBegPressure > r.ResultEndPressure
+                                           : rowBegins.count(key) != 0 && rowBegins.at(key) != r.ResultBegNode;
+        if (misturned) a.misturned = std::to_string(r.ResultBegNode) + "-" + std::to_string(r.ResultEndNode);
         Figures f;
         f.begPressure = turned ? r.ResultEndPressure : r.ResultBegPressure;
         f.endPressure = turned ? r.ResultBegPressure : r.ResultEndPressure;

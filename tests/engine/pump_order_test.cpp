@@ -27,6 +27,7 @@
 #include "headless_run.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
+#include "reference_solver.h"
 #include "solver_test_network.h"
 #include "turned_row.h"
 
@@ -35,17 +36,15 @@ namespace {
 
 constexpr const char* SuctionWarning = "no sprinklers are allowed upstream of a fire pump";
 
-std::filesystem::path OrderCase(const std::string& name)
-{
-    return std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "order" / name;
-}
-
-Project ReadCase(const std::string& name)
+// A stored case of the row-order cases, or of another folder of the cases.
+Project ReadCase(const std::string& name, const char* folder = "order")
 {
     Project p;
     ProgramState st;
     QuietMessageSink sink;
-    EXPECT_TRUE(ReadProjectFile(p, st, OrderCase(name), sink)) << name;
+    EXPECT_TRUE(
+        ReadProjectFile(p, st, std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / folder / name, sink))
+        << name;
     return p;
 }
 
@@ -61,14 +60,17 @@ struct PumpAnswer {
     double elementFlow = 0;                      // the pump's element, from its suction end
     std::map<int, double> pressures;             // every node shown in the records
     std::map<int, std::vector<double>> shownAt;  // each node's pressure in every record that shows it
-    double dischargeSideFlow = 0;                // what the records carry away from the discharge node
+    double dischargeSideFlow = 0;                // what leaves the discharge node: the records and its outlets
+    bool recordFromSuction = false;              // the pump's record begins at its suction end
+    double nodeBoost = 0;                        // the node table's discharge pressure less its suction pressure
     bool onCurve = false;
+    bool supply = false;
     std::array<double, 5> curve{};
     double largestPumpNodeImbalance = 0;
     double storedLargestImbalance = 0;
 };
 
-PumpAnswer Answer(Project project, const std::filesystem::path& folder)
+PumpAnswer Answer(Project project, const std::filesystem::path& folder, Project* solved = nullptr)
 {
     PumpAnswer a;
     for (int r = 1; r <= project.PipeCount; ++r) {
@@ -85,6 +87,7 @@ PumpAnswer Answer(Project project, const std::filesystem::path& folder)
         if (m.find(SuctionWarning) != std::string::npos) a.warned = true;
     }
     const Project& p = run.project;
+    a.supply = p.CalculationData.SupplyMode == -1;
     a.inflowPressure = p.CalculationData.RequiredResidualPressure;
     a.inflowFlow = p.CalculationData.DemandFlow;
     a.storedLargestImbalance = p.FinalImbalances[2];
@@ -101,6 +104,7 @@ PumpAnswer Answer(Project project, const std::filesystem::path& folder)
         a.suctionPressure = begIsSuction ? rec.ResultBegPressure : rec.ResultEndPressure;
         a.dischargePressure = begIsSuction ? rec.ResultEndPressure : rec.ResultBegPressure;
         a.pumpFlow = rec.ResultFlowRate;
+        a.recordFromSuction = begIsSuction;
     }
     for (const auto& [node, shown] : a.shownAt) a.pressures[node] = shown.front();
     for (int r = 1; r <= p.CalculationData.UniquePipeSectionCount; ++r) {
@@ -120,7 +124,13 @@ PumpAnswer Answer(Project project, const std::filesystem::path& folder)
         const int shown = n.NodeNumber == InflowNodeNumber ? p.RealFirstInflowNodeNumber : n.NodeNumber;
         if (shown == a.suction || shown == a.discharge)
             a.largestPumpNodeImbalance = std::max(a.largestPumpNodeImbalance, std::fabs(n.FlowImbalance));
+        if (shown == a.discharge) {
+            a.dischargeSideFlow += n.NonSprinklerFlow + n.SprinklerFlow;
+            a.nodeBoost += n.Pressure;
+        }
+        if (shown == a.suction) a.nodeBoost -= n.Pressure;
     }
+    if (solved) *solved = run.project;
     return a;
 }
 
@@ -133,6 +143,11 @@ void ExpectSoundPumpRecord(const PumpAnswer& a)
          {std::pair{a.suction, a.suctionPressure}, std::pair{a.discharge, a.dischargePressure}})
         for (double shown : a.shownAt.at(node)) EXPECT_NEAR(shown, pressure, 0.0005) << "node " << node;
     EXPECT_NEAR(a.dischargePressure - a.suctionPressure, a.boost, 1e-9);
+    EXPECT_TRUE(a.recordFromSuction) << "the record runs from the suction end to the discharge end";
+    // The pump adds its boost and loses nothing of its own; in Supply, where
+    // the supply pressure is given, the solve's near-open link keeps a loss
+    // of round-off size at these flows.
+    EXPECT_NEAR(a.nodeBoost, a.boost, a.supply ? 0.001 : 1e-9);
     EXPECT_GT(a.pumpFlow, 0);
     EXPECT_DOUBLE_EQ(a.elementFlow, a.pumpFlow) << "the element's flow runs from the suction end";
     // What passes the pump is what the pipes after it carry on, and on its
@@ -312,6 +327,28 @@ Project Rewritten(const Project& p, const std::vector<int>& order, const std::ve
     return out;
 }
 
+// An order of the rows (1-based row numbers) and which of them are turned.
+using Way = std::pair<std::vector<int>, std::vector<bool>>;
+
+// The rows as typed first, then reversed, each way turned and not, then
+// `shuffles` random orders with random rows turned.
+std::vector<Way> WaysToWrite(int rows, int shuffles, std::mt19937& random)
+{
+    std::vector<int> typed(static_cast<std::size_t>(rows));
+    std::iota(typed.begin(), typed.end(), 1);
+    std::vector<int> reversed(typed.rbegin(), typed.rend());
+    const std::vector<bool> none(static_cast<std::size_t>(rows), false), all(static_cast<std::size_t>(rows), true);
+    std::vector<Way> ways = {{typed, none}, {reversed, none}, {typed, all}, {reversed, all}};
+    for (int k = 0; k < shuffles; ++k) {
+        std::vector<int> order = typed;
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<bool> turned(static_cast<std::size_t>(rows));
+        for (std::size_t i = 0; i < turned.size(); ++i) turned[i] = random() % 2 == 1;
+        ways.emplace_back(order, turned);
+    }
+    return ways;
+}
+
 // Every pump network of the stored cases and our variants, written in other
 // orders and directions: the same outcome and, when it solves, the same
 // answer at the inflow, the same pump record and the same pressure at every
@@ -331,20 +368,8 @@ TEST_F(PumpOrderTest, ThePumpAnswersAlikeInEveryRowOrderAndDirection)
     for (const auto& [name, make] : networks) {
         Project base = make();
         SpreadNodeData(base);
-        const int rows = base.PipeCount;
-        std::vector<int> typed(static_cast<std::size_t>(rows));
-        std::iota(typed.begin(), typed.end(), 1);
-        std::vector<int> reversed(typed.rbegin(), typed.rend());
-        const std::vector<bool> none(static_cast<std::size_t>(rows), false), all(static_cast<std::size_t>(rows), true);
-        std::vector<std::pair<std::vector<int>, std::vector<bool>>> ways = {
-            {typed, none}, {reversed, none}, {typed, all}, {reversed, all}};
-        for (int k = 0; k < 8; ++k) {
-            std::vector<int> order = typed;
-            std::shuffle(order.begin(), order.end(), random);
-            std::vector<bool> turned(static_cast<std::size_t>(rows));
-            for (std::size_t i = 0; i < turned.size(); ++i) turned[i] = random() % 2 == 1;
-            ways.emplace_back(order, turned);
-        }
+        const std::vector<Way> ways = WaysToWrite(base.PipeCount, 8, random);
+        const auto& [typed, none] = ways.front();
         const PumpAnswer first = Answer(Rewritten(base, typed, none), folder);
         for (const auto& [order, turned] : ways) {
             std::ostringstream how;
@@ -365,6 +390,173 @@ TEST_F(PumpOrderTest, ThePumpAnswersAlikeInEveryRowOrderAndDirection)
             ASSERT_EQ(a.pressures.size(), first.pressures.size());
             for (const auto& [node, pressure] : first.pressures)
                 EXPECT_NEAR(a.pressures.at(node), pressure, 0.002) << "node " << node;
+        }
+    }
+}
+
+// The inflow pressure a Demand run answers when its pump adds its boost and
+// loses nothing: the reference solution of the network with the pump's two
+// nodes made one, its most demanding head held at the pressure the run found,
+// less the boost.
+double ExactInflowPressure(const Project& solved, double boost)
+{
+    int suction = 0, discharge = 0;
+    std::map<int, const NodeRecord*> nodes;
+    for (int i = 1; i <= solved.NodeCount; ++i)
+        nodes[solved.NodeTable[static_cast<std::size_t>(i)].NodeNumber] =
+            &solved.NodeTable[static_cast<std::size_t>(i)];
+    for (int k = 1; k <= solved.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = solved.CalcPipes[static_cast<std::size_t>(k)];
+        if (r.Material != MaterialFirePump) continue;
+        const int b = static_cast<int>(NodeTextValue(r.BegNode)), e = static_cast<int>(NodeTextValue(r.EndNode));
+        const bool begSuction = nodes.at(b)->Pressure < nodes.at(e)->Pressure;
+        suction = begSuction ? b : e;
+        discharge = begSuction ? e : b;
+    }
+    EXPECT_NE(suction, 0);
+    auto merged = [&](int n) { return n == discharge ? suction : n; };
+    test::TestNetwork net;
+    net.inflow = InflowNodeNumber;
+    for (const auto& [number, n] : nodes) {
+        if (number == discharge) continue;
+        double flow = n->NonSprinklerFlow;
+        if (number == suction) flow += nodes.at(discharge)->NonSprinklerFlow;
+        net.nodes.emplace_back(number, n->Elevation, n->KFactor, flow);
+    }
+    net.c = 0;
+    for (int k = 1; k <= solved.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = solved.CalcPipes[static_cast<std::size_t>(k)];
+        if (r.Material == MaterialFirePump) continue;
+        if (net.c == 0) net.c = r.CValue;
+        EXPECT_EQ(r.CValue, net.c) << "one C for every pipe";
+        net.pipes.emplace_back(merged(static_cast<int>(NodeTextValue(r.BegNode))),
+                               merged(static_cast<int>(NodeTextValue(r.EndNode))), r.InsideDiameter, r.TotalLength);
+    }
+    const CalculationRecord& cd = solved.CalculationData;
+    const test::ReferenceResult ref = test::SolveReferenceDemand(net, cd.HMDNode, cd.HMDResidualPressure);
+    EXPECT_TRUE(ref.converged);
+    return ref.pressure.at(InflowNodeNumber) - boost;
+}
+
+// The pump files of the engine's end checks, each once refused or never
+// solved: a constant 30 psi pump at a large flow, at the inflow node or after
+// a supply pipe, adds exactly its boost and answers as a pump that loses
+// nothing; a pump at the inflow node feeds a hose at its discharge node and
+// passes all that leaves there; a pump row written discharge to suction,
+// every row turned with it, reads from suction to discharge.
+TEST_F(PumpOrderTest, TheEndCheckPumpFilesSolveAsThePumpWorks)
+{
+    const struct {
+        const char* name;
+        std::function<Project()> project;
+        bool exact;          // the answer checked against a pump that loses nothing
+        double atLeastFlow;  // gpm through the pump
+        int suction, discharge;
+        double suctionPressure, dischargePressure;  // 0: not checked
+    } cases[] = {
+        {"constant pump at the inflow node",
+         [] { return ReadCase("constant-pump-big-flow-at-inflow-demand.qlw", "checks"); }, true, 5000, 0, 0, 0, 0},
+        {"constant pump after a supply pipe",
+         [] { return ReadCase("constant-pump-big-flow-after-supply-pipe-demand.qlw", "checks"); }, true, 5000, 0, 0, 0,
+         0},
+        {"pump at the inflow node, hose at its discharge node",
+         [] { return ReadCase("pump-at-inflow-hose-at-discharge-demand.qlw", "checks"); }, false, 0, 0, 0, 0, 0},
+        {"pump record, every row turned", [] { return ReadCase("pump-record-three-heads-rows-flipped.qlw"); }, false, 0,
+         5, 6, 1.4842, 21.4842},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project solved;
+        const PumpAnswer a = Answer(c.project(), folder, &solved);
+        ASSERT_EQ(a.error, 0) << a.messages;
+        ExpectSoundPumpRecord(a);
+        EXPECT_GE(a.pumpFlow, c.atLeastFlow);
+        if (c.exact) {
+            EXPECT_NEAR(a.boost, 30, 1e-9);
+            EXPECT_NEAR(a.inflowPressure, ExactInflowPressure(solved, 30), 0.005);
+        }
+        if (c.suction != 0) {
+            EXPECT_EQ(a.suction, c.suction);
+            EXPECT_EQ(a.discharge, c.discharge);
+            EXPECT_NEAR(a.suctionPressure, c.suctionPressure, 0.00005);
+            EXPECT_NEAR(a.dischargePressure, c.dischargePressure, 0.00005);
+        }
+    }
+}
+
+// A second fire pump, a bypass round the pump and a ring from its discharge
+// side back to its suction main, added to the three heads of the fixed pump
+// 5 -> 6 in several row orders and directions: each is refused before the
+// solve, with words that name the second pump's row or the joining pipe's.
+TEST_F(PumpOrderTest, ASecondPumpOrAPipeJoiningThePumpsTwoSidesIsRefusedByName)
+{
+    const Project base = ReadCase("pump-record-three-heads.qlw");
+    int pumpRow = 0, head = 0;
+    for (int r = 1; r <= base.PipeCount; ++r) {
+        const PipeDataRow& row = base.PipeDataRows[static_cast<std::size_t>(r)];
+        if (row.Material == MaterialFirePump) pumpRow = r;
+        if (BlankTrimmed(row.EndKFactor) != "None" && !BlankTrimmed(row.EndKFactor).empty())
+            head = std::stoi(row.EndNode);
+    }
+    ASSERT_NE(pumpRow, 0);
+    ASSERT_NE(head, 0);
+    const PipeDataRow pump = base.PipeDataRows[static_cast<std::size_t>(pumpRow)];
+    ASSERT_EQ(pump.BegNode, "5");
+    ASSERT_EQ(pump.EndNode, "6");
+    auto pipe = [&](const std::string& from, const std::string& to) {
+        PipeDataRow row = base.PipeDataRows[static_cast<std::size_t>(pumpRow == 1 ? 2 : 1)];
+        row.BegNode = from;
+        row.EndNode = to;
+        row.BegIsInflow = row.EndIsInflow = 0;
+        row.BegKFactor = row.EndKFactor = "None";
+        row.BegNonSprinklerFlow = row.EndNonSprinklerFlow = 0;
+        return row;
+    };
+    PipeDataRow second = pump;
+    second.BegNode = "6";
+    second.EndNode = "61";
+    const struct {
+        const char* name;
+        std::vector<PipeDataRow> added;
+        std::size_t named;  // the added row the message names; past the end: the pump's own row, when second
+        bool secondPump;
+    } networks[] = {
+        {"a second pump", {second}, 0, true},
+        {"a bypass 5 - 50 - 6", {pipe("5", "50"), pipe("50", "6")}, 0, false},
+        {"a ring back to node 5", {pipe(std::to_string(head), "5")}, 0, false},
+    };
+    std::mt19937 random(92);
+    for (const auto& n : networks) {
+        Project p = base;
+        for (const PipeDataRow& row : n.added) p.PipeDataRows[static_cast<std::size_t>(++p.PipeCount)] = row;
+        const int namedRow = base.PipeCount + 1 + static_cast<int>(n.named);
+        const std::vector<Way> ways = WaysToWrite(p.PipeCount, 4, random);
+        for (const auto& [order, turned] : ways) {
+            std::ostringstream how;
+            how << n.name << ", rows";
+            for (std::size_t i = 0; i < order.size(); ++i) how << " " << order[i] << (turned[i] ? "t" : "");
+            SCOPED_TRACE(how.str());
+            auto at = [&](int original) {
+                return static_cast<int>(std::find(order.begin(), order.end(), original) - order.begin()) + 1;
+            };
+            // The second pump is the later of the two rows.
+            const int expected = n.secondPump ? std::max(at(pumpRow), at(namedRow)) : at(namedRow);
+            const Project written = Rewritten(p, order, turned);
+            const PipeDataRow& row = written.PipeDataRows[static_cast<std::size_t>(expected)];
+            const std::string named = "ow " + std::to_string(expected) + ", between nodes " +
+                                      std::to_string(std::stoi(row.BegNode)) + " and " +
+                                      std::to_string(std::stoi(row.EndNode)) + ",";
+            const PumpAnswer a = Answer(written, folder);
+            EXPECT_EQ(a.error, 1);
+            EXPECT_NE(a.messages.find(named), std::string::npos) << a.messages;
+            EXPECT_NE(
+                a.messages.find(n.secondPump ? "is a second fire pump." : "joins the suction side of the fire pump"),
+                std::string::npos)
+                << a.messages;
+            EXPECT_NE(a.messages.find("The calculation takes one fire pump, with its suction side apart from its "
+                                      "discharge side."),
+                      std::string::npos)
+                << a.messages;
         }
     }
 }
