@@ -144,7 +144,8 @@ FileResult ReadPipeLibraryRecord(PipeLibrary& library, int m, const std::filesys
     return r;
 }
 
-FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder)
+FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder,
+                                const FileWriter& writer)
 {
     const std::filesystem::path path = PipeLibraryPath(programFolder);
     // Keep what an existing file holds behind each record's data.
@@ -167,7 +168,7 @@ FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesyste
     // The whole image replaces the file at once (temporary file, flush, rename),
     // so a failure or a crash never leaves a damaged library; a library the
     // user links to (a team's) gets the change, and the link stays.
-    return WriteFileThroughOwnLinks(path, image);
+    return writer(path, image);
 }
 
 }  // namespace quella

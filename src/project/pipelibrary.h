@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files/safe_files.h"
 #include "project/fixedtext.h"
 #include "project/recordio.h"
 #include "project/records.h"
@@ -85,7 +86,8 @@ FileResult ReadPipeLibraryRecord(PipeLibrary& library, int m, const std::filesys
 // Writes the 50 materials as records 1..50. A new file is 50 × 2500 - 398 bytes
 // long (the last record is not padded); an existing file keeps the bytes
 // behind each record's data and anything behind record 50, records past the
-// 50 included.
-FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder);
+// 50 included. Written by WriteFileThroughOwnLinks, or a stand-in in tests.
+FileResult WritePipeLibraryFile(const PipeLibrary& library, const std::filesystem::path& programFolder,
+                                const FileWriter& writer = WriteFileThroughOwnLinks);
 
 }  // namespace quella

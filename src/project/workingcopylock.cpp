@@ -226,12 +226,9 @@ bool HeldWorkingCopies::Remove(const std::string& workingCopy)
 {
     const auto it = entries_.find(workingCopy);
     if (it == entries_.end()) return false;
-    bool removed = false;
-    struct stat st {};
-    if (it->second.written && ::lstat(workingCopy.c_str(), &st) == 0 && st.st_uid == ::geteuid() &&
-        static_cast<std::uint64_t>(st.st_dev) == it->second.device &&
-        static_cast<std::uint64_t>(st.st_ino) == it->second.inode)
-        removed = ::unlink(workingCopy.c_str()) == 0;
+    // In the folder the walk judges, by its descriptor: never a file of the
+    // same name in a folder a link swapped in leads to.
+    const bool removed = it->second.written && RemoveOwnFile(workingCopy, it->second.device, it->second.inode);
     entries_.erase(it);
     return removed;
 }

@@ -1,12 +1,11 @@
 #include "settings/provisioning.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/profile/file_names.h"
 #include "platform/profile/profile_file.h"
 #include "platform/profile/user_settings.h"
 
 #include <algorithm>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 namespace quella {
@@ -33,19 +32,15 @@ fs::path FindShippedFilesFolder(const fs::path& executable, const fs::path& sour
 
 namespace {
 
-// Copies through a temporary name, so an interrupted copy never leaves a
-// truncated file that later starts would take for the real one.
-bool CopyFileSafely(const fs::path& from, const fs::path& to, std::string& problem)
+// Copies through the one judged writer, so an interrupted copy never leaves a
+// truncated file that later starts would take for the real one, and a copy
+// lands in the folder it was meant for.
+bool CopyShipped(const fs::path& from, const fs::path& to, std::string& problem)
 {
-    std::error_code ec;
-    std::random_device rd;
-    std::ostringstream suffix;
-    suffix << std::hex << rd();
-    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".tmp-" + suffix.str());
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(temp, to, ec);
-    if (ec) {
-        fs::remove(temp, ec);
+    std::string bytes;
+    FileResult r = ReadWholeFile(from, bytes);
+    if (r) r = WriteFileSafely(to, bytes);
+    if (!r) {
         problem = "cannot copy " + from.string() + " to " + to.string();
         return false;
     }
@@ -72,7 +67,7 @@ void CopyMissingFiles(const fs::path& from, const fs::path& to, ProvisionReport&
                 CopyMissingFiles(entry, target, report);
         } else if (fs::is_regular_file(entry, ec) && !fs::exists(target, ec)) {
             std::string problem;
-            if (CopyFileSafely(entry, target, problem))
+            if (CopyShipped(entry, target, problem))
                 report.copiedFiles.push_back(target);
             else
                 report.problems.push_back(problem);
@@ -99,7 +94,7 @@ void CopyShippedFile(const fs::path& shippedFolder, const char* name, const fs::
     const fs::path target = FindFileNoCase(folder, name);
     if (!fs::is_regular_file(source, ec) || fs::exists(target, ec)) return;
     std::string problem;
-    if (CopyFileSafely(source, target, problem))
+    if (CopyShipped(source, target, problem))
         report.copiedFiles.push_back(target);
     else
         report.problems.push_back(problem);

@@ -1,8 +1,7 @@
 // A file is judged and read as one: a colleague who swaps his file, or a
 // folder on its way, for a link to her private file at any moment of her read
 // or her open gets her his file or a refusal, never her file; and a folder
-// owner's link is followed by a read only to a file of his own, while writes
-// keep following it.
+// owner's link is followed by a read, as by a write, only to a file of his own.
 //
 // The tests run as root, who plays her; he is an id no account needs, given
 // to his files and links with chown. Elsewhere they say so and skip.
@@ -112,8 +111,8 @@ TEST(JudgedRead, ASwapForALinkAtAnyMomentReadsHisFileOrRefuses)
 }
 
 // Which links a read follows, and which a write: his link in his own folder
-// is followed by a write wherever it leads, by a read only to a file of his;
-// his link in another's folder by neither; her own and root's by both.
+// is followed by both only to a file of his; his link in another's folder by
+// neither; her own and root's by both.
 TEST(JudgedRead, AFolderOwnersLinkIsReadOnlyToAFileOfHisOwn)
 {
     SKIP_UNLESS_ROOT();
@@ -127,7 +126,7 @@ TEST(JudgedRead, AFolderOwnersLinkIsReadOnlyToAFileOfHisOwn)
     };
     const Case cases[] = {
         {"the folder owner's link to his own file", kHim, kHim, kHim, true, true},
-        {"the folder owner's link to her file", kHim, kHim, 0, false, true},
+        {"the folder owner's link to her file", kHim, kHim, 0, false, false},
         {"his link in her folder to his file", kHim, 0, kHim, false, false},
         {"her own link in his folder to her file", 0, kHim, 0, true, true},
     };

@@ -363,8 +363,9 @@ TEST(SharedFolderSave, LeftoversGoWhereLocksWorkAsOnANetworkClient)
 }
 
 // In a shared sticky folder, a link another user planted there is not
-// followed, whoever saves through it; a link of the saver's own, or of the
-// folder's owner, still is. A link to a folder on the way is judged the same.
+// followed, whoever saves through it; a link of the saver's own still is, and
+// the folder's owner's to a file or into a folder of his. A link to a folder
+// on the way is judged the same.
 TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
 {
     SKIP_UNLESS_ROOT();
@@ -372,12 +373,14 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
         const char* what;
         uid_t linkOwner;
         uid_t folderOwner;
+        uid_t fileOwner;  // of the file and the folder the links lead to
         bool followed;
     };
     const Case cases[] = {
-        {"another user's link in a folder of root's", kOtherUser, 0, false},
-        {"the saver's own link", 0, 0, true},
-        {"the folder owner's link", kOtherUser, kOtherUser, true},
+        {"another user's link in a folder of root's", kOtherUser, 0, 0, false},
+        {"the saver's own link", 0, 0, 0, true},
+        {"the folder owner's link to his own", kOtherUser, kOtherUser, kOtherUser, true},
+        {"the folder owner's link to hers", kOtherUser, kOtherUser, 0, false},
     };
     for (const Case& c : cases) {
         TempFolder outside;
@@ -386,15 +389,21 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
         ::chown(dir.path().c_str(), c.folderOwner, 0);
         const fs::path victim = outside / "mine.qlw";
         WriteFileBytes(victim, "keep me");
+        ::chown(victim.c_str(), c.fileOwner, 0);
         const fs::path link = dir / "Plant.pdf";
         fs::create_symlink(victim, link);
         ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
-        const auto refusal = [](const fs::path& l) {
-            return l.string() +
-                   " is a link made by user 64011, who is neither you nor the owner of its folder, so "
-                   "it is not followed: nothing was written to the file it leads to.";
+        // The folder owner's link to hers is refused for where it leads: her
+        // file, or her folder for a new file.
+        const bool owners = c.linkOwner == c.folderOwner;
+        const auto refusal = [owners](const fs::path& l, const char* leadsTo) {
+            return l.string() + " is a link made by user 64011, " +
+                   (owners ? std::string("the owner of its folder, ") + leadsTo + " that is not his but root's"
+                           : std::string("who is neither you nor the owner of its folder")) +
+                   ", so it is not followed: nothing was written to the file it leads to.";
         };
         fs::create_directories(outside / "docs" / "deeper");
+        ::chown((outside / "docs").c_str(), c.fileOwner, 0);
         const fs::path folderLink = dir / "sub";
         fs::create_symlink(outside / "docs", folderLink);
         ASSERT_EQ(::lchown(folderLink.c_str(), c.linkOwner, 0), 0);
@@ -405,7 +414,13 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
             if (c.followed)
                 EXPECT_EQ(into, outside / "docs" / "Plant.pdf") << c.what;
             else
-                EXPECT_EQ(f.message, refusal(folderLink)) << c.what;
+                EXPECT_EQ(f.message, refusal(folderLink, "into a folder")) << c.what;
+            const FileResult w = WriteFileThroughOwnLinks(through, "new pages");
+            EXPECT_EQ(w.ok, c.followed) << c.what << ", " << through << ": " << w.message;
+            if (!c.followed) {
+                EXPECT_EQ(w.message, refusal(folderLink, "into a folder")) << c.what;
+            }
+            EXPECT_EQ(fs::exists(outside / "docs" / "Plant.pdf"), c.followed) << c.what;
         }
         fs::path target;
         const FileResult r = ResolveLinkedFile(link, target);
@@ -414,12 +429,16 @@ TEST(SharedFolderSave, ALinkAnotherUserPlantedIsNotFollowed)
             EXPECT_EQ(target, victim) << c.what;
             continue;
         }
-        EXPECT_EQ(r.message, refusal(link)) << c.what;
+        EXPECT_EQ(r.message, refusal(link, "to a file")) << c.what;
+        const FileResult w = WriteFileThroughOwnLinks(link, "new pages");
+        EXPECT_EQ(w.message, refusal(link, "to a file")) << c.what;
         EXPECT_EQ(ReadFileBytes(victim), "keep me");
         // A second link in the chain is judged the same.
         const fs::path first = outside / "first.pdf";
         fs::create_symlink(link, first);
         EXPECT_FALSE(ResolveLinkedFile(first, target).ok) << c.what;
+        EXPECT_FALSE(WriteFileThroughOwnLinks(first, "new pages").ok) << c.what;
+        EXPECT_EQ(ReadFileBytes(victim), "keep me");
     }
 }
 

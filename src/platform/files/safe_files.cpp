@@ -69,6 +69,39 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(Descriptor&& o) noexcept : fd_(o.Release()) {}
+    Descriptor& operator=(Descriptor&& o) noexcept
+    {
+        if (this != &o) {
+            Reset();
+            fd_ = o.Release();
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    void Reset()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_;
+};
+
 FileResult Failure(int errnoValue, const std::filesystem::path& path, const char* what)
 {
     FileResult r;
@@ -198,30 +231,6 @@ LockOutcome TakeLock(const SaveLocks& locks, int fd, int how)
     }
 }
 
-// A lock on a folder, held while a write creates and locks its temporary file
-// (shared) or while a clean-up looks for leftovers (exclusive), so a clean-up
-// never meets a temporary file that is made but not yet locked. A folder that
-// cannot be locked, or that another process keeps locked, is not waited for.
-class FolderLock {
-public:
-    FolderLock(const std::filesystem::path& folder, int how, const SaveLocks& locks)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (fd_ >= 0) outcome_ = TakeLock(locks, fd_, how);
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool HeldElsewhere() const { return outcome_ == LockOutcome::HeldElsewhere; }
-
-private:
-    int fd_;
-    LockOutcome outcome_ = LockOutcome::NotPossible;
-};
-
 std::filesystem::path FolderOf(const std::filesystem::path& target)
 {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -280,210 +289,6 @@ SaveLocks DefaultSaveLocks()
 
 void RemoveSaveLeftovers(const std::filesystem::path& target) { RemoveSaveLeftovers(target, DefaultSaveLocks()); }
 
-namespace {
-
-// RemoveSaveLeftovers; a folder another process keeps locked is left for a later write.
-void ClearLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
-{
-    const std::filesystem::path folder = FolderOf(target);
-    const std::string name = target.filename().string();
-    if (name.empty()) return;
-    const std::string prefix = SaveTempPrefix(name, FileNameMaxIn(folder));
-    // Another process that keeps the folder locked holds up no save: the
-    // leftovers wait for the next write. The clean-up is not waited for at
-    // all, so a folder held elsewhere costs a user action no more than the
-    // one wait of its write.
-    SaveLocks atOnce = locks;
-    atOnce.patience = std::chrono::milliseconds(0);
-    const FolderLock noWriteStarts(folder, LOCK_EX, atOnce);
-    if (noWriteStarts.HeldElsewhere()) return;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        if (!IsSaveTempName(e->d_name, prefix)) continue;
-        // Only a regular file of this user's with no other name, opened without
-        // following a link, and only when no writer holds it: a write that is
-        // still running keeps its file locked, a killed one has let go. Opened
-        // for writing where it can be (it is the user's own file), as an
-        // exclusive lock needs where locks are emulated by a network client.
-        constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-        int fd = ::openat(dfd, e->d_name, O_RDWR | kHow);
-        if (fd < 0) fd = ::openat(dfd, e->d_name, O_RDONLY | kHow);
-        if (fd < 0) continue;
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
-            locks.tryLock(fd, LOCK_EX) == 0 && ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            ::unlinkat(dfd, e->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-}  // namespace
-
-void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks) { ClearLeftovers(target, locks); }
-
-namespace {
-
-// Removes the temporary file this write created (it was created exclusively,
-// so the name is ours and names a regular file).
-void RemoveOwnTemp(const std::string& temp) { ::unlink(temp.c_str()); }
-
-FileResult WriteFailure(int e, const std::string& temp, const std::filesystem::path& to, const char* what)
-{
-    RemoveOwnTemp(temp);
-    return Failure(e, to, what);
-}
-
-// Flushes a folder's entries, so a rename in it outlives a power loss.
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The mode bits the user's umask gives a new file (0666 less the umask),
-// read without changing the umask, which other threads share.
-mode_t ModeTheUmaskGives()
-{
-    mode_t mask = 022;
-    if (FilePtr f{std::fopen("/proc/self/status", "re")}) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f.get()))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
-                break;
-            }
-    }
-    return 0666 & ~mask & 0777;
-}
-
-// A new file under a unique name beginning with prefix, created exclusively
-// (nothing that exists there, a link least of all, is opened), readable and
-// writable by its owner alone from the moment it exists, and locked before
-// any clean-up of the folder can see it; -1 with errno set when none can be
-// made.
-int CreateTempFile(const std::filesystem::path& folder, const std::string& prefix, const SaveLocks& locks,
-                   std::string& path)
-{
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
-    // Waited for a moment at most: without it the write is as whole, and only
-    // a clean-up that cannot lock the folder either could meet its file early.
-    const FolderLock noCleanUp(folder, LOCK_SH, locks);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string random;
-        for (std::size_t i = 0; i < kTempRandomLength; ++i) random += kChars[pick(rd)];
-        path = (folder / SaveTempName(prefix, random)).string();
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            // Held while the bytes go in, so a clean-up leaves a write that is
-            // still running alone; a kill lets go of it. Nobody else can open
-            // the file to hold it up; if the lock is not had at once the
-            // write goes on without it.
-            TakeLock(locks, fd, LOCK_EX);
-            // A clean-up that could lock neither the folder nor, before us, the
-            // file may have taken it: then another name.
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-                held.st_ino == named.st_ino)
-                return fd;
-            ::close(fd);
-            continue;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-}  // namespace
-
-FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
-{
-    return WriteFileSafelyAtMost(to, bytes, 0777);
-}
-
-FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen)
-{
-    return WriteFileSafelyWith(DefaultSaveLocks(), to, bytes, mostOpen);
-}
-
-FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
-                               unsigned mostOpen)
-{
-    const std::filesystem::path folder = FolderOf(to);
-    errno = 0;
-    struct stat targetStat {};
-    const bool targetExists = ::lstat(to.c_str(), &targetStat) == 0;
-    const bool targetIsFile = targetExists && S_ISREG(targetStat.st_mode);
-    // A folder, a device or a FIFO is never replaced by a file.
-    if (targetExists && !targetIsFile && !S_ISLNK(targetStat.st_mode)) {
-        FileResult r;
-        r.errorNumber = 75;
-        r.message =
-            to.string() + (S_ISDIR(targetStat.st_mode) ? " is a folder, not a file." : " is not a regular file.");
-        return r;
-    }
-
-    // What interrupted writes of this target left goes first, so none pile up.
-    // The clean-up never waits, so the one bounded wait of a folder kept
-    // locked elsewhere is the creation's: that wait is what keeps a clean-up
-    // from meeting this write's file before it is locked.
-    ClearLeftovers(to, locks);
-
-    std::string temp;
-    errno = 0;
-    const int fd = CreateTempFile(folder, SaveTempPrefix(to.filename().string(), FileNameMaxIn(folder)), locks, temp);
-    if (fd < 0) return Failure(errno ? errno : EIO, folder, "Cannot create a file in");
-    // The new file keeps the permissions of the one it replaces; a new one gets
-    // those the user's umask gives; neither more open than asked. Only the
-    // owner may read the bytes until they are whole.
-    const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
-    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
-    // And its group, where the writer belongs to it, so the others sharing the
-    // folder through that group can still open it; while the file is private
-    // no group sees it. Elsewhere the group a new file gets is kept.
-    struct stat created {};
-    if (targetIsFile && ::fstat(fd, &created) == 0 && created.st_gid != targetStat.st_gid)
-        (void)::fchown(fd, static_cast<uid_t>(-1), targetStat.st_gid);
-
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            return WriteFailure(e, temp, to, "Cannot write");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int e = errno;
-        ::close(fd);
-        return WriteFailure(e, temp, to, "Cannot write");
-    }
-    ::fchmod(fd, finalMode);
-    // rename replaces a link at the target itself, never the file it points to.
-    // It is made while the lock is held, so the name is never seen unlocked.
-    if (::rename(temp.c_str(), to.c_str()) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return WriteFailure(e, temp, to, "Cannot replace");
-    }
-    ::close(fd);  // the bytes are on disk already (fsync)
-    SyncFolder(folder);
-    return FileResult{true, 0, {}};
-}
-
 unsigned FilePermissions(const std::filesystem::path& path)
 {
     struct stat st {};
@@ -526,6 +331,21 @@ void WalkNext(std::vector<std::filesystem::path>& todo, const std::filesystem::p
     for (auto it = rest.end(); it != rest.begin();) todo.push_back(*--it);
 }
 
+// A write follows the folder owner's links into a folder of his, or, as a
+// read does, to a file of his: so a write through them changes nothing of
+// anyone else's but the name it replaces. The first link that leads to
+// neither, given the owner of the folder written in and of the file replaced
+// (none for a new file).
+std::optional<ForeignLink> RefusedOwnersLink(const std::vector<std::pair<std::filesystem::path, uid_t>>& ownersLinks,
+                                             uid_t folderOwner, std::optional<uid_t> fileOwner)
+{
+    for (const auto& [link, maker] : ownersLinks)
+        if (folderOwner != maker && fileOwner != maker)
+            return fileOwner ? ForeignLink{link, UserNameOf(maker), UserNameOf(*fileOwner), {}}
+                             : ForeignLink{link, UserNameOf(maker), {}, UserNameOf(folderOwner)};
+    return std::nullopt;
+}
+
 // Walks the path a name at a time as the kernel does, judging every link it
 // meets before following it. A name that does not exist ends the walk: the
 // rest is taken as written.
@@ -536,6 +356,7 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
     std::error_code ec;
     fs::path done;
     std::vector<fs::path> todo = NamesToWalk(path, done);
+    std::vector<std::pair<fs::path, uid_t>> ownersLinks;
     int links = 0;
     while (!todo.empty()) {
         const fs::path name = todo.back();
@@ -563,10 +384,12 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
         }
         w.linked = true;
         struct stat folder {};
-        if (st.st_uid != ::geteuid() && st.st_uid != 0 &&
-            (::stat(done.c_str(), &folder) != 0 || folder.st_uid != st.st_uid)) {
-            w.foreign = ForeignLink{next, UserNameOf(st.st_uid), {}};
-            return w;
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            if (::stat(done.c_str(), &folder) != 0 || folder.st_uid != st.st_uid) {
+                w.foreign = ForeignLink{next, UserNameOf(st.st_uid), {}, {}};
+                return w;
+            }
+            ownersLinks.emplace_back(next, st.st_uid);
         }
         const fs::path dest = fs::read_symlink(next, ec);
         if (ec) {
@@ -577,6 +400,13 @@ LinkWalk WalkLinks(const std::filesystem::path& path)
         WalkNext(todo, dest);
     }
     w.resolved = done;
+    struct stat landing {};
+    struct stat replaced {};
+    if (!ownersLinks.empty() && ::stat(FolderOf(done).c_str(), &landing) == 0) {
+        const bool replaces = ::lstat(done.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+        w.foreign = RefusedOwnersLink(ownersLinks, landing.st_uid,
+                                      replaces ? std::optional<uid_t>(replaced.st_uid) : std::nullopt);
+    }
     return w;
 }
 
@@ -586,6 +416,10 @@ std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path) { 
 
 std::string ForeignLinkText(const ForeignLink& link)
 {
+    if (!link.folderOwner.empty())
+        return link.link.string() + " is a link made by " + link.maker +
+               ", the owner of its folder, into a folder that is not his but " + link.folderOwner +
+               "'s, so it is not followed";
     if (!link.fileOwner.empty())
         return link.link.string() + " is a link made by " + link.maker +
                ", the owner of its folder, to a file that is not his but " + link.fileOwner +
@@ -596,38 +430,31 @@ std::string ForeignLinkText(const ForeignLink& link)
 
 namespace {
 
-// A descriptor, closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(Descriptor&& o) noexcept : fd_(o.Release()) {}
-    Descriptor& operator=(Descriptor&& o) noexcept
-    {
-        if (this != &o) {
-            Reset();
-            fd_ = o.Release();
+// The next name of a walk by descriptor, taken off todo: "." is stepped
+// over and ".." goes up from the folder held; last when no other name
+// follows. An empty name when the walk is done; false, errno set, when a
+// folder above cannot be opened.
+bool NextName(std::vector<std::filesystem::path>& todo, Descriptor& folder, std::filesystem::path& done,
+              std::filesystem::path& name, bool& last)
+{
+    while (!todo.empty()) {
+        name = todo.back();
+        todo.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            Descriptor up(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (up.Get() < 0) return false;
+            folder = std::move(up);
+            done = done.parent_path();
+            continue;
         }
-        return *this;
+        last =
+            std::all_of(todo.begin(), todo.end(), [](const std::filesystem::path& n) { return n.empty() || n == "."; });
+        return true;
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    void Reset()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_;
-};
+    name.clear();
+    return true;
+}
 
 // The end of a walk to read: the file opened, or the link that was not
 // followed, or why nothing could be opened.
@@ -672,7 +499,7 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         road.st = st;
         for (const auto& [link, maker] : ownersLinks)
             if (st.st_uid != maker) {
-                road.refused = ForeignLink{link, UserNameOf(maker), UserNameOf(st.st_uid)};
+                road.refused = ForeignLink{link, UserNameOf(maker), UserNameOf(st.st_uid), {}};
                 return false;
             }
         if (!S_ISREG(st.st_mode)) {
@@ -683,19 +510,11 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         return true;
     };
     if (folder.Get() < 0) return fail(errno);
-    while (!todo.empty()) {
-        const fs::path name = todo.back();
-        todo.pop_back();
-        if (name.empty() || name == ".") continue;
-        const bool last =
-            std::all_of(todo.begin(), todo.end(), [](const fs::path& n) { return n.empty() || n == "."; });
-        if (name == "..") {
-            Descriptor up(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (up.Get() < 0) return fail(errno);
-            folder = std::move(up);
-            done = done.parent_path();
-            continue;
-        }
+    for (;;) {
+        fs::path name;
+        bool last = false;
+        if (!NextName(todo, folder, done, name, last)) return fail(errno);
+        if (name.empty()) break;
         const fs::path next = done / name;
         if (beforeEachName) beforeEachName(next);
         Descriptor here(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -732,7 +551,7 @@ ReadRoad OpenToRead(const std::filesystem::path& path, const BeforeEachName& bef
         struct stat holder {};
         if (st.st_uid != ::geteuid() && st.st_uid != 0) {
             if (::fstat(folder.Get(), &holder) != 0 || holder.st_uid != st.st_uid) {
-                road.refused = ForeignLink{next, UserNameOf(st.st_uid), {}};
+                road.refused = ForeignLink{next, UserNameOf(st.st_uid), {}, {}};
                 return road;
             }
             ownersLinks.emplace_back(next, st.st_uid);
@@ -787,6 +606,401 @@ std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& pa
     return OpenToRead(path, {}).refused;
 }
 
+namespace {
+
+FileResult Refusal(const ForeignLink& link)
+{
+    return FileResult{false, 70, ForeignLinkText(link) + ": nothing was written to the file it leads to."};
+}
+
+// The end of a walk to write: the folder the file goes in, held by a
+// descriptor, and the name in it; or the link that was not followed, or why
+// nothing can be written.
+struct WriteRoad {
+    Descriptor folder;                 // O_PATH
+    std::filesystem::path folderPath;  // as reached, links resolved
+    std::string name;
+    bool linked = false;  // a link was followed on the way
+    std::optional<ForeignLink> refused;
+    FileResult failure{true, 0, {}};
+};
+
+// Walks the path to write as OpenToRead walks it to read, a name at a time
+// from descriptors of the folders reached, each link opened itself, judged and
+// read through that descriptor, to the folder that holds the last name; every
+// later step of the write works in that folder by its descriptor, so the file
+// written is in the folder judged whatever is renamed over a name meanwhile.
+// A link at the last name is followed when throughLinks (the link stays, the
+// file it leads to gets the bytes), else replaced. The user's own and root's
+// links are followed; the folder owner's as RefusedOwnersLink allows.
+WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep)
+{
+    namespace fs = std::filesystem;
+    WriteRoad road;
+    const fs::path shownFolder = FolderOf(path);
+    const auto fail = [&](FileResult r) {
+        road.failure = std::move(r);
+        road.folder = Descriptor();
+        return std::move(road);
+    };
+    if (path.empty() || !path.has_filename()) return fail(CannotOpen(ENOENT, path));
+    fs::path done;
+    std::vector<fs::path> todo = NamesToWalk(path, done);
+    Descriptor folder(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+    std::vector<std::pair<fs::path, uid_t>> ownersLinks;
+    // The link at the last name and where it leads, once followed.
+    std::optional<std::pair<fs::path, fs::path>> lastLink;
+    const auto leadsNowhere = [&](int e) {
+        FileResult r;
+        r.errorNumber = e == ENOENT || e == ENOTDIR ? 53 : FileErrorNumber(e);
+        r.message =
+            lastLink->first.string() + " is a link to " + lastLink->second.string() + ", which cannot be found.";
+        return fail(std::move(r));
+    };
+    int links = 0;
+    for (;;) {
+        fs::path name;
+        bool last = false;
+        if (!NextName(todo, folder, done, name, last))
+            return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+        if (name.empty()) break;
+        const fs::path next = done / name;
+        if (beforeEachStep) beforeEachStep(next);
+        Descriptor here(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (here.Get() < 0 || ::fstat(here.Get(), &st) != 0) {
+            const int e = errno;
+            if (lastLink && (e == ENOENT || e == ENOTDIR)) return leadsNowhere(e);
+            if (!last || e != ENOENT) return fail(Failure(e, shownFolder, "Cannot create a file in"));
+            road.name = name.string();  // a new file
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (last) {
+                if (!S_ISREG(st.st_mode)) return fail(RefuseUnlessFitting(st, path, 0));
+                road.name = name.string();
+                break;
+            }
+            if (!S_ISDIR(st.st_mode)) return fail(Failure(ENOTDIR, shownFolder, "Cannot create a file in"));
+            folder = std::move(here);
+            done = next;
+            continue;
+        }
+        if (last && !throughLinks) {
+            road.name = name.string();  // the link itself is replaced, never the file it leads to
+            break;
+        }
+        if (++links > 40) {
+            if (!lastLink) return fail(Failure(ELOOP, shownFolder, "Cannot create a file in"));
+            FileResult r;
+            r.errorNumber = 75;
+            r.message = lastLink->first.string() + " is a link that leads round in a circle to no file.";
+            return fail(std::move(r));
+        }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            struct stat holder {};
+            if (::fstat(folder.Get(), &holder) != 0 || holder.st_uid != st.st_uid) {
+                road.refused = ForeignLink{next, UserNameOf(st.st_uid), {}, {}};
+                return fail(FileResult{});
+            }
+            ownersLinks.emplace_back(next, st.st_uid);
+        }
+        // Read from the link judged, not from its name again.
+        std::string dest(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlinkat(here.Get(), "", dest.data(), dest.size());
+        if (n < 0) return fail(Failure(errno, path, "Cannot write"));
+        if (static_cast<std::size_t>(n) >= dest.size()) return fail(Failure(ENAMETOOLONG, path, "Cannot write"));
+        dest.resize(static_cast<std::size_t>(n));
+        const fs::path to(dest);
+        road.linked = true;
+        if (last) lastLink.emplace(next, to);
+        if (to.is_absolute()) {
+            done = to.root_path();
+            folder = Descriptor(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (folder.Get() < 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+        }
+        WalkNext(todo, to);
+    }
+    if (road.name.empty()) {
+        struct stat st {};
+        st.st_mode = S_IFDIR;
+        return fail(RefuseUnlessFitting(st, path, 0));
+    }
+    if (!ownersLinks.empty()) {
+        struct stat landing {};
+        struct stat replaced {};
+        if (::fstat(folder.Get(), &landing) != 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+        const bool replaces = ::fstatat(folder.Get(), road.name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISREG(replaced.st_mode);
+        if (const auto refused = RefusedOwnersLink(ownersLinks, landing.st_uid,
+                                                   replaces ? std::optional<uid_t>(replaced.st_uid) : std::nullopt)) {
+            road.refused = refused;
+            return fail(FileResult{});
+        }
+    }
+    road.folder = std::move(folder);
+    road.folderPath = done;
+    return road;
+}
+
+// A descriptor of the folder walked that can be listed, locked and synced,
+// opened through the one held, so it is that folder; the one held (O_PATH)
+// when the folder may be searched but not read.
+int ListableFolder(const WriteRoad& road, Descriptor& listed)
+{
+    listed = Descriptor(::openat(road.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listed.Get() >= 0 ? listed.Get() : road.folder.Get();
+}
+
+// A lock on a folder, held while a write creates and locks its temporary file
+// (shared) or while a clean-up looks for leftovers (exclusive), so a clean-up
+// never meets a temporary file that is made but not yet locked. A folder that
+// cannot be locked, or that another process keeps locked, is not waited for.
+class FolderLock {
+public:
+    FolderLock(int folder, int how, const SaveLocks& locks)
+        : fd_(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_.Get() >= 0) outcome_ = TakeLock(locks, fd_.Get(), how);
+    }
+    bool HeldElsewhere() const { return outcome_ == LockOutcome::HeldElsewhere; }
+
+private:
+    Descriptor fd_;
+    LockOutcome outcome_ = LockOutcome::NotPossible;
+};
+
+long NameMaxOf(int folder)
+{
+    const long n = ::fpathconf(folder, _PC_NAME_MAX);
+    return n > 0 ? n : 255;
+}
+
+// RemoveSaveLeftovers in the folder held by its descriptor; a folder another
+// process keeps locked is left for a later write.
+void ClearLeftoversIn(int folder, const std::string& name, const SaveLocks& locks)
+{
+    if (name.empty()) return;
+    const std::string prefix = SaveTempPrefix(name, NameMaxOf(folder));
+    // Another process that keeps the folder locked holds up no save: the
+    // leftovers wait for the next write. The clean-up is not waited for at
+    // all, so a folder held elsewhere costs a user action no more than the
+    // one wait of its write.
+    SaveLocks atOnce = locks;
+    atOnce.patience = std::chrono::milliseconds(0);
+    const FolderLock noWriteStarts(folder, LOCK_EX, atOnce);
+    if (noWriteStarts.HeldElsewhere()) return;
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsSaveTempName(e->d_name, prefix)) continue;
+        // Only a regular file of this user's with no other name, opened without
+        // following a link, and only when no writer holds it: a write that is
+        // still running keeps its file locked, a killed one has let go. Opened
+        // for writing where it can be (it is the user's own file), as an
+        // exclusive lock needs where locks are emulated by a network client.
+        constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        Descriptor fd(::openat(folder, e->d_name, O_RDWR | kHow));
+        if (fd.Get() < 0) fd = Descriptor(::openat(folder, e->d_name, O_RDONLY | kHow));
+        if (fd.Get() < 0) continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.Get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            held.st_nlink == 1 && locks.tryLock(fd.Get(), LOCK_EX) == 0 &&
+            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            ::unlinkat(folder, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The mode bits the user's umask gives a new file (0666 less the umask),
+// read without changing the umask, which other threads share.
+mode_t ModeTheUmaskGives()
+{
+    mode_t mask = 022;
+    if (FilePtr f{std::fopen("/proc/self/status", "re")}) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f.get()))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+    }
+    return 0666 & ~mask & 0777;
+}
+
+// A new file in the folder under a unique name beginning with prefix, created
+// exclusively (nothing that exists there, a link least of all, is opened),
+// readable and writable by its owner alone from the moment it exists, and
+// locked before any clean-up of the folder can see it; -1 with errno set when
+// none can be made.
+int CreateTempFile(int folder, const std::string& prefix, const SaveLocks& locks, std::string& name)
+{
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+    // Waited for a moment at most: without it the write is as whole, and only
+    // a clean-up that cannot lock the folder either could meet its file early.
+    const FolderLock noCleanUp(folder, LOCK_SH, locks);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string random;
+        for (std::size_t i = 0; i < kTempRandomLength; ++i) random += kChars[pick(rd)];
+        name = SaveTempName(prefix, random);
+        const int fd =
+            ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            // Held while the bytes go in, so a clean-up leaves a write that is
+            // still running alone; a kill lets go of it. Nobody else can open
+            // the file to hold it up; if the lock is not had at once the
+            // write goes on without it.
+            TakeLock(locks, fd, LOCK_EX);
+            // A clean-up that could lock neither the folder nor, before us, the
+            // file may have taken it: then another name.
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The write itself, every step in the folder the walk reached, by its
+// descriptor; `shown` names the file in messages.
+FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const std::filesystem::path& shown,
+                         std::string_view bytes, unsigned mostOpen, const BeforeEachName& beforeEachStep)
+{
+    const auto step = [&] {
+        if (beforeEachStep) beforeEachStep(road.folderPath);
+    };
+    step();
+    Descriptor listed;
+    const int folder = ListableFolder(road, listed);
+    const char* const name = road.name.c_str();
+    struct stat targetStat {};
+    const bool targetIsFile =
+        ::fstatat(folder, name, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(targetStat.st_mode);
+    // A folder, a device or a FIFO put at the name since the walk is never replaced by a file.
+    if (!targetIsFile && targetStat.st_mode != 0 && !S_ISLNK(targetStat.st_mode))
+        return RefuseUnlessFitting(targetStat, shown, 0);
+
+    // What interrupted writes of this target left goes first, so none pile up.
+    // The clean-up never waits, so the one bounded wait of a folder kept
+    // locked elsewhere is the creation's: that wait is what keeps a clean-up
+    // from meeting this write's file before it is locked.
+    ClearLeftoversIn(folder, road.name, locks);
+
+    step();
+    std::string temp;
+    errno = 0;
+    Descriptor fd(CreateTempFile(folder, SaveTempPrefix(road.name, NameMaxOf(folder)), locks, temp));
+    if (fd.Get() < 0) return Failure(errno ? errno : EIO, FolderOf(shown), "Cannot create a file in");
+    // Removes the temporary file this write created (it was created
+    // exclusively, so the name is ours and names a regular file).
+    const auto failed = [&](int e, const char* what) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        return Failure(e, shown, what);
+    };
+    // The new file keeps the permissions of the one it replaces; a new one gets
+    // those the user's umask gives; neither more open than asked. Only the
+    // owner may read the bytes until they are whole.
+    const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
+    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
+    // And its group, where the writer belongs to it, so the others sharing the
+    // folder through that group can still open it; while the file is private
+    // no group sees it. Elsewhere the group a new file gets is kept.
+    struct stat created {};
+    if (targetIsFile && ::fstat(fd.Get(), &created) == 0 && created.st_gid != targetStat.st_gid)
+        (void)::fchown(fd.Get(), static_cast<uid_t>(-1), targetStat.st_gid);
+
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(errno, "Cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd.Get()) != 0 && errno != EINVAL) return failed(errno, "Cannot write");
+    ::fchmod(fd.Get(), finalMode);
+    step();
+    // renameat replaces a link at the name itself, never the file it points
+    // to. It is made while the lock is held, so the name is never seen unlocked.
+    if (::renameat(folder, temp.c_str(), folder, name) != 0) return failed(errno, "Cannot replace");
+    // So the rename outlives a power loss; the bytes are on disk already.
+    if (listed.Get() >= 0) ::fsync(listed.Get());
+    return FileResult{true, 0, {}};
+}
+
+}  // namespace
+
+FileResult WriteFileJudged(const std::filesystem::path& to, std::string_view bytes, const WriteOptions& how)
+{
+    return WriteFileJudgedWith(DefaultSaveLocks(), to, bytes, how);
+}
+
+FileResult WriteFileJudgedWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
+                               const WriteOptions& how)
+{
+    errno = 0;
+    const WriteRoad road = OpenFolderToWrite(to, how.throughOwnLinks, how.beforeEachStep);
+    if (road.refused) return Refusal(*road.refused);
+    if (!road.failure) return road.failure;
+    const std::filesystem::path shown = road.linked ? road.folderPath / road.name : to;
+    return WriteInFolder(locks, road, shown, bytes, how.mostOpen, how.beforeEachStep);
+}
+
+FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
+{
+    return WriteFileSafelyAtMost(to, bytes, 0777);
+}
+
+FileResult WriteFileSafelyAtMost(const std::filesystem::path& to, std::string_view bytes, unsigned mostOpen)
+{
+    return WriteFileSafelyWith(DefaultSaveLocks(), to, bytes, mostOpen);
+}
+
+FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
+                               unsigned mostOpen)
+{
+    WriteOptions how;
+    how.mostOpen = mostOpen;
+    return WriteFileJudgedWith(locks, to, bytes, how);
+}
+
+void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
+{
+    const WriteRoad road = OpenFolderToWrite(target, false, {});
+    if (road.refused || !road.failure) return;
+    Descriptor listed;
+    ClearLeftoversIn(ListableFolder(road, listed), road.name, locks);
+}
+
+bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
+                   const BeforeEachName& beforeEachStep)
+{
+    const WriteRoad road = OpenFolderToWrite(path, false, beforeEachStep);
+    if (road.refused || !road.failure) return false;
+    if (beforeEachStep) beforeEachStep(road.folderPath);
+    struct stat st {};
+    return ::fstatat(road.folder.Get(), road.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && static_cast<std::uint64_t>(st.st_dev) == device &&
+           static_cast<std::uint64_t>(st.st_ino) == inode && ::unlinkat(road.folder.Get(), road.name.c_str(), 0) == 0;
+}
+
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {
     target = path;
@@ -826,9 +1040,9 @@ FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem:
 
 FileResult WriteFileThroughOwnLinks(const std::filesystem::path& path, std::string_view bytes)
 {
-    std::filesystem::path target;
-    FileResult r = ResolveLinkedFile(path, target);
-    return r ? WriteFileSafely(target, bytes) : r;
+    WriteOptions how;
+    how.throughOwnLinks = true;
+    return WriteFileJudged(path, bytes, how);
 }
 
 FileResult CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to)

@@ -92,6 +92,7 @@ struct ForeignLink {
     std::filesystem::path link;  // as it is reached, links before it resolved
     std::string maker;           // the user name, or "user <uid>"
     std::string fileOwner;       // on a read through the folder owner's link: whose the file it leads to is
+    std::string folderOwner;     // on a write through it: whose the folder it leads into is
 };
 // The first such link, or nullopt when every link on the way is followed.
 std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
@@ -99,6 +100,9 @@ std::optional<ForeignLink> FindForeignLink(const std::filesystem::path& path);
 // for a read through a folder owner's link to a file not his (ReadFileNoForeignLinks):
 // "<link> is a link made by <maker>, the owner of its folder, to a file that is not his but <owner>'s, so it is
 // not followed".
+// for a write through a folder owner's link to no file of his in a folder not his: as for the read, or for a
+// new file "<link> is a link made by <maker>, the owner of its folder, into a folder that is not his but
+// <owner>'s, so it is not followed".
 std::string ForeignLinkText(const ForeignLink& link);
 
 // What a read learnt of the file it read.
@@ -126,12 +130,38 @@ FileResult ReadFileNoForeignLinks(const std::filesystem::path& path, std::string
 // nullopt when it would follow every one (or the file is not there).
 std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& path);
 
+// How a write walks to its file (WriteFileJudged).
+struct WriteOptions {
+    unsigned mostOpen = 0777;      // permission bits the file may have at most
+    bool throughOwnLinks = false;  // a link at the name is followed (and stays), not replaced
+    // Called with each name on the way as the walk is about to open it, and
+    // with the folder reached before each step the write takes in it (tests
+    // swap a folder for a link at that moment).
+    BeforeEachName beforeEachStep;
+};
+// The one road of every write: the path is walked as ReadFileNoForeignLinks
+// walks it, judging each link (the user's own and root's are followed, the
+// folder owner's into a folder of his or to a file of his, any other refused
+// with error 70 and ForeignLinkText + ": nothing was written to the file it
+// leads to."), and the folder reached is kept by its descriptor: leftovers are
+// cleared and the temporary file created in it exclusively without following
+// a link, given its mode and group, flushed and renamed over the name, all by
+// that descriptor, so the file written is in the folder judged or nothing is
+// written. Otherwise as WriteFileSafely.
+FileResult WriteFileJudged(const std::filesystem::path& to, std::string_view bytes, const WriteOptions& how);
+// Removes the file at path when it is still the regular file of the user's
+// (device, inode) a write left there, reached as a write reaches it.
+// beforeEachStep as a write's, the last step before the removal.
+bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
+                   const BeforeEachName& beforeEachStep = {});
+
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link
 // stays and the file it names gets the bytes). False, saying why, when a link
-// on the way (a folder's too) is another user's, or the link leads to nothing.
+// on the way (a folder's too) is another user's, a folder owner's that a
+// write does not follow (WriteFileJudged), or the link leads to nothing.
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target);
-// WriteFileSafely to where ResolveLinkedFile leads: a file the user reached
+// WriteFileJudged to where ResolveLinkedFile leads, in one walk: a file the user reached
 // through a link of the user's own (a library shared with a team, say) gets
 // the bytes and the link stays, instead of a new file of the user's replacing
 // the link. A link another user planted is refused, writing nothing.

@@ -40,6 +40,9 @@ SaveLocks DefaultSaveLocks();
 // file systems).
 FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
                                unsigned mostOpen);
+// WriteFileJudged with the given locks.
+FileResult WriteFileJudgedWith(const SaveLocks& locks, const std::filesystem::path& to, std::string_view bytes,
+                               const WriteOptions& how);
 // RemoveSaveLeftovers with the given locks. A folder another process keeps
 // locked is not cleared this time; one that cannot be locked at all still is,
 // file by file.

@@ -258,7 +258,8 @@ bool WriteFileAtomically(const fs::path& requested, std::string_view bytes)
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return false;
-    return WriteFileSafely(target, bytes).ok;
+    // The write walks and judges the path again, by descriptor.
+    return WriteFileThroughOwnLinks(requested, bytes).ok;
 }
 
 struct ProfileFile::Parsed {
