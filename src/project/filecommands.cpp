@@ -225,7 +225,8 @@ std::string FileCommands::UntitledPath(const char* name) const { return FindFile
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
-    if (std::string why; !held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why)) {
+    if (std::string why;
+        held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why) != HeldWorkingCopies::Claimed::Held) {
         workingCopyStale_ = true;
         return FileResult{false, 0, why + ", so it was not written."};
     }
@@ -270,7 +271,8 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
         std::string why = to == leftCopyKept_ ? to + " is a working copy left by an earlier session"
                                               : WhyLeftCopyIsNotTaken(to, from);
         if (!why.empty()) return FileResult{false, 70, why + ", so it is left as it is."};
-        if (!held_.Claim(to, from, why)) return FileResult{false, 0, why + ", so it is left as it is."};
+        if (held_.Claim(to, from, why) != HeldWorkingCopies::Claimed::Held)
+            return FileResult{false, 0, why + ", so it is left as it is."};
         if (const std::string lost = ReplacedWorkingCopyText(to); !lost.empty()) return FileResult{false, 0, lost};
         struct stat st {};
         made = ::lstat(to.c_str(), &st) != 0;
@@ -331,7 +333,16 @@ bool FileCommands::ProjectDiffersFromItsFile()
     if (!bytes) return true;
     std::string saved;
     if (!ReadWholeFile(session_.ProjectFilePath, saved)) return true;
-    return saved != *bytes;
+    if (saved == *bytes) return false;
+    // A file another writer encoded otherwise holds this project when it reads as it.
+    const std::string failure = lastOpenFailure_;
+    const int errorNumber = lastOpenErrorNumber_;
+    const auto fromFile = ReadCandidate(session_.ProjectFilePath);
+    lastOpenFailure_ = failure;
+    lastOpenErrorNumber_ = errorNumber;
+    if (!fromFile) return true;
+    const auto itsBytes = EncodeProjectFile(fromFile->project, fromFile->state);
+    return !itsBytes || *itsBytes != *bytes;
 }
 
 void FileCommands::MarkSaved()
@@ -647,10 +658,16 @@ bool FileCommands::DoFileSaveAs()
     const auto name = AskProjectSaveName("Save File As...", "*.qlw");
     if (!name) return false;  // a cancel is no error; the asking command stops
     // A project another session has open is not saved over: its working copy is that session's.
-    if (std::string why;
-        WorkingCopyPathOf(*name) != session_.WorkingFilePath && !held_.Claim(WorkingCopyPathOf(*name), *name, why)) {
-        ShowSaveFailure(FileResult{false, 0, why + ": nothing was written to it."});
-        return false;
+    // One whose working copy this session cannot hold is saved, and goes on without one.
+    std::string unheld;
+    if (WorkingCopyPathOf(*name) != session_.WorkingFilePath) {
+        std::string why;
+        const auto claimed = held_.Claim(WorkingCopyPathOf(*name), *name, why);
+        if (claimed == HeldWorkingCopies::Claimed::HeldElsewhere) {
+            ShowSaveFailure(FileResult{false, 0, why + ": nothing was written to it."});
+            return false;
+        }
+        if (claimed == HeldWorkingCopies::Claimed::CannotHold) unheld = why;
     }
 
     FileResult copied;
@@ -671,7 +688,10 @@ bool FileCommands::DoFileSaveAs()
     if (session_.WorkingFilePath != oldWorking) {
         // The project file is saved; a working copy that cannot be made now is
         // written again by the next write of the project.
-        workingCopyStale_ = !CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
+        if (unheld.empty())
+            workingCopyStale_ = !CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath);
+        else
+            session_.WorkingFilePath.clear();
         held_.Remove(oldWorking);
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
@@ -679,6 +699,8 @@ bool FileCommands::DoFileSaveAs()
     MarkSaved();
     // A new project file in the folder the explorer shows is listed at once.
     windows_.RefreshExplorer();
+    if (!unheld.empty())
+        windows_.Show({unheld + ".\n" + NoWorkingCopyText, ProjectFileErrorTitle, MessageIcon::Information});
     return true;
 }
 
@@ -801,12 +823,26 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     if (!ownWorkingCopy) {
         // A working copy another session holds is that session's live one, not
         // one a crash left: the project is open there, and stays untouched here.
-        if (std::string why; !held_.Claim(working, path, why)) {
+        std::string why;
+        const auto claimed = held_.Claim(working, path, why);
+        if (claimed == HeldWorkingCopies::Claimed::HeldElsewhere) {
             lastOpenFailure_ = why +
                                ": the project was not opened, and nothing was read from that copy or copied "
                                "over the project.";
             openElsewhere_ = true;
             return OpenResult::Failed;
+        }
+        // Without its hold the session has no working copy: another session's
+        // open could not tell one of its from a crash's, nor this open tell a
+        // live one of another's from a crash's. A copy there stays as it is.
+        if (claimed == HeldWorkingCopies::Claimed::CannotHold) {
+            struct stat left {};
+            if (::lstat(working.c_str(), &left) == 0)
+                return OpenLeavingCopyAlone(path, why + ".\nIt was not offered for recovery.");
+            auto candidate = ReadCandidate(path);
+            if (!candidate) return OpenResult::Failed;
+            OpenWithoutWorkingCopy(std::move(*candidate), path, why + ".\n" + NoWorkingCopyText);
+            return OpenResult::Opened;
         }
         // Only the user's own left copy, or the project file owner's, can hold
         // edits of this project; another's is neither offered nor replaced.
@@ -1015,8 +1051,10 @@ bool FileCommands::ExitProgram()
     // below sees the changes and a save says why it fails.
     CollectingMessageSink quiet;
     const bool copyWritten = !session_.ProjectOpen || WriteWorkingCopy(quiet).ok;
-    // Without a working copy the save prompt cannot see the changes on disk.
-    const bool changesOnlyInMemory = !copyWritten && ProjectDiffersFromItsFile();
+    // Without a working copy the changes are only in memory; they are what the
+    // save prompt asks about (edits since the open or the last save), not how
+    // the project's file happens to be encoded.
+    const bool changesOnlyInMemory = !copyWritten && ProjectChangedOnDisk();
     saveFailed_ = false;
     const PromptResult prompt = SavePrompt(false);
     // Written whether or not the user keeps the program running. The start-up
@@ -1053,7 +1091,7 @@ void FileCommands::RemoveWorkingCopiesAtEnd()
     const std::string untitledWorking = UntitledPath(UntitledWorkingName);
     std::string why;
     if (untitledOfferDeclined_ && WhyLeftCopyIsNotTaken(untitledWorking, UntitledPath(UntitledProjectName)).empty() &&
-        held_.Claim(untitledWorking, UntitledPath(UntitledProjectName), why))
+        held_.Claim(untitledWorking, UntitledPath(UntitledProjectName), why) == HeldWorkingCopies::Claimed::Held)
         KillFileIfExists(untitledWorking);
     // The session lets go of every working copy it held.
     held_.KeepOnly({});

@@ -213,6 +213,9 @@ public:
     // stand in one that swaps a file for a link just before the read.
     using Reader = std::function<FileResult(const std::filesystem::path&, std::string&, std::uintmax_t, ReadFacts*)>;
     void SetFileReader(Reader reader) { readFile_ = std::move(reader); }
+    // How the working copies' lock files are locked and tested (flock). Tests
+    // stand in a file server's client that emulates it.
+    void SetLockFunction(LockFunction lock) { held_.SetLockFunction(std::move(lock)); }
     // A copy of a project file as the explorer pastes it, through the same writer.
     FileResult CopyProjectFile(const std::string& from, const std::string& to);
 

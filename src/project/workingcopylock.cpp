@@ -1,14 +1,20 @@
 #include "project/workingcopylock.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/files/safe_files.h"
 #include "project/paths.h"
@@ -22,8 +28,14 @@ namespace {
 constexpr auto kPatience = std::chrono::milliseconds(250);
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// A user, a host and a process on three lines: no lock file holds more.
+constexpr off_t kMostLockBytes = 1024;
+// The longest name most file systems hold.
+constexpr std::size_t kNameMax = 255;
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string ErrorText(int err) { return std::generic_category().message(err); }
 
 // The file at `path` is still the one open on fd: a holder that lets go
 // removes its lock file, and a lock on the removed file holds nothing.
@@ -41,15 +53,68 @@ std::string ThisHost()
     return name;
 }
 
-// What the holder wrote: its user, host and process on three lines. A lock
-// file that holds none of it (just made, or left by a crash of another user's
-// and taken over where it could not be rewritten) names its owner.
-WorkingCopyHolder ReadHolder(int fd)
+// What kind of thing other than a file sits at a name.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a file";
+}
+
+// uid is a member of gid, as the system's accounts say; an id no account
+// has is a member of no group but its own files'.
+bool InGroup(uid_t uid, gid_t gid)
+{
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) != 0 || !found) return false;
+    if (found->pw_gid == gid) return true;
+    std::vector<gid_t> groups(64);
+    for (int tries = 0; tries < 8; ++tries) {
+        int n = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &n) >= 0) {
+            groups.resize(static_cast<std::size_t>(n));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+        groups.resize(static_cast<std::size_t>(std::max(n, static_cast<int>(groups.size()) * 2)));
+    }
+    return false;
+}
+
+// uid may read and write the file st describes, by its mode bits.
+bool MayReadAndWrite(uid_t uid, const struct stat& st)
+{
+    if (uid == 0) return true;
+    const unsigned bits = uid == st.st_uid          ? (st.st_mode >> 6) & 7u
+                          : InGroup(uid, st.st_gid) ? (st.st_mode >> 3) & 7u
+                                                    : st.st_mode & 7u;
+    return (bits & 6u) == 6u;
+}
+
+// A held lock file is a session's hold only when its owner could hold that
+// project's working copy: the user herself, someone who may read and write
+// the project, or the owner of the working copy at its name.
+bool CouldHold(uid_t owner, const std::string& projectFile, const std::string& workingCopy)
+{
+    if (owner == ::geteuid()) return true;
+    struct stat st {};
+    if (::lstat(workingCopy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == owner) return true;
+    return !projectFile.empty() && ::stat(projectFile.c_str(), &st) == 0 && MayReadAndWrite(owner, st);
+}
+
+// Who holds the lock file: its owner. The host and process its text names
+// (its second and third lines) are shown as what it says, and only when they
+// look like a host name and a process number.
+WorkingCopyHolder ReadHolder(int fd, uid_t owner)
 {
     WorkingCopyHolder h;
-    char buf[512];
+    h.user = UserNameOf(owner);
+    char buf[kMostLockBytes];
     const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
-    std::string text = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    const std::string text = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
     std::string lines[3];
     for (std::size_t i = 0, start = 0; i < 3 && start < text.size(); ++i) {
         const std::size_t end = text.find('\n', start);
@@ -57,15 +122,25 @@ WorkingCopyHolder ReadHolder(int fd)
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    struct stat st {};
-    h.user = !lines[0].empty() ? lines[0] : ::fstat(fd, &st) == 0 ? UserNameOf(st.st_uid) : std::string("someone");
-    h.host = lines[1];
-    try {
-        h.pid = lines[2].empty() ? 0 : std::stol(lines[2]);
-    } catch (...) {
-        h.pid = 0;
-    }
+    const bool hostLike = lines[1].size() <= HOST_NAME_MAX && std::all_of(lines[1].begin(), lines[1].end(), [](char c) {
+                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                     c == '.' || c == '-' || c == '_';
+                          });
+    if (hostLike) h.host = lines[1];
+    const bool pidLike = !lines[2].empty() && lines[2].size() <= 10 &&
+                         std::all_of(lines[2].begin(), lines[2].end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (pidLike) h.pid = std::stol(lines[2]);
     return h;
+}
+
+// A digest of a name, for a lock name that had to be cut.
+std::string Digest(const std::string& text)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
 }
 
 }  // namespace
@@ -76,15 +151,20 @@ std::string WorkingCopyLockPath(const std::string& workingCopy)
     const std::string name = GetFileNamePart(workingCopy);
     const std::string folder = workingCopy.substr(0, workingCopy.size() - name.size());
     const auto dot = name.rfind('.');
-    return folder + "." + (dot == std::string::npos ? name : name.substr(0, dot)) + ".lock";
+    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    if (1 + base.size() + 5 <= kNameMax) return folder + "." + base + ".lock";
+    // Every session cuts the same name the same way, so they all meet at one lock.
+    std::size_t keep = kNameMax - 1 - 1 - 16 - 5;
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;  // a whole letter
+    return folder + "." + base.substr(0, keep) + "~" + Digest(base) + ".lock";
 }
 
 std::string HolderText(const WorkingCopyHolder& holder)
 {
-    std::string text = "by " + holder.user;
-    if (!holder.host.empty()) text += " on host " + holder.host;
-    if (holder.pid > 0) text += " (process " + std::to_string(holder.pid) + ")";
-    return text;
+    std::string hint;
+    if (!holder.host.empty()) hint = "host " + holder.host;
+    if (holder.pid > 0) hint += (hint.empty() ? "" : ", ") + std::string("process ") + std::to_string(holder.pid);
+    return "by " + holder.user + (hint.empty() ? "" : " (" + hint + ", as its lock file says)");
 }
 
 std::string OpenElsewhereText(const std::string& projectFile, const std::string& workingCopy,
@@ -97,7 +177,7 @@ std::string OpenElsewhereText(const std::string& projectFile, const std::string&
 WorkingCopyLock::~WorkingCopyLock() { Release(); }
 
 WorkingCopyLock::WorkingCopyLock(WorkingCopyLock&& other) noexcept
-    : fd_(other.fd_), lockPath_(std::move(other.lockPath_))
+    : fd_(other.fd_), lockPath_(std::move(other.lockPath_)), lock_(std::move(other.lock_))
 {
     other.fd_ = -1;
 }
@@ -108,97 +188,195 @@ WorkingCopyLock& WorkingCopyLock::operator=(WorkingCopyLock&& other) noexcept
         Release();
         fd_ = other.fd_;
         lockPath_ = std::move(other.lockPath_);
+        lock_ = std::move(other.lock_);
         other.fd_ = -1;
     }
     return *this;
 }
 
-WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, WorkingCopyHolder* holder)
+int WorkingCopyLock::Lock(int fd, int operation) const { return lock_ ? lock_(fd, operation) : ::flock(fd, operation); }
+
+WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, const std::string& projectFile,
+                                              WorkingCopyHolder* holder, std::string* why)
 {
     Release();
+    const auto cannot = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return Result::CannotHold;
+    };
     const std::string path = WorkingCopyLockPath(workingCopy);
-    if (path.empty()) return Result::Failed;
+    if (path.empty()) return cannot("it has no name");
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    const auto waitAgain = [&] {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kRetryPause);
+        return true;
+    };
+    // An exclusive lock on fd, waited for a moment (another open may be testing
+    // it); 0 or why not. A file server's client may want write access for it.
+    const auto lockExclusive = [&](int& fd, const struct stat& st) {
+        for (bool reopened = false;;) {
+            if (Lock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+            const int err = errno;
+            if (err == EBADF && !reopened) {
+                reopened = true;
+                const int rw = ::open(path.c_str(), O_RDWR | kOpenFlags);
+                struct stat again {};
+                if (rw >= 0 && ::fstat(rw, &again) == 0 && SameFile(st, again)) {
+                    ::close(fd);
+                    fd = rw;
+                    continue;
+                }
+                if (rw >= 0) ::close(rw);
+                return err;
+            }
+            if (err != EWOULDBLOCK || !waitAgain()) return err;
+        }
+    };
+    // Someone keeps the lock file locked: a session's hold only when the lock
+    // file's owner could hold the working copy.
+    const auto heldBy = [&](int fd, const struct stat& st) {
+        const uid_t owner = st.st_uid;
+        if (!CouldHold(owner, projectFile, workingCopy)) {
+            ::close(fd);
+            return cannot("its lock file " + path + " is held, but it is " + UserNameOf(owner) +
+                          "'s, who may neither write " +
+                          (projectFile.empty() ? std::string("the project") : projectFile) +
+                          " nor owns its working copy, so it is no session's hold, and it is left as it is");
+        }
+        if (holder) *holder = ReadHolder(fd, owner);
+        ::close(fd);
+        return Result::HeldElsewhere;
+    };
     for (int round = 0; round < 1000; ++round) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kOpenFlags, 0644);
-        // Another user's lock file, left by a crash, can still be locked.
-        if (fd < 0 && (errno == EACCES || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
-        if (fd < 0) return Result::Failed;
+        // A lock file of this session's own, made now: nothing else is ever written.
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+        if (fd >= 0) {
+            // Readable by every session that tests it; it says no more than who holds it.
+            ::fchmod(fd, 0644);
+            struct stat made {};
+            ::fstat(fd, &made);
+            if (const int err = lockExclusive(fd, made); err != 0) {
+                if (StillAtItsName(fd, path)) ::unlink(path.c_str());
+                ::close(fd);
+                return cannot("its lock file " + path + " cannot be locked: " + ErrorText(err));
+            }
+            const std::string text =
+                UserNameOf(::geteuid()) + "\n" + ThisHost() + "\n" + std::to_string(::getpid()) + "\n";
+            [[maybe_unused]] const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
+            if (!StillAtItsName(fd, path)) {
+                ::close(fd);
+                continue;
+            }
+            fd_ = fd;
+            lockPath_ = path;
+            return Result::Held;
+        }
+        if (errno != EEXIST) return cannot("its lock file " + path + " cannot be made: " + ErrorText(errno));
+
+        // Something is at the lock's name already: it is tested, never changed.
+        fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+        if (fd < 0) {
+            const int err = errno;
+            if (err == ENOENT) continue;  // let go of meanwhile
+            if (err == ELOOP)
+                return cannot(path +
+                              " is a link, which is not followed, so whether another session holds the working "
+                              "copy cannot be told");
+            return cannot("whether another session holds it cannot be told, since its lock file " + path +
+                          " cannot be opened: " + ErrorText(err));
+        }
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return Result::Failed;
+            return cannot(path + " is " + KindOf(st.st_mode) +
+                          ", not a lock file, so whether another session holds the working copy cannot be told");
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (st.st_nlink != 1 || st.st_size > kMostLockBytes) {
+            ::close(fd);
+            return cannot(path + " is not a lock file (" +
+                          (st.st_nlink != 1 ? std::to_string(st.st_nlink) + " names lead to it"
+                                            : std::to_string(st.st_size) + " bytes") +
+                          "), so it is left as it is, and whether another session holds the working copy cannot "
+                          "be told");
+        }
+        // A shared lock is enough to test another's hold, and needs no write access.
+        if (Lock(fd, LOCK_SH | LOCK_NB) != 0) {
             const int err = errno;
-            if (err == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+            if (err != EWOULDBLOCK) {
                 ::close(fd);
-                std::this_thread::sleep_for(kRetryPause);
+                return cannot("whether another session holds it cannot be told, since the test of its lock file " +
+                              path + " failed: " + ErrorText(err));
+            }
+            if (waitAgain()) {
+                ::close(fd);
                 continue;
             }
-            if (err == EWOULDBLOCK && holder) *holder = ReadHolder(fd);
+            return heldBy(fd, st);
+        }
+        // Not held: left by a session that ended. It is replaced by a lock file
+        // of this session's, and kept locked meanwhile so that no other open
+        // takes it over at the same time.
+        if (const int err = lockExclusive(fd, st); err != 0) {
+            // Someone keeps a shared lock on it: no tester keeps one so long.
+            if (err == EWOULDBLOCK) return heldBy(fd, st);
             ::close(fd);
-            return err == EWOULDBLOCK ? Result::HeldElsewhere : Result::Failed;
+            return cannot("its lock file " + path + ", left by a session of " + UserNameOf(st.st_uid) +
+                          " that ended, cannot be taken over: " + ErrorText(err));
         }
         if (!StillAtItsName(fd, path)) {
             ::close(fd);
             continue;
         }
-        if (st.st_uid != ::geteuid()) {
-            // Replaced by a file of the user's own where the folder lets it go,
-            // so that what it says of its holder is true; the lock on the old
-            // file is kept until the new one is held.
-            if (::unlink(path.c_str()) == 0) {
-                WorkingCopyLock fresh;
-                const Result r = fresh.Hold(workingCopy, holder);
-                ::close(fd);
-                if (r == Result::Held) *this = std::move(fresh);
-                return r;
-            }
-        } else {
-            // Readable by everyone who may test it; it says no more than who holds it.
-            ::fchmod(fd, 0644);
-            const std::string text =
-                UserNameOf(::geteuid()) + "\n" + ThisHost() + "\n" + std::to_string(::getpid()) + "\n";
-            if (::ftruncate(fd, 0) == 0) {
-                [[maybe_unused]] const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
-            }
+        if (::unlink(path.c_str()) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return cannot("its lock file " + path + ", left by a session of " + UserNameOf(st.st_uid) +
+                          " that ended, cannot be replaced: " + ErrorText(err));
         }
-        fd_ = fd;
-        lockPath_ = path;
-        return Result::Held;
+        WorkingCopyLock fresh(lock_);
+        const Result r = fresh.Hold(workingCopy, projectFile, holder, why);
+        ::close(fd);
+        if (r == Result::Held) *this = std::move(fresh);
+        return r;
     }
-    return Result::Failed;
+    return cannot("its lock file " + path + " kept changing while it was taken");
 }
 
 void WorkingCopyLock::Release()
 {
     if (fd_ < 0) return;
-    // Removed while still held, so that no other open takes the old file for a live lock.
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid() && StillAtItsName(fd_, lockPath_))
-        ::unlink(lockPath_.c_str());
-    ::flock(fd_, LOCK_UN);
+    // Removed while still held, so that no other open takes the old file for a
+    // live lock; only the file this session made.
+    if (StillAtItsName(fd_, lockPath_)) ::unlink(lockPath_.c_str());
+    Lock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
     lockPath_.clear();
 }
 
-bool HeldWorkingCopies::Claim(const std::string& workingCopy, const std::string& projectFile, std::string& why)
+HeldWorkingCopies::Claimed HeldWorkingCopies::Claim(const std::string& workingCopy, const std::string& projectFile,
+                                                    std::string& why)
 {
     why.clear();
-    if (workingCopy.empty()) return true;
-    Entry& e = entries_[workingCopy];
-    if (e.lock.Held()) return true;
+    if (workingCopy.empty()) return Claimed::Held;
+    if (const auto it = entries_.find(workingCopy); it != entries_.end() && it->second.lock.Held())
+        return Claimed::Held;
+    WorkingCopyLock lock(lock_);
     WorkingCopyHolder holder;
-    switch (e.lock.Hold(workingCopy, &holder)) {
+    std::string reason;
+    switch (lock.Hold(workingCopy, projectFile, &holder, &reason)) {
+    case WorkingCopyLock::Result::Held: entries_[workingCopy].lock = std::move(lock); return Claimed::Held;
     case WorkingCopyLock::Result::HeldElsewhere:
         entries_.erase(workingCopy);
         why = OpenElsewhereText(projectFile, workingCopy, holder);
-        return false;
-    case WorkingCopyLock::Result::Failed:
-    case WorkingCopyLock::Result::Held:
-    default: return true;  // without a lock file the session goes on as before, unheld
+        return Claimed::HeldElsewhere;
+    case WorkingCopyLock::Result::CannotHold:
+    default:
+        entries_.erase(workingCopy);
+        why = "This session cannot hold the working copy " + workingCopy + " of " +
+              (projectFile.empty() ? std::string("the project") : GetFileNamePart(projectFile)) + ": " + reason;
+        return Claimed::CannotHold;
     }
 }
 

@@ -8,61 +8,84 @@
 // lock when the holding process ends in any way, a crash or SIGKILL included,
 // so a crashed session's working copy is not held and is offered for recovery.
 //
-// The lock file names who holds it (user, host, process), for the message
-// another user's open shows; it holds nothing of the project. The session also
-// remembers the file it last wrote at each working copy's name (device and
-// inode), and deletes only that file.
+// Anyone who may write the folder can put a file at the lock's name, so what
+// is found there is only tested, never changed: the session holds a lock file
+// it made itself (exclusively), and takes another's hold for a session's only
+// when the lock file's owner could hold that project's working copy. Who holds
+// it is the lock file's owner; the host and process written in it are a hint.
+// A session that cannot make or take its hold, or cannot test another's, has
+// no working copy and says so.
+//
+// The session also remembers the file it last wrote at each working copy's
+// name (device and inode), and deletes only that file.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace quella {
 
-// ".Plant.lock" beside ".../Plant.tmp".
+// ".Plant.lock" beside ".../Plant.tmp". A name that would be longer than a
+// folder holds is cut, and ends in a digest of the whole name instead.
 std::string WorkingCopyLockPath(const std::string& workingCopy);
 
-// Who holds a working copy, as the holder wrote it into the lock file.
+// Who holds a working copy: the lock file's owner, and where the lock file
+// says its session runs.
 struct WorkingCopyHolder {
-    std::string user;  // a user name, or "user <uid>"
-    std::string host;  // empty when not known
-    long pid = 0;
+    std::string user;  // the owner's account name, or "user <uid>"
+    std::string host;  // as the lock file says; empty when it says none
+    long pid = 0;      // as the lock file says; 0 when it says none
 };
 
-// "by ana on host drafting-3 (process 4711)"
+// "by ana (host drafting-3, process 4711, as its lock file says)"
 std::string HolderText(const WorkingCopyHolder& holder);
+
+// How a lock is taken and tested: flock(2), or a test's stand-in for a file
+// server's client that emulates it (an exclusive lock needs write access).
+using LockFunction = std::function<int(int fd, int operation)>;
 
 // The lock a session holds on one working copy.
 class WorkingCopyLock {
 public:
     WorkingCopyLock() = default;
+    explicit WorkingCopyLock(LockFunction lock) : lock_(std::move(lock)) {}
     ~WorkingCopyLock();
     WorkingCopyLock(const WorkingCopyLock&) = delete;
     WorkingCopyLock& operator=(const WorkingCopyLock&) = delete;
     WorkingCopyLock(WorkingCopyLock&& other) noexcept;
     WorkingCopyLock& operator=(WorkingCopyLock&& other) noexcept;
 
-    enum class Result { Held, HeldElsewhere, Failed };
-    // Takes the lock for `workingCopy`, making its lock file as needed. A lock
-    // another session holds is waited for a moment only (another open may be
-    // testing it): then HeldElsewhere, with `holder` filled in. Failed when the
-    // lock file cannot be made or locked (a name too long, a link or a folder
-    // at its name): the session then goes on without the hold.
-    Result Hold(const std::string& workingCopy, WorkingCopyHolder* holder = nullptr);
+    enum class Result { Held, HeldElsewhere, CannotHold };
+    // Takes the lock for `workingCopy` (of `projectFile`, empty when it has
+    // none yet). A lock another session holds is waited for a moment only
+    // (another open may be testing it): then HeldElsewhere, with `holder`
+    // filled in. CannotHold, with the reason in `why`, when no lock file of
+    // this session's can be made or taken, when another's hold cannot be
+    // tested, or when what holds the lock file is no one who could hold the
+    // project's working copy.
+    Result Hold(const std::string& workingCopy, const std::string& projectFile = {},
+                WorkingCopyHolder* holder = nullptr, std::string* why = nullptr);
     bool Held() const { return fd_ >= 0; }
-    // Drops the lock; the lock file goes with it when it is this user's.
+    // Drops the lock; the lock file goes with it.
     void Release();
 
 private:
+    int Lock(int fd, int operation) const;
     int fd_ = -1;
     std::string lockPath_;
+    LockFunction lock_;
 };
 
 // The working copies one session holds and the files it wrote at their names.
 class HeldWorkingCopies {
 public:
-    // Before a working copy is written: holds it for this session. False, with
-    // why (the project's file named), when another session holds it.
-    bool Claim(const std::string& workingCopy, const std::string& projectFile, std::string& why);
+    void SetLockFunction(LockFunction lock) { lock_ = std::move(lock); }
+
+    enum class Claimed { Held, HeldElsewhere, CannotHold };
+    // Before a working copy is written: holds it for this session. With why
+    // (the project's file named) when another session holds it, or when this
+    // session cannot hold it.
+    Claimed Claim(const std::string& workingCopy, const std::string& projectFile, std::string& why);
     // After a write of the working copy: the file now at its name is this session's.
     void Written(const std::string& workingCopy);
     // The file at the working copy's name is no longer the one this session
@@ -85,10 +108,11 @@ private:
         std::uint64_t inode = 0;
     };
     std::map<std::string, Entry> entries_;
+    LockFunction lock_;
 };
 
-// "<project> is open in another session, by ana on host drafting-3 (process
-// 4711): its working copy <working copy> is in use"
+// "<project> is open in another session, by ana (host drafting-3, process
+// 4711, as its lock file says): its working copy <working copy> is in use"
 std::string OpenElsewhereText(const std::string& projectFile, const std::string& workingCopy,
                               const WorkingCopyHolder& holder);
 

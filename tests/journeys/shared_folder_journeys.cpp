@@ -249,8 +249,8 @@ TEST(SharedFolderJourney, AProjectOpenInAnotherSessionIsNotOfferedForRecoveryBut
     char host[HOST_NAME_MAX + 1] = {};
     ::gethostname(host, sizeof host - 1);
     const std::string where = plant.string() + " is open in another session, by " + UserNameOf(::geteuid()) +
-                              " on host " + host + " (process " + std::to_string(::getpid()) + "): its working copy " +
-                              working.string() +
+                              " (host " + host + ", process " + std::to_string(::getpid()) +
+                              ", as its lock file says): its working copy " + working.string() +
                               " is in use: the project was not opened, and nothing was read from that copy or "
                               "copied over the project.";
 

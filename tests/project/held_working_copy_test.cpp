@@ -26,20 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Host()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
-}
-
 // What an open by the Open dialog says when another session holds the project.
 std::string RefusedByDialog(const std::string& project, const std::string& working, const std::string& user, long pid)
 {
     return "An error occured while trying to open your project.  The project that was open when you attempted this "
            "operation is the current project.\n\n" +
-           project + " is open in another session, by " + user + " on host " + Host() + " (process " +
-           std::to_string(pid) + "): its working copy " + working +
+           project + " is open in another session, " + By(user, pid) + ": its working copy " + working +
            " is in use: the project was not opened, and nothing was read from that copy or copied over the project.";
 }
 
@@ -138,8 +130,7 @@ TEST_F(HeldWorkingCopyTest, AnOpenProjectIsHeldForItsWholeLifeAndLetGoWhenLeft)
     commands.FileSaveAs();
     EXPECT_EQ(Joined(windows.MessageTexts()),
               "An error occured while trying to save your project.  No file was saved.\n" + plant +
-                  " is open in another session, by " + me + " on host " + Host() + " (process " +
-                  std::to_string(::getpid()) + "): its working copy " + PathIn("Plant.tmp") +
+                  " is open in another session, " + By(me, ::getpid()) + ": its working copy " + PathIn("Plant.tmp") +
                   " is in use: nothing was written to it.");
     EXPECT_EQ(ReadBytes(plant), plantSaved);
     EXPECT_EQ(session.ProjectFilePath, other);
@@ -149,9 +140,9 @@ TEST_F(HeldWorkingCopyTest, AnOpenProjectIsHeldForItsWholeLifeAndLetGoWhenLeft)
     windows.answers = {Answer::No};
     commands.FileNew();
     EXPECT_EQ(opensFreely(other), "opened");
-    EXPECT_EQ(his.New(), PathIn("Untitled.hid") + " is open in another session, by " + me + " on host " + Host() +
-                             " (process " + std::to_string(::getpid()) + "): its working copy " +
-                             PathIn("Untitled.tmp") + " is in use.\n" + NewProjectWithoutWorkingCopyText);
+    EXPECT_EQ(his.New(), PathIn("Untitled.hid") + " is open in another session, " + By(me, ::getpid()) +
+                             ": its working copy " + PathIn("Untitled.tmp") + " is in use.\n" +
+                             NewProjectWithoutWorkingCopyText);
     EXPECT_TRUE(his.session.WorkingFilePath.empty());
     his.Close();
 
@@ -208,9 +199,8 @@ TEST_F(HeldTeamFolderTest, AColleaguesOpenOfAProjectOpenElsewhereOffersNothingAn
             commands.FileOpen();
             return std::to_string(windows.recoveryCaptions.size()) + "|" + Joined(windows.MessageTexts());
         });
-        const std::string elsewhere = team + " is open in another session, by user 64011 on host " + Host() +
-                                      " (process " + std::to_string(hers.Pid()) + "): its working copy " + working +
-                                      " is in use: the project was not opened";
+        const std::string elsewhere = team + " is open in another session, " + By("user 64011", hers.Pid()) +
+                                      ": its working copy " + working + " is in use: the project was not opened";
         EXPECT_EQ(his.substr(0, 2), "0|") << road.what << ": " << his;
         EXPECT_NE(his.find(elsewhere), std::string::npos) << road.what << ": " << his;
         EXPECT_EQ(SavedTitle(team), "Team") << road.what;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +176,21 @@ private:
     int go_ = -1;
     std::string opened_;
 };
+
+// This machine's name, as a session writes it into its lock file.
+inline std::string Host()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// The holder of a working copy, named in a message: the lock file's owner,
+// and where its session runs, as the lock file says.
+inline std::string By(const std::string& user, long pid)
+{
+    return "by " + user + " (host " + Host() + ", process " + std::to_string(pid) + ", as its lock file says)";
+}
 
 inline struct stat StatOf(const std::filesystem::path& p)
 {

@@ -1,7 +1,11 @@
 // Work that cannot be saved is never lost without a question: a failed save
 // says why, Exit asks before it drops changes that exist only in memory, and a
 // project in a folder that cannot be written to opens read-only.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "other_users.h"
 #include "project/filecommands.h"
@@ -15,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const QuitQuestion = "The project could not be saved. Quit anyway and lose the changes?";
+const char* const SavePrompt = "The project file has changed.  Do you wish to save this project?";
 const char* const SaveFailed = "An error occured while trying to save your project.  No file was saved.";
 
 class UnsavedWorkTest : public FileCommandsTest {
@@ -267,6 +272,61 @@ TEST_F(UnsavedWorkTest, AFolderTurnedReadOnlyGivesOurReasonAndSaveAsStillKeepsTh
     windows.answers = {};
     EXPECT_TRUE(commands.ExitProgram());
     EXPECT_TRUE(windows.messages.empty());
+}
+
+// A project written by another writer: the same records, the unused tail of
+// the header record filled otherwise than this program fills it.
+void EncodeAsAnotherWriter(const std::string& file)
+{
+    std::string bytes = ReadBytes(file);
+    for (std::size_t i = 640; i < ProjectRecordLength; ++i) bytes[i] = bytes[i] == '\0' ? ' ' : '\0';
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A project of another writer's encoding, opened without a working copy (a
+// folder that cannot be written to, a full disk, something at the working
+// copy's lock name) and left untouched: Exit asks nothing, as the save
+// question asks only about edits; once edited, the save question is asked.
+TEST_F(UnsavedWorkTest, AnUntouchedProjectOfAnotherEncodingExitsAskingNothing)
+{
+    struct Road {
+        const char* what;
+        std::function<void()> set;
+    };
+    const Road roads[] = {
+        {"a folder that cannot be written to", [&] { readOnlyFolders.insert(Folder()); }},
+        {"a full disk", [&] { fullFolders.insert(Folder()); }},
+        {"a FIFO at the lock's name", [&] { ::mkfifo(PathIn(".Plant.lock").c_str(), 0644); }},
+    };
+    for (const Road& road : roads) {
+        plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+        const std::string ours = ReadBytes(plant);
+        EncodeAsAnotherWriter(plant);
+        ASSERT_NE(ReadBytes(plant), ours);
+        const std::string theirs = ReadBytes(plant);
+        road.set();
+        for (const bool edited : {false, true}) {
+            session.mvProjectFileName = plant;
+            commands.FileOpen();
+            ASSERT_EQ(session.ProjectFilePath, plant) << road.what;
+            ASSERT_EQ(project.ProjectHeader.Title.trimmed(), "Plant") << road.what;
+            ASSERT_TRUE(session.WorkingFilePath.empty()) << road.what;
+            if (edited) Edit("Edited");
+            windows.questions.clear();
+            windows.answers = {Answer::Cancel};  // the save prompt, when there is one
+            EXPECT_EQ(commands.ExitProgram(), !edited) << road.what;
+            EXPECT_EQ(windows.questions.size(), edited ? 1u : 0u) << road.what;
+            if (edited) {
+                EXPECT_EQ(windows.questions.front().text, SavePrompt) << road.what;
+            }
+            EXPECT_EQ(ReadBytes(plant), theirs) << road.what;
+            windows.answers = {Answer::No, Answer::Yes};
+            commands.ExitProgram();
+        }
+        readOnlyFolders.clear();
+        fullFolders.clear();
+        fs::remove(PathIn(".Plant.lock"));
+    }
 }
 
 }  // namespace
