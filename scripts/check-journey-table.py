@@ -1,32 +1,56 @@
 #!/usr/bin/env python3
 """Checks the README's table of windows and their journeys: every journey file
-that finds a window by its form name is listed in that window's row. A row may
-name more journeys (some reach a window by its menu or tool alone). With
---fix it adds the missing journeys to their rows."""
+that finds a window by its form name, or opens it by its tool, is listed in
+that window's row. A row may name more journeys (some reach a window by its
+menu alone). With --fix it adds the missing journeys to their rows."""
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
-# The table's rows that stand for windows of their own, and their form names.
+# The table's rows that stand for windows of their own, with the form names
+# and the tools (the toolbar's and menus' names) that open them.
 # The main window and the Global Editor (a tab of the pipe rows' window) are
 # kept by hand: every journey starts the one and many reach the other by tab.
 ROW_FORMS = {
-    "General Project Data": ["frmGPD"],
-    "pipe data rows": ["frmEEPipeData"],
+    "General Project Data": ["frmGPD", "ToolGPD"],
+    "pipe data rows": ["frmEEPipeData", "ToolEnterEditPipeData"],
     "Tree and Grid Builders, Display Network": ["frmTreeGrid", "frmDisplayNetwork"],
-    "calculation window": ["frmCalculation"],
+    "calculation window": ["frmCalculation", "ToolCalculation"],
     "iteration display": ["frmDisplaying"],
-    "fire pump, pump curve": ["frmFirePump", "frmPumpCurve"],
-    "node editor": ["frmNodalEditor"],
-    "pipe library": ["frmEEPipeLibrary"],
-    "report options, preview": ["frmReportOptions", "frmPreview"],
-    "calculators (fitting length, K-factor, branch line)": ["frmAddFitCalc", "frmKFactCalc", "frmBranchLineCalc"],
-    "options, toolbar customising, data units": ["frmOptions", "frmCustomizeToolbar", "frmDataUnits"],
-    "help windows, tips": ["frmHelp", "frmHelpWithList", "frmHelpViewer", "frmTip"],
-    "explorer": ["frmExplorer"],
-    "update question": ["frmUpdateAsk"],
+    "fire pump, pump curve": ["frmFirePump", "frmPumpCurve", "ToolPumpDB"],
+    "node editor": ["frmNodalEditor", "ToolNodalEditor"],
+    "pipe library": ["frmEEPipeLibrary", "ToolPipeDB"],
+    "report options, preview": ["frmReportOptions", "frmPreview", "ToolReportOptions", "ToolPreview"],
+    "calculators (fitting length, K-factor, branch line)": [
+        "frmAddFitCalc",
+        "frmKFactCalc",
+        "frmBranchLineCalc",
+        "ToolSprinklerCalculator",
+        "ToolBranchLineCalculator",
+    ],
+    "options, toolbar customising, data units": [
+        "frmOptions",
+        "frmCustomizeToolbar",
+        "frmDataUnits",
+        "ToolOptions",
+        "ToolCustomizeToolbar",
+        "ToolUnits",
+    ],
+    "help windows, tips": [
+        "frmHelp",
+        "frmHelpWithList",
+        "frmHelpViewer",
+        "frmTip",
+        "ToolContents",
+        "ToolSearchForHelp",
+        "ToolOverview",
+        "ToolFrequentlyAskedQuestions",
+        "ToolTipOfTheDay",
+    ],
+    "explorer": ["frmExplorer", "ToolProjectExplorer"],
+    "update question": ["frmUpdateAsk", "tbCheckForUpdate"],
 }
 
 
