@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -183,7 +184,9 @@ public:
 
 private:
     struct RunSnapshot;
-    void RunPass();
+    struct RunEntry;
+    RunSnapshot Snapshot() const;
+    void RunPass(const RunSnapshot& snapshot);
     void FinishingPass();
     void FailRun(const RunSnapshot& snapshot);
     // The one check of a solved result before it counts as a calculation: a
@@ -229,6 +232,8 @@ private:
     NetworkSolve solve_;
     bool runInProgress_ = false;
     bool finishingDeferred_ = false;
+    // The project as the run whose finishing pass waits found it.
+    std::shared_ptr<const RunEntry> deferredEntry_;
     // Kept from calculation to calculation, so that an unchanged network with a
     // pump on its curve settles in its first pass.
     double lastPumpInflow_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -328,19 +329,38 @@ struct Engine::RunSnapshot {
     std::array<std::int16_t, 3> pumpNodePair{};
 };
 
+// The project as a run found it, for a run that ends in a fault: it is put
+// back whole, and the run ends as a failed one.
+struct Engine::RunEntry {
+    Project project;
+    RunSnapshot snapshot;
+};
+
 void Engine::PerformCalculation()
 {
-    if (state_.PumpCurveActive == -1 && finishingDeferred_) {
-        state_.PumpCurveActive = 0;
-        FinishingPass();
-        return;
+    const bool finishing = state_.PumpCurveActive == -1 && finishingDeferred_;
+    const std::shared_ptr<const RunEntry> entry =
+        finishing && deferredEntry_ ? deferredEntry_ : std::make_shared<const RunEntry>(RunEntry{project_, Snapshot()});
+    deferredEntry_.reset();
+    try {
+        if (finishing) {
+            state_.PumpCurveActive = 0;
+            FinishingPass();
+            return;
+        }
+        RunPass(entry->snapshot);
+    } catch (...) {
+        finishingDeferred_ = false;
+        FailRun(entry->snapshot);
+        project_ = entry->project;
+        throw;
     }
-    RunPass();
+    if (finishingDeferred_) deferredEntry_ = entry;
 }
 
-void Engine::RunPass()
+Engine::RunSnapshot Engine::Snapshot() const
 {
-    Project& pj = project_;
+    const Project& pj = project_;
     RunSnapshot snap;
     snap.rows = pj.PipeDataRows;
     snap.nodes = pj.NodeTable;
@@ -358,7 +378,12 @@ void Engine::RunPass()
     snap.pumpPath = tables_.PumpPathList;
     snap.pumpBoostUsed = tables_.PumpBoostUsed;
     snap.pumpNodePair = tables_.PumpNodePair;
+    return snap;
+}
 
+void Engine::RunPass(const RunSnapshot& snap)
+{
+    Project& pj = project_;
     links_.main.SetBusyPointer();
     CopyActivePipeRowsForCalculation();
     if (CheckCalculationOptions() == 1) return FailRun(snap);
@@ -545,13 +570,16 @@ std::string Engine::SolvedResultFault() const
     const StoredTableFault stored =
         FirstStoredTableFault(project_, tables_, StoredCheckLimitsOf(project_, solver_.settings));
     if (stored.kind != StoredTableFault::Kind::None) {
-        const StoredFaultWords words{pressure, flow,
-                                     [&](double d) {
-                                         const SessionFigure f =
-                                             links_.calculation.InSessionUnits("Flow_Density", "gpm/ft²", d);
-                                         return FormatNumber(f.value, "0.0000") + " " + f.unit;
-                                     },
-                                     shown, hose};
+        // A figure to as many decimals as its comparison needs.
+        auto to = [&](const char* quantity, const char* usUnit) {
+            return [this, quantity, usUnit](double value, int decimals) {
+                const SessionFigure f = links_.calculation.InSessionUnits(quantity, usUnit, value);
+                return FormatNumber(f.value, "0." + std::string(static_cast<std::size_t>(decimals), '0')) + " " +
+                       f.unit;
+            };
+        };
+        const StoredFaultWords words{to("Pressure_Drop", "psi"), to("Volumetric_Flow", "gpm"),
+                                     to("Flow_Density", "gpm/ft²"), shown, hose};
         return StoredTableFaultText(stored, words) + Advice;
     }
     return {};

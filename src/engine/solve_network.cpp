@@ -13,6 +13,7 @@
 #include "engine/solver_hmd.h"
 #include "engine/solver_imbalance.h"
 #include "engine/solver_steps.h"
+#include "engine/stored_checks.h"
 #include "project/hydraulics.h"
 #include "project/numbers.h"
 
@@ -36,6 +37,7 @@ constexpr double MinimumUnbalance = 0.1;  // gpm
 constexpr double BalanceShareOfInflow = 0.001;
 constexpr double MinimumBalanceBound = 0.01;  // gpm
 constexpr int BalanceReopeningLimit = 20;
+constexpr int PipeFitReopeningLimit = 20;
 // The tolerance, psi, of the run that decides which group peaking keeps.
 constexpr double GroupDecidingTolerance = 0.0001;
 // How far below the target the hold lifts a sprinkler to it rather than move
@@ -138,6 +140,10 @@ private:
     // sets the bound for the iterations to come and is true, up to
     // BalanceReopeningLimit times a solve.
     bool KeepBalancing();
+    // A solution whose stored tables hold a pipe whose flow does not fit its
+    // ends' heads, as the run's end check judges it: true, up to
+    // PipeFitReopeningLimit times a solve.
+    bool PipesOffTheirHeads();
     // A sprinkler more than the hold's 0.01 psi below the target: the HMD
     // tracking has a head to move to.
     bool SprinklerBelowTarget() const;
@@ -217,6 +223,9 @@ private:
     double previousLargestCorrection_ = 0;  // psi
     double estimatedInflow_ = 0;            // gpm
     double sumKRoot7_ = 0;                  // gpm: K x sqrt(7) summed over the sprinklers
+    // Times the outer test sent the solve on because a pipe's stored flow did
+    // not fit its ends' heads; bounded like the balance's.
+    int pipeFitReopenings_ = 0;
 };
 
 void NetworkSolver::KeepSolvedHeads()
@@ -291,6 +300,15 @@ bool NetworkSolver::KeepBalancing()
     if (!(LargestBalanceFault(c_) > trigger)) return false;
     ++m_.BalanceReopenings;
     m_.BalanceBound = bound;
+    return true;
+}
+
+bool NetworkSolver::PipesOffTheirHeads()
+{
+    if (pipeFitReopenings_ >= PipeFitReopeningLimit) return false;
+    // The tables as the finish test stored them, which the run keeps.
+    if (StoredPipeFaults(p_, c_.materialCValues, StoredCheckLimitsOf(p_, set_)).empty()) return false;
+    ++pipeFitReopenings_;
     return true;
 }
 
@@ -1177,6 +1195,11 @@ Step NetworkSolver::OuterTest()
     // the tolerance still moves many gallons. The solve goes on as the flow
     // criterion would have it, to a bound tied to the flow.
     if (KeepBalancing()) return Step::IterationStart;
+    // Nor is one whose stored flows do not fit the stored heads: the steps
+    // after the last iteration run (a sizing step, the hold) can move the
+    // heads by more than the flows were worked out to. The solve goes on
+    // until the stored tables agree.
+    if (PipesOffTheirHeads()) return Step::IterationStart;
     c_.host.DisableDisplayingButton();
     HoldHMDNode(c_);
     ComputeFinalImbalances(c_);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -25,7 +27,9 @@ struct Element {
 
 class StoredTables {
 public:
-    StoredTables(const Project& p, const EngineTables& t, const StoredCheckLimits& l) : p_(p), t_(t), l_(l)
+    StoredTables(const Project& p, std::span<const std::int16_t> cValues, std::span<const int> sourceRows,
+                 const StoredCheckLimits& l)
+        : p_(p), cValues_(cValues), sourceRows_(sourceRows), l_(l)
     {
         const int nodes = std::min<int>(p.NodeCount, static_cast<int>(p.NodeTable.size()) - 1);
         for (int i = nodes; i >= 1; --i) node_[p.NodeTable[static_cast<std::size_t>(i)].NodeNumber] = i;
@@ -51,6 +55,33 @@ public:
     }
 
     std::vector<StoredTableFault> worst;
+
+    // Each library pipe: its stored flow is the one the Hazen-Williams law
+    // gives its ends' head difference through its stored diameter, C-value
+    // and equivalent length, the water running from the higher head. The ends
+    // are known to within the pressure bound, so the flow to within the flows
+    // of the head differences that bound leaves; beyond those it may miss by
+    // what the engine allows a node's balance (at least 0.1 gpm) or 2% of its
+    // own flow, since a flow is worked out one correction before the heads
+    // the run ends on.
+    void Pipes()
+    {
+        for (const Element& e : elements_) {
+            const StoredTableFault f = PipeCheck(e);
+            if (f.kind != Kind::None) Keep(f);
+        }
+    }
+
+    // The pipes whose check fails, each once.
+    std::vector<StoredTableFault> PipeFaults() const
+    {
+        std::vector<StoredTableFault> out;
+        for (const Element& e : elements_) {
+            const StoredTableFault f = PipeCheck(e);
+            if (f.kind != Kind::None && !(f.share <= 1)) out.push_back(f);
+        }
+        return out;
+    }
 
 private:
     const NodeRecord* Node(int number) const
@@ -79,47 +110,38 @@ private:
     double CValue(const CalcPipeRecord& r) const
     {
         if (r.CValue != 0) return r.CValue;
-        return r.Material >= 0 && r.Material < static_cast<int>(t_.MaterialCValues.size())
-                   ? t_.MaterialCValues[static_cast<std::size_t>(r.Material)]
+        return r.Material >= 0 && r.Material < static_cast<int>(cValues_.size())
+                   ? cValues_[static_cast<std::size_t>(r.Material)]
                    : 0.0;
     }
 
-    // Each library pipe: its stored flow is the one the Hazen-Williams law
-    // gives its ends' head difference through its stored diameter, C-value
-    // and equivalent length, the water running from the higher head. The ends
-    // are known to within the pressure bound, so the flow to within the flows
-    // of the head differences that bound leaves; beyond those it may miss by
-    // what the engine allows a node's balance (at least 0.1 gpm) or 2% of its
-    // own flow, since a flow is worked out one correction before the heads
-    // the run ends on.
-    void Pipes()
+    // A library pipe's check; Kind::None for an element that is no such pipe.
+    StoredTableFault PipeCheck(const Element& e) const
     {
-        for (const Element& e : elements_) {
-            const CalcPipeRecord& r = *e.rec;
-            if (!PipeLibrary::IsMaterial(r.Material)) continue;
-            const double c = CValue(r);
-            if (!(r.InsideDiameter > 0) || !(c > 0) || !(r.TotalLength > 0)) continue;
-            const double q = std::fabs(r.FlowRate);
-            const double loss = HazenWilliamsLoss(q, r.InsideDiameter, c, r.TotalLength);
-            const double drop = Head(Node(e.beg)) - Head(Node(e.end));
-            const double g = HazenWilliamsConductancePerFoot(c, r.InsideDiameter) / r.TotalLength;
-            auto flowAt = [g](double dp) {
-                return std::copysign(std::pow(g * std::fabs(dp), 1 / HazenWilliamsFlowPower), dp);
-            };
-            const double low = flowAt(drop - PressureBound()), high = flowAt(drop + PressureBound());
-            const double outside = std::max({low - r.FlowRate, r.FlowRate - high, 0.0});
-            StoredTableFault f;
-            f.kind = Kind::PipeLoss;
-            f.begNode = e.beg;
-            f.endNode = e.end;
-            f.flow = r.FlowRate;
-            f.found = drop;
-            f.expected = r.FlowRate < 0 ? -loss : loss;
-            f.bound = std::max({MinimumImbalanceBound, ImbalanceShareBound * q,
-                                ImbalanceToleranceFactor * l_.pressureTolerance * Slope(e)});
-            f.share = outside / f.bound;
-            Keep(f);
-        }
+        const CalcPipeRecord& r = *e.rec;
+        if (!PipeLibrary::IsMaterial(r.Material)) return {};
+        const double c = CValue(r);
+        if (!(r.InsideDiameter > 0) || !(c > 0) || !(r.TotalLength > 0)) return {};
+        const double q = std::fabs(r.FlowRate);
+        const double loss = HazenWilliamsLoss(q, r.InsideDiameter, c, r.TotalLength);
+        const double drop = Head(Node(e.beg)) - Head(Node(e.end));
+        const double g = HazenWilliamsConductancePerFoot(c, r.InsideDiameter) / r.TotalLength;
+        auto flowAt = [g](double dp) {
+            return std::copysign(std::pow(g * std::fabs(dp), 1 / HazenWilliamsFlowPower), dp);
+        };
+        const double low = flowAt(drop - PressureBound()), high = flowAt(drop + PressureBound());
+        const double outside = std::max({low - r.FlowRate, r.FlowRate - high, 0.0});
+        StoredTableFault f;
+        f.kind = Kind::PipeLoss;
+        f.begNode = e.beg;
+        f.endNode = e.end;
+        f.flow = r.FlowRate;
+        f.found = drop;
+        f.expected = r.FlowRate < 0 ? -loss : loss;
+        f.bound = std::max({MinimumImbalanceBound, ImbalanceShareBound * q,
+                            ImbalanceToleranceFactor * l_.pressureTolerance * Slope(e)});
+        f.share = outside / f.bound;
+        return f;
     }
 
     // Each open head: its flow is K √p at its stored pressure, and in Demand
@@ -248,9 +270,8 @@ private:
         const NodeRecord* s = Node(suction);
         const NodeRecord* d = Node(discharge);
         f.found = (d ? d->Pressure : 0.0) - (s ? s->Pressure : 0.0);
-        const int row = pump_.k < static_cast<int>(t_.CalcPipeSourceRows.size())
-                            ? t_.CalcPipeSourceRows[static_cast<std::size_t>(pump_.k)]
-                            : 0;
+        const int row =
+            pump_.k < static_cast<int>(sourceRows_.size()) ? sourceRows_[static_cast<std::size_t>(pump_.k)] : 0;
         const bool curve = row > 0 && row < static_cast<int>(p_.CalcPipeRows.size()) &&
                            p_.CalcPipeRows[static_cast<std::size_t>(row)].MeterLoss == PumpCurveMarker;
         double spread = 0;
@@ -269,7 +290,8 @@ private:
     }
 
     const Project& p_;
-    const EngineTables& t_;
+    std::span<const std::int16_t> cValues_;
+    std::span<const int> sourceRows_;
     const StoredCheckLimits& l_;
     std::unordered_map<int, int> node_;
     std::vector<Element> elements_;
@@ -279,31 +301,68 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Decimals past which a figure shown says no more.
+constexpr int MostShownDecimals = 6;
+
+// Two figures compared, each as shown, to the fewest decimals from `least` on
+// at which they differ and neither that is not zero shows as zero.
+std::pair<std::string, std::string> Compared(const std::function<std::string(double, int)>& show, double a, double b,
+                                             int least)
+{
+    auto zero = [](const std::string& text) { return text.find_first_of("123456789") == std::string::npos; };
+    auto says = [&](int decimals) {
+        const std::string x = show(a, decimals), y = show(b, decimals);
+        return x != y && !(a != 0 && zero(x)) && !(b != 0 && zero(y));
+    };
+    int decimals = least;
+    while (decimals < MostShownDecimals && !says(decimals)) ++decimals;
+    return {show(a, decimals), show(b, decimals)};
+}
+
+}  // namespace
+
 std::string StoredTableFaultText(const StoredTableFault& f, const StoredFaultWords& w)
 {
     const std::string head = w.hose ? "hose" : "sprinkler";
     const std::string between = "between nodes " + w.node(f.begNode) + " and " + w.node(f.endNode);
+    auto pressures = [&](double a, double b) { return Compared(w.pressure, a, b, 2); };
+    auto flows = [&](double a, double b) { return Compared(w.flow, a, b, 2); };
+    auto pressure = [&](double a) { return w.pressure(a, 2); };
+    auto flow = [&](double a) { return w.flow(a, 2); };
     switch (f.kind) {
     case Kind::None: return {};
-    case Kind::PipeLoss:
-        return "The calculated pressures do not fit the pipe " + between + ": their heads differ by " +
-               w.pressure(std::fabs(f.found)) + " where its calculated flow of " + w.flow(std::fabs(f.flow)) +
-               " loses " + w.pressure(std::fabs(f.expected)) + ".";
-    case Kind::HeadFlow:
-        return "The calculated flow of the " + head + " at node " + w.node(f.node) + " is " + w.flow(f.found) +
-               ", not the " + w.flow(f.expected) + " its K-factor gives at its pressure of " + w.pressure(f.flow) + ".";
-    case Kind::Balance:
-        return "The calculated flows do not balance: at node " + w.node(f.node) + " they differ by " + w.flow(f.found) +
-               ", more than the " + w.flow(f.bound) + " a solution may leave there.";
-    case Kind::PumpBoost:
-        return "The calculated boost of the fire pump " + between + " is " + w.pressure(f.found) + ", not the " +
-               w.pressure(f.expected) + " it gives at its calculated flow of " + w.flow(f.flow) + ".";
-    case Kind::HeadPressure:
-        return "The calculated pressure at the " + head + " at node " + w.node(f.node) + " is " + w.pressure(f.found) +
-               ", below the minimum pressure of " + w.pressure(f.expected) + ".";
-    case Kind::HeadDensity:
-        return "The " + head + " at node " + w.node(f.node) + " delivers " + w.density(f.found) +
-               ", below the design density of " + w.density(f.expected) + ".";
+    case Kind::PipeLoss: {
+        const auto [drop, loss] = pressures(std::fabs(f.found), std::fabs(f.expected));
+        return "The calculated pressures do not fit the pipe " + between + ": their heads differ by " + drop +
+               " where its calculated flow of " + flow(std::fabs(f.flow)) + " loses " + loss + ".";
+    }
+    case Kind::HeadFlow: {
+        const auto [found, expected] = flows(f.found, f.expected);
+        return "The calculated flow of the " + head + " at node " + w.node(f.node) + " is " + found + ", not the " +
+               expected + " its K-factor gives at its pressure of " + pressure(f.flow) + ".";
+    }
+    case Kind::Balance: {
+        const auto [found, bound] = flows(f.found, f.bound);
+        return "The calculated flows do not balance: at node " + w.node(f.node) + " they differ by " + found +
+               ", more than the " + bound + " a solution may leave there.";
+    }
+    case Kind::PumpBoost: {
+        const auto [found, expected] = pressures(f.found, f.expected);
+        return "The calculated boost of the fire pump " + between + " is " + found + ", not the " + expected +
+               " it gives at its calculated flow of " + flow(f.flow) + ".";
+    }
+    case Kind::HeadPressure: {
+        const auto [found, expected] = pressures(f.found, f.expected);
+        return "The calculated pressure at the " + head + " at node " + w.node(f.node) + " is " + found +
+               ", below the minimum pressure of " + expected + ".";
+    }
+    case Kind::HeadDensity: {
+        const auto [found, expected] = Compared(w.density, f.found, f.expected, 4);
+        return "The " + head + " at node " + w.node(f.node) + " delivers " + found + ", below the design density of " +
+               expected + ".";
+    }
     }
     return {};
 }
@@ -327,9 +386,15 @@ StoredCheckLimits StoredCheckLimitsOf(const Project& project, const SolverSettin
 std::vector<StoredTableFault> WorstStoredTableChecks(const Project& project, const EngineTables& tables,
                                                      const StoredCheckLimits& limits)
 {
-    StoredTables t(project, tables, limits);
+    StoredTables t(project, tables.MaterialCValues, tables.CalcPipeSourceRows, limits);
     t.Run();
     return t.worst;
+}
+
+std::vector<StoredTableFault> StoredPipeFaults(const Project& project, std::span<const std::int16_t> cValues,
+                                               const StoredCheckLimits& limits)
+{
+    return StoredTables(project, cValues, {}, limits).PipeFaults();
 }
 
 StoredTableFault FirstStoredTableFault(const Project& project, const EngineTables& tables,

@@ -7,6 +7,7 @@
 // pump lowered that should not be) is caught before the run counts as solved.
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,15 +63,22 @@ StoredCheckLimits StoredCheckLimitsOf(const Project& project, const SolverSettin
 // whether the pump works on its curve).
 StoredTableFault FirstStoredTableFault(const Project& project, const EngineTables& tables,
                                        const StoredCheckLimits& limits);
+// The library pipes whose stored flow does not fit their ends' heads, each
+// once, with the C-values of materials whose records carry none.
+std::vector<StoredTableFault> StoredPipeFaults(const Project& project, std::span<const std::int16_t> cValues,
+                                               const StoredCheckLimits& limits);
 // For each kind, the check that came nearest its bound or furthest past it
 // (kinds that had nothing to check are left out): how near the run came.
 std::vector<StoredTableFault> WorstStoredTableChecks(const Project& project, const EngineTables& tables,
                                                      const StoredCheckLimits& limits);
 
-// The words of a fault, for the user: figures in the session's units, nodes as
-// the user knows them, heads named as the discharge type names them.
+// The words of a fault, for the user: figures in the session's units to the
+// decimals asked, nodes as the user knows them, heads named as the discharge
+// type names them. Two figures compared are shown to as many decimals as it
+// takes them to differ and neither to show as zero where it is not (pressures
+// and flows from 2, densities from 4).
 struct StoredFaultWords {
-    std::function<std::string(double)> pressure, flow, density;  // psi, gpm, gpm/ft²
+    std::function<std::string(double, int)> pressure, flow, density;  // psi, gpm, gpm/ft²
     std::function<std::string(int)> node;
     bool hose = false;
 };

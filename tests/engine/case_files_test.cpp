@@ -123,6 +123,23 @@ TEST_F(CaseFileTest, CloseSpacedGridsAtALowDensityPressureSolveAtThatPressure)
     }
 }
 
+// Sized grids with an alarm valve whose solve ended on stored flows worked out
+// before the last steps moved the heads (a pipe's flow against the fall of its
+// ends' heads, and a head short of the density): the solve goes on until the
+// stored tables agree, and the run answers with every head at the density.
+TEST_F(CaseFileTest, ASizedRunWhoseStoredTablesDoNotAgreeYetIteratesOnToAnAnswer)
+{
+    for (const char* name :
+         {"sized-grid-alarm-valve-pipe-check-refuses.qlw", "sized-grid-alarm-valve-short-of-density.qlw"}) {
+        SCOPED_TRACE(name);
+        Outcome o = Calculate(std::string("engine-checks/") + name);
+        ASSERT_TRUE(o.result.read);
+        ASSERT_EQ(o.result.calculationError, 0) << Words(o.result.messages);
+        EXPECT_EQ(DensityShortfalls(o.project, o.project.SystemData.MinimumDesiredDensity), "");
+        EXPECT_EQ(o.result.messages.size(), 1u) << Words(o.result.messages);  // the sizing question alone
+    }
+}
+
 // Supply runs whose heads stand above what the supply can lift water to: the
 // run ends in our message naming the lowest head and its pressure, not in a
 // result that leaves the heads dry.

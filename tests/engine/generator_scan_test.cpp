@@ -144,16 +144,15 @@ ScanLine Scan(const DesignCase& c, const std::filesystem::path& folder)
     return {ScanName(c), f.str(), Hash(Digest(run))};
 }
 
-TEST(GeneratorScan, DISABLED_EveryHeadOpen)
+// Each case's line, the cases shared among threads.
+std::vector<ScanLine> ScanAll(const std::vector<DesignCase>& cases, int threads, const std::string& tag)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("quella-scan-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("quella-scan-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     CopyShippedLibrary(folder);
-    const std::vector<DesignCase> cases = ScanCases();
     std::vector<ScanLine> lines(cases.size());
     std::atomic<std::size_t> next{0};
-    const char* threadsText = std::getenv("QUELLA_SCAN_THREADS");
-    const int threads = threadsText ? std::max(1, std::atoi(threadsText)) : 4;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
@@ -161,6 +160,14 @@ TEST(GeneratorScan, DISABLED_EveryHeadOpen)
         });
     for (std::thread& t : pool) t.join();
     std::filesystem::remove_all(folder);
+    return lines;
+}
+
+TEST(GeneratorScan, DISABLED_EveryHeadOpen)
+{
+    const std::vector<DesignCase> cases = ScanCases();
+    const char* threadsText = std::getenv("QUELLA_SCAN_THREADS");
+    const std::vector<ScanLine> lines = ScanAll(cases, threadsText ? std::max(1, std::atoi(threadsText)) : 4, "all");
 
     std::ostringstream all;
     for (const ScanLine& l : lines) all << l.name << " | " << l.figures << " | " << l.digest << "\n";
@@ -204,6 +211,38 @@ TEST(GeneratorScan, DISABLED_EveryHeadOpen)
             std::cout << "changed " << l.name << "\n   was " << it->second.first << "\n   now " << l.figures << "\n";
         }
         std::cout << changed << " changed, " << newlySolved << " now solve, " << newlyFailed << " now fail\n";
+    }
+}
+
+// Every 29th design of the wide scan, with pumps, devices and sizing: each
+// solves, or is refused as listed in a file (a design, then the start of its
+// message), so that a design the engine newly refuses fails here. A design
+// listed that now solves fails as well, so that the list stays the engine's
+// own.
+TEST(GeneratorScan, EveryTwentyNinthWideDesignSolvesOrIsRefusedAsListed)
+{
+    constexpr int Every = 29;
+    std::vector<DesignCase> cases;
+    const std::vector<DesignCase> wide = WideCases(12000);
+    for (std::size_t i = 0; i < wide.size(); i += Every) cases.push_back(wide[i]);
+    std::map<std::string, std::string> listed;
+    std::ifstream in(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "wide_scan_sample_refusals.txt");
+    ASSERT_TRUE(in) << "the list of refusals";
+    for (std::string line; std::getline(in, line);) {
+        const auto bar = line.find(" | ");
+        if (line.empty() || line[0] == '#' || bar == std::string::npos) continue;
+        listed[line.substr(0, bar)] = line.substr(bar + 3);
+    }
+    const std::vector<ScanLine> lines = ScanAll(cases, 2, "sample");
+    for (const ScanLine& l : lines) {
+        const auto it = listed.find(l.name);
+        const bool solved = l.figures.rfind("solved", 0) == 0;
+        if (it == listed.end()) {
+            EXPECT_TRUE(solved) << l.name << ": " << l.figures;
+        } else {
+            EXPECT_FALSE(solved) << l.name << " is listed as refused, and solves: " << l.figures;
+            EXPECT_NE(l.figures.find("msg=\"" + it->second), std::string::npos) << l.name << ": " << l.figures;
+        }
     }
 }
 

@@ -246,5 +246,27 @@ TEST_F(PeakingCaseTest, SizingWithPeakingSizesForEveryGroup)
     }
 }
 
+// Peaking with pipes to size, calculated again as the first calculation left
+// the rows (the sizes it chose written into the rows it sized): each group
+// sizes from nothing again, so the second calculation answers as the first,
+// to the bit.
+TEST_F(PeakingCaseTest, ASizedPeakingRunCalculatedAgainAnswersAsTheFirst)
+{
+    for (const Design& d : Designs()) {
+        for (const char* name : d.peaked) {
+            SCOPED_TRACE(name);
+            const Outcome first = CalculateSized(name, Unsized::EveryBranchPipe);
+            ASSERT_EQ(first.result.calculationError, 0) << Words(first.result.messages);
+            ProgramState state;
+            QuietMessageSink sink;
+            const std::string again = std::string("again-") + name;
+            ASSERT_TRUE(WriteProjectFile(first.project, state, folder / again, sink).ok);
+            const HeadlessResult second = CalculateStoredProject(folder / again, folder);
+            ASSERT_EQ(second.calculationError, 0) << Words(second.messages);
+            EXPECT_EQ(CompareResults(second.results, first.result.results), "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -3,9 +3,12 @@
 // failed or cancelled run leaves the project as it was.
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include "engine/fixture.h"
+#include "engine/solve_network.h"
 #include "headless_run.h"
+#include "project/projectfile.h"
 #include "standin_solve.h"
 
 namespace quella::testing {
@@ -394,6 +397,86 @@ TEST_F(PumpRunTest, ASprinklerAheadOfThePumpFailsTheRun)
     EXPECT_EQ(solves, 1) << ::testing::PrintToString(Texts());
     EXPECT_FALSE(fakes.log.Has("pipeData.Command UpdatePressure"));
     EXPECT_EQ(project.PipeResults[1].ResultKind, 0);
+}
+
+// A fault thrown inside the solve, at each solve a sound run of the design
+// makes: the command tells it, and the run leaves the project as it was to the
+// byte, no run in progress (so that a Supply save adds no pump boost to the
+// inflow pressures) and no finishing pass waiting; the next calculation
+// answers as on a fresh start.
+TEST_F(RunTest, AFaultInsideTheSolveLeavesTheProjectAsItWasAndNoRunInProgress)
+{
+    WriteTestLibrary(folder);
+    const struct {
+        const char* what;
+        std::function<void(Project&)> make;
+    } designs[] = {
+        {"a tree", [](Project& p) { MakeTreeProject(p, 2, 3, false); }},
+        {"a tree with its branch pipes to size", [](Project& p) { MakeTreeProject(p, 2, 3, true); }},
+        {"two area groups peaking",
+         [](Project& p) {
+             MakeTwoGroupTreeProject(p, "A", "B");
+             p.CalculationData.AutomaticPeaking = 1;
+         }},
+        {"a fixed 30 psi pump in Supply",
+         [](Project& p) {
+             MakeTreeProject(p, 2, 3, false);
+             MakeNegativePumpCurveSupplyRun(p, 1);
+             p.PipeDataRows[1].MeterLoss = 30;
+         }},
+        {"a pump on its curve in Supply",
+         [](Project& p) {
+             MakeTreeProject(p, 2, 3, false);
+             MakeNegativePumpCurveSupplyRun(p, 1);
+             p.CalculationData.PumpCoefficients = {40, -0.01, 0, 0, 0};
+         }},
+    };
+    struct Fault : std::runtime_error {
+        Fault() : std::runtime_error("a fault in the solve") {}
+    };
+    for (const auto& d : designs) {
+        SCOPED_TRACE(d.what);
+        int solves = 0, faultAt = 0;
+        engine.SetNetworkSolve([&](SolverContext& c, const std::function<int()>& size) {
+            SolveNetwork(c, size);
+            if (++solves == faultAt) throw Fault();
+        });
+        auto fresh = [&] {
+            project = Project{};
+            d.make(project);
+            state = ProgramState{};
+            fakes.log.events.clear();
+            fakes.log.messages.clear();
+            fakes.log.answers.assign(4, EngineAnswer::Yes);  // pipes left to size are sized
+        };
+        fresh();
+        const std::string entered = EncodeProjectFile(project, state).value();
+        Calculate();
+        ASSERT_EQ(state.CalculationError, 0) << ::testing::PrintToString(Texts());
+        const std::string solved = EncodeProjectFile(project, state).value();
+        const int sound = solves;
+        for (faultAt = 1; faultAt <= sound; ++faultAt) {
+            SCOPED_TRACE("the fault in solve " + std::to_string(faultAt) + " of " + std::to_string(sound));
+            fresh();
+            solves = 0;
+            Calculate();
+            EXPECT_EQ(state.CalculationError, 1);
+            EXPECT_EQ(state.CalculationInProgress, 0);
+            EXPECT_FALSE(engine.RunInProgress());
+            EXPECT_FALSE(engine.FinishingDeferred());
+            EXPECT_EQ(state.PumpCurveActive, 0);
+            EXPECT_FALSE(fakes.log.Has("pipeData.Command UpdatePressure"));
+            EXPECT_TRUE(EncodeProjectFile(project, state).value() == entered);
+            const int failedAt = faultAt;
+            faultAt = 0;
+            fakes.log.answers.assign(4, EngineAnswer::Yes);
+            state.CalculationError = 0;
+            Calculate();
+            EXPECT_EQ(state.CalculationError, 0) << ::testing::PrintToString(Texts());
+            EXPECT_TRUE(EncodeProjectFile(project, state).value() == solved);
+            faultAt = failedAt;
+        }
+    }
 }
 
 }  // namespace

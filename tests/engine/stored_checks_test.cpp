@@ -4,6 +4,8 @@
 // break a law is no solution: it fails with words that name the place.
 #include <cmath>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 
 #include "engine/fixture.h"
 #include "engine/solve_network.h"
@@ -153,6 +155,51 @@ TEST_F(StoredChecksTest, ARunWhoseStoredTablesBreakALawFailsNamingThePlace)
     EXPECT_EQ(Texts().front().rfind("The calculated flow of the sprinkler at node 4 is ", 0), 0u) << Texts().front();
     EXPECT_NE(Texts().front().find("please check the inflow node and the network."), std::string::npos);
     EXPECT_EQ(project.CalculationData.UniquePipeSectionCount, 0);  // nothing of the run kept
+}
+
+// The figures a fault compares are shown to the decimals at which they
+// differ, and none that is not zero shows as zero; two that differ at the
+// usual decimals keep them.
+TEST(StoredFaultTextTest, ComparedFiguresShowWhereTheyDiffer)
+{
+    auto to = [](const char* unit) {
+        return [unit](double v, int decimals) {
+            std::ostringstream out;
+            out << std::fixed << std::setprecision(decimals) << v << " " << unit;
+            return out.str();
+        };
+    };
+    const StoredFaultWords words{to("psi"), to("gpm"), to("gpm/ft²"), [](int n) { return std::to_string(n); }, false};
+    auto fault = [](Kind kind, double found, double expected, double flow) {
+        StoredTableFault f;
+        f.kind = kind;
+        f.node = 1097;
+        f.begNode = 203;
+        f.endNode = 1097;
+        f.found = found;
+        f.expected = expected;
+        f.flow = flow;
+        return f;
+    };
+    const struct {
+        StoredTableFault fault;
+        const char* text;
+    } cases[] = {
+        {fault(Kind::PipeLoss, -0.003258, 0.014060, 4.694273),
+         "The calculated pressures do not fit the pipe between nodes 203 and 1097: their heads differ by 0.003 psi "
+         "where its calculated flow of 4.69 gpm loses 0.014 psi."},
+        {fault(Kind::PipeLoss, 0.0141, 0.01406, 4.69),
+         "The calculated pressures do not fit the pipe between nodes 203 and 1097: their heads differ by 0.01410 psi "
+         "where its calculated flow of 4.69 gpm loses 0.01406 psi."},
+        {fault(Kind::PumpBoost, 29.98, 30, 5888.21),
+         "The calculated boost of the fire pump between nodes 203 and 1097 is 29.98 psi, not the 30.00 psi it gives "
+         "at its calculated flow of 5888.21 gpm."},
+        {fault(Kind::HeadDensity, 0.24987, 0.25, 0),
+         "The sprinkler at node 1097 delivers 0.2499 gpm/ft², below the design density of 0.2500 gpm/ft²."},
+        {fault(Kind::HeadDensity, 0.249962, 0.25, 0),
+         "The sprinkler at node 1097 delivers 0.24996 gpm/ft², below the design density of 0.25000 gpm/ft²."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoredTableFaultText(c.fault, words), c.text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/fixture.h"
 #include "engine/solve_network.h"
@@ -16,15 +17,20 @@ public:
     SupplyReachTest() { WriteTestLibrary(folder); }
 
     // A 21-pipe tree (two branch lines of nine heads) in Supply mode at 5 psi,
-    // the heads `rise` ft above the supply and the mains level with it.
-    void Run(float rise)
+    // the heads `rise` ft above the supply and the mains level with it; the
+    // second line's heads (1061 on) `higher` ft above the first's.
+    void Run(float rise, float higher = 0)
     {
         MakeTreeProject(run, 2, 9, false);
         ASSERT_EQ(run.PipeCount, 21);
+        auto at = [&](const std::string& node) {
+            const int n = std::stoi(node);
+            return n > 1000 ? rise + (n > 1060 ? higher : 0.0f) : 0.0f;
+        };
         for (int i = 1; i <= run.PipeCount; ++i) {
             PipeDataRow& r = run.PipeDataRows[i];
-            r.EndElevation = r.EndKFactor.trimmed() == "5.6" ? rise : 0.0f;
-            r.BegElevation = r.BegKFactor.trimmed() == "5.6" ? rise : 0.0f;
+            r.EndElevation = at(r.EndNode);
+            r.BegElevation = at(r.BegNode);
         }
         CalculationRecord& cd = run.CalculationData;
         cd.SupplyMode = -1;
@@ -48,16 +54,32 @@ public:
 
 // Heads the supply cannot lift water to would be left dry: no answer, but our
 // message naming the lowest of them and its pressure, and nothing written back.
+// Heads lower by less than the tolerance stand at one pressure with the
+// others: the lowest node number of them is named.
 TEST_F(SupplyReachTest, HeadsAboveReachFailTheRunNamingTheLowest)
 {
-    Run(20);
-    EXPECT_EQ(error, 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages.front(),
-              "The supply cannot reach 18 of the 18 open sprinklers, which do not flow: the lowest is at node 1031, at "
-              "a calculated pressure of -3.66 psi.  The calculation has failed: please check the inflow node and the "
-              "network.");
-    EXPECT_EQ(run.CalculationData.FlowingSprinklers, 0);
+    const struct {
+        float higher;  // ft, the second line above the first
+        const char* node;
+        const char* pressure;
+    } cases[] = {
+        {0, "1031", "-3.66"},
+        {0.0001f, "1031", "-3.66"},  // 0.00004 psi lower, within the 0.001 psi tolerance
+        {0.1f, "1061", "-3.70"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.higher);
+        run = Project{};
+        Run(20, c.higher);
+        EXPECT_EQ(error, 1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.front(), std::string("The supply cannot reach 18 of the 18 open sprinklers, which do not "
+                                                "flow: the lowest is at node ") +
+                                        c.node + ", at a calculated pressure of " + c.pressure +
+                                        " psi.  The calculation has failed: please check the inflow node and the "
+                                        "network.");
+        EXPECT_EQ(run.CalculationData.FlowingSprinklers, 0);
+    }
 }
 
 TEST_F(SupplyReachTest, HeadsWithinReachStillFlow)
