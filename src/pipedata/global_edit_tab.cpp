@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QApplication>
 #include <QStyle>
 
 #include "formhelpers/limit_on_leaving.h"
+#include "pipedata/core/row_mapping.h"
 #include "pipedata/pipedata_window.h"
 #include "platform/dialogs/dialog_service.h"
 #include "project/fixedtext.h"
@@ -48,6 +50,7 @@ struct GlobalEditTab::Field {
     const char* currentKey;
     const char* newKey;
     bool node;
+    std::optional<UnitColumn> column;  // the rows' column of the value, for its pictures
 };
 
 namespace {
@@ -71,7 +74,8 @@ static const GlobalEditTab::Field kFields[] = {
      false,
      "GlobalCurrentMaterial",
      "GlobalNewMaterial",
-     false},
+     false,
+     std::nullopt},
     {"chkGlobalNewDiameter",
      "Diameter",
      "txtGlobalCurrentDiameter",
@@ -88,7 +92,8 @@ static const GlobalEditTab::Field kFields[] = {
      false,
      "GlobalCurrentDiameter",
      "",
-     false},
+     false,
+     UnitColumn::Diameter},
     {"chkGlobalNewLength",
      "Length",
      "txtGlobalCurrentLength",
@@ -105,7 +110,8 @@ static const GlobalEditTab::Field kFields[] = {
      false,
      "GlobalCurrentLength",
      "",
-     false},
+     false,
+     UnitColumn::Length},
     {"chkGlobalNewStatus",
      "Status",
      "txtGlobalCurrentStatus",
@@ -122,7 +128,8 @@ static const GlobalEditTab::Field kFields[] = {
      false,
      "GlobalCurrentStatus",
      "GlobalNewStatus",
-     false},
+     false,
+     std::nullopt},
     {"chkGlobalNewElevation",
      "Elevation",
      "txtGlobalCurrentElevation",
@@ -139,7 +146,8 @@ static const GlobalEditTab::Field kFields[] = {
      true,
      "GlobalCurrentElevation",
      "",
-     true},
+     true,
+     UnitColumn::Elevation},
     {"chkGlobalNewKFactor",
      "K-Factor",
      "txtGlobalCurrentKFactor",
@@ -156,7 +164,8 @@ static const GlobalEditTab::Field kFields[] = {
      false,
      "GlobalCurrentKFactor",
      "GlobalNewKFactor",
-     true},
+     true,
+     UnitColumn::KFactor},
     {"chkGlobalNewSprkArea",
      "Sprk Area",
      "txtGlobalCurrentSprkArea",
@@ -173,7 +182,8 @@ static const GlobalEditTab::Field kFields[] = {
      true,
      "GlobalCurrentSprkArea",
      "GlobalNewSprkArea",
-     true},
+     true,
+     UnitColumn::SprinklerArea},
 };
 
 GlobalEditTab::GlobalEditTab(PipeDataWindow& window, ProfileAccessorBase& settings, DimsoModule* units)
@@ -499,6 +509,9 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
             l.decimals = DecimalsHoldingBasePrecision(static_cast<std::int16_t>(l.decimals),
                                                       d->ConvertFrom(f->base, 1.0) - d->ConvertFrom(f->base, 0.0));
         }
+        // A current value keeps the decimals its list shows, so that a pick stays the value it was.
+        if (role == 0 && f->column)
+            l.decimals = std::max(l.decimals, static_cast<decltype(l.decimals)>(PictureDecimals(ShownOf(*f).picture)));
         return l;
     };
     auto context = [this, f, limits, otherUnit, role]() {
@@ -629,33 +642,28 @@ std::vector<std::string> GlobalEditTab::ListFor(const std::string& key) const
     const PipeEditRequest pipe = PipeRequest();
     const NodeEditRequest node = NodeRequest();
     std::vector<std::string> out;
-    auto numbers = [&](const std::vector<float>& v, const char* sel, const char* base) {
-        Dimso* d = Selector(sel);
-        for (float x : v) out.push_back(SingleToText(static_cast<float>(d ? d->ConvertFrom(base, x) : x), dc));
+    // Each value as the rows show it, once.
+    auto numbers = [&](const std::vector<float>& v) {
+        for (const Field& f : kFields)
+            if (key == f.currentKey) out = ShownList(v, ShownOf(f), dc);
     };
     if (key == "GlobalCurrentMaterial")
         for (int m : CollectCurrentMaterials(p, pipe.scope, dc)) out.push_back(MaterialCodeText(m));
-    if (key == "GlobalCurrentDiameter")
-        numbers(CollectCurrentDiameters(p, pipe.scope, dc), "dimsoGlobalCurrentDiameter", "inch");
-    if (key == "GlobalCurrentLength")
-        numbers(CollectCurrentLengths(p, pipe.scope, dc), "dimsoGlobalCurrentLength", "ft");
+    if (key == "GlobalCurrentDiameter") numbers(CollectCurrentDiameters(p, pipe.scope, dc));
+    if (key == "GlobalCurrentLength") numbers(CollectCurrentLengths(p, pipe.scope, dc));
     if (key == "GlobalCurrentStatus")
         for (int s : CollectCurrentStatuses(p, pipe.scope, dc)) out.push_back(StatusText(s));
-    if (key == "GlobalCurrentElevation")
-        numbers(CollectCurrentElevations(p, node.scope, dc), "dimsoGlobalCurrentElevation", "ft");
+    if (key == "GlobalCurrentElevation") numbers(CollectCurrentElevations(p, node.scope, dc));
     if (key == "GlobalCurrentKFactor") {
-        // A number in the unit its box shows, as the edit reads the box; the words as they are.
-        Dimso* d = Selector("dimsoGlobalCurrentKFactor");
+        // A number as the rows show it, the words as they are; each once.
+        const ShownForm shown = ShownOf(kFields[5]);
         for (const std::string& k : SortOutKFactors(p, node.scope, dc)) {
             const std::string t = Trim(k);
-            if (d && IsNumeric(t, dc))
-                out.push_back(SingleToText(static_cast<float>(d->ConvertFrom("K", TextToDouble(t, dc))), dc));
-            else
-                out.push_back(t);
+            std::string item = IsNumeric(t, dc) ? ShownText(TextToDouble(t, dc), shown, dc) : t;
+            if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(std::move(item));
         }
     }
-    if (key == "GlobalCurrentSprkArea")
-        numbers(SortOutSprkAreas(p, node.scope, dc), "dimsoGlobalCurrentSprkArea", "ft²");
+    if (key == "GlobalCurrentSprkArea") numbers(SortOutSprkAreas(p, node.scope, dc));
     if (key == "EEPipeDataGlobalPipeTypeGroup")
         for (int g : CollectPipeTypeGroups(p)) out.push_back(std::to_string(g));
     if (key == "EEPipeDataGlobalNodeAreaGroup") out = CollectAreaGroups(p);
@@ -729,21 +737,21 @@ std::function<double(double)> GlobalEditTab::ToBase(const char* selector, const 
 
 NumberField GlobalEditTab::NumberOf(const Field& f) const
 {
-    NumberField n{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text(),
-                  ToBase(f.currentSelector, f.base), ToBase(f.newSelector, f.base)};
-    // A current value in another unit stands for the stored values that show as
-    // it there: half its last decimal, in the records' unit.
-    const Dimso* d = *f.currentSelector ? Selector(f.currentSelector) : nullptr;
-    const std::string& dc = w_.state().DecimalChar;
-    const std::string t = Trim(n.current);
-    if (d && d->DimsoUnits() != f.base && IsNumeric(t, dc)) {
-        const auto point = t.find(dc);
-        const int decimals = point == std::string::npos ? 0 : static_cast<int>(Utf8Length(t.substr(point + dc.size())));
-        const double half = 0.5 * std::pow(10.0, -decimals);
-        // A hair more, so that a value on the half still shows as the text.
-        n.currentRounding = std::fabs(n.currentToBase(half) - n.currentToBase(0)) * (1 + 1e-6);
+    return NumberField{Check(f.check).Value() == 1, Box(f.currentBox).Text(), Box(f.newBox).Text(),
+                       ToBase(f.newSelector, f.base), f.column ? ShownOf(f) : ShownForm{}};
+}
+
+ShownForm GlobalEditTab::ShownOf(const Field& f) const
+{
+    ShownForm u;
+    if (Dimso* d = *f.currentSelector ? Selector(f.currentSelector) : nullptr) {
+        u.otherUnit = d->DimsoUnits() != f.base;
+        std::string base = f.base;
+        u.fromBase = [d, base](double v) { return d->ConvertFrom(base, v); };
     }
-    return n;
+    // The rows' pictures: converted in SI and in another unit.
+    if (f.column) u.picture = RowPicture(*f.column, w_.state().UnitSystem != 0 || u.otherUnit);
+    return u;
 }
 
 PipeEditRequest GlobalEditTab::PipeRequest() const

@@ -73,8 +73,10 @@ public:
 
 private:
     void Build();
-    // A value field's request: its texts, units and the rounding its current value stands for.
+    // A value field's request: its texts, the new value's unit and how its current box shows a value.
     NumberField NumberOf(const Field& f) const;
+    // How the field's current box shows a stored value.
+    ShownForm ShownOf(const Field& f) const;
     void OnScope(const std::string& option);
     void OnCheck(const Field& f);
     void OnPicker(const std::string& key, const std::string& boxName, const std::string& anchor);

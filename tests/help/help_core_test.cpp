@@ -440,17 +440,16 @@ TEST(HelpGlobalEditLists, ValuesOfTheScope)
         s.wording.si = si;
         return *BuildHelpList(*f, WidthClassesFor(9600), key, text, "", 0, s);
     };
-    EXPECT_EQ(build("GlobalCurrentLength", "", {"10", "12.5"}).rows, (std::vector<std::string>{"10.0", "12.5"}));
-    // The asker converts into its selector's unit; the list formats.
-    EXPECT_EQ(build("GlobalCurrentLength", "", {"3.048"}, true).rows, std::vector<std::string>{"3.0"});
+    // The asker writes each value as its rows show it, in its box's unit; the
+    // list shows it so, never to fewer decimals ("4.267" and "4.298" m stay two rows).
+    EXPECT_EQ(build("GlobalCurrentLength", "", {"10.0", "12.25"}).rows, (std::vector<std::string>{"10.0", "12.25"}));
+    EXPECT_EQ(build("GlobalCurrentElevation", "", {"4.267", "4.298"}, true).rows,
+              (std::vector<std::string>{"4.267", "4.298"}));
     // A box holding "10" is not the row "10.0".
-    EXPECT_EQ(build("GlobalCurrentLength", "10", {"10"}).selected, -1);
-    EXPECT_EQ(build("GlobalCurrentLength", "10.0", {"10"}).selected, 0);
-    // Elevations at most one decimal, no trailing zeros.
-    EXPECT_EQ(build("GlobalCurrentElevation", "", {"20", "12.077", "3.04"}).rows,
-              (std::vector<std::string>{"20", "12.1", "3"}));
-    EXPECT_EQ(build("GlobalCurrentKFactor", "", {"5.60  ", "Dflt  "}).rows, (std::vector<std::string>{"5.6", "Dflt"}));
-    EXPECT_EQ(build("GlobalCurrentDiameter", "", {"1.5"}).rows, std::vector<std::string>{"1.500"});
+    EXPECT_EQ(build("GlobalCurrentLength", "10", {"10.0"}).selected, -1);
+    EXPECT_EQ(build("GlobalCurrentLength", "10.0", {"10.0"}).selected, 0);
+    EXPECT_EQ(build("GlobalCurrentKFactor", "", {"5.6", "Dflt  "}).rows, (std::vector<std::string>{"5.6", "Dflt"}));
+    EXPECT_EQ(build("GlobalCurrentDiameter", "", {"1.5"}).rows, std::vector<std::string>{"1.5"});
     EXPECT_EQ(build("GlobalCurrentMaterial", "2", {"B", "2", "0"}).rows,
               (std::vector<std::string>{"B\tBack Flow Preventer", "2\tSteel", "0\t"}));
     EXPECT_EQ(build("GlobalCurrentMaterial", "2", {"B", "2", "0"}).selected, 1);
@@ -461,7 +460,7 @@ TEST(HelpGlobalEditLists, ValuesOfTheScope)
     EXPECT_TRUE(k.branchLineShown);
     EXPECT_EQ(k.description.rfind("You can choose", 0), 0u);
     // Closed without a pick, a value list sends the box's text back.
-    HelpList g = build("GlobalCurrentLength", "2", {"25", "20"});
+    HelpList g = build("GlobalCurrentLength", "2", {"25.0", "20.0"});
     EXPECT_EQ(PickValue(g, "2", {}, ".").value, "2");
 }
 

@@ -7,6 +7,9 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace quella::testing {
 
 // The list of a field's help button: the row whose first column reads `first`
@@ -30,6 +33,17 @@ inline bool PickRow(Journey& j, QWidget* helpButton, const char* first)
         return true;
     }
     return false;
+}
+
+// The first column of every row of the help list that is open.
+inline std::vector<std::string> HelpListRows(Journey& j)
+{
+    std::vector<std::string> out;
+    QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"));
+    auto* rows = list ? list->findChild<QTreeWidget*>(QStringLiteral("lstHelp")) : nullptr;
+    for (int i = 0; rows && i < rows->topLevelItemCount(); ++i)
+        out.push_back(rows->topLevelItem(i)->text(0).trimmed().toStdString());
+    return out;
 }
 
 // The unit dialog of a selector: the unit's entry double-clicked, which

@@ -22,12 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quella::testing {
 namespace {
@@ -154,45 +156,69 @@ TEST(TypedNumbersJourney, TheOtherSeparatorTypesTheDecimalCharacter)
     }
 }
 
-// Nodes at 14 ft in SI: the Global Editor's current-elevation list offers
-// them as 4.3 m; picked, or typed as 4.267 (rounded to the box's 4.27),
-// Execute changes those nodes. The box hints the range it keeps, in metres.
-TEST(TypedNumbersJourney, GlobalEditByACurrentElevationInSiChangesThoseNodes)
+// Nodes at 14 ft and at 14.1 ft, 3 cm apart, in SI: the Global Editor's
+// current-elevation list shows them as the rows do, 4.267 and 4.298 m, each
+// once; each picked changes its own three ends and no other, as a typed 4.27
+// does, while a typed 4.3 stands for both. The box keeps what the list shows
+// and rounds what is typed finer. Saved and read back.
+TEST(TypedNumbersJourney, GlobalEditByTwoElevationsWithin5cmInSiChangesTheNodesOfEach)
 {
-    for (const bool picked : {true, false}) {
-        SCOPED_TRACE(picked ? "picked from the list" : "typed");
+    const struct {
+        const char* current;
+        bool picked;
+        const char* kept;  // what the box holds when it is left
+        int at14, at141;   // ends changed at 14 ft and at 14.1 ft
+    } cases[] = {
+        {"4.267", true, "4.267", 3, 0}, {"4.298", true, "4.298", 0, 3},   {"4.27", false, "4.27", 3, 0},
+        {"4.3", false, "4.3", 3, 3},    {"4.2984", false, "4.298", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picked ? "picked " : "typed ") + c.current);
         ChainJourney j;
         j.AnswerEveryQuestion();
         j.OpenChain(1, [](Project& p) {
-            for (int i = 1; i <= 3; ++i)
-                p.PipeDataRows[static_cast<std::size_t>(i)].BegElevation =
-                    p.PipeDataRows[static_cast<std::size_t>(i)].EndElevation = 14;
+            const float ends[3][2] = {{14, 14}, {14, 14.1f}, {14.1f, 14.1f}};
+            for (std::size_t i = 1; i <= 3; ++i) {
+                p.PipeDataRows[i].BegElevation = ends[i - 1][0];
+                p.PipeDataRows[i].EndElevation = ends[i - 1][1];
+            }
         });
         ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
         Journey::Click(j.FindVisible(QStringLiteral("chkGlobalNewElevation")));
         forms::TextBox* current = j.TextBoxIn("frmEEPipeData", "txtGlobalCurrentElevation");
         ASSERT_NE(current, nullptr);
         Journey::Click(current->widget());
-        EXPECT_EQ(Panel(j, 2), "Range: -998.67 to 998.67");
+        EXPECT_EQ(Panel(j, 2), "Range: -998.677 to 998.677") << "the decimals the list shows";
         EXPECT_EQ(Panel(j, 3), "Units: m");
-        if (picked) {
-            ASSERT_TRUE(PickRow(j, j.FindVisible(QStringLiteral("cmdGlobalCurrentElevation")), "4.3"));
-            EXPECT_EQ(current->Text(), "4.3");
+        QWidget* picker = j.FindVisible(QStringLiteral("cmdGlobalCurrentElevation"));
+        if (c.picked) {
+            Journey::Click(picker);
+            Settle(50);
+            EXPECT_EQ(HelpListRows(j), (std::vector<std::string>{"4.267", "4.298"}));
+            Journey::Key(Qt::Key_Escape);
+            Settle(50);
+            ASSERT_TRUE(PickRow(j, picker, c.current));
         } else {
-            Journey::TypeOver(current, QStringLiteral("4.267"));
-            Journey::Key(Qt::Key_Tab);
-            EXPECT_EQ(current->Text(), "4.27") << "rounded, not cut";
+            Journey::TypeOver(current, QString::fromLatin1(c.current));
         }
         Journey::TypeOver(j.TextBoxIn("frmEEPipeData", "txtGlobalNewElevation"), QStringLiteral("5"));
+        EXPECT_EQ(current->Text(), c.kept);
         Journey::Click(j.FindVisible(QStringLiteral("cmdNodeExecute")));
         EXPECT_EQ(j.Told("The current Nodal Elevation you input"), 0);
-        EXPECT_EQ(j.Told("6 changes"), 1);
+        EXPECT_EQ(j.Told(std::to_string(c.at14 + c.at141) + " changes made"), 1);
         j.Save();
         const Project back = ReadSavedProject(j.file);
-        for (int i = 1; i <= 3; ++i) {
-            EXPECT_NEAR(back.PipeDataRows[static_cast<std::size_t>(i)].BegElevation, 5 / 0.3048, 1e-3) << i;
-            EXPECT_NEAR(back.PipeDataRows[static_cast<std::size_t>(i)].EndElevation, 5 / 0.3048, 1e-3) << i;
-        }
+        int at14 = 0, at141 = 0;
+        const float before[3][2] = {{14, 14}, {14, 14.1f}, {14.1f, 14.1f}};
+        for (std::size_t i = 1; i <= 3; ++i)
+            for (int side : {0, 1}) {
+                const float now = side == 0 ? back.PipeDataRows[i].BegElevation : back.PipeDataRows[i].EndElevation;
+                if (now == before[i - 1][side]) continue;
+                EXPECT_NEAR(now, 5 / 0.3048, 1e-3) << "pipe " << i;
+                ++(before[i - 1][side] == 14 ? at14 : at141);
+            }
+        EXPECT_EQ(at14, c.at14);
+        EXPECT_EQ(at141, c.at141);
     }
 }
 

@@ -177,13 +177,6 @@ bool DiameterKey(std::string_view key)
                "EEPipeDataGridPerimeterPipeDiameter", "EEPipeDataGridBranchPipeDiameter", "BranchLinePipeDiameter"});
 }
 
-// A number as the global-edit node lists show it: formatted, read back and
-// written in its shortest form (20.0 gives 20, 12.077 gives 12.1 with "0.0").
-std::string DisplayValue(double v, std::string_view mask, std::string_view dec)
-{
-    return Plain(TextToDouble(FormatNumber(v, mask, "."), "."), dec);
-}
-
 std::string MaterialRow(const std::string& code, const HelpListSources& s)
 {
     if (code == "M") return "M\tMeter";
@@ -206,17 +199,12 @@ void AddGlobalEditRows(HelpList& list, const std::string& kind, const std::strin
         const double v = TextToDouble(value, dec);
         if (kind == "globalmaterials") {
             list.rows.push_back(MaterialRow(value, s));
-        } else if (kind == "globaldiameters" || kind == "globallengths") {
-            list.rows.push_back(FormatNumber(v, kind == "globaldiameters" ? "##0.000" : "0.0", dec));
-            exactOnly = true;
         } else if (kind == "globalstatuses") {
             list.rows.push_back(!number ? value : v != 0 ? "Active" : "Inactive");
-        } else if (kind == "globalelevations") {
-            list.rows.push_back(DisplayValue(v, "0.0", dec));  // 12.077 shows as 12.1
-        } else if ((kind == "globalkfactors" || kind == "globalareas") && number) {
-            list.rows.push_back(DisplayValue(v, "0.00", dec));
         } else {
-            list.rows.push_back(value);  // type groups, area groups, K-factor codes
+            // Values as the asker's rows show them (each once), groups and K-factor words as they are.
+            list.rows.push_back(value);
+            exactOnly = exactOnly || kind == "globaldiameters" || kind == "globallengths";
         }
     }
     // Diameters and lengths match the box's text exactly as it stands: "10" does not select "10.0".

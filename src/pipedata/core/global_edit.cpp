@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "pipedata/core/network_rules_core.h"
+#include "pipedata/core/row_mapping.h"
 #include "project/areagroups.h"
 #include "project/nodekey.h"
 #include "project/numbers.h"
+#include "project/textcodec.h"
 
 namespace quella::pipedata {
 namespace {
@@ -83,8 +86,6 @@ int MaterialCode(std::string_view text, std::string_view dc)
     if (t == "P") return 54;
     return static_cast<int>(RoundHalfEven(TextToDouble(t, dc)));
 }
-
-float RoundF(double v, int n) { return static_cast<float>(RoundToDecimals(v, n)); }
 
 struct Run {
     const Project& project;
@@ -161,13 +162,26 @@ struct NumericBlock {
     const char* notListed;  // "Nodal Elevation"
     const char* plural;     // "Elevation"
     std::string currentBox, newBox;
+    UnitColumn column;  // whose pictures the rows show the value with
 };
 
 struct Checked {
     bool specified = true;
-    float typed = 0;
-    float matched = 0;
+    std::optional<CurrentValue> current;
+    // An end or pipe the step changes: every one when the current value is unspecified.
+    bool Takes(double stored) const { return !specified || current->StandsFor(stored); }
 };
+
+// The numbers of the K-factor list; its words are passed over.
+std::vector<float> KFactorNumbers(const std::vector<std::string>& texts, std::string_view dc)
+{
+    std::vector<float> numbers;
+    for (const std::string& t : texts) {
+        const std::string s = Trim(t);
+        if (!IsKWord(s) && IsNumeric(s, dc)) numbers.push_back(static_cast<float>(TextToDouble(s, dc)));
+    }
+    return numbers;
+}
 
 template <typename List>
 bool CheckNumeric(Run& run, const NumberField& f, const NumericBlock& b, const List& list, std::string_view dc,
@@ -181,22 +195,22 @@ bool CheckNumeric(Run& run, const NumberField& f, const NumericBlock& b, const L
         run.say(std::string("Select a new value for ") + b.name + ".", {}, MessageIcon::None, b.newBox);
         return false;
     }
-    out.typed = static_cast<float>(Convert(f.currentToBase, TextToDouble(Trim(f.current), dc)));
-    ValueCheck c;
+    ShownForm shown = f.currentShown;
+    if (shown.picture.empty()) shown.picture = RowPicture(b.column, false);
     if constexpr (std::is_same_v<List, std::vector<std::string>>)
-        c = CheckGlobalValueInList(out.typed, list, dc, f.currentRounding);
+        out.current.emplace(f.current, KFactorNumbers(list, dc), std::move(shown), dc);
     else
-        c = CheckGlobalValueInList(out.typed, list, f.currentRounding);
-    if (c.code == 1) {
+        out.current.emplace(f.current, list, std::move(shown), dc);
+    const int code = out.current->code();
+    if (code == 1) {
         if (!run.warn(WarningText(b.kind, b.field, b.range), b.currentBox)) return false;
         out.specified = false;
         return true;
     }
-    if (c.code == 3) {
+    if (code == 3) {
         run.inputError(NotListedText(b.notListed, b.plural), b.currentBox);
         return false;
     }
-    out.matched = c.matched;
     return true;
 }
 
@@ -390,30 +404,62 @@ int CheckGlobalStatusEntry(std::string_view current, std::string_view next, cons
     return 3;
 }
 
-ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list, double shownRounding)
+// ---- Current values as their boxes show them
+
+std::size_t PictureDecimals(std::string_view picture)
 {
-    if (value == 0 && !list.empty() && !Contains(list, 0.0f)) return {1, 0};
-    for (float e : list)
-        if (std::fabs(e - value) < 0.001f) return {0, e};
-    // The nearest: "4" in metres is the node at 4.0 m, not the one at 3.96 m listed before it.
-    const float* nearest = nullptr;
-    for (const float& e : list) {
-        const double off = std::fabs(static_cast<double>(e) - value);
-        if (off <= shownRounding && (!nearest || off < std::fabs(static_cast<double>(*nearest) - value))) nearest = &e;
-    }
-    if (nearest) return {0, *nearest};
-    return {3, 0};
+    const std::size_t dot = picture.find('.');
+    return dot == std::string_view::npos ? 0 : picture.size() - dot - 1;
 }
 
-ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& texts, std::string_view dc,
-                                  double shownRounding)
+std::string ShownText(double stored, const ShownForm& unit, std::string_view dc)
 {
-    std::vector<float> numbers;
-    for (const std::string& t : texts) {
-        const std::string s = Trim(t);
-        if (!IsKWord(s) && IsNumeric(s, dc)) numbers.push_back(static_cast<float>(TextToDouble(s, dc)));
+    return FormatNumber(Convert(unit.fromBase, stored), unit.picture, dc);
+}
+
+std::vector<std::string> ShownList(const std::vector<float>& list, const ShownForm& unit, std::string_view dc)
+{
+    std::vector<std::string> out;
+    for (float v : list) {
+        std::string t = ShownText(v, unit, dc);
+        if (!Contains(out, t)) out.push_back(std::move(t));
     }
-    return CheckGlobalValueInList(value, numbers, shownRounding);
+    return out;
+}
+
+CurrentValue::CurrentValue(std::string_view text, const std::vector<float>& list, ShownForm unit, std::string_view dc)
+    : unit_(std::move(unit)), dc_(dc)
+{
+    const std::string t = Trim(text);
+    value_ = TextToDouble(t, dc);
+    shown_ = FormatNumber(value_, unit_.picture, dc);
+    auto anyListed = [&] { return std::any_of(list.begin(), list.end(), [this](float e) { return StandsFor(e); }); };
+    if (anyListed()) {
+        code_ = 0;
+        return;
+    }
+    // A text coarser than the rows in another unit: its own decimals decide.
+    const std::size_t point = t.find(dc);
+    const std::size_t decimals = point == std::string::npos ? 0 : Utf8Length(t.substr(point + dc.size()));
+    if (unit_.otherUnit && decimals < PictureDecimals(unit_.picture)) {
+        coarse_ = decimals > 0 ? "0." + std::string(decimals, '0') : "0";
+        byDecimals_ = true;
+        if (anyListed()) {
+            code_ = 0;
+            return;
+        }
+        byDecimals_ = false;
+    }
+    code_ = value_ == 0 && !list.empty() ? 1 : 3;
+}
+
+bool CurrentValue::StandsFor(double stored) const { return byDecimals_ ? Within(stored) : Shows(stored); }
+
+bool CurrentValue::Shows(double stored) const { return ShownText(stored, unit_, dc_) == shown_; }
+
+bool CurrentValue::Within(double stored) const
+{
+    return FormatNumber(Convert(unit_.fromBase, stored), coarse_, dc_) == FormatNumber(value_, coarse_, dc_);
 }
 
 std::string NewKFactorText(std::string_view next, const std::function<double(double)>& toBase, std::string_view dc)
@@ -440,10 +486,11 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
     Run run{project, asker, {}};
     Checked elev, kf, area;
     bool kWord = false;
-    if (req.elevation.checked && !CheckNumeric(run, req.elevation,
-                                               {"elevation", "nodal", "Elevation", "nodes", "Nodal Elevation",
-                                                "Elevation", "txtGlobalCurrentElevation", "txtGlobalNewElevation"},
-                                               CollectCurrentElevations(project, req.scope, dc), dc, elev))
+    if (req.elevation.checked &&
+        !CheckNumeric(run, req.elevation,
+                      {"elevation", "nodal", "Elevation", "nodes", "Nodal Elevation", "Elevation",
+                       "txtGlobalCurrentElevation", "txtGlobalNewElevation", UnitColumn::Elevation},
+                      CollectCurrentElevations(project, req.scope, dc), dc, elev))
         return run.result;
     if (req.kFactor.checked) {
         const std::vector<std::string> list = SortOutKFactors(project, req.scope, dc);
@@ -454,7 +501,8 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
                              "Nodal K-Factor",
                              "K-Factors",
                              "txtGlobalCurrentKFactor",
-                             "txtGlobalNewKFactor"};
+                             "txtGlobalNewKFactor",
+                             UnitColumn::KFactor};
         if (IsKWord(req.kFactor.current) && !Trim(req.kFactor.next).empty()) {
             // A word matches the ends that hold it.
             kWord = true;
@@ -472,7 +520,7 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
     if (req.sprkArea.checked &&
         !CheckNumeric(run, req.sprkArea,
                       {"sprinkler area", "nodal", "Sprinkler Area", "nodes", "Nodal Sprinkler Area", "sprinkler areas",
-                       "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea"},
+                       "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea", UnitColumn::SprinklerArea},
                       SortOutSprkAreas(project, req.scope, dc), dc, area))
         return run.result;
 
@@ -487,7 +535,7 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
             for (int side : {1, 2}) {
                 if (!EndInScope(req.scope, r, side, dc)) continue;
                 float& e = side == 1 ? r.BegElevation : r.EndElevation;
-                if (elev.specified && RoundF(elev.matched, 1) != RoundF(e, 1)) continue;
+                if (!elev.Takes(e)) continue;
                 e = req.relativeElevation ? e + shift : shift;
                 ++count;
             }
@@ -507,7 +555,7 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
                 } else if (kf.specified) {
                     if (IsKWord(t) || !IsNumeric(t, dc)) continue;
                     const double v = TextToDouble(t, dc);
-                    if (static_cast<float>(v) != kf.matched && RoundF(v, 2) != RoundF(kf.typed, 2)) continue;
+                    if (!kf.Takes(v)) continue;
                 }
                 k = text;
                 ++count;
@@ -525,7 +573,7 @@ GlobalEditResult ExecuteNodeEdit(const Project& project, const NodeEditRequest& 
                 if (area.specified) {
                     const std::string k = BlankTrimmed(side == 1 ? r.BegKFactor : r.EndKFactor);
                     if (TextToDouble(k, dc) == 0) continue;
-                    if (a != area.matched && RoundF(a, 1) != RoundF(area.typed, 1)) continue;
+                    if (!area.Takes(a)) continue;
                 }
                 a = next;
                 ++count;
@@ -563,14 +611,15 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
         }
     }
     Checked dia, len;
-    if (req.diameter.checked && !CheckNumeric(run, req.diameter,
-                                              {"diameter", "pipe", "Diameter", "pipes", "pipe Diameter", "Diameters",
-                                               "txtGlobalCurrentDiameter", "txtGlobalNewDiameter"},
-                                              CollectCurrentDiameters(project, req.scope, dc), dc, dia))
+    if (req.diameter.checked &&
+        !CheckNumeric(run, req.diameter,
+                      {"diameter", "pipe", "Diameter", "pipes", "pipe Diameter", "Diameters",
+                       "txtGlobalCurrentDiameter", "txtGlobalNewDiameter", UnitColumn::Diameter},
+                      CollectCurrentDiameters(project, req.scope, dc), dc, dia))
         return run.result;
     if (req.length.checked && !CheckNumeric(run, req.length,
                                             {"length", "pipe", "Length", "pipes", "pipe Length", "Lengths",
-                                             "txtGlobalCurrentLength", "txtGlobalNewLength"},
+                                             "txtGlobalCurrentLength", "txtGlobalNewLength", UnitColumn::Length},
                                             CollectCurrentLengths(project, req.scope, dc), dc, len))
         return run.result;
     if (req.status.checked) {
@@ -614,7 +663,7 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
         const float next =
             static_cast<float>(Convert(req.diameter.newToBase, TextToDouble(Trim(req.diameter.next), dc)));
         each([&](PipeDataRow& r) {
-            if (dia.specified && RoundF(r.Diameter, 3) != RoundF(dia.matched, 3)) return;
+            if (!dia.Takes(r.Diameter)) return;
             r.Diameter = next;
             r.DiameterGiven = next != 0 ? -1 : 0;
             ++count;
@@ -623,7 +672,7 @@ GlobalEditResult ExecutePipeEdit(const Project& project, const PipeEditRequest& 
     if (req.length.checked) {
         const float next = static_cast<float>(Convert(req.length.newToBase, TextToDouble(Trim(req.length.next), dc)));
         each([&](PipeDataRow& r) {
-            if (len.specified && RoundF(r.Length, 2) != RoundF(len.matched, 2)) return;
+            if (!len.Takes(r.Length)) return;
             r.Length = next;
             ++count;
         });

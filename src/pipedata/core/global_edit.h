@@ -65,34 +65,60 @@ int CheckGlobalMaterialEntry(std::string_view current, std::string_view next, co
                              std::string_view dc);
 int CheckGlobalStatusEntry(std::string_view current, std::string_view next, const std::vector<int>& list);
 
-struct ValueCheck {
-    int code = 3;          // 0 found, 1 a value 0 that the list lacks, 3 not found
-    float matched = 0.0f;  // the entry found (code 0)
+// ---- Current values as their boxes show them
+
+// How a current box shows a stored value: converted into the box's unit and
+// written with the picture the pipe rows show that unit with.
+struct ShownForm {
+    std::function<double(double)> fromBase;  // identity when not set
+    std::string picture;                     // empty: the rows' picture in the records' unit
+    bool otherUnit = false;                  // the box shows a unit other than the records'
 };
-// An entry within 0.001 of the value, the first; else, where the value was read
-// from a box in another unit, the entry nearest to it of those that show as
-// it there: `shownRounding` is how far (in the records' unit) such an entry may
-// lie from the value, 0 for a box in the records' own unit.
-ValueCheck CheckGlobalValueInList(float value, const std::vector<float>& list, double shownRounding = 0);
-// The K-factor list: its words are passed over.
-ValueCheck CheckGlobalValueInList(float value, const std::vector<std::string>& kFactorTexts, std::string_view dc,
-                                  double shownRounding = 0);
+
+// The decimals a picture shows at most ("##0.0##" 3).
+std::size_t PictureDecimals(std::string_view picture);
+// A stored value as the box shows it.
+std::string ShownText(double stored, const ShownForm& unit, std::string_view dc);
+// A list's values as the box shows them: each shown text once, in the order first met.
+std::vector<std::string> ShownList(const std::vector<float>& list, const ShownForm& unit, std::string_view dc);
+
+// The stored values a current box's text stands for: those the box shows as
+// the text. Where none does and the box shows another unit, those within half
+// the text's last decimal: "4.27" m is the node at 14 ft (4.267 m), "4.3" m
+// the nodes at 14 ft and at 14.1 ft (4.298 m).
+class CurrentValue {
+public:
+    // `list` holds the values in scope, in the records' unit.
+    CurrentValue(std::string_view text, const std::vector<float>& list, ShownForm unit, std::string_view dc);
+    // 0 found, 1 a value 0 that no listed value is, 3 not found.
+    int code() const { return code_; }
+    bool StandsFor(double stored) const;
+
+private:
+    bool Shows(double stored) const;
+    bool Within(double stored) const;
+    ShownForm unit_;
+    std::string dc_;
+    double value_ = 0;    // the text's number, in the box's unit
+    std::string shown_;   // the text as the box shows a value
+    std::string coarse_;  // the picture of the text's own decimals
+    bool byDecimals_ = false;
+    int code_ = 3;
+};
 
 // A box that holds no number: empty, or only "-" or the decimal character.
 bool IsBlankEntry(std::string_view text, std::string_view dc);
 
 // ---- Requests
 
-// A numeric field: its two texts as shown, and how the shown unit turns into the
-// records' unit (identity when not set).
+// A numeric field: its two texts as shown, how the new box's unit turns into
+// the records' unit (identity when not set), and how the current box shows a
+// stored value (the current text is matched as shown, never converted back).
 struct NumberField {
     bool checked = false;
     std::string current, next;
-    std::function<double(double)> currentToBase, newToBase;
-    // In the records' unit: how far a stored value may lie from the current
-    // value and still show as its text in the box's unit (0: the box shows the
-    // records' own unit).
-    double currentRounding = 0;
+    std::function<double(double)> newToBase;
+    ShownForm currentShown;
 };
 
 struct TextField {

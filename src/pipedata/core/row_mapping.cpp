@@ -46,6 +46,23 @@ std::string MaterialText(std::int16_t material)
     }
 }
 
+const char* RowPicture(UnitColumn c, bool converted)
+{
+    switch (c) {
+    case UnitColumn::Diameter: return converted ? "#,##0.0##" : "##0.0##";
+    case UnitColumn::Length: return converted ? "0.0#" : "##0.0#";
+    case UnitColumn::NonStdFitLength: return converted ? "#,##0.0##" : "##0.0";
+    case UnitColumn::KFactor: return converted ? "0.0#" : "##0.0#";
+    case UnitColumn::NonSprinklerFlow: return converted ? "0.0" : "##0.0";
+    case UnitColumn::PressEstimate: return converted ? "0.0#" : "##0.0#";
+    case UnitColumn::Elevation:
+    case UnitColumn::SprinklerArea:
+    case UnitColumn::EquivLength:
+    case UnitColumn::MeterLoss: break;
+    }
+    return converted ? "##0.0##" : "##0.0";
+}
+
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int16_t realFirstInflow)
 {
     FillResult r;
@@ -76,6 +93,10 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     v[RowBox::BNodeNumber] = nodeText(v.begMarked, beg);
     v[RowBox::ENodeNumber] = nodeText(v.endMarked, end);
 
+    // A converted column shows a page turned to as it showed it before: what
+    // the record holds, with the decimals the box keeps.
+    auto pic = [&](UnitColumn c) { return RowPicture(c, converted(c)); };
+
     // K-factors.
     auto kText = [&](const FixedText<6>& field) -> std::string {
         const std::string t = BlankTrimmed(field);
@@ -85,29 +106,22 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         }
         if (t == "None" || t == "Inact") return fmt(0, "##0.0");
         const double value = TextToDouble(Trim(RepairKText(t, dc)), dc);
-        if (converted(UnitColumn::KFactor)) return fmt(conv(UnitColumn::KFactor, value), "0.0#");
-        return fmt(value, "##0.0#");
+        return fmt(converted(UnitColumn::KFactor) ? conv(UnitColumn::KFactor, value) : value, pic(UnitColumn::KFactor));
     };
     v[RowBox::KFactBNode] = kText(pipe.BegKFactor);
     v[RowBox::KFactENode] = kText(pipe.EndKFactor);
 
     // Node values of both ends.
-    // Pictures by column: converted and not paging, converted while paging, base.
-    // A converted column shows a page turned to as it showed it before: what
-    // the record holds, with the decimals the box keeps.
-    auto pic = [&](UnitColumn c, const char* normal, const char* pagingPic, const char* base) {
-        return converted(c) ? (paging ? pagingPic : normal) : base;
-    };
-    const char* elevPic = pic(UnitColumn::Elevation, "##0.0##", "##0.0##", "##0.0");
+    const char* elevPic = pic(UnitColumn::Elevation);
     v[RowBox::BElevation] = fmt(conv(UnitColumn::Elevation, pipe.BegElevation), elevPic);
     v[RowBox::EElevation] = fmt(conv(UnitColumn::Elevation, pipe.EndElevation), elevPic);
-    const char* estPic = pic(UnitColumn::PressEstimate, "0.0#", "0.0#", "##0.0#");
+    const char* estPic = pic(UnitColumn::PressEstimate);
     v[RowBox::BPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.BegPressureEstimate), estPic);
     v[RowBox::EPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.EndPressureEstimate), estPic);
-    const char* areaPic = pic(UnitColumn::SprinklerArea, "##0.0##", "##0.0##", "##0.0");
+    const char* areaPic = pic(UnitColumn::SprinklerArea);
     v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), areaPic);
     v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), areaPic);
-    const char* flowPic = pic(UnitColumn::NonSprinklerFlow, "0.0", "0.0", "##0.0");
+    const char* flowPic = pic(UnitColumn::NonSprinklerFlow);
     v[RowBox::BNonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.BegNonSprinklerFlow), flowPic);
     v[RowBox::ENonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.EndNonSprinklerFlow), flowPic);
     v[RowBox::BSprinklerGroup] = BlankTrimmed(pipe.BegAreaGroup);
@@ -129,8 +143,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         if (pipe.MeterLoss == PumpCurveMarker)
             v[RowBox::MeterLoss] = "Curve";
         else
-            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss),
-                                       pic(UnitColumn::MeterLoss, "##0.0##", "##0.0##", "##0.0"));
+            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
             v[RowBox::NonStandardFitLength] = "0.0";
@@ -144,19 +157,17 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     v.meterLossEnabled = false;
     if (pipe.Diameter == NewRowDiameter)
         v[RowBox::PipeDiameter] = fmt(0, "##0.0##");
-    else if (converted(UnitColumn::Diameter))
-        v[RowBox::PipeDiameter] = fmt(conv(UnitColumn::Diameter, pipe.Diameter), "#,##0.0##");
     else
-        v[RowBox::PipeDiameter] = fmt(pipe.Diameter, "##0.0##");
-    v[RowBox::PipeLength] =
-        fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length, "0.0#", "0.0#", "##0.0#"));
+        v[RowBox::PipeDiameter] =
+            fmt(converted(UnitColumn::Diameter) ? conv(UnitColumn::Diameter, pipe.Diameter) : pipe.Diameter,
+                pic(UnitColumn::Diameter));
+    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length));
     v[RowBox::StandardFittings] = Trim(MakeStandardFittingsText(pipe));
-    v[RowBox::NonStandardFitLength] = fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength),
-                                          pic(UnitColumn::NonStdFitLength, "#,##0.0##", "#,##0.0##", "##0.0"));
+    v[RowBox::NonStandardFitLength] =
+        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength), pic(UnitColumn::NonStdFitLength));
     r.totalEquivLength =
         static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
-    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength),
-                                 pic(UnitColumn::EquivLength, "##0.0##", "##0.0##", "##0.0"));
+    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength));
     v[RowBox::PipeType] = std::to_string(pipe.PipeType);
 
     // A node whose numeric K-factor is the default one shows no non-sprinkler flow.

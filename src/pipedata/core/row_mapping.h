@@ -41,6 +41,10 @@ struct FillResult {
     std::int16_t inflowNodeNumber = 0;
 };
 
+// The picture a row shows a value of that column with: `converted` in SI or in
+// a unit other than the records'; otherwise in the records' own unit.
+const char* RowPicture(UnitColumn column, bool converted);
+
 // What row r shows of `pipe`. `realFirstInflow` is the program's inflow node
 // number as it stands (shown for a marked end whose node text is no number).
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& settings, std::int16_t realFirstInflow);

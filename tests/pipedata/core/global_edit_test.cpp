@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include <deque>
+#include <set>
 #include <stdexcept>
 
 #include "network_fixture.h"
+#include "pipedata/core/row_mapping.h"
+#include "project/numbers.h"
 
 namespace quella::pipedata {
 namespace {
@@ -99,14 +102,14 @@ TEST(GlobalEditChecks, CodesOfTheEntryChecks)
     EXPECT_EQ(CheckGlobalStatusEntry("Inactive", "Active", {-1}), 3);
     EXPECT_EQ(CheckGlobalStatusEntry("Inactive", "", {-1}), 2);
 
-    EXPECT_EQ(CheckGlobalValueInList(10.0005f, std::vector<float>{10, 20}).code, 0);
-    EXPECT_EQ(CheckGlobalValueInList(10.0005f, std::vector<float>{10, 20}).matched, 10.0f);
-    EXPECT_EQ(CheckGlobalValueInList(0, std::vector<float>{10, 20}).code, 1);
-    EXPECT_EQ(CheckGlobalValueInList(0, std::vector<float>{}).code, 3);
-    const std::vector<std::string> k{"Dflt  ", "5.6   "};
-    EXPECT_EQ(CheckGlobalValueInList(5.6f, k, ".").code, 0);
-    EXPECT_EQ(CheckGlobalValueInList(0, k, ".").code, 1);
-    EXPECT_EQ(CheckGlobalValueInList(8, k, ".").code, 3);
+    // The current value's look-up in the records' unit: a text that shows as a
+    // value in scope finds it (10 ft is the 10.04 ft shown as 10.0); a 0 that
+    // none is asks whether every value is meant.
+    const ShownForm feet{{}, "##0.0", false};
+    EXPECT_EQ(CurrentValue("10", {10.04f, 20}, feet, ".").code(), 0);
+    EXPECT_EQ(CurrentValue("10.2", {10.04f, 20}, feet, ".").code(), 3);
+    EXPECT_EQ(CurrentValue("0", {10, 20}, feet, ".").code(), 1);
+    EXPECT_EQ(CurrentValue("0", {}, feet, ".").code(), 3);
     EXPECT_TRUE(IsBlankEntry(" - ", "."));
     EXPECT_TRUE(IsBlankEntry(",", ","));
     EXPECT_FALSE(IsBlankEntry("-1", "."));
@@ -130,47 +133,129 @@ TEST(GlobalEditNodes, ElevationOfANodeOnThreeEnds)
     EXPECT_EQ(r.PipeDataRows[1].BegElevation, 5);
 }
 
-// A current value read in metres stands for the stored feet that show as it:
-// the list's one-decimal "4.3" and a typed "4.27" are the nodes at 14 ft; a
-// value no stored one shows as is refused; "4" is the nearest node that shows as it.
-TEST(GlobalEditNodes, ACurrentValueInAnotherUnitMatchesWithinItsRounding)
+// In metres, 14 ft and 14.1 ft are listed as the rows show them, 4.267 and
+// 4.298, and a pick changes the nodes listed under it. A typed value coarser
+// than the rows stands for every node that shows as it at its own decimals;
+// one that no node shows as is refused.
+TEST(GlobalEditNodes, ACurrentValueInAnotherUnitStandsForTheNodesThatShowAsIt)
 {
-    const auto metresToFeet = [](double m) { return m / 0.3048; };
-    const auto rounding = [&](int decimals) {
-        return std::fabs(metresToFeet(0.5 * std::pow(10.0, -decimals)) - metresToFeet(0)) * (1 + 1e-6);
-    };
+    const ShownForm metres{[](double ft) { return ft * 0.3048; }, RowPicture(UnitColumn::Elevation, true), true};
+    Project p;
+    Node(p, 1, "1", "2", 14, 14);
+    Node(p, 2, "2", "3", 14, 14.1f);
+    Node(p, 3, "3", "4", 14.1f, 14.1f);
+    EXPECT_EQ(ShownList(CollectCurrentElevations(p, {}, "."), metres, "."),
+              (std::vector<std::string>{"4.267", "4.298"}));
     const struct {
         const char* current;
-        int decimals;
-        bool changes;
-        float elevation;  // of the nodes changed
+        int at14, at141;  // ends changed at 14 ft and at 14.1 ft
     } cases[] = {
-        {"4.3", 1, true, 14}, {"4.27", 2, true, 14}, {"4.2672", 4, true, 14},
-        {"4.4", 1, false, 0}, {"4.26", 2, false, 0}, {"4", 0, true, 13.12f},
+        {"4.267", 3, 0}, {"4.298", 0, 3}, {"4.2672", 3, 0}, {"4.27", 3, 0},
+        {"4.3", 3, 3},   {"4", 3, 3},     {"4.26", 0, 0},   {"4.4", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
-        Project p;
-        Node(p, 1, "10", "20", 14, 14);
-        Node(p, 2, "20", "30", 14, 13.12f);  // 3.999 m
         NodeEditRequest req;
-        req.elevation = {true, c.current, "5", metresToFeet, metresToFeet, rounding(c.decimals)};
+        req.elevation = {true, c.current, "5", {}, metres};
         ScriptedAsker asker;
         const auto r = ExecuteNodeEdit(p, req, asker, {});
-        ASSERT_EQ(r.changed, c.changes) << asker.last();
-        if (!c.changes) {
+        if (c.at14 + c.at141 == 0) {
+            EXPECT_FALSE(r.changed);
             EXPECT_EQ(asker.last().rfind("The current Nodal Elevation you input is not one of the Elevation", 0), 0u);
             continue;
         }
-        int changed = 0;
-        for (int i = 1; i <= 2; ++i)
-            for (const float* e : {&r.PipeDataRows[i].BegElevation, &r.PipeDataRows[i].EndElevation})
-                if (*e == static_cast<float>(metresToFeet(5))) ++changed;
-        EXPECT_EQ(changed, c.elevation == 14 ? 3 : 1);
-        EXPECT_EQ(r.PipeDataRows[2].EndElevation == 13.12f, c.elevation == 14);
+        ASSERT_TRUE(r.changed) << asker.last();
+        int at14 = 0, at141 = 0;
+        for (int i = 1; i <= 3; ++i)
+            for (int side : {1, 2}) {
+                const float before = side == 1 ? p.PipeDataRows[i].BegElevation : p.PipeDataRows[i].EndElevation;
+                const float after = side == 1 ? r.PipeDataRows[i].BegElevation : r.PipeDataRows[i].EndElevation;
+                if (after != before) ++(before == 14 ? at14 : at141);
+            }
+        EXPECT_EQ(at14, c.at14);
+        EXPECT_EQ(at141, c.at141);
     }
-    // In the records' own unit the list's own closeness holds: 14.01 ft is no 14 ft.
-    EXPECT_EQ(CheckGlobalValueInList(14.01f, std::vector<float>{14}).code, 3);
+}
+
+// Every list with a unit, in the records' unit and in SI: each value shows as
+// the rows show it, each shown text once, and a pick of each changes exactly
+// the values listed under it.
+TEST(GlobalEditLists, APickChangesExactlyTheValuesListedUnderIt)
+{
+    enum class Field { Elevation, KFactor, SprkArea, Diameter, Length };
+    const struct {
+        Field field;
+        UnitColumn column;
+        double siPerBase;
+        std::vector<float> values;  // close together: some show alike in one unit, apart in the other
+    } fields[] = {
+        {Field::Elevation, UnitColumn::Elevation, 0.3048, {14, 14.1f, 14.02f, 13.98f}},
+        {Field::KFactor, UnitColumn::KFactor, 14.4163, {5.6f, 5.62f, 5.58f, 5.604f}},
+        {Field::SprkArea, UnitColumn::SprinklerArea, 0.09290304, {130, 130.04f, 129.96f, 130.1f}},
+        {Field::Diameter, UnitColumn::Diameter, 25.4, {1.25f, 1.2504f, 1.2494f, 1.5f}},
+        {Field::Length, UnitColumn::Length, 0.3048, {10.25f, 10.254f, 10.3f, 10.2f}},
+    };
+    for (const auto& f : fields) {
+        for (const bool si : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(f.field)) + (si ? " in SI" : " in the records' unit"));
+            ShownForm shown{{}, RowPicture(f.column, si), si};
+            if (si) shown.fromBase = [k = f.siPerBase](double v) { return v * k; };
+            Project p;
+            for (std::size_t i = 0; i < f.values.size(); ++i) {
+                const float v = f.values[i];
+                PipeDataRow& r =
+                    Node(p, static_cast<int>(i) + 1, std::to_string(10 * i + 10), std::to_string(10 * i + 15), v, v);
+                r.BegKFactor = r.EndKFactor = f.field == Field::KFactor ? SingleToText(v, ".") : "5.6";
+                r.BegSprinklerArea = r.EndSprinklerArea = v;
+                r.Diameter = v;
+                r.DiameterGiven = -1;
+                r.Length = v;
+            }
+            std::vector<std::string> list;
+            switch (f.field) {
+            case Field::Elevation: list = ShownList(CollectCurrentElevations(p, {}, "."), shown, "."); break;
+            case Field::SprkArea: list = ShownList(SortOutSprkAreas(p, {}, "."), shown, "."); break;
+            case Field::Diameter: list = ShownList(CollectCurrentDiameters(p, {}, "."), shown, "."); break;
+            case Field::Length: list = ShownList(CollectCurrentLengths(p, {}, "."), shown, "."); break;
+            case Field::KFactor: {
+                std::vector<float> k;
+                for (const std::string& t : SortOutKFactors(p, {}, ".")) k.push_back(std::stof(Trim(t)));
+                list = ShownList(k, shown, ".");
+            } break;
+            }
+            std::set<std::string> distinct;
+            for (float v : f.values) distinct.insert(ShownText(v, shown, "."));
+            EXPECT_EQ(list.size(), distinct.size()) << "each shown value once";
+            EXPECT_LT(list.size(), f.values.size() + (si ? 1 : 0)) << "some show alike";
+            for (const std::string& pick : list) {
+                SCOPED_TRACE("picked " + pick);
+                const NumberField n{true, pick, "7", {}, shown};
+                ScriptedAsker asker;
+                GlobalEditResult r;
+                if (f.field == Field::Diameter || f.field == Field::Length) {
+                    PipeEditRequest req;
+                    (f.field == Field::Diameter ? req.diameter : req.length) = n;
+                    r = ExecutePipeEdit(p, req, asker, {});
+                } else {
+                    NodeEditRequest req;
+                    (f.field == Field::Elevation ? req.elevation
+                     : f.field == Field::KFactor ? req.kFactor
+                                                 : req.sprkArea) = n;
+                    r = ExecuteNodeEdit(p, req, asker, {});
+                }
+                ASSERT_TRUE(r.changed) << asker.last();
+                for (std::size_t i = 0; i < f.values.size(); ++i) {
+                    const PipeDataRow& row = r.PipeDataRows[i + 1];
+                    const bool changed = f.field == Field::Elevation  ? row.BegElevation == 7
+                                         : f.field == Field::KFactor  ? row.BegKFactor.trimmed() == "7"
+                                         : f.field == Field::SprkArea ? row.BegSprinklerArea == 7
+                                         : f.field == Field::Diameter ? row.Diameter == 7
+                                                                      : row.Length == 7;
+                    EXPECT_EQ(changed, ShownText(f.values[i], shown, ".") == pick) << f.values[i];
+                }
+            }
+        }
+    }
 }
 
 TEST(GlobalEditNodes, AStepEndedByAMessageChangesNothing)
@@ -253,7 +338,7 @@ TEST(GlobalEditNodes, SprinklerAreaOnlyAtSprinklersAndWithUnits)
     NodeEditRequest req;
     // The boxes show m²; the records hold ft².
     const auto fromM2 = [](double v) { return v * 10.0; };
-    req.sprkArea = {true, "13", "12", fromM2, fromM2};
+    req.sprkArea = {true, "13", "12", fromM2, {[](double ft2) { return ft2 / 10.0; }, "##0.0##", true}};
     const auto r = ExecuteNodeEdit(p, req, asker, {});
     ASSERT_TRUE(r.changed);
     EXPECT_FLOAT_EQ(r.PipeDataRows[1].BegSprinklerArea, 120);
