@@ -505,6 +505,33 @@ TEST(FileSafetyJourney, AProjectOnAFullDiskOpensShowsItsPipesAndSaveAsKeepsTheWo
     EXPECT_EQ(Bytes(plant), saved);
 }
 
+// A project another writer encoded otherwise (the unused tail of its header
+// record filled with other bytes) opens on a full disk without a working copy;
+// left untouched, File > Exit ends the program asking nothing, and the
+// project's file stays as that writer wrote it.
+TEST(FileSafetyJourney, AnUntouchedProjectOfAnotherEncodingExitsAskingNothing)
+{
+    Journey j;
+    j.Start();
+    const fs::path folder = j.ProjectsFolder();
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    std::string theirs = Bytes(plant);
+    for (std::size_t i = 640; i < 1000; ++i) theirs[i] = theirs[i] == '\0' ? ' ' : '\0';
+    PutBytes(plant, theirs);
+    j.Trigger(QStringLiteral("ToolClose"));
+    FillTheDiskOf(j, folder);
+    j.dialogs.queueMessage(MsgResult::OK);  // the working copy could not be written
+    j.Open(plant);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), MainWindowCaptionFor(plant.string()));
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    j.dialogs.clearRecords();
+    // An unscripted question would fail the journey.
+    Exit(j);
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+    EXPECT_EQ(Bytes(plant), theirs);
+}
+
 // The explorer's Paste into a full folder and Delete of a project that went
 // since it was listed: each says which file and why, not an error number.
 TEST(FileSafetyJourney, AFailedPasteOrDeleteInTheExplorerSaysWhichFileAndWhy)

@@ -2,7 +2,8 @@
 // PDF file another user turned into a link, a project that had to open from
 // memory on a full disk and is saved once there is room again, a team folder
 // owner's link to a colleague's private project, a project open in another
-// session, and a working copy's name taken by another user's file.
+// session, a working copy's name taken by another user's file, a lock file
+// another user planted, and a lock name the session cannot hold.
 
 #include "journeys/journey_fixture.h"
 
@@ -19,7 +20,11 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -277,6 +282,145 @@ TEST(SharedFolderJourney, AProjectOpenInAnotherSessionIsNotOfferedForRecoveryBut
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
     EXPECT_EQ(ReadSavedProject(plant).PipeCount, 3);
     EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - PLANT.QLW");
+}
+
+// A process of another user's (a made-up id) that wrote a lock file at `at`
+// and holds it, until the object ends.
+class PlantedLock {
+public:
+    PlantedLock(const fs::path& at, uid_t uid, const std::string& text)
+    {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0)
+                ::_exit(1);
+            const int fd = ::open(at.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+            const bool held = fd >= 0 && ::write(fd, text.data(), text.size()) >= 0 && ::flock(fd, LOCK_EX) == 0;
+            const char told = held ? 'y' : 'n';
+            (void)!::write(ready[1], &told, 1);
+            char byte = 0;
+            (void)!::read(go[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        go_ = go[1];
+        char told = 0;
+        held_ = child_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'y';
+        ::close(ready[0]);
+    }
+    ~PlantedLock()
+    {
+        if (go_ >= 0) ::close(go_);
+        int status = 0;
+        if (child_ > 0) ::waitpid(child_, &status, 0);
+    }
+    PlantedLock(const PlantedLock&) = delete;
+    PlantedLock& operator=(const PlantedLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    pid_t child_ = -1;
+    int go_ = -1;
+    bool held_ = false;
+};
+
+// In a shared sticky folder he writes .Mine.lock beside her Mine.qlw himself,
+// naming her account, a made-up host and process 1, and holds it. While he may
+// not write Mine.qlw (0660, not his group), her Ctrl+O opens it, without a
+// working copy, and says why; she edits and saves it, and his file stays as he
+// wrote it. Once the project is open for him to write, his hold is believed:
+// her open is refused, naming him, his text shown as what the lock file says.
+TEST(SharedFolderJourney, APlantedLockFileKeepsNobodyFromHerProjectAndABelievedOneNamesItsOwner)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play a second user in a child process (CI runs as root)";
+    TempFolder root;
+    ::chmod(root.Path().c_str(), 0755);  // he reaches the shared folder
+    const fs::path shared = root / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path mine = WriteChain(shared / "Mine.qlw", 3);
+    ::chmod(mine.c_str(), 0660);
+    const fs::path lock = shared / ".Mine.lock";
+    const fs::path working = shared / "Mine.tmp";
+    PlantedLock his(lock, 64011, UserNameOf(::geteuid()) + "\nmade-up-host\n1\n");
+    ASSERT_TRUE(his.Held());
+    const std::string planted = Bytes(lock);
+    {
+        Journey j;
+        j.Start();
+        j.dialogs.queueMessage(MsgResult::OK);
+        j.Open(mine);
+        ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+        EXPECT_EQ(j.dialogs.messageTexts()[0],
+                  "This session cannot hold the working copy " + working.string() + " of Mine.qlw: its lock file " +
+                      lock.string() + " is held, but it is user 64011's, who may neither write " + mine.string() +
+                      " nor owns its working copy, so it is no session's hold, and it is left as it is.\n" +
+                      NoWorkingCopyText);
+        EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - MINE.QLW");
+        RetitleOnTheProjectDataTab(j, "Hers, saved");
+        j.dialogs.clearRecords();
+        j.Save();
+        EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+        EXPECT_EQ(ReadSavedProject(mine).ProjectHeader.Title.trimmed(), "Hers, saved");
+        EXPECT_FALSE(fs::exists(working));
+    }
+    EXPECT_EQ(Bytes(lock), planted);
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 64011u);
+
+    ::chmod(mine.c_str(), 0666);
+    Journey j;
+    j.Start();
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(mine);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_NE(j.dialogs.messageTexts()[0].find(
+                  "\n" + mine.string() +
+                  " is open in another session, by user 64011 (host made-up-host, process 1, as its lock file says): "
+                  "its working copy " +
+                  working.string() + " is in use: the project was not opened"),
+              std::string::npos)
+        << j.dialogs.messageTexts()[0];
+    EXPECT_NE(j.Main()->windowTitle().toStdString(), "Quella - MINE.QLW");
+    EXPECT_EQ(Bytes(lock), planted);
+}
+
+// A FIFO at the name of Plant.qlw's lock file: the session cannot hold the
+// working copy, nor tell whether another holds it. Ctrl+O opens Plant.qlw
+// without a working copy and says why; the FIFO stays, and nothing is made.
+TEST(SharedFolderJourney, ASessionThatCannotHoldItsWorkingCopySaysSo)
+{
+    TempFolder root;
+    const fs::path folder = root / "team";
+    fs::create_directories(folder);
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    const fs::path lock = folder / ".Plant.lock";
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+
+    Journey j;
+    j.Start();
+    j.dialogs.queueMessage(MsgResult::OK);
+    j.Open(plant);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    EXPECT_EQ(j.dialogs.messageTexts()[0], "This session cannot hold the working copy " +
+                                               (folder / "Plant.tmp").string() + " of Plant.qlw: " + lock.string() +
+                                               " is a FIFO, not a lock file, so whether another session holds the "
+                                               "working copy cannot be told.\n" +
+                                               NoWorkingCopyText);
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - PLANT.QLW");
+    RetitleOnTheProjectDataTab(j, "Edited unheld");
+    j.program().Main().Files().WriteWorkingCopy();
+    EXPECT_FALSE(fs::exists(folder / "Plant.tmp"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // In a shared sticky folder another user's file has the name of Mine.qlw's
