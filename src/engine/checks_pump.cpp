@@ -110,9 +110,9 @@ std::string Engine::PumpSidesFault(const RowNodeNumbers& numbers, int rows, std:
     if (joining == 0) return {};
     const std::int16_t jb = numbers.beg[static_cast<std::size_t>(joining)];
     const std::int16_t je = numbers.end[static_cast<std::size_t>(joining)];
-    return "The pipe of row " + std::to_string(joining) + ", between nodes " + ShownNode(jb) + " and " +
-           ShownNode(je) + ", joins the suction side of the fire pump of row " + std::to_string(pump) +
-           " to its discharge side." + OnePumpApart;
+    return "The pipe of row " + std::to_string(joining) + ", between nodes " + ShownNode(jb) + " and " + ShownNode(je) +
+           ", joins the suction side of the fire pump of row " + std::to_string(pump) + " to its discharge side." +
+           OnePumpApart;
 }
 
 }  // namespace quella

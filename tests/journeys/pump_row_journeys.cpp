@@ -414,18 +414,16 @@ TEST(PumpRowJourney, ADemandRunThePumpLiftsAloneSaysWhatTheSupplyMustGive)
 }
 
 // A stored network of a 20 psi pump 5 -> 6 between a supply pipe from node 1
-// and a riser to three heads, calculated: the Solution grid and the report
-// show the pump taking water in at node 5 at the pressure the supply pipe
-// ends with and giving it out at node 6, 20 psi higher, where the riser
-// starts.
-TEST(PumpRowJourney, ThePumpsTwoPressuresReadFromItsSuctionToItsDischarge)
+// and a riser to three heads, opened with Ctrl+O and calculated: the Solution
+// grid and the report show the pump taking water in at node 5 at the pressure
+// the supply pipe ends with and giving it out at node 6, 20 psi higher, where
+// the riser starts, whichever way its rows were written.
+void ExpectThePumpReadsFromItsSuctionToItsDischarge(const char* name)
 {
     PumpJourney j;
     j.Start();
-    const auto file = j.Folder() / "pump-record-three-heads.qlw";
-    std::filesystem::copy_file(
-        std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "order" / "pump-record-three-heads.qlw",
-        file);
+    const auto file = j.Folder() / name;
+    std::filesystem::copy_file(std::filesystem::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "order" / name, file);
     j.Open(file);
     const std::size_t told = j.dialogs.messageTexts().size();
     j.Calculate();
@@ -466,6 +464,18 @@ TEST(PumpRowJourney, ThePumpsTwoPressuresReadFromItsSuctionToItsDischarge)
     const Project saved = ReadSavedProject(file);
     EXPECT_LT(std::fabs(saved.FinalImbalances[2]), 0.01);
     EXPECT_LT(std::fabs(saved.FinalImbalances[3]), 0.01);
+}
+
+TEST(PumpRowJourney, ThePumpsTwoPressuresReadFromItsSuctionToItsDischarge)
+{
+    ExpectThePumpReadsFromItsSuctionToItsDischarge("pump-record-three-heads.qlw");
+}
+
+// The same network with every row written the other way round, the pump's
+// 6 -> 5 among them.
+TEST(PumpRowJourney, ThePumpsTwoPressuresReadFromItsSuctionToItsDischargeWithEveryRowTurned)
+{
+    ExpectThePumpReadsFromItsSuctionToItsDischarge("pump-record-three-heads-rows-flipped.qlw");
 }
 
 }  // namespace
