@@ -11,6 +11,7 @@
 #include "project/filecommands.h"
 #include "services/control_walk.h"
 
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <map>
@@ -36,6 +37,18 @@ struct FaultJourney : Journey {
         Settle();
         Open(file);
     }
+    // Pipe Data shown and `typed` typed over pipe 2's length: that box, or null.
+    forms::Form* pipeData = nullptr;
+    forms::TextBox* TypePipeTwoLength(const QString& typed)
+    {
+        if (!Trigger(QStringLiteral("ToolEnterEditPipeData"))) return nullptr;
+        QWidget* shown = FindVisible(QStringLiteral("frmEEPipeData"));
+        pipeData = shown ? forms::formOfWindow(shown) : nullptr;
+        forms::TextBox* length = TextBoxIn("frmEEPipeData", "txtPipeLength", 2);
+        if (!pipeData || !length) return nullptr;
+        TypeOver(length, typed);
+        return length;
+    }
 };
 
 std::string Expected(const std::string& sub) { return std::string(Prefix) + sub + "\nError = 51\n\nbroken"; }
@@ -46,7 +59,8 @@ std::string Expected(const std::string& sub) { return std::string(Prefix) + sub 
 TEST(HandlerFaultJourney, AFaultInAnyKindOfControlEndsInTheErrorMessage)
 {
     FaultJourney j;
-    j.AnswerEveryQuestion();  // the error messages are counted; a press may meet a window's own questions
+    j.AnswerEveryQuestion();  // a press may meet a window's own questions
+    j.ExpectProgramErrors();  // each is counted here
     j.OpenChain();
     const struct {
         const char* form;
@@ -111,15 +125,11 @@ TEST(HandlerFaultJourney, AFaultInAnyKindOfControlEndsInTheErrorMessage)
 TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAndIsTold)
 {
     FaultJourney j;
+    j.ExpectProgramErrors();
     j.OpenChain();
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
-    QWidget* shown = j.FindVisible(QStringLiteral("frmEEPipeData"));
-    ASSERT_NE(shown, nullptr);
-    forms::Form* form = forms::formOfWindow(shown);
-    ASSERT_NE(form, nullptr);
-    forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 2);
+    forms::TextBox* length = j.TypePipeTwoLength(QStringLiteral("77"));
     ASSERT_NE(length, nullptr);
-    j.TypeOver(length, QStringLiteral("77"));
+    forms::Form* form = j.pipeData;
     const fs::path workingCopy = WorkingCopyPathOf(j.file.string());
     fs::remove(workingCopy);
 
@@ -166,6 +176,69 @@ TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAnd
         EXPECT_FLOAT_EQ(ReadSavedProject(workingCopy).PipeDataRows[2].Length, 77.0f);
     }
     EXPECT_TRUE(j.Main()->isVisible());
+}
+
+// A fault changes nothing: a pipe length's key filter that fails after it let
+// the key in refuses the key, a KeyDown handler that fails swallows its key,
+// and a close whose question fails keeps the window, each told once; what the
+// user had typed is what a save stores.
+TEST(HandlerFaultJourney, AFaultingKeyFilterOrCloseQuestionChangesNothing)
+{
+    FaultJourney j;
+    j.ExpectProgramErrors();
+    j.OpenChain();
+    forms::TextBox* length = j.TypePipeTwoLength(QStringLiteral("12"));
+    ASSERT_NE(length, nullptr);
+    forms::Form* form = j.pipeData;
+
+    // After the window's own filter: the key let in, upper-cased, then the fault.
+    auto armed = std::make_shared<bool>(true);
+    length->KeyPress += [armed](int& key) {
+        if (!std::exchange(*armed, false)) return;
+        key = 'X';
+        throw std::runtime_error("broken");
+    };
+    j.dialogs.queueMessage(MsgResult::OK);
+    Journey::Type(QStringLiteral("x"));
+    EXPECT_EQ(j.Told(Expected("txtPipeLength_KeyPress of frmEEPipeData")), 1);
+    EXPECT_EQ(length->Text(), "12");
+    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
+
+    // A Delete whose KeyDown fails is swallowed: the 2 stays.
+    Journey::Key(Qt::Key_Left);
+    armed = std::make_shared<bool>(true);
+    length->KeyDown += [armed](int&, int) {
+        if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+    };
+    j.dialogs.queueMessage(MsgResult::OK);
+    Journey::Key(Qt::Key_Delete);
+    EXPECT_EQ(j.Told(Expected("txtPipeLength_KeyDown of frmEEPipeData")), 1);
+    EXPECT_EQ(length->Text(), "12");
+    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
+
+    // The close box, its question failing: the window stays, and closes at the next try.
+    armed = std::make_shared<bool>(true);
+    form->QueryUnload += [armed](int&, forms::UnloadMode) {
+        if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+    };
+    const auto closeBox = [&] {
+        QWidget* window = j.FindVisible(QStringLiteral("frmEEPipeData"));
+        ASSERT_NE(window, nullptr);
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            frame->close();
+        else
+            window->close();
+        Settle(30);
+    };
+    j.dialogs.queueMessage(MsgResult::OK);
+    closeBox();
+    EXPECT_EQ(j.Told(Expected("Form_QueryUnload of frmEEPipeData")), 1);
+    EXPECT_NE(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr) << "the window whose question failed stays";
+    closeBox();
+    EXPECT_EQ(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr);
+
+    j.Save();
+    EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[2].Length, 12.0f);
 }
 
 }  // namespace

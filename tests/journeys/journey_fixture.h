@@ -13,6 +13,9 @@
 // queued but never asked for fails it too.
 // A journey that means to let every question take that default answer says so
 // once with AnswerEveryQuestion().
+// The program's fault message (title "Program Error": a handler or a command
+// that failed) is never an answer to script: each one shown fails the journey,
+// whatever it answers, unless it means to meet faults (ExpectProgramErrors()).
 
 #include "app/windows/program.h"
 #include "components/ui/color_selector.h"
@@ -180,6 +183,13 @@ public:
     {
         program_.reset();
         Settle(5);
+        if (!expectProgramErrors_) {
+            std::map<std::string, int> faults;
+            for (const ScriptedDialogService::Record& m : dialogs.messagesShown())
+                if (m.title == kProgramErrorTitle) ++faults[m.text];
+            for (const auto& [text, times] : faults)
+                ADD_FAILURE() << "Program Error shown " << times << " time(s): \"" << text << "\"";
+        }
         if (answerEveryQuestion_) return;
         for (const ScriptedDialogService::Record& m : dialogs.unscriptedMessages())
             ADD_FAILURE() << "Unscripted message box \"" << m.text << "\" (title \"" << m.title << "\")";
@@ -206,6 +216,9 @@ public:
     // Every message box and modal window this journey meets may take its
     // default answer without failing the journey.
     void AnswerEveryQuestion() { answerEveryQuestion_ = true; }
+    // This journey means to meet the program's fault message; it reads each
+    // one it expects itself.
+    void ExpectProgramErrors() { expectProgramErrors_ = true; }
 
     Program& program() { return *program_; }
 
@@ -597,12 +610,14 @@ private:
         }
     }
     static constexpr const char* kFirstStartQuestion = "frmUpdateAsk";
+    static constexpr const char* kProgramErrorTitle = "Program Error";
 
     QTimer modalWatch_;
     QPointer<QWidget> lastModal_;
     std::map<std::string, std::function<void(QWidget&)>> modalAnswers_;
     std::vector<std::string> unscriptedModals_;
     bool answerEveryQuestion_ = false;
+    bool expectProgramErrors_ = false;
     std::unique_ptr<Program> program_;
 };
 

@@ -82,6 +82,7 @@ MsgResult ScriptedDialogService::showMessage(const MessageBoxRequest& request)
     rec.icon = request.icon;
     rec.defaultButton = request.defaultButton;
     records_.push_back(rec);
+    shown_.push_back(rec);
     if (onMessage) onMessage(rec);
     if (messages_.empty()) {
         unscripted_.push_back(rec);

@@ -63,6 +63,8 @@ public:
     // The message boxes that found no queued answer and took their first button,
     // in order; clearRecords leaves them.
     const std::vector<Record>& unscriptedMessages() const { return unscripted_; }
+    // Every message box shown, in order; clearRecords leaves them.
+    const std::vector<Record>& messagesShown() const { return shown_; }
     // The other dialogs (input, file, colour, font, printer, folder) that found
     // no queued answer and were cancelled, in order; clearRecords leaves them.
     const std::vector<Record>& unscriptedDialogs() const { return unscriptedDialogs_; }
@@ -93,6 +95,7 @@ private:
     std::deque<PrintDialogResult> printers_;
     std::deque<std::string> folders_;
     std::vector<Record> records_;
+    std::vector<Record> shown_;
     std::vector<Record> unscripted_;
     std::vector<Record> unscriptedDialogs_;
 };

@@ -159,9 +159,9 @@ public:
     Event<> LostFocus{*this, "LostFocus"};
     Event<> Click{*this, "Click"};
     Event<> DblClick{*this, "DblClick"};
-    Event<int&, int> KeyDown{*this, "KeyDown"};  // key code (set 0 to swallow), shift state
-    Event<int&, int> KeyUp{*this, "KeyUp"};
-    Event<int&> KeyPress{*this, "KeyPress"};                        // character code (replace it, or set 0 to refuse)
+    Event<int&, int> KeyDown{*this, "KeyDown", SwallowKey};  // key code (set 0 to swallow), shift state
+    Event<int&, int> KeyUp{*this, "KeyUp", SwallowKey};
+    Event<int&> KeyPress{*this, "KeyPress", RefuseCharacter};       // character code (replace it, or set 0 to refuse)
     Event<int, int, double, double> MouseDown{*this, "MouseDown"};  // button, shift, x, y in twips
     Event<int, int, double, double> MouseMove{*this, "MouseMove"};
     Event<int, int, double, double> MouseUp{*this, "MouseUp"};

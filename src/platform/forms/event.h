@@ -7,6 +7,10 @@
 // control or a form) hands what a handler throws to the source, which reports
 // it through its screen, and the raise goes on with the next handler. An
 // event without a source, or a source with nowhere to report, lets it go on up.
+// An event with a result names its safe one (the key refused, the close kept
+// off): a fault told sets it at once, so the handlers after it see it, and once
+// more when the raise ends, so the raiser never reads what a faulting handler
+// left half done.
 
 #include <exception>
 #include <functional>
@@ -27,10 +31,14 @@ template <typename... Args>
 class Event {
 public:
     using Handler = std::function<void(Args...)>;
+    using SafeResult = void (*)(Args...);
 
     Event() = default;
-    // The source and the event's own name ("Click"), for the report of a fault.
-    Event(const EventSource& source, const char* name) : source_(&source), name_(name) {}
+    // The source and the event's own name ("Click"), for the report of a fault;
+    // with a result, what it is after a fault.
+    Event(const EventSource& source, const char* name, SafeResult safe = nullptr)
+        : source_(&source), name_(name), safe_(safe)
+    {}
 
     Event& operator+=(Handler h)
     {
@@ -45,6 +53,7 @@ public:
     void operator()(Args... args) const
     {
         const auto copy = handlers_;
+        bool faulted = false;
         for (const auto& h : copy) {
             if (!source_) {
                 h(args...);
@@ -54,14 +63,23 @@ public:
                 h(args...);
             } catch (...) {
                 if (!source_->handlerFailed(name_, std::current_exception())) throw;
+                faulted = true;
+                if (safe_) safe_(args...);
             }
         }
+        if (faulted && safe_) safe_(args...);
     }
 
 private:
     const EventSource* source_ = nullptr;
     const char* name_ = "";
+    SafeResult safe_ = nullptr;
     std::vector<Handler> handlers_;
 };
+
+// The safe results of the key events: the key swallowed (KeyDown, KeyUp) or
+// the character refused (KeyPress).
+inline void SwallowKey(int& keyCode, int /*shift*/) { keyCode = 0; }
+inline void RefuseCharacter(int& charCode) { charCode = 0; }
 
 }  // namespace quella::forms

@@ -139,13 +139,14 @@ public:
     Event<> Load{*this, "Load"};
     Event<> Activate{*this, "Activate"};
     Event<> Deactivate{*this, "Deactivate"};
-    Event<int&, UnloadMode> QueryUnload{*this, "QueryUnload"};  // cancel (set non-zero to keep the form), mode
-    Event<int&> Unload{*this, "Unload"};                        // cancel
+    // cancel (set non-zero to keep the form), mode; a fault keeps it
+    Event<int&, UnloadMode> QueryUnload{*this, "QueryUnload", [](int& cancel, UnloadMode) { cancel = 1; }};
+    Event<int&> Unload{*this, "Unload", [](int& cancel) { cancel = 1; }};  // cancel; a fault keeps the form
     Event<> Resize{*this, "Resize"};
     Event<> Paint{*this, "Paint"};
-    Event<int&, int> KeyDown{*this, "KeyDown"};  // with KeyPreview, before the control; key 0 cancels
-    Event<int&, int> KeyUp{*this, "KeyUp"};
-    Event<int&> KeyPress{*this, "KeyPress"};
+    Event<int&, int> KeyDown{*this, "KeyDown", SwallowKey};  // with KeyPreview, before the control; key 0 cancels
+    Event<int&, int> KeyUp{*this, "KeyUp", SwallowKey};
+    Event<int&> KeyPress{*this, "KeyPress", RefuseCharacter};
     Event<> Click{*this, "Click"};
     Event<int, int, double, double> MouseDown{*this, "MouseDown"};
     Event<int, int, double, double> MouseUp{*this, "MouseUp"};

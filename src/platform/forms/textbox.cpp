@@ -306,6 +306,18 @@ QString TextBox::fitting(const QString& pasted) const
     return kept;
 }
 
+std::optional<TextBox::PasteResult> TextBox::askPasteHook(const std::string& text, int selStart, int selLength,
+                                                          const std::string& pasted)
+{
+    try {
+        return pasteHook_(text, selStart, selLength, pasted);
+    } catch (...) {
+        // The hook is the box's key filter for a paste: a fault told refuses the paste.
+        if (!handlerFailed("KeyPress", std::current_exception())) throw;
+        return std::nullopt;
+    }
+}
+
 void TextBox::paste(const std::string& whole)
 {
     if (locked_) return;
@@ -326,13 +338,13 @@ void TextBox::paste(const std::string& whole)
             for (const char32_t c : all.mid(kept.size()).toUcs4()) {
                 if (c == '\n' && !multiLine_) break;
                 if (c < 32) continue;
-                if (!pasteHook_(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
+                if (!askPasteHook(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
                     QApplication::beep();
                     return;
                 }
             }
         }
-        if (auto r = pasteHook_(Text(), SelStart(), SelLength(), text))
+        if (auto r = askPasteHook(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
         else
             QApplication::beep();

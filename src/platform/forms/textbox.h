@@ -106,6 +106,9 @@ private:
     void copy() const;
     void deleteForward();
     void showContextMenu(const QPoint& pos);
+    // The hook's answer; none when it fails (the fault told).
+    std::optional<PasteResult> askPasteHook(const std::string& text, int selStart, int selLength,
+                                            const std::string& pasted);
     // The start of a pasted text that fits the box's length with the selection replaced.
     QString fitting(const QString& pasted) const;
 

@@ -787,7 +787,13 @@ TEST_F(FormsEvents, AFaultInAHandlerIsReportedAndGoesNoFurther)
              box.SetFocus();
              QTest::keyClick(box.widget(), Qt::Key_A);
          }},
-        {"txtA_Change of frmTest", [&] { fail(box.Change); }, [&] { QTest::keyClick(box.widget(), Qt::Key_B); }},
+        // The KeyPress that failed above refuses every key from then on.
+        {"txtA_Change of frmTest",
+         [&] {
+             box.KeyPress.clear();
+             fail(box.Change);
+         },
+         [&] { QTest::keyClick(box.widget(), Qt::Key_B); }},
         {"cmdA_Click of frmTest", [&] { fail(button.Click); },
          [&] { QTest::mouseClick(button.widget(), Qt::LeftButton); }},
         {"cmdA_MouseDown of frmTest", [&] { fail(button.MouseDown); },
@@ -831,4 +837,106 @@ TEST_F(FormsEvents, AFaultInAHandlerIsReportedAndGoesNoFurther)
     CommandButton lone(bare, "cmdB");
     lone.Click += [] { throw std::runtime_error("up"); };
     EXPECT_THROW(lone.Click(), std::runtime_error);
+}
+
+// After a handler's fault the raiser reads the event's safe result, whatever
+// the handler had set before it failed and whatever a later handler sets: the
+// key swallowed or refused, the window kept; a paste whose filter fails goes
+// nowhere. Each fault is told once.
+TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
+{
+    int told = 0;
+    screen.setHandlerFaultReport([&](const std::string&, std::exception_ptr) { ++told; });
+    Form f(screen, "frmTest");
+    TextBox box(f, "txtA");
+    box.Move(0, 0, 1200, 300);
+    box.setVisible(true);
+    showActive(f);
+    const auto throwing = [](auto&&...) { throw std::runtime_error("broken"); };
+    const struct Case {
+        const char* name;
+        std::function<void()> arm;
+        Qt::Key key;
+    } keys[] = {
+        // The character let through (upper-cased) before the fault.
+        {"KeyPress",
+         [&] {
+             box.KeyPress += [](int& k) {
+                 k = 'X';
+                 throw std::runtime_error("broken");
+             };
+         },
+         Qt::Key_X},
+        {"the form's KeyPress", [&] { f.KeyPress += throwing; }, Qt::Key_X},
+        // Delete reaches KeyDown alone: not swallowed, it would take the 2.
+        {"KeyDown", [&] { box.KeyDown += throwing; }, Qt::Key_Delete},
+        {"the form's KeyDown", [&] { f.KeyDown += throwing; }, Qt::Key_Delete},
+        // A later handler that lets the key through does not undo the fault.
+        {"KeyPress, then a handler that lets it in",
+         [&] {
+             box.KeyPress += throwing;
+             box.KeyPress += [](int& k) { k = 'Y'; };
+         },
+         Qt::Key_X},
+    };
+    for (const Case& c : keys) {
+        SCOPED_TRACE(c.name);
+        box.KeyPress.clear();
+        box.KeyDown.clear();
+        f.KeyPress.clear();
+        f.KeyDown.clear();
+        f.setKeyPreview(true);
+        box.setText("12");
+        box.SetFocus();
+        box.setSelStart(1);
+        told = 0;
+        c.arm();
+        QTest::keyClick(box.widget(), c.key);
+        EXPECT_EQ(box.Text(), "12");
+        EXPECT_EQ(told, 1);
+    }
+    box.KeyPress.clear();
+    box.KeyDown.clear();
+    f.KeyPress.clear();
+    f.KeyDown.clear();
+
+    // A paste whose filter fails: the box as it was.
+    box.setPasteHook([](const std::string&, int, int, const std::string&) -> std::optional<TextBox::PasteResult> {
+        throw std::runtime_error("broken");
+    });
+    told = 0;
+    box.setText("12");
+    box.setSelStart(2);
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+    QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), "12");
+    EXPECT_EQ(told, 1);
+
+    // The question or the unload that fails keeps the window, by the user's close and by code.
+    for (const bool inQuery : {true, false}) {
+        SCOPED_TRACE(inQuery ? "QueryUnload" : "Unload");
+        f.QueryUnload.clear();
+        f.Unload.clear();
+        if (inQuery) {
+            f.QueryUnload += [](int& cancel, UnloadMode) {
+                cancel = 0;
+                throw std::runtime_error("broken");
+            };
+            f.QueryUnload += [](int& cancel, UnloadMode) { cancel = 0; };
+        } else {
+            f.Unload += [](int& cancel) {
+                cancel = 0;
+                throw std::runtime_error("broken");
+            };
+        }
+        told = 0;
+        EXPECT_FALSE(f.widget()->close());
+        EXPECT_FALSE(f.unload());
+        EXPECT_TRUE(f.isLoaded());
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(told, 2);
+    }
+    f.QueryUnload.clear();
+    f.Unload.clear();
+    EXPECT_TRUE(f.unload());
 }
