@@ -2,6 +2,7 @@
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/form.h"
 #include "platform/forms/lists.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/textbox.h"
@@ -24,21 +25,34 @@ void FilterTextKeyPress(int& key, const TextBox& box, const TextFieldAttribute& 
     quella::FilterTextKeyPress(key, keyBoxOf(box), a);
 }
 
+void TellOtherSeparatorRefused(const Control& box, int typed, int key, bool takesDecimals, const std::string& dec)
+{
+    if (key != 0 || !IsOtherSeparator(typed, dec)) return;
+    if (const auto* t = dynamic_cast<const TextBox*>(&box); t && t->Pasting()) return;
+    if (Form* f = box.form()) f->screen().tellKeyRefused(OtherSeparatorRefusedWords(dec, takesDecimals));
+}
+
 void FilterNumericKeyPress(int& key, const TextBox& box, const FieldAttribute& a, const std::string& dec)
 {
+    const int typed = key;
     quella::FilterNumericKeyPress(key, keyBoxOf(box), a, dec);
+    TellOtherSeparatorRefused(box, typed, key, a.Decimals > 0, dec);
 }
 
 void FilterNumericKeyPress(int& key, const ComboBox& box, const FieldAttribute& a, const std::string& dec,
                            const SelectionOverride& o)
 {
+    const int typed = key;
     quella::FilterNumericKeyPress(key, keyBoxOf(box, o), a, dec);
+    TellOtherSeparatorRefused(box, typed, key, a.Decimals > 0, dec);
 }
 
 void FilterPipeMaterialKeyPress(int& key, const TextBox& box, const FieldAttributes& table, std::int16_t& inputsChanged,
                                 const std::string& dec)
 {
+    const int typed = key;
     quella::FilterPipeMaterialKeyPress(key, keyBoxOf(box), table, inputsChanged, dec);
+    TellOtherSeparatorRefused(box, typed, key, false, dec);
 }
 
 void ShowRangeHint(StatusBar& bar, const std::string& text) { bar.setPanelText(2, "Range: " + text); }

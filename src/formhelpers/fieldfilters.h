@@ -34,6 +34,14 @@ KeyBox keyBoxOf(const forms::TextBox& box);
 KeyBox keyBoxOf(const forms::ComboBox& box, const SelectionOverride& override = {});
 
 void FilterTextKeyPress(int& key, const forms::TextBox& box, const TextFieldAttribute& a);
+// A number box that refused the other decimal separator tells it at once: the
+// beep and the status bar's words naming the decimal character it takes (or
+// that it takes whole numbers). Any other key, a key taken and a character of a
+// paste (a refused paste beeps on its own) tell nothing.
+void TellOtherSeparatorRefused(const forms::Control& box, int typed, int key, bool takesDecimals,
+                               const std::string& decimalChar);
+// The filters of project/fieldattributes.h on the box, the other separator's
+// refusal told.
 void FilterNumericKeyPress(int& key, const forms::TextBox& box, const FieldAttribute& a,
                            const std::string& decimalChar);
 void FilterNumericKeyPress(int& key, const forms::ComboBox& box, const FieldAttribute& a,

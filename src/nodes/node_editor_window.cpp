@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 #include "formhelpers/fieldfilters.h"
 #include "formhelpers/limit_on_leaving.h"
@@ -574,10 +575,14 @@ void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
         other = TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
     if (c == NodeColumn::NonSprinklerFlow)
         other = TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
+    const FieldLimits limits = KeyLimitsOf(c);
     const NodeKeyResult r =
-        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, KeyLimitsOf(c), Dec(), other});
-    key = 0;
-    if (r.key == 0) return;
+        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, limits, Dec(), other});
+    const int typed = std::exchange(key, 0);
+    if (r.key == 0) {
+        if (IsNumber(c)) formhelpers::TellOtherSeparatorRefused(box, typed, 0, limits.decimals > 0, Dec());
+        return;
+    }
     if (r.inputsChanged) ctx_.state.InputsChanged = -1;
     // The key goes in as one edit: one Change, one store.
     fieldEdited_ = true;

@@ -208,7 +208,11 @@ void BuilderFieldEvents::OnKeyPress(Box& b, int& key)
     const BuilderKeyOutcome out =
         FilterBuilderKey(b.info->kind, KeyBox{box.Text(), box.SelStart(), box.SelLength()}, key, Typed(b), Dec());
     switch (out.verdict) {
-    case BuilderKeyOutcome::Verdict::Refused: key = 0; return;
+    case BuilderKeyOutcome::Verdict::Refused:
+        if (b.info->kind != BuilderFieldKind::AreaGroup)
+            formhelpers::TellOtherSeparatorRefused(box, key, 0, Typed(b).Decimals > 0, Dec());
+        key = 0;
+        return;
     case BuilderKeyOutcome::Verdict::Told:
         key = 0;
         window_.dialogs().msgBox(out.text, MsgButtons::OK);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
 #include <QStyle>
 
+#include "formhelpers/fieldfilters.h"
 #include "formhelpers/limit_on_leaving.h"
 #include "pipedata/core/row_mapping.h"
 #include "pipedata/pipedata_window.h"
@@ -606,8 +608,11 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
     } else {
         b->KeyPress += [b, context](int& key) {
             if (key == 0 || key == 3 || key == 22 || key == 24) return;
-            const KeyOutcome out = FilterRowKey(context(), BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
-            key = 0;
+            const RowKeyContext c = context();
+            const KeyOutcome out = FilterRowKey(c, BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
+            const int typed = std::exchange(key, 0);
+            if (out.verdict == KeyVerdict::Refused && TakesNumber(c.kind))
+                formhelpers::TellOtherSeparatorRefused(*b, typed, 0, c.limits.decimals > 0, c.decimalChar);
             if (out.verdict != KeyVerdict::Accepted && out.verdict != KeyVerdict::KFactorWord) return;
             b->typeText(out.text, out.caret);
         };

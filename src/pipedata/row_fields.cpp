@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <utility>
 
+#include "formhelpers/fieldfilters.h"
 #include "pipedata/core/network_rules_core.h"
 #include "pipedata/core/node_sharing.h"
 #include "pipedata/core/row_field_table.h"
@@ -168,9 +170,12 @@ void RowFields::onKeyPress(RowBox b, int row, int& key)
     forms::TextBox& box = w_.Box(b, row);
     const RowKeyContext context = keyContext(b, row);
     const KeyOutcome out = FilterRowKey(context, BoxText{box.Text(), box.SelStart(), box.SelLength()}, key);
-    key = 0;
+    const int typed = std::exchange(key, 0);
     switch (out.verdict) {
-    case KeyVerdict::Refused: return;
+    case KeyVerdict::Refused:
+        if (TakesNumber(context.kind))
+            formhelpers::TellOtherSeparatorRefused(box, typed, 0, context.limits.decimals > 0, context.decimalChar);
+        return;
     case KeyVerdict::Told: w_.dialogs().msgBox(out.message, MsgButtons::OK); return;
     case KeyVerdict::NeedsMaterial:
         w_.dialogs().msgBox(out.message, MsgButtons::OK);

@@ -283,19 +283,20 @@ bool IsOtherSeparator(int key, const std::string& dec)
     return (key == ',' && dec != ",") || (key == '.' && dec == ",");
 }
 
-int OtherSeparatorAsDecimal(int key, const KeyBox& box, int decimals, const std::string& dec)
+std::string OtherSeparatorRefusedWords(const std::string& dec, bool takesDecimals)
 {
-    if (!IsOtherSeparator(key, dec)) return key;
-    const Sel x = selection(box);
-    const std::string outside = join(x.cs, 0, x.s) + join(x.cs, x.s + x.l, x.cs.size());
-    if (decimals <= 0 || holds(outside, dec)) return 0;
-    return static_cast<unsigned char>(dec.empty() ? '.' : dec[0]);
+    const std::string own = dec.empty() ? "." : dec;
+    const std::string other = own == "," ? "." : ",";
+    if (!takesDecimals) return "Whole numbers only here; '" + other + "' is not taken.";
+    return "Use '" + own + "' for the decimal point here; '" + other + "' is not taken.";
 }
 
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& dec)
 {
-    key = OtherSeparatorAsDecimal(key, box, a.Decimals, dec);
-    if (key == 0) return;
+    if (IsOtherSeparator(key, dec)) {
+        key = 0;
+        return;
+    }
     const Sel x = selection(box);
     const std::size_t len = x.cs.size();
     const std::string outside = join(x.cs, 0, x.s) + join(x.cs, x.s + x.l, len);

@@ -194,16 +194,15 @@ std::string NumericRangeText(const FieldAttribute& a, const std::string& decimal
 
 void FilterTextKeyPress(int& key, const KeyBox& box, const TextFieldAttribute& a);
 // The separator of the other convention: "," where the decimal character is
-// ".", "." where it is "," (a keypad's decimal key, or the main keyboard of
-// another country, types it).
+// ".", "." where it is "," (the main keyboard of another country types it, or
+// the thousands mark of the locale). Every number box refuses it, so that
+// "1,250" never becomes 1.25 and "950,5" never 9505.
 bool IsOtherSeparator(int key, const std::string& decimalChar);
-// The one rule of every number box for the other separator: it types the
-// decimal character where the box takes a decimal and holds none outside the
-// selection (once, never moving one that stands), and is refused (0) where the
-// box takes no decimal or already holds one. Any other key comes back as it is.
-int OtherSeparatorAsDecimal(int key, const KeyBox& box, int decimals, const std::string& decimalChar);
+// What the status bar says when a box refuses the other separator: the decimal
+// character the box takes, or that it takes whole numbers only.
+std::string OtherSeparatorRefusedWords(const std::string& decimalChar, bool takesDecimals);
 // An accepted "." or "," becomes the decimal character, so what the box shows
-// always reads back as a number; the other separator by the rule above.
+// always reads back as a number; the other separator is refused.
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& decimalChar = ".");
 int LimitKeyPressToMaxValue(int key, const KeyBox& box, float maximum, const std::string& decimalChar = ".");
 inline int PassKeyPress(int key) { return key; }

@@ -82,8 +82,7 @@ bool above(const std::string& text, float max, const std::string& dec)
 KeyOutcome separatorKey(const RowKeyContext& c, const BoxText& box, int key, bool secondTest)
 {
     const std::string& dec = c.decimalChar;
-    key = OtherSeparatorAsDecimal(key, KeyBox{box.text, box.selStart, box.selLength}, c.limits.decimals, dec);
-    if (key == 0 || CodePointToUtf8(static_cast<char32_t>(key)) != dec) return refused();
+    if (CodePointToUtf8(static_cast<char32_t>(key)) != dec) return refused();
     const Split x = split(box);
     if (x.cs.empty() || (x.s == 0 && x.l == x.cs.size())) return accepted(dec, 1);
 
@@ -239,6 +238,12 @@ bool isNumberKind(RowFieldKind kind)
 }
 
 }  // namespace
+
+bool TakesNumber(RowFieldKind kind)
+{
+    return isNumberKind(kind) || kind == RowFieldKind::NodeNumber || kind == RowFieldKind::Material ||
+           kind == RowFieldKind::PipeType;
+}
 
 KeyOutcome FilterRowKey(const RowKeyContext& c, const BoxText& box, int key)
 {

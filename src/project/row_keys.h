@@ -71,6 +71,9 @@ inline constexpr const char* DiameterNeedsMaterialMessage =
     "A pipe material must be chosen for this pipe before a diameter can be entered.";
 
 KeyOutcome FilterRowKey(const RowKeyContext& context, const BoxText& box, int key);
+// The boxes that take a number (a node number, a material number and the pipe
+// type among them): a refused other decimal separator is told there.
+bool TakesNumber(RowFieldKind kind);
 
 // The Delete key: in a number field it is refused when the text it leaves
 // would read above the maximum; in the other fields it always passes.

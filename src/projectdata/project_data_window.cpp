@@ -423,7 +423,10 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
             ctx_.dialogs.msgBox(WholeNumberMessage(shown, Dec()), MsgButtons::OK, MessageIcon::None);
             return;
         }
-        FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), KeyRange(fl), ctx_.attributes[fl.limits], Dec());
+        const int typed = key;
+        const FieldAttribute keys = KeyRange(fl);
+        FilterGpdKeyPress(fl, key, formhelpers::keyBoxOf(*nb.box), keys, ctx_.attributes[fl.limits], Dec());
+        formhelpers::TellOtherSeparatorRefused(*nb.box, typed, key, keys.Decimals > 0, Dec());
         if (key != 0 && GpdKeyMarksInputs(fl, false)) ctx_.state.InputsChanged = -1;
     };
     box.Change += [this, &nb] {

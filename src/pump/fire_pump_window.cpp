@@ -1,5 +1,6 @@
 #include "pump/fire_pump_window.h"
 
+#include "formhelpers/fieldfilters.h"
 #include "formhelpers/formplacement.h"
 #include "formhelpers/limit_on_leaving.h"
 #include "platform/forms/keys.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quella {
 
@@ -1007,7 +1009,7 @@ void FirePumpWindow::OnBoxKeyPress(int column, int i, int& charCode)
     FieldAttribute keys = range;
     if (keys.Decimals > 0)
         keys.Decimals = DecimalsTakenByKeys(keys.Decimals, Selector(column).DimsoUnits() != kBaseUnit[column]);
-    FilterNumericKeyPress(charCode, KeyBox{b.Text(), b.SelStart(), b.SelLength()}, keys, ctx_.state.DecimalChar);
+    formhelpers::FilterNumericKeyPress(charCode, b, keys, ctx_.state.DecimalChar);
 }
 
 void FirePumpWindow::OnBoxLostFocus(int column, int i)

@@ -211,7 +211,7 @@ void FormsMdiHost::Activate(std::uint64_t id)
 {
     forms::Form* f = Find(id);
     if (!f) return;
-    if (QMdiSubWindow* sub = subWindowOf(main_, *f)) main_.mdiArea()->setActiveSubWindow(sub);
+    f->BringToFront();
     if (f->widget()) f->widget()->setFocus();
 }
 

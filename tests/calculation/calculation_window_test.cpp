@@ -404,9 +404,10 @@ TEST_F(CalculationWindowTest, TypedValuesAreStoredAtOnceWithinTheirLimits)
     QTest::keyClick(average.widget(), Qt::Key_Backspace);
     EXPECT_EQ(average.Text(), "0.5");
     EXPECT_EQ(Member(field::AverageImbalance), 0.5);
-    // The other convention's separator types the regional decimal character, once.
+    // Only the regional decimal character: the other convention's separator is
+    // refused (and "05" then goes past the maximum 1).
     TypeInto(field::AverageImbalance, "0,5,");
-    EXPECT_EQ(average.Text(), "0.5");
+    EXPECT_EQ(average.Text(), "0");
 
     // A paste goes in whole or not at all.
     TypeInto(field::AverageImbalance, "0.2");

@@ -152,8 +152,8 @@ TEST_F(CalculatorsFixture, SprinklerFocusTableAndDecimalComma)
     w.form().widget()->show();
     QApplication::processEvents();
     forms::TextBox& p = w.Box("txtHeadLoss");
-    // The other separator types the decimal character.
-    EXPECT_EQ(Key(p, '.'), ',');
+    // Only the decimal character: the other separator is refused.
+    EXPECT_EQ(Key(p, '.'), 0);
     EXPECT_EQ(Key(p, ','), ',');
 
     // A unit change of "1,5" converts one and a half.

@@ -293,8 +293,10 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
         for (auto& [window, names] : PublishedByWindow()) published[window] = names;
     };
     // Each window from its menu entry, as a user opens it. Leaving the pipe
-    // rows without an inflow node for the nodal editor warns, once.
-    j.dialogs.queueMessage(MsgResult::OK);
+    // rows without an inflow node for another data window warns, each time:
+    // the warning gives the pipe rows the focus back, in front, and the next
+    // data window opened leaves them again.
+    for (int i = 0; i < 3; ++i) j.dialogs.queueMessage(MsgResult::OK);
     const std::pair<const char*, const char*> tools[] = {
         {"ToolGPD", "frmGPD"},
         {"ToolEnterEditPipeData", "frmEEPipeData"},
@@ -317,7 +319,7 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
         EXPECT_NE(j.FindVisible(QString::fromLatin1(form)), nullptr) << form << " shows from " << tool;
         note();
     }
-    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
+    EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 3);
     // The drawing import's two modal dialogs tell their links while they stand.
     for (const char* modal : {"frmABSImportOptions", "frmSelectABSVersion"})
         j.OnModal(modal, [&published, modal](QWidget& w) {
@@ -428,8 +430,9 @@ TEST(ProgramWiring, EveryWindowOpenedFromItsToolHasItsLinksAndItsBandsShown)
 }
 
 // The units switch gives the focus back to the data window activated last. The
-// Options dialog and the project explorer, once in front, are that window: the
-// switch then leaves the pipe rows behind them alone.
+// Options dialog, once in front, is that window: the switch then leaves the
+// pipe rows behind it alone. The project explorer opened from pipe rows without
+// an inflow node is left at once: the warning gives the rows the focus back.
 TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
 {
     const std::pair<const char*, const char*> between[] = {
@@ -445,9 +448,10 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         Journey::Click(endBox);
         QWidget* main = endBox->window();
         ASSERT_EQ(main->focusWidget(), endBox);
+        bool warns = false;
         if (tool) {
             // The explorer is a data window: the pipe rows left without an inflow node warn.
-            const bool warns = std::string(form) == "frmExplorer";
+            warns = std::string(form) == "frmExplorer";
             if (warns) j.dialogs.queueMessage(MsgResult::OK);
             ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
             EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), warns ? 1 : 0);
@@ -460,7 +464,7 @@ TEST(ProgramWiring, TheUnitsSwitchGivesTheFocusToTheWindowActivatedLast)
         EXPECT_EQ(j.FindVisible(QStringLiteral("frmDataUnits")), nullptr) << "the switch ran";
         QWidget* beginBox = Box(j, "txtBNodeNumber", 1);
         ASSERT_NE(beginBox, nullptr);
-        EXPECT_EQ(main->focusWidget() == beginBox, tool == nullptr)
+        EXPECT_EQ(main->focusWidget() == beginBox, tool == nullptr || warns)
             << "the first begin node box has the focus after the switch only when the pipe rows were in front";
     }
 }

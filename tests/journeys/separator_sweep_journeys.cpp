@@ -2,9 +2,10 @@
 // composition, each text box the forms layer's control walk finds in it that
 // hints a numeric range, on a desktop whose decimal character is "." and on
 // one whose is ",". The separator of the other convention (a German keyboard's
-// "," under ".", a keypad's key) types the program's decimal character where
-// the box takes a decimal, once; where the box takes none it is refused. It is
-// never glued into the digits ("1,5" is never 15 in a box that takes 1.5).
+// "," under ".", the locale's thousands mark) is refused in every box, and told
+// at once: the status bar names the decimal character the box takes, or that it
+// takes whole numbers, until the next key the box takes. "1,5" is 15, with the
+// word at the ",", never 1.5 and never 15 unseen.
 
 #include "installed_dependency.h"
 #include "journeys/journey_fixture.h"
@@ -14,6 +15,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
+#include "project/fieldattributes.h"
 #include "project/numbers.h"
 #include "services/control_walk.h"
 
@@ -57,7 +59,7 @@ std::optional<Range> RangeOf(const std::string& hint, const std::string& dec)
 
 class SeparatorSweep : public ::testing::TestWithParam<std::tuple<SweptWindow, DecimalLocale>> {};
 
-TEST_P(SeparatorSweep, TheOtherSeparatorTypesTheDecimalCharacterOnce)
+TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
 {
     const auto& [window, l] = GetParam();
     const NumberLocale locale(l.locale);
@@ -97,15 +99,27 @@ TEST_P(SeparatorSweep, TheOtherSeparatorTypesTheDecimalCharacterOnce)
             Journey::Key(Qt::Key_Tab);
             continue;
         }
+        auto* words = j.Find<QLabel>(QStringLiteral("panel1"));
+        ASSERT_NE(words, nullptr);
         Journey::Type(QString::fromStdString(other));
+        EXPECT_EQ(box->Text(), digits) << "the other separator is refused";
+        EXPECT_EQ(words->text().toStdString(), OtherSeparatorRefusedWords(dec, range->decimals > 0))
+            << "and told at once";
         Journey::Type(QStringLiteral("5"));
-        if (range->decimals > 0) {
-            EXPECT_EQ(box->Text(), digits + dec + "5");
-            Journey::Type(QString::fromStdString(other));
-            EXPECT_EQ(box->Text(), digits + dec + "5") << "a second separator is refused";
+        if (box->Text() == digits + "5") {
+            EXPECT_EQ(words->text().toStdString(), "") << "the words go with the next key taken";
         } else {
-            EXPECT_EQ(box->Text().find(other), std::string::npos);
-            EXPECT_EQ(box->Text().find(dec), std::string::npos);
+            // The digit goes past the box's maximum: refused too, the words stand.
+            EXPECT_EQ(box->Text(), digits);
+        }
+        if (range->decimals > 0) {
+            Journey::TypeOver(box, QString::fromStdString(digits));
+            Journey::Type(QString::fromStdString(dec));
+            Journey::Type(QStringLiteral("5"));
+            EXPECT_EQ(box->Text(), digits + dec + "5") << "the box's own decimal character goes in";
+            Journey::Type(QString::fromStdString(other));
+            EXPECT_EQ(box->Text(), digits + dec + "5") << "beside it the other is refused as well";
+            EXPECT_EQ(words->text().toStdString(), OtherSeparatorRefusedWords(dec, true));
         }
         Journey::TypeOver(box, QString::fromStdString(before));
         if (before.empty()) Journey::Key(Qt::Key_Backspace);

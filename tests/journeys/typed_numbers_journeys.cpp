@@ -1,6 +1,7 @@
 // Numbers as a user types them on a desktop of another country: the report
 // windows' page and zoom boxes take digits only by every road, the other
-// decimal separator types the program's decimal character, the Global Editor
+// decimal separator is refused with a word (the keypad's decimal key types the
+// program's decimal character), the Global Editor
 // finds the nodes of a current value given in SI, and the small rules of the
 // hints, the units dialog, the fire pump boxes and the help window.
 
@@ -11,6 +12,7 @@
 #include "journeys/number_locale.h"
 #include "journeys/saved_projects.h"
 
+#include "project/fieldattributes.h"
 #include "project/numbers.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +118,28 @@ TEST(TypedNumbersJourney, TheReportWindowsPageAndZoomBoxesTakeDigitsOnly)
 }
 
 // The other convention's separator, as a German keyboard's "," under a "."
-// decimal character (and "." under ","), types the decimal character: the
-// value typed is the value stored, in SI as in US.
-TEST(TypedNumbersJourney, TheOtherSeparatorTypesTheDecimalCharacter)
+// decimal character (and "." under ","), or the thousands mark of the locale,
+// is refused, and told at once in the status bar: "1,250" typed is 1250 and
+// "950,5" is 9505 with the word at the ",", never 950.5 or 9505 unseen. The
+// words go with the next key the box takes.
+TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
 {
     for (const DecimalLocale& l : kDecimalLocales) {
         SCOPED_TRACE(l.locale);
         const NumberLocale locale(l.locale);
         QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
         const QString other(QChar::fromLatin1(l.other));
-        const QString dec = QString::fromLatin1(l.decimal);
+        const std::string words = OtherSeparatorRefusedWords(l.decimal, true);
+        // "head", the other separator (told, nothing typed), then "tail" (the words gone).
+        const auto typeAcross = [&](ChainJourney& j, forms::TextBox* box, const char* head, const char* tail) {
+            Journey::TypeOver(box, QString::fromLatin1(head));
+            Journey::Type(other);
+            EXPECT_EQ(box->Text(), head) << "the separator is refused";
+            EXPECT_EQ(Panel(j, 1), words) << "and told";
+            Journey::Type(QString::fromLatin1(tail));
+            EXPECT_EQ(box->Text(), std::string(head) + tail);
+            EXPECT_EQ(Panel(j, 1), "") << "the words go with the next key taken";
+        };
         {
             ChainJourney j;
             j.OpenChain(1);
@@ -133,26 +147,47 @@ TEST(TypedNumbersJourney, TheOtherSeparatorTypesTheDecimalCharacter)
             ASSERT_NE(gpd, nullptr);
             forms::TextBox* hose = j.TextBoxIn("frmGPD", "txtOutsideHoseStreamAllowance");
             ASSERT_NE(hose, nullptr);
-            Journey::TypeOver(hose, "950" + other + "5");
-            EXPECT_EQ(hose->Text(), ("950" + dec + "5").toStdString());
+            typeAcross(j, hose, "950", "5");
             Journey::Key(Qt::Key_Tab);
             j.Save();
-            EXPECT_NEAR(ReadSavedProject(j.file).SystemData.OutsideHoseStreamAllowance, 950.5 / 3.785411784, 1e-3);
+            EXPECT_NEAR(ReadSavedProject(j.file).SystemData.OutsideHoseStreamAllowance, 9505 / 3.785411784, 1e-2);
         }
         {
             ChainJourney j;
             j.OpenChain(0);
-            forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 1);
+            forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 2);
             ASSERT_NE(length, nullptr);
-            Journey::TypeOver(length, "3" + other + "5");
-            EXPECT_EQ(length->Text(), ("3" + dec + "5").toStdString());
-            // Once: a second separator of either kind moves or is refused, never glued.
-            Journey::Type(other);
-            EXPECT_EQ(length->Text(), ("3" + dec + "5").toStdString());
+            typeAcross(j, length, "1", "250");
             Journey::Key(Qt::Key_Tab);
             j.Save();
-            EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[1].Length, 3.5f);
+            EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[2].Length, 1250.0f);
         }
+    }
+}
+
+// The keypad's decimal key types the program's decimal character whatever the
+// keyboard's layout puts on it: "3" keypad-decimal "5" is 3.5 under either locale.
+TEST(TypedNumbersJourney, TheKeypadsDecimalKeyTypesTheDecimalCharacter)
+{
+    for (const DecimalLocale& l : kDecimalLocales) {
+        SCOPED_TRACE(l.locale);
+        const NumberLocale locale(l.locale);
+        QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
+        ChainJourney j;
+        j.OpenChain(0);
+        forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 1);
+        ASSERT_NE(length, nullptr);
+        for (const Qt::Key key : {Qt::Key_Period, Qt::Key_Comma}) {
+            Journey::TypeOver(length, QStringLiteral("3"));
+            QTest::keyClick(length->widget(), key, Qt::KeypadModifier);
+            Journey::Type(QStringLiteral("5"));
+            EXPECT_EQ(length->Text(), std::string("3") + l.decimal + "5")
+                << "keypad " << (key == Qt::Key_Period ? "." : ",");
+        }
+        EXPECT_EQ(Panel(j, 1), "");
+        Journey::Key(Qt::Key_Tab);
+        j.Save();
+        EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[1].Length, 3.5f);
     }
 }
 

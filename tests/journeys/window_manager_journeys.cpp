@@ -1,10 +1,12 @@
 // The program started and ended again and again under a real X server with a
 // window manager that draws title bars and borders, as on a Linux desktop: the
-// main window's placement read back after each round.
+// main window's placement read back after each round; and a window that a
+// message gives the focus back to, read in the stacking order the desktop shows.
 //
 // The test starts its own Xvfb and openbox (installed by scripts/install-deps.sh)
 // and stops them after it; where either cannot start, it is skipped with a message.
 #include "journeys/journey_fixture.h"
+#include "journeys/message_focus.h"
 #include "platform/profile/profile_file.h"
 
 #include <QGuiApplication>
@@ -258,6 +260,30 @@ TEST_F(WindowManagerJourney, MaximisedAtExitReopensMaximisedAndRestoresToTheRect
         Placement expected = kept;
         expected.state = "2";
         EXPECT_EQ(placement(settings), expected);
+    }
+}
+
+// The pipe rows left without an inflow mark for the calculation window (or
+// General Project Data), the message answered: the pipe data window stands in
+// front of the window the user went to, and the "5" typed next lands in the
+// box the user sees.
+TEST_F(WindowManagerJourney, TheNoInflowMessageBringsThePipeRowsToTheFrontOnTheDesktop)
+{
+    for (const LeavingRoad& road : LeavingRoads()) {
+        SCOPED_TRACE(road.what);
+        ChainJourney j;
+        OpenChainRows(j, false);
+        QWidget* main = j.Main();
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(SettleUntil([&] { return main->isActiveWindow(); }));
+        QWidget* length = j.FindElement(QStringLiteral("txtPipeLength"), 1);
+        ASSERT_NE(length, nullptr);
+        Journey::Click(length);
+        j.dialogs.queueMessage(MsgResult::OK);
+        road.leave(j);
+        Settle(300);
+        EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
+        ExpectTheNextKeyLandsInFront(j, "txtPipeLength", 1, "");
     }
 }
 

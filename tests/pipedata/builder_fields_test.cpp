@@ -93,7 +93,7 @@ TEST(BuilderFieldsTyping, KeysThroughTheRealBoxes)
         {2, "txtcrossdiameter", -1, "", 0, "3.1255", "3.125"},
         {2, "txtcrossdiameter", -1, "3.125", 1, std::string(1, Del), "3.125"},
         {2, "txtcrossdiameter", -1, "3.125", 2, std::string(1, Del), "3.25"},
-        {2, "txtcrossdiameter", -1, "", 0, "2,5,", "2.5"},  // the other separator: the decimal character, once
+        {2, "txtcrossdiameter", -1, "", 0, "2,5,", "25"},  // the other separator refused: 2 and 5 only
         {2, "txtCrossMaterila", -1, "", 0, "0", ""},
         {2, "txtCrossMaterila", -1, "", 0, "51", "5"},
         {2, "txtCrossMaterila", -1, "", 0, "50", "50"},

@@ -36,7 +36,7 @@ TEST_F(FieldFilters, NumericFilterTable)
         {"separator in the middle leaves 3 decimals", NumberField::HoseAllowance, "1234", 1, 0, '.', false},
         {"separator before the last two", NumberField::HoseAllowance, "1234", 2, 0, '.', true},
         {"second separator", NumberField::HoseAllowance, "1.2", 3, 0, '.', false},
-        {"comma counts as separator", NumberField::HoseAllowance, "12", 2, 0, ',', true},
+        {"the other separator is refused", NumberField::HoseAllowance, "12", 2, 0, ',', false},
         {"letter", NumberField::HoseAllowance, "12", 2, 0, 'a', false},
         {"exponent form takes no digits", NumberField::HoseAllowance, "1E+03", 5, 0, '1', false},
         {"minus at the start of an elevation", NumberField::ElevationBegin, "12", 0, 0, '-', true},
@@ -60,11 +60,14 @@ TEST_F(FieldFilters, NumericFilterTable)
     }
 }
 
-TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter)
+TEST_F(FieldFilters, OnlyTheDecimalCharacterIsASeparator)
 {
-    int key = '.';
+    int key = ',';
     FilterNumericKeyPress(key, KeyBox{"12", 2, 0}, table[NumberField::Length], ",");
     EXPECT_EQ(key, ',');
+    key = '.';
+    FilterNumericKeyPress(key, KeyBox{"12", 2, 0}, table[NumberField::Length], ",");
+    EXPECT_EQ(key, 0);
     key = '5';  // "12,3" + "5" has two decimals in a ","-locale
     FilterNumericKeyPress(key, KeyBox{"12,3", 4, 0}, table[NumberField::Length], ",");
     EXPECT_EQ(key, '5');
@@ -74,41 +77,55 @@ TEST_F(FieldFilters, SeparatorBecomesTheDecimalCharacter)
 }
 
 // The separator of the other convention, as a German keyboard's "," under a
-// "." decimal character or a keypad's key types it: the decimal character,
-// once, where the box takes a decimal; refused where it takes none or holds one.
-TEST_F(FieldFilters, TheOtherSeparatorTypesTheDecimalCharacterOnce)
+// "." decimal character types it (or the locale's thousands mark): refused
+// wherever it stands, so "1,250" goes in as 1250 and "950,5" never as 950.5.
+// The decimal character itself and every other key are the filter's own business.
+TEST_F(FieldFilters, TheOtherSeparatorIsRefusedEverywhere)
 {
     const struct {
         const char* what;
         const char* text;  // "#" stands for the decimal character
         int selStart, selLength, decimals;
-        bool typesDecimal;
     } cases[] = {
-        {"after digits", "950", 3, 0, 2, true},
-        {"into an empty box", "", 0, 0, 2, true},
-        {"over the whole text", "950#5", 0, 5, 2, true},
-        {"over the separator standing", "950#5", 3, 1, 2, true},
-        {"beside a separator standing", "950#5", 5, 0, 2, false},
-        {"in front of a separator standing", "950#5", 0, 0, 2, false},
-        {"into a whole-number box", "12", 2, 0, 0, false},
-        {"into an empty whole-number box", "", 0, 0, 0, false},
+        {"after digits", "950", 3, 0, 2},
+        {"into an empty box", "", 0, 0, 2},
+        {"over the whole text", "950#5", 0, 5, 2},
+        {"over the separator standing", "950#5", 3, 1, 2},
+        {"beside a separator standing", "950#5", 5, 0, 2},
+        {"into a whole-number box", "12", 2, 0, 0},
     };
     for (const std::string dec : {".", ","}) {
         const int other = dec == "." ? ',' : '.';
+        EXPECT_TRUE(IsOtherSeparator(other, dec));
+        EXPECT_FALSE(IsOtherSeparator(dec[0], dec));
+        EXPECT_FALSE(IsOtherSeparator('7', dec));
         for (const auto& c : cases) {
             std::string text = c.text;
             if (const auto at = text.find('#'); at != std::string::npos) text.replace(at, 1, dec);
             const KeyBox box{text, c.selStart, c.selLength};
             SCOPED_TRACE(std::string(c.what) + " with " + dec);
-            EXPECT_EQ(OtherSeparatorAsDecimal(other, box, c.decimals, dec), c.typesDecimal ? dec[0] : 0);
+            const FieldAttribute a{0, 0, 0, 9999, static_cast<std::int16_t>(c.decimals)};
             int key = other;
-            FilterNumericKeyPress(key, box, FieldAttribute{0, 0, 0, 9999, static_cast<std::int16_t>(c.decimals)}, dec);
-            EXPECT_EQ(key, c.typesDecimal ? dec[0] : 0);
-            // The decimal character itself and every other key are the filter's own business.
-            EXPECT_EQ(OtherSeparatorAsDecimal(dec[0], box, c.decimals, dec), dec[0]);
-            EXPECT_EQ(OtherSeparatorAsDecimal('7', box, c.decimals, dec), '7');
+            FilterNumericKeyPress(key, box, a, dec);
+            EXPECT_EQ(key, 0);
+            // Where the decimal character would go in, it still does.
+            int own = dec[0];
+            FilterNumericKeyPress(own, box, a, dec);
+            if (c.decimals > 0 && std::string(c.text).find('#') == std::string::npos) {
+                EXPECT_EQ(own, dec[0]);
+            }
         }
     }
+}
+
+// The words of a refused other separator name the decimal character the box
+// takes, or that it takes whole numbers.
+TEST_F(FieldFilters, TheRefusedSeparatorsWordsNameTheDecimalTaken)
+{
+    EXPECT_EQ(OtherSeparatorRefusedWords(".", true), "Use '.' for the decimal point here; ',' is not taken.");
+    EXPECT_EQ(OtherSeparatorRefusedWords(",", true), "Use ',' for the decimal point here; '.' is not taken.");
+    EXPECT_EQ(OtherSeparatorRefusedWords(".", false), "Whole numbers only here; ',' is not taken.");
+    EXPECT_EQ(OtherSeparatorRefusedWords(",", false), "Whole numbers only here; '.' is not taken.");
 }
 
 // A limit rounded inward to the decimals shown: one already on them stays

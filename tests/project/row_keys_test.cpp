@@ -56,12 +56,13 @@ const KeyCase keyCases[] = {
     {"SeparatorTooManyDecimals", elevation, {"1234.5", 1, 0}, '.', KeyVerdict::Refused, "", 0},
     {"SeparatorAtTheFrontAlwaysGoesIn", elevation, {"12", 0, 0}, '.', KeyVerdict::Accepted, ".12", 1},
     {"SeparatorIntoEmptyBox", elevation, {"", 0, 0}, '.', KeyVerdict::Accepted, ".", 1},
-    // The other convention's separator types the decimal character, once.
-    {"OtherSeparatorTypesThePeriod", elevation, {"12", 2, 0}, ',', KeyVerdict::Accepted, "12.", 3},
-    {"CommaLocaleTypesACommaForAPeriod", number(0, 3250, 1, ","), {"12", 2, 0}, '.', KeyVerdict::Accepted, "12,", 3},
+    // Only the locale's decimal character: the other convention's separator is refused.
+    {"WrongSeparator", elevation, {"12", 2, 0}, ',', KeyVerdict::Refused, "", 0},
+    {"CommaLocaleRefusesPeriod", number(0, 3250, 1, ","), {"12", 2, 0}, '.', KeyVerdict::Refused, "", 0},
     {"OtherSeparatorBesideOneStanding", elevation, {"12.5", 4, 0}, ',', KeyVerdict::Refused, "", 0},
-    {"OtherSeparatorOverTheOneStanding", elevation, {"12.5", 2, 1}, ',', KeyVerdict::Accepted, "12.5", 3},
-    {"OtherSeparatorInALength", length, {"3", 1, 0}, ',', KeyVerdict::Accepted, "3.", 2},
+    {"OtherSeparatorOverTheOneStanding", elevation, {"12.5", 2, 1}, ',', KeyVerdict::Refused, "", 0},
+    {"OtherSeparatorIntoAnEmptyBox", elevation, {"", 0, 0}, ',', KeyVerdict::Refused, "", 0},
+    {"OtherSeparatorInALength", length, {"3", 1, 0}, ',', KeyVerdict::Refused, "", 0},
     {"CommaLocaleTakesComma", number(0, 3250, 1, ","), {"12", 2, 0}, ',', KeyVerdict::Accepted, "12,", 3},
     {"BackspaceOverMaximum", elevation, {"3276.5", 5, 0}, 8, KeyVerdict::Refused, "", 0},
     {"BackspaceSelection", elevation, {"3276.5", 0, 6}, 8, KeyVerdict::Accepted, "", 0},

@@ -345,9 +345,9 @@ TEST_F(FirePumpWindowTest, PointBoxesKeepTheirLimits)
     EXPECT_EQ(b.Text(), "9999");
     Type(b, "12.345");
     EXPECT_EQ(b.Text(), "12.34");
-    // The other convention's separator types the decimal character, once.
-    Type(b, "1,5,");
-    EXPECT_EQ(b.Text(), "1.5");
+    // The other convention's separator is refused: "1,500" is 1500, never 1.5.
+    Type(b, "1,500");
+    EXPECT_EQ(b.Text(), "1500");
     Type(b, "-10000");
     EXPECT_EQ(b.Text(), "-10000");
     b.LostFocus();

@@ -159,6 +159,9 @@ void Program::Parts::Build()
     // No fault a handler throws ends the program: the main window tells it.
     screen.setHandlerFaultReport(
         [&main](const std::string& sub, std::exception_ptr fault) { main.ReportHandlerFault(sub, fault); });
+    // A key a box refuses with a word is told in the status bar's free panel.
+    screen.setKeyRefusalTeller([&main](const std::string& words) { main.SetPanelText(1, words); });
+    screen.setKeypadDecimal(state.DecimalChar == "," ? U',' : U'.');
     main.SetInputColors(colors.get());
     services = std::make_unique<ServiceWindows>(
         ServiceContext{screen, dialogs, settings, *colors, state, project, session, globals, unitFlags}, main);

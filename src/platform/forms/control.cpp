@@ -378,6 +378,8 @@ void Control::SetFocus()
     if (QWidget* win = widget_->window()) {
         if (!win->isActiveWindow()) win->activateWindow();
     }
+    // A child window that takes the focus comes to the front with it.
+    if (Form* f = form(); f && f->isMdiChild() && widget_->isVisible()) f->BringToFront();
     widget_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -410,6 +412,7 @@ int Control::raiseKeyPress(int charCode)
     Form* f = form();
     if (f && f->KeyPreview()) f->KeyPress(charCode);
     if (charCode) KeyPress(charCode);
+    if (charCode && f) f->screen().keyTakenOrBoxEntered();
     return charCode;
 }
 
@@ -461,7 +464,11 @@ bool Control::processKey(QKeyEvent& e)
     if (code) KeyDown(code, shift);
     const bool swallowed = original != 0 && code == 0;
     if (!swallowed && code && applyEditKey(code, shift)) return true;
-    const int ch = charCodeOf(e);
+    int ch = charCodeOf(e);
+    // The keypad's decimal key types the program's decimal character, on any layout.
+    const bool keypadDecimal =
+        (e.modifiers() & Qt::KeypadModifier) && (e.key() == Qt::Key_Period || e.key() == Qt::Key_Comma) && ch != 0;
+    if (keypadDecimal && f && f->screen().keypadDecimal() != 0) ch = static_cast<int>(f->screen().keypadDecimal());
     // Ctrl with a letter is a shortcut for a box, never an edit (Ctrl+H would
     // reach the filters as a Backspace): only the clipboard's keys go on.
     if ((kind() == ControlKind::TextBox || kind() == ControlKind::ComboBox) && ctrlLetterEditsNothing(ch, e))
@@ -533,6 +540,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
         Form* f = form();
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
+        if (f && kind() == ControlKind::TextBox) f->screen().keyTakenOrBoxEntered();
         GotFocus();
         focusArrived();
         return false;

@@ -11,10 +11,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/forms/key_offer.h"
 #include "platform/forms/keys.h"
@@ -24,6 +27,9 @@
 namespace quella::forms {
 
 namespace {
+
+// The property of the main window's area that counts the calls of BringToFront.
+constexpr const char* kFrontCalls = "quellaFrontCalls";
 
 // Brings a window to the front; the offscreen platform has no stacking to change.
 void bringToFront(QWidget* w)
@@ -226,12 +232,29 @@ bool Screen::reportHandlerFault(const std::string& sub, std::exception_ptr fault
     return true;
 }
 
+void Screen::tellKeyRefused(const std::string& words)
+{
+    QApplication::beep();
+    if (!refusalTeller_) return;
+    refusalStanding_ = true;
+    refusalTeller_(words);
+}
+
+void Screen::keyTakenOrBoxEntered()
+{
+    if (!std::exchange(refusalStanding_, false) || !refusalTeller_) return;
+    refusalTeller_({});
+}
+
 void Screen::formActivated(Form* f)
 {
     if (f == activeForm_) return;
     Form* previous = activeForm_;
     activeForm_ = f;
     if (previous) previous->Deactivate();
+    // A Deactivate that gave the activation to another window (a message
+    // sending the focus back) has the last word: no Activate for this one.
+    if (activeForm_ != f) return;
     if (f) f->Activate();
 }
 
@@ -334,9 +357,45 @@ void Form::ShowAsMdiChild(MdiForm& host)
         host.hosted_.push_back(this);
     }
     host.addChild(this);
+    // Showing a new child activates it at once; when that activation's
+    // Deactivate sent the focus back to another window, that window keeps it.
+    const QVariant callsBefore = host.mdiArea()->property(kFrontCalls);
     widget_->show();
     sub_->show();
-    host.mdiArea()->setActiveSubWindow(sub_);
+    if (host.mdiArea()->property(kFrontCalls) != callsBefore) return;
+    BringToFront();
+}
+
+void Form::BringToFront()
+{
+    if (!loaded_) return;
+    if (!sub_ || !mdiHost_) {
+        if (widget_ && widget_->isVisible()) bringToFront(widget_);
+        return;
+    }
+    QMdiArea* area = mdiHost_->mdiArea();
+    if (!sub_->isVisible()) return;
+    // The calls are counted on the area, so the last one is known.
+    const unsigned call = area->property(kFrontCalls).toUInt() + 1;
+    area->setProperty(kFrontCalls, call);
+    if (area->activeSubWindow() != sub_) area->setActiveSubWindow(sub_);
+    // A window that its activation's Deactivate sent the focus back to has the
+    // front: this one does not take it over again.
+    if (area->property(kFrontCalls).toUInt() != call) return;
+    sub_->raise();
+    // Once the activation under way is done (the area may still give the focus
+    // to the window it was activating), the window asked for last is made the
+    // active one again, in front, its box given the focus back.
+    QTimer::singleShot(0, sub_, [this, s = sub_, call, hostAlive = QPointer<QMdiArea>(area)] {
+        if (!s || !hostAlive || hostAlive->property(kFrontCalls).toUInt() != call || !loaded_ || !s->isVisible())
+            return;
+        if (hostAlive->activeSubWindow() != s) {
+            hostAlive->setActiveSubWindow(s);
+            if (Control* c = lastFocus(); c && c->widget() && c->widget()->isVisible())
+                c->widget()->setFocus(Qt::OtherFocusReason);
+        }
+        s->raise();
+    });
 }
 
 void Form::Hide()

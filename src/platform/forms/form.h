@@ -76,6 +76,13 @@ public:
     void ShowModal();
     // Shows it as an MDI child of the main window.
     void ShowAsMdiChild(MdiForm& host);
+    // A shown window made the active one and put in front of the others, so
+    // that the keys it takes go where the user sees them: every road that gives
+    // a window the focus (Show, a box's SetFocus after a message) comes here.
+    // An activation still under way when it is called (the window the user
+    // went to, whose leaving of this one raised the message) cannot put its own
+    // window over this one afterwards.
+    void BringToFront();
     void Hide();
     // Unloads as code does (QueryUnload with FormCode). Returns false when a
     // handler cancelled.

@@ -61,11 +61,29 @@ public:
     // False when no report is set: the fault then goes on up.
     bool reportHandlerFault(const std::string& sub, std::exception_ptr fault) const;
 
+    // A key a box refused with a word: the beep, and the words handed to the
+    // program's teller (its status bar). The next key a box takes, or a box
+    // taking the focus, hands an empty text, so the words stand only for the
+    // key they answer.
+    using KeyRefusalTeller = std::function<void(const std::string& words)>;
+    void setKeyRefusalTeller(KeyRefusalTeller teller) { refusalTeller_ = std::move(teller); }
+    void tellKeyRefused(const std::string& words);
+    void keyTakenOrBoxEntered();
+
+    // The character the keypad's decimal key types: the program's decimal
+    // character, whatever the keyboard's layout puts on that key; 0 leaves the
+    // key as the layout types it.
+    void setKeypadDecimal(char32_t c) { keypadDecimal_ = c; }
+    char32_t keypadDecimal() const { return keypadDecimal_; }
+
 private:
     int mousePointer_ = Pointer::Default;
     bool overrideSet_ = false;
     Form* activeForm_ = nullptr;
     HandlerFaultReport faultReport_;
+    KeyRefusalTeller refusalTeller_;
+    bool refusalStanding_ = false;
+    char32_t keypadDecimal_ = 0;
 };
 
 }  // namespace quella::forms

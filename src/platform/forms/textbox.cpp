@@ -11,7 +11,9 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "platform/forms/form.h"
 #include "platform/forms/keys.h"
+#include "platform/forms/screen.h"
 
 namespace quella::forms {
 
@@ -190,6 +192,8 @@ void TextBox::Undo()
 
 void TextBox::typeText(const std::string& text, int caret)
 {
+    // A key the handler took, as a key that goes in itself.
+    if (Form* f = form()) f->screen().keyTakenOrBoxEntered();
     replaceText(QString::fromStdString(text), caret, true);
     // The caret the handler asked for, even when Change set the text again.
     setSelection(caret, 0);

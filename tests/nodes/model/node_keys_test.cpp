@@ -31,8 +31,8 @@ TEST(NodeKeys, FilterTable)
         {C::PressEstimate, "12.34", 3, '.', 0, "123.4"},
         {C::PressEstimate, "12.34", 2, '.', 0, "12.34"},
         {C::Elevation, "1234.5", 1, '.', 0, ""},
-        {C::Elevation, "12", 2, ',', 0, "12."},  // the other separator types the regional one
-        {C::Elevation, "12.5", 4, ',', 0, ""},   // once
+        {C::Elevation, "12", 2, ',', 0, ""},    // only the regional character
+        {C::Elevation, "12.5", 2, ',', 0, ""},  // also over the one standing
         {C::Elevation, "12", 0, '-', 0, "-12"},
         {C::PressEstimate, "12", 0, '-', 0, ""},
         {C::Elevation, "12", 1, '-', 0, ""},

@@ -52,8 +52,8 @@ TEST(BuilderFields, KeyFiltersTable)
         {"diameter 3", K::Number, NF::Diameter, "3", 1, 0, '3', V::Refused, 0, ""},
         {"diameter 3.125+5", K::Number, NF::Diameter, "3.125", 5, 0, '5', V::Refused, 0, ""},
         {"diameter 3.12+5", K::Number, NF::Diameter, "3.12", 4, 0, '5', V::Key, '5', ""},
-        // the other separator types the decimal character, once
-        {"diameter comma", K::Number, NF::Diameter, "3", 1, 0, ',', V::Key, '.', ""},
+        // only the decimal character
+        {"diameter comma", K::Number, NF::Diameter, "3", 1, 0, ',', V::Refused, 0, ""},
         {"diameter comma after the point", K::Number, NF::Diameter, "3.1", 3, 0, ',', V::Refused, 0, ""},
         {"diameter period", K::Number, NF::Diameter, "3", 1, 0, '.', V::Key, '.', ""},
         {"diameter minus", K::Number, NF::Diameter, "", 0, 0, '-', V::Refused, 0, ""},
@@ -141,7 +141,7 @@ TEST(BuilderFields, TheDecimalCommaSwapsTheSeparators)
     auto out = [&](const std::string& text, int key) {
         return FilterBuilderKey(K::Number, KeyBox{text, static_cast<int>(text.size()), 0}, key, a, ",");
     };
-    EXPECT_EQ(out("3", '.').key, ',');
+    EXPECT_EQ(out("3", '.').verdict, V::Refused);
     EXPECT_EQ(out("3,1", '.').verdict, V::Refused);
     EXPECT_EQ(out("3", ',').key, ',');
     EXPECT_EQ(out("3,125", '5').verdict, V::Refused);

@@ -131,9 +131,9 @@ TEST(GpdFieldsTest, KeyFiltersOfTheFields)
 {
     EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "12.345"), "12.34");
     EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "99999"), "9999");
-    // The other convention's separator types the decimal character, once; never glued.
-    EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "1,5,"), "1.5");
-    EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "1.5.", ","), "1,5");
+    // The other convention's separator is refused: "1,250" is 1250, never 1.25.
+    EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "1,250"), "1250");
+    EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "1.250", ","), "1250");
     EXPECT_EQ(Typed(GpdNumber::InsideHoseAllowance, "1,5", ","), "1,5");
     // The default K-factor's separator goes through the filter too.
     EXPECT_EQ(Typed(GpdNumber::DefaultKFactor, "5.6."), "5.6");
