@@ -1102,6 +1102,8 @@ void FileCommands::AutoSaveTick()
     const bool canWrite = session_.ProjectOpen && running_ == 0 && !session_.WorkingFilePath.empty();
     if (!autosave_.Tick(settings_, canWrite)) return;
     CommandScope scope(*this);
+    // What it writes is what leaving the box would keep, as a save.
+    windows_.LeaveFocusedBox();
     windows_.SetStatusText("Autosaving...");
     windows_.ProcessPendingEvents();
     if (session_.ProjectOpen && !session_.WorkingFilePath.empty()) WriteWorkingCopy();

@@ -69,7 +69,9 @@ public:
     virtual RecoveryChoice ChooseRecovery(const std::string& caption) = 0;
 
     // Unloads every window except the main window, the print window and the
-    // project explorer; each data window commits itself as it unloads.
+    // project explorer. The box that holds a window's focus is left first,
+    // while the windows stand (a window that goes raises no LostFocus); each
+    // data window then commits itself as it unloads.
     virtual void UnloadProjectWindows() = 0;
     virtual bool IsWindowOpen(DataWindow window) = 0;
     // Stores the window's fields into the project records (the pipe data window:
@@ -77,7 +79,8 @@ public:
     virtual void CommitWindow(DataWindow window) = 0;
     // Runs the leaving rules of the box that has the focus (its limits, its
     // rounding, the node-pair test) as leaving it would, the focus staying:
-    // a save stores nothing that leaving the box would refuse or change.
+    // a save or an autosave stores nothing that leaving the box would refuse
+    // or change.
     virtual void LeaveFocusedBox() {}
     // After a commit: switches the window's unit selectors back to the unit
     // system shown (0 US) and shows the records again. The window keeps its

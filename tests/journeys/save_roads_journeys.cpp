@@ -4,12 +4,17 @@
 // editor. The saved file, read back, holds what leaving the box would have
 // left. And no road that closes the window runs the pair test on it as it goes.
 
+#include "journeys/explorer_picks.h"
 #include "journeys/journey_fixture.h"
 
+#include "platform/profile/profile_file.h"
+#include "project/filecommands.h"
 #include "project/numbers.h"
+#include "project/recentfiles.h"
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <functional>
@@ -22,6 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* PipeData = "frmEEPipeData";
 constexpr const char* NodeEditor = "frmNodalEditor";
+constexpr const char* SaveQuestion = "The project file has changed.  Do you wish to save this project?";
+constexpr const char* ValueTooLowMessage = "Value is too low.  Entry has been set to minimum allowed value.";
 constexpr const char* DuplicatePair = "Invalid Node. There is a pipe section has the same beginning node and end node";
 
 // A save road, taken with the focus in a box; the file it wrote.
@@ -71,9 +78,11 @@ const SaveRoad kSaveRoads[] = {
 
 struct SaveJourney : Journey {
     fs::path file;
+    fs::path other;
     void OpenChainWith(const char* window, const char* tool)
     {
         file = WriteChain(ProjectsFolder() / "Roads.qlw", 3);
+        other = WriteChain(ProjectsFolder() / "Other.qlw", 1);
         Start();
         Main()->resize(1400, 900);
         Settle();
@@ -165,61 +174,194 @@ TEST(SaveRoadsJourney, TheWindowsCloseBoxLeavesItsBoxBeforeItGoes)
     EXPECT_EQ(ReadSavedProject(j.file).PipeDataRows[3].EndNode, "4");
 }
 
-// A pair typed and left standing in its box when the program closes the window
-// (File > Exit, the main window's close box, File Close, File New, File Open of
-// another, the program's end): the window goes without the pair test, so
-// nothing is told and nothing runs on a window half gone.
+// A fault typed and left standing in its box: the box, its index, its window,
+// what is typed, the message that leaving it gives, and whether what a road
+// kept is what leaving the box keeps.
+struct BoxFault {
+    const char* what;
+    const char* window;
+    const char* tool;
+    const char* box;
+    int index;
+    const char* typed;
+    const char* told;
+    std::function<void(const Project&)> expectLeft;
+};
+
+const BoxFault kBoxFaults[] = {
+    {"pipe 3's end node typed as pipe 2's pair", PipeData, "ToolEnterEditPipeData", "txtENodeNumber", 3, "2",
+     DuplicatePair,
+     [](const Project& p) {
+         EXPECT_EQ(p.PipeDataRows[3].BegNode, "3");
+         EXPECT_EQ(p.PipeDataRows[3].EndNode, "4") << "pipe 3 is the pair pipe 2 has";
+     }},
+    {"an end elevation past its limit in the pipe rows", PipeData, "ToolEnterEditPipeData", "txtEElevation", 3, "-4000",
+     ValueTooLowMessage, [](const Project& p) { EXPECT_FLOAT_EQ(p.PipeDataRows[3].EndElevation, -3276.5f); }},
+    {"node 4's elevation past its limit in the node editor", NodeEditor, "ToolNodalEditor", "txtNodeElevation", 4,
+     "-4000", ValueTooLowMessage, [](const Project& p) { EXPECT_FLOAT_EQ(p.PipeDataRows[3].EndElevation, -3276.5f); }},
+};
+
+// A road that closes the project, takes the box's value or ends the program,
+// taken with the focus in a box; `asks` when it asks the save question, whose
+// answer the journey queues. `kept` is what the road kept: the file it saved
+// or wrote, read back, or the project it printed.
+struct ClosingRoad {
+    const char* what;
+    bool asks;
+    std::function<void(SaveJourney&)> take;
+    std::function<Project(SaveJourney&)> kept = [](SaveJourney& j) { return ReadSavedProject(j.file); };
+    // Before the program starts, and once the project is open, before the typing.
+    std::function<void(SaveJourney&)> beforeStart = {};
+    std::function<void(SaveJourney&)> prepare = {};
+    // A message of the road's own shown before it leaves the box, answered OK.
+    const char* toldFirst = nullptr;
+};
+
+void ExitBy(SaveJourney& j, const std::function<void()>& close)
+{
+    close();
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+}
+
+const ClosingRoad kClosingRoads[] = {
+    {"File > Close", true,
+     [](SaveJourney& j) { EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose"))); }},
+    {"File > New", true, [](SaveJourney& j) { EXPECT_TRUE(j.Trigger(QStringLiteral("ToolNew"))); }},
+    {"File > Open of another", true,
+     [](SaveJourney& j) {
+         j.dialogs.queueFile(j.other.string());
+         EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOpen")));
+     }},
+    {"the explorer's Open Selected Project",
+     true,
+     [](SaveJourney& j) {
+         // As its tool button runs it, the focus staying where it stood.
+         EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOpenSelectedProject")));
+     },
+     [](SaveJourney& j) { return ReadSavedProject(j.file); },
+     {},
+     [](SaveJourney& j) {
+         if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+             ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+         }
+         SelectInTheExplorer(j, j.other.filename().string());
+     }},
+    {"File > Exit", true,
+     [](SaveJourney& j) {
+         ExitBy(j, [&] { EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit"))); });
+     }},
+    {"the main window's close box", true, [](SaveJourney& j) { ExitBy(j, [&] { j.Main()->close(); }); }},
+    {"the autosave tick", false,
+     [](SaveJourney& j) {
+         // The program's own timer, made to come round now.
+         QTimer* tick = nullptr;
+         for (QTimer* t : j.Main()->findChildren<QTimer*>())
+             if (t->interval() == AutoSaveTimerIntervalMs) tick = t;
+         ASSERT_NE(tick, nullptr);
+         tick->setInterval(20);
+         // The tick that leaves the box writes the working copy before it returns.
+         EXPECT_TRUE(SettleUntil([&] { return j.Told(ValueTooLowMessage) + j.Told(DuplicatePair) > 0; }));
+         tick->setInterval(AutoSaveTimerIntervalMs);
+         Settle(50);
+     },
+     [](SaveJourney& j) { return ReadSavedProject(WorkingCopyPathOf(j.file.string())); },
+     [](SaveJourney& j) {
+         ProfileFile settings(j.SettingsFile());
+         ASSERT_TRUE(settings.Write("Options", "AutoSave", "1"));
+         ASSERT_TRUE(settings.Write("Options", "AutoSaveInterval", "1"));
+     }},
+    {"File > Quick Print Reports",
+     false,
+     [](SaveJourney& j) {
+         j.QueuePrintToPdfFile((j.ProjectsFolder() / "Roads.pdf").string());
+         EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+     },
+     [](SaveJourney& j) { return j.program().ProjectHeld(); },
+     {},
+     {},
+     "Input data has been changed since calculations were last run."},
+};
+
+// Every road that closes the project, with the focus left in a box that holds
+// a fault, leaves the box first while its window stands: the user is told
+// once, before the save question, and a Yes saves what leaving the box keeps;
+// the autosave tick writes it and a print prints it the same way.
+TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesIt)
+{
+    for (const BoxFault& fault : kBoxFaults)
+        for (const ClosingRoad& road : kClosingRoads) {
+            SCOPED_TRACE(std::string(fault.what) + ", " + road.what);
+            SaveJourney j;
+            if (road.beforeStart) road.beforeStart(j);
+            j.OpenChainWith(fault.window, fault.tool);
+            if (road.prepare) road.prepare(j);
+            forms::TextBox* box = j.TextBoxIn(fault.window, fault.box, fault.index);
+            ASSERT_NE(box, nullptr);
+            j.TypeOver(box, QString::fromLatin1(fault.typed));
+            ASSERT_EQ(box->Text(), fault.typed);
+            bool toldWhileTheWindowStood = false;
+            bool askedBeforeTold = false;
+            j.dialogs.onMessage = [&](const ScriptedDialogService::Record& m) {
+                if (m.text.rfind(fault.told, 0) == 0)
+                    toldWhileTheWindowStood = j.FindVisible(QString::fromLatin1(fault.window)) != nullptr;
+                if (m.text == SaveQuestion && j.Told(fault.told) == 0) askedBeforeTold = true;
+            };
+            if (road.toldFirst) j.dialogs.queueMessage(MsgResult::OK);
+            j.dialogs.queueMessage(MsgResult::OK);
+            if (road.asks) j.dialogs.queueMessage(MsgResult::Yes);
+            road.take(j);
+            j.dialogs.onMessage = nullptr;
+            if (road.toldFirst) {
+                EXPECT_EQ(j.Told(road.toldFirst), 1);
+            }
+            EXPECT_EQ(j.Told(fault.told), 1);
+            EXPECT_TRUE(toldWhileTheWindowStood);
+            EXPECT_FALSE(askedBeforeTold);
+            EXPECT_EQ(j.Told(SaveQuestion), road.asks ? 1 : 0);
+            fault.expectLeft(road.kept(j));
+        }
+}
+
+// Answered No, a road that closes the project still leaves the box once while
+// its window stands, and never again as the window goes; the program's end,
+// which asks nothing, leaves none. The file stays as it was saved.
 TEST(SaveRoadsJourney, NoClosingRoadRunsThePairTestOnTheWindowAsItGoes)
 {
-    const struct Road {
-        const char* what;
-        std::function<void(SaveJourney&)> close;
-    } roads[] = {
-        {"File > Exit",
-         [](SaveJourney& j) {
-             j.dialogs.queueMessage(MsgResult::No);  // not saved
-             EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit")));
-             EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
-         }},
-        {"the main window's close box",
-         [](SaveJourney& j) {
-             j.dialogs.queueMessage(MsgResult::No);
-             j.Main()->close();
-             EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
-         }},
-        {"File > Close",
-         [](SaveJourney& j) {
-             j.dialogs.queueMessage(MsgResult::No);
-             EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
-         }},
-        {"File > New",
-         [](SaveJourney& j) {
-             j.dialogs.queueMessage(MsgResult::No);
-             EXPECT_TRUE(j.Trigger(QStringLiteral("ToolNew")));
-         }},
-        {"File > Open of another",
-         [](SaveJourney& j) {
-             const fs::path other = WriteChain(j.ProjectsFolder() / "Other.qlw", 1);
-             j.dialogs.queueMessage(MsgResult::No);
-             j.dialogs.queueFile(other.string());
-             EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOpen")));
-         }},
-        {"the program's end", [](SaveJourney&) {}},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.what);
+    const BoxFault& pair = kBoxFaults[0];
+    std::vector<const ClosingRoad*> roads;
+    for (const ClosingRoad& road : kClosingRoads)
+        if (road.asks) roads.push_back(&road);
+    const ClosingRoad programEnd{"the program's end", false, [](SaveJourney&) {}};
+    roads.push_back(&programEnd);
+    for (const ClosingRoad* road : roads) {
+        SCOPED_TRACE(road->what);
         int told = 0;
+        bool toldWhileTheWindowStood = true;
+        std::string endNode;
         {
             SaveJourney j;
             j.OpenChainWith(PipeData, "ToolEnterEditPipeData");
-            forms::TextBox* end = j.TextBoxIn(PipeData, "txtENodeNumber", 3);
+            if (road->prepare) road->prepare(j);
+            forms::TextBox* end = j.TextBoxIn(PipeData, pair.box, pair.index);
             ASSERT_NE(end, nullptr);
             j.TypeOver(end, QStringLiteral("2"));
-            road.close(j);
+            j.dialogs.onMessage = [&](const ScriptedDialogService::Record& m) {
+                if (m.text.rfind(DuplicatePair, 0) == 0 && !j.FindVisible(QString::fromLatin1(PipeData)))
+                    toldWhileTheWindowStood = false;
+            };
+            if (road->asks) {
+                j.dialogs.queueMessage(MsgResult::OK);
+                j.dialogs.queueMessage(MsgResult::No);  // not saved
+            }
+            road->take(j);
             Settle(30);
             told = j.Told(DuplicatePair);
+            j.dialogs.onMessage = nullptr;
+            endNode = ReadSavedProject(j.file).PipeDataRows[3].EndNode;
         }
-        EXPECT_EQ(told, 0);
+        EXPECT_EQ(told, road->asks ? 1 : 0);
+        EXPECT_TRUE(toldWhileTheWindowStood);
+        EXPECT_EQ(endNode, "4");
     }
 }
 

@@ -524,6 +524,7 @@ void MainWindow::OnQueryUnload(int& cancel, forms::UnloadMode)
     const auto writes = ctx_.settings.HoldWrites();
     try {
         // Whatever was typed into a data window is in the records before the save question.
+        LeaveBoxesOfWindowsGoing(true);
         for (auto& [command, host] : dataWindows_)
             if (host && host->IsOpen()) host->Commit();
         if (!files_.ExitProgram()) cancel = 1;
@@ -1047,8 +1048,38 @@ RecoveryChoice MainWindow::ChooseRecovery(const std::string& caption)
     return AskRecoveryChoice(ctx_.screen, &form_, caption, colors_);
 }
 
+std::vector<forms::Form*> MainWindow::WindowsGoing(bool withKept) const
+{
+    std::vector<forms::Form*> going;
+    std::set<forms::Form*> spared;
+    for (const auto& [command, host] : dataWindows_) {
+        if (!host) continue;
+        auto* f = host->Form();
+        if (!f) continue;
+        if (host->StaysOpenWithProjects() && !withKept)
+            spared.insert(f);
+        else if (host->IsOpen())
+            going.push_back(f);
+    }
+    for (forms::Form* child : form_.children())
+        if (child && child->isLoaded() && !spared.count(child) &&
+            std::find(going.begin(), going.end(), child) == going.end())
+            going.push_back(child);
+    return going;
+}
+
+void MainWindow::LeaveBoxesOfWindowsGoing(bool withKept)
+{
+    // A window that is going raises no LostFocus: each box that holds a
+    // window's focus is left first, while every window still stands, so what
+    // a save that follows keeps is what leaving the box keeps.
+    for (forms::Form* f : WindowsGoing(withKept))
+        if (f->isLoaded()) forms::leaveFocusedBox(f, false);
+}
+
 void MainWindow::UnloadProjectWindows()
 {
+    LeaveBoxesOfWindowsGoing(false);
     std::set<forms::Form*> spared;
     for (auto& [command, host] : dataWindows_) {
         if (!host) continue;

@@ -265,6 +265,10 @@ private:
     FileResult SaveToolbarLayout();
     void OnLoad();
     void OnQueryUnload(int& cancel, forms::UnloadMode mode);
+    // The windows a close of the project unloads (the project explorer and the
+    // other kept windows too `withKept`, as at the program's end).
+    std::vector<forms::Form*> WindowsGoing(bool withKept) const;
+    void LeaveBoxesOfWindowsGoing(bool withKept);
     void OnUnload(int& cancel);
     void CreateMenuHandlers();
     void RunStartupOpen();

@@ -70,6 +70,8 @@ void JoinReportWindows(MainWindow& main, ReportWindowsContext ctx)
 {
     ReportWindowLinks& l = ctx.links;
     l.commitOpenDataWindows = [&main] {
+        // The report shows what leaving the box would keep, as a save stores.
+        main.LeaveFocusedBox();
         for (DataWindow w : {DataWindow::ProjectData, DataWindow::PipeData, DataWindow::Calculation})
             if (main.IsWindowOpen(w)) main.CommitWindow(w);
     };

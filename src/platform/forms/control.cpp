@@ -197,10 +197,15 @@ Form* Control::form() const { return parent_->form(); }
 void leaveFocusedBox(const Form* within, bool focusComesBack)
 {
     Control* box = focusedControl();
+    // A window that is not the active one still holds the focus in its box, as
+    // it sees it: switching windows raises no LostFocus.
+    if (within && (!box || box->form() != within)) box = within->ActiveControl();
     if (!box || (box->kind() != ControlKind::TextBox && box->kind() != ControlKind::ComboBox)) return;
     const Form* f = box->form();
     if (!f || !f->isLoaded() || (within && f != within)) return;
     const QPointer<QWidget> widget = box->widget();
+    // Left for good: a menu opened from it has nothing to leave when it closes.
+    if (!focusComesBack && menuBarHeld == box) menuBarHeld = nullptr;
     box->LostFocus();
     if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) box->GotFocus();
 }

@@ -240,8 +240,9 @@ Control* controlOf(const QWidget* w);
 // none: while a menu opened by the keyboard stands, the one it was opened from.
 Control* focusedControl();
 // The leaving rules of the focused text or combo box (of a loaded form; of
-// `within` when given) run on what it holds, as if the focus left it: a save,
-// or the user closing its window, stores nothing that leaving would refuse or
+// `within` when given, the box that holds its focus even while another window
+// is the active one) run on what it holds, as if the focus left it: a save, or
+// a road that closes its window, stores nothing that leaving would refuse or
 // change. With `focusComesBack` it is entered again, as after a click on the
 // toolbar and back, and keeps the focus.
 void leaveFocusedBox(const Form* within, bool focusComesBack);
