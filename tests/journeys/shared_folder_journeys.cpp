@@ -3,7 +3,8 @@
 // memory on a full disk and is saved once there is room again, a team folder
 // owner's link to a colleague's private project, a project open in another
 // session, a working copy's name taken by another user's file, a lock file
-// another user planted, and a lock name the session cannot hold.
+// another user planted, a lock name the session cannot hold, and a save whose
+// folder is swapped for a link as it is written.
 
 #include "journeys/journey_fixture.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -453,6 +455,131 @@ TEST(SharedFolderJourney, AnOpenThatCannotKeepAWorkingCopySaysSo)
     struct stat st {};
     ASSERT_EQ(::lstat(his.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 64011u);
+}
+
+// Her team project sub/Swap.qlw (0660, group team) in his team folder sub
+// (his, 2770) in a shared sticky folder; her own files of the same names in
+// her private docs. His watcher moves sub away and puts his link to her docs
+// in its place at a step of her Ctrl+S or her Save As (every name the writes
+// walk, every step they take in the folder reached): her docs stay as they
+// were, and the save lands in his folder, the project keeping its mode and
+// group, or is refused naming his link.
+TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudgedOrIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the folder and the link to a second user";
+    static constexpr uid_t kHim = 64011;
+    static constexpr gid_t kTeam = 64012;
+    struct Scene {
+        TempFolder root;
+        fs::path shared = root / "shared";
+        fs::path sub = shared / "sub";
+        fs::path moved = shared / "sub-moved";
+        fs::path docs = root / "docs";
+        fs::path project = sub / "Swap.qlw";
+        Scene()
+        {
+            fs::create_directories(docs);
+            fs::create_directories(sub);
+            WriteChain(project, 3);
+            ::chown(project.c_str(), 0, kTeam);
+            ::chmod(project.c_str(), 0660);
+            ::chown(sub.c_str(), kHim, kTeam);
+            ::chmod(sub.c_str(), 02770);
+            ::chmod(shared.c_str(), 01777);
+            for (const char* name : {"Swap.qlw", "Swap.tmp", "Copy.qlw", "Copy.tmp"}) {
+                std::ofstream(docs / name) << "her own " << name;
+                ::chmod((docs / name).c_str(), 0600);
+            }
+            ::chmod(docs.c_str(), 0700);
+        }
+        void Swap() const
+        {
+            fs::rename(sub, moved);
+            const fs::path made = shared / "sub.his-link";
+            fs::create_symlink(docs, made);
+            ASSERT_EQ(::lchown(made.c_str(), kHim, kTeam), 0);
+            ASSERT_EQ(::rename(made.c_str(), sub.c_str()), 0);
+        }
+        std::string Docs() const
+        {
+            std::string all;
+            for (const char* name : {"Swap.qlw", "Swap.tmp", "Copy.qlw", "Copy.tmp"}) {
+                struct stat st {};
+                ::lstat((docs / name).c_str(), &st);
+                all += std::string(name) + " " + std::to_string(st.st_mode & 07777) + " " + Bytes(docs / name) + "\n";
+            }
+            return all + std::to_string(std::distance(fs::directory_iterator(docs), fs::directory_iterator()));
+        }
+    };
+    struct Road {
+        const char* what;
+        const char* written;
+        bool saveAs;
+    };
+    for (const Road& road : {Road{"Ctrl+S", "Swap.qlw", false}, Road{"Save As sub/Copy.qlw", "Copy.qlw", true}}) {
+        // Swapped before step `at` (none when past the last): the names and folders the writes stepped through.
+        const auto saveSwappedAt = [&road](std::size_t at, bool refusalExpected) {
+            Scene s;
+            const std::string docsBefore = s.Docs();
+            std::vector<fs::path> steps;
+            bool armed = false;
+            Journey j{s.project.string()};
+            j.Start();
+            RetitleOnTheProjectDataTab(j, "Edited");
+            j.program().Main().Files().WriteWorkingCopy();
+            j.program().Main().Files().SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned most) {
+                WriteOptions how;
+                how.mostOpen = most;
+                how.beforeEachStep = [&](const fs::path& step) {
+                    if (!armed) return;
+                    if (steps.size() == at) s.Swap();
+                    steps.push_back(step);
+                };
+                return WriteFileJudged(to, bytes, how);
+            });
+            j.dialogs.clearRecords();
+            if (road.saveAs) j.dialogs.queueFile((s.sub / road.written).string());
+            if (refusalExpected) j.dialogs.queueMessage(MsgResult::OK);
+            armed = true;
+            if (road.saveAs) {
+                EXPECT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs")));
+            } else {
+                j.Save();
+            }
+            armed = false;
+            const std::string what = std::string(road.what) + ", swapped before step " + std::to_string(at);
+            EXPECT_EQ(s.Docs(), docsBefore) << what;
+            if (at < steps.size()) {
+                EXPECT_TRUE(fs::is_symlink(fs::symlink_status(s.sub))) << what;
+            }
+            if (refusalExpected) {
+                EXPECT_EQ(j.dialogs.messageTexts().size(), 1u) << what;
+                for (const std::string& told : j.dialogs.messageTexts())
+                    EXPECT_NE(told.find(s.sub.string() + " is a link made by user 64011, who is neither you nor the "
+                                                         "owner of its folder, so it is not followed"),
+                              std::string::npos)
+                        << what << ": " << told;
+            } else {
+                const fs::path landed = (at < steps.size() ? s.moved : s.sub) / road.written;
+                EXPECT_EQ(ReadSavedProject(landed).ProjectHeader.Title.trimmed(), "Edited") << what;
+                struct stat st {};
+                EXPECT_EQ(::lstat(landed.c_str(), &st), 0) << what;
+                if (!road.saveAs) {
+                    EXPECT_EQ(st.st_mode & 07777, 0660u) << what;
+                    EXPECT_EQ(st.st_gid, kTeam) << what;
+                }
+            }
+            return steps;
+        };
+        const std::vector<fs::path> steps = saveSwappedAt(static_cast<std::size_t>(-1), false);
+        ASSERT_GE(steps.size(), 8u) << road.what;
+        // Until the write of the project has opened sub, his link is met on the way and refused by name.
+        std::size_t lastSub = steps.size();
+        for (std::size_t i = 0; i + 1 < steps.size(); ++i)
+            if (steps[i].filename() == "sub" && steps[i + 1].filename() == road.written) lastSub = i;
+        ASSERT_LT(lastSub, steps.size()) << road.what;
+        for (std::size_t at = 0; at < steps.size(); ++at) saveSwappedAt(at, at <= lastSub);
+    }
 }
 
 }  // namespace
