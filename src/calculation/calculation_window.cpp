@@ -189,7 +189,7 @@ void CalculationWindow::Open()
 
 void CalculationWindow::PlaceWindow()
 {
-    form_->setClientSize(view_->Width(), view_->Height() + 30);
+    form_->setClientSize(viewPort_->OwnWidth(), viewPort_->OwnHeight() + 30);
     formhelpers::CenterFormOverOwner(*form_, &ctx_.mdiHost, ctx_.screen);
     if (ctx_.restorePlacement) ctx_.restorePlacement(*form_, "Calculation", true);
     // The main window's area lays the new child out first; the view port then measures it.

@@ -71,6 +71,9 @@ void ViewPortForm::growView()
     layout_();
 }
 
+double ViewPortForm::OwnWidth() const { return layout_ ? minWidth_ : view_.Width(); }
+double ViewPortForm::OwnHeight() const { return layout_ ? minHeight_ : view_.Height(); }
+
 void ViewPortForm::SetUpViewPort()
 {
     if (layout_) {

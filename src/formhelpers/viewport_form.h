@@ -34,6 +34,10 @@ public:
     // smallest): at each resize it grows to the free client area, and layout
     // places the controls on it. SetUpViewPort brings it back to that size.
     void setGrowing(std::function<void()> layout);
+    // The picture's own size (twips): a growing one's smallest, whatever a
+    // maximised window grew it to; the window is sized to it as it opens.
+    double OwnWidth() const;
+    double OwnHeight() const;
 
     // Keeps the window within a room smaller than it (twips, where its Left
     // and Top are measured: the main window's inner area for a child window,

@@ -3,7 +3,7 @@
 // selected scope; the Window menu's arrangements; the Options dialog's
 // background preview; a Supply project's inflow pressure after the Tree
 // Builder; a pipe library with more materials than the program reads; a data
-// window restored after starts that left it maximised.
+// window restored after starts, or a reopening, that left it maximised.
 
 #include "journeys/journey_fixture.h"
 #include "journeys/list_picks.h"
@@ -262,6 +262,22 @@ std::string RectText(const QRect& r)
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + SizeText(r.size());
 }
 
+// The maximised window restored: at its own rectangle, every button inside the area.
+void ExpectRestoredToItsOwn(const char* tool, QMdiSubWindow& sub, const QMdiArea& area, const QRect& own)
+{
+    sub.showNormal();
+    Settle(50);
+    // The pipe rows size themselves to their view port only as they show
+    // normal: restored from maximised they keep the size they are given
+    // before that (their buttons inside, as below).
+    if (std::string(tool) != "ToolEnterEditPipeData") {
+        EXPECT_EQ(sub.pos(), own.topLeft()) << "restored at " << RectText(sub.geometry());
+        EXPECT_TRUE(AtItsOwnSize(sub.size(), own.size()))
+            << "restored, it is " << RectText(sub.geometry()) << ", its own " << RectText(own);
+    }
+    EXPECT_EQ(ButtonsOutside(sub, area), std::vector<std::string>{});
+}
+
 // A data window maximised at Exit opens maximised at the next start; restored,
 // it has the rectangle it opened with before it was ever maximised, every
 // button inside the area; three rounds of maximise, Exit, start and restore.
@@ -291,17 +307,7 @@ TEST(WindowFaultsJourney, ADataWindowRestoredFromMaximisedOverStartsHasItsOwnRec
                 own = sub->geometry();
             } else {
                 EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
-                sub->showNormal();
-                Settle(50);
-                // The pipe rows size themselves to their view port only as they show
-                // normal: restored from a maximised start they keep the size they
-                // are given before that (their buttons inside, as below).
-                if (std::string(tool) != "ToolEnterEditPipeData") {
-                    EXPECT_EQ(sub->pos(), own.topLeft()) << "restored at " << RectText(sub->geometry());
-                    EXPECT_TRUE(AtItsOwnSize(sub->size(), own.size()))
-                        << "restored, it is " << RectText(sub->geometry()) << ", its own " << RectText(own);
-                }
-                EXPECT_EQ(ButtonsOutside(*sub, *area), std::vector<std::string>{});
+                ExpectRestoredToItsOwn(tool, *sub, *area, own);
             }
             sub->showMaximized();
             Settle(50);
@@ -311,6 +317,55 @@ TEST(WindowFaultsJourney, ADataWindowRestoredFromMaximisedOverStartsHasItsOwnRec
             settings.assign(std::istreambuf_iterator<char>(in), {});
         }
     }
+}
+
+// The same in one session: maximised, closed by its close box or by its frame's
+// menu, opened again and restored, it has its own rectangle, every button inside.
+TEST(WindowFaultsJourney, ADataWindowClosedMaximisedAndReopenedRestoresToItsOwnRectangle)
+{
+    const struct Road {
+        const char* what;
+        std::function<void(QMdiSubWindow&)> close;
+    } roads[] = {
+        {"its close box", [](QMdiSubWindow& sub) { sub.close(); }},
+        {"its frame's menu",
+         [](QMdiSubWindow& sub) {
+             ASSERT_NE(sub.systemMenu(), nullptr);
+             for (QAction* a : sub.systemMenu()->actions())
+                 if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Close")) return a->trigger();
+             ADD_FAILURE() << "no Close in the frame's menu";
+         }},
+    };
+    for (const char* tool : kPlacedWindows)
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(tool) + " closed by " + road.what);
+            Journey j;
+            j.AnswerEveryQuestion();
+            const fs::path project = WriteRunnableChain(j.ProjectsFolder() / "Placed.qlw");
+            j.Start();
+            j.Main()->resize(1400, 900);
+            Settle();
+            j.Open(project);
+            auto* area = j.Main()->findChild<QMdiArea*>();
+            ASSERT_NE(area, nullptr);
+            ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+            Settle(50);
+            QMdiSubWindow* sub = area->activeSubWindow();
+            ASSERT_NE(sub, nullptr);
+            const QRect own = sub->geometry();
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                sub->showMaximized();
+                Settle(50);
+                road.close(*sub);
+                Settle(50);
+                ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+                Settle(50);
+                sub = area->activeSubWindow();
+                ASSERT_NE(sub, nullptr);
+                ExpectRestoredToItsOwn(tool, *sub, *area, own);
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------
