@@ -659,6 +659,37 @@ TEST_P(ProjectTexts, EveryTextAndCheckGivenIsSaved)
 INSTANTIATE_TEST_SUITE_P(GeneralProjectData, ProjectTexts, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(RoadName(info.param)); });
 
+// Leading blanks typed into any of General Project Data's text boxes are not
+// kept where the text is stored, as the box shows it again: a save from inside
+// the box stores the text trimmed, the project then counts as unchanged, and
+// File > Close asks nothing.
+TEST(RoundTripJourney, LeadingBlanksAreTrimmedWhereEveryProjectTextIsStoredSoASavedProjectClosesAskingNothing)
+{
+    RoundTripJourney j;
+    j.OpenProject(0);
+    if (::testing::Test::HasFatalFailure()) return;
+    j.Bring("frmGPD", "ToolGPD");
+    std::vector<std::string> typed;
+    QWidget* last = nullptr;
+    int n = 0;
+    for (const GpdTextField& f : GpdTextFields()) {
+        forms::TextBox* box = j.Reveal("frmGPD", f.box, -1);
+        ASSERT_NE(box, nullptr) << f.box;
+        const std::string text = "T" + std::to_string(++n);
+        Journey::TypeOver(box, QString::fromStdString("  " + text));
+        typed.push_back(text);
+        last = box->widget();
+    }
+    j.Take(Road::CtrlSInBox, last);
+    if (::testing::Test::HasFatalFailure()) return;
+    const Project saved = ReadSavedProject(j.savedTo);
+    for (std::size_t i = 0; i < GpdTextFields().size(); ++i)
+        EXPECT_EQ(GpdTextFields()[i].get(saved), typed[i]) << GpdTextFields()[i].box;
+    j.dialogs.clearRecords();
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
+}
+
 // A new value of the Global Editor, given for every pipe in the unit its box
 // shows, is what every pipe is saved with.
 TEST(RoundTripJourney, AGlobalEditValueIsSavedForEveryPipe)

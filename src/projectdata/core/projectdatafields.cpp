@@ -358,7 +358,7 @@ std::string ShownText(std::string_view member)
 
 #define GPD_TEXT(rec, member)                                       \
     [](const Project& p) { return ShownText(p.rec.member.str()); }, \
-        [](Project& p, std::string_view t) { p.rec.member = t; }
+        [](Project& p, std::string_view t) { p.rec.member = ShownText(t); }
 
 const std::vector<GpdTextField>& GpdTextFields()
 {
