@@ -156,6 +156,23 @@ struct RoundTripJourney : Journey {
         }
     }
 
+    // Types into every text box of General Project Data's own table, in its
+    // order, the text textFor gives it (n counts from 1); typed holds each
+    // text and last the box typed in last.
+    void TypeEveryProjectText(const std::function<std::string(int n, const GpdTextField&)>& textFor,
+                              std::vector<std::string>& typed, QWidget*& last)
+    {
+        int n = 0;
+        for (const GpdTextField& f : GpdTextFields()) {
+            forms::TextBox* box = Reveal("frmGPD", f.box, -1);
+            ASSERT_NE(box, nullptr) << f.box;
+            const std::string text = textFor(++n, f);
+            Journey::TypeOver(box, QString::fromStdString(text));
+            typed.push_back(text);
+            last = box->widget();
+        }
+    }
+
     // The box of that name in the window, with every tab above it chosen.
     forms::TextBox* Reveal(const char* window, const char* name, int index)
     {
@@ -620,16 +637,13 @@ TEST_P(ProjectTexts, EveryTextAndCheckGivenIsSaved)
     j.Bring("frmGPD", "ToolGPD");
     std::vector<std::string> typed;
     QWidget* last = nullptr;
-    int n = 0;
-    for (const GpdTextField& f : GpdTextFields()) {
-        forms::TextBox* box = j.Reveal("frmGPD", f.box, -1);
-        ASSERT_NE(box, nullptr) << f.box;
-        std::string text = "Given " + std::to_string(++n) + " " + f.box;
-        text = text.substr(0, static_cast<std::size_t>(std::min(f.maxLength, 40)));
-        Journey::TypeOver(box, QString::fromStdString(text));
-        typed.push_back(text);
-        last = box->widget();
-    }
+    j.TypeEveryProjectText(
+        [](int n, const GpdTextField& f) {
+            const std::string text = "Given " + std::to_string(n) + " " + f.box;
+            return text.substr(0, static_cast<std::size_t>(std::min(f.maxLength, 40)));
+        },
+        typed, last);
+    if (::testing::Test::HasFatalFailure()) return;
     std::vector<std::int16_t> checked;
     {
         Project p = ReadSavedProject(j.file);
@@ -671,20 +685,13 @@ TEST(RoundTripJourney, LeadingBlanksAreTrimmedWhereEveryProjectTextIsStoredSoASa
     j.Bring("frmGPD", "ToolGPD");
     std::vector<std::string> typed;
     QWidget* last = nullptr;
-    int n = 0;
-    for (const GpdTextField& f : GpdTextFields()) {
-        forms::TextBox* box = j.Reveal("frmGPD", f.box, -1);
-        ASSERT_NE(box, nullptr) << f.box;
-        const std::string text = "T" + std::to_string(++n);
-        Journey::TypeOver(box, QString::fromStdString("  " + text));
-        typed.push_back(text);
-        last = box->widget();
-    }
+    j.TypeEveryProjectText([](int n, const GpdTextField&) { return "  T" + std::to_string(n); }, typed, last);
+    if (::testing::Test::HasFatalFailure()) return;
     j.Take(Road::CtrlSInBox, last);
     if (::testing::Test::HasFatalFailure()) return;
     const Project saved = ReadSavedProject(j.savedTo);
     for (std::size_t i = 0; i < GpdTextFields().size(); ++i)
-        EXPECT_EQ(GpdTextFields()[i].get(saved), typed[i]) << GpdTextFields()[i].box;
+        EXPECT_EQ(GpdTextFields()[i].get(saved), typed[i].substr(2)) << GpdTextFields()[i].box;
     j.dialogs.clearRecords();
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
     EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts()[0];
