@@ -1,14 +1,19 @@
-// Stored designs whose pipes are left to size and whose answer once hung on
-// which area group or which row direction came first: with automatic peaking
-// the sizes kept must serve every group, and the report's largest velocity
-// must be the largest any pipe has, whichever way its row was typed.
+// Designs whose pipes are left to size and whose answer once hung on which
+// area group or which row direction came first: with automatic peaking the
+// sizes kept must serve every group, a pipe the groups' common sizes overload
+// goes a size up, and the report's largest velocity must be the largest any
+// pipe has, whichever way its row was typed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "design_projects.h"
@@ -20,9 +25,108 @@
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
+#include "turned_row.h"
 
 namespace quella::testing {
 namespace {
+
+// The loop of a cross main: the riser comes up at 101, and two ways of 20 ft
+// join it to 301, one by 201, one by 401.
+constexpr std::array<std::pair<int, int>, 4> LoopPipes{{{101, 201}, {201, 301}, {101, 401}, {401, 301}}};
+
+// How the looped design is written: which group's heads are numbered first
+// (so calculated first), and the rows as entered or every one turned round and
+// listed last to first.
+struct LoopLayout {
+    bool overloadedFirst = false;  // group A's line numbered below group B's
+    bool turned = false;
+};
+
+// Group A's line of four heads leaves the loop at 301, group B's at 201, and
+// every pipe of the loop is left to size (those into 301 one type group when
+// asked). Each group alone sizes the loop for its own water: A, splitting its
+// flow over both ways, 1.5 in all round; B takes 101-201 to 2 in. On that
+// larger pipe the way by 201 carries more of A's water, and 201-301 runs past
+// the limit A's own sizing kept it within.
+Project LoopedCrossMain(double velocity, double friction, bool intoThe301Typed, const LoopLayout& layout)
+{
+    Project p;
+    DesignCase base;
+    base.lines = 1;
+    base.heads = 1;
+    MakeDesignProject(p, base);
+    p.CalculationData.AutomaticPeaking = 1;
+    p.CalculationData.MaxAllowableWaterVelocity = velocity;
+    p.CalculationData.MaxAllowableFrictionLoss = friction;
+    int row = 0;
+    auto add = [&](int beg, int end, float begElevation, float endElevation, float length,
+                   float diameter) -> PipeDataRow& {
+        return WriteDesignRow(p, ++row, beg, end, begElevation, endElevation, length, diameter);
+    };
+    add(1, 7, 0, 0, 150, 6).BegIsInflow = 1;
+    add(7, 101, 0, 11, 11, 4);
+    for (const auto& [beg, end] : LoopPipes) {
+        PipeDataRow& r = add(beg, end, 11, 11, 20, 0);
+        r.DiameterGiven = 0;
+        if (intoThe301Typed && end == 301) r.PipeType = 1;
+    }
+    for (const auto& [from, first, group] :
+         {std::tuple{301, layout.overloadedFirst ? 1010 : 3010, "A"}, {201, 2010, "B"}}) {
+        for (int s = 1; s <= 4; ++s) {
+            PipeDataRow& r = add(s == 1 ? from : first + s - 1, first + s, s == 1 ? 11.0f : 12.0f, 12,
+                                 s == 1 ? 6.0f : 11.4f, s == 1 ? 2.0f : 1.5f);
+            // A head's data at every row end that names it: the node takes
+            // it from the first row listed.
+            r.EndKFactor = "5.6";
+            r.EndSprinklerArea = 130;
+            r.EndAreaGroup = group;
+            if (s == 1) continue;
+            r.BegKFactor = "5.6";
+            r.BegSprinklerArea = 130;
+            r.BegAreaGroup = group;
+        }
+    }
+    p.PipeCount = static_cast<std::int16_t>(row);
+    p.SystemData.AreaOfSprinklerOperation = 4 * 130.0f;
+    if (layout.turned) {
+        std::reverse(p.PipeDataRows.begin() + 1, p.PipeDataRows.begin() + row + 1);
+        for (int r = 1; r <= row; ++r) TurnRow(p.PipeDataRows[static_cast<std::size_t>(r)]);
+    }
+    return p;
+}
+
+// The row of loop pipe k, whichever way it was entered.
+PipeDataRow& LoopRow(Project& p, std::size_t k)
+{
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        const auto [a, b] = std::pair{NodeTextValue(row.BegNode), NodeTextValue(row.EndNode)};
+        if (std::minmax(a, b) == std::minmax<double>(LoopPipes[k].first, LoopPipes[k].second)) return row;
+    }
+    ADD_FAILURE() << "no row for loop pipe " << k;
+    return p.PipeDataRows[0];
+}
+
+// The design with the loop's pipes at the sizes given, peaking off and only
+// the group's heads open, the others shut as a designer shuts one.
+DesignRun GroupOnSizes(const Project& design, const std::array<float, 4>& sizes, const std::string& group,
+                       const std::filesystem::path& folder)
+{
+    DesignRun run;
+    run.project = design;
+    run.project.CalculationData.AutomaticPeaking = 0;
+    for (std::size_t k = 0; k < LoopPipes.size(); ++k) {
+        LoopRow(run.project, k).Diameter = sizes[k];
+        LoopRow(run.project, k).DiameterGiven = -1;
+    }
+    for (int r = 1; r <= design.PipeCount; ++r) {
+        PipeDataRow& row = run.project.PipeDataRows[static_cast<std::size_t>(r)];
+        for (auto [g, k] : {std::pair{&row.BegAreaGroup, &row.BegKFactor}, {&row.EndAreaGroup, &row.EndKFactor}})
+            if (!g->trimmed().empty() && g->trimmed() != group) *k = "None";
+    }
+    CalculateDesign(run, folder);
+    return run;
+}
 
 class SizedOrderCaseTest : public EngineTest {
 public:
@@ -202,6 +306,70 @@ TEST_F(SizedOrderCaseTest, SizedReportMaximaTakeEveryPipe)
         EXPECT_NEAR(f.maxVelocity, printed, 0.005);
         EXPECT_NEAR(f.maxVelocityPressure, printedPressure, 0.0005);
     }
+}
+
+// Sizing with peaking over the looped cross main: the groups first size alone,
+// then every group is calculated on the largest sizes either chose, and there
+// group A overloads 201-301, which goes a size up (with its type group when it
+// has one). The sizes stored are those, each group runs on them within the
+// limits and within the answer, and on the sizes before the step A runs
+// 201-301 past a limit: the answer is the step's. Whichever group is
+// calculated first, rows as entered or turned and listed last to first.
+TEST_F(SizedOrderCaseTest, PeakingWithSizingTakesUpAPipeTheCommonSizesOverload)
+{
+    struct Case {
+        const char* what;
+        double velocity, friction;   // ft/s, psi per 100 ft; 0 for none
+        bool typed;                  // 201-301 and 401-301 one type group
+        std::array<float, 4> sizes;  // in, of the loop's pipes
+        double answer;               // psi at the inflow, group A's
+        double flow;                 // gpm through 201-301 in A's solve
+    };
+    const Case cases[] = {
+        {"friction loss held to 6.5 psi/100 ft", 20, 6.5, false, {2, 2, 1.5, 1.5}, 21.1266, 53.004},
+        {"velocity held to 6.7 ft/s, the pipes into 301 one type group", 6.7, 0, true, {2, 2, 1.5, 2}, 20.9550, 48.621},
+    };
+    for (const Case& c : cases)
+        for (const bool overloadedFirst : {false, true})
+            for (const bool turned : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (overloadedFirst ? ", group A calculated first" : "") +
+                             (turned ? ", rows turned and listed last to first" : ""));
+                const Project design = LoopedCrossMain(c.velocity, c.friction, c.typed, {overloadedFirst, turned});
+                DesignRun peaked;
+                peaked.project = design;
+                CalculateDesign(peaked, folder);
+                ASSERT_EQ(peaked.error, 0) << Words(peaked.messages);
+                EXPECT_EQ(NamedOverLimits(peaked.messages), "");
+                std::array<float, 4> stored{};
+                for (std::size_t k = 0; k < LoopPipes.size(); ++k) stored[k] = LoopRow(peaked.project, k).Diameter;
+                EXPECT_EQ(stored, c.sizes);
+                const double answer = peaked.project.CalculationData.RequiredResidualPressure;
+                EXPECT_NEAR(answer, c.answer, 0.0005);
+                for (const char* group : {"A", "B"}) {
+                    SCOPED_TRACE(group);
+                    const DesignRun alone = GroupOnSizes(design, stored, group, folder);
+                    ASSERT_EQ(alone.error, 0) << Words(alone.messages);
+                    const double need = alone.project.CalculationData.RequiredResidualPressure;
+                    EXPECT_LE(need, answer + 0.0005);
+                    EXPECT_EQ(Words(OverLimits(alone.project, design)), "");
+                    if (std::string(group) != "A") continue;
+                    EXPECT_NEAR(need, answer, 0.0005);
+                    double flow = 0;
+                    for (int i = 1; i <= alone.project.CalcPipeCount; ++i) {
+                        const CalcPipeRecord& r = alone.project.CalcPipes[static_cast<std::size_t>(i)];
+                        if (std::minmax(NodeTextValue(r.BegNode), NodeTextValue(r.EndNode)) ==
+                            std::minmax<double>(201, 301))
+                            flow = std::fabs(r.FlowRate);
+                    }
+                    EXPECT_NEAR(flow, c.flow, 0.001);
+                }
+                std::array<float, 4> beforeStep = c.sizes;
+                beforeStep[1] = 1.5f;
+                if (c.typed) beforeStep[3] = 1.5f;
+                const DesignRun before = GroupOnSizes(design, beforeStep, "A", folder);
+                ASSERT_EQ(before.error, 0) << Words(before.messages);
+                EXPECT_EQ(Words(OverLimits(before.project, design)), "201-301 | ");
+            }
 }
 
 }  // namespace
