@@ -79,12 +79,17 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
     // The solve joins the pump's ends by a near-open link, which itself loses
     // a little at a large flow. In Demand, where the supply side only follows
     // the pump, that side is lowered by the link's loss too, so that the pump
-    // adds its boost and loses nothing.
+    // adds its boost and loses nothing. In Supply, where the supply pressure is
+    // given, the solve held it higher by the loss of the run's last pass, and
+    // the side is lowered by that; the run passes again while the link loses
+    // more than the tolerance beyond it.
     double lowering = boost;
-    if (pumpEndsKnown && solver_.settings.SolveMode == DemandMode) {
+    tables_.PumpLinkLoss = 0;
+    if (pumpEndsKnown) {
         const NodeRecord* s = nodeByNumber(suctionEnd);
         const NodeRecord* d = nodeByNumber(dischargeEnd);
-        if (s && d) lowering += s->Pressure - d->Pressure;
+        if (s && d) tables_.PumpLinkLoss = s->Pressure - d->Pressure;
+        lowering += solver_.settings.SolveMode == DemandMode ? tables_.PumpLinkLoss : solver_.PumpLinkLoss;
     }
     auto forward = [&](int k) {
         if (k == pumpIndex && pumpEndsKnown) return numberAt(begNumbers, k) == suctionEnd;

@@ -28,6 +28,9 @@ namespace {
 
 // Supply-mode passes with a pump on its curve before the run gives up.
 constexpr int MaxPumpPasses = 50;
+// Supply passes that make up the loss of the pump's near-open link: one is
+// enough but where the flow moves far with the supply held higher.
+constexpr int MaxPumpLinkPasses = 4;
 
 constexpr const char* OwnProgressTitle = "Calculating...";
 constexpr const char* IdleProgressTitle = "Converting...";
@@ -415,19 +418,31 @@ void Engine::RunPass(const RunSnapshot& snap)
     if (pj.CalculationData.SupplyMode != 0 && pj.CalculationData.DemandMode != -1)
         lastPumpInflow_ = std::numeric_limits<double>::quiet_NaN();
     solver_.Mends.PumpBoostFlow = 0;
+    solver_.PumpLinkLoss = 0;
     bool rerun = false;
-    for (int pass = 1;; ++pass) {
+    for (int pass = 1, linkPasses = 0;; ++pass) {
         if (!RunSolve()) return FailRun(snap);
         const PumpPassOutcome outcome = StoreResultsAndRunPumpPass();
         if (outcome == PumpPassOutcome::Failed) return FailRun(snap);
-        if (outcome == PumpPassOutcome::Done) break;
-        rerun = true;
-        if (pass >= MaxPumpPasses) {
-            Say("The flow entering the fire pump did not settle within " + std::to_string(MaxPumpPasses) +
-                    " calculation passes.  Please check the pump curve data.",
-                MessageIcon::Exclamation);
-            state_.CalculationError = 1;
-            return FailRun(snap);
+        if (outcome == PumpPassOutcome::Done) {
+            // In Supply the pump's near-open link keeps a little of the boost:
+            // the run passes again with the supply held higher by what it
+            // lost, until the pump adds its boost to the tolerance.
+            const double lost = tables_.PumpLinkLoss;
+            if (solver_.settings.SolveMode != SupplyMode || linkPasses >= MaxPumpLinkPasses ||
+                !(std::fabs(lost - solver_.PumpLinkLoss) > solver_.settings.ConvergenceTolerance))
+                break;
+            solver_.PumpLinkLoss = lost;
+            ++linkPasses;
+        } else {
+            rerun = true;
+            if (pass >= MaxPumpPasses) {
+                Say("The flow entering the fire pump did not settle within " + std::to_string(MaxPumpPasses) +
+                        " calculation passes.  Please check the pump curve data.",
+                    MessageIcon::Exclamation);
+                state_.CalculationError = 1;
+                return FailRun(snap);
+            }
         }
         if (!BuildAndCheckTables()) return FailRun(snap);
         SetStage(10);

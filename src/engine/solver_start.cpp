@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -54,9 +55,12 @@ void ApplyStartingPressures(SolverContext& c)
         auto it = elevationHead.find(static_cast<int>(node));
         return it == elevationHead.end() ? 0.0 : it->second;
     };
-    auto inflowHead = [&](double node, int place) {
-        return headOf(node) + s.SolverInflowPressures[static_cast<std::size_t>(place)];
-    };
+    // The supply pressures held, raised by what the pump's link lost in the
+    // run's last pass.
+    std::array<double, 3> held = s.SolverInflowPressures;
+    if (supply)
+        for (double& h : held) h += st.PumpLinkLoss;
+    auto inflowHead = [&](double node, int place) { return headOf(node) + held[static_cast<std::size_t>(place)]; };
 
     if (s.UseEstimatesFlag != 1) {
         // A node starting above every supply's head would be cut off from the
@@ -156,8 +160,7 @@ void ApplyStartingPressures(SolverContext& c)
             if (otherPlace < 0) row[pm::OtherHead] = endHead(EndRef{r, !ownIsBegin});
         }
         if (supply) {
-            if (ownPlace >= 0)
-                row[pm::OwnHead] = s.SolverInflowPressures[static_cast<std::size_t>(ownPlace)] + row[pm::ElevationHead];
+            if (ownPlace >= 0) row[pm::OwnHead] = held[static_cast<std::size_t>(ownPlace)] + row[pm::ElevationHead];
             // The supply head is the exact elevation head plus the given pressure.
             if (otherPlace >= 0) row[pm::OtherHead] = inflowHead(b, otherPlace);
         }

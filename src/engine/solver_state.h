@@ -335,6 +335,10 @@ struct SolverState {
     double PreviousAverageCorrection = 0;
     float PumpBoost = 0;       // psi at the estimated inflow
     int PumpBoostApplied = 0;  // -1 once added to the first inflow pressure
+    // psi: in Supply with a fire pump, what the pump's near-open link lost in
+    // the run's last pass; the supply pressures are held that much higher, and
+    // the records lower the supply side by it with the boost. Set by the run.
+    double PumpLinkLoss = 0;
     std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
 
     // Set by the automatic peaking: the HMD node's area group text when it

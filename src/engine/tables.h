@@ -96,6 +96,9 @@ struct EngineTables {
     // found with its supply side: the suction end is the one the inflow reaches
     // without passing the pump. 0 when no walk from the inflow reaches the pump.
     int PumpSuctionNode = 0, PumpDischargeNode = 0;
+    // What the near-open link that joins the pump's ends lost in the last
+    // solve, its suction pressure less its discharge pressure, psi.
+    double PumpLinkLoss = 0;
 };
 
 // Free operations on the project that windows call as well as the engine.

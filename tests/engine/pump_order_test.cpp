@@ -25,6 +25,7 @@
 #include "engine/solve_network.h"
 #include "engine/solver_steps.h"
 #include "headless_run.h"
+#include "project/hydraulics.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "reference_solver.h"
@@ -145,15 +146,15 @@ void ExpectSoundPumpRecord(const PumpAnswer& a)
     EXPECT_NEAR(a.dischargePressure - a.suctionPressure, a.boost, 1e-9);
     EXPECT_TRUE(a.recordFromSuction) << "the record runs from the suction end to the discharge end";
     // The pump adds its boost and loses nothing of its own; in Supply, where
-    // the supply pressure is given, the solve's near-open link keeps a loss
-    // of round-off size at these flows.
+    // the supply pressure is given, the run makes up the loss of the solve's
+    // near-open link to the tolerance.
     EXPECT_NEAR(a.nodeBoost, a.boost, a.supply ? 0.001 : 1e-9);
     EXPECT_GT(a.pumpFlow, 0);
     EXPECT_DOUBLE_EQ(a.elementFlow, a.pumpFlow) << "the element's flow runs from the suction end";
-    // What passes the pump is what the pipes after it carry on, and on its
-    // curve the boost is the curve's at that flow (a Supply run settles
-    // within 0.1 gpm of it).
-    EXPECT_NEAR(a.pumpFlow, a.dischargeSideFlow, 0.01);
+    // What passes the pump is what the pipes after it carry on, to what the
+    // solve leaves unbalanced at its nodes, and on its curve the boost is the
+    // curve's at that flow (a Supply run settles within 0.1 gpm of it).
+    EXPECT_NEAR(a.pumpFlow, a.dischargeSideFlow, std::max(0.01, std::fabs(a.storedLargestImbalance)));
     if (a.onCurve) {
         double atFlow = 0;
         for (int i = 4; i >= 0; --i) atFlow = atFlow * a.pumpFlow + a.curve[static_cast<std::size_t>(i)];
@@ -394,13 +395,16 @@ TEST_F(PumpOrderTest, ThePumpAnswersAlikeInEveryRowOrderAndDirection)
     }
 }
 
-// The inflow pressure a Demand run answers when its pump adds its boost and
-// loses nothing: the reference solution of the network with the pump's two
-// nodes made one, its most demanding head held at the pressure the run found,
-// less the boost.
-double ExactInflowPressure(const Project& solved, double boost)
-{
+// The network a run solved with the pump's two nodes made one, the discharge
+// node into the suction node: the network of a pump that loses nothing.
+struct MergedPump {
+    test::TestNetwork net;
     int suction = 0, discharge = 0;
+};
+
+MergedPump MergedPumpNetwork(const Project& solved)
+{
+    MergedPump m;
     std::map<int, const NodeRecord*> nodes;
     for (int i = 1; i <= solved.NodeCount; ++i)
         nodes[solved.NodeTable[static_cast<std::size_t>(i)].NodeNumber] =
@@ -410,17 +414,17 @@ double ExactInflowPressure(const Project& solved, double boost)
         if (r.Material != MaterialFirePump) continue;
         const int b = static_cast<int>(NodeTextValue(r.BegNode)), e = static_cast<int>(NodeTextValue(r.EndNode));
         const bool begSuction = nodes.at(b)->Pressure < nodes.at(e)->Pressure;
-        suction = begSuction ? b : e;
-        discharge = begSuction ? e : b;
+        m.suction = begSuction ? b : e;
+        m.discharge = begSuction ? e : b;
     }
-    EXPECT_NE(suction, 0);
-    auto merged = [&](int n) { return n == discharge ? suction : n; };
-    test::TestNetwork net;
+    EXPECT_NE(m.suction, 0);
+    auto merged = [&](int n) { return n == m.discharge ? m.suction : n; };
+    test::TestNetwork& net = m.net;
     net.inflow = InflowNodeNumber;
     for (const auto& [number, n] : nodes) {
-        if (number == discharge) continue;
+        if (number == m.discharge) continue;
         double flow = n->NonSprinklerFlow;
-        if (number == suction) flow += nodes.at(discharge)->NonSprinklerFlow;
+        if (number == m.suction) flow += nodes.at(m.discharge)->NonSprinklerFlow;
         net.nodes.emplace_back(number, n->Elevation, n->KFactor, flow);
     }
     net.c = 0;
@@ -432,8 +436,17 @@ double ExactInflowPressure(const Project& solved, double boost)
         net.pipes.emplace_back(merged(static_cast<int>(NodeTextValue(r.BegNode))),
                                merged(static_cast<int>(NodeTextValue(r.EndNode))), r.InsideDiameter, r.TotalLength);
     }
+    return m;
+}
+
+// The inflow pressure a Demand run answers when its pump adds its boost and
+// loses nothing: the reference solution of the merged network, its most
+// demanding head held at the pressure the run found, less the boost.
+double ExactInflowPressure(const Project& solved, double boost)
+{
     const CalculationRecord& cd = solved.CalculationData;
-    const test::ReferenceResult ref = test::SolveReferenceDemand(net, cd.HMDNode, cd.HMDResidualPressure);
+    const test::ReferenceResult ref =
+        test::SolveReferenceDemand(MergedPumpNetwork(solved).net, cd.HMDNode, cd.HMDResidualPressure);
     EXPECT_TRUE(ref.converged);
     return ref.pressure.at(InflowNodeNumber) - boost;
 }
@@ -481,6 +494,117 @@ TEST_F(PumpOrderTest, TheEndCheckPumpFilesSolveAsThePumpWorks)
             EXPECT_NEAR(a.suctionPressure, c.suctionPressure, 0.00005);
             EXPECT_NEAR(a.dischargePressure, c.dischargePressure, 0.00005);
         }
+    }
+}
+
+// A Demand case as a Supply run at a given supply pressure: the pressure as
+// the calculation window commits it, with a constant pump's boost added (a
+// pump on its curve, the solve adds it).
+Project AsSupply(Project p, double supply)
+{
+    CalculationRecord& cd = p.CalculationData;
+    cd.DemandMode = 0;
+    cd.SupplyMode = -1;
+    cd.MinHMDPressure = 0;
+    cd.MinDesiredDensity = 0;
+    p.SystemData.MinimumDesiredDensity = 0;
+    double boost = 0;
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        if (row.Material == MaterialFirePump && row.MeterLoss != PumpCurveMarker) boost = row.MeterLoss;
+    }
+    cd.InflowResidualPressure = {supply + boost, 0, 0};
+    return p;
+}
+
+// The case's pump on a curve instead: 45 psi at no flow, falling 1 psi every
+// 600 gpm.
+Project OnCurve(Project p)
+{
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        if (row.Material == MaterialFirePump) row.MeterLoss = PumpCurveMarker;
+    }
+    p.CalculationData.PumpCoefficients = {45, -1.0 / 600, 0, 0, 0};
+    return p;
+}
+
+// The two constant-pump files of the end checks as Supply runs, their pump
+// constant or on a curve, 4,000 to 8,000 gpm through it: the supply pressure
+// given, the pump adds its whole boost (the constant, or its curve at the flow
+// through it) to the solve's tolerance, and every head and the flow at the
+// inflow answer as the network whose pump loses nothing does, held at the
+// supply pressure and the boost.
+TEST_F(PumpOrderTest, TheEndCheckPumpFilesInSupplyAddTheWholeBoost)
+{
+    auto file = [](const char* name, bool curve, double supply) {
+        return [=] {
+            const Project p = ReadCase(name, "checks");
+            return AsSupply(curve ? OnCurve(p) : p, supply);
+        };
+    };
+    constexpr const char* AtInflow = "constant-pump-big-flow-at-inflow-demand.qlw";
+    constexpr const char* AfterPipe = "constant-pump-big-flow-after-supply-pipe-demand.qlw";
+    const struct {
+        const char* name;
+        std::function<Project()> project;
+        double supply;       // psi
+        double atLeastFlow;  // gpm through the pump
+    } cases[] = {
+        {"constant pump at the inflow node", file(AtInflow, false, 12.72), 12.72, 4000},
+        {"constant pump at the inflow node, higher supply", file(AtInflow, false, 52.72), 52.72, 6000},
+        {"constant pump after a supply pipe", file(AfterPipe, false, 38.18), 38.18, 6000},
+        {"constant pump after a supply pipe, higher supply", file(AfterPipe, false, 78.18), 78.18, 7500},
+        {"pump on its curve at the inflow node", file(AtInflow, true, 52.72), 52.72, 6000},
+        {"pump on its curve after a supply pipe", file(AfterPipe, true, 78.18), 78.18, 7500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project solved;
+        const PumpAnswer a = Answer(c.project(), folder, &solved);
+        EXPECT_EQ(a.error, 0) << a.messages;
+        EXPECT_TRUE(a.supply);
+        if (a.error != 0 || !a.supply) continue;
+        ExpectSoundPumpRecord(a);
+        EXPECT_GE(a.pumpFlow, c.atLeastFlow);
+        const double tolerance = solved.CalculationData.MaxNodePressureImbalance;
+        EXPECT_GT(tolerance, 0);
+        double boost = 30;
+        if (a.onCurve) {
+            boost = 0;
+            for (int i = 4; i >= 0; --i) boost = boost * a.pumpFlow + a.curve[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(a.boost, boost, 0.001) << "the curve at the flow through the pump";
+        }
+        EXPECT_NEAR(a.nodeBoost, boost, tolerance) << "the pump's discharge above its suction";
+        EXPECT_NEAR(a.inflowPressure, c.supply, tolerance);
+
+        const MergedPump merged = MergedPumpNetwork(solved);
+        const test::ReferenceResult ref = test::SolveReferenceSupply(merged.net, c.supply + boost);
+        EXPECT_TRUE(ref.converged);
+        if (!ref.converged) continue;
+        // Each head within what the solve accepts of its pressures (its
+        // damped steps stop within the tolerance of their last step, not of
+        // the answer); the heads' water within what every head may miss so,
+        // the flow at the inflow by what the solve leaves unbalanced too.
+        const double accepted = ImbalanceToleranceFactor * tolerance;
+        double flowBound = 0, headsFlow = 0, unbalanced = 0;
+        for (int i = 1; i <= solved.NodeCount; ++i) {
+            const NodeRecord& n = solved.NodeTable[static_cast<std::size_t>(i)];
+            unbalanced += std::fabs(n.FlowImbalance);
+            if (!(n.KFactor > 0)) continue;
+            EXPECT_NEAR(n.Pressure, ref.pressure.at(n.NodeNumber), accepted) << "head " << n.NodeNumber;
+            flowBound += SprinklerFlowSlope(n.KFactor, n.Pressure) * accepted;
+            headsFlow += n.SprinklerFlow;
+        }
+        EXPECT_GT(flowBound, 0) << "open heads";
+        double refFlow = 0;
+        for (std::size_t k = 0; k < ref.flow.size(); ++k) {
+            const test::TestPipe& pipe = merged.net.pipes[k];
+            if (pipe.a == InflowNodeNumber) refFlow += ref.flow[k];
+            if (pipe.b == InflowNodeNumber) refFlow -= ref.flow[k];
+        }
+        EXPECT_NEAR(headsFlow, refFlow, flowBound);
+        EXPECT_NEAR(a.inflowFlow, refFlow, flowBound + unbalanced);
     }
 }
 
