@@ -27,9 +27,24 @@ void FilterTextKeyPress(int& key, const TextBox& box, const TextFieldAttribute& 
 
 void TellOtherSeparatorRefused(const Control& box, int typed, int key, bool takesDecimals, const std::string& dec)
 {
-    if (key != 0 || !IsOtherSeparator(typed, dec)) return;
+    if (key != 0) return;
     if (const auto* t = dynamic_cast<const TextBox*>(&box); t && t->Pasting()) return;
-    if (Form* f = box.form()) f->screen().tellKeyRefused(OtherSeparatorRefusedWords(dec, takesDecimals));
+    if (Form* f = box.form()) TellOtherSeparatorRefused(f->screen(), typed, takesDecimals, dec);
+}
+
+void TellOtherSeparatorRefused(Screen& screen, int typed, bool takesDecimals, const std::string& dec)
+{
+    if (IsOtherSeparator(typed, dec)) screen.tellKeyRefused(OtherSeparatorRefusedWords(dec, takesDecimals));
+}
+
+TypedCharacterTold WholeNumberTyping(Screen& screen, const std::string& dec)
+{
+    return [&screen, &dec](char32_t typed, bool refused) {
+        if (refused)
+            TellOtherSeparatorRefused(screen, static_cast<int>(typed), false, dec);
+        else
+            screen.keyTakenOrBoxEntered();
+    };
 }
 
 void FilterNumericKeyPress(int& key, const TextBox& box, const FieldAttribute& a, const std::string& dec)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/forms/control_array.h"
+#include "platform/forms/plain_boxes.h"
 #include "project/fieldattributes.h"
 #include "project/focusmoves.h"
 
@@ -40,6 +41,12 @@ void FilterTextKeyPress(int& key, const forms::TextBox& box, const TextFieldAttr
 // paste (a refused paste beeps on its own) tell nothing.
 void TellOtherSeparatorRefused(const forms::Control& box, int typed, int key, bool takesDecimals,
                                const std::string& decimalChar);
+// The same for a refused character of a box that is no control of a form.
+void TellOtherSeparatorRefused(forms::Screen& screen, int typed, bool takesDecimals, const std::string& decimalChar);
+// The telling of a plain box of whole numbers (a page, a percent): the other
+// separator refused with the words, which go with the next character taken.
+// The decimal character is read as each key comes.
+forms::TypedCharacterTold WholeNumberTyping(forms::Screen& screen, const std::string& decimalChar);
 // The filters of project/fieldattributes.h on the box, the other separator's
 // refusal told.
 void FilterNumericKeyPress(int& key, const forms::TextBox& box, const FieldAttribute& a,

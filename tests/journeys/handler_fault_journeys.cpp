@@ -179,8 +179,8 @@ TEST(HandlerFaultJourney, AFaultInAFormATimerOrAToolClickWritesTheWorkingCopyAnd
 }
 
 // A fault changes nothing: a pipe length's key filter that fails after it let
-// the key in refuses the key, a KeyDown handler that fails swallows its key,
-// and a close whose question fails keeps the window, each told once; what the
+// the key in refuses the key, a KeyDown handler that fails swallows its key
+// whole, and a close whose question fails keeps the window, each told once; what the
 // user had typed is what a save stores.
 TEST(HandlerFaultJourney, AFaultingKeyFilterOrCloseQuestionChangesNothing)
 {
@@ -204,17 +204,30 @@ TEST(HandlerFaultJourney, AFaultingKeyFilterOrCloseQuestionChangesNothing)
     EXPECT_EQ(length->Text(), "12");
     EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
 
-    // A Delete whose KeyDown fails is swallowed: the 2 stays.
+    // A key whose KeyDown fails is swallowed whole, between the 1 and the 2: no
+    // KeyPress is raised (the row's own filter, which types a key itself, never
+    // sees it), so neither a Delete, a Backspace nor a digit changes the box.
     Journey::Key(Qt::Key_Left);
-    armed = std::make_shared<bool>(true);
-    length->KeyDown += [armed](int&, int) {
-        if (std::exchange(*armed, false)) throw std::runtime_error("broken");
-    };
-    j.dialogs.queueMessage(MsgResult::OK);
-    Journey::Key(Qt::Key_Delete);
-    EXPECT_EQ(j.Told(Expected("txtPipeLength_KeyDown of frmEEPipeData")), 1);
-    EXPECT_EQ(length->Text(), "12");
-    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
+    const auto pressed = std::make_shared<int>(0);
+    length->KeyPress += [pressed](int&) { ++*pressed; };
+    int told = 0;
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_5}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        armed = std::make_shared<bool>(true);
+        length->KeyDown += [armed](int&, int) {
+            if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+        };
+        *pressed = 0;
+        j.dialogs.queueMessage(MsgResult::OK);
+        Journey::Key(key);
+        EXPECT_EQ(j.Told(Expected("txtPipeLength_KeyDown of frmEEPipeData")), ++told);
+        EXPECT_EQ(*pressed, 0) << "no KeyPress";
+        EXPECT_EQ(length->Text(), "12");
+        EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
+    }
+    Journey::Key(Qt::Key_Backspace);
+    EXPECT_EQ(length->Text(), "2") << "the next Backspace erases";
+    Journey::Type(QStringLiteral("1"));
 
     // The close box, its question failing: the window stays, and closes at the next try.
     armed = std::make_shared<bool>(true);

@@ -3,7 +3,8 @@
 // decimal separator is refused with a word (the keypad's decimal key types the
 // program's decimal character), the Global Editor
 // finds the nodes of a current value given in SI, and the small rules of the
-// hints, the units dialog, the fire pump boxes and the help window.
+// hints, the units dialog, the fire pump boxes and the help window; every
+// number the pipe data rows show is written in the locale's decimal character.
 
 #include "installed_dependency.h"
 #include "journeys/input_method_keys.h"
@@ -12,8 +13,11 @@
 #include "journeys/number_locale.h"
 #include "journeys/saved_projects.h"
 
+#include "platform/forms/form.h"
 #include "project/fieldattributes.h"
 #include "project/numbers.h"
+#include "project/records.h"
+#include "services/control_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +193,40 @@ TEST(TypedNumbersJourney, TheKeypadsDecimalKeyTypesTheDecimalCharacter)
         Journey::Key(Qt::Key_Tab);
         j.Save();
         EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[1].Length, 3.5f);
+    }
+}
+
+// Under a "," locale every number the pipe data rows show is written with the
+// decimal comma, in every column the window's rows hold (the flow at a
+// sprinkler of the default K-factor and a device row's fittings among them),
+// in US and in SI: a "." stands only as a grouping mark before the comma.
+TEST(TypedNumbersJourney, EveryNumberThePipeDataRowsShowTakesTheLocalesDecimalComma)
+{
+    const DecimalLocale& l = kDecimalLocales[1];
+    const NumberLocale locale(l.locale);
+    QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
+    for (const int units : {0, 1}) {
+        SCOPED_TRACE(units == 0 ? "US" : "SI");
+        ChainJourney j;
+        // Pipe 2 a meter: a device row beside the pipe rows.
+        j.OpenChain(units, [](Project& p) { p.PipeDataRows[2].Material = MaterialMeter; });
+        QWidget* window = j.FindVisible(QStringLiteral("frmEEPipeData"));
+        ASSERT_NE(window, nullptr);
+        const forms::Form* form = forms::formOfWindow(window);
+        ASSERT_NE(form, nullptr);
+        std::set<std::string> columns;
+        for (forms::Control* c : EveryControl(*form)) {
+            auto* box = dynamic_cast<forms::TextBox*>(c);
+            if (!box || box->Index() < 1 || box->Index() > 3 || !box->widget()->isVisible()) continue;
+            const std::string text = Trim(box->Text());
+            const bool number = !text.empty() && text.find_first_not_of("0123456789.,-") == std::string::npos;
+            if (!number || text.find_first_of(".,") == std::string::npos) continue;
+            columns.insert(box->Name());
+            const auto point = text.rfind('.'), comma = text.rfind(',');
+            EXPECT_TRUE(point == std::string::npos || (comma != std::string::npos && comma > point))
+                << box->Name() << "(" << box->Index() << ") shows " << text;
+        }
+        EXPECT_GE(columns.size(), 10u) << "the rows show their numbers";
     }
 }
 

@@ -321,12 +321,20 @@ void OptionsDialog::BuildControls()
     };
     chkAutoSave_->Click += [this] { txtAutoSave_->setEnabled(chkAutoSave_->Value() != 0); };
     // Whole minutes, 1 to 999: only digits go in, and anything else becomes the default.
-    txtAutoSave_->KeyPress += [](int& ch) {
+    txtAutoSave_->KeyPress += [this](int& ch) {
+        const int typed = ch;
         if (ch != 8 && (ch < '0' || ch > '9')) ch = 0;
+        formhelpers::TellOtherSeparatorRefused(*txtAutoSave_, typed, ch, false, state_.DecimalChar);
     };
     txtAutoSave_->LostFocus += [this] { txtAutoSave_->setText(AutoSaveMinutesText(txtAutoSave_->Text())); };
     cmbMru_->Click += [this] { RecentFilesPicked(); };
     cmbMru_->Change += [this] { RecentFilesChanged(); };
+    // A count of entries: the other separator is refused with the words, never read as a grouping mark.
+    cmbMru_->KeyPress += [this](int& ch) {
+        const int typed = ch;
+        if (IsOtherSeparator(ch, state_.DecimalChar)) ch = 0;
+        formhelpers::TellOtherSeparatorRefused(*cmbMru_, typed, ch, false, state_.DecimalChar);
+    };
     cmbMru_->LostFocus += [this] {
         if (!IsNumeric(cmbMru_->Text(), state_.DecimalChar)) cmbMru_->setText("");
     };

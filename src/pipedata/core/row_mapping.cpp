@@ -146,10 +146,10 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
             v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
-            v[RowBox::NonStandardFitLength] = "0.0";
-            v[RowBox::EquivLength] = "0.0";
+            v[RowBox::NonStandardFitLength] = fmt(0, "##0.0");
+            v[RowBox::EquivLength] = fmt(0, "##0.0");
         } else if (converted(UnitColumn::NonStdFitLength)) {
-            v[RowBox::NonStandardFitLength] = "0.0";
+            v[RowBox::NonStandardFitLength] = fmt(0, "##0.0");
         }
         r.totalEquivLength = pipe.TotalEquivLength;
         return r;
@@ -174,7 +174,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     auto zeroFlowAtDefaultK = [&](const FixedText<6>& k, RowBox flow) {
         const std::string t = BlankTrimmed(k);
         if (s.defaultKFactor != 0 && IsNumeric(t, dc) && static_cast<float>(TextToDouble(t, dc)) == s.defaultKFactor)
-            v[flow] = "0.0";
+            v[flow] = fmt(0, "##0.0");
     };
     zeroFlowAtDefaultK(pipe.BegKFactor, RowBox::BNonSprinklerFlow);
     zeroFlowAtDefaultK(pipe.EndKFactor, RowBox::ENonSprinklerFlow);

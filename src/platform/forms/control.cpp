@@ -465,8 +465,10 @@ bool Control::processKey(QKeyEvent& e)
     }
     const int original = code;
     if (f) f->setKeyAutoRepeat(e.isAutoRepeat());
-    if (code && f && f->KeyPreview()) f->KeyDown(code, shift);
-    if (code) KeyDown(code, shift);
+    bool faulted = code && f && f->KeyPreview() && f->KeyDown(code, shift);
+    if (code) faulted = KeyDown(code, shift) || faulted;
+    // A key whose KeyDown failed is swallowed whole: no KeyPress, nothing typed.
+    if (faulted) return true;
     const bool swallowed = original != 0 && code == 0;
     if (!swallowed && code && applyEditKey(code, shift)) return true;
     int ch = charCodeOf(e);

@@ -10,7 +10,9 @@
 // An event with a result names its safe one (the key refused, the close kept
 // off): a fault told sets it at once, so the handlers after it see it, and once
 // more when the raise ends, so the raiser never reads what a faulting handler
-// left half done.
+// left half done. The raise answers whether a fault was told, for a raiser
+// whose safe road goes past the result (a key whose KeyDown failed types
+// nothing at all).
 
 #include <exception>
 #include <functional>
@@ -50,7 +52,8 @@ public:
     bool empty() const { return handlers_.empty(); }
 
     // Handlers added while the event runs take part from the next raise on.
-    void operator()(Args... args) const
+    // True when a handler's fault was told.
+    bool operator()(Args... args) const
     {
         const auto copy = handlers_;
         bool faulted = false;
@@ -68,6 +71,7 @@ public:
             }
         }
         if (faulted && safe_) safe_(args...);
+        return faulted;
     }
 
 private:

@@ -112,7 +112,8 @@ protected:
         const int shift = shiftStateOf(*e);
         if (offerKey(form_, code, shift)) return;
         form_.setKeyAutoRepeat(e->isAutoRepeat());
-        if (code) form_.KeyDown(code, shift);
+        // A key whose KeyDown failed types nothing.
+        if (code && form_.KeyDown(code, shift)) return;
         int ch = charCodeOf(*e);
         if (ch) form_.KeyPress(ch);
     }

@@ -35,7 +35,9 @@ private:
 
 class BoxTyping final : public QObject {
 public:
-    BoxTyping(Test takes, QObject* parent) : QObject(parent), takes_(std::move(takes)) {}
+    BoxTyping(Test takes, TypedCharacterTold told, QObject* parent)
+        : QObject(parent), takes_(std::move(takes)), told_(std::move(told))
+    {}
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -43,7 +45,10 @@ public:
             const auto* k = static_cast<QKeyEvent*>(e);
             if (altKeyTypesNothing(*k)) return true;
             const QString t = k->text();
-            return !t.isEmpty() && t.at(0).isPrint() && !allTaken(t, takes_);
+            if (t.isEmpty() || !t.at(0).isPrint()) return false;
+            const bool refused = !allTaken(t, takes_);
+            if (told_) told_(t.toUcs4().value(0), refused);
+            return refused;
         }
         if (e->type() != QEvent::InputMethod || resending_) return false;
         // The committed characters the box takes go on, as one commit without
@@ -62,15 +67,16 @@ public:
 
 private:
     Test takes_;
+    TypedCharacterTold told_;
     bool resending_ = false;
 };
 
 }  // namespace
 
-void TypeAsABox(QComboBox& box, std::function<bool(char32_t)> takes)
+void TypeAsABox(QComboBox& box, std::function<bool(char32_t)> takes, TypedCharacterTold told)
 {
     box.setCompleter(nullptr);
-    auto* typing = new BoxTyping(takes, &box);
+    auto* typing = new BoxTyping(takes, std::move(told), &box);
     box.installEventFilter(typing);
     if (QLineEdit* edit = box.lineEdit()) {
         edit->installEventFilter(typing);

@@ -6,7 +6,8 @@
 // what is typed ("5" is not 50), and the composing text of a dead key or an
 // input method never stands in the box. With a test, no character it refuses
 // enters by any road: a key, AltGr, a dead key's or an input method's text, a
-// paste or a drop.
+// paste or a drop; each character a key types is told as taken or refused, so
+// a refusal can be told as in a box of the windows.
 
 #include <functional>
 
@@ -14,7 +15,10 @@ class QComboBox;
 
 namespace quella::forms {
 
-void TypeAsABox(QComboBox& box, std::function<bool(char32_t)> takes = {});
+// A character a key typed into a box, and whether the box refused it.
+using TypedCharacterTold = std::function<void(char32_t typed, bool refused)>;
+
+void TypeAsABox(QComboBox& box, std::function<bool(char32_t)> takes = {}, TypedCharacterTold told = {});
 
 // The test of a box that holds a whole number of pages or percent.
 inline bool IsDigitCharacter(char32_t c) { return c >= U'0' && c <= U'9'; }

@@ -191,7 +191,7 @@ protected:
             combo->setEditable(tool_.editable_);
             combo->setInsertPolicy(QComboBox::NoInsert);
             // The typing box types what a box of the windows types.
-            if (tool_.editable_) forms::TypeAsABox(*combo, tool_.takes_);
+            if (tool_.editable_) forms::TypeAsABox(*combo, tool_.takes_, tool_.told_);
             combo->setMinimumContentsLength(tool_.editable_ ? 4 : 16);
             ToolbarControl& owner = tool_.owner_;
             const std::string name = tool_.name_;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/plain_boxes.h"
+
 class QAction;
 class QWidget;
 
@@ -72,8 +74,13 @@ public:
     void setText(const std::string& text);
     bool Editable() const { return editable_; }
     // The characters an editable list tool's typing box takes (every one
-    // when unset); set before the tool is placed on a band.
-    void setTypedCharacters(std::function<bool(char32_t)> takes) { takes_ = std::move(takes); }
+    // when unset), and where each typed one is told taken or refused; set
+    // before the tool is placed on a band.
+    void setTypedCharacters(std::function<bool(char32_t)> takes, forms::TypedCharacterTold told = {})
+    {
+        takes_ = std::move(takes);
+        told_ = std::move(told);
+    }
 
 private:
     friend class ToolbarControl;
@@ -100,6 +107,7 @@ private:
     std::vector<std::string> list_;
     std::string text_;
     std::function<bool(char32_t)> takes_;
+    forms::TypedCharacterTold told_;
     // The widgets the tool shows on its bars, kept in step with its state.
     std::vector<QPointer<QWidget>> widgets_;
 };

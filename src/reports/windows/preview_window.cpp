@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "formhelpers/fieldfilters.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/plain_boxes.h"
 #include "platform/forms/screen.h"
@@ -86,8 +87,9 @@ void PreviewWindow::Build()
     tools_.addLabelTool("lblPage", "Page:");
     toolbar::Tool& page = tools_.addComboTool("ToolPageNumber", "Page Number", true);
     // A percent and a page are whole numbers: no other character goes in.
-    zoom.setTypedCharacters(forms::IsDigitCharacter);
-    page.setTypedCharacters(forms::IsDigitCharacter);
+    const auto told = formhelpers::WholeNumberTyping(service_.context().screen, service_.context().state.DecimalChar);
+    zoom.setTypedCharacters(forms::IsDigitCharacter, told);
+    page.setTypedCharacters(forms::IsDigitCharacter, told);
     tools_.addTool("ToolPreviousPage", "Previous Page");
     tools_.addTool("ToolNextPage", "Next Page");
     tools_.addTool("ToolPrintPage", "Print Page");

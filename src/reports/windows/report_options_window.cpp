@@ -25,6 +25,7 @@
 
 #include "components/ui/color_picker.h"
 #include "components/ui/color_selector.h"
+#include "formhelpers/fieldfilters.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 #include "platform/pagecanvas/qt/page_view.h"
@@ -284,7 +285,8 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
     const char* labels[] = {"Starting page no.:", "Ending page no.:", "Line spacing:"};
     auto* keys = new Watcher;
     keys->setParent(general);
-    keys->handle = [this](QObject* o, QEvent* e) {
+    const auto told = formhelpers::WholeNumberTyping(service_.context().screen, service_.context().state.DecimalChar);
+    keys->handle = [this, told](QObject* o, QEvent* e) {
         auto* box = qobject_cast<QLineEdit*>(o);
         if (!box) return false;
         if (e->type() == QEvent::KeyRelease) {
@@ -313,7 +315,9 @@ QWidget* ReportOptionsWindow::BuildOtherTab()
         // types what it types in every other box: Alt with a key types nothing,
         // AltGr types its character.
         const int ch = forms::charCodeOf(*k);
-        return !(ch >= '0' && ch <= '9');
+        const bool refused = !(ch >= '0' && ch <= '9');
+        if (ch >= 32) told(static_cast<char32_t>(ch), refused);
+        return refused;
     };
     for (int i = 0; i < 3; ++i) {
         gl->addWidget(new QLabel(labels[i], general), r, 0);
@@ -402,7 +406,8 @@ QWidget* ReportOptionsWindow::BuildPreview()
     page_->setEditable(true);
     page_->setInsertPolicy(QComboBox::NoInsert);
     // A page is a whole number, typed as into a number box.
-    forms::TypeAsABox(*page_, forms::IsDigitCharacter);
+    forms::TypeAsABox(*page_, forms::IsDigitCharacter,
+                      formhelpers::WholeNumberTyping(service_.context().screen, service_.context().state.DecimalChar));
     pageRow->addWidget(page_, 1);
     grid->addLayout(pageRow, 1, 2);
     QObject::connect(page_, qOverload<int>(&QComboBox::activated), page_,

@@ -857,6 +857,7 @@ TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
         const char* name;
         std::function<void()> arm;
         Qt::Key key;
+        bool keyDown;  // a KeyDown's fault: no KeyPress follows
     } keys[] = {
         // The character let through (upper-cased) before the fault.
         {"KeyPress",
@@ -866,18 +867,22 @@ TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
                  throw std::runtime_error("broken");
              };
          },
-         Qt::Key_X},
-        {"the form's KeyPress", [&] { f.KeyPress += throwing; }, Qt::Key_X},
+         Qt::Key_X, false},
+        {"the form's KeyPress", [&] { f.KeyPress += throwing; }, Qt::Key_X, false},
         // Delete reaches KeyDown alone: not swallowed, it would take the 2.
-        {"KeyDown", [&] { box.KeyDown += throwing; }, Qt::Key_Delete},
-        {"the form's KeyDown", [&] { f.KeyDown += throwing; }, Qt::Key_Delete},
+        {"KeyDown", [&] { box.KeyDown += throwing; }, Qt::Key_Delete, true},
+        {"the form's KeyDown", [&] { f.KeyDown += throwing; }, Qt::Key_Delete, true},
+        // A key that types a character goes no further either: a filter that
+        // types the key itself (as the row boxes' does) never sees it.
+        {"KeyDown, a Backspace", [&] { box.KeyDown += throwing; }, Qt::Key_Backspace, true},
+        {"the form's KeyDown, a digit", [&] { f.KeyDown += throwing; }, Qt::Key_5, true},
         // A later handler that lets the key through does not undo the fault.
         {"KeyPress, then a handler that lets it in",
          [&] {
              box.KeyPress += throwing;
              box.KeyPress += [](int& k) { k = 'Y'; };
          },
-         Qt::Key_X},
+         Qt::Key_X, false},
     };
     for (const Case& c : keys) {
         SCOPED_TRACE(c.name);
@@ -891,9 +896,14 @@ TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
         box.setSelStart(1);
         told = 0;
         c.arm();
+        int pressed = 0;
+        box.KeyPress += [&pressed](int&) { ++pressed; };
         QTest::keyClick(box.widget(), c.key);
         EXPECT_EQ(box.Text(), "12");
         EXPECT_EQ(told, 1);
+        if (c.keyDown) {
+            EXPECT_EQ(pressed, 0) << "no KeyPress after the KeyDown that failed";
+        }
     }
     box.KeyPress.clear();
     box.KeyDown.clear();
