@@ -161,6 +161,10 @@ private:
     Step RoundEntry();
     Step IterationStart();
     Step IterationLoop();
+    // A second sizing attempt's run diverged: it starts again with the pipes
+    // the sizing step takes up, or the solve ends with the divergence message
+    // when none can grow.
+    Step SizeUpAfterDivergence();
     Step AfterIteration();
     Step DeviceStep();
     Step RoundReview();
@@ -572,6 +576,10 @@ Step NetworkSolver::IterationStart()
     m_.LastRunConverged = false;
     ComputeConductances(c_);
     ComputeElementFlows(c_);
+    m_.RunStartMatrix.clear();
+    if (m_.SecondAttempt && Sizing() && Demand() && autoSize_ &&
+        static_cast<int>(s_.PipeMatrix.size()) > s_.ElementCount)
+        m_.RunStartMatrix.assign(s_.PipeMatrix.begin(), s_.PipeMatrix.begin() + s_.ElementCount + 1);
     s_.HardIterationCap = 30001;
     s_.IterationCount = 0;
     LiveSubTitle();
@@ -624,7 +632,10 @@ Step NetworkSolver::IterationLoop()
             ApplyDampedCorrections(c_);
             return Step::Return;
         }
+        m_.DivergenceToSizing = !m_.RunStartMatrix.empty();
         ApplyDampedCorrections(c_, true);
+        m_.DivergenceToSizing = false;
+        if (m_.Diverged) return SizeUpAfterDivergence();
         if (st_.CalculationError == 1) return Step::Return;
         if (s_.NotConverged != 1 && s_.IterationCount >= 3) {
             KeepSolvedHeads();
@@ -643,6 +654,27 @@ Step NetworkSolver::IterationLoop()
         if (s_.IterationCount > s_.SoftIterationLimit && s_.ProgressStage <= 50) break;
     }
     return Step::AfterIteration;
+}
+
+Step NetworkSolver::SizeUpAfterDivergence()
+{
+    m_.Diverged = false;
+    const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
+    if (m_.RunStartMatrix.size() == static_cast<std::size_t>(s_.ElementCount) + 1 && autoSize_() != 0) {
+        std::copy(m_.RunStartMatrix.begin(), m_.RunStartMatrix.end(), s_.PipeMatrix.begin());
+        sizesChanged_ = 1;
+        m_.TrackedSinceSizing = false;
+        m_.LiftOnlyConfirmations = 0;
+        m_.ConfirmedHeads.clear();
+        UpdatePipeMatrixSizes(c_);
+        ComputeConductances(c_);
+        return Step::IterationStart;
+    }
+    p_.CalcPipes = sizes;
+    c_.host.ShowMessage(DivergenceMessage);
+    c_.host.CloseProgress();
+    st_.CalculationError = 1;
+    return Step::Return;
 }
 
 Step NetworkSolver::AfterIteration()

@@ -40,6 +40,10 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
         // pipes, is on its way to a solution.
         const bool shrinking = s.IterationCount > 1 && a < s.PreviousAverageCorrection;
         if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking) || a >= 1e20)) {
+            if (s.Mends.DivergenceToSizing) {
+                s.Mends.Diverged = true;
+                return;
+            }
             c.host.ShowMessage(DivergenceMessage);
             c.host.CloseProgress();
             c.state.CalculationError = 1;

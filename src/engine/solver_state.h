@@ -238,6 +238,16 @@ struct SolverMends {
     // for the group kept and not for the heads shut.
     std::vector<CalcPipeRecord> StartingPipes;
 
+    // A second sizing attempt. An iteration run that diverges while the sizing
+    // step would still take pipes up (on the smallest sizes a network can need
+    // pressures no run reaches) goes back to the matrix it started from with
+    // those pipes a size up, as the round entry takes them, instead of ending
+    // the solve (iteration loop). The damped update then leaves the divergence
+    // to the solve: it sets Diverged and changes nothing.
+    bool DivergenceToSizing = false;
+    bool Diverged = false;
+    std::vector<ElementRow> RunStartMatrix;
+
     // Each raise of the target from a locked head in this solve (rescale): one
     // that repeats an earlier one, with a retry to follow, ends the attempt.
     struct LockedRaise {

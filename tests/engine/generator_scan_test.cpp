@@ -25,6 +25,11 @@
 
 #include "design_projects.h"
 #include "engine/fixture.h"
+#include "headless_run.h"
+#include "project/hydraulics.h"
+#include "project/numbers.h"
+#include "project/pipelibrary.h"
+#include "reference_solver.h"
 
 namespace quella::testing {
 namespace {
@@ -264,6 +269,167 @@ TEST(GeneratorScan, DISABLED_One)
         std::cout << "over " << SizedPipesOverLimits(run.project, 20, 20) << "\n";
         std::cout << "short " << DensityShortfalls(run.project, c.density) << "\n";
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The network of a design's tables for the reference solver: each pipe at its
+// inside diameter and total length, each device an open link. In Demand mode a
+// device's constant loss or boost moves only the pressures on its supply side.
+test::TestNetwork ReferenceNetwork(const Project& p)
+{
+    test::TestNetwork net;
+    net.inflow = InflowNodeNumber;
+    net.c = 0;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        net.nodes.emplace_back(n.NodeNumber, n.Elevation, n.KFactor, n.NonSprinklerFlow, n.Area);
+    }
+    for (int k = 1; k <= p.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(k)];
+        if (net.c == 0 && r.Material >= 1 && r.Material <= 50) net.c = r.CValue;
+        net.pipes.emplace_back(static_cast<int>(NodeTextValue(r.BegNode)), static_cast<int>(NodeTextValue(r.EndNode)),
+                               r.InsideDiameter, r.TotalLength, r.Material);
+    }
+    return net;
+}
+
+DesignCase WideCase(const std::string& name)
+{
+    for (const DesignCase& c : WideCases(12000))
+        if (ScanName(c) == name) return c;
+    ADD_FAILURE() << "no design " << name;
+    return {};
+}
+
+// Grids with every branch pipe left to size whose smallest sizes need pressures
+// that no iteration run reaches: the run diverged there, after the HMD node
+// moved, before the sizing step took the pipes up. Each solves, every head at
+// its density and every sized pipe within the limits, and its answer is the
+// network's own at the sizes the run chose, to the 0.1 % of the inflow to
+// which the solve balances its flows.
+TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
+{
+    const struct {
+        const char* name;
+        double deviceShift;  // psi the devices add at the inflow node: the loss less the boost
+    } cases[] = {
+        {"grid 5x13 d0.3 a144 closed0 K11.2 none branches hand", 0},
+        {"grid 5x13 d0.3 a168 closed0 K11.2 pump+bfp branches hand boost20", 8 - 20},
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("quella-diverge-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    CopyShippedLibrary(folder);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const DesignCase c = WideCase(k.name);
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        const Project& p = run.project;
+        EXPECT_EQ(DensityShortfalls(p, c.density), "");
+        EXPECT_EQ(SizedPipesOverLimits(p, 20, 20), "");
+        const CalculationRecord& cd = p.CalculationData;
+        const test::ReferenceResult ref =
+            test::SolveReferenceDemand(ReferenceNetwork(p), cd.HMDNode, cd.HMDResidualPressure);
+        ASSERT_TRUE(ref.converged);
+        // A device's drop is matched to within 0.1 psi of its loss.
+        const double inflow = ref.pressure.at(InflowNodeNumber) + k.deviceShift;
+        EXPECT_NEAR(cd.RequiredResidualPressure, inflow, 0.001 * inflow + 0.1);
+        // From the underground on, every node as the reference has it.
+        for (int i = 1; i <= p.NodeCount; ++i) {
+            const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+            if (n.NodeNumber < 7 || n.NodeNumber == InflowNodeNumber) continue;
+            const double expected = ref.pressure.at(n.NodeNumber);
+            EXPECT_NEAR(n.Pressure, expected, 0.001 * expected + 0.002) << "node " << n.NodeNumber;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// What a sound engine answers for one design of the wide scan, named by
+// QUELLA_SCAN_CASE: the reference solution of the network, the lowest head
+// held at the pressure the density needs (at least the minimum HMD pressure),
+// the pipes left to size taken up a size at a time from the smallest, as the
+// sizing step takes them, until none is over a limit.
+TEST(GeneratorScan, DISABLED_SoundAnswer)
+{
+    const char* name = std::getenv("QUELLA_SCAN_CASE");
+    if (!name) GTEST_SKIP();
+    const auto folder = std::filesystem::temp_directory_path() / ("quella-sound-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    CopyShippedLibrary(folder);
+    PipeLibrary library;
+    ASSERT_TRUE(ReadPipeLibraryFile(library, folder).ok);
+    const DesignCase c = WideCase(name);
+    DesignRun run;
+    MakeDesignProject(run.project, c);
+    HeadlessLinks links;
+    Engine engine(run.project, run.state, links.links(), folder);
+    engine.CopyActivePipeRowsForCalculation();
+    ASSERT_EQ(engine.BuildNodeAndPipeTables(), BuildOutcome::Built);
+    engine.CheckAndPreparePipeData();
+    const Project& p = run.project;
+    const CalculationRecord& cd = p.CalculationData;
+    const PipeMaterialRecord& steel = library[4];
+    std::vector<const PipeDiameterEntry*> sizes;  // usable, in order
+    for (int s = 1; s <= PipeLibraryDiameterSlots; ++s) {
+        const PipeDiameterEntry& d = steel.Diameters[static_cast<std::size_t>(s)];
+        if (d.NominalDiameter > 0 && d.InnerDiameter > 0) sizes.push_back(&d);
+    }
+    test::TestNetwork net = ReferenceNetwork(p);
+    net.c = steel.CValue;
+    std::map<int, std::size_t> sized;  // calculation pipe, its size
+    auto setSize = [&](int k, std::size_t size) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(k)];
+        double total = r.Length + r.NonStdFittingLength;
+        for (std::size_t f = 0; f < FittingKinds; ++f) total += r.FittingCounts[f] * sizes[size]->FittingEquivLength[f];
+        net.pipes[static_cast<std::size_t>(k - 1)].diameter = sizes[size]->InnerDiameter;
+        net.pipes[static_cast<std::size_t>(k - 1)].length = total;
+        sized[k] = size;
+    };
+    for (int k = 1; k <= p.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(k)];
+        if (r.DiameterGiven == 0 && r.Material >= 1 && r.Material <= 50) setSize(k, 0);
+    }
+    double need = cd.MinHMDPressure;
+    for (const test::TestNode& n : net.nodes)
+        if (n.k > 0) need = std::max(need, std::pow(c.density * n.area / n.k, 2.0));
+    test::ReferenceResult ref;
+    int hmd = 0;
+    for (bool changed = true; changed;) {
+        for (const test::TestNode& n : net.nodes)
+            if (hmd == 0 && n.k > 0) hmd = n.number;
+        for (int pass = 0; pass < 50; ++pass) {
+            ref = test::SolveReferenceDemand(net, hmd, need);
+            const int held = hmd;
+            for (const test::TestNode& n : net.nodes)
+                if (n.k > 0 && ref.pressure[n.number] < ref.pressure[hmd] - 1e-6) hmd = n.number;
+            if (hmd == held) break;
+        }
+        changed = false;
+        for (auto& [k, size] : sized) {
+            const test::TestPipe& t = net.pipes[static_cast<std::size_t>(k - 1)];
+            const double length = p.CalcPipes[static_cast<std::size_t>(k)].Length;
+            const double dh = std::fabs(ref.head[t.a] - ref.head[t.b]);
+            const double q = net.c * std::pow(dh / length, 0.5405) * std::pow(t.diameter, 2.63) / 2.26;
+            const bool over = 0.4085 * q / (t.diameter * t.diameter) > cd.MaxAllowableWaterVelocity ||
+                              100 * dh / length > cd.MaxAllowableFrictionLoss;
+            const double limit = cd.MaxDiameterForTypeGroup[0];
+            if (!over || size + 1 >= sizes.size() || (limit != 0 && sizes[size + 1]->NominalDiameter > limit)) continue;
+            setSize(k, size + 1);
+            changed = true;
+        }
+    }
+    double flow = 0, highest = 0;
+    for (const test::TestNode& n : net.nodes)
+        if (n.k > 0) {
+            flow += SprinklerFlow(n.k, std::max(0.0, ref.pressure[n.number]));
+            highest = std::max(highest, ref.pressure[n.number]);
+        }
+    std::cout << "converged " << ref.converged << " hmd " << hmd << " at " << need << " inflow "
+              << ref.pressure[InflowNodeNumber] << " psi (devices open) flow " << flow << " highest head " << highest
+              << "\n";
     std::filesystem::remove_all(folder);
 }
 
