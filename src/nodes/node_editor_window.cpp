@@ -358,7 +358,8 @@ void NodeEditorWindow::ShowCell(int row, NodeColumn col)
 {
     const NodeEntry* e = rows_.Row(row);
     forms::TextBox& box = Box(GridColumnOf(col), row);
-    SetBoxText(box, ColumnText(e, col, units_, Dec()));
+    const FieldLimits limits = IsNumber(col) ? LimitsOf(col) : FieldLimits{};
+    SetBoxText(box, ColumnText(e, col, units_, Dec(), IsNumber(col) ? limits.decimals : 2, limits.max));
     const std::optional<double> value = !e                                    ? std::nullopt
                                         : col == NodeColumn::PressEstimate    ? std::optional(e->pressEstimate)
                                         : col == NodeColumn::Elevation        ? std::optional(e->elevation)
@@ -456,6 +457,12 @@ FieldAttribute NodeEditorWindow::RangeOf(NodeColumn c) const
     const FieldAttribute& base = ctx_.attributes[LimitsField(c)];
     FieldAttribute shown = base;
     ConvertFieldRangeToDisplayUnits(Selector(c), pipedata::ColumnInfo(UnitColumnOf(c)).baseUnit, base, shown);
+    // A K-factor's maximum as its record's text keeps it in this unit.
+    if (c == NodeColumn::KFactor) {
+        const int decimals =
+            DecimalsHoldingBasePrecision(base.Decimals, units_.FromBase(pipedata::UnitColumn::KFactor, 1.0));
+        shown.Max = static_cast<float>(pipedata::KFactorAsShown(units_, shown.Max, decimals, shown.Max));
+    }
     return shown;
 }
 
@@ -638,8 +645,18 @@ void NodeEditorWindow::OnLostFocus(NodeColumn c, int row)
     const auto limit =
         formhelpers::ValueSetToLimit(TextToDouble(box.Text(), Dec()), range.Min, {}, LimitsOf(c).decimals);
     if (!limit) {
-        // A value typed finer than the box keeps is rounded to it, never cut.
-        if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !Trim(box.Text()).empty()) {
+        // A K-factor typed shows what its record's text keeps of it.
+        if (c == NodeColumn::KFactor) {
+            const auto given = shownK_.find(&box);
+            const bool asGiven = given != shownK_.end() && given->second.first == box.Text();
+            if (const auto kept = asGiven ? std::nullopt
+                                          : pipedata::KFactorTextOnLeaving(units_, box.Text(), LimitsOf(c).decimals,
+                                                                           LimitsOf(c).max, "##0.0#", Dec())) {
+                SetBoxText(box, *kept);
+                Store(row, c);
+            }
+        } else if (KeyLimitsOf(c).decimals != LimitsOf(c).decimals && !Trim(box.Text()).empty()) {
+            // A value typed finer than the box keeps is rounded to it, never cut.
             const double v = TextToDouble(box.Text(), Dec());
             const double r = RoundToDecimals(v, LimitsOf(c).decimals);
             if (r != v) {

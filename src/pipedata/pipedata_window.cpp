@@ -628,6 +628,7 @@ FillResult PipeDataWindow::ViewOfPipe(int pipe) const
     s.mode = RowsPaging ? FillMode::Paging : FillMode::Normal;
     s.decimalChar = ctx_.state.DecimalChar;
     s.defaultKFactor = ctx_.project.SystemData.DefaultKFactor;
+    s.attributes = &fieldAttributes();
     s.fittingsEquivLength = FittingLength(ctx_.pipeLibrary, MaterialText(record.Material), record.Diameter,
                                           MakeStandardFittingsText(record));
     return FillRowView(record, s, ctx_.project.RealFirstInflowNodeNumber);

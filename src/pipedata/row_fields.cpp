@@ -128,6 +128,8 @@ FieldLimits RowFields::limitsOf(RowBox b) const
         l.min = static_cast<float>(w_.Units().FromBase(c, a.Min));
         l.max = static_cast<float>(w_.Units().FromBase(c, a.Max));
         l.decimals = DecimalsHoldingBasePrecision(a.Decimals, w_.Units().FromBase(c, 1.0));
+        // A K-factor's maximum as its record's text keeps it in this unit.
+        if (c == UnitColumn::KFactor) l.max = static_cast<float>(KFactorAsShown(w_.Units(), l.max, l.decimals, l.max));
     }
     return l;
 }
@@ -472,6 +474,13 @@ void RowFields::onLostFocus(RowBox b, int row)
         }
         break;
     }
+    case RowFieldKind::KFactor:
+        // A box left as the row showed it holds the record's value.
+        if (box.Text() != w_.LoadedRow(row)[b])
+            if (auto kept = KFactorTextOnLeaving(w_.Units(), box.Text(), limitsOf(b).decimals, limitsOf(b).max,
+                                                 RowPicture(UnitColumn::KFactor, true), dec()))
+                out.text = std::move(kept);
+        break;
     case RowFieldKind::Length:
     case RowFieldKind::NodeValue: {
         // A box left as the row showed it holds the record's value: nothing to set or round.

@@ -53,6 +53,7 @@ std::string RowUnitsView::RangeHint(RowBox box) const
     a.Max = static_cast<float>(window_.Units().FromBase(c, a.Max));
     // The decimals the box keeps in this unit, as its focus hint shows them.
     a.Decimals = DecimalsHoldingBasePrecision(a.Decimals, window_.Units().FromBase(c, 1.0));
+    if (c == UnitColumn::KFactor) a.Max = static_cast<float>(KFactorAsShown(window_.Units(), a.Max, a.Decimals, a.Max));
     return NumericRangeHint(a, window_.state().DecimalChar);
 }
 

@@ -254,6 +254,16 @@ std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double show
     return std::max(baseDecimals, d);
 }
 
+std::string PictureHoldingDecimals(std::string_view picture, int decimals)
+{
+    std::string m(picture);
+    const std::size_t point = m.find('.');
+    int shown = point == std::string::npos ? 0 : static_cast<int>(m.size() - point - 1);
+    if (shown < decimals && point == std::string::npos) m += '.';
+    for (; shown < decimals; ++shown) m += '#';
+    return m;
+}
+
 std::int16_t DecimalsTakenByKeys(std::int16_t kept, bool otherUnit)
 {
     return otherUnit ? static_cast<std::int16_t>(kept + DecimalsTypedBeyondKept) : kept;

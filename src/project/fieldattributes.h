@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quella {
@@ -174,6 +175,10 @@ bool IsDecimalInWholeNumber(int key, const FieldAttribute& a, const std::string&
 // tenth of a foot takes hundredths of a metre). A unit as fine as the base or
 // finer keeps the field's own decimals.
 std::int16_t DecimalsHoldingBasePrecision(std::int16_t baseDecimals, double shownPerBaseUnit);
+// A display picture ("0.0#") with optional digits added until it shows that
+// many decimals, so a box shown in a finer unit shows every decimal it keeps:
+// what it shows on filling is what it kept on leaving.
+std::string PictureHoldingDecimals(std::string_view picture, int decimals);
 // The one rule of a box that shows another unit than its record's: it takes
 // the keys of a value typed with up to this many decimals more than it keeps
 // and rounds the value on leaving to the decimals it keeps (never cutting it).

@@ -2,6 +2,7 @@
 
 #include "project/nodekey.h"
 #include "project/numbers.h"
+#include "project/textcodec.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -21,6 +22,13 @@ std::int16_t GetTotalNumOfPipes(Project& project)
     }
     project.PipeCount = highest;
     return highest;
+}
+
+std::string KFactorRecordText(double k, std::string_view decimalChar)
+{
+    std::string text = SingleToText(static_cast<float>(k), decimalChar);
+    for (int d = 5; d >= 0 && Utf8Length(text) > 6; --d) text = DoubleToText(RoundToDecimals(k, d), decimalChar);
+    return text;
 }
 
 double KFactorTextValue(std::string_view text, float defaultKFactor, std::string_view decimalChar)

@@ -33,6 +33,11 @@ int NetworkNodeCount(const Project& project, int keptRows, const std::vector<Pip
 // What a network with more nodes than MaxNetworkNodes is refused with.
 std::string NodeCapacityMessage(int nodes);
 
+// A K-factor, in "K", as the record's 6-character text: rounded (not cut) to
+// the decimals that fit, written with the decimal character. Every window
+// stores a K-factor so.
+std::string KFactorRecordText(double k, std::string_view decimalChar);
+
 // The number a K-factor text of a pipe end stands for.
 double KFactorTextValue(std::string_view text, float defaultKFactor, std::string_view decimalChar);
 

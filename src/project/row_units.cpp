@@ -1,6 +1,13 @@
 #include "project/row_units.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "project/fieldattributes.h"
+#include "project/numbers.h"
+#include "project/pipetotals.h"
 #include "project/records.h"
+#include "project/trim.h"
 #include "units/dimso.h"
 
 namespace quella::pipedata {
@@ -86,6 +93,50 @@ void PipeRowUnits::ApplyShownUnitRule(int unitSystem, const std::array<std::stri
 void PipeRowUnits::Remember(Project& project, UnitColumn c, const std::string& unit)
 {
     project.PipeRowUnitNames[static_cast<std::size_t>(c)] = unit;
+}
+
+int KFactorDecimalsAt(const PipeRowUnits& units, double kInK, int decimals)
+{
+    if (units.ShowsBase(UnitColumn::KFactor)) return decimals;
+    const std::string text = KFactorRecordText(std::fabs(kInK), ".");
+    const std::size_t point = text.find('.');
+    const int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
+    const int heldInK = std::max(0, 5 - whole);
+    const double step = std::fabs(units.FromBase(UnitColumn::KFactor, std::pow(10.0, -heldInK)));
+    const int d = static_cast<int>(std::floor(-std::log10(step) + 1e-9));
+    return std::clamp(d, 0, decimals);
+}
+
+double KFactorAsShown(const PipeRowUnits& units, double shown, int decimals, double maximumShown)
+{
+    int d = KFactorDecimalsAt(units, units.ToBase(UnitColumn::KFactor, shown), decimals);
+    double s = RoundToDecimals(shown, d);
+    // Rounded up into the next size, the value keeps that size's decimals.
+    if (const int next = KFactorDecimalsAt(units, units.ToBase(UnitColumn::KFactor, s), decimals); next < d) {
+        d = next;
+        s = RoundToDecimals(shown, d);
+    }
+    return std::min(s, RoundLimitInward(maximumShown, d, false));
+}
+
+std::string KFactorShownText(const PipeRowUnits& units, double shown, int decimals, double maximumShown,
+                             std::string_view picture, std::string_view decimalChar)
+{
+    const double s = KFactorAsShown(units, shown, decimals, maximumShown);
+    const bool whole = KFactorDecimalsAt(units, units.ToBase(UnitColumn::KFactor, s), decimals) == 0;
+    return FormatNumber(s, whole ? std::string_view("0") : picture, decimalChar);
+}
+
+std::optional<std::string> KFactorTextOnLeaving(const PipeRowUnits& units, std::string_view text, int decimals,
+                                                double maximumShown, std::string_view picture,
+                                                std::string_view decimalChar)
+{
+    const std::string t = Trim(text);
+    if (units.ShowsBase(UnitColumn::KFactor) || t.empty() || !IsNumeric(t, decimalChar)) return std::nullopt;
+    const std::string shown =
+        KFactorShownText(units, TextToDouble(t, decimalChar), decimals, maximumShown, picture, decimalChar);
+    if (TextToDouble(shown, decimalChar) == TextToDouble(t, decimalChar)) return std::nullopt;
+    return shown;
 }
 
 }  // namespace quella::pipedata

@@ -5,7 +5,9 @@
 // shows or stores; nothing is converted by rewriting box texts.
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "project/row_columns.h"
 
@@ -63,5 +65,29 @@ private:
     std::array<std::string, UnitColumnCount> shown_;
     std::array<double, UnitColumnCount> factor_;
 };
+
+// The record keeps a K-factor as a text of 6 characters: from 100 K on two
+// decimals of "K", a step of 0.14 Km, from 10 K on three. In a finer unit a
+// K-factor so keeps only the decimals its size leaves it: the decimals of the
+// shown unit whose step the text holds, never more than `decimals`.
+int KFactorDecimalsAt(const PipeRowUnits& units, double kInK, int decimals);
+
+// A K-factor in the shown unit as a box in that unit shows it, typed or
+// stored: rounded to the decimals its size keeps, and never past the maximum
+// (`maximumShown`) rounded inward to them. What it shows is what the record
+// stores, and shows again the same: 4713.9 Km is 4713, 1744.7 Km is 1745.
+double KFactorAsShown(const PipeRowUnits& units, double shown, int decimals, double maximumShown);
+
+// A K-factor box left in another unit than "K": the text of KFactorAsShown in
+// `picture` (with no decimals where its size keeps none). Nothing when the box
+// keeps its text: a word, an empty box, the unit "K", or a number shown as kept.
+std::optional<std::string> KFactorTextOnLeaving(const PipeRowUnits& units, std::string_view text, int decimals,
+                                                double maximumShown, std::string_view picture,
+                                                std::string_view decimalChar);
+
+// The text of a K-factor value in the shown unit, with `picture`, or with no
+// decimals where its size keeps none (a picture would show a decimal it does not keep).
+std::string KFactorShownText(const PipeRowUnits& units, double shown, int decimals, double maximumShown,
+                             std::string_view picture, std::string_view decimalChar);
 
 }  // namespace quella::pipedata

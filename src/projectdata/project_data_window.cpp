@@ -643,6 +643,11 @@ bool ProjectDataWindow::ShowsOtherUnit(const GpdNumberField& f) const
     return f.selector >= 0 && selectors_[static_cast<std::size_t>(f.selector)]->DimsoUnits() != f.baseUnit;
 }
 
+int ProjectDataWindow::KeptDecimals(const GpdNumberField& f) const
+{
+    return ShowsOtherUnit(f) ? ShownRange(f).Decimals : 0;
+}
+
 FieldAttribute ProjectDataWindow::KeyRange(const GpdNumberField& f) const
 {
     FieldAttribute a = ShownRange(f);
@@ -666,7 +671,7 @@ void ProjectDataWindow::DrawNumber(const NumberBox& nb)
     if (!nb.box) return;
     const GpdNumberField& f = *nb.field;
     const double base = GetGpdValue(ctx_.project.SystemData, f.id);
-    SetText(*nb.box, FormatGpdValue(f, ToShown(f, base), Dec()));
+    SetText(*nb.box, FormatGpdValue(f, ToShown(f, base), Dec(), KeptDecimals(f)));
     shown_.Remember(*nb.box, nb.box->Text(), base);
 }
 
@@ -724,14 +729,15 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
         const auto typed = ParseLocaleNumber(Trim(nb.box->Text()), Dec());
         const int kept = ShownRange(f).Decimals;
         if (typed && kept > 0 && RoundToDecimals(*typed, kept) != *typed) {
-            nb.box->setText(FormatGpdValue(f, RoundToDecimals(*typed, kept), Dec()));
+            nb.box->setText(FormatGpdValue(f, RoundToDecimals(*typed, kept), Dec(), KeptDecimals(f)));
         }
     }
     if (!f.raiseToMinimum) return;
     const FieldAttribute shown = ShownRange(f);
     // An empty box counts as 0. The minimum is already as the box shows it.
     const auto n = ParseLocaleNumber(Trim(nb.box->Text()), Dec());
-    const auto limit = formhelpers::ValueSetToLimit(n ? *n : 0.0, ShownLimit(f, shown.Min, true), {}, -1);
+    const auto limit =
+        formhelpers::ValueSetToLimit(n ? *n : 0.0, ShownLimit(f, shown.Min, true, KeptDecimals(f)), {}, -1);
     if (!limit) return;
     const double min = limit->shown;
     ctx_.dialogs.msgBox(limit->message, MsgButtons::OK, MessageIcon::None);
@@ -740,7 +746,7 @@ void ProjectDataWindow::LeaveNumber(const NumberBox& nb)
     if (f.id == GpdNumber::DefaultPipeMaterial)
         CopyDefaultMaterialToFreeSlots(ctx_.project, ctx_.session.ProjectReloaded);
     if (f.id == GpdNumber::MinimumDensity) ShareMinimumDensity();
-    SetText(*nb.box, FormatGpdValue(f, min, Dec()));
+    SetText(*nb.box, FormatGpdValue(f, min, Dec(), KeptDecimals(f)));
     shown_.Remember(*nb.box, nb.box->Text(), GetGpdValue(ctx_.project.SystemData, f.id));
     nb.box->SetFocus();
     formhelpers::HighlightFocusedField(*nb.box, ctx_.colors, ctx_.screen);
@@ -827,7 +833,7 @@ void ProjectDataWindow::ShowNumberHints(const NumberBox& nb)
     FieldAttribute range = ShownRange(f);
     // Leaving raises a value below the minimum as the box shows it, and a
     // temperature takes no minus sign: the hint names what the box takes.
-    if (f.raiseToMinimum) range.Min = static_cast<float>(ShownLimit(f, range.Min, true));
+    if (f.raiseToMinimum) range.Min = static_cast<float>(ShownLimit(f, range.Min, true, KeptDecimals(f)));
     if (f.keys == GpdKeys::Temperature) range.Min = std::max(0.0f, range.Min);
     ctx_.links.setPanelText(2, NumericRangeHint(range, Dec()));
     std::string units;

@@ -159,6 +159,8 @@ private:
     // The range the keys meet: in another unit than the record's, finer decimals than the box keeps.
     FieldAttribute KeyRange(const GpdNumberField& f) const;
     bool ShowsOtherUnit(const GpdNumberField& f) const;
+    // The decimals a box in another unit keeps, as it shows them; 0 in the record's unit.
+    int KeptDecimals(const GpdNumberField& f) const;
     void ShowNumberHints(const NumberBox& nb);
     void SetText(forms::TextBox& box, const std::string& text);  // without it counting as an edit
     void SetDischargeWording(bool hose);

@@ -1017,6 +1017,9 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     if (!pump_.ChecksBoxOnLeaving()) return;
     const FieldAttribute range = DisplayRange(column);
     forms::TextBox& b = Box(column, i);
+    // A box left as it was given holds the record's value: nobody typed a value
+    // to set to a limit, though its last decimal may round past one.
+    if (shown_.Held(b)) return;
     const std::string& dc = ctx_.state.DecimalChar;
     // The minimum converted from the record's unit as it is, not from the Single
     // the range holds: at -68940.6755 kPa a Single is off by a third of the last decimal.
@@ -1025,7 +1028,7 @@ void FirePumpWindow::OnBoxLostFocus(int column, int i)
     if (!limit) {
         // A value typed finer than the box keeps is rounded to it, never cut.
         const std::string t = Trim(b.Text());
-        if (Selector(column).DimsoUnits() != kBaseUnit[column] && !shown_.Held(b) && IsNumeric(t, dc)) {
+        if (Selector(column).DimsoUnits() != kBaseUnit[column] && IsNumeric(t, dc)) {
             const double v = TextToDouble(t, dc);
             const double r = RoundToDecimals(v, range.Decimals);
             if (r != v) b.setText(DoubleToText(r, dc));

@@ -447,12 +447,10 @@ using SweepRoad = std::function<void(SweepJourney&, forms::TextBox*, const Hint&
 
 // Each number box of the open window, reached afresh: `road` on each.
 // Returns how many boxes it was tried on.
-// Boxes named in passOver are not reached.
-int EachNumberBox(SweepJourney& j, const SweepRoad& road, const std::set<std::string>& passOver = {})
+int EachNumberBox(SweepJourney& j, const SweepRoad& road)
 {
     int tried = 0;
     for (const auto& [name, index] : BoxesOf(j.form)) {
-        if (passOver.count(name)) continue;
         if (!j.form->isVisible()) j.Bring(*j.window);
         forms::TextBox* box = BoxIn(j.form, name, index);
         if (!Reach(box)) continue;
@@ -683,15 +681,12 @@ double ValueOf(std::string text)
 // The text each number box shows, by box.
 using Shown = std::map<BoxKey, std::string>;
 
-Shown ShownInEveryBox(SweepJourney& j, const std::set<std::string>& passOver = {})
+Shown ShownInEveryBox(SweepJourney& j)
 {
     Shown shown;
-    EachNumberBox(
-        j,
-        [&shown](SweepJourney&, forms::TextBox* box, const Hint&, const std::string&) {
-            shown[{box->Name(), box->Index()}] = Trim(box->Text());
-        },
-        passOver);
+    EachNumberBox(j, [&shown](SweepJourney&, forms::TextBox* box, const Hint&, const std::string&) {
+        shown[{box->Name(), box->Index()}] = Trim(box->Text());
+    });
     return shown;
 }
 
@@ -749,18 +744,6 @@ void OpenSnapshot(SweepJourney& j, const Snapshot& s, const SweptWindow& w, Unit
     BringInUnits(j, w, units);
 }
 
-// Boxes whose value past a bound, in a unit other than US, is not yet shown and
-// stored as the same limit: the K-factor's high limit (4713.9 shown, 4713.84
-// opened again), the pressure estimate's (225.906 against 225.902), the
-// pipe diameter's, and the maximum area's low limit (0.100 m² hinted where the
-// US limit shows 0.09). The fire pump's first point box, with units picked,
-// is reached after a limit message moves the focus on. Each is told, not
-// passed over in silence, until it holds.
-const std::set<std::string> kNotYetHeldInOtherUnits = {
-    "txtKFactBNode",     "txtKFactENode",   "txtNodeKFact",    "txtBPressEstimate",
-    "txtEPressEstimate", "txtNodePressEst", "txtPipeDiameter", "txtMaximumAreaPerSprinkler",
-};
-
 // A value one step past each bound the box hints, typed and left by Tab: the
 // box shows the limit its bound has in US, in the box's unit and within one
 // step of the hint; where the keys keep the value inside, it stays inside.
@@ -769,11 +752,6 @@ const std::set<std::string> kNotYetHeldInOtherUnits = {
 TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
 {
     if (!Window().limitsKept) GTEST_SKIP() << Window().form << " keeps no value to compare past a bound";
-    if (Window().save == OwnSave::PumpButton && Units() == UnitsRun::SIPicked)
-        GTEST_SKIP() << "not yet: the first point box is reached after a limit message moves the focus on";
-    // In other units the boxes whose limit does not yet hold are passed over, by name.
-    const std::set<std::string> passOver = Units() == UnitsRun::US ? std::set<std::string>{} : kNotYetHeldInOtherUnits;
-    for (const std::string& name : passOver) std::cout << "not yet held at its limit in other units: " << name << "\n";
     TempFolder kept;
     // The US bounds typed into every box and saved, once the lows and once the highs.
     Shown takenLow, takenHigh;
@@ -798,53 +776,50 @@ TEST_P(BoxSweep, AValuePastABoundIsHeldAtTheLimit)
         SweepJourney j;
         OpenSnapshot(j, lows, Window(), Units());
         ASSERT_FALSE(HasFatalFailure());
-        low = ShownInEveryBox(j, passOver);
+        low = ShownInEveryBox(j);
     }
     Snapshot after;
     {
         SweepJourney j;
         OpenSnapshot(j, highs, Window(), Units());
         ASSERT_FALSE(HasFatalFailure());
-        high = ShownInEveryBox(j, passOver);
+        high = ShownInEveryBox(j);
         int tried = 0;
-        EachNumberBox(
-            j,
-            [&](SweepJourney&, forms::TextBox* box, const Hint& hint, const std::string& where) {
-                if (NamesAThing(hint, where)) return;
-                const BoxKey key{box->Name(), box->Index()};
-                const double step = std::pow(10.0, -hint.decimals);
-                steps[key] = step;
-                for (const bool up : {false, true}) {
-                    // A bound that a rule of the window refuses in US has no limit to compare.
-                    if (!(up ? takenHigh : takenLow).count(key)) continue;
-                    ++tried;
-                    const std::string past =
-                        Fixed(up ? ValueOf(hint.high) + step : ValueOf(hint.low) - step, hint.decimals);
-                    const std::string& limit = (up ? high : low)[key];
-                    SCOPED_TRACE(where + ", typed " + past + ", the US limit shows " + limit);
-                    if (!box->widget()->hasFocus() && !Reach(box)) return;
-                    Journey::TypeOver(box, QString::fromStdString(past));
-                    const bool keptInside = Trim(box->Text()) != past;
-                    Journey::Key(Qt::Key_Tab);
-                    Settle(20);
-                    const double now = ValueOf(box->Text());
-                    if (keptInside) {
-                        EXPECT_GE(now, std::min(ValueOf(low[key]), ValueOf(high[key])) - step - 1e-9) << box->Text();
-                        EXPECT_LE(now, std::max(ValueOf(low[key]), ValueOf(high[key])) + step + 1e-9) << box->Text();
-                    } else {
-                        EXPECT_NEAR(now, ValueOf(limit), step + 1e-9) << "the box shows " << box->Text();
-                    }
-                    left[key] = Trim(box->Text());
+        EachNumberBox(j, [&](SweepJourney&, forms::TextBox* box, const Hint& hint, const std::string& where) {
+            if (NamesAThing(hint, where)) return;
+            const BoxKey key{box->Name(), box->Index()};
+            const double step = std::pow(10.0, -hint.decimals);
+            steps[key] = step;
+            for (const bool up : {false, true}) {
+                // A bound that a rule of the window refuses in US has no limit to compare.
+                if (!(up ? takenHigh : takenLow).count(key)) continue;
+                ++tried;
+                const std::string past =
+                    Fixed(up ? ValueOf(hint.high) + step : ValueOf(hint.low) - step, hint.decimals);
+                const std::string& limit = (up ? high : low)[key];
+                SCOPED_TRACE(where + ", typed " + past + ", the US limit shows " + limit);
+                if (!box->widget()->hasFocus() && !Reach(box)) return;
+                Journey::TypeOver(box, QString::fromStdString(past));
+                const bool keptInside = Trim(box->Text()) != past;
+                Journey::Key(Qt::Key_Tab);
+                Settle(20);
+                const double now = ValueOf(box->Text());
+                if (keptInside) {
+                    EXPECT_GE(now, std::min(ValueOf(low[key]), ValueOf(high[key])) - step - 1e-9) << box->Text();
+                    EXPECT_LE(now, std::max(ValueOf(low[key]), ValueOf(high[key])) + step + 1e-9) << box->Text();
+                } else {
+                    EXPECT_NEAR(now, ValueOf(limit), step + 1e-9) << "the box shows " << box->Text();
                 }
-            },
-            passOver);
+                left[key] = Trim(box->Text());
+            }
+        });
         EXPECT_GT(tried, 0) << "a value past a bound is tried";
         after = Keep(j, kept.Path(), "AFTER");
     }
     SweepJourney j;
     OpenSnapshot(j, after, Window(), Units());
     ASSERT_FALSE(HasFatalFailure());
-    const Shown back = ShownInEveryBox(j, passOver);
+    const Shown back = ShownInEveryBox(j);
     for (const auto& [key, text] : left) {
         SCOPED_TRACE(key.first + "(" + std::to_string(key.second) + ") left at " + text);
         const auto it = back.find(key);

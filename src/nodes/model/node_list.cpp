@@ -6,6 +6,7 @@
 
 #include "project/nodekey.h"
 #include "project/numbers.h"
+#include "project/pipetotals.h"
 #include "project/textcodec.h"
 
 namespace quella::nodes {
@@ -85,10 +86,7 @@ bool ReadNode(const Project& project, const std::string& key, NodeEntry& out)
     return found;
 }
 
-std::string KFactorStoreText(double k, const std::string& decimalChar)
-{
-    return Utf8Left(SingleToText(static_cast<float>(k), decimalChar), 6);
-}
+std::string KFactorStoreText(double k, const std::string& decimalChar) { return KFactorRecordText(k, decimalChar); }
 
 bool IsKFactorWord(const std::string& text)
 {

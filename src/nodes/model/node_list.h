@@ -44,8 +44,8 @@ struct NodeFieldValue {
 // sets InputsChanged; the count of ends written. Nothing else is touched.
 int StoreNodeField(Project& project, ProgramState& state, const std::string& key, const NodeFieldValue& value);
 
-// The K-factor as a stored text: the number's shortest text with the given
-// decimal character, cut to 6 characters.
+// The K-factor as a stored text, as the pipe rows store it: the number's
+// shortest text with the given decimal character, rounded to 6 characters.
 std::string KFactorStoreText(double k, const std::string& decimalChar);
 
 // A K-factor text that is one of the words.

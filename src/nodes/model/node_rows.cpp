@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "project/fieldattributes.h"
 #include "project/numbers.h"
 
 namespace quella::nodes {
@@ -34,15 +35,19 @@ NodeEntry* NodeRows::Row(int row) { return const_cast<NodeEntry*>(static_cast<co
 std::string NodeNumberText(const NodeEntry* entry) { return entry ? entry->label : "0"; }
 
 std::string ColumnText(const NodeEntry* e, NodeColumn column, const pipedata::PipeRowUnits& units,
-                       const std::string& dec)
+                       const std::string& dec, int decimalsKept, double maximumShown)
 {
-    auto shown = [&](double base) { return FormatNumber(units.FromBase(UnitColumnOf(column), base), "##0.0#", dec); };
+    const std::string picture = PictureHoldingDecimals("##0.0#", decimalsKept);
+    auto shown = [&](double base) { return FormatNumber(units.FromBase(UnitColumnOf(column), base), picture, dec); };
     switch (column) {
     case NodeColumn::KFactor: {
         if (!e) return "0";
         if (IsKFactorWord(e->kFactor)) return e->kFactor;
         const double k = TextToDouble(e->kFactor, dec);
-        return k == 0 ? "0" : shown(k);
+        if (k == 0) return "0";
+        if (units.ShowsBase(pipedata::UnitColumn::KFactor)) return shown(k);
+        return pipedata::KFactorShownText(units, units.FromBase(pipedata::UnitColumn::KFactor, k), decimalsKept,
+                                          maximumShown, picture, dec);
     }
     case NodeColumn::PressEstimate: return shown(e ? e->pressEstimate : 0);
     case NodeColumn::Elevation: return shown(e ? e->elevation : 0);

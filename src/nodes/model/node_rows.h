@@ -3,6 +3,7 @@
 // list from list position `first`, each keeping the node's stored texts and
 // exact base values, and the texts the boxes show in the units of the columns.
 // Filling the rows never stores anything.
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +40,14 @@ private:
 
 // What a box of a row shows. Past the list: node "0", K-factor "0", the other
 // numbers "0.0", an empty group. A K-factor word shows as the word; a number
-// K-factor of 0 as "0". Numbers in the column's shown unit, "##0.0#".
+// K-factor of 0 as "0". Numbers in the column's shown unit, "##0.0#" with as
+// many more decimals as the box keeps (`decimalsKept`), so a cell shown again
+// shows what leaving it kept; a K-factor in a finer unit as its record's text
+// keeps it (KFactorShownText, `maximumShown` its column's maximum).
 std::string NodeNumberText(const NodeEntry* entry);
 std::string ColumnText(const NodeEntry* entry, NodeColumn column, const pipedata::PipeRowUnits& units,
-                       const std::string& decimalChar);
+                       const std::string& decimalChar, int decimalsKept = 2,
+                       double maximumShown = std::numeric_limits<double>::infinity());
 
 // What storing a box's text writes: the value in the base unit (the K-factor
 // as its stored text).

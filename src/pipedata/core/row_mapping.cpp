@@ -1,5 +1,6 @@
 #include "pipedata/core/row_mapping.h"
 
+#include "pipedata/core/row_field_table.h"
 #include "pipedata/core/row_rules.h"
 
 #include <initializer_list>
@@ -95,7 +96,14 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
 
     // A converted column shows a page turned to as it showed it before: what
     // the record holds, with the decimals the box keeps.
-    auto pic = [&](UnitColumn c) { return RowPicture(c, converted(c)); };
+    auto pic = [&](UnitColumn c, RowBox b) {
+        std::string p = RowPicture(c, converted(c));
+        if (converted(c) && s.attributes)
+            if (const auto field = FieldInfo(b).limits)
+                p = PictureHoldingDecimals(
+                    p, DecimalsHoldingBasePrecision((*s.attributes)[*field].Decimals, s.units.FromBase(c, 1.0)));
+        return p;
+    };
 
     // K-factors.
     auto kText = [&](const FixedText<6>& field) -> std::string {
@@ -106,22 +114,31 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         }
         if (t == "None" || t == "Inact") return fmt(0, "##0.0");
         const double value = TextToDouble(Trim(RepairKText(t, dc)), dc);
-        return fmt(converted(UnitColumn::KFactor) ? conv(UnitColumn::KFactor, value) : value, pic(UnitColumn::KFactor));
+        // In a finer unit a K-factor shows the decimals its record's text keeps.
+        if (s.attributes && !s.units.ShowsBase(UnitColumn::KFactor)) {
+            const FieldAttribute& k = (*s.attributes)[*FieldInfo(RowBox::KFactBNode).limits];
+            return KFactorShownText(
+                s.units, conv(UnitColumn::KFactor, value),
+                DecimalsHoldingBasePrecision(k.Decimals, s.units.FromBase(UnitColumn::KFactor, 1.0)),
+                conv(UnitColumn::KFactor, k.Max), pic(UnitColumn::KFactor, RowBox::KFactBNode), dc);
+        }
+        return fmt(converted(UnitColumn::KFactor) ? conv(UnitColumn::KFactor, value) : value,
+                   pic(UnitColumn::KFactor, RowBox::KFactBNode));
     };
     v[RowBox::KFactBNode] = kText(pipe.BegKFactor);
     v[RowBox::KFactENode] = kText(pipe.EndKFactor);
 
     // Node values of both ends.
-    const char* elevPic = pic(UnitColumn::Elevation);
+    const std::string elevPic = pic(UnitColumn::Elevation, RowBox::BElevation);
     v[RowBox::BElevation] = fmt(conv(UnitColumn::Elevation, pipe.BegElevation), elevPic);
     v[RowBox::EElevation] = fmt(conv(UnitColumn::Elevation, pipe.EndElevation), elevPic);
-    const char* estPic = pic(UnitColumn::PressEstimate);
+    const std::string estPic = pic(UnitColumn::PressEstimate, RowBox::BPressEstimate);
     v[RowBox::BPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.BegPressureEstimate), estPic);
     v[RowBox::EPressEstimate] = fmt(conv(UnitColumn::PressEstimate, pipe.EndPressureEstimate), estPic);
-    const char* areaPic = pic(UnitColumn::SprinklerArea);
+    const std::string areaPic = pic(UnitColumn::SprinklerArea, RowBox::BSprinklerArea);
     v[RowBox::BSprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.BegSprinklerArea), areaPic);
     v[RowBox::ESprinklerArea] = fmt(conv(UnitColumn::SprinklerArea, pipe.EndSprinklerArea), areaPic);
-    const char* flowPic = pic(UnitColumn::NonSprinklerFlow);
+    const std::string flowPic = pic(UnitColumn::NonSprinklerFlow, RowBox::BNonSprinklerFlow);
     v[RowBox::BNonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.BegNonSprinklerFlow), flowPic);
     v[RowBox::ENonSprinklerFlow] = fmt(conv(UnitColumn::NonSprinklerFlow, pipe.EndNonSprinklerFlow), flowPic);
     v[RowBox::BSprinklerGroup] = BlankTrimmed(pipe.BegAreaGroup);
@@ -143,7 +160,8 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
         if (pipe.MeterLoss == PumpCurveMarker)
             v[RowBox::MeterLoss] = "Curve";
         else
-            v[RowBox::MeterLoss] = fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss));
+            v[RowBox::MeterLoss] =
+                fmt(conv(UnitColumn::MeterLoss, pipe.MeterLoss), pic(UnitColumn::MeterLoss, RowBox::MeterLoss));
         // The pipe boxes of a device hold nothing but the zeros the pictures leave.
         if (paging) {
             v[RowBox::NonStandardFitLength] = fmt(0, "##0.0");
@@ -160,14 +178,15 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     else
         v[RowBox::PipeDiameter] =
             fmt(converted(UnitColumn::Diameter) ? conv(UnitColumn::Diameter, pipe.Diameter) : pipe.Diameter,
-                pic(UnitColumn::Diameter));
-    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length));
+                pic(UnitColumn::Diameter, RowBox::PipeDiameter));
+    v[RowBox::PipeLength] = fmt(conv(UnitColumn::Length, pipe.Length), pic(UnitColumn::Length, RowBox::PipeLength));
     v[RowBox::StandardFittings] = Trim(MakeStandardFittingsText(pipe));
-    v[RowBox::NonStandardFitLength] =
-        fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength), pic(UnitColumn::NonStdFitLength));
+    v[RowBox::NonStandardFitLength] = fmt(conv(UnitColumn::NonStdFitLength, pipe.NonStdFittingLength),
+                                          pic(UnitColumn::NonStdFitLength, RowBox::NonStandardFitLength));
     r.totalEquivLength =
         static_cast<float>(static_cast<double>(pipe.Length) + s.fittingsEquivLength + pipe.NonStdFittingLength);
-    v[RowBox::EquivLength] = fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength));
+    v[RowBox::EquivLength] =
+        fmt(conv(UnitColumn::EquivLength, r.totalEquivLength), pic(UnitColumn::EquivLength, RowBox::EquivLength));
     v[RowBox::PipeType] = std::to_string(pipe.PipeType);
 
     // A node whose numeric K-factor is the default one shows no non-sprinkler flow.

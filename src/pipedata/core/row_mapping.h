@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "project/fieldattributes.h"
 #include "project/records.h"
 #include "project/row_columns.h"
 #include "project/row_units.h"
@@ -31,6 +32,9 @@ struct FillSettings {
     float defaultKFactor = 0;
     // Equivalent length (ft) of the row's standard fittings, from the pipe library.
     double fittingsEquivLength = 0;
+    // The fields' limits: a converted column shows as many decimals as its box
+    // keeps, so a page filled again shows what leaving the box kept.
+    const FieldAttributes* attributes = nullptr;
 };
 
 struct FillResult {

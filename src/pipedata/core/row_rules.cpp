@@ -20,13 +20,6 @@ KFactorWord KFactorWordOf(std::string_view text)
     return KFactorWord::NotAWord;
 }
 
-std::string KFactorRecordText(double k, std::string_view decimalChar)
-{
-    std::string text = SingleToText(static_cast<float>(k), decimalChar);
-    for (int d = 5; d >= 0 && Utf8Length(text) > 6; --d) text = DoubleToText(RoundToDecimals(k, d), decimalChar);
-    return text;
-}
-
 std::string KFactorTextForBox(std::string_view boxText, double boxValueInK, float defaultKFactor,
                               std::string_view decimalChar)
 {
@@ -63,27 +56,11 @@ bool IsBareFittingsCount(std::string_view text, std::string_view decimalChar)
     return IsNumeric(Trim(text), decimalChar);
 }
 
-namespace {
-
-// The mask with optional digits added until it shows that many decimals, so a
-// box shown in a coarser unit keeps every decimal it took.
-std::string MaskHolding(std::string_view mask, int decimals)
-{
-    std::string m(mask);
-    const std::size_t point = m.find('.');
-    int shown = point == std::string::npos ? 0 : static_cast<int>(m.size() - point - 1);
-    if (shown < decimals && point == std::string::npos) m += '.';
-    for (; shown < decimals; ++shown) m += '#';
-    return m;
-}
-
-}  // namespace
-
 LeaveOutcome LeaveNumberBox(std::string_view text, const LeaveLimits& limits, std::string_view decimalChar)
 {
     LeaveOutcome out;
     const double v = TextToDouble(text, decimalChar);
-    const std::string mask = MaskHolding(limits.mask, limits.decimals);
+    const std::string mask = PictureHoldingDecimals(limits.mask, limits.decimals);
     auto setTo = [&](double limit, bool isMinimum, const char* message) {
         out.text = FormatNumber(RoundLimitInward(limit, limits.decimals, isMinimum), mask, decimalChar);
         out.message = UserMessage{message, "", MessageIcon::None};

@@ -8,6 +8,7 @@
 
 #include "project/fieldattributes.h"
 #include "project/messagesink.h"
+#include "project/pipetotals.h"
 #include "project/records.h"
 
 namespace quella::pipedata {
@@ -17,10 +18,6 @@ namespace quella::pipedata {
 // The words a K-factor box takes besides a number.
 enum class KFactorWord { NotAWord, Default, None, Inactive, Value };
 KFactorWord KFactorWordOf(std::string_view text);
-
-// A K-factor, in "K", as the record's 6-character text: rounded (not cut) to
-// the decimals that fit, written with the decimal character.
-std::string KFactorRecordText(double k, std::string_view decimalChar);
 
 // The K-factor text a record stores for a box text whose number is already in
 // "K": "Dflt" the default K-factor's own text, "None", "Inact" and "Value" "0".

@@ -195,10 +195,12 @@ void SetGpdValue(SystemDataRecord& s, GpdNumber id, double v)
     }
 }
 
-std::string FormatGpdValue(const GpdNumberField& f, double shown, std::string_view dec)
+std::string FormatGpdValue(const GpdNumberField& f, double shown, std::string_view dec, int decimalsKept)
 {
     if (f.format[0] == '\0') return SingleToText(static_cast<float>(shown), dec);
-    std::string s = FormatNumber(shown, f.format, dec);
+    const std::string format =
+        GpdFormatShowsDecimals(f) ? PictureHoldingDecimals(f.format, decimalsKept) : std::string(f.format);
+    std::string s = FormatNumber(shown, format, dec);
     const std::string zero = std::string(dec) + "0";
     if (f.wholeWithoutDecimals && s.size() >= zero.size() && s.compare(s.size() - zero.size(), zero.size(), zero) == 0)
         s = FormatNumber(shown, "########0", dec);
@@ -255,11 +257,11 @@ std::optional<double> GpdValueToStore(const GpdNumberField& f, std::string_view 
 
 bool GpdFormatShowsDecimals(const GpdNumberField& f) { return decimalsOfFormat(f.format) > 0; }
 
-double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum)
+double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum, int decimalsKept)
 {
     const int d = decimalsOfFormat(f.format);
     if (d < 0) return shownLimit;
-    return RoundLimitInward(shownLimit, d, minimum);
+    return RoundLimitInward(shownLimit, d > 0 ? std::max(d, decimalsKept) : d, minimum);
 }
 
 void FilterDefaultMaterialKeyPress(int& key, const KeyBox& box, const FieldAttribute& material, std::string_view dec)

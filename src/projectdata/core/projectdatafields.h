@@ -109,8 +109,10 @@ double GetGpdValue(const SystemDataRecord& s, GpdNumber id);
 // Stores into the member with the rounding of its type (whole numbers half to even).
 void SetGpdValue(SystemDataRecord& s, GpdNumber id, double value);
 
-// The box text of a value given in the unit shown.
-std::string FormatGpdValue(const GpdNumberField& f, double shown, std::string_view dec);
+// The box text of a value given in the unit shown; a box in another unit than
+// its record's shows as many decimals as it keeps (`decimalsKept`), when its
+// display shows decimals at all, so that what it shows is what it stored.
+std::string FormatGpdValue(const GpdNumberField& f, double shown, std::string_view dec, int decimalsKept = 0);
 
 // What an edit of the box stores: the base-unit value, or nullopt when the
 // member keeps its value. `toBase` converts a number in the unit shown.
@@ -121,8 +123,9 @@ std::optional<double> GpdValueToStore(const GpdNumberField& f, std::string_view 
 bool GpdFormatShowsDecimals(const GpdNumberField& f);
 
 // A limit of the field converted into the unit shown and rounded inward to the
-// decimals the box shows (a minimum up, a maximum down).
-double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum);
+// decimals the box shows (a minimum up, a maximum down), `decimalsKept` as
+// FormatGpdValue takes them.
+double ShownLimit(const GpdNumberField& f, double shownLimit, bool minimum, int decimalsKept = 0);
 
 // KeyPress of a numeric box: sets key to 0 to refuse. `shown` holds the limits
 // in the unit shown, `own` the field's own (base-unit) limits.

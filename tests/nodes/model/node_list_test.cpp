@@ -115,7 +115,17 @@ TEST(NodeRowsTest, TextsShowStoredValuesAndPositionsPastTheList)
     rows.SetFirst(2);
     EXPECT_EQ(rows.Row(1)->key, "2");
 
+    // A cell shows as many decimals as its box keeps, so a value left shows again as it was left.
+    r.EndPressureEstimate = 50.12345f;
+    rows.Refresh(a.p);
+    EXPECT_EQ(ColumnText(rows.Row(1), NodeColumn::PressEstimate, units, "."), "50.12");
+    EXPECT_EQ(ColumnText(rows.Row(1), NodeColumn::PressEstimate, units, ".", 4), "50.1235");
+    EXPECT_EQ(ColumnText(rows.Row(1), NodeColumn::Elevation, units, ".", 1), "12.35") << "never fewer than two";
+
     EXPECT_EQ(ValueFromBox(NodeColumn::KFactor, "5,6", units, ",").text, "5,6");
+    // The K-factor text is rounded to its 6 characters, as the pipe rows store it, never cut.
+    EXPECT_EQ(KFactorStoreText(326.987, "."), "326.99");
+    EXPECT_EQ(KFactorStoreText(5.678912, ","), "5,6789");
     const auto dflt = KFactorFromWord(" Dflt", 5.6);
     ASSERT_TRUE(dflt);
     EXPECT_DOUBLE_EQ(dflt->baseValue, 5.6);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "pipedata/core/row_field_table.h"
 #include "pipedata/core/row_mapping.h"
 #include "pipedata/core/units_fixture.h"
 #include "project/messagesink.h"
+#include "project/numbers.h"
+#include "units/dimso.h"
 
 namespace quella::pipedata {
 namespace {
@@ -147,6 +150,60 @@ TEST_F(RowMapping, FillPicturesInUsSiAndWhilePaging)
         EXPECT_EQ(v[RowBox::KFactBNode], c.kfactor);
         EXPECT_EQ(v[RowBox::NonStandardFitLength], c.nonStd);
     }
+}
+
+// Every hinted limit of every number column, in every unit of the column's
+// quantity: the limit as the box sets it (converted and rounded inward to the
+// decimals the box keeps) is stored within the field's limits, and the row
+// filled again shows that same value. Shown, stored and opened again are one.
+TEST_F(RowMapping, ALimitInEveryUnitIsShownStoredAndShownAgainAsOne)
+{
+    FieldAttributes attributes;
+    InitFieldAttributes(attributes);
+    const RowBox boxes[] = {RowBox::KFactBNode,     RowBox::BElevation,          RowBox::BPressEstimate,
+                            RowBox::BSprinklerArea, RowBox::BNonSprinklerFlow,   RowBox::PipeDiameter,
+                            RowBox::PipeLength,     RowBox::NonStandardFitLength};
+    int tried = 0;
+    for (const RowBox b : boxes) {
+        UnitColumn c;
+        ASSERT_TRUE(UnitColumnOfBox(b, c));
+        const FieldAttribute& a = attributes[*FieldInfo(b).limits];
+        const auto list = us.UnitObject(c)->GetDimsoList(0);
+        ASSERT_NE(list, nullptr);
+        for (int u = 0; u < list->Count(); ++u) {
+            PipeRowUnits units(data);
+            ASSERT_TRUE(units.SetShown(c, list->UnitDisplay(u)));
+            const bool converted = !units.ShowsBase(c);
+            const int decimals = DecimalsHoldingBasePrecision(a.Decimals, units.FromBase(c, 1.0));
+            for (const bool isMinimum : {true, false}) {
+                double limit = RoundLimitInward(units.FromBase(c, isMinimum ? a.Min : a.Max), decimals, isMinimum);
+                // A K-factor keeps the decimals its record's text holds at its size.
+                if (c == UnitColumn::KFactor) limit = KFactorAsShown(units, limit, decimals, units.FromBase(c, a.Max));
+                const std::string text =
+                    FormatNumber(limit, PictureHoldingDecimals(RowPicture(c, converted), decimals), ".");
+                SCOPED_TRACE(std::string(BoxName(b)) + " in " + units.Shown(c) + " at " + text);
+                FillSettings fill{units};
+                fill.si = converted;
+                fill.attributes = &attributes;
+                StoreSettings store{units};
+                store.si = converted;
+                PipeDataRow p = Pipe("1", "2");
+                p.Diameter = 1;
+                const RowView loaded = FillRowView(p, fill, 0).view;
+                RowView shown = loaded;
+                shown[b] = text;
+                StoreRowView(shown, loaded, ColumnOf(b), store, p, state, sink);
+                const double held = *RecordValueOfBox(p, b, ".");
+                EXPECT_GE(static_cast<float>(held), a.Min) << "stored within the field's limits";
+                EXPECT_LE(static_cast<float>(held), a.Max) << "stored within the field's limits";
+                // A picture wider than the box keeps may show a Single's last digits beyond them.
+                const std::string reopened = FillRowView(p, fill, 0).view[b];
+                EXPECT_EQ(RoundToDecimals(TextToDouble(reopened), decimals), limit) << "shown again as " << reopened;
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 30);
 }
 
 TEST_F(RowMapping, StoreTable)

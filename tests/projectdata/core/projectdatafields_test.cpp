@@ -108,6 +108,15 @@ TEST(GpdFieldsTest, ShownLimitsRoundInward)
     EXPECT_DOUBLE_EQ(ShownLimit(area, 0.09290304, true), 0.1);
     EXPECT_DOUBLE_EQ(ShownLimit(area, 9290.3, false), 9290.3);
     EXPECT_DOUBLE_EQ(ShownLimit(GpdField(GpdNumber::HydrantElevation), -998.63, true), -998.63);
+    // In another unit a box keeps, shows and limits to the decimals of its range:
+    // 1 ft² is 0.093 m², hinted, set on leaving and shown again as that.
+    const auto& maxArea = GpdField(GpdNumber::MaxAreaPerSprinkler);
+    EXPECT_DOUBLE_EQ(ShownLimit(maxArea, 0.09290304, true), 0.1);
+    EXPECT_DOUBLE_EQ(ShownLimit(maxArea, 0.09290304, true, 3), 0.093);
+    EXPECT_EQ(FormatGpdValue(maxArea, 0.09290304, ".", 3), "0.093");
+    EXPECT_EQ(FormatGpdValue(maxArea, 0.093, ",", 3), "0,093");
+    EXPECT_EQ(FormatGpdValue(maxArea, 0.09290304, "."), "0.09") << "in the record's unit, the display as it is";
+    EXPECT_EQ(FormatGpdValue(GpdField(GpdNumber::TemperatureRating), 68.3, ".", 3), "68") << "a whole-number display";
 }
 
 // Types a text key by key through the field's filter, as a user would.
