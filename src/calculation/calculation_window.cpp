@@ -1128,7 +1128,10 @@ void CalculationWindow::ClearSolutionTab()
 void CalculationWindow::FillSolutionTab()
 {
     // Called by the engine as a solve ends; while loading, the stored results are shown.
-    if (!loading_ && engine_) givenInflow_ = calc::GivenInflowPressure(engine_->solver());
+    // A pump of constant boost was added to the pressures the run took; the
+    // box shows the pressure the user gave, as for a pump on its curve.
+    if (!loading_ && engine_)
+        givenInflow_ = calc::GivenInflowPressure(engine_->solver()) - double(commit_.pumpBoostPressure);
     ShowSolution();
 }
 

@@ -121,6 +121,7 @@ void NetworkRules::RefusePair(int row, int side)
     forms::TextBox& box = window_.Box(side == 1 ? RowBox::BNodeNumber : RowBox::ENodeNumber, row);
     if (window_.NodeBeforeTyping)
         if (const std::optional<std::string> before = window_.NodeBeforeTyping(row, side)) box.setText(Trim(*before));
+    if (window_.NodeTypingGivenBack) window_.NodeTypingGivenBack(row, side);
     box.setSelStart(0);
     box.setSelLength(static_cast<int>(Utf8Length(box.Text())));
 }

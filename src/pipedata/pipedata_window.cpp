@@ -779,6 +779,7 @@ void PipeDataWindow::StoreRow(int row, RowColumn column, StoreOptions options)
     StoreSettings s = StoreSettingsNow();
     s.fittingsTextInvalid = options.fittingsTextInvalid;
     s.diameterFromHelp = DiameterPickRow == row;
+    s.diameterTyped = options.diameterTyped;
     s.fittingsEquivLength = rules_->FittingLength(row);
     DiameterPickRow = 0;
     HelpCallerRow = HelpCallerPipe = 0;

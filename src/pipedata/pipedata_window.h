@@ -147,6 +147,8 @@ struct PipeDataContext {
 struct StoreOptions {
     // The fittings text is a bare number: the counts keep their values.
     bool fittingsTextInvalid = false;
+    // The diameter's Change comes from a key or a paste.
+    bool diameterTyped = false;
 };
 
 class PipeDataWindow : public GlobalEditHost, public ProjectDataFollower {
@@ -197,6 +199,9 @@ public:
     // before the typing since that box took the focus; nothing when none was
     // typed there. The row handlers answer it; a refused pair puts it back.
     std::function<std::optional<std::string>(int row, int side)> NodeBeforeTyping;
+    // After a refused pair gave the node back: the pipe and the project's
+    // changed flag return to what they were before the typing.
+    std::function<void(int row, int side)> NodeTypingGivenBack;
     // Set by the Global Edit and builder commands; the next switch to tab 0 reloads.
     bool GlobalEditChanged = false;
     bool TreeCreated = false;

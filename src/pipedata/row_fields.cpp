@@ -72,6 +72,10 @@ private:
     // took the focus, and that pipe: a refused same-node entry puts it back.
     std::array<std::array<std::string, 3>, MaxRowsPerPage + 1> nodeBeforeTyping_{};
     std::array<std::array<int, 3>, MaxRowsPerPage + 1> pipeBeforeTyping_{};
+    // The pipe before that typing, and the project's changed flag as the box
+    // took the focus: an entry given back leaves the project as it was.
+    std::array<std::array<std::optional<PipeDataRow>, 3>, MaxRowsPerPage + 1> recordBeforeTyping_{};
+    std::array<std::array<std::int16_t, 3>, MaxRowsPerPage + 1> changedAtEntry_{};
     HelpRequest help_;
     // The status column's help text hands nothing back and, closing, moves no focus.
     struct QuietReply final : HelpReply {
@@ -281,6 +285,7 @@ void RowFields::onChange(RowBox b, int row)
         if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) {
             nodeBeforeTyping_[row][side] = side == 1 ? record->BegNode : record->EndNode;
             pipeBeforeTyping_[row][side] = w_.PipeOfRow(row);
+            recordBeforeTyping_[row][side] = *record;
         }
         w_.StoreRow(row, ColumnOf(b));
         nodeNumberTyped_[row][side] = true;
@@ -315,7 +320,16 @@ void RowFields::onChange(RowBox b, int row)
         showEquivLength(row);
         return;
     }
-    case RowBox::PipeDiameter:
+    case RowBox::PipeDiameter: {
+        // A diameter the user enters is given, whatever its text; Undo gives
+        // back what the record held. The box's colour follows the record.
+        StoreOptions options;
+        options.diameterTyped = box.UserEditing() && !box.Undoing();
+        w_.StoreRow(row, RowColumn::PipeDiameter, options);
+        box.setBackColor(DiameterBackColor(*record));
+        showEquivLength(row);
+        return;
+    }
     case RowBox::PipeLength:
     case RowBox::NonStandardFitLength:
         w_.StoreRow(row, ColumnOf(b));
@@ -394,7 +408,10 @@ void RowFields::onGotFocus(RowBox b, int row)
         box.setSelStart(0);
         box.setSelLength(length);
     }
-    if (b == RowBox::BNodeNumber || b == RowBox::ENodeNumber) nodeNumberTyped_[row][SideOf(b)] = false;
+    if (b == RowBox::BNodeNumber || b == RowBox::ENodeNumber) {
+        nodeNumberTyped_[row][SideOf(b)] = false;
+        changedAtEntry_[row][SideOf(b)] = w_.state().InputsChanged;
+    }
     showHints(b, row);
     // The window's own focus moves (keys, paging, Add, activation, help return) select the row themselves.
     if (suspended() || w_.KeyNavigating || w_.RowsPaging || w_.HelpReturnInProgress || w_.AddingPipe || w_.Activating ||
@@ -627,6 +644,14 @@ void RowFields::Connect()
         if (row < 1 || row > MaxRowsPerPage || side < 1 || side > 2) return std::nullopt;
         if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) return std::nullopt;
         return nodeBeforeTyping_[row][side];
+    };
+    w_.NodeTypingGivenBack = [this](int row, int side) {
+        if (row < 1 || row > MaxRowsPerPage || side < 1 || side > 2) return;
+        if (!nodeNumberTyped_[row][side] || pipeBeforeTyping_[row][side] != w_.PipeOfRow(row)) return;
+        PipeDataRow* record = recordOfRow(row);
+        if (!record || !recordBeforeTyping_[row][side]) return;
+        *record = *recordBeforeTyping_[row][side];
+        w_.state().InputsChanged = changedAtEntry_[row][side];
     };
     for (int i = 0; i < RowBoxCount; ++i) {
         const auto b = static_cast<RowBox>(i);

@@ -269,5 +269,91 @@ TEST(AfterCalculationJourney, ASizedPipeTheAllowedSizesCannotKeepWithinTheLimits
     EXPECT_FLOAT_EQ(SavedPipe(file, 3).Diameter, 1.0f);
 }
 
+// The branches 2-3 and 2-4 left to the calculation; the sizing run shows 2-4's
+// diameter on red. What the user does in that box decides what the record
+// holds, and the box's colour says it: a diameter typed, even the very text the
+// sizing chose, is given (white) and the next sizing run keeps it; passing
+// through the box by a click and Tab keeps it to be sized (red), and so does a
+// diameter erased. Saved with Ctrl+S, read back, and Pipe Data opened again.
+TEST(AfterCalculationJourney, ADiameterTypedIntoASizedBoxIsGivenAndShownSo)
+{
+    constexpr int Red = 255, White = 0xFFFFFF;
+    struct Case {
+        const char* what;
+        const char* typed;  // nullptr: a click and Tab; "" erased
+        bool given;
+    };
+    const Case cases[] = {
+        {"a click and Tab", nullptr, false},
+        {"the text the sizing chose, typed", "=", true},
+        {"another size typed", "1.5", true},
+        {"erased", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CalculationJourney j;
+        j.Start();
+        TypedNetwork n;
+        n.Row("1", "2", 2, 20, "None").BegIsInflow = 1;
+        for (const char* end : {"3", "4"}) {
+            PipeDataRow& r = n.Row("2", end, 0, 12, "5.6");
+            r.DiameterGiven = 0;
+        }
+        SetRunnableCalculation(n.project.CalculationData);
+        n.project.CalculationData.MaxAllowableWaterVelocity = 20;
+        n.project.CalculationData.MaxAllowableFrictionLoss = 0;
+        const auto file = n.Write(j.Folder() / "TYPED.qlw");
+        j.Open(file);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        j.dialogs.queueMessage(MsgResult::Yes);
+        j.Calculate();
+        ASSERT_EQ(j.Told(SizingQuestion), 1);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        forms::TextBox* box = j.Row("txtPipeDiameter", 3);
+        ASSERT_NE(box, nullptr);
+        const std::string sized = box->Text();
+        ASSERT_NE(TextToDouble(sized), 0);
+        ASSERT_EQ(box->BackColor(), Red);
+
+        if (!c.typed) {
+            Journey::Click(box->widget());
+        } else if (std::string(c.typed) == "=") {
+            j.TypeOver(box, QString::fromStdString(sized));
+        } else if (*c.typed) {
+            j.TypeOver(box, QString::fromLatin1(c.typed));
+        } else {
+            j.TypeOver(box, QStringLiteral("1"));
+            Journey::Key(Qt::Key_Backspace);
+        }
+        Journey::Key(Qt::Key_Tab);
+        const std::string shown = box->Text();
+        EXPECT_EQ(box->BackColor(), c.given ? White : Red) << "the colour says what the record holds";
+        j.Save();
+        const PipeDataRow saved = SavedPipe(file, 3);
+        EXPECT_EQ(saved.DiameterGiven, c.given ? -1 : 0);
+        if (c.given) {
+            EXPECT_FLOAT_EQ(saved.Diameter, static_cast<float>(TextToDouble(shown)));
+        }
+
+        // Pipe Data opened again shows what the file holds.
+        ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Window"), QStringLiteral("ToolCloseWindow")));
+        Settle(30);
+        ASSERT_EQ(j.FindVisible(QStringLiteral("frmEEPipeData")), nullptr);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        box = j.Row("txtPipeDiameter", 3);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->BackColor(), c.given ? White : Red) << "reopened";
+        if (!c.given) continue;
+
+        // The next sizing run sizes 2-3 and keeps the diameter typed.
+        j.dialogs.queueMessage(MsgResult::Yes);
+        j.Calculate();
+        EXPECT_EQ(j.Told(SizingQuestion), 2);
+        j.Save();
+        EXPECT_EQ(SavedPipe(file, 3).DiameterGiven, -1);
+        EXPECT_FLOAT_EQ(SavedPipe(file, 3).Diameter, saved.Diameter) << "the typed size kept";
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -9,6 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 #include "project/filecommands.h"
+#include "project/numbers.h"
 #include "services/control_walk.h"
 
 #include <QMdiSubWindow>
@@ -252,6 +253,53 @@ TEST(HandlerFaultJourney, AFaultingKeyFilterOrCloseQuestionChangesNothing)
 
     j.Save();
     EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[2].Length, 12.0f);
+}
+
+// A fault in a handler without a result changes nothing either: a Change
+// handler that fails after the window stored "125" gives the box back "12",
+// which the window holds again; leaving rules that fail give the box back what
+// it showed as it was entered, so "-4000" is never saved past the limit. The
+// box shows what its record holds, and a save stores it.
+TEST(HandlerFaultJourney, AFaultingChangeOrLeavingRuleLeavesTheBoxShowingItsRecord)
+{
+    FaultJourney j;
+    j.ExpectProgramErrors();
+    j.OpenChain();
+    forms::TextBox* length = j.TypePipeTwoLength(QStringLiteral("12"));
+    ASSERT_NE(length, nullptr);
+    auto armed = std::make_shared<bool>(true);
+    length->Change += [armed] {
+        if (std::exchange(*armed, false)) throw std::runtime_error("broken");
+    };
+    j.dialogs.queueMessage(MsgResult::OK);
+    Journey::Type(QStringLiteral("5"));
+    EXPECT_EQ(j.Told(Expected("txtPipeLength_Change of frmEEPipeData")), 1);
+    EXPECT_EQ(length->Text(), "12");
+    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 12.0f);
+    Journey::Key(Qt::Key_End);
+    Journey::Type(QStringLiteral("5"));
+    EXPECT_EQ(length->Text(), "125") << "the next key goes in";
+    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Length, 125.0f);
+
+    forms::TextBox* elevation = j.TextBoxIn("frmEEPipeData", "txtBElevation", 2);
+    ASSERT_NE(elevation, nullptr);
+    const float held = j.program().ProjectHeld().PipeDataRows[2].BegElevation;
+    Journey::TypeOver(elevation, QStringLiteral("-4000"));
+    ASSERT_EQ(elevation->Text(), "-4000");
+    // Its leaving rules, the limit among them, fail.
+    elevation->LostFocus.clear();
+    elevation->LostFocus += [] { throw std::runtime_error("broken"); };
+    j.dialogs.queueMessage(MsgResult::OK);
+    Journey::Key(Qt::Key_Tab);
+    Settle(30);
+    EXPECT_EQ(j.Told(Expected("txtBElevation_LostFocus of frmEEPipeData")), 1);
+    EXPECT_EQ(TextToDouble(elevation->Text()), held) << elevation->Text();
+    EXPECT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].BegElevation, held);
+
+    j.Save();
+    const Project saved = ReadSavedProject(j.file);
+    EXPECT_FLOAT_EQ(saved.PipeDataRows[2].Length, 125.0f);
+    EXPECT_FLOAT_EQ(saved.PipeDataRows[2].BegElevation, held);
 }
 
 }  // namespace

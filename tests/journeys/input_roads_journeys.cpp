@@ -12,6 +12,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
 #include "platform/pagecanvas/qt/page_view.h"
+#include "platform/profile/profile_file.h"
 #include "project/numbers.h"
 #include "project/records.h"
 #include "reports/report_test_support.h"
@@ -24,11 +25,14 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +237,138 @@ TEST_P(EveryBoxInputMethod, AComposedCharacterDoesWhatTheSameCharacterTypedDoes)
 
 INSTANTIATE_TEST_SUITE_P(Units, EveryBoxInputMethod, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) { return info.param ? "SI" : "US"; });
+
+// ---------------------------------------------------------------------------
+// The Options dialog
+
+// The recent-project entries the File menu shows.
+int RecentEntriesShown()
+{
+    int shown = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == QStringLiteral("File"))
+            for (QAction* a : menu->actions())
+                if (a->objectName().startsWith(QStringLiteral("RecentFile")) && a->isVisible()) ++shown;
+    return shown;
+}
+
+std::string FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every box of the Options dialog, its tabs chosen as a user does, takes the
+// keys a number refuses by every road (ß and é typed, an input method's é and
+// ², a dead key, AltGr, Ctrl with a letter, a paste with a letter) and shows
+// what it showed; the check boxes and options clicked and counts typed, then
+// Cancel: the settings file is as it was to the byte and the File menu lists
+// what it listed. OK then keeps what the dialog shows.
+TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothing)
+{
+    RoadsJourney j;
+    j.AnswerEveryQuestion();
+    j.OpenChain();
+    if (::testing::Test::HasFatalFailure()) return;
+    j.Open(WriteChain(j.ProjectsFolder() / "Second.qlw", 2));
+    const int listed = RecentEntriesShown();
+    ASSERT_GE(listed, 2);
+    const std::string before = FileBytes(j.SettingsFile());
+
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> send;
+    } roads[] = {
+        {"\xC3\x9F typed",
+         [](QWidget* w) {
+             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_ssharp, QString::fromUtf8("\u00df"), Qt::NoModifier);
+         }},
+        {"\xC3\xA9 typed",
+         [](QWidget* w) {
+             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Eacute, QString::fromUtf8("\u00e9"), Qt::NoModifier);
+         }},
+        {"an input method's \xC3\xA9", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00e9")); }},
+        {"an input method's \xC2\xB2", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }},
+        {"a dead key and e", [](QWidget* w) { DeadKey(w, "\u00b4", "\u00e9"); }},
+        {"AltGr+Q giving @",
+         [](QWidget* w) {
+             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Q, QStringLiteral("@"),
+                                 Qt::ControlModifier | Qt::AltModifier);
+         }},
+        {"Ctrl+K", [](QWidget* w) { QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier); }},
+        {"a paste of 12a",
+         [](QWidget* w) {
+             QApplication::clipboard()->setText(QStringLiteral("12a"));
+             QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    const auto openOptions = [&j]() -> forms::Form* {
+        if (!j.Trigger(QStringLiteral("ToolOptions"))) return nullptr;
+        Settle();
+        QWidget* shown = j.FindVisible(QStringLiteral("frmOptions"));
+        return shown ? forms::formOfWindow(shown) : nullptr;
+    };
+    forms::Form* options = openOptions();
+    ASSERT_NE(options, nullptr);
+    int boxes = 0;
+    for (forms::Control* c : EveryControl(*options)) {
+        QWidget* w = c->widget();
+        auto* combo = qobject_cast<QComboBox*>(w);
+        if (!w || !(dynamic_cast<forms::TextBox*>(c) || combo)) continue;
+        Journey::ChooseTabsAbove(w);
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        SCOPED_TRACE(c->Name());
+        ++boxes;
+        w->window()->activateWindow();
+        Journey::Click(combo && combo->lineEdit() ? combo->lineEdit() : w);
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        QTest::keyClick(at, Qt::Key_End);
+        auto* box = dynamic_cast<forms::TextBox*>(c);
+        const auto text = [&] { return combo ? combo->currentText() : QString::fromStdString(box->Text()); };
+        const QString was = text();
+        for (const auto& road : roads) {
+            SCOPED_TRACE(road.name);
+            road.send(QApplication::focusWidget());
+            Settle(5);
+            EXPECT_EQ(text().toStdString(), was.toStdString()) << "a refused key changes nothing";
+        }
+    }
+    EXPECT_GE(boxes, 4) << "the minutes, the recent count, the pipes shown and the background boxes";
+
+    // What Cancel must not keep: every check box and option of the first tab
+    // clicked, and a count in each box.
+    for (const char* name : {"chkExplorer", "chkLoadTipsAtStartup", "chkOpenLastProject", "chkToolbarTips",
+                             "chkAutoLoad", "optExpandProject"}) {
+        auto* w = options->widget()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        Journey::ChooseTabsAbove(w);
+        Journey::Click(w);
+    }
+    auto* recent = options->widget()->findChild<QComboBox*>(QStringLiteral("cmbMostRecentlyUsedFiles"));
+    ASSERT_TRUE(recent && recent->lineEdit());
+    Journey::Click(recent->lineEdit());
+    SelectWithTheKeysAndType(recent->lineEdit(), QStringLiteral("1"));
+    EXPECT_EQ(recent->currentText().toStdString(), "1");
+    Journey::Click(options->widget()->findChild<QWidget*>(QStringLiteral("cmdCancelButton")));
+    Settle(30);
+    ASSERT_EQ(j.FindVisible(QStringLiteral("frmOptions")), nullptr);
+    EXPECT_EQ(FileBytes(j.SettingsFile()), before) << "Cancel writes nothing";
+    EXPECT_EQ(RecentEntriesShown(), listed);
+
+    // OK keeps the count the box shows.
+    options = openOptions();
+    ASSERT_NE(options, nullptr);
+    recent = options->widget()->findChild<QComboBox*>(QStringLiteral("cmbMostRecentlyUsedFiles"));
+    ASSERT_TRUE(recent && recent->lineEdit());
+    Journey::ChooseTabsAbove(recent);
+    Journey::Click(recent->lineEdit());
+    SelectWithTheKeysAndType(recent->lineEdit(), QStringLiteral("1"));
+    Journey::Click(options->widget()->findChild<QWidget*>(QStringLiteral("cmdOKButton")));
+    Settle(30);
+    EXPECT_EQ(ProfileFile(j.SettingsFile()).ReadString("Options", "NumberOfPreviousProjectsOnFileMenu", "?"), "1");
+    EXPECT_EQ(RecentEntriesShown(), 1);
+}
 
 // ---------------------------------------------------------------------------
 // The report windows' boxes

@@ -323,6 +323,48 @@ TEST(PumpRowJourney, SupplyWithAPumpKeepsThePressureTypedAtTheInflowNode)
     EXPECT_NEAR(TextToDouble(j.Row("txtEPressEstimate", r)->Text()), 20.0 + boost, 0.02);
 }
 
+// The Solution tab's supply pressure is the one the user gave, for a pump of
+// constant boost as for one on its curve, with the pump at the inflow node and
+// after a supply pipe of 8 in.
+TEST(PumpRowJourney, TheSolutionTabShowsTheSupplyPressureGivenForEveryPump)
+{
+    struct Case {
+        const char* what;
+        bool curve;
+        bool supplyPipe;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"a constant boost at the inflow node", false, false, "40"},
+        {"a constant boost after a supply pipe", false, true, "60"},
+        {"a curve at the inflow node", true, false, "40"},
+        {"a curve after a supply pipe", true, true, "60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PumpJourney j;
+        j.Start();
+        TypedNetwork n;
+        if (c.supplyPipe) n.Row("200", "100", 8, 50, "None").BegIsInflow = 1;
+        PipeDataRow& pump = n.Row("100", "1", 0, 0, "None");
+        pump.Material = MaterialFirePump;
+        pump.DiameterGiven = 0;
+        pump.MeterLoss = c.curve ? PumpCurveMarker : 30.0f;
+        if (!c.supplyPipe) pump.BegIsInflow = 1;
+        n.project.CalculationData.PumpCoefficients = {PumpC0, PumpC1, PumpC2, 0, 0};
+        n.Row("1", "2", 2, 10, "None");
+        n.Row("2", "3", 1, 12, "5.6");
+        n.Row("2", "4", 1, 12, "5.6");
+        SetRunnableCalculation(n.project.CalculationData);
+        j.Open(n.Write(j.Folder() / "BOOST.qlw"));
+        const std::size_t told = j.dialogs.messageTexts().size();
+        j.CalculateSupply(c.given);
+        ASSERT_EQ(j.dialogs.messageTexts().size(), told) << j.Messages();
+        EXPECT_GT(TextToDouble(j.CalcText("txtDemandFlowAtSystemInflowNode")), 0);
+        EXPECT_EQ(j.CalcText("txtMinReqdResidPressAtSysInflowNode"), std::string(c.given) + ".000");
+    }
+}
+
 // The pump 200-100 fed at 20 psi: the window, the stored run and every page of
 // the report give the pressure typed at the inflow node and one imbalance.
 TEST(PumpRowJourney, SupplyWithAPumpPrintsThePressureGivenAndOneImbalance)

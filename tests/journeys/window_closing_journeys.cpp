@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,37 @@ TEST(WindowClosingJourney, ReportOptionsLetsTheClosedProjectGo)
         EXPECT_EQ(j.FindVisible(QStringLiteral("frmPreview")), nullptr) << "a preview of no project";
         EXPECT_EQ(j.FindVisible(QStringLiteral("frmCalculation")), nullptr);
     }
+}
+
+// Pipe 3's end node typed as 2, the pair pipe 2 has: the message gives the box
+// back the node 4, so the project is as it was opened. File > Close then asks
+// nothing, the changed flag stays as it was, and the file stays as it was.
+TEST(WindowClosingJourney, AnEndNodeGivenBackByThePairMessageLeavesNothingToSave)
+{
+    ClosingJourney j;
+    j.Start();
+    const auto file = WriteChain(j.ProjectsFolder() / "Pair.qlw", 3);
+    j.Open(file);
+    const auto bytesOf = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string bytes = bytesOf();
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    forms::TextBox* end = j.TextBoxIn("frmEEPipeData", "txtENodeNumber", 3);
+    ASSERT_NE(end, nullptr);
+    j.TypeOver(end, QStringLiteral("2"));
+    j.dialogs.queueMessage(MsgResult::OK);
+    Journey::Key(Qt::Key_Tab);
+    Settle(30);
+    ASSERT_EQ(j.Told("Invalid Node. There is a pipe section has the same beginning node and end node"), 1);
+    EXPECT_EQ(end->Text(), "4");
+    EXPECT_EQ(j.program().StateHeld().InputsChanged, 0) << "nothing of the project changed";
+    const std::size_t told = j.dialogs.messageTexts().size();
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
+    Settle(30);
+    EXPECT_EQ(j.dialogs.messageTexts().size(), told) << "Close asks nothing";
+    EXPECT_EQ(bytesOf(), bytes);
 }
 
 }  // namespace

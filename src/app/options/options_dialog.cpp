@@ -312,13 +312,9 @@ void OptionsDialog::BuildControls()
         cancelled_ = true;
         form_.unload();
     };
-    chkExplorer_->Click += [this] { WriteFlag("Show Explorer at Startup", chkExplorer_->Value() != 0); };
-    chkLoadTips_->Click += [this] { WriteFlag("Show Tips at Startup", chkLoadTips_->Value() != 0); };
-    optOpen_->Click += [this] { settings_.MyWriteAppProfileString(kOptions, "Double-clicking in Explorer", "1"); };
-    optExpand_->Click += [this] { settings_.MyWriteAppProfileString(kOptions, "Double-clicking in Explorer", "0"); };
-    chkToolbarTips_->Click += [this] {
-        if (links_.setToolbarTips) links_.setToolbarTips(chkToolbarTips_->Value() != 0);
-    };
+    // What the General Options tab shows is kept by OK (or the close box) and
+    // by nothing else: Cancel leaves the settings file, the File menu and the
+    // toolbar as they were.
     chkAutoSave_->Click += [this] { txtAutoSave_->setEnabled(chkAutoSave_->Value() != 0); };
     // Whole minutes, 1 to 999: only digits go in, and anything else becomes the default.
     txtAutoSave_->KeyPress += [this](int& ch) {
@@ -327,12 +323,12 @@ void OptionsDialog::BuildControls()
         formhelpers::TellOtherSeparatorRefused(*txtAutoSave_, typed, ch, false, state_.DecimalChar);
     };
     txtAutoSave_->LostFocus += [this] { txtAutoSave_->setText(AutoSaveMinutesText(txtAutoSave_->Text())); };
-    cmbMru_->Click += [this] { RecentFilesPicked(); };
     cmbMru_->Change += [this] { RecentFilesChanged(); };
-    // A count of entries: the other separator is refused with the words, never read as a grouping mark.
+    // A count of entries takes digits only: any other character is refused and
+    // leaves the box as it was (the other separator with the words).
     cmbMru_->KeyPress += [this](int& ch) {
         const int typed = ch;
-        if (IsOtherSeparator(ch, state_.DecimalChar)) ch = 0;
+        if (ch >= 32 && (ch < '0' || ch > '9')) ch = 0;
         formhelpers::TellOtherSeparatorRefused(*cmbMru_, typed, ch, false, state_.DecimalChar);
     };
     cmbMru_->LostFocus += [this] {
@@ -552,17 +548,14 @@ void OptionsDialog::WriteOptionsToIni()
         settings_.MyWriteAppProfileString(kOptions, "Double-clicking in Explorer", "1");
     WriteFlag("Show Explorer at Startup", chkExplorer_->Value() != 0);
     WriteFlag("Show Tips at Startup", chkLoadTips_->Value() != 0);
+    const std::string recent = cmbMru_->Text();
+    settings_.MyWriteAppProfileString(kOptions, "NumberOfPreviousProjectsOnFileMenu", recent);
+    if (links_.recentFileCountChanged)
+        links_.recentFileCountChanged(static_cast<int>(TextToDouble(recent, state_.DecimalChar)));
+    if (links_.setToolbarTips) links_.setToolbarTips(chkToolbarTips_->Value() != 0);
 }
 
 // ---- recent files
-
-void OptionsDialog::RecentFilesPicked()
-{
-    const std::string text = cmbMru_->Text();
-    settings_.MyWriteAppProfileString(kOptions, "NumberOfPreviousProjectsOnFileMenu", text);
-    if (links_.recentFileCountChanged)
-        links_.recentFileCountChanged(static_cast<int>(TextToDouble(text, state_.DecimalChar)));
-}
 
 void OptionsDialog::RecentFilesChanged()
 {
@@ -578,11 +571,7 @@ void OptionsDialog::RecentFilesChanged()
         cmbMru_->setText(std::to_string(kMaxRecentFiles));
         return;
     }
-    if (value < 0) {
-        cmbMru_->setText("0");
-        return;
-    }
-    RecentFilesPicked();
+    if (value < 0) cmbMru_->setText("0");
 }
 
 // ---- set autosized pipes to fixed

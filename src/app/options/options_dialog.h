@@ -114,7 +114,6 @@ private:
     void HelpContextForTab();
     void WriteFlag(const char* key, bool on);
     void RecentFilesChanged();
-    void RecentFilesPicked();
     void AutoFixed();
     void ShowColorPickerFor(forms::Control& element, forms::Control* target, bool clearsDefault);
     void ColorSelected(int color);

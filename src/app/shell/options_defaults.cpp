@@ -4,7 +4,7 @@ namespace quella {
 
 const std::vector<OptionDefault>& OptionDefaultsTable()
 {
-    // Load first (the click and change handling of the boxes), then the close.
+    // The keys the dialog once wrote as it loaded first, then those of its close.
     static const std::vector<OptionDefault> table = {
         {"Show Explorer at Startup", "1"},
         {"Show Tips at Startup", "1"},

@@ -15,7 +15,7 @@ struct OptionDefault {
     const char* value;
 };
 
-// The nine [Options] keys in the order the dialog writes them.
+// The nine [Options] keys in the order a first start writes them.
 const std::vector<OptionDefault>& OptionDefaultsTable();
 
 inline constexpr const char* kOptionsSection = "Options";

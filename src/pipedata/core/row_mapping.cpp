@@ -148,9 +148,7 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     const bool active = pipe.BegNode.empty() || pipe.EndNode.empty() || pipe.Active != 0;
     v.status = active ? "Active" : "Inact";
     v.statusColor = active ? ColorGreen : ColorRed;
-    v.diameterBackColor = !beg.empty() && !end.empty() && pipe.DiameterGiven == 0 && pipe.Material < MaterialMeter
-                              ? ColorRed
-                              : ColorWhite;
+    v.diameterBackColor = DiameterBackColor(pipe);
 
     // Material and the pipe fields.
     v[RowBox::PipeMaterial] = MaterialText(pipe.Material);
@@ -198,6 +196,13 @@ FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& s, std::int1
     zeroFlowAtDefaultK(pipe.BegKFactor, RowBox::BNonSprinklerFlow);
     zeroFlowAtDefaultK(pipe.EndKFactor, RowBox::ENonSprinklerFlow);
     return r;
+}
+
+int DiameterBackColor(const PipeDataRow& pipe)
+{
+    const bool sized = !Trim(pipe.BegNode).empty() && !Trim(pipe.EndNode).empty() && pipe.DiameterGiven == 0 &&
+                       pipe.Material < MaterialMeter;
+    return sized ? ColorRed : ColorWhite;
 }
 
 std::optional<double> RecordValueOfBox(const PipeDataRow& pipe, RowBox box, std::string_view dc)
@@ -383,6 +388,7 @@ StoreResult StoreRowView(const RowView& shown, const RowView& loaded, RowColumn 
             if (pipeBox && differs(b)) pipeBoxDiffers = true;
             if (!edited(b) || differs(b)) continue;
             RestoreBoxFields(b, *loaded.shownRecord, pipe);
+            if (b == RowBox::PipeDiameter && s.diameterTyped && pipe.Diameter != 0) pipe.DiameterGiven = -1;
             pipeBoxRestored = pipeBoxRestored || pipeBox;
         }
         if (pipeBoxRestored && !pipeBoxDiffers) pipe.TotalEquivLength = loaded.shownRecord->TotalEquivLength;

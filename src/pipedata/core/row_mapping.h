@@ -53,6 +53,10 @@ const char* RowPicture(UnitColumn column, bool converted);
 // number as it stands (shown for a marked end whose node text is no number).
 FillResult FillRowView(const PipeDataRow& pipe, const FillSettings& settings, std::int16_t realFirstInflow);
 
+// The diameter box's colour for the record: red for a pipe of both nodes left
+// to be sized, white otherwise.
+int DiameterBackColor(const PipeDataRow& pipe);
+
 // The record's value of a numeric box in its base unit; nullopt for a box
 // that holds no number of the record (node numbers, groups, material,
 // fittings, type) or a word ("Dflt", "None", "Inact", "Curve").
@@ -73,6 +77,9 @@ struct StoreSettings {
     bool fittingsTextInvalid = false;
     // A diameter picked in a help window for this row: stored as given.
     bool diameterFromHelp = false;
+    // The diameter box's Change comes from a key or a paste: the diameter is the
+    // user's, given even when its text is the one the row showed.
+    bool diameterTyped = false;
     // Equivalent length (ft) of the row's fittings as the row now reads.
     double fittingsEquivLength = 0;
     // What "Dflt" in a K-factor box stands for.

@@ -46,7 +46,7 @@ void watchMenuBarHold()
             menuBarHeld = nullptr;
             return;
         }
-        std::exchange(menuBarHeld, nullptr)->LostFocus();
+        std::exchange(menuBarHeld, nullptr)->raiseLostFocus();
     });
 }
 
@@ -206,8 +206,11 @@ void leaveFocusedBox(const Form* within, bool focusComesBack)
     const QPointer<QWidget> widget = box->widget();
     // Left for good: a menu opened from it has nothing to leave when it closes.
     if (!focusComesBack && menuBarHeld == box) menuBarHeld = nullptr;
-    box->LostFocus();
-    if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) box->GotFocus();
+    box->raiseLostFocus();
+    if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) {
+        box->GotFocus();
+        box->enteredAgain();
+    }
 }
 
 bool Control::handlerFailed(const char* event, std::exception_ptr fault) const
@@ -543,7 +546,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
             menuBarHeld = nullptr;
             return false;
         }
-        if (Control* left = std::exchange(menuBarHeld, nullptr)) left->LostFocus();
+        if (Control* left = std::exchange(menuBarHeld, nullptr)) left->raiseLostFocus();
         Form* f = form();
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
@@ -563,7 +566,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
         // A window that is going runs none of its boxes' leaving rules.
         const Form* f = form();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && (!f || f->isLoaded()))
-            LostFocus();
+            raiseLostFocus();
         return false;
     }
     case QEvent::MouseButtonPress:

@@ -166,6 +166,15 @@ public:
     Event<int, int, double, double> MouseMove{*this, "MouseMove"};
     Event<int, int, double, double> MouseUp{*this, "MouseUp"};
 
+    // Raises LostFocus; a box whose leaving rules failed gives back what it
+    // showed when it was entered.
+    void raiseLostFocus()
+    {
+        if (LostFocus()) leavingRulesFailed();
+    }
+    // The box entered again without a focus change (a save road left it and came back).
+    virtual void enteredAgain() {}
+
     // Runs the key path as a typed key would: used by the event filter and by tests.
     // Returns true when the key was consumed.
     bool processKey(QKeyEvent& e);
@@ -200,6 +209,8 @@ protected:
     }
     // After GotFocus has run (the focus came by a key, a click or code).
     virtual void focusArrived() {}
+    // A LostFocus handler failed.
+    virtual void leavingRulesFailed() {}
     // Whether the widget must not see this mouse event (MouseDown and the
     // other events of the layer are raised all the same).
     virtual bool holdsMouseEvent(const QMouseEvent& e)

@@ -75,11 +75,37 @@ void TextBox::setText(const std::string& text)
     if (userEdit_ == 0) {
         undoText_.reset();
         typingRun_ = false;
+        entry_ = Shown{t, 0, 0};
     }
     setWidgetText(t);
     setSelection(0, 0);
     Change();
 }
+
+TextBox::Shown TextBox::shownNow() const { return Shown{qtext(), SelStart(), SelLength()}; }
+
+void TextBox::giveBack(const Shown& before)
+{
+    if (givingBack_) return;
+    givingBack_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{givingBack_};
+    undoText_.reset();
+    typingRun_ = false;
+    const bool differs = before.text != qtext();
+    if (differs) setWidgetText(before.text);
+    setSelection(before.start, before.length);
+    if (differs) Change();
+}
+
+void TextBox::leavingRulesFailed()
+{
+    if (entry_) giveBack(*entry_);
+}
+
+void TextBox::enteredAgain() { entry_ = shownNow(); }
 
 void TextBox::setSelection(int start, int length)
 {
@@ -165,7 +191,7 @@ void TextBox::replaceText(const QString& t, int caret, bool typed)
     }
     const bool joins = typed && typingRun_ && before == runText_ && SelLength() == 0 && SelStart() == runCaret_;
     if (!joins) undoText_ = before;
-    putUserText(t, caret);
+    putUserText(t, caret, shownNow());
     typingRun_ = typed;
     runText_ = qtext();
     runCaret_ = SelStart();
@@ -187,7 +213,7 @@ void TextBox::Undo()
         bool was;
         ~Done() { flag = was; }
     } done{undoing_, was};
-    putUserText(back, static_cast<int>(back.size()));
+    putUserText(back, static_cast<int>(back.size()), shownNow());
 }
 
 void TextBox::typeText(const std::string& text, int caret)
@@ -201,18 +227,23 @@ void TextBox::typeText(const std::string& text, int caret)
     runCaret_ = SelStart();
 }
 
-void TextBox::putUserText(const QString& t, int caret)
+void TextBox::putUserText(const QString& t, int caret, const Shown& before)
 {
     setWidgetText(t);
     setSelection(caret, 0);
     if (pasting_ > 0) return;
-    // Text the Change handlers set is part of this edit.
-    ++userEdit_;
-    struct Done {
-        int& n;
-        ~Done() { --n; }
-    } done{userEdit_};
-    Change();
+    bool failed = false;
+    {
+        // Text the Change handlers set is part of this edit.
+        ++userEdit_;
+        struct Done {
+            int& n;
+            ~Done() { --n; }
+        } done{userEdit_};
+        failed = Change();
+    }
+    // A fault told leaves no edit half made: the box shows what its record holds.
+    if (failed) giveBack(before);
 }
 
 void TextBox::SelectAll() { setSelection(0, static_cast<int>(qtext().size())); }
@@ -235,6 +266,7 @@ void TextBox::focusArrived()
 {
     // A press that brings the focus reaches the box right after this, within
     // the same event; a later press is a click in a box that has the focus.
+    entry_ = shownNow();
     keepFocusSelection_ = SelLength() > 0;
     if (keepFocusSelection_ && widget_) QTimer::singleShot(0, widget_.data(), [this] { keepFocusSelection_ = false; });
 }
@@ -398,7 +430,7 @@ void TextBox::paste(const std::string& whole)
     if (qtext() == before) return;
     undoText_ = before;
     typingRun_ = false;
-    putUserText(qtext(), SelStart());
+    putUserText(qtext(), SelStart(), Shown{before, start, length});
 }
 
 void TextBox::cut()

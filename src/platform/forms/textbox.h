@@ -69,6 +69,8 @@ public:
     bool Undoing() const { return undoing_; }
     // Inside a paste tried through KeyPress key by key, which goes in whole or not at all.
     bool Pasting() const { return pasting_ > 0; }
+    // True inside the Change of an edit the user made (a key, a paste, a cut, an undo).
+    bool UserEditing() const { return userEdit_ > 0; }
     void SelectAll();
 
     // Paste is all or nothing: with a hook set, every paste (keys, context menu,
@@ -90,18 +92,31 @@ protected:
     bool enterGoesToDefault() const override { return !multiLine_; }
     bool applyEditKey(int keyCode, int shift) override;
     void focusArrived() override;
+    void leavingRulesFailed() override;
+    void enteredAgain() override;
     bool holdsMouseEvent(const QMouseEvent& e) override;
 
 private:
     QString qtext() const;
     void setWidgetText(const QString& t);
     void setSelection(int start, int length);
+    // What the box shows: its text and selection.
+    struct Shown {
+        QString text;
+        int start = 0;
+        int length = 0;
+    };
+    Shown shownNow() const;
     // Puts a user edit into the box: new text, caret, then Change when it
     // differs. A typed character that follows the previous one at the caret
     // joins its undo step.
     void replaceText(const QString& t, int caret, bool typed = false);
-    // Sets a user's text and caret and raises Change.
-    void putUserText(const QString& t, int caret);
+    // Sets a user's text and caret and raises Change; when a Change handler
+    // fails, the box gives back what it showed `before` the edit.
+    void putUserText(const QString& t, int caret, const Shown& before);
+    // After a handler's fault: the box shows `before` again, and Change (as
+    // for a text set by code) has the window hold it again.
+    void giveBack(const Shown& before);
     void cut();
     void copy() const;
     void deleteForward();
@@ -121,6 +136,10 @@ private:
     int userEdit_ = 0;  // inside the Change of a user edit
     int pasting_ = 0;   // inside a paste tried through KeyPress: Change waits for its end
     bool undoing_ = false;
+    bool givingBack_ = false;
+    // What the box showed as it was entered, or as code last set it: what
+    // leaving rules that failed give back.
+    std::optional<Shown> entry_;
     std::optional<QString> undoText_;
     // Where the last typed run stands, to join the next typed character to it.
     bool typingRun_ = false;

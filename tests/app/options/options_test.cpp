@@ -98,7 +98,10 @@ TEST_F(OptionsFixture, RecentFilesCountIsClampedAndChecked)
     for (const auto& c : cases) {
         box.setText(c.typed);
         EXPECT_EQ(box.Text(), c.shown) << c.typed;
+        dialog.Command("Put");
         EXPECT_EQ(get("Options", "NumberOfPreviousProjectsOnFileMenu"), c.shown) << c.typed;
+        ASSERT_FALSE(recentCounts.empty());
+        EXPECT_EQ(recentCounts.back(), std::stoi(c.shown)) << c.typed;
     }
 }
 
@@ -119,19 +122,34 @@ TEST_F(OptionsFixture, VisiblePipesStoredAsTheFirstTwoCharacters)
     EXPECT_EQ(f.ini.MyGetAppProfileInteger("Options", "NumOfPipesToDisplay", 0), 6);
 }
 
-TEST_F(OptionsFixture, CancelKeepsTheImmediateWritesOnly)
+// Cancel keeps nothing the dialog shows, the boxes that once wrote at every
+// click among them; OK keeps all of it.
+TEST_F(OptionsFixture, CancelWritesNothingAndOkWritesWhatTheDialogShows)
 {
     f.ini.MyWriteAppProfileString("Options", "Show Explorer at Startup", "0");
     f.ini.MyWriteAppProfileString("Options", "AutoSave", "0");
-    dialog.Load();
-    EXPECT_EQ(dialog.ChkExplorer().Value(), 0);
-    EXPECT_FALSE(dialog.TxtAutoSave().Enabled());
-    dialog.ChkExplorer().setValue(1);
-    dialog.ChkAutoSave().setValue(1);
-    EXPECT_TRUE(dialog.TxtAutoSave().Enabled());
-    dialog.CmdCancel().doClick();
-    EXPECT_EQ(get("Options", "Show Explorer at Startup"), "1");
-    EXPECT_EQ(get("Options", "AutoSave"), "0");
+    const std::string before = f.text();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        recentCounts.clear();
+        dialog.Load();
+        EXPECT_EQ(dialog.ChkExplorer().Value(), 0);
+        EXPECT_FALSE(dialog.TxtAutoSave().Enabled());
+        dialog.ChkExplorer().setValue(1);
+        dialog.ChkAutoSave().setValue(1);
+        dialog.CmbMostRecentlyUsedFiles().setText("3");
+        EXPECT_TRUE(dialog.TxtAutoSave().Enabled());
+        (ok ? dialog.CmdOK() : dialog.CmdCancel()).doClick();
+        if (!ok) {
+            EXPECT_EQ(f.text(), before) << "not a byte written";
+            EXPECT_TRUE(recentCounts.empty()) << "the File menu as it was";
+            continue;
+        }
+        EXPECT_EQ(get("Options", "Show Explorer at Startup"), "1");
+        EXPECT_EQ(get("Options", "AutoSave"), "1");
+        EXPECT_EQ(get("Options", "NumberOfPreviousProjectsOnFileMenu"), "3");
+        EXPECT_EQ(recentCounts, (std::vector<int>{3}));
+    }
 }
 
 TEST_F(OptionsFixture, CloseBoxStoresGeneralOptionsButNotColoursOrBackground)

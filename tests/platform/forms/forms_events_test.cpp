@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/buttons.h"
@@ -921,6 +922,54 @@ TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
     QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box.Text(), "12");
     EXPECT_EQ(told, 1);
+
+    // Events without a result. A Change that fails gives the box back what it
+    // showed before the edit, with the Change that lets the window hold it
+    // again; the next key goes on from there.
+    box.setPasteHook({});
+    TextBox other(f, "txtB");
+    other.Move(0, 400, 1200, 300);
+    other.setVisible(true);
+    std::vector<std::string> changes;
+    bool failChange = false;
+    box.Change += [&] {
+        changes.push_back(box.Text());
+        if (std::exchange(failChange, false)) throw std::runtime_error("broken");
+    };
+    box.setText("12");
+    box.SetFocus();
+    box.setSelStart(2);
+    changes.clear();
+    told = 0;
+    failChange = true;
+    QTest::keyClick(box.widget(), Qt::Key_5);
+    EXPECT_EQ(box.Text(), "12");
+    EXPECT_EQ(changes, (std::vector<std::string>{"125", "12"}));
+    EXPECT_EQ(told, 1);
+    QTest::keyClick(box.widget(), Qt::Key_5);
+    EXPECT_EQ(box.Text(), "125") << "the next key goes in at the caret";
+
+    // Leaving rules that fail give back what the box showed as it was
+    // entered, or as code set it since; rules that hold keep the edit.
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing" : "holding");
+        other.SetFocus();
+        box.setText("0.0");
+        box.SetFocus();
+        box.SelectAll();
+        for (const Qt::Key k : {Qt::Key_Minus, Qt::Key_4, Qt::Key_0}) QTest::keyClick(box.widget(), k);
+        ASSERT_EQ(box.Text(), "-40");
+        box.LostFocus.clear();
+        if (fails) box.LostFocus += throwing;
+        changes.clear();
+        told = 0;
+        other.SetFocus();
+        EXPECT_EQ(box.Text(), fails ? "0.0" : "-40");
+        EXPECT_EQ(changes, fails ? std::vector<std::string>{"0.0"} : std::vector<std::string>{});
+        EXPECT_EQ(told, fails ? 1 : 0);
+    }
+    box.LostFocus.clear();
+    box.Change.clear();
 
     // The question or the unload that fails keeps the window, by the user's close and by code.
     for (const bool inQuery : {true, false}) {
