@@ -186,6 +186,8 @@ struct BoxFault {
     const char* typed;
     const char* told;
     std::function<void(const Project&)> expectLeft;
+    // Leaving the box leaves the project changed; a pair given back leaves it as it was.
+    bool changes = true;
 };
 
 const BoxFault kBoxFaults[] = {
@@ -194,7 +196,8 @@ const BoxFault kBoxFaults[] = {
      [](const Project& p) {
          EXPECT_EQ(p.PipeDataRows[3].BegNode, "3");
          EXPECT_EQ(p.PipeDataRows[3].EndNode, "4") << "pipe 3 is the pair pipe 2 has";
-     }},
+     },
+     false},
     {"an end elevation past its limit in the pipe rows", PipeData, "ToolEnterEditPipeData", "txtEElevation", 3, "-4000",
      ValueTooLowMessage, [](const Project& p) { EXPECT_FLOAT_EQ(p.PipeDataRows[3].EndElevation, -3276.5f); }},
     {"node 4's elevation past its limit in the node editor", NodeEditor, "ToolNodalEditor", "txtNodeElevation", 4,
@@ -284,7 +287,8 @@ const ClosingRoad kClosingRoads[] = {
 
 // Every road that closes the project, with the focus left in a box that holds
 // a fault, leaves the box first while its window stands: the user is told
-// once, before the save question, and a Yes saves what leaving the box keeps;
+// once, before the save question, and a Yes saves what leaving the box keeps
+// (a pair given back leaves nothing to save, and nothing is asked);
 // the autosave tick writes it and a print prints it the same way.
 TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesIt)
 {
@@ -306,9 +310,10 @@ TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesI
                     toldWhileTheWindowStood = j.FindVisible(QString::fromLatin1(fault.window)) != nullptr;
                 if (m.text == SaveQuestion && j.Told(fault.told) == 0) askedBeforeTold = true;
             };
+            const bool asks = road.asks && fault.changes;
             if (road.toldFirst) j.dialogs.queueMessage(MsgResult::OK);
             j.dialogs.queueMessage(MsgResult::OK);
-            if (road.asks) j.dialogs.queueMessage(MsgResult::Yes);
+            if (asks) j.dialogs.queueMessage(MsgResult::Yes);
             road.take(j);
             j.dialogs.onMessage = nullptr;
             if (road.toldFirst) {
@@ -317,14 +322,14 @@ TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesI
             EXPECT_EQ(j.Told(fault.told), 1);
             EXPECT_TRUE(toldWhileTheWindowStood);
             EXPECT_FALSE(askedBeforeTold);
-            EXPECT_EQ(j.Told(SaveQuestion), road.asks ? 1 : 0);
+            EXPECT_EQ(j.Told(SaveQuestion), asks ? 1 : 0);
             fault.expectLeft(road.kept(j));
         }
 }
 
-// Answered No, a road that closes the project still leaves the box once while
-// its window stands, and never again as the window goes; the program's end,
-// which asks nothing, leaves none. The file stays as it was saved.
+// A road that closes the project leaves the box once while its window stands,
+// and never again as the window goes; the pair given back, it asks nothing
+// more. The program's end leaves none. The file stays as it was saved.
 TEST(SaveRoadsJourney, NoClosingRoadRunsThePairTestOnTheWindowAsItGoes)
 {
     const BoxFault& pair = kBoxFaults[0];
@@ -349,10 +354,7 @@ TEST(SaveRoadsJourney, NoClosingRoadRunsThePairTestOnTheWindowAsItGoes)
                 if (m.text.rfind(DuplicatePair, 0) == 0 && !j.FindVisible(QString::fromLatin1(PipeData)))
                     toldWhileTheWindowStood = false;
             };
-            if (road->asks) {
-                j.dialogs.queueMessage(MsgResult::OK);
-                j.dialogs.queueMessage(MsgResult::No);  // not saved
-            }
+            if (road->asks) j.dialogs.queueMessage(MsgResult::OK);
             road->take(j);
             Settle(30);
             told = j.Told(DuplicatePair);
