@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -340,10 +341,14 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
     // clicked, and a count in each box.
     for (const char* name : {"chkExplorer", "chkLoadTipsAtStartup", "chkOpenLastProject", "chkToolbarTips",
                              "chkAutoLoad", "optExpandProject"}) {
-        auto* w = options->widget()->findChild<QWidget*>(QString::fromLatin1(name));
+        auto* w = options->widget()->findChild<QAbstractButton*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         Journey::ChooseTabsAbove(w);
-        Journey::Click(w);
+        const bool was = w->isChecked();
+        // On the box itself: the row is wider than its caption.
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+        Settle(5);
+        EXPECT_NE(w->isChecked(), was) << name;
     }
     auto* recent = options->widget()->findChild<QComboBox*>(QStringLiteral("cmbMostRecentlyUsedFiles"));
     ASSERT_TRUE(recent && recent->lineEdit());
