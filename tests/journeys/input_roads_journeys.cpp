@@ -302,6 +302,13 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
              QApplication::clipboard()->setText(QStringLiteral("12a"));
              QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
          }},
+        {"Alt+M", [](QWidget*) { Journey::AltWith(Qt::Key_M); }},
+        // Within the minutes box's length: a paste cut to the length is no refusal.
+        {"Edit > Paste of 1a",
+         [&j](QWidget*) {
+             QApplication::clipboard()->setText(QStringLiteral("1a"));
+             j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste"));
+         }},
     };
     const auto openOptions = [&j]() -> forms::Form* {
         if (!j.Trigger(QStringLiteral("ToolOptions"))) return nullptr;
@@ -320,16 +327,26 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
         if (!w->isVisible() || !w->isEnabled()) continue;
         SCOPED_TRACE(c->Name());
         ++boxes;
-        w->window()->activateWindow();
-        Journey::Click(combo && combo->lineEdit() ? combo->lineEdit() : w);
-        QWidget* at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr);
-        QTest::keyClick(at, Qt::Key_End);
+        QWidget* target = combo && combo->lineEdit() ? combo->lineEdit() : w;
+        const bool list = combo && !combo->isEditable();
         auto* box = dynamic_cast<forms::TextBox*>(c);
         const auto text = [&] { return combo ? combo->currentText() : QString::fromStdString(box->Text()); };
         const QString was = text();
         for (const auto& road : roads) {
             SCOPED_TRACE(road.name);
+            // Each road from the box, the caret at its end, as a user comes back to it.
+            const auto focused = [&] {
+                return QApplication::focusWidget() == w || QApplication::focusWidget() == target;
+            };
+            if (!focused()) {
+                // As Tab reaches it: a click would drop a list down, or land on
+                // the label that lies over a colour sample.
+                w->window()->activateWindow();
+                c->SetFocus();
+                Settle(5);
+            }
+            ASSERT_TRUE(focused());
+            if (!list) QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
             road.send(QApplication::focusWidget());
             Settle(5);
             EXPECT_EQ(text().toStdString(), was.toStdString()) << "a refused key changes nothing";
@@ -355,6 +372,17 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
     Journey::Click(recent->lineEdit());
     SelectWithTheKeysAndType(recent->lineEdit(), QStringLiteral("1"));
     EXPECT_EQ(recent->currentText().toStdString(), "1");
+    auto* minutes = options->widget()->findChild<QLineEdit*>(QStringLiteral("txtAutoSave"));
+    ASSERT_NE(minutes, nullptr);
+    Journey::Click(minutes);
+    SelectWithTheKeysAndType(minutes, QStringLiteral("7"));
+    EXPECT_EQ(minutes->text().toStdString(), "7");
+    auto* pipes = options->widget()->findChild<QComboBox*>(QStringLiteral("cboNumOfPipesToShow"));
+    ASSERT_NE(pipes, nullptr);
+    const int pipesShown = pipes->currentIndex();
+    pipes->setFocus();
+    QTest::keyClick(pipes, Qt::Key_Down);
+    EXPECT_NE(pipes->currentIndex(), pipesShown);
     Journey::Click(options->widget()->findChild<QWidget*>(QStringLiteral("cmdCancelButton")));
     Settle(30);
     ASSERT_EQ(j.FindVisible(QStringLiteral("frmOptions")), nullptr);
