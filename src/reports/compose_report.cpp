@@ -105,7 +105,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
 
     // Without a calculation's answers the output tables and summary give way
     // to one page that says so, rather than zeros; the supply graph, drawn
-    // from the hydrant test, stays.
+    // from the hydrant test, stays without a demand point.
     const bool results = HasCalculationResults(copy);
     bool noResultsSaid = false;
     bool composed = false;

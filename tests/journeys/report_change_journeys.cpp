@@ -10,15 +10,18 @@
 #include "project/numbers.h"
 #include "reports/report_context.h"
 #include "reports/report_sections.h"
+#include "reports/report_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
@@ -37,6 +40,14 @@ const char* const kOutputTitles[] = {"Peak Node Groupings Output Data", "Peak Pi
 // Lines of the output summary the last calculation gave.
 const char* const kSummaryLines[] = {"Number Of Flowing", "HMD Actual Residual Pressure", "HMD Actual GPM",
                                      "Maximum Flow Velocity"};
+
+// The page with the journey's temporary home, which the footer names, left out.
+std::string WithoutHome(std::string page, const fs::path& home)
+{
+    const std::string h = home.string();
+    for (auto at = page.find(h); at != std::string::npos; at = page.find(h)) page.erase(at, h.size());
+    return page;
+}
 
 std::string WithoutNote(std::string page)
 {
@@ -198,13 +209,25 @@ const InputChange kChanges[] = {
          // The end of the last row, a head that only its own pipe reaches.
          const Project stored = ReadSavedProject(j.file);
          const std::string head = stored.PipeDataRows[static_cast<std::size_t>(stored.PipeCount)].EndNode;
-         Journey::Click(j.FindVisible(QStringLiteral("optGlobalEditPipeNode")));
-         j.TypeOver(j.Box("frmEEPipeData", "txtGlobalEditPipeNodeFrom"), QString::fromStdString(head));
-         j.TypeOver(j.Box("frmEEPipeData", "txtGlobalEditPipeNodeTo"), QString::fromStdString(head));
+         auto* range = j.FindVisible<QRadioButton>(QStringLiteral("optGlobalEditPipeNode"));
+         ASSERT_NE(range, nullptr);
+         // On its round mark: the caption is short beside the option's width.
+         QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(8, range->height() / 2));
+         Settle();
+         ASSERT_TRUE(range->isChecked());
+         for (const char* name : {"txtGlobalEditPipeNodeFrom", "txtGlobalEditPipeNodeTo"}) {
+             forms::TextBox* box = j.Box("frmEEPipeData", name);
+             j.TypeOver(box, QString::fromStdString(head));
+             ASSERT_EQ(box ? Trim(box->Text()) : "", head) << name;
+         }
          j.dialogs.queueMessage(MsgResult::Yes);
          j.dialogs.queueMessage(MsgResult::OK);
          Journey::Click(j.FindVisible(QStringLiteral("cmdPipeDelete")));
-         EXPECT_EQ(j.dialogs.messageTexts().back(), "1 pipes deleted");
+         std::string rows;
+         for (int r = 1; r <= stored.PipeCount; ++r)
+             rows += stored.PipeDataRows[static_cast<std::size_t>(r)].BegNode + "-" +
+                     stored.PipeDataRows[static_cast<std::size_t>(r)].EndNode + " ";
+         EXPECT_EQ(j.dialogs.messageTexts().back(), "1 pipes deleted") << rows;
      },
      false},
 };
@@ -214,7 +237,8 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
     for (const InputChange& change : kChanges) {
         SCOPED_TRACE(change.what);
         std::vector<std::string> after;
-        fs::path file;
+        fs::path firstHome;
+        std::string saved;
         {
             ReportChangeJourney j;
             j.Start();
@@ -258,10 +282,15 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                 EXPECT_EQ(all.find("Calculated Inflow Residual Pressure"), std::string::npos);
             }
             j.Save();
-            file = j.file;
+            saved = ReadText(j.file);
+            firstHome = j.home.Path();
         }
         // Reopened in the next session, the report prints what it printed.
         ReportChangeJourney j;
+        const fs::path file = j.home / "home" / "peak3.qlw";
+        {
+            std::ofstream(file, std::ios::binary) << saved;
+        }
         j.Start();
         j.Open(file);
         const std::vector<std::string> reopened = j.Pages(true);
@@ -269,7 +298,7 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
         for (std::size_t i = 0; i < after.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(i + 1));
             if (after[i].find("Output") == std::string::npos) continue;
-            EXPECT_EQ(reopened[i], after[i]);
+            EXPECT_EQ(WithoutHome(reopened[i], j.home.Path()), WithoutHome(after[i], firstHome));
         }
     }
 }

@@ -130,15 +130,19 @@ TEST_F(CalculatedReport, WithoutResultsTheOutputSectionsGiveWayToOnePage)
     for (const auto& b : r.doc.bookmarks) titles.push_back(b.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Title Page Reports", "General Project Data", "Input Node Data",
                                                 "Input Pipe Data", "Output", "Hydraulic Graph"}));
-    EXPECT_EQ(r.text.find(NoResultsText), r.text.rfind(NoResultsText));
-    EXPECT_NE(r.text.find(NoResultsText), std::string::npos);
+    // Said on the output page and under the graph, which draws the supply alone.
+    for (const auto& b : r.doc.bookmarks)
+        if (b.title == "Output" || b.title == "Hydraulic Graph") {
+            EXPECT_NE(r.doc.PageText(b.page).find(NoResultsText), std::string::npos) << b.title;
+        }
     for (const char* gone : {"Node Groupings Output Data", "Totals For All Groups", "Output Summary",
-                             "Calculated Inflow Residual Pressure", "Calculated System Flow Rate"})
+                             "Calculated Inflow Residual Pressure", "Calculated System Flow Rate", "Demand Point Data"})
         EXPECT_EQ(r.text.find(gone), std::string::npos) << gone;
     EXPECT_NE(r.text.find("Pipe Input Data (Inputs may have changed)"), std::string::npos);
 
     const Composed whole = ComposeForTest(*project, changed, ReportOptions{}, session);
     EXPECT_EQ(whole.text.find(NoResultsText), std::string::npos);
+    EXPECT_NE(whole.text.find("Demand Point Data"), std::string::npos);
     EXPECT_NE(whole.text.find("Calculated Inflow Residual Pressure"), std::string::npos);
 }
 
