@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTabBar>
@@ -119,6 +120,25 @@ struct ReportChangeJourney : Journey {
             pages.push_back(view->document()->PageText(page));
         EXPECT_EQ(Told(InputsChangedText) - before, warned ? 1 : 0);
         preview->close();
+        Settle();
+        return pages;
+    }
+
+    // The small preview of Report Options, which composes as the window opens.
+    std::vector<std::string> OptionsPages()
+    {
+        dialogs.queueMessage(MsgResult::OK);
+        std::vector<std::string> pages;
+        if (!Trigger(QStringLiteral("ToolReportOptions"))) return pages;
+        Settle();
+        QWidget* options = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Report Options") options = w;
+        auto* view = options ? options->findChild<pagecanvas::PageView*>() : nullptr;
+        if (!view || !view->document()) return pages;
+        for (int page = 1; page <= view->document()->PageCount(); ++page)
+            pages.push_back(view->document()->PageText(page));
+        options->close();
         Settle();
         return pages;
     }
@@ -257,6 +277,9 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
             }();
             if (change.resultsStay) {
                 EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{"B"}) << "the group whose rows follow";
+                const std::vector<std::string> options = j.OptionsPages();
+                ASSERT_FALSE(options.empty()) << "Report Options' preview";
+                EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{"B"}) << "Report Options' preview";
                 for (const char* title : kOutputTitles) {
                     SCOPED_TRACE(title);
                     const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
