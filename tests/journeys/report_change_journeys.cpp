@@ -34,6 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Three branch lines of six heads in groups A, B and C, the lowest numbered
+// heads in A; peaking keeps line C, the most demanding.
+const char* const kPeakGroup = "C";
+
 // The output tables whose rows come from the calculation alone: none of the
 // changes below touches what they print.
 const char* const kOutputTitles[] = {"Peak Node Groupings Output Data", "Peak Pipe Output Data",
@@ -88,8 +92,9 @@ struct ReportChangeJourney : Journey {
 
     void OpenAndCalculatePeaked()
     {
-        file = home / "home" / "peak3.qlw";
-        fs::copy_file(fs::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "signable" / "peak3-on.qlw", file);
+        file = home / "home" / "tree.qlw";
+        fs::copy_file(fs::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / "tree3x6-d0.15-on-ABC.qlw",
+                      file);
         Open(file);
         ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
         QWidget* window = FindVisible(QStringLiteral("frmCalculation"));
@@ -265,7 +270,7 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
             j.OpenAndCalculatePeaked();
             const std::vector<std::string> before = j.Pages(false);
             ASSERT_FALSE(before.empty());
-            ASSERT_EQ(PeakGroupsNamed(before), std::set<std::string>{"B"});
+            ASSERT_EQ(PeakGroupsNamed(before), std::set<std::string>{kPeakGroup});
 
             change.make(j);
             after = j.Pages(true);
@@ -276,17 +281,18 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                 return s;
             }();
             if (change.resultsStay) {
-                EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{"B"}) << "the group whose rows follow";
+                EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{kPeakGroup}) << "the group whose rows follow";
                 const std::vector<std::string> options = j.OptionsPages();
                 ASSERT_FALSE(options.empty()) << "Report Options' preview";
-                EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{"B"}) << "Report Options' preview";
+                EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
                 for (const char* title : kOutputTitles) {
                     SCOPED_TRACE(title);
                     const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
                     ASSERT_FALSE(is.empty());
                     ASSERT_EQ(is.size(), was.size());
+                    // The section's first page carries the note; its continued pages their "(cont'd)".
+                    EXPECT_NE(is[0].find(std::string(title) + InputsChangedNoteText), std::string::npos);
                     for (std::size_t i = 0; i < is.size(); ++i) {
-                        EXPECT_NE(is[i].find(std::string(title) + InputsChangedNoteText), std::string::npos);
                         EXPECT_EQ(WithoutNote(is[i]), was[i]);
                     }
                 }
@@ -310,7 +316,7 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
         }
         // Reopened in the next session, the report prints what it printed.
         ReportChangeJourney j;
-        const fs::path file = j.home / "home" / "peak3.qlw";
+        const fs::path file = j.home / "home" / "tree.qlw";
         {
             std::ofstream(file, std::ios::binary) << saved;
         }
