@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,11 +47,16 @@ const char* const kOutputTitles[] = {"Peak Node Groupings Output Data", "Peak Pi
 const char* const kSummaryLines[] = {"Number Of Flowing", "HMD Actual Residual Pressure", "HMD Actual GPM",
                                      "Maximum Flow Velocity"};
 
-// The page with the journey's temporary home, which the footer names, left out.
-std::string WithoutHome(std::string page, const fs::path& home)
+// The page without its footer, the file's path in the journey's temporary
+// home and the clock, the two last lines.
+std::string WithoutFooter(std::string page)
 {
-    const std::string h = home.string();
-    for (auto at = page.find(h); at != std::string::npos; at = page.find(h)) page.erase(at, h.size());
+    for (int line = 0; line < 2 && !page.empty(); ++line) {
+        const std::size_t end = page.find_last_not_of('\n');
+        if (end == std::string::npos) return {};
+        const std::size_t start = page.rfind('\n', end);
+        page.erase(start == std::string::npos ? 0 : start + 1);
+    }
     return page;
 }
 
@@ -146,6 +152,21 @@ struct ReportChangeJourney : Journey {
         options->close();
         Settle();
         return pages;
+    }
+
+    // File > Quick Print Reports to a PDF file, its text as poppler's
+    // pdftotext reads it; empty where that tool is not installed.
+    std::string PrintedText()
+    {
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return {};
+        const fs::path pdf = home / "printed.pdf", text = home / "printed.txt";
+        dialogs.queueMessage(MsgResult::OK);
+        QueuePrintToPdfFile(pdf.string());
+        EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+        Settle();
+        const std::string command = "pdftotext '" + pdf.string() + "' '" + text.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadText(text);
     }
 
     forms::TextBox* Box(const char* form, const char* name, int index = -1)
@@ -262,7 +283,6 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
     for (const InputChange& change : kChanges) {
         SCOPED_TRACE(change.what);
         std::vector<std::string> after;
-        fs::path firstHome;
         std::string saved;
         {
             ReportChangeJourney j;
@@ -285,6 +305,9 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                 const std::vector<std::string> options = j.OptionsPages();
                 ASSERT_FALSE(options.empty()) << "Report Options' preview";
                 EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
+                if (const std::string printed = j.PrintedText(); !printed.empty()) {
+                    EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
+                }
                 for (const char* title : kOutputTitles) {
                     SCOPED_TRACE(title);
                     const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
@@ -293,7 +316,7 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                     // The section's first page carries the note; its continued pages their "(cont'd)".
                     EXPECT_NE(is[0].find(std::string(title) + InputsChangedNoteText), std::string::npos);
                     for (std::size_t i = 0; i < is.size(); ++i) {
-                        EXPECT_EQ(WithoutNote(is[i]), was[i]);
+                        EXPECT_EQ(WithoutFooter(WithoutNote(is[i])), WithoutFooter(was[i]));
                     }
                 }
                 const std::vector<std::string> summary = PagesTitled(after, "Output Summary");
@@ -312,7 +335,6 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
             }
             j.Save();
             saved = ReadText(j.file);
-            firstHome = j.home.Path();
         }
         // Reopened in the next session, the report prints what it printed.
         ReportChangeJourney j;
@@ -327,7 +349,7 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
         for (std::size_t i = 0; i < after.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(i + 1));
             if (after[i].find("Output") == std::string::npos) continue;
-            EXPECT_EQ(WithoutHome(reopened[i], j.home.Path()), WithoutHome(after[i], firstHome));
+            EXPECT_EQ(WithoutFooter(reopened[i]), WithoutFooter(after[i]));
         }
     }
 }
