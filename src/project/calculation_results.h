@@ -11,11 +11,10 @@ namespace quella {
 void ClearSolutionFigures(CalculationRecord& calculation);
 
 // Drops the last calculation's answers but keeps the tables as built: the
-// solved values of the nodes and calculation pipes, the result lines and the
+// solved values of the nodes and calculation pipes, the result lines, the
 // solution figures of the calculation record and the demand point of the
-// supply graph. For a step that changes the
-// network itself, after which those answers describe pipes and nodes that are
-// no longer the project's.
+// supply graph. For a step that changes the network itself, after which those
+// answers describe pipes and nodes that are no longer the project's.
 void ClearCalculationResults(Project& project);
 
 // Whether the project holds a calculation's answers: result lines, solution
