@@ -820,7 +820,7 @@ void GlobalEditTab::ExecutePipes()
     w_.CommitCurrentRow();
     DialogAsker asker(w_.dialogs());
     GlobalEditResult r = ExecutePipeEdit(w_.project(), PipeRequest(), asker, {w_.state().DecimalChar, true});
-    Finish(r);
+    Finish(r, false);
 }
 
 void GlobalEditTab::ExecuteNodes()
@@ -829,7 +829,7 @@ void GlobalEditTab::ExecuteNodes()
     w_.CommitCurrentRow();
     DialogAsker asker(w_.dialogs());
     GlobalEditResult r = ExecuteNodeEdit(w_.project(), NodeRequest(), asker, {w_.state().DecimalChar, true});
-    Finish(r);
+    Finish(r, false);
 }
 
 void GlobalEditTab::Bulk(GlobalEditFrame frame, bool duplicate)
@@ -842,10 +842,10 @@ void GlobalEditTab::Bulk(GlobalEditFrame frame, bool duplicate)
     DialogAsker asker(w_.dialogs());
     GlobalEditResult r =
         duplicate ? DuplicateInScope(w_.project(), scope, asker, ctx) : DeleteInScope(w_.project(), scope, asker, ctx);
-    Finish(r);
+    Finish(r, true);
 }
 
-void GlobalEditTab::Finish(GlobalEditResult& r)
+void GlobalEditTab::Finish(GlobalEditResult& r, bool pipesAddedOrDeleted)
 {
     if (!r.changed) {
         // A message that ended the step sends the focus to its box.
@@ -859,7 +859,9 @@ void GlobalEditTab::Finish(GlobalEditResult& r)
     p.PipeDataRows = std::move(r.PipeDataRows);
     p.CalcPipeRows = std::move(r.CalcPipeRows);
     w_.state().InputsChanged = -1;
-    if (w_.links().rebuildEngineTables) w_.links().rebuildEngineTables();
+    // A value replaced leaves the network and the last calculation's tables as
+    // they are: the report prints that run whole, noting that inputs changed.
+    if (pipesAddedOrDeleted && w_.links().rebuildEngineTables) w_.links().rebuildEngineTables();
     w_.GetTotalNumOfPipes();
     w_.ReloadRows();
     w_.RefreshNodeEditor(true);

@@ -83,7 +83,9 @@ private:
     std::vector<std::string> ListFor(const std::string& key) const;
     void WireBox(forms::TextBox& box, const Field* f, int role);
     void Bulk(GlobalEditFrame frame, bool duplicate);
-    void Finish(GlobalEditResult& result);
+    // Takes a step's records; a step that added or deleted pipes has the
+    // engine's tables built again.
+    void Finish(GlobalEditResult& result, bool pipesAddedOrDeleted);
     std::function<double(double)> ToBase(const char* selector, const char* base) const;
     void SetEnabled(forms::Control& c, bool on, bool grey);
 

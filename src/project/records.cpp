@@ -1,5 +1,7 @@
 #include "project/records.h"
 
+#include "project/calculation_results.h"
+
 #include <algorithm>
 #include <string>
 
@@ -169,19 +171,7 @@ void ClearNetworkResults(Project& p)
         p.NodeTable[i] = NodeRecord{};
         p.CalcPipes[i] = CalcPipeRecord{};
     }
-    CalculationRecord& cd = p.CalculationData;
-    cd.UniquePipeSectionCount = 0;
-    cd.FlowingSprinklers = 0;
-    cd.MaxVelocity = 0;
-    cd.MaxVelocityPipe = 0;
-    cd.SprinklerFlow = 0;
-    cd.NonSprinklerFlow = 0;
-    cd.MatrixElementCount = 0;
-    cd.HMDNode = 0;
-    cd.HMDResidualPressure = 0;
-    cd.HMDFlow = 0;
-    cd.RequiredResidualPressure = 0;
-    cd.DemandFlow = 0;
+    ClearSolutionFigures(p.CalculationData);
 }
 
 void RegionalSettingsAdjustment(Project& p, std::string_view decimalChar)

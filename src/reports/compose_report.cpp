@@ -1,6 +1,7 @@
 #include "reports/compose_report.h"
 
 #include "engine/engine.h"
+#include "project/calculation_results.h"
 #include "project/numbers.h"
 #include "reports/report_frame.h"
 #include "reports/report_prepare.h"
@@ -14,6 +15,7 @@ struct SectionRow {
     std::int16_t ReportOptions::*key;
     const char* bookmark;
     void (*compose)(ReportContext&);
+    bool results;  // prints the calculation's answers alone
 };
 
 }  // namespace
@@ -58,10 +60,12 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     ctx.DischargeWord = hose ? "Hose" : "Sprinkler";
     ctx.NonDischargeWord = hose ? "Fixed" : "Non-Sprinkler";
 
-    // The working copy's results and the tables, before the figures.
-    PrepareReportProject(copy, stateCopy, session, engine);
+    // The working copy's results.
+    TakeStoredResults(copy, stateCopy, session);
 
-    // 4: the peak group.
+    // 4: the peak group, from the tables the last calculation left, where only
+    // the kept group's heads hold a K-factor; the rebuild that follows gives
+    // every head its own again.
     if (copy.CalculationData.AutomaticPeaking == 1) {
         for (int i = 1; i <= copy.NodeCount; ++i)
             if (copy.NodeTable[i].KFactor > 0) {
@@ -69,6 +73,9 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
                 break;
             }
     }
+
+    // The tables, before the figures.
+    RebuildReportTables(copy, stateCopy, engine);
 
     const std::optional<EngineLibrary> library = LoadEngineLibrary(session.ProgramFolder);
     ctx.Library = library ? &*library : nullptr;
@@ -85,17 +92,22 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     canvas.StartDoc();
 
     static const SectionRow Sections[] = {
-        {&ReportOptions::chkGeneralProjectData, "General Project Data", ComposeGeneralProjectDataSection},
-        {&ReportOptions::chkInputNodeData, "Input Node Data", ComposeNodeInputSection},
-        {&ReportOptions::chkInputPipeData, "Input Pipe Data", ComposePipeInputSection},
-        {&ReportOptions::chkInputPumpData, "Input Pump Curve Data", ComposePumpCurveSection},
-        {&ReportOptions::chkOutputNodeGroup, "Output Node Group", ComposeNodeGroupingsSection},
-        {&ReportOptions::chkOutputPipeData, "Output Pipe Data", ComposePipeOutputSection},
-        {&ReportOptions::chkOutputSprinkler, "Output Sprinkler", ComposeSprinklerOutputSection},
-        {&ReportOptions::chkOutputSummary, "Output Summary", ComposeOutputSummarySection},
-        {&ReportOptions::chkHydraulicGraph, "Hydraulic Graph", ComposeSupplyDemandGraphSection},
+        {&ReportOptions::chkGeneralProjectData, "General Project Data", ComposeGeneralProjectDataSection, false},
+        {&ReportOptions::chkInputNodeData, "Input Node Data", ComposeNodeInputSection, false},
+        {&ReportOptions::chkInputPipeData, "Input Pipe Data", ComposePipeInputSection, false},
+        {&ReportOptions::chkInputPumpData, "Input Pump Curve Data", ComposePumpCurveSection, false},
+        {&ReportOptions::chkOutputNodeGroup, "Output Node Group", ComposeNodeGroupingsSection, true},
+        {&ReportOptions::chkOutputPipeData, "Output Pipe Data", ComposePipeOutputSection, true},
+        {&ReportOptions::chkOutputSprinkler, "Output Sprinkler", ComposeSprinklerOutputSection, true},
+        {&ReportOptions::chkOutputSummary, "Output Summary", ComposeOutputSummarySection, true},
+        {&ReportOptions::chkHydraulicGraph, "Hydraulic Graph", ComposeSupplyDemandGraphSection, false},
     };
 
+    // Without a calculation's answers the output tables and summary give way
+    // to one page that says so, rather than zeros; the supply graph, drawn
+    // from the hydrant test, stays without a demand point.
+    const bool results = HasCalculationResults(copy);
+    bool noResultsSaid = false;
     bool composed = false;
     if (options.chkTitlePage == 1) {
         canvas.AddBookmark("Title Page Reports");
@@ -105,12 +117,19 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     for (const SectionRow& row : Sections) {
         if (options.*row.key != 1) continue;
         if (row.compose == ComposeSupplyDemandGraphSection && !SupplyDemandGraphBuilt) continue;
+        if (row.results && !results && noResultsSaid) continue;
         if (composed) {
             ctx.SectionPageBreak = -1;
             canvas.NewPage();
         }
-        canvas.AddBookmark(row.bookmark);
-        row.compose(ctx);
+        if (row.results && !results) {
+            canvas.AddBookmark("Output");
+            ComposeNoResultsSection(ctx);
+            noResultsSaid = true;
+        } else {
+            canvas.AddBookmark(row.bookmark);
+            row.compose(ctx);
+        }
         composed = true;
     }
     canvas.EndDoc();

@@ -6,6 +6,7 @@
 #include "reports/supply_demand_chart.h"
 
 #include "engine/engine.h"
+#include "project/calculation_results.h"
 #include "project/hydraulics.h"
 #include "project/numbers.h"
 
@@ -144,6 +145,8 @@ GroupItem DrawChart(const ReportContext& ctx, const SupplyDemandChart& c, double
     label(c.supply, supplyColour, false);
     label(c.hose, hoseColour, true);
 
+    // Without a calculation's answers there is no demand to draw.
+    if (!HasCalculationResults(ctx.project)) return g;
     curve({c.demand[0], c.demand[1]}, demandColour);
     const ChartPoint& d = c.demand[0];
     if (d.x <= m && d.p <= pmax && d.x >= 0 && d.p >= 0)
@@ -211,6 +214,10 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx)
     canvas.Paragraph("Test Flow Rate: " + SingleToText(shown.TestFlowRate[t], dc) + (si ? " Lpm" : " gpm"));
 
     canvas.Paragraph("");
+    if (!HasCalculationResults(p)) {
+        canvas.Paragraph(NoResultsText);
+        return;
+    }
     SetSecondaryHeaderFont(ctx);
     canvas.Paragraph("Demand Point Data");
     SetBodyFont(ctx);

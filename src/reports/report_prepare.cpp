@@ -23,7 +23,7 @@ std::pair<double, double> PipeKey(const CalcPipeRecord& r)
 
 }  // namespace
 
-void PrepareReportProject(Project& copy, const ProgramState& state, const ReportSession& session, Engine& engine)
+void TakeStoredResults(Project& copy, const ProgramState& state, const ReportSession& session)
 {
     if (!session.CalculatedThisSession && !session.WorkingCopyPath.empty()) {
         Project scratch;
@@ -41,6 +41,10 @@ void PrepareReportProject(Project& copy, const ProgramState& state, const Report
             copy.RealFirstInflowNodeNumber = scratch.RealFirstInflowNodeNumber;
         }
     }
+}
+
+void RebuildReportTables(Project& copy, const ProgramState& state, Engine& engine)
+{
     CopyActivePipeRowsForCalculation(copy);
     if (state.InputsChanged == 0 && (copy.NodeCount > 0 || copy.CalcPipeCount > 0)) return;
 

@@ -6,11 +6,13 @@
 
 namespace quella {
 
-// The report's copy: the project with its calculation rows, and the stored
-// results of the working copy when nothing was calculated since the project
-// was opened (the records stay the program's). The node and pipe tables are
+// The report's copy takes the stored results of the working copy when nothing
+// was calculated since the project was opened (the records stay the program's).
+void TakeStoredResults(Project& copy, const ProgramState& state, const ReportSession& session);
+
+// The report's copy with its calculation rows; the node and pipe tables are
 // rebuilt when inputs changed or none are built, keeping the solved values.
-void PrepareReportProject(Project& copy, const ProgramState& state, const ReportSession& session, Engine& engine);
+void RebuildReportTables(Project& copy, const ProgramState& state, Engine& engine);
 
 // The figures of the sections: supply pressure, velocities, counts, the pump's
 // loss, path and ends.

@@ -14,6 +14,11 @@ void ComposeNodeGroupingsSection(ReportContext& ctx);
 void ComposePipeOutputSection(ReportContext& ctx);
 void ComposeSprinklerOutputSection(ReportContext& ctx);
 void ComposeOutputSummarySection(ReportContext& ctx);
+// In place of the output sections while the project holds no calculation's
+// answers (never calculated, or a step since changed its network).
+void ComposeNoResultsSection(ReportContext& ctx);
+inline constexpr const char* NoResultsText =
+    "The project holds no calculation results for its present network. Calculate the project again to report them.";
 
 // The report's last section, the supply/demand graph (report_graph.cpp). While
 // SupplyDemandGraphBuilt is false it composes nothing and the driver starts no

@@ -1,4 +1,5 @@
 #include "engine/solver_state.h"
+#include "project/calculation_results.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
 #include "reports/report_frame.h"
@@ -133,10 +134,12 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
                             "Static Pressure:", f2(sd.TestStaticPressure[0]), psi}) +
                        Row({"Test Flow Rate:", f2(sd.TestFlowRate[0]), gpm,
                             "Test Residual Pressure:", f2(sd.TestResidualPressure[0]), psi});
+    // The calculated figures only while the project holds a calculation's answers.
+    const bool calculated = demand && HasCalculationResults(p);
     if (second) {
         body += Row({"2nd Test Flow Rate:", f2(sd.TestFlowRate[1]), gpm,
                      "2nd Test Static Pressure:", f2(sd.TestStaticPressure[1]), psi});
-        if (!demand)
+        if (!calculated)
             body += Row({"2nd Test Residual Pressure:", f2(sd.TestResidualPressure[1]), psi, "", "", ""});
         else {
             body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm,
@@ -144,7 +147,7 @@ void ComposeGeneralProjectDataSection(ReportContext& ctx)
             body += Row({"Available Inflow Residual Pressure:", available, psi,
                          "Calculated Inflow Residual Pressure:", f2(cd.RequiredResidualPressure), psi});
         }
-    } else if (demand) {
+    } else if (calculated) {
         body += Row({"Calculated System Flow Rate:", f2(cd.DemandFlow), gpm,
                      "Calculated Inflow Residual Pressure:", f2(cd.RequiredResidualPressure), psi});
         body += Row({"Available Inflow Residual Pressure:", available, psi, "", "", ""});

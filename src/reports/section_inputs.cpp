@@ -123,7 +123,9 @@ void ComposePipeInputSection(ReportContext& ctx)
                                          : m == MaterialBackflowPreventer ? "Backflo Prev"
                                          : m == MaterialNamedDevice       ? p.CpldName
                                                                           : "Fire Pump";
-                const bool onCurve = m == MaterialFirePump && r.DeviceLoss == PumpCurveMarker;
+                // A run leaves the boost it found in a curve pump's loss; the row keeps the curve mark.
+                const bool onCurve =
+                    m == MaterialFirePump && (r.DeviceLoss == PumpCurveMarker || row.MeterLoss == PumpCurveMarker);
                 const std::string loss = onCurve ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
                 text += name + "|" + loss + "|" + (m == MaterialFirePump ? "Pump" : "Loss") + "|||||";
             } else {

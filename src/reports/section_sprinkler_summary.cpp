@@ -243,4 +243,13 @@ void ComposeOutputSummarySection(ReportContext& ctx)
     c.AddTable(narrow, "", body);
 }
 
+void ComposeNoResultsSection(ReportContext& ctx)
+{
+    ctx.CurrentTableSection.clear();
+    OpenSection(ctx, "Fire " + ctx.DischargeWord + " Output Data");
+    SectionTitleBar(ctx, "No Calculation Results");
+    BeginBody(ctx);
+    ctx.canvas.Paragraph(NoResultsText);
+}
+
 }  // namespace quella

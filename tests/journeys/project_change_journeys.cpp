@@ -10,6 +10,7 @@
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "project/records.h"
+#include "reports/report_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -186,22 +187,23 @@ TEST(ProjectChangeJourney, FileNewAfterACalculatedProjectStartsWithNoNetwork)
     j.Press(Qt::Key_N);
     ASSERT_EQ(j.Told(SaveQuestion), 0) << "the calculated project was saved";
 
-    // Reports > Quick Preview Reports: the node groupings show no node.
+    // Reports > Quick Preview Reports: no node group of the other project
+    // shows; the new project, never calculated, has its output page say so.
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview")));
     QWidget* preview = j.FindVisible(QStringLiteral("frmPreview"));
     ASSERT_NE(preview, nullptr);
     auto* view = preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->document(), nullptr);
-    int groupingPages = 0;
+    int noResultsPages = 0;
     for (int page = 1; page <= view->document()->PageCount(); ++page) {
         const std::string text = view->document()->PageText(page);
+        if (text.find(NoResultsText) != std::string::npos) ++noResultsPages;
         if (text.find("Node Groupings") == std::string::npos) continue;
-        ++groupingPages;
         // Every row of a node group carries its flows as "0.00" at the least.
         EXPECT_EQ(text.find("0.00"), std::string::npos) << "a node group shows on page " << page << ": " << text;
     }
-    EXPECT_GT(groupingPages, 0) << "the report has its node groupings section";
+    EXPECT_GT(noResultsPages, 0) << "the report says it holds no results";
     j.Screenshot("journey-file-new-preview.png");
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
     EXPECT_EQ(j.Told(SaveQuestion), 0) << "nothing of the new project was changed";

@@ -4,6 +4,7 @@
 
 #include "journeys/journey_fixture.h"
 
+#include "journeys/explorer_picks.h"
 #include "platform/pagecanvas/qt/page_view.h"
 #include "project/filecommands.h"
 #include "project/messagesink.h"
@@ -18,6 +19,9 @@
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -332,6 +336,97 @@ TEST_F(ReportJourney, PreviewReportsShowsThePreviewInFrontOfTheOptions)
     ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolClose")));
     EXPECT_EQ(Preview(), nullptr);
     EXPECT_TRUE(optionsLeft && optionsLeft->isVisible()) << "the Report Options window stays";
+}
+
+// Save DXF Graph offers its file beside the project, named after it, however
+// the project was opened and from whatever folder the program was started; in
+// a team folder (2770) the drawing written there takes the folder's group.
+TEST(DxfGraphJourney, TheDialogStartsInTheProjectsOwnFolderOnEveryOpenRoad)
+{
+    constexpr gid_t kTeam = 64012;
+    // The team folder and its project, made under the journey's home.
+    const auto makeProject = [](const fs::path& home) {
+        const fs::path team = home / "team" / "Site A";
+        fs::create_directories(team);
+        const fs::path file = WriteChain(team / "Plant North.qlw", 2);
+        Project p = ReadSavedProject(file);
+        ProgramState s;
+        p.SystemData.TestStaticPressure[0] = 80;
+        p.SystemData.TestResidualPressure[0] = 60;
+        p.SystemData.TestFlowRate[0] = 1000;
+        QuietMessageSink sink;
+        EXPECT_TRUE(WriteProjectFile(p, s, file, sink).ok);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(team.c_str(), 0, kTeam), 0);
+        }
+        ::chmod(team.c_str(), 02770);
+        return file;
+    };
+    enum class Road { CommandLine, CtrlO, RecentList, Explorer };
+    const struct {
+        const char* what;
+        Road road;
+    } roads[] = {
+        {"the command line", Road::CommandLine},
+        {"Ctrl+O", Road::CtrlO},
+        {"the recent list", Road::RecentList},
+        {"the explorer", Road::Explorer},
+    };
+    const fs::path started = fs::current_path();
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        fs::path file;
+        Journey j([&](const fs::path& home) -> std::string {
+            file = makeProject(home);
+            return r.road == Road::CommandLine ? file.string() : std::string();
+        });
+        // Started from a folder that is neither the project's nor the projects folder.
+        const fs::path elsewhere = j.home / "elsewhere";
+        fs::create_directories(elsewhere);
+        fs::path offered = file.parent_path();
+        if (r.road == Road::Explorer) {
+            // The explorer lists the projects folder: the project is copied there.
+            const fs::path listed = j.ProjectsFolder() / file.filename();
+            fs::copy_file(file, listed);
+            file = listed;
+            offered = j.ProjectsFolder();
+        }
+        fs::current_path(elsewhere);
+        j.Start();
+        switch (r.road) {
+        case Road::CommandLine: break;
+        case Road::CtrlO: j.Open(file); break;
+        case Road::RecentList:
+            j.Open(file);
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolClose")));
+            ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("RecentFile1")));
+            break;
+        case Road::Explorer: {
+            if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+                ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+            }
+            SelectInTheExplorer(j, file.filename().string());
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOpenSelectedProject")));
+            break;
+        }
+        }
+        ASSERT_EQ(j.Main()->windowTitle().toStdString(), MainWindowCaptionFor(file.string()));
+        j.dialogs.clearRecords();
+        const fs::path drawing = offered / "Plant North.dxf";
+        j.dialogs.queueFile(drawing.string());
+        ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolDXF_Graph")));
+        ASSERT_EQ(j.dialogs.records().size(), 1u);
+        const auto& asked = j.dialogs.records()[0];
+        EXPECT_EQ(asked.kind, ScriptedDialogService::Kind::Save);
+        EXPECT_TRUE(fs::equivalent(fs::absolute(asked.initialDir), offered)) << asked.initialDir;
+        EXPECT_EQ(asked.defaultText, "Plant North.dxf");
+        struct stat st {};
+        ASSERT_EQ(::stat(drawing.c_str(), &st), 0) << "the drawing is written where it was offered";
+        if (::geteuid() == 0 && r.road != Road::Explorer) {
+            EXPECT_EQ(st.st_gid, kTeam) << "the team folder's group";
+        }
+        fs::current_path(started);
+    }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "engine/headless_run.h"
 #include "engine/report_figures.h"
 #include "engine/solve_network.h"
+#include "project/calculation_results.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "reports/report_frame.h"
 #include "reports/report_options.h"
+#include "reports/report_sections.h"
 #include "reports/report_test_support.h"
 
 namespace {
@@ -110,6 +112,38 @@ TEST_F(CalculatedReport, InputsChangedWarnsOnceAndNotesTheTitles)
     EXPECT_NE(r.text.find("Pipe Input Data (Inputs may have changed)"), std::string::npos);
     EXPECT_NE(r.text.find("Fire Sprinkler Output Summary (Inputs may have changed)"), std::string::npos);
     EXPECT_EQ(ComposeForTest(*project, *state, ReportOptions{}, session).warnings, 0);
+}
+
+// A project without a calculation's answers (its network changed since, or
+// never calculated) prints its inputs and, for the output sections, one page
+// that says to calculate again: no tables of zeros, no calculated figures.
+TEST_F(CalculatedReport, WithoutResultsTheOutputSectionsGiveWayToOnePage)
+{
+    Project cleared = *project;
+    ClearCalculationResults(cleared);
+    ASSERT_FALSE(HasCalculationResults(cleared));
+    ASSERT_TRUE(HasCalculationResults(*project));
+    ProgramState changed = *state;
+    changed.InputsChanged = -1;
+    const Composed r = ComposeForTest(cleared, changed, ReportOptions{}, session);
+    std::vector<std::string> titles;
+    for (const auto& b : r.doc.bookmarks) titles.push_back(b.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Title Page Reports", "General Project Data", "Input Node Data",
+                                                "Input Pipe Data", "Output", "Hydraulic Graph"}));
+    // Said on the output page and under the graph, which draws the supply alone.
+    for (const auto& b : r.doc.bookmarks)
+        if (b.title == "Output" || b.title == "Hydraulic Graph") {
+            EXPECT_NE(r.doc.PageText(b.page).find(NoResultsText), std::string::npos) << b.title;
+        }
+    for (const char* gone : {"Node Groupings Output Data", "Totals For All Groups", "Output Summary",
+                             "Calculated Inflow Residual Pressure", "Calculated System Flow Rate", "Demand Point Data"})
+        EXPECT_EQ(r.text.find(gone), std::string::npos) << gone;
+    EXPECT_NE(r.text.find("Pipe Input Data (Inputs may have changed)"), std::string::npos);
+
+    const Composed whole = ComposeForTest(*project, changed, ReportOptions{}, session);
+    EXPECT_EQ(whole.text.find(NoResultsText), std::string::npos);
+    EXPECT_NE(whole.text.find("Demand Point Data"), std::string::npos);
+    EXPECT_NE(whole.text.find("Calculated Inflow Residual Pressure"), std::string::npos);
 }
 
 TEST_F(CalculatedReport, OpenDataWindowsCommitBeforeTheReportTakesItsCopy)

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include "engine/engine.h"
+#include "engine/headless_run.h"
 #include "engine/tables.h"
 #include "reports/report_frame.h"
 #include "reports/report_test_support.h"
@@ -116,6 +118,46 @@ const ReportUnits& SiUnits()
 }
 
 constexpr double FirstColumn = 720 + 60;
+
+// After a Demand run the pump's calculation record holds the boost its curve
+// gave; the pipe input still prints a pump on its curve without a loss, and a
+// pump of a fixed boost with it.
+TEST(PipeInputSection, AFirePumpOnItsCurvePrintsNoLossAfterARun)
+{
+    const struct {
+        bool onCurve;
+        std::vector<std::string> row;
+    } cases[] = {
+        {false, {"1", "9", "Fire Pump", "20.000", "Pump"}},
+        {true, {"1", "9", "Fire Pump", "Pump"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onCurve);
+        ReportFolder folder;
+        Project p;
+        ProgramState state;
+        ASSERT_TRUE(MakeCalculatedReportProject(p, state, folder.path, 2, 4));
+        if (c.onCurve) {
+            ASSERT_EQ(p.PipeDataRows[1].Material, MaterialFirePump);
+            p.PipeDataRows[1].MeterLoss = PumpCurveMarker;
+            p.CalculationData.PumpCoefficients = {45, -1.0 / 600, 0, 0, 0};
+            HeadlessLinks links;
+            Engine engine(p, state, links.links(), folder.path);
+            RunCalculateCommand(engine, state, links.progress);
+            ASSERT_EQ(state.CalculationError, 0);
+            int pump = 0;
+            for (int j = 1; j <= p.CalcPipeCount; ++j)
+                if (p.CalcPipes[j].Material == MaterialFirePump) pump = j;
+            ASSERT_GT(pump, 0);
+            ASSERT_GT(p.CalcPipes[pump].DeviceLoss, 0) << "the run left the curve's boost in the record";
+        }
+        ReportSession session;
+        session.CalculatedThisSession = true;
+        session.ProgramFolder = folder.path;
+        const Document doc = ComposeForTest(p, state, OnlySection(&ReportOptions::chkInputPipeData), session).doc;
+        EXPECT_EQ(RowOf(doc, "1"), c.row);
+    }
+}
 
 TEST(NodeInputSection, TheInflowNodeTakesItsPlaceByItsRealNumber)
 {

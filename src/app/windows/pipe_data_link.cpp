@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/tables.h"
 #include "pipedata/pipedata_unit_switch.h"
+#include "project/calculation_results.h"
 #include "services/fire_pump_link.h"
 #include "services/wiring_report.h"
 
@@ -170,7 +171,7 @@ std::function<void()> EngineTablesRebuild(Project& project, ProgramState& state,
                                 quiet.projectData, quiet.main,     quiet.progress};
         Engine engine(project, state, links, folder);
         engine.CopyActivePipeRowsForCalculation();
-        engine.BuildNodeAndPipeTables();
+        if (engine.BuildNodeAndPipeTables() == BuildOutcome::Built) ClearCalculationResults(project);
     };
 }
 

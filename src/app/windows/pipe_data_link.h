@@ -33,9 +33,11 @@ void JoinNodeEditorToPipeData(PipeDataWindowLink& joined, nodes::NodeEditorLink&
 nodes::NodeEditorCalls NodeEditorCallsOf(PipeDataWindowLink& joined);
 
 // The engine's node table and calculation pipes built again from the pipe
-// records, as a Global Edit step leaves them; nothing is built while a free
-// slot lies between used ones or a pipe joins a node to itself. The build's
-// message (design areas missing) goes through `dialogs`.
+// records, after a step that adds or deletes pipes; nothing is built while a
+// free slot lies between used ones or a pipe joins a node to itself. A build
+// drops the last calculation's answers, which no longer fit the network, so
+// that no report or save shows them beside the new tables. The build's message
+// (design areas missing) goes through `dialogs`.
 std::function<void()> EngineTablesRebuild(Project& project, ProgramState& state, DialogService& dialogs,
                                           std::filesystem::path programFolder);
 

@@ -1,15 +1,20 @@
 #include "reports/windows/dxf_graph_command.h"
 
-#include "project/paths.h"
+#include <filesystem>
 
 namespace quella {
 
 void RunDxfGraphCommand(const DxfGraphCommandContext& ctx)
 {
+    // Beside the project, named after it, as its PDF file is offered; an
+    // untitled project's path is in the projects folder.
+    const std::filesystem::path project(ctx.session.ProjectFilePath);
+    std::string stem = project.stem().string();
+    if (stem.empty()) stem = "Untitled";
     FileDialogRequest request;
     request.title = "Save as Autocad DXF File...";
-    request.initialDir = ctx.session.ProjectFolder;
-    request.fileName = GetFileBaseName(ctx.session.ProjectFilePath) + ".dxf";
+    request.initialDir = project.has_parent_path() ? project.parent_path().string() : ctx.session.ProjectFolder;
+    request.fileName = stem + ".dxf";
     request.filter = "Autocad DXF File (*.dxf)|*.dxf";
     request.defaultExt = "dxf";
     request.flags = FileFlags::HideReadOnly | FileFlags::OverwritePrompt;

@@ -13,11 +13,13 @@ struct DxfGraphCommandContext {
     const Project& project;
     const ProgramState& state;
     const ProjectSession& session;
-    DxfFileWriter writer = WriteFileSafely;
+    // As the PDF file is written: through a link of the user's own, and in
+    // the folder the walk judged, with its group.
+    DxfFileWriter writer = WriteFileThroughOwnLinks;
 };
 
-// The save dialog: title "Save as Autocad DXF File...", the project folder,
-// "<project base name>.dxf", asking before an existing file is replaced.
+// The save dialog: title "Save as Autocad DXF File...", the project's own
+// folder, "<project base name>.dxf", asking before an existing file is replaced.
 // Cancel writes nothing.
 void RunDxfGraphCommand(const DxfGraphCommandContext& ctx);
 

@@ -48,7 +48,7 @@ TEST_F(DxfCommand, ProposesTheProjectNameAndWritesTheDrawing)
     EXPECT_EQ(r.kind, ScriptedDialogService::Kind::Save);
     EXPECT_EQ(r.title, "Save as Autocad DXF File...");
     EXPECT_EQ(r.defaultText, "Plant.dxf");
-    EXPECT_EQ(r.initialDir, session.ProjectFolder);
+    EXPECT_EQ(r.initialDir, dir.path.string());
     EXPECT_EQ(r.filter, "Autocad DXF File (*.dxf)|*.dxf");
     EXPECT_TRUE(r.flags & FileFlags::OverwritePrompt);
     EXPECT_FALSE(std::filesystem::exists(Target())) << "Cancel writes nothing";
@@ -57,6 +57,28 @@ TEST_F(DxfCommand, ProposesTheProjectNameAndWritesTheDrawing)
     RunDxfGraphCommand({dialogs, project, state, session});
     EXPECT_EQ(Bytes(Target()), BuildSupplyDemandDxf(project.SystemData).bytes);
     EXPECT_EQ(dialogs.records().size(), 2u) << "nothing to tell";
+}
+
+// Wherever the project is, the dialog starts in its folder with its name, as
+// its PDF file is offered; an untitled project's in the projects folder.
+TEST_F(DxfCommand, OffersTheFileBesideTheProject)
+{
+    const std::string team = (dir.path / "team" / "site.a").string();
+    const struct {
+        std::string projectFile, folder, name;
+    } cases[] = {
+        {team + "/Plant North.qlw", team, "Plant North.dxf"},
+        {team + "/v1.2.qlw", team, "v1.2.dxf"},
+        {session.ProjectFolder + "Untitled.hid", dir.path.string(), "Untitled.dxf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.projectFile);
+        session.ProjectFilePath = c.projectFile;
+        dialogs.queueFileCancel();
+        RunDxfGraphCommand({dialogs, project, state, session});
+        EXPECT_EQ(dialogs.records().back().initialDir, c.folder);
+        EXPECT_EQ(dialogs.records().back().defaultText, c.name);
+    }
 }
 
 TEST_F(DxfCommand, RefusalsAndFailuresAreToldAndWriteNothing)

@@ -1,0 +1,358 @@
+// The report after the designer changes an input, through the whole program:
+// it prints the last calculation's figures whole, each output title noting
+// that inputs may have changed, or, after a step that changed the network,
+// no figures at all; a save and a reopen print the same. With automatic
+// peaking the group named is the group whose rows follow.
+
+#include "journeys/journey_fixture.h"
+
+#include "platform/pagecanvas/qt/page_view.h"
+#include "project/numbers.h"
+#include "reports/report_context.h"
+#include "reports/report_sections.h"
+#include "reports/report_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three branch lines of six heads in groups A, B and C, the lowest numbered
+// heads in A; peaking keeps line C, the most demanding.
+const char* const kPeakGroup = "C";
+
+// The output tables whose rows come from the calculation alone: none of the
+// changes below touches what they print.
+const char* const kOutputTitles[] = {"Peak Node Groupings Output Data", "Peak Pipe Output Data",
+                                     "Peak Sprinkler Output Data"};
+// Lines of the output summary the last calculation gave.
+const char* const kSummaryLines[] = {"Number Of Flowing", "HMD Actual Residual Pressure", "HMD Actual GPM",
+                                     "Maximum Flow Velocity"};
+
+// The page without its footer, the file's path in the journey's temporary
+// home and the clock, the two last lines.
+std::string WithoutFooter(std::string page)
+{
+    for (int line = 0; line < 2 && !page.empty(); ++line) {
+        const std::size_t end = page.find_last_not_of('\n');
+        if (end == std::string::npos) return {};
+        const std::size_t start = page.rfind('\n', end);
+        page.erase(start == std::string::npos ? 0 : start + 1);
+    }
+    return page;
+}
+
+std::string WithoutNote(std::string page)
+{
+    const std::string note = InputsChangedNoteText;
+    for (auto at = page.find(note); at != std::string::npos; at = page.find(note)) page.erase(at, note.size());
+    return page;
+}
+
+// Each line of the page that holds the label.
+std::string LinesWith(const std::string& page, const char* label)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < page.size()) {
+        std::size_t end = page.find('\n', start);
+        if (end == std::string::npos) end = page.size();
+        const std::string line = page.substr(start, end - start);
+        if (line.find(label) != std::string::npos) out += line + "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
+// The group letters every "Group X Peak" heading of the report names.
+std::set<std::string> PeakGroupsNamed(const std::vector<std::string>& pages)
+{
+    std::set<std::string> groups;
+    static const std::regex heading("Group ([A-Z, ]+) Peak");
+    for (const std::string& page : pages)
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), heading); it != std::sregex_iterator(); ++it)
+            groups.insert((*it)[1]);
+    return groups;
+}
+
+struct ReportChangeJourney : Journey {
+    fs::path file;
+
+    void OpenAndCalculatePeaked()
+    {
+        file = home / "home" / "tree.qlw";
+        fs::copy_file(fs::path(QUELLA_TEST_DATA_DIR) / "engine" / "cases" / "peaking" / "tree3x6-d0.15-on-ABC.qlw",
+                      file);
+        Open(file);
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolCalculation")));
+        QWidget* window = FindVisible(QStringLiteral("frmCalculation"));
+        auto* tabs = window ? window->findChild<QTabWidget*>() : nullptr;
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+        Settle();
+        auto* peaking = FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation"));
+        ASSERT_NE(peaking, nullptr);
+        if (!peaking->isChecked()) Click(peaking);
+        const std::size_t told = dialogs.messageTexts().size();
+        Calculate();
+        ASSERT_EQ(dialogs.messageTexts().size(), told) << dialogs.messageTexts().back();
+    }
+
+    // Reports > Quick Preview Reports, page by page; a report of changed
+    // inputs warns once first.
+    std::vector<std::string> Pages(bool warned)
+    {
+        if (warned) dialogs.queueMessage(MsgResult::OK);
+        const int before = Told(InputsChangedText);
+        std::vector<std::string> pages;
+        if (!TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolPreview"))) return pages;
+        QWidget* preview = FindVisible(QStringLiteral("frmPreview"));
+        auto* view = preview ? preview->findChild<pagecanvas::PageView*>(QStringLiteral("vsPreview")) : nullptr;
+        if (!view || !view->document()) return pages;
+        for (int page = 1; page <= view->document()->PageCount(); ++page)
+            pages.push_back(view->document()->PageText(page));
+        EXPECT_EQ(Told(InputsChangedText) - before, warned ? 1 : 0);
+        preview->close();
+        Settle();
+        return pages;
+    }
+
+    // The small preview of Report Options, which composes as the window opens.
+    std::vector<std::string> OptionsPages()
+    {
+        dialogs.queueMessage(MsgResult::OK);
+        std::vector<std::string> pages;
+        if (!Trigger(QStringLiteral("ToolReportOptions"))) return pages;
+        Settle();
+        QWidget* options = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Report Options") options = w;
+        auto* view = options ? options->findChild<pagecanvas::PageView*>() : nullptr;
+        if (!view || !view->document()) return pages;
+        for (int page = 1; page <= view->document()->PageCount(); ++page)
+            pages.push_back(view->document()->PageText(page));
+        options->close();
+        Settle();
+        return pages;
+    }
+
+    // File > Quick Print Reports to a PDF file, its text as poppler's
+    // pdftotext reads it; empty where that tool is not installed.
+    std::string PrintedText()
+    {
+        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return {};
+        const fs::path pdf = home / "printed.pdf", text = home / "printed.txt";
+        dialogs.queueMessage(MsgResult::OK);
+        QueuePrintToPdfFile(pdf.string());
+        EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+        Settle();
+        const std::string command = "pdftotext '" + pdf.string() + "' '" + text.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadText(text);
+    }
+
+    forms::TextBox* Box(const char* form, const char* name, int index = -1)
+    {
+        forms::TextBox* box = TextBoxIn(form, name, index);
+        EXPECT_NE(box, nullptr) << form << " " << name;
+        return box;
+    }
+    void TypeAndLeave(forms::TextBox* box, const char* text)
+    {
+        ASSERT_NE(box, nullptr);
+        TypeOver(box, QString::fromLatin1(text));
+        Key(Qt::Key_Tab);
+        Settle();
+    }
+    void OpenPipeData()
+    {
+        ASSERT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        Settle();
+    }
+};
+
+// The pages of one title.
+std::vector<std::string> PagesTitled(const std::vector<std::string>& pages, const char* title)
+{
+    std::vector<std::string> out;
+    for (const std::string& p : pages)
+        if (p.find(title) != std::string::npos) out.push_back(p);
+    return out;
+}
+
+struct InputChange {
+    const char* what;
+    std::function<void(ReportChangeJourney&)> make;
+    bool resultsStay;  // false: the step changed the network and its results go
+};
+
+const InputChange kChanges[] = {
+    {"a Global Edit of pipe lengths",
+     [](ReportChangeJourney& j) {
+         j.OpenPipeData();
+         ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
+         const Project stored = ReadSavedProject(j.file);
+         Journey::Click(j.FindVisible(QStringLiteral("optGlobalEditAllPipes")));
+         Journey::Click(j.FindVisible(QStringLiteral("chkGlobalNewLength")));
+         j.TypeOver(j.Box("frmEEPipeData", "txtGlobalCurrentLength"),
+                    QString::fromStdString(FormatNumber(stored.PipeDataRows[1].Length, "0.0#", ".")));
+         j.TypeOver(j.Box("frmEEPipeData", "txtGlobalNewLength"),
+                    QString::fromStdString(FormatNumber(stored.PipeDataRows[1].Length + 3, "0.0#", ".")));
+         j.dialogs.queueMessage(MsgResult::OK);
+         Journey::Click(j.FindVisible(QStringLiteral("cmdPipeExecute")));
+         EXPECT_EQ(j.dialogs.messageTexts().back().find("changes made") != std::string::npos, true)
+             << j.dialogs.messageTexts().back();
+     },
+     true},
+    {"a density typed in the calculation window",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+         j.TypeAndLeave(j.Box("frmCalculation", "txtMinimumDesiredDensity"), "0.16");
+     },
+     true},
+    {"a length typed in a pipe row",
+     [](ReportChangeJourney& j) {
+         j.OpenPipeData();
+         j.TypeAndLeave(j.Box("frmEEPipeData", "txtPipeLength", 1), "14");
+     },
+     true},
+    {"an elevation typed in the node editor",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+         Settle();
+         // The inflow node, which no head is.
+         const std::string inflow = ReadSavedProject(j.file).PipeDataRows[1].BegNode;
+         int row = -1;
+         for (int r = 0; r <= 20 && row < 0; ++r)
+             if (forms::TextBox* n = j.TextBoxIn("frmNodalEditor", "txtNodeNumber", r); n && Trim(n->Text()) == inflow)
+                 row = r;
+         ASSERT_GE(row, 0) << "the inflow node " << inflow << " has its row";
+         j.TypeAndLeave(j.Box("frmNodalEditor", "txtNodeElevation", row), "3");
+     },
+     true},
+    {"a Global Edit that deletes a pipe",
+     [](ReportChangeJourney& j) {
+         j.OpenPipeData();
+         ASSERT_TRUE(j.ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
+         // The end of the last row, a head that only its own pipe reaches.
+         const Project stored = ReadSavedProject(j.file);
+         const std::string head = stored.PipeDataRows[static_cast<std::size_t>(stored.PipeCount)].EndNode;
+         auto* range = j.FindVisible<QRadioButton>(QStringLiteral("optGlobalEditPipeNode"));
+         ASSERT_NE(range, nullptr);
+         // On its round mark: the caption is short beside the option's width.
+         QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(8, range->height() / 2));
+         Settle();
+         ASSERT_TRUE(range->isChecked());
+         for (const char* name : {"txtGlobalEditPipeNodeFrom", "txtGlobalEditPipeNodeTo"}) {
+             forms::TextBox* box = j.Box("frmEEPipeData", name);
+             j.TypeOver(box, QString::fromStdString(head));
+             ASSERT_EQ(box ? Trim(box->Text()) : "", head) << name;
+         }
+         j.dialogs.queueMessage(MsgResult::Yes);
+         j.dialogs.queueMessage(MsgResult::OK);
+         Journey::Click(j.FindVisible(QStringLiteral("cmdPipeDelete")));
+         std::string rows;
+         for (int r = 1; r <= stored.PipeCount; ++r)
+             rows += stored.PipeDataRows[static_cast<std::size_t>(r)].BegNode + "-" +
+                     stored.PipeDataRows[static_cast<std::size_t>(r)].EndNode + " ";
+         EXPECT_EQ(j.dialogs.messageTexts().back(), "1 pipes deleted") << rows;
+     },
+     false},
+};
+
+TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
+{
+    for (const InputChange& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        std::vector<std::string> after;
+        std::string saved;
+        {
+            ReportChangeJourney j;
+            j.Start();
+            j.OpenAndCalculatePeaked();
+            const std::vector<std::string> before = j.Pages(false);
+            ASSERT_FALSE(before.empty());
+            ASSERT_EQ(PeakGroupsNamed(before), std::set<std::string>{kPeakGroup});
+
+            change.make(j);
+            after = j.Pages(true);
+            ASSERT_FALSE(after.empty());
+            const std::string all = [&] {
+                std::string s;
+                for (const std::string& p : after) s += p;
+                return s;
+            }();
+            if (change.resultsStay) {
+                EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{kPeakGroup}) << "the group whose rows follow";
+                const std::vector<std::string> options = j.OptionsPages();
+                ASSERT_FALSE(options.empty()) << "Report Options' preview";
+                EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
+                if (const std::string printed = j.PrintedText(); !printed.empty()) {
+                    EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
+                }
+                for (const char* title : kOutputTitles) {
+                    SCOPED_TRACE(title);
+                    const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
+                    ASSERT_FALSE(is.empty());
+                    ASSERT_EQ(is.size(), was.size());
+                    // The section's first page carries the note; its continued pages their "(cont'd)".
+                    EXPECT_NE(is[0].find(std::string(title) + InputsChangedNoteText), std::string::npos);
+                    for (std::size_t i = 0; i < is.size(); ++i) {
+                        EXPECT_EQ(WithoutFooter(WithoutNote(is[i])), WithoutFooter(was[i]));
+                    }
+                }
+                const std::vector<std::string> summary = PagesTitled(after, "Output Summary");
+                ASSERT_EQ(summary.size(), 1u);
+                const std::string was = PagesTitled(before, "Output Summary").at(0);
+                for (const char* label : kSummaryLines) {
+                    EXPECT_NE(LinesWith(was, label), "") << label;
+                    EXPECT_EQ(LinesWith(summary[0], label), LinesWith(was, label)) << label;
+                }
+                EXPECT_EQ(all.find(NoResultsText), std::string::npos);
+            } else {
+                EXPECT_NE(all.find(NoResultsText), std::string::npos) << all;
+                for (const char* title : kOutputTitles) EXPECT_EQ(all.find(title), std::string::npos) << title;
+                EXPECT_EQ(all.find("Output Summary"), std::string::npos);
+                EXPECT_EQ(all.find("Calculated Inflow Residual Pressure"), std::string::npos);
+            }
+            j.Save();
+            saved = ReadText(j.file);
+        }
+        // Reopened in the next session, the report prints what it printed.
+        ReportChangeJourney j;
+        const fs::path file = j.home / "home" / "tree.qlw";
+        {
+            std::ofstream(file, std::ios::binary) << saved;
+        }
+        j.Start();
+        j.Open(file);
+        const std::vector<std::string> reopened = j.Pages(true);
+        ASSERT_EQ(reopened.size(), after.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i + 1));
+            if (after[i].find("Output") == std::string::npos) continue;
+            EXPECT_EQ(WithoutFooter(reopened[i]), WithoutFooter(after[i]));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quella::testing
