@@ -207,6 +207,7 @@ void leaveFocusedBox(const Form* within, bool focusComesBack)
     // Left for good: a menu opened from it has nothing to leave when it closes.
     if (!focusComesBack && menuBarHeld == box) menuBarHeld = nullptr;
     box->LostFocus();
+    box->editedSinceEntered_ = false;
     if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) box->GotFocus();
 }
 
@@ -548,6 +549,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
         if (f && kind() == ControlKind::TextBox) f->screen().keyTakenOrBoxEntered();
+        editedSinceEntered_ = false;
         GotFocus();
         focusArrived();
         return false;
