@@ -381,12 +381,17 @@ void Control::ZOrder(int position)
 void Control::SetFocus()
 {
     if (!widget_) return;
+    const bool held = focusedControl() == this;
     if (QWidget* win = widget_->window()) {
         if (!win->isActiveWindow()) win->activateWindow();
     }
     // A child window that takes the focus comes to the front with it.
     if (Form* f = form(); f && f->isMdiChild() && widget_->isVisible()) f->BringToFront();
     widget_->setFocus(Qt::OtherFocusReason);
+    // The focus given back to the box that held it (after a message), or
+    // brought by its window's activation, raises no GotFocus: the box is
+    // entered all the same.
+    if (held || !widget_->hasFocus()) focusGivenBack();
 }
 
 bool Control::hasFocus() const

@@ -203,6 +203,9 @@ protected:
     }
     // After GotFocus has run (the focus came by a key, a click or code).
     virtual void focusArrived() {}
+    // SetFocus gave the focus where no GotFocus follows: the control held it,
+    // or its window's activation brings it.
+    virtual void focusGivenBack() {}
     // Whether the widget must not see this mouse event (MouseDown and the
     // other events of the layer are raised all the same).
     virtual bool holdsMouseEvent(const QMouseEvent& e)

@@ -90,6 +90,8 @@ protected:
     bool enterGoesToDefault() const override { return !multiLine_; }
     bool applyEditKey(int keyCode, int shift) override;
     void focusArrived() override;
+    // Its text selected, as the windows' GotFocus selects it on any entry.
+    void focusGivenBack() override { SelectAll(); }
     bool holdsMouseEvent(const QMouseEvent& e) override;
 
 private:
