@@ -79,8 +79,8 @@ public:
     virtual void CommitWindow(DataWindow window) = 0;
     // Runs the leaving rules of the box that has the focus (its limits, its
     // rounding, the node-pair test) as leaving it would, the focus staying:
-    // a save or an autosave stores nothing that leaving the box would refuse
-    // or change.
+    // a save stores nothing that leaving the box would refuse or change. The
+    // autosave never runs them: it waits for the user to leave the box.
     virtual void LeaveFocusedBox() {}
     // Whether the box that has the focus holds an edit the user has not yet
     // left it with: its leaving rules have still to judge it.
