@@ -58,6 +58,7 @@ std::string ReadOnlyFolderText(const std::string& path)
            " is opened read-only: changes cannot be kept there.  Use File|Save As to save the project in another "
            "folder.";
 }
+const char* const AutosavingText = "Autosaving...";
 const char* const QuitUnsavedQuestion = "The project could not be saved. Quit anyway and lose the changes?";
 const char* const OpenFailedDialogMessage =
     "An error occured while trying to open your project.  The project that was open when you attempted this "
@@ -1097,19 +1098,45 @@ void FileCommands::RemoveWorkingCopiesAtEnd()
     held_.KeepOnly({});
 }
 
+bool FileCommands::AutoSaveMayWrite() const
+{
+    return session_.ProjectOpen && running_ == 0 && !session_.WorkingFilePath.empty();
+}
+
 void FileCommands::AutoSaveTick()
 {
-    const bool canWrite = session_.ProjectOpen && running_ == 0 && !session_.WorkingFilePath.empty();
-    if (!autosave_.Tick(settings_, canWrite)) return;
+    if (!autosave_.Tick(settings_, AutoSaveMayWrite())) return;
+    // What the box holds reaches the records as the user leaves it, by its
+    // leaving rules (limits, rounding, the node-pair test), which may ask. The
+    // tick runs none of them and moves no focus, so that it takes no key and
+    // writes nothing that leaving the box would not keep: the write waits.
+    if (windows_.FocusedBoxHoldsAnEdit()) {
+        autoSaveWaiting_ = true;
+        return;
+    }
+    WriteAutoSave();
+}
+
+void FileCommands::AutoSaveOnceBoxLeft()
+{
+    if (!autoSaveWaiting_) return;
+    if (!session_.ProjectOpen) autoSaveWaiting_ = false;
+    if (!autoSaveWaiting_ || !AutoSaveMayWrite() || windows_.FocusedBoxHoldsAnEdit()) return;
+    WriteAutoSave();
+}
+
+void FileCommands::WriteAutoSave()
+{
+    autoSaveWaiting_ = false;
     CommandScope scope(*this);
-    // What it writes is what leaving the box would keep, as a save.
-    windows_.LeaveFocusedBox();
-    windows_.SetStatusText("Autosaving...");
+    // The hint or word the panel showed for the box is given back.
+    const std::string shown = windows_.StatusText();
+    windows_.SetStatusText(AutosavingText);
     windows_.ProcessPendingEvents();
     if (session_.ProjectOpen && !session_.WorkingFilePath.empty()) WriteWorkingCopy();
     windows_.ProcessPendingEvents();
     autosave_.Written();
-    windows_.SetStatusText("");
+    if (windows_.StatusText() == AutosavingText || windows_.StatusText().empty()) windows_.SetStatusText(shown);
 }
 
 }  // namespace quella

@@ -79,9 +79,12 @@ public:
     virtual void CommitWindow(DataWindow window) = 0;
     // Runs the leaving rules of the box that has the focus (its limits, its
     // rounding, the node-pair test) as leaving it would, the focus staying:
-    // a save or an autosave stores nothing that leaving the box would refuse
-    // or change.
+    // a save stores nothing that leaving the box would refuse or change. The
+    // autosave never runs them: it waits for the user to leave the box.
     virtual void LeaveFocusedBox() {}
+    // Whether the box that has the focus holds an edit the user has not yet
+    // left it with: its leaving rules have still to judge it.
+    virtual bool FocusedBoxHoldsAnEdit() { return false; }
     // After a commit: switches the window's unit selectors back to the unit
     // system shown (0 US) and shows the records again. The window keeps its
     // own units-refreshing guard around this.
@@ -94,6 +97,7 @@ public:
     virtual void SetBusyPointer(bool busy) = 0;
     // Panel 2 of the main window's status bar.
     virtual void SetStatusText(const std::string& text) = 0;
+    virtual std::string StatusText() { return {}; }
     virtual void ProcessPendingEvents() = 0;
 
     // The progress window of the older-format conversion.
@@ -188,8 +192,13 @@ public:
     // working copies. False when the program must keep running.
     bool ExitProgram();
 
-    // The autosave timer's tick.
+    // The autosave timer's tick. It never leaves the box that has the focus:
+    // while that box holds an edit, the due write waits for the box to be left.
     void AutoSaveTick();
+    // After the focus has moved: the write a tick left waiting, once no box
+    // holds an edit.
+    void AutoSaveOnceBoxLeft();
+    bool AutoSaveWaiting() const { return autoSaveWaiting_; }
 
     // Deletes the working copy, when it is the file this session last wrote
     // there, and forgets its path.
@@ -260,6 +269,9 @@ private:
     // The Save As dialog with its extension rule; nullopt when cancelled.
     std::optional<std::string> AskProjectSaveName(const std::string& title, const std::string& fileName);
     FileResult WriteWorkingCopy(MessageSink& sink);
+    // The autosave's write, once it is due and may run.
+    bool AutoSaveMayWrite() const;
+    void WriteAutoSave();
     void ShowSaveFailure(const FileResult& result);
     // "No file was saved", with the writer's reason on a line of its own.
     static std::string NoFileSavedText(const FileResult& result);
@@ -332,6 +344,7 @@ private:
     FileCommandWindows& windows_;
     RecentFiles recent_;
     AutoSaveClock autosave_;
+    bool autoSaveWaiting_ = false;
     Writer writeFile_ = WriteFileSafelyAtMost;
     Reader readFile_ = [](const std::filesystem::path& p, std::string& b, std::uintmax_t most, ReadFacts* f) {
         return ReadFileNoForeignLinks(p, b, most, f);

@@ -19,11 +19,14 @@
 // A new box or window is in the sweep without a new line here.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/program_timers.h"
 #include "journeys/saved_projects.h"
 #include "journeys/swept_windows.h"
 
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
+#include "platform/profile/profile_file.h"
+#include "project/filecommands.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
@@ -191,6 +194,10 @@ struct SweepJourney : Journey {
         fs::create_directories(ProgramFolderOf(*this));
         for (const auto& [name, bytes] : files)
             std::ofstream(ProgramFolderOf(*this) / name, std::ios::binary | std::ios::trunc) << bytes;
+        // The autosave writes at every tick that comes round.
+        ProfileFile settings(SettingsFile());
+        EXPECT_TRUE(settings.Write("Options", "AutoSave", "1"));
+        EXPECT_TRUE(settings.Write("Options", "AutoSaveInterval", "1"));
         Start();
         Main()->resize(1500, 1000);
         Settle();
@@ -571,10 +578,42 @@ int DecimalsOf(const std::string& text)
     return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
+// Typed over as the user types over a box's text, with every timer the
+// program runs (the autosave's among them) come round before each key and
+// after the last: a tick leaves the box its text, its caret and selection and
+// the focus.
+void TypeOverWithTicks(forms::TextBox* box, const QString& text)
+{
+    Journey::Click(box->widget());
+    Journey::Key(Qt::Key_End);
+    Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+    auto tick = [box](const QString& typed) {
+        const std::string shown = box->Text();
+        const int start = box->SelStart(), length = box->SelLength();
+        EXPECT_GT(FireProgramTimers(), 0) << "the autosave timer runs";
+        SCOPED_TRACE("a tick after \"" + typed.toStdString() + "\" was typed");
+        EXPECT_EQ(box->Text(), shown);
+        EXPECT_EQ(box->SelStart(), start);
+        EXPECT_EQ(box->SelLength(), length);
+        EXPECT_TRUE(box->widget()->hasFocus()) << "the box keeps the focus";
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        tick(text.left(i));
+        QWidget* w = QApplication::focusWidget();
+        if (!w) return;
+        QTest::keyClicks(w, QString(text[i]));
+    }
+    tick(text);
+    Settle(5);
+}
+
 // A typed value is shown as typed, rounded (never cut) to the decimals the
 // box keeps, and both bounds hinted are taken without a word. A box that shows
 // its record's own unit may refuse a decimal beyond the ones it keeps; a box in
-// another unit takes it and rounds.
+// another unit takes it and rounds. The program's timers come round between
+// every two keys, and take nothing: the box shows what was typed, and the
+// working copy the autosave writes once the box is left holds what the records
+// hold then.
 TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
 {
     const bool us = Units() == UnitsRun::US;
@@ -606,7 +645,7 @@ TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
             }
             const int told = j.Told("Value is too");
             const std::string before = box->Text();
-            Journey::TypeOver(box, QString::fromStdString(t));
+            TypeOverWithTicks(box, QString::fromStdString(t));
             // A box that takes no value here by a rule of its window (a flow at a sprinkler's end).
             if (box->Text() == before && before != t) {
                 Journey::Key(Qt::Key_Tab);
@@ -621,6 +660,8 @@ TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
             Journey::Key(Qt::Key_Tab);
             Settle(20);
             EXPECT_EQ(j.Told("Value is too"), told) << "a value in the hinted range is taken";
+            EXPECT_TRUE(Bytes(WorkingCopyPathOf(j.file.string())) == j.Now().project)
+                << "the working copy holds what the records hold";
             // Shown with as many decimals as the box keeps: the typed value
             // rounded to them, never cut.
             const std::string now = Trim(box->Text());

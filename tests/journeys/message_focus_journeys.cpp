@@ -9,27 +9,38 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quella::testing {
 namespace {
 
 // No inflow mark: leaving the pipe rows says so and takes the focus back into
-// them, by every road away from them.
+// them, by every road away from them. The box the focus comes back to has its
+// text selected as on any entry, wherever the caret stood before: the next key
+// replaces the text, never runs on after it.
 TEST(MessageFocusJourney, TheNoInflowMessageBringsThePipeRowsToTheFront)
 {
-    for (const LeavingRoad& road : LeavingRoads()) {
-        SCOPED_TRACE(road.what);
-        ChainJourney j;
-        OpenChainRows(j, false);
-        QWidget* length = j.FindElement(QStringLiteral("txtPipeLength"), 1);
-        ASSERT_NE(length, nullptr);
-        Journey::Click(length);
-        j.dialogs.queueMessage(MsgResult::OK);
-        road.leave(j);
-        Settle(50);
-        EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
-        ExpectTheNextKeyLandsInFront(j, "txtPipeLength", 1, "");
-    }
+    const std::pair<const char*, std::vector<Qt::Key>> carets[] = {
+        {"the text selected by the click", {}},
+        {"the caret at the end", {Qt::Key_End}},
+        {"the caret at the start", {Qt::Key_Home}},
+    };
+    for (const auto& [caret, keys] : carets)
+        for (const LeavingRoad& road : LeavingRoads()) {
+            SCOPED_TRACE(std::string(road.what) + ", " + caret);
+            ChainJourney j;
+            OpenChainRows(j, false);
+            QWidget* length = j.FindElement(QStringLiteral("txtPipeLength"), 1);
+            ASSERT_NE(length, nullptr);
+            Journey::Click(length);
+            for (Qt::Key k : keys) Journey::Key(k);
+            j.dialogs.queueMessage(MsgResult::OK);
+            road.leave(j);
+            Settle(50);
+            EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
+            ExpectTheNextKeyLandsInFront(j, "txtPipeLength", 1, "");
+        }
 }
 
 // A value past its limit, told on leaving the box for another window: the
@@ -50,6 +61,32 @@ TEST(MessageFocusJourney, AValueSetToItsLimitOnLeavingBringsItsBoxToTheFront)
         EXPECT_EQ(j.Told("Value is too low.  Entry has been set to minimum allowed value."), 1);
         ExpectTheNextKeyLandsInFront(j, "txtEElevation", 1, "-3276.5");
     }
+}
+
+// A message that gives the focus back to the box that held it: node 2 ends
+// pipe 1 and begins pipe 2, so marking it as the inflow node from its box is
+// told and the box takes the focus back with its text selected, as on any
+// entry; the next key replaces the node, never runs on after it.
+TEST(MessageFocusJourney, TheBoxAMessageGivesTheFocusBackToHasItsTextSelected)
+{
+    ChainJourney j;
+    OpenChainRows(j, true);
+    auto* end = j.FindElement<QLineEdit>(QStringLiteral("txtENodeNumber"), 1);
+    ASSERT_NE(end, nullptr);
+    // The end box left once: the node last left is the end's, not the beginning's.
+    Journey::Click(end);
+    Journey::Key(Qt::Key_Tab);
+    Journey::Click(end);
+    Journey::Key(Qt::Key_End);
+    ASSERT_EQ(end->text().toStdString(), "2");
+    j.dialogs.queueMessage(MsgResult::OK);
+    EXPECT_TRUE(j.Trigger(QStringLiteral("ToolMarkInflowNode")));
+    Settle(20);
+    EXPECT_EQ(j.Told("Inflow node should only have one pipe section connected to it."), 1);
+    ASSERT_EQ(QApplication::focusWidget(), end);
+    EXPECT_EQ(end->selectedText().toStdString(), "2");
+    Journey::Type(QStringLiteral("5"));
+    EXPECT_EQ(end->text().toStdString(), "5");
 }
 
 }  // namespace

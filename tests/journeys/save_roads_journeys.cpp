@@ -6,18 +6,19 @@
 
 #include "journeys/explorer_picks.h"
 #include "journeys/journey_fixture.h"
+#include "journeys/program_timers.h"
 
 #include "platform/profile/profile_file.h"
 #include "project/filecommands.h"
 #include "project/numbers.h"
-#include "project/recentfiles.h"
 
 #include <QAction>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace quella::testing {
@@ -36,6 +37,12 @@ struct SaveRoad {
     const char* what;
     std::function<fs::path(Journey&, const fs::path& project)> save;
 };
+
+std::string ReadBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 void CtrlS()
 {
@@ -254,18 +261,28 @@ const ClosingRoad kClosingRoads[] = {
          ExitBy(j, [&] { EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit"))); });
      }},
     {"the main window's close box", true, [](SaveJourney& j) { ExitBy(j, [&] { j.Main()->close(); }); }},
-    {"the autosave tick", false,
+    {"the autosave tick, then Tab", false,
      [](SaveJourney& j) {
-         // The program's own timer, made to come round now.
-         QTimer* tick = nullptr;
-         for (QTimer* t : j.Main()->findChildren<QTimer*>())
-             if (t->interval() == AutoSaveTimerIntervalMs) tick = t;
-         ASSERT_NE(tick, nullptr);
-         tick->setInterval(20);
-         // The tick that leaves the box writes the working copy before it returns.
-         EXPECT_TRUE(SettleUntil([&] { return j.Told(ValueTooLowMessage) + j.Told(DuplicatePair) > 0; }));
-         tick->setInterval(AutoSaveTimerIntervalMs);
+         // The tick takes nothing from the box: no rule of its leaving runs, no
+         // word is told, the text and its caret stay, nothing is written yet.
+         auto* box = forms::focusedControl() ? dynamic_cast<forms::TextBox*>(forms::focusedControl()) : nullptr;
+         ASSERT_NE(box, nullptr);
+         QTest::keyClick(box->widget(), Qt::Key_Left);
+         const std::string text = box->Text();
+         const int caret = box->SelStart();
+         const fs::path copy = WorkingCopyPathOf(j.file.string());
+         const std::string written = ReadBytes(copy);
+         EXPECT_GT(FireProgramTimers(), 0);
+         Settle(20);
+         EXPECT_EQ(j.Told(ValueTooLowMessage) + j.Told(DuplicatePair), 0);
+         EXPECT_EQ(box->Text(), text);
+         EXPECT_EQ(box->SelStart(), caret);
+         EXPECT_EQ(box->SelLength(), 0);
+         EXPECT_EQ(ReadBytes(copy), written) << "the write waits for the box to be left";
+         // Left, the box tells its rule once, and the write that waited keeps what leaving kept.
+         Journey::Key(Qt::Key_Tab);
          Settle(50);
+         EXPECT_NE(ReadBytes(copy), written);
      },
      [](SaveJourney& j) { return ReadSavedProject(WorkingCopyPathOf(j.file.string())); },
      [](SaveJourney& j) {
@@ -288,8 +305,9 @@ const ClosingRoad kClosingRoads[] = {
 // Every road that closes the project, with the focus left in a box that holds
 // a fault, leaves the box first while its window stands: the user is told
 // once, before the save question, and a Yes saves what leaving the box keeps
-// (a pair given back leaves nothing to save, and nothing is asked);
-// the autosave tick writes it and a print prints it the same way.
+// (a pair given back leaves nothing to save, and nothing is asked); a print
+// prints it the same way. The autosave tick leaves no box: its write waits
+// until the user leaves it, and then holds what leaving kept.
 TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesIt)
 {
     for (const BoxFault& fault : kBoxFaults)

@@ -64,6 +64,8 @@ public:
     bool toolsEnabled = false;
     std::map<DataWindow, bool> open;
     std::vector<std::string> statusTexts;
+    // The box that has the focus holds an edit not yet left.
+    bool boxHoldsEdit = false;
     // Runs while a dialog or message box is shown (the message loop keeps running).
     std::function<void()> duringDialog;
 
@@ -119,6 +121,8 @@ public:
     void EnableProjectTools(bool e) override { toolsEnabled = e; }
     void SetBusyPointer(bool) override {}
     void SetStatusText(const std::string& t) override { statusTexts.push_back(t); }
+    std::string StatusText() override { return statusTexts.empty() ? std::string() : statusTexts.back(); }
+    bool FocusedBoxHoldsAnEdit() override { return boxHoldsEdit; }
     void ProcessPendingEvents() override {}
     void ShowProgress(const std::string& c, const std::string& l, float v) override
     {

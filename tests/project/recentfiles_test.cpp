@@ -137,5 +137,44 @@ TEST_F(FileCommandsTest, AutosaveWritesOnlyWhileAProjectIsOpenAndNoCommandRuns)
     EXPECT_FALSE(FileExists(PathIn("Untitled.tmp")));
 }
 
+// A tick while the box that has the focus holds an edit writes nothing and
+// leaves the box's hint in the status bar; the write waits until the box is
+// left and then holds what the records hold by then, the hint given back.
+TEST_F(FileCommandsTest, AutosaveWaitsUntilTheBoxWithAnEditIsLeft)
+{
+    settings.Set("Options", "AutoSave", "1");
+    settings.Set("Options", "AutoSaveInterval", "1");
+    commands.FileNew();
+    const std::string copy = PathIn("Untitled.tmp");
+    auto titleWritten = [&] {
+        NullSink sink;
+        Project back;
+        ProgramState st;
+        return ReadProjectFile(back, st, copy, sink).ok ? back.ProjectHeader.Title.trimmed() : std::string("<none>");
+    };
+    const std::string before = titleWritten();
+    const std::vector<std::string> hint{"Range: 0 to 9"};
+    windows.statusTexts = hint;
+    windows.boxHoldsEdit = true;
+    project.ProjectHeader.Title = "half typed";
+    commands.AutoSaveTick();
+    commands.AutoSaveOnceBoxLeft();  // the focus moved, the edit still stands
+    EXPECT_EQ(titleWritten(), before);
+    EXPECT_EQ(windows.statusTexts, hint);
+    EXPECT_TRUE(commands.AutoSaveWaiting());
+
+    windows.boxHoldsEdit = false;
+    project.ProjectHeader.Title = "left";
+    commands.AutoSaveOnceBoxLeft();
+    EXPECT_EQ(titleWritten(), "left");
+    EXPECT_EQ(windows.statusTexts, (std::vector<std::string>{"Range: 0 to 9", "Autosaving...", "Range: 0 to 9"}));
+    EXPECT_FALSE(commands.AutoSaveWaiting());
+
+    // Nothing waits now: leaving another box writes nothing.
+    project.ProjectHeader.Title = "later";
+    commands.AutoSaveOnceBoxLeft();
+    EXPECT_EQ(titleWritten(), "left");
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -237,6 +237,14 @@ void MainWindow::BuildWindow()
     autoSaveTimer_ = new QTimer(mw);
     autoSaveTimer_->setInterval(AutoSaveTimerIntervalMs);
     QObject::connect(autoSaveTimer_, &QTimer::timeout, mw, [this] { files_.AutoSaveTick(); });
+    // A write the tick left waiting for the box to be left runs once the focus
+    // has moved and the box's leaving rules and their messages are done.
+    QObject::connect(qApp, &QApplication::focusChanged, mw, [this, mw](QWidget*, QWidget*) {
+        if (!files_.AutoSaveWaiting()) return;
+        QTimer::singleShot(0, mw, [this] {
+            if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) files_.AutoSaveOnceBoxLeft();
+        });
+    });
 
     form_.Load += [this] { OnLoad(); };
     form_.QueryUnload += [this](int& cancel, forms::UnloadMode mode) { OnQueryUnload(cancel, mode); };
@@ -1118,6 +1126,13 @@ void MainWindow::CommitWindow(DataWindow w)
 
 void MainWindow::LeaveFocusedBox() { forms::leaveFocusedBox(nullptr, true); }
 
+bool MainWindow::FocusedBoxHoldsAnEdit()
+{
+    const forms::Control* box = forms::focusedControl();
+    return box && (box->kind() == forms::ControlKind::TextBox || box->kind() == forms::ControlKind::ComboBox) &&
+           box->EditedSinceEntered();
+}
+
 void MainWindow::RefillWindow(DataWindow w, int unitSystem)
 {
     auto it = dataWindows_.find(CommandOf(w));
@@ -1161,6 +1176,11 @@ void MainWindow::SetBusyPointer(bool busy)
 }
 
 void MainWindow::SetStatusText(const std::string& text) { SetPanelText(2, text); }
+
+std::string MainWindow::StatusText()
+{
+    return panels_.size() >= 2 && panels_[1] ? panels_[1]->text().toStdString() : std::string();
+}
 
 void MainWindow::ProcessPendingEvents() { forms::DoEvents(); }
 

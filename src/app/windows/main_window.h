@@ -222,12 +222,14 @@ public:
     bool IsDataWindowForm(const forms::Form* form) const;
     void CommitWindow(DataWindow window) override;
     void LeaveFocusedBox() override;
+    bool FocusedBoxHoldsAnEdit() override;
     void RefillWindow(DataWindow window, int unitSystem) override;
     void ShowWindow(DataWindow window) override;
     void SetCaption(const std::string& caption) override;
     void EnableProjectTools(bool enable) override;
     void SetBusyPointer(bool busy) override;
     void SetStatusText(const std::string& text) override;
+    std::string StatusText() override;
     void ProcessPendingEvents() override;
     void ShowProgress(const std::string& caption, const std::string& label, float value) override;
     void SetProgress(float value) override;

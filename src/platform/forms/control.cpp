@@ -207,6 +207,7 @@ void leaveFocusedBox(const Form* within, bool focusComesBack)
     // Left for good: a menu opened from it has nothing to leave when it closes.
     if (!focusComesBack && menuBarHeld == box) menuBarHeld = nullptr;
     box->raiseLostFocus();
+    box->editedSinceEntered_ = false;
     if (focusComesBack && widget && widget->hasFocus() && focusedControl() == box) {
         box->GotFocus();
         box->enteredAgain();
@@ -383,12 +384,17 @@ void Control::ZOrder(int position)
 void Control::SetFocus()
 {
     if (!widget_) return;
+    const bool held = focusedControl() == this;
     if (QWidget* win = widget_->window()) {
         if (!win->isActiveWindow()) win->activateWindow();
     }
     // A child window that takes the focus comes to the front with it.
     if (Form* f = form(); f && f->isMdiChild() && widget_->isVisible()) f->BringToFront();
     widget_->setFocus(Qt::OtherFocusReason);
+    // The focus given back to the box that held it (after a message), or
+    // brought by its window's activation, raises no GotFocus: the box is
+    // entered all the same.
+    if (held || !widget_->hasFocus()) focusGivenBack();
 }
 
 bool Control::hasFocus() const
@@ -551,6 +557,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
         if (f && kind() == ControlKind::TextBox) f->screen().keyTakenOrBoxEntered();
+        editedSinceEntered_ = false;
         GotFocus();
         focusArrived();
         return false;

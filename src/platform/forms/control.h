@@ -147,6 +147,9 @@ public:
 
     void SetFocus();
     bool hasFocus() const;
+    // Whether the user has edited the control's text since it last took the
+    // focus: an edit its leaving rules have not yet seen.
+    bool EditedSinceEntered() const { return editedSinceEntered_; }
 
     // Copies the designed properties of another control of the same kind
     // (control arrays create elements this way). The copy starts hidden.
@@ -211,6 +214,9 @@ protected:
     virtual void focusArrived() {}
     // A LostFocus handler failed.
     virtual void leavingRulesFailed() {}
+    // SetFocus gave the focus where no GotFocus follows: the control held it,
+    // or its window's activation brings it.
+    virtual void focusGivenBack() {}
     // Whether the widget must not see this mouse event (MouseDown and the
     // other events of the layer are raised all the same).
     virtual bool holdsMouseEvent(const QMouseEvent& e)
@@ -223,11 +229,14 @@ protected:
     int raiseKeyPress(int charCode);
     // Sends a key to the widget itself, past the layer's filter.
     void sendRawKey(QKeyEvent& e);
+    // A user's edit of the text (typed, pasted, cut, undone).
+    void noteUserEdit() { editedSinceEntered_ = true; }
 
     QPointer<QWidget> widget_;
 
 private:
     friend class detail::ControlFilter;
+    friend void leaveFocusedBox(const Form* within, bool focusComesBack);
     bool filterEvent(QObject* watched, QEvent* e);
 
     Container* parent_;
@@ -240,6 +249,7 @@ private:
     int mousePointer_ = 0;
     bool rawKey_ = false;
     bool pressed_ = false;
+    bool editedSinceEntered_ = false;
     std::unique_ptr<detail::ControlFilter> filter_;
     // Twips as last set, kept while the widget still sits on the pixel they round to.
     double lastLeft_ = -1e300, lastTop_ = -1e300, lastWidth_ = -1e300, lastHeight_ = -1e300;
@@ -255,7 +265,7 @@ Control* focusedControl();
 // is the active one) run on what it holds, as if the focus left it: a save, or
 // a road that closes its window, stores nothing that leaving would refuse or
 // change. With `focusComesBack` it is entered again, as after a click on the
-// toolbar and back, and keeps the focus.
+// toolbar and back, and keeps the focus. Either way its edit has been left.
 void leaveFocusedBox(const Form* within, bool focusComesBack);
 
 }  // namespace quella::forms

@@ -54,7 +54,10 @@ ComboBox::ComboBox(Container& parent, std::string name, int index, ComboStyle st
         e->setAcceptDrops(false);
         e->setContextMenuPolicy(Qt::NoContextMenu);
         box_->setCompleter(nullptr);
-        QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) { Change(); });
+        QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString&) {
+            noteUserEdit();
+            Change();
+        });
     }
     // A choice from the list by the user (or by the layer for ListIndex).
     QObject::connect(box_, qOverload<int>(&QComboBox::activated), box_, [this](int) {
@@ -240,6 +243,7 @@ void ComboBox::replaceText(const QString& t, int caret)
     e->setText(t);
     e->setCursorPosition(caret);
     --settingByCode_;
+    noteUserEdit();
     Change();
 }
 

@@ -229,6 +229,7 @@ void TextBox::typeText(const std::string& text, int caret)
 
 void TextBox::putUserText(const QString& t, int caret, const Shown& before)
 {
+    noteUserEdit();
     setWidgetText(t);
     setSelection(caret, 0);
     if (pasting_ > 0) return;

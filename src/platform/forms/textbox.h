@@ -94,6 +94,8 @@ protected:
     void focusArrived() override;
     void leavingRulesFailed() override;
     void enteredAgain() override;
+    // Its text selected, as the windows' GotFocus selects it on any entry.
+    void focusGivenBack() override { SelectAll(); }
     bool holdsMouseEvent(const QMouseEvent& e) override;
 
 private:

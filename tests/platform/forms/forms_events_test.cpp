@@ -999,3 +999,55 @@ TEST_F(FormsEvents, AFaultLeavesTheEventsSafeResult)
     f.Unload.clear();
     EXPECT_TRUE(f.unload());
 }
+
+// An edit the box's leaving rules have still to see: the user's keys and
+// Undo make one, text set by code does not; the box left (by the focus, or
+// by its rules run where it stands) or entered again holds none.
+TEST_F(FormsEvents, ABoxKnowsAnEditItsLeavingHasNotSeen)
+{
+    Form f(screen, "frmTest");
+    TextBox a(f, "txtA");
+    TextBox b(f, "txtB");
+    a.Move(0, 0, 1500, 300);
+    b.Move(0, 450, 1500, 300);
+    showActive(f);
+    a.SetFocus();
+    QApplication::processEvents();
+    a.setText("12");
+    EXPECT_FALSE(a.EditedSinceEntered()) << "text set by code";
+    QTest::keyClick(a.widget(), Qt::Key_5);
+    EXPECT_TRUE(a.EditedSinceEntered());
+    leaveFocusedBox(nullptr, true);
+    EXPECT_FALSE(a.EditedSinceEntered()) << "its leaving rules have run";
+    EXPECT_TRUE(a.widget()->hasFocus());
+    QTest::keyClick(a.widget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(a.EditedSinceEntered()) << "an Undo is the user's edit";
+    b.SetFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(b.EditedSinceEntered());
+    a.SetFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(a.EditedSinceEntered()) << "entered again";
+}
+
+// The focus given back by code to the box that holds it raises no GotFocus,
+// and the box is entered all the same: its whole text is selected, so the
+// next key replaces it.
+TEST_F(FormsEvents, FocusGivenBackToTheBoxThatHoldsItSelectsItsText)
+{
+    Form f(screen, "frmTest");
+    TextBox a(f, "txtA");
+    showActive(f);
+    a.SetFocus();
+    QApplication::processEvents();
+    a.setText("0.0");
+    a.setSelStart(3);
+    int entries = 0;
+    a.GotFocus += [&] { ++entries; };
+    a.SetFocus();
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(a.SelStart(), 0);
+    EXPECT_EQ(a.SelLength(), 3);
+    QTest::keyClick(a.widget(), Qt::Key_5);
+    EXPECT_EQ(a.Text(), "5");
+}
