@@ -329,10 +329,10 @@ void OptionsDialog::BuildControls()
     txtAutoSave_->LostFocus += [this] { txtAutoSave_->setText(AutoSaveMinutesText(txtAutoSave_->Text())); };
     cmbMru_->Click += [this] { RecentFilesPicked(); };
     cmbMru_->Change += [this] { RecentFilesChanged(); };
-    // A count of entries: the other separator is refused with the words, never read as a grouping mark.
+    // A count of entries: a separator is refused with the words, never read as a grouping mark.
     cmbMru_->KeyPress += [this](int& ch) {
         const int typed = ch;
-        if (IsOtherSeparator(ch, state_.DecimalChar)) ch = 0;
+        if (ch == '.' || ch == ',') ch = 0;
         formhelpers::TellOtherSeparatorRefused(*cmbMru_, typed, ch, false, state_.DecimalChar);
     };
     cmbMru_->LostFocus += [this] {
