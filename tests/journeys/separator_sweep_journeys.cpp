@@ -74,41 +74,42 @@ std::optional<Range> RangeOf(const std::string& hint, const std::string& dec)
 // pages, line spacing and zoom) have every box they hold tried, a number box
 // being one that takes a digit and refuses a letter, and name how many they
 // hold.
+// The boxes a window enables by a check box or option button (the Global
+// Editor's value boxes, the calculation window's supply pressure) are tried
+// with those clicked on first.
 struct SeparatorWindow {
     const char* form;
     const char* tool;
     bool hintsRanges;
-    int numberBoxes;  // in a window that hints no range
+    int numberBoxes;           // in a window that hints no range
+    const char* enabler = "";  // the name that the buttons to click begin with
+    const char* variant = "";  // the name of the test, after the window's
 };
 
 std::vector<SeparatorWindow> SeparatorWindows()
 {
     std::vector<SeparatorWindow> all;
-    for (const SweptWindow& w : kSweptWindows) all.push_back({w.form, w.tool, true, 0});
+    for (const SweptWindow& w : kSweptWindows)
+        all.push_back({w.form, w.tool, true, 0, w.form == std::string("frmEEPipeData") ? "chkGlobalNew" : ""});
+    all.push_back({"frmCalculation", "ToolCalculation", true, 0, "optSupply", "Supply"});
     all.push_back({"frmOptions", "ToolOptions", false, 2});
     all.push_back({"frmReportOptions", "ToolReportOptions", false, 4});
     all.push_back({"frmPreview", "ToolPreview", false, 2});
     return all;
 }
 
-// The check boxes that enable a window's value boxes, ticked before its boxes are tried.
-struct Enabler {
-    const char* form;
-    const char* checkPrefix;
-};
-constexpr Enabler kEnablers[] = {{"frmEEPipeData", "chkGlobalNew"}};
-
-void TickEnablers(const char* form, const forms::Form& f)
+void ClickEnablers(const char* prefix, const forms::Form& f)
 {
-    for (const Enabler& e : kEnablers) {
-        if (std::string(e.form) != form) continue;
-        for (forms::Control* c : EveryControl(f)) {
-            auto* check = dynamic_cast<forms::CheckBox*>(c);
-            if (!check || check->Name().rfind(e.checkPrefix, 0) != 0 || check->Value() == 1) continue;
-            Journey::ChooseTabsAbove(check->widget());
-            Journey::Click(check->widget());
-            EXPECT_EQ(check->Value(), 1) << check->Name();
-        }
+    if (!*prefix) return;
+    for (forms::Control* c : EveryControl(f)) {
+        auto* check = dynamic_cast<forms::CheckBox*>(c);
+        auto* option = dynamic_cast<forms::OptionButton*>(c);
+        if ((!check && !option) || c->Name().rfind(prefix, 0) != 0) continue;
+        const auto on = [&] { return check ? check->Value() == 1 : option->Value(); };
+        if (on()) continue;
+        Journey::ChooseTabsAbove(c->widget());
+        Journey::Click(c->widget());
+        EXPECT_TRUE(on()) << c->Name();
     }
 }
 
@@ -167,7 +168,7 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
     ASSERT_NE(form, nullptr) << window.tool;
     const forms::Form* f = forms::formOfWindow(form);
     ASSERT_NE(f, nullptr);
-    TickEnablers(window.form, *f);
+    ClickEnablers(window.enabler, *f);
     std::vector<QLineEdit*> edits;
     if (window.hintsRanges) {
         for (forms::Control* c : EveryControl(*f)) {
@@ -329,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SeparatorSweep,
                                             ::testing::ValuesIn(kDecimalLocales)),
                          [](const ::testing::TestParamInfo<std::tuple<SeparatorWindow, DecimalLocale>>& info) {
                              return std::string(std::get<0>(info.param).form).substr(3) +
+                                    std::get<0>(info.param).variant +
                                     (std::get<1>(info.param).decimal == std::string(",") ? "_Comma" : "_Period");
                          });
 
