@@ -273,9 +273,12 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
         // the value pasted.
         const int maxLength = box ? box->MaxLength() : 0;
         auto refusedPaste = [&](const std::string& separator, const std::string& told) {
-            QString pasted = digits + QString::fromStdString(separator) + "5";
+            // A short number, so that the separator read as a grouping mark
+            // would give a value the box takes ("1,5" as 15).
+            const QString head = digits.left(digits.startsWith(QLatin1Char('-')) ? 2 : 1);
+            QString pasted = head + QString::fromStdString(separator) + "5";
             if (maxLength > 0 && pasted.size() > maxLength) pasted.chop(1);
-            QString kept = digits + own + pasted.mid(digits.size() + 1);
+            const QString kept = head + own + pasted.mid(head.size() + 1);
             struct Road {
                 const char* what;
                 bool runs, told;
