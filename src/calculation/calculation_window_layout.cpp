@@ -495,13 +495,16 @@ void CalculationWindow::HookField(int f)
     box.KeyPress += [this, f](int& key) { OnBoxKeyPress(f, key); };
     box.LostFocus += [this, f] { OnBoxLostFocus(f); };
     // A paste goes in whole, as one edit, only when every character passes the key filter.
-    box.setPasteHook([this, f](const std::string& text, int start, int length,
-                               const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, &box, f](const std::string& text, int start, int length,
+                                     const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const FieldAttribute range = ShownRange(f);
         const std::string& dc = ctx_.state.DecimalChar;
         const auto r = TypeAllOrNothing({text, start, length}, pasted,
                                         [&](int& key, const KeyBox& kb) { FilterNumericKeyPress(key, kb, range, dc); });
-        if (!r) return std::nullopt;
+        if (!r) {
+            formhelpers::HoldPasteRefusal(box, pasted, range.Decimals > 0, dc);
+            return std::nullopt;
+        }
         keyTyped_ = true;
         ctx_.state.InputsChanged = -1;
         return forms::TextBox::PasteResult{r->text, r->selStart};

@@ -127,12 +127,16 @@ void IterationDisplayWindow::HookBox(forms::TextBox& box, NumberField attribute)
     box.KeyPress += [this, &box, attribute](int& key) {
         formhelpers::FilterNumericKeyPress(key, box, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
     };
-    box.setPasteHook([this, attribute](const std::string& text, int start, int length,
-                                       const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
+    box.setPasteHook([this, &box, attribute](const std::string& text, int start, int length,
+                                             const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
+        const FieldAttribute& range = ctx_.fieldAttributes[attribute];
         const auto r = TypeAllOrNothing({text, start, length}, pasted, [&](int& key, const KeyBox& kb) {
-            FilterNumericKeyPress(key, kb, ctx_.fieldAttributes[attribute], ctx_.state.DecimalChar);
+            FilterNumericKeyPress(key, kb, range, ctx_.state.DecimalChar);
         });
-        if (!r) return std::nullopt;
+        if (!r) {
+            formhelpers::HoldPasteRefusal(box, pasted, range.Decimals > 0, ctx_.state.DecimalChar);
+            return std::nullopt;
+        }
         keyTyped_ = true;
         return forms::TextBox::PasteResult{r->text, r->selStart};
     });

@@ -28,22 +28,37 @@ void FilterTextKeyPress(int& key, const TextBox& box, const TextFieldAttribute& 
 void TellOtherSeparatorRefused(const Control& box, int typed, int key, bool takesDecimals, const std::string& dec)
 {
     if (key != 0) return;
-    if (const auto* t = dynamic_cast<const TextBox*>(&box); t && t->Pasting()) return;
-    if (Form* f = box.form()) TellOtherSeparatorRefused(f->screen(), typed, takesDecimals, dec);
+    Form* f = box.form();
+    const std::optional<std::string> words = SeparatorRefusedWords(typed, dec, takesDecimals);
+    if (!f || !words) return;
+    // A paste goes in whole or not at all: its words wait until it is refused whole.
+    if (const auto* t = dynamic_cast<const TextBox*>(&box); t && t->Pasting())
+        f->screen().holdPasteRefusal(*words);
+    else
+        f->screen().tellKeyRefused(*words, box.widget());
 }
 
 void TellOtherSeparatorRefused(Screen& screen, int typed, bool takesDecimals, const std::string& dec)
 {
-    if (IsOtherSeparator(typed, dec)) screen.tellKeyRefused(OtherSeparatorRefusedWords(dec, takesDecimals));
+    if (const auto words = SeparatorRefusedWords(typed, dec, takesDecimals)) screen.tellKeyRefused(*words);
+}
+
+void HoldPasteRefusal(const Control& box, const std::string& pasted, bool takesDecimals, const std::string& dec)
+{
+    Form* f = box.form();
+    if (!f) return;
+    for (const char c : pasted) {
+        if (const auto words = SeparatorRefusedWords(static_cast<unsigned char>(c), dec, takesDecimals)) {
+            f->screen().holdPasteRefusal(*words);
+            return;
+        }
+    }
 }
 
 TypedCharacterTold WholeNumberTyping(Screen& screen, const std::string& dec)
 {
     return [&screen, &dec](char32_t typed, bool refused) {
-        if (refused)
-            TellOtherSeparatorRefused(screen, static_cast<int>(typed), false, dec);
-        else
-            screen.keyTakenOrBoxEntered();
+        if (refused) TellOtherSeparatorRefused(screen, static_cast<int>(typed), false, dec);
     };
 }
 

@@ -37,15 +37,20 @@ KeyBox keyBoxOf(const forms::ComboBox& box, const SelectionOverride& override = 
 void FilterTextKeyPress(int& key, const forms::TextBox& box, const TextFieldAttribute& a);
 // A number box that refused the other decimal separator tells it at once: the
 // beep and the status bar's words naming the decimal character it takes (or
-// that it takes whole numbers). Any other key, a key taken and a character of a
-// paste (a refused paste beeps on its own) tell nothing.
+// that it takes whole numbers, for any separator a box of whole numbers
+// refuses). The words stand until the focus leaves the box. Any other key and
+// a key taken tell nothing; a character of a paste tells when the paste is
+// refused whole.
 void TellOtherSeparatorRefused(const forms::Control& box, int typed, int key, bool takesDecimals,
                                const std::string& decimalChar);
 // The same for a refused character of a box that is no control of a form.
 void TellOtherSeparatorRefused(forms::Screen& screen, int typed, bool takesDecimals, const std::string& decimalChar);
-// The telling of a plain box of whole numbers (a page, a percent): the other
-// separator refused with the words, which go with the next character taken.
-// The decimal character is read as each key comes.
+// A paste that a box's paste hook refuses whole, told as its keys would be: a
+// separator in it that the box refuses gives the words of the refusal.
+void HoldPasteRefusal(const forms::Control& box, const std::string& pasted, bool takesDecimals,
+                      const std::string& decimalChar);
+// The telling of a plain box of whole numbers (a page, a percent): a separator
+// refused with the words. The decimal character is read as each key comes.
 forms::TypedCharacterTold WholeNumberTyping(forms::Screen& screen, const std::string& decimalChar);
 // The filters of project/fieldattributes.h on the box, the other separator's
 // refusal told.

@@ -363,7 +363,10 @@ void PipeLibraryWindow::WireBox(LibBox& b)
         const auto r = TypeAllOrNothing({text, selStart, selLength}, pasted, [&](int& key, const KeyBox& kb) {
             FilterNumericKeyPress(key, kb, range, Dec());
         });
-        if (!r) return std::nullopt;
+        if (!r) {
+            formhelpers::HoldPasteRefusal(*b.box, pasted, range.Decimals > 0, Dec());
+            return std::nullopt;
+        }
         return forms::TextBox::PasteResult{r->text, r->selStart};
     });
 }

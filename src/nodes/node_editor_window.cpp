@@ -571,20 +571,24 @@ void NodeEditorWindow::OnFormKeyDown(int& keyCode, int& shift)
     if (t.consumed) keyCode = 0;
 }
 
+double NodeEditorWindow::OtherOfPair(NodeColumn c, int row)
+{
+    if (c == NodeColumn::KFactor)
+        return TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
+    if (c == NodeColumn::NonSprinklerFlow)
+        return TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
+    return 0;
+}
+
 void NodeEditorWindow::OnKeyPress(NodeColumn c, int row, int& key)
 {
     if (key == forms::Key::Return || key == 0) return;
     // Ctrl+V, Ctrl+C and Ctrl+X are the box's own: a paste goes through the paste hook.
     if (key == 22 || key == 3 || key == 24) return;
     forms::TextBox& box = Box(GridColumnOf(c), row);
-    double other = 0;
-    if (c == NodeColumn::KFactor)
-        other = TextToDouble(Box(GridColumnOf(NodeColumn::NonSprinklerFlow), row).Text(), Dec());
-    if (c == NodeColumn::NonSprinklerFlow)
-        other = TextToDouble(Box(GridColumnOf(NodeColumn::KFactor), row).Text(), Dec());
     const FieldLimits limits = KeyLimitsOf(c);
     const NodeKeyResult r =
-        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, limits, Dec(), other});
+        FilterNodeKey({c, {box.Text(), box.SelStart(), box.SelLength()}, key, limits, Dec(), OtherOfPair(c, row)});
     const int typed = std::exchange(key, 0);
     if (r.key == 0) {
         if (IsNumber(c)) formhelpers::TellOtherSeparatorRefused(box, typed, 0, limits.decimals > 0, Dec());
@@ -619,11 +623,15 @@ void NodeEditorWindow::OnChange(NodeColumn c, int row)
     Store(row, c);
 }
 
-std::optional<forms::TextBox::PasteResult> NodeEditorWindow::OnPaste(NodeColumn c, int, const BoxText& box,
+std::optional<forms::TextBox::PasteResult> NodeEditorWindow::OnPaste(NodeColumn c, int row, const BoxText& box,
                                                                      const std::string& pasted)
 {
-    const auto r = NodePaste(c, box, pasted, KeyLimitsOf(c), Dec());
-    if (!r) return std::nullopt;
+    const FieldLimits limits = KeyLimitsOf(c);
+    const auto r = NodePaste(c, box, pasted, limits, Dec(), OtherOfPair(c, row));
+    if (!r) {
+        if (IsNumber(c)) formhelpers::HoldPasteRefusal(Box(GridColumnOf(c), row), pasted, limits.decimals > 0, Dec());
+        return std::nullopt;
+    }
     fieldEdited_ = r->store;
     return forms::TextBox::PasteResult{r->text, r->caret};
 }

@@ -140,6 +140,8 @@ private:
     void UpdateTools();
     void WriteRowCount();
 
+    // The row's other box of the K-factor / non-sprinkler flow pair, as a key or paste there reads it.
+    double OtherOfPair(NodeColumn c, int row);
     void OnKeyPress(NodeColumn c, int row, int& key);
     void OnKeyDown(NodeColumn c, int row, int& keyCode);
     void OnChange(NodeColumn c, int row);

@@ -61,7 +61,11 @@ void BuilderFieldEvents::Connect(Box& b)
     b.box->setPasteHook([this, p](const std::string& text, int start, int length,
                                   const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
         const auto out = TryBuilderPaste(p->info->kind, KeyBox{text, start, length}, pasted, Typed(*p), Dec());
-        if (!out) return std::nullopt;
+        if (!out) {
+            if (p->info->kind != BuilderFieldKind::AreaGroup)
+                formhelpers::HoldPasteRefusal(*p->box, pasted, Typed(*p).Decimals > 0, Dec());
+            return std::nullopt;
+        }
         return forms::TextBox::PasteResult{out->text, out->selStart};
     });
 }

@@ -606,12 +606,17 @@ void GlobalEditTab::WireBox(forms::TextBox& box, const Field* f, int role)
             b->setSelLength(static_cast<int>(Utf8Length(b->Text())) - b->SelStart());
         };
     } else {
-        b->KeyPress += [b, context](int& key) {
+        b->KeyPress += [this, b, context](int& key) {
             if (key == 0 || key == 3 || key == 22 || key == 24) return;
             const RowKeyContext c = context();
             const KeyOutcome out = FilterRowKey(c, BoxText{b->Text(), b->SelStart(), b->SelLength()}, key);
             const int typed = std::exchange(key, 0);
-            if (out.verdict == KeyVerdict::Refused && TakesNumber(c.kind))
+            // A fraction meant in a whole-number box is told as in the pipe rows; within a paste, with its word.
+            if (out.verdict == KeyVerdict::Told && !b->Pasting()) {
+                w_.dialogs().msgBox(out.message, MsgButtons::OK);
+                return;
+            }
+            if ((out.verdict == KeyVerdict::Refused || out.verdict == KeyVerdict::Told) && TakesNumber(c.kind))
                 formhelpers::TellOtherSeparatorRefused(*b, typed, 0, c.limits.decimals > 0, c.decimalChar);
             if (out.verdict != KeyVerdict::Accepted && out.verdict != KeyVerdict::KFactorWord) return;
             b->typeText(out.text, out.caret);

@@ -211,8 +211,13 @@ std::optional<forms::TextBox::PasteResult> RowFields::onPaste(RowBox b, int row,
                                                               const std::string& pasted)
 {
     // All or nothing: the text goes in as one edit only when every character passes the filter.
-    const std::optional<KeyOutcome> out = TryPaste(keyContext(b, row), box, pasted);
-    if (!out) return std::nullopt;
+    const RowKeyContext context = keyContext(b, row);
+    const std::optional<KeyOutcome> out = TryPaste(context, box, pasted);
+    if (!out) {
+        if (TakesNumber(context.kind))
+            formhelpers::HoldPasteRefusal(w_.Box(b, row), pasted, context.limits.decimals > 0, context.decimalChar);
+        return std::nullopt;
+    }
     if (b == RowBox::PipeMaterial && pumpRefused(row, out->text)) return std::nullopt;
     if (out->whiten) w_.Box(b, row).setBackColor(ColorWhite);
     // The box may only be asking whether the text would pass; the Change of a

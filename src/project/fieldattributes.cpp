@@ -301,6 +301,15 @@ std::string OtherSeparatorRefusedWords(const std::string& dec, bool takesDecimal
     return "Use '" + own + "' for the decimal point here; '" + other + "' is not taken.";
 }
 
+std::optional<std::string> SeparatorRefusedWords(int key, const std::string& dec, bool takesDecimals)
+{
+    if (key != '.' && key != ',') return std::nullopt;
+    if (!takesDecimals)
+        return "Whole numbers only here; '" + std::string(1, static_cast<char>(key)) + "' is not taken.";
+    if (IsOtherSeparator(key, dec)) return OtherSeparatorRefusedWords(dec, true);
+    return std::nullopt;
+}
+
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& dec)
 {
     if (IsOtherSeparator(key, dec)) {

@@ -206,6 +206,10 @@ bool IsOtherSeparator(int key, const std::string& decimalChar);
 // What the status bar says when a box refuses the other separator: the decimal
 // character the box takes, or that it takes whole numbers only.
 std::string OtherSeparatorRefusedWords(const std::string& decimalChar, bool takesDecimals);
+// The words of a refused "." or ",": a box of whole numbers names the one
+// typed, a box of decimals the other separator; nothing for any other key, nor
+// for the decimal character a box of decimals refuses for another reason.
+std::optional<std::string> SeparatorRefusedWords(int key, const std::string& decimalChar, bool takesDecimals);
 // An accepted "." or "," becomes the decimal character, so what the box shows
 // always reads back as a number; the other separator is refused.
 void FilterNumericKeyPress(int& key, const KeyBox& box, const FieldAttribute& a, const std::string& decimalChar = ".");

@@ -441,7 +441,10 @@ void ProjectDataWindow::WireNumber(NumberBox& nb)
         const auto r = TypeAllOrNothing({text, selStart, selLength}, pasted, [&](int& key, const KeyBox& b) {
             FilterGpdKeyPress(fl, key, b, shown, own, Dec());
         });
-        if (!r) return std::nullopt;
+        if (!r) {
+            formhelpers::HoldPasteRefusal(*nb.box, pasted, shown.Decimals > 0, Dec());
+            return std::nullopt;
+        }
         ctx_.state.InputsChanged = -1;
         return forms::TextBox::PasteResult{r->text, r->selStart};
     });

@@ -183,8 +183,8 @@ void FirePumpWindow::BuildControls()
             b.KeyPress += [this, column, i](int& c) { OnBoxKeyPress(column, i, c); };
             b.LostFocus += [this, column, i] { OnBoxLostFocus(column, i); };
             // A paste goes in whole, through the box's own key filter, or not at all.
-            b.setPasteHook([this, column](const std::string& text, int selStart, int selLength,
-                                          const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
+            b.setPasteHook([this, column, &b](const std::string& text, int selStart, int selLength,
+                                              const std::string& pasted) -> std::optional<forms::TextBox::PasteResult> {
                 const FieldAttribute range = DisplayRange(column);
                 const std::string& dc = ctx_.state.DecimalChar;
                 // A pasted number keeps its value: its decimal mark becomes the regional one.
@@ -194,7 +194,10 @@ void FirePumpWindow::BuildControls()
                 const auto r = TypeAllOrNothing({text, selStart, selLength}, regional, [&](int& key, const KeyBox& kb) {
                     FilterNumericKeyPress(key, kb, range, dc);
                 });
-                if (!r) return std::nullopt;
+                if (!r) {
+                    formhelpers::HoldPasteRefusal(b, pasted, range.Decimals > 0, dc);
+                    return std::nullopt;
+                }
                 return forms::TextBox::PasteResult{r->text, r->selStart};
             });
         }

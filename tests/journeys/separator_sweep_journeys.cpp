@@ -1,12 +1,17 @@
 // The other decimal separator in every number box: each window of the
 // composition, each text box the forms layer's control walk finds in it that
-// hints a numeric range, and every number box of the windows that hint none,
-// on a desktop whose decimal character is "." and on one whose is ",". The
-// separator of the other convention (a German keyboard's "," under ".", the
-// locale's thousands mark) is refused in every box, and told at once: the
-// status bar names the decimal character the box takes, or that it takes
-// whole numbers, until the next key the box takes. "1,5" is 15, with the word
-// at the ",", never 1.5 and never 15 unseen.
+// hints a numeric range (the Global Editor's value boxes ticked on), and every
+// number box of the windows that hint none, on a desktop whose decimal
+// character is "." and on one whose is ",". The separator of the other
+// convention (a German keyboard's "," under ".", the locale's thousands mark)
+// is refused in every box, typed or pasted, and told at once: the status bar
+// names the decimal character the box takes, or that it takes whole numbers,
+// and the words stay while the user types on, until the text is typed back to
+// where the key was refused or the focus leaves the box. "1,5" is 15 with the
+// word in sight, never 1.5 and never 15 unseen; a paste of "1,5" goes in
+// nowhere (or as 1.5 where a box reads a pasted number's mark as its own).
+// A box of whole numbers refuses the decimal character with the same kind of
+// word.
 
 #include "installed_dependency.h"
 #include "journeys/journey_fixture.h"
@@ -14,6 +19,7 @@
 #include "journeys/saved_projects.h"
 #include "journeys/swept_windows.h"
 
+#include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/textbox.h"
 #include "project/fieldattributes.h"
@@ -22,10 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -65,21 +74,43 @@ std::optional<Range> RangeOf(const std::string& hint, const std::string& dec)
 // pages, line spacing and zoom) have every box they hold tried, a number box
 // being one that takes a digit and refuses a letter, and name how many they
 // hold.
+// The boxes a window enables by a check box or option button (the Global
+// Editor's value boxes, the calculation window's supply pressure) are tried
+// with those clicked on first.
 struct SeparatorWindow {
     const char* form;
     const char* tool;
     bool hintsRanges;
-    int numberBoxes;  // in a window that hints no range
+    int numberBoxes;           // in a window that hints no range
+    const char* enabler = "";  // the name that the buttons to click begin with
+    const char* variant = "";  // the name of the test, after the window's
 };
 
 std::vector<SeparatorWindow> SeparatorWindows()
 {
     std::vector<SeparatorWindow> all;
-    for (const SweptWindow& w : kSweptWindows) all.push_back({w.form, w.tool, true, 0});
+    for (const SweptWindow& w : kSweptWindows)
+        all.push_back({w.form, w.tool, true, 0, w.form == std::string("frmEEPipeData") ? "chkGlobalNew" : ""});
+    all.push_back({"frmCalculation", "ToolCalculation", true, 0, "optSupply", "Supply"});
     all.push_back({"frmOptions", "ToolOptions", false, 2});
     all.push_back({"frmReportOptions", "ToolReportOptions", false, 4});
     all.push_back({"frmPreview", "ToolPreview", false, 2});
     return all;
+}
+
+void ClickEnablers(const char* prefix, const forms::Form& f)
+{
+    if (!*prefix) return;
+    for (forms::Control* c : EveryControl(f)) {
+        auto* check = dynamic_cast<forms::CheckBox*>(c);
+        auto* option = dynamic_cast<forms::OptionButton*>(c);
+        if ((!check && !option) || c->Name().rfind(prefix, 0) != 0) continue;
+        const auto on = [&] { return check ? check->Value() == 1 : option->Value(); };
+        if (on()) continue;
+        Journey::ChooseTabsAbove(c->widget());
+        Journey::Click(c->widget());
+        EXPECT_TRUE(on()) << c->Name();
+    }
 }
 
 // A click into the box, its text selected with the keys and typed over.
@@ -89,6 +120,15 @@ void TypeOver(QLineEdit* edit, const QString& text)
     Journey::Key(Qt::Key_End);
     Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
     Journey::Type(text);
+}
+
+// The whole text of the focused box selected with the keys, and the text pasted over it by Ctrl+V.
+void PasteOver(const QString& text)
+{
+    Journey::Key(Qt::Key_End);
+    Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+    QApplication::clipboard()->setText(text);
+    Journey::Key(Qt::Key_V, Qt::ControlModifier);
 }
 
 // The range of a box that hints none, found by what it takes: a digit and no
@@ -128,6 +168,7 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
     ASSERT_NE(form, nullptr) << window.tool;
     const forms::Form* f = forms::formOfWindow(form);
     ASSERT_NE(f, nullptr);
+    ClickEnablers(window.enabler, *f);
     std::vector<QLineEdit*> edits;
     if (window.hintsRanges) {
         for (forms::Control* c : EveryControl(*f)) {
@@ -138,7 +179,7 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
     } else {
         for (QLineEdit* edit : form->findChildren<QLineEdit*>()) edits.push_back(edit);
     }
-    int tried = 0;
+    int tried = 0, wordsStanding = 0;
     for (QLineEdit* edit : edits) {
         const auto* box = dynamic_cast<const forms::TextBox*>(forms::controlOf(edit));
         if (!form->isVisible()) form = j.Bring(window.form, window.tool);
@@ -168,32 +209,119 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
             Journey::Key(Qt::Key_Tab);
             continue;
         }
-        auto* words = j.Find<QLabel>(QStringLiteral("panel1"));
-        ASSERT_NE(words, nullptr);
+        auto* panel1 = j.Find<QLabel>(QStringLiteral("panel1"));
+        ASSERT_NE(panel1, nullptr);
+        const auto said = [panel1] { return panel1->text().toStdString(); };
+        const std::string words = OtherSeparatorRefusedWords(dec, range->decimals > 0);
+        const std::string wholeWords = "Whole numbers only here; '" + dec + "' is not taken.";
+        const QString last = digits.right(1);
+        const QString otherLast = last == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+        // Words standing go as the focus leaves the box; back in it, its text is the digits again.
+        const auto leaveAndComeBack = [&] {
+            if (!said().empty()) ++wordsStanding;
+            Journey::Key(Qt::Key_Tab);
+            if (!edit->hasFocus()) {
+                EXPECT_EQ(said(), "") << "the words go as the focus leaves the box";
+            }
+            TypeOver(edit, digits);
+        };
+        // (The windows that hint no range were tried by keys just now.)
+        if (window.hintsRanges) {
+            EXPECT_EQ(said(), "") << "no words before a key is refused";
+        }
+
         Journey::Type(QString::fromStdString(other));
         EXPECT_EQ(edit->text(), digits) << "the other separator is refused";
-        EXPECT_EQ(words->text().toStdString(), OtherSeparatorRefusedWords(dec, range->decimals > 0))
-            << "and told at once";
-        Journey::Type(QStringLiteral("5"));
-        if (edit->text() == digits + "5") {
-            EXPECT_EQ(words->text().toStdString(), "") << "the words go with the next key taken";
-        } else {
-            // The digit goes past the box's maximum: refused too, the words stand.
+        EXPECT_EQ(said(), words) << "and told at once";
+        // Another last digit typed: the words stay; the last digit typed back: they go.
+        Journey::Key(Qt::Key_End);
+        Journey::Key(Qt::Key_Backspace);
+        if (edit->text() == digits.chopped(1)) {
+            Journey::Type(otherLast);
+            EXPECT_EQ(said(), words) << "the words stay in sight after the next keys";
+            Journey::Key(Qt::Key_Backspace);
+            Journey::Type(last);
             EXPECT_EQ(edit->text(), digits);
+            EXPECT_EQ(said(), "") << "the text typed back to where the key was refused takes the words away";
         }
         if (range->decimals > 0) {
             TypeOver(edit, digits);
+            Journey::Type(QString::fromStdString(other));
             Journey::Type(own);
             Journey::Type(QStringLiteral("5"));
             EXPECT_EQ(edit->text(), digits + own + "5") << "the box's own decimal character goes in";
+            EXPECT_EQ(said(), words) << "the words stay in sight after the next keys";
             Journey::Type(QString::fromStdString(other));
             EXPECT_EQ(edit->text(), digits + own + "5") << "beside it the other is refused as well";
-            EXPECT_EQ(words->text().toStdString(), OtherSeparatorRefusedWords(dec, true));
+            EXPECT_EQ(said(), words);
+        } else {
+            // The decimal character in a box of whole numbers: refused with a word (or a message).
+            TypeOver(edit, digits);
+            const std::size_t messages = j.dialogs.messageTexts().size();
+            Journey::Type(own);
+            EXPECT_EQ(edit->text(), digits) << "a box of whole numbers refuses the decimal character";
+            if (j.dialogs.messageTexts().size() == messages) {
+                EXPECT_EQ(said(), wholeWords) << "and tells it";
+            }
+        }
+        leaveAndComeBack();
+
+        // Pasted, the other separator (or a decimal character in a box of
+        // whole numbers) goes in nowhere, and is told as the key: by Edit >
+        // Paste in a data window, and by Ctrl+V where the box takes a paste by
+        // its keys. A box that reads a pasted number's mark as its own keeps
+        // the value pasted.
+        const int maxLength = box ? box->MaxLength() : 0;
+        auto refusedPaste = [&](const std::string& separator, const std::string& told) {
+            // A short number, so that the separator read as a grouping mark
+            // would give a value the box takes ("1,5" as 15).
+            const QString head = digits.left(digits.startsWith(QLatin1Char('-')) ? 2 : 1);
+            QString pasted = head + QString::fromStdString(separator) + "5";
+            if (maxLength > 0 && pasted.size() > maxLength) pasted.chop(1);
+            const QString kept = head + own + pasted.mid(head.size() + 1);
+            struct Road {
+                const char* what;
+                bool runs, told;
+                std::function<void()> paste;
+            };
+            PasteOver(digits.chopped(1) + otherLast);
+            const bool keysPaste = edit->text() == digits.chopped(1) + otherLast;
+            TypeOver(edit, digits);
+            const Road roads[] = {
+                {"Ctrl+V", true, keysPaste, [&] { PasteOver(pasted); }},
+                {"Edit > Paste", window.hintsRanges, true,
+                 [&] {
+                     Journey::Key(Qt::Key_End);
+                     Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
+                     QApplication::clipboard()->setText(pasted);
+                     EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste")));
+                 }},
+            };
+            for (const Road& road : roads) {
+                if (!road.runs) continue;
+                SCOPED_TRACE(std::string(road.what) + " of " + pasted.toStdString());
+                road.paste();
+                if (range->decimals > 0 && edit->text() == kept) {
+                    TypeOver(edit, digits);
+                    continue;
+                }
+                EXPECT_EQ(edit->text(), digits) << "a paste with the separator is refused whole";
+                if (road.told) {
+                    EXPECT_EQ(said(), told) << "and told as the key";
+                }
+                leaveAndComeBack();
+            }
+        };
+        // The rows of a page are the same boxes: the first is pasted into.
+        if (!box || box->Index() <= 1) {
+            refusedPaste(other, words);
+            if (range->decimals == 0) refusedPaste(dec, wholeWords);
         }
         TypeOver(edit, before);
         if (before.isEmpty()) Journey::Key(Qt::Key_Backspace);
         Journey::Key(Qt::Key_Tab);
     }
+    EXPECT_GT(wordsStanding, 0) << "words stood as the focus left a box";
     if (window.hintsRanges)
         EXPECT_GT(tried, 0) << "the window has number boxes";
     else
@@ -205,6 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SeparatorSweep,
                                             ::testing::ValuesIn(kDecimalLocales)),
                          [](const ::testing::TestParamInfo<std::tuple<SeparatorWindow, DecimalLocale>>& info) {
                              return std::string(std::get<0>(info.param).form).substr(3) +
+                                    std::get<0>(info.param).variant +
                                     (std::get<1>(info.param).decimal == std::string(",") ? "_Comma" : "_Period");
                          });
 

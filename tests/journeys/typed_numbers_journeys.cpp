@@ -125,8 +125,8 @@ TEST(TypedNumbersJourney, TheReportWindowsPageAndZoomBoxesTakeDigitsOnly)
 // The other convention's separator, as a German keyboard's "," under a "."
 // decimal character (and "." under ","), or the thousands mark of the locale,
 // is refused, and told at once in the status bar: "1,250" typed is 1250 and
-// "950,5" is 9505 with the word at the ",", never 950.5 or 9505 unseen. The
-// words go with the next key the box takes.
+// "950,5" is 9505 with the word in sight, never 950.5 or 9505 unseen. The
+// words stay while the user types on, and go as the focus leaves the box.
 TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
 {
     for (const DecimalLocale& l : kDecimalLocales) {
@@ -135,7 +135,7 @@ TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
         QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
         const QString other(QChar::fromLatin1(l.other));
         const std::string words = OtherSeparatorRefusedWords(l.decimal, true);
-        // "head", the other separator (told, nothing typed), then "tail" (the words gone).
+        // "head", the other separator (told, nothing typed), then "tail" (the words still in sight), then Tab.
         const auto typeAcross = [&](ChainJourney& j, forms::TextBox* box, const char* head, const char* tail) {
             Journey::TypeOver(box, QString::fromLatin1(head));
             Journey::Type(other);
@@ -143,7 +143,9 @@ TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
             EXPECT_EQ(Panel(j, 1), words) << "and told";
             Journey::Type(QString::fromLatin1(tail));
             EXPECT_EQ(box->Text(), std::string(head) + tail);
-            EXPECT_EQ(Panel(j, 1), "") << "the words go with the next key taken";
+            EXPECT_EQ(Panel(j, 1), words) << "the words stay while the user types on";
+            Journey::Key(Qt::Key_Tab);
+            EXPECT_EQ(Panel(j, 1), "") << "and go as the focus leaves the box";
         };
         {
             ChainJourney j;
@@ -153,7 +155,6 @@ TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
             forms::TextBox* hose = j.TextBoxIn("frmGPD", "txtOutsideHoseStreamAllowance");
             ASSERT_NE(hose, nullptr);
             typeAcross(j, hose, "950", "5");
-            Journey::Key(Qt::Key_Tab);
             j.Save();
             EXPECT_NEAR(ReadSavedProject(j.file).SystemData.OutsideHoseStreamAllowance, 9505 / 3.785411784, 1e-2);
         }
@@ -163,7 +164,6 @@ TEST(TypedNumbersJourney, TheOtherSeparatorIsRefusedWithAWord)
             forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", 2);
             ASSERT_NE(length, nullptr);
             typeAcross(j, length, "1", "250");
-            Journey::Key(Qt::Key_Tab);
             j.Save();
             EXPECT_FLOAT_EQ(ReadSavedProject(j.file).PipeDataRows[2].Length, 1250.0f);
         }

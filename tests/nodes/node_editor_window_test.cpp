@@ -316,7 +316,7 @@ TEST(NodeEditorWindow, PastesAreAllOrNothing)
     // A paste that does not fit leaves box and record as they were.
     const std::string shown = e.Text();
     const float held = rig.project.PipeDataRows[1].BegElevation;
-    for (const char* bad : {"abc", "5000"}) {
+    for (const char* bad : {"abc", "5000", "12,5"}) {
         e.setSelStart(0);
         e.setSelLength(static_cast<int>(e.Text().size()));
         e.paste(bad);

@@ -126,6 +126,27 @@ TEST_F(FieldFilters, TheRefusedSeparatorsWordsNameTheDecimalTaken)
     EXPECT_EQ(OtherSeparatorRefusedWords(",", true), "Use ',' for the decimal point here; '.' is not taken.");
     EXPECT_EQ(OtherSeparatorRefusedWords(".", false), "Whole numbers only here; ',' is not taken.");
     EXPECT_EQ(OtherSeparatorRefusedWords(",", false), "Whole numbers only here; '.' is not taken.");
+    // Any separator a box of whole numbers refuses is named; a box of decimals
+    // tells only the other one, and no other key has words.
+    struct Case {
+        int key;
+        const char* dec;
+        bool decimals;
+        const char* words;  // nullptr: none
+    } cases[] = {
+        {'.', ".", false, "Whole numbers only here; '.' is not taken."},
+        {',', ",", false, "Whole numbers only here; ',' is not taken."},
+        {',', ".", false, "Whole numbers only here; ',' is not taken."},
+        {',', ".", true, "Use '.' for the decimal point here; ',' is not taken."},
+        {'.', ",", true, "Use ',' for the decimal point here; '.' is not taken."},
+        {'.', ".", true, nullptr},
+        {'a', ".", false, nullptr},
+        {'-', ",", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto words = SeparatorRefusedWords(c.key, c.dec, c.decimals);
+        EXPECT_EQ(words.value_or("<none>"), c.words ? c.words : "<none>") << char(c.key) << " under " << c.dec;
+    }
 }
 
 // A limit rounded inward to the decimals shown: one already on them stays

@@ -67,7 +67,7 @@ NodeKeyResult FilterNodeKey(const NodeKeyInput& in)
 bool NodeDeleteAllowed(const NodeKeyInput& in) { return pipedata::DeleteKeyAllowed(contextOf(in), in.box); }
 
 std::optional<NodePasteResult> NodePaste(NodeColumn column, const BoxText& box, const std::string& pasted,
-                                         const FieldLimits& limits, const std::string& decimalChar)
+                                         const FieldLimits& limits, const std::string& decimalChar, double otherValue)
 {
     // A single-line box takes the first line of what is pasted.
     const std::string line = pasted.substr(0, pasted.find_first_of("\r\n"));
@@ -82,11 +82,22 @@ std::optional<NodePasteResult> NodePaste(NodeColumn column, const BoxText& box, 
         r.store = true;
         return r;
     }
-    const std::string t = Trim(text);
+    // Every character goes in as its key would, or the paste is refused: the
+    // other separator is no grouping mark to be read past ("12,5" is not 125).
+    NodeKeyInput in{column, box, 0, limits, decimalChar, otherValue};
+    for (const std::string& ch : Utf8Chars(line)) {
+        in.key = ch.size() == 1 ? static_cast<unsigned char>(ch[0]) : 0;
+        const NodeKeyResult typed = in.key >= 32 ? FilterNodeKey(in) : NodeKeyResult{};
+        if (typed.key == 0) return std::nullopt;
+        in.box = {typed.text, typed.caret, 0};
+    }
+    const std::string t = Trim(in.box.text);
     const auto v = static_cast<float>(TextToDouble(t, decimalChar));
     // A paste that does not fit leaves the box as it was.
-    if (t.empty() || !IsNumeric(t, decimalChar) || v < limits.min || v > limits.max) return std::nullopt;
-    r.text = text;
+    if (line.empty() || t.empty() || !IsNumeric(t, decimalChar) || v < limits.min || v > limits.max)
+        return std::nullopt;
+    r.text = in.box.text;
+    r.caret = in.box.selStart;
     r.store = true;
     return r;
 }

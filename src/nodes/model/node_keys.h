@@ -39,8 +39,9 @@ NodeKeyResult FilterNodeKey(const NodeKeyInput& in);
 // the maximum (removing the point of 327.65 under 3276.5).
 bool NodeDeleteAllowed(const NodeKeyInput& in);
 
-// A paste into a box, as one edit. Numbers: the box's text with the selection
-// replaced must read as a number within the limits. Area groups: the result
+// A paste into a box, as one edit. Numbers: every character must pass as its
+// key would (otherValue as for a key), and the text they make must read as a
+// number within the limits. Area groups: the result
 // must be at most 6 characters led by a letter and not a number; it goes in
 // upper-cased. A refused paste leaves the box as it was (nullopt).
 struct NodePasteResult {
@@ -49,7 +50,8 @@ struct NodePasteResult {
     bool store = false;
 };
 std::optional<NodePasteResult> NodePaste(NodeColumn column, const BoxText& box, const std::string& pasted,
-                                         const FieldLimits& limits, const std::string& decimalChar);
+                                         const FieldLimits& limits, const std::string& decimalChar,
+                                         double otherValue = 0);
 
 // The limits entry of a number column.
 NumberField LimitsField(NodeColumn column);

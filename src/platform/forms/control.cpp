@@ -426,7 +426,6 @@ int Control::raiseKeyPress(int charCode)
     Form* f = form();
     if (f && f->KeyPreview()) f->KeyPress(charCode);
     if (charCode) KeyPress(charCode);
-    if (charCode && f) f->screen().keyTakenOrBoxEntered();
     return charCode;
 }
 
@@ -556,7 +555,7 @@ bool Control::filterEvent(QObject* watched, QEvent* e)
         Form* f = form();
         if (reason == Qt::ActiveWindowFocusReason && f && f->lastFocus() == this) return false;
         if (f) f->setLastFocus(this);
-        if (f && kind() == ControlKind::TextBox) f->screen().keyTakenOrBoxEntered();
+        if (f) f->screen().controlEntered(widget_);
         editedSinceEntered_ = false;
         GotFocus();
         focusArrived();

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -174,6 +176,53 @@ Form* formOfWindow(const QWidget* w)
 
 // ---- Screen ----------------------------------------------------------------
 
+// The box a refusal's words stand for: its leaving, or its text read again as
+// it did at the refusal, ends them. A menu or a pop-up taking the focus for a
+// while, or another window, is no leaving.
+class RefusalWatch final : public QObject {
+public:
+    explicit RefusalWatch(std::function<void()> gone) : gone_(std::move(gone)) {}
+
+    void watch(QWidget* box)
+    {
+        stop();
+        box_ = box;
+        if (!box) return;
+        box->installEventFilter(this);
+        auto* edit = qobject_cast<QLineEdit*>(box);
+        if (auto* list = qobject_cast<QComboBox*>(box); list && !edit) edit = list->lineEdit();
+        if (!edit) return;
+        textWatch_ = connect(edit, &QLineEdit::textChanged, this, [this, then = edit->text()](const QString& now) {
+            if (now == then) gone_();
+        });
+    }
+    void stop()
+    {
+        if (box_) box_->removeEventFilter(this);
+        box_ = nullptr;
+        disconnect(textWatch_);
+    }
+    const QWidget* box() const { return box_; }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == box_ && e->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason &&
+                reason != Qt::ActiveWindowFocusReason)
+                gone_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> gone_;
+    QPointer<QWidget> box_;
+    QMetaObject::Connection textWatch_;
+};
+
+Screen::Screen() = default;
+
 Screen::~Screen()
 {
     if (overrideSet_ && QGuiApplication::instance()) QGuiApplication::restoreOverrideCursor();
@@ -233,16 +282,33 @@ bool Screen::reportHandlerFault(const std::string& sub, std::exception_ptr fault
     return true;
 }
 
-void Screen::tellKeyRefused(const std::string& words)
+void Screen::tellKeyRefused(const std::string& words, QWidget* box)
 {
     QApplication::beep();
     if (!refusalTeller_) return;
+    if (!refusalWatch_) refusalWatch_ = std::make_unique<RefusalWatch>([this] { refusalGone(); });
+    refusalWatch_->watch(box ? box : QApplication::focusWidget());
     refusalStanding_ = true;
     refusalTeller_(words);
 }
 
-void Screen::keyTakenOrBoxEntered()
+void Screen::controlEntered(const QWidget* control)
 {
+    if (refusalStanding_ && (!refusalWatch_ || refusalWatch_->box() != control)) refusalGone();
+}
+
+void Screen::pasteRefused(QWidget* box)
+{
+    std::string words = std::exchange(heldPasteWords_, {});
+    if (words.empty())
+        QApplication::beep();
+    else
+        tellKeyRefused(words, box);
+}
+
+void Screen::refusalGone()
+{
+    if (refusalWatch_) refusalWatch_->stop();
     if (!std::exchange(refusalStanding_, false) || !refusalTeller_) return;
     refusalTeller_({});
 }

@@ -1,5 +1,7 @@
 #include "platform/forms/plain_boxes.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -44,6 +46,16 @@ public:
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (altKeyTypesNothing(*k)) return true;
+            // A paste with a character the box refuses goes in nowhere, told as
+            // that character typed.
+            if (k->matches(QKeySequence::Paste)) {
+                for (const char32_t c : QApplication::clipboard()->text().toUcs4()) {
+                    if (!takes_ || takes_(c)) continue;
+                    if (told_) told_(c, true);
+                    return true;
+                }
+                return false;
+            }
             const QString t = k->text();
             if (t.isEmpty() || !t.at(0).isPrint()) return false;
             const bool refused = !allTaken(t, takes_);

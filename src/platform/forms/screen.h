@@ -6,12 +6,16 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+
+class QWidget;
 
 namespace quella::forms {
 
 class Form;
 class Control;
+class RefusalWatch;
 
 namespace Pointer {
 constexpr int Default = 0;
@@ -28,7 +32,7 @@ constexpr int Link = 54;  // the pointing hand over a link
 
 class Screen {
 public:
-    Screen() = default;
+    Screen();
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -62,13 +66,21 @@ public:
     bool reportHandlerFault(const std::string& sub, std::exception_ptr fault) const;
 
     // A key a box refused with a word: the beep, and the words handed to the
-    // program's teller (its status bar). The next key a box takes, or a box
-    // taking the focus, hands an empty text, so the words stand only for the
-    // key they answer.
+    // program's teller (its status bar). The words stand while the user can
+    // still act on them: until the focus leaves the box (the focused widget
+    // when none is named) or the user's edits bring its text back to what it
+    // read at the refusal; the teller is then handed an empty text. The keys
+    // typed after the refusal leave them, so "12,5" does not end as 125 unseen.
     using KeyRefusalTeller = std::function<void(const std::string& words)>;
     void setKeyRefusalTeller(KeyRefusalTeller teller) { refusalTeller_ = std::move(teller); }
-    void tellKeyRefused(const std::string& words);
-    void keyTakenOrBoxEntered();
+    void tellKeyRefused(const std::string& words, QWidget* box = nullptr);
+    // A control taking the focus: the words another box stood for go.
+    void controlEntered(const QWidget* control);
+    // A paste is refused whole, never a character at a time: the words of the
+    // character that refuses it wait here, and the refused paste tells them
+    // with its beep (a paste refused for no worded reason beeps alone).
+    void holdPasteRefusal(std::string words) { heldPasteWords_ = std::move(words); }
+    void pasteRefused(QWidget* box);
 
     // The character the keypad's decimal key types: the program's decimal
     // character, whatever the keyboard's layout puts on that key; 0 leaves the
@@ -81,8 +93,12 @@ private:
     bool overrideSet_ = false;
     Form* activeForm_ = nullptr;
     HandlerFaultReport faultReport_;
+    void refusalGone();
+
     KeyRefusalTeller refusalTeller_;
     bool refusalStanding_ = false;
+    std::unique_ptr<RefusalWatch> refusalWatch_;
+    std::string heldPasteWords_;
     char32_t keypadDecimal_ = 0;
 };
 

@@ -218,8 +218,6 @@ void TextBox::Undo()
 
 void TextBox::typeText(const std::string& text, int caret)
 {
-    // A key the handler took, as a key that goes in itself.
-    if (Form* f = form()) f->screen().keyTakenOrBoxEntered();
     replaceText(QString::fromStdString(text), caret, true);
     // The caret the handler asked for, even when Change set the text again.
     setSelection(caret, 0);
@@ -363,6 +361,8 @@ void TextBox::paste(const std::string& whole)
     const QString all = QString::fromStdString(whole);
     const QString kept = fitting(all);
     const std::string text = kept.toStdString();
+    // Words a filter gives for the character that refuses the paste wait for its end.
+    if (Form* f = form()) f->screen().holdPasteRefusal({});
     if (pasteHook_) {
         // A character cut off that the box would refuse where the last kept one
         // stands is still refused: the paste goes in whole or not at all.
@@ -376,7 +376,7 @@ void TextBox::paste(const std::string& whole)
                 if (c == '\n' && !multiLine_) break;
                 if (c < 32) continue;
                 if (!askPasteHook(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
-                    QApplication::beep();
+                    pasteRefused();
                     return;
                 }
             }
@@ -384,7 +384,7 @@ void TextBox::paste(const std::string& whole)
         if (auto r = askPasteHook(Text(), SelStart(), SelLength(), text))
             replaceText(QString::fromStdString(r->text), r->caret);
         else
-            QApplication::beep();
+            pasteRefused();
         return;
     }
     // Without a hook of its own the box tries the text through KeyPress, a
@@ -425,13 +425,21 @@ void TextBox::paste(const std::string& whole)
         undoText_ = undoBefore;
         typingRun_ = runBefore;
         // Refused whole: the user hears it, as nothing went in.
-        QApplication::beep();
+        pasteRefused();
         return;
     }
     if (qtext() == before) return;
     undoText_ = before;
     typingRun_ = false;
     putUserText(qtext(), SelStart(), Shown{before, start, length});
+}
+
+void TextBox::pasteRefused()
+{
+    if (Form* f = form())
+        f->screen().pasteRefused(widget_);
+    else
+        QApplication::beep();
 }
 
 void TextBox::cut()

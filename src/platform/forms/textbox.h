@@ -126,6 +126,8 @@ private:
     // The hook's answer; none when it fails (the fault told).
     std::optional<PasteResult> askPasteHook(const std::string& text, int selStart, int selLength,
                                             const std::string& pasted);
+    // The beep of a refused paste, with the words a filter gave for it.
+    void pasteRefused();
     // The start of a pasted text that fits the box's length with the selection replaced.
     QString fitting(const QString& pasted) const;
 

@@ -80,6 +80,34 @@ TEST(NodeKeys, PasteRules)
     EXPECT_EQ(ok->text, "-12.5");
     EXPECT_TRUE(ok->store);
 
+    // Every number column under either decimal character: a paste goes in as
+    // its keys would, the other separator refused whole, never read as a
+    // grouping mark ("12,5" is not 125, "5.6" not 56).
+    using C = NodeColumn;
+    struct Case {
+        const char* dec;
+        const char* pasted;
+        double other;      // the K-factor / non-sprinkler flow pair's other box
+        const char* want;  // nullptr: refused
+    } cases[] = {
+        {".", "12,5", 0, nullptr}, {".", "1,250", 0, nullptr}, {".", "12.5", 0, "12.5"}, {",", "5.6", 0, nullptr},
+        {",", "5,6", 0, "5,6"},    {".", " 12", 0, nullptr},   {".", "12", 5, "12"},
+    };
+    for (C column : {C::Elevation, C::KFactor, C::SprinklerArea, C::PressEstimate, C::NonSprinklerFlow}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pasted) + " under " + c.dec + ", column " + std::to_string(int(column)));
+            const bool excluded = c.other != 0 && (column == C::KFactor || column == C::NonSprinklerFlow);
+            const auto r = NodePaste(column, {"3", 0, 1}, c.pasted, Limits(column), c.dec, c.other);
+            if (!c.want || excluded) {
+                EXPECT_FALSE(r) << r->text;
+            } else {
+                ASSERT_TRUE(r);
+                EXPECT_EQ(r->text, c.want);
+                EXPECT_EQ(r->caret, static_cast<int>(std::string(c.want).size()));
+            }
+        }
+    }
+
     const auto group = NodePaste(NodeColumn::AreaGroup, {"", 0, 0}, "a1", {}, ".");
     ASSERT_TRUE(group);
     EXPECT_EQ(group->text, "A1");

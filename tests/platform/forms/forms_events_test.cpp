@@ -369,6 +369,52 @@ TEST_F(FormsEvents, PasteGoesThroughTheSameKeyPressFilter)
     EXPECT_EQ(box.Text(), "7123");
 }
 
+// A refused key's words stand while the user types on in the box, and go when
+// its text is typed back to where the key was refused or the focus leaves it;
+// a paste refused whole tells the words its refused character gave, once.
+TEST_F(FormsEvents, ARefusedKeysWordsStandUntilTheBoxIsLeftOrTypedBack)
+{
+    Form f(screen, "frmTest");
+    TextBox a(f, "txtA");
+    TextBox b(f, "txtB");
+    a.Move(0, 0, 1500, 300);
+    b.Move(0, 450, 1500, 300);
+    showActive(f);
+    screen.setKeyRefusalTeller([this](const std::string& words) { log.push_back(words); });
+    a.KeyPress += [&](int& k) {
+        if (k != ',') return;
+        k = 0;
+        if (a.Pasting())
+            screen.holdPasteRefusal("no comma");
+        else
+            screen.tellKeyRefused("no comma", a.widget());
+    };
+    a.SetFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(a.widget(), QStringLiteral("12,5"));
+    EXPECT_EQ(a.Text(), "125");
+    EXPECT_EQ(log, (std::vector<std::string>{"no comma"})) << "the words stand after the next key";
+    QTest::keyClick(a.widget(), Qt::Key_Backspace);
+    EXPECT_EQ(log, (std::vector<std::string>{"no comma", ""})) << "the text typed back takes them away";
+    QTest::keyClicks(a.widget(), QStringLiteral(",6"));
+    b.SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(log, (std::vector<std::string>{"no comma", "", "no comma", ""})) << "leaving the box takes them away";
+
+    log.clear();
+    a.SetFocus();
+    QApplication::processEvents();
+    a.SelectAll();
+    QApplication::clipboard()->setText(QStringLiteral("3,5"));
+    QTest::keyClick(a.widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(a.Text(), "126");
+    EXPECT_EQ(log, (std::vector<std::string>{"no comma"})) << "a refused paste tells its words once";
+    QApplication::clipboard()->setText(QStringLiteral("3x"));
+    QTest::keyClick(a.widget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(a.Text(), "3x") << "a paste without a refused character goes in";
+    EXPECT_EQ(log, (std::vector<std::string>{"no comma"})) << "and tells nothing";
+}
+
 TEST_F(FormsEvents, UndoTakesBackTheLastEditOnceAndThroughChange)
 {
     Form f(screen, "frmTest");
