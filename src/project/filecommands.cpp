@@ -156,15 +156,10 @@ void FileCommands::RunCommand(const char* name, const std::function<void()>& bod
 {
     if (running_ > 0) return;
     CommandScope scope(*this);
-    // After any command the session holds the working copy of its open project
-    // and no other; held also while the project has none (a left copy kept as
-    // it is beside it), so that no other open takes the project for free.
+    // After any command the session holds the working copy of its open project and no other.
     struct KeepHeld {
         FileCommands& c;
-        ~KeepHeld()
-        {
-            c.held_.KeepOnly(c.session_.ProjectOpen ? WorkingCopyPathOf(c.session_.ProjectFilePath) : std::string());
-        }
+        ~KeepHeld() { c.held_.KeepOnly(c.session_.ProjectOpen ? c.session_.WorkingFilePath : std::string()); }
     } keepHeld{*this};
     try {
         body();
