@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,6 +177,12 @@ struct Sweep {
     Start start;
     bool shim;  // the file server's lock emulation
 };
+std::string NameOf(const Sweep& sweep)
+{
+    return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks");
+}
+// How the test's name shows it.
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << NameOf(sweep); }
 
 class TimelineSweepTest : public TeamFolderTest, public ::testing::WithParamInterface<Sweep> {
 protected:
@@ -347,10 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest,
                          ::testing::Values(Sweep{Start::Saved, false}, Sweep{Start::HerCrashedCopy, false},
                                            Sweep{Start::HisCrashedCopy, false}, Sweep{Start::Saved, true},
                                            Sweep{Start::HerCrashedCopy, true}, Sweep{Start::HisCrashedCopy, true}),
-                         [](const ::testing::TestParamInfo<Sweep>& info) {
-                             return std::string(kStartNames[static_cast<int>(info.param.start)]) +
-                                    (info.param.shim ? "OnAFileServer" : "OnLocalLocks");
-                         });
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace quella::testing
