@@ -332,6 +332,13 @@ protected:
 TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
 {
     SKIP_UNLESS_ROOT();
+#if defined(__SANITIZE_ADDRESS__)
+    // A fork costs ten times as much under the address sanitizer: there only
+    // the timelines from his crashed copy, which take the recovery, the copy kept
+    // aside and the save refused over another's.
+    if (GetParam().start != Start::HisCrashedCopy)
+        GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
+#endif
     constexpr std::size_t kSteps = 5;
     std::vector<std::size_t> choice(kSteps, 0), counts;
     int orders = 0;
