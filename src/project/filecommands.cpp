@@ -79,6 +79,13 @@ std::string ForeignLinkOnOpen(const std::string& path)
                 : std::string();
 }
 
+// The user may write the file by its mode (links followed); a file that
+// cannot be judged counts as writable, and its write says why it fails.
+bool MayWriteFile(const std::string& path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 // A working copy just made takes the project file's group, where the user
 // belongs to it, and that group's access, as a file replaced keeps them: the
 // others who share the project through its group can recover its edits.
@@ -226,8 +233,18 @@ std::string FileCommands::UntitledPath(const char* name) const { return FindFile
 FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
-    if (std::string why;
-        held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why) != HeldWorkingCopies::Claimed::Held) {
+    std::string why;
+    const auto claimed = held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why);
+    if (claimed == HeldWorkingCopies::Claimed::Lost) {
+        // The copy may be another session's recovery now: it is neither written
+        // over nor deleted, and the session goes on without a working copy.
+        session_.WorkingFilePath.clear();
+        workingCopyStale_ = true;
+        windows_.Show(
+            {why + ", so it was not written.\n" + NoWorkingCopyText, ProjectFileErrorTitle, MessageIcon::Information});
+        return FileResult{false, 0, why + ", so it was not written."};
+    }
+    if (claimed != HeldWorkingCopies::Claimed::Held) {
         workingCopyStale_ = true;
         return FileResult{false, 0, why + ", so it was not written."};
     }
@@ -286,6 +303,13 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
     if (!r) return r;
     r = WriteThroughWriter(to, bytes, toWorkingCopy ? read.permissions : 0777);
     if (r && toWorkingCopy) held_.Written(to);
+    // The project file and its working copy hold the same bytes now: the copy
+    // is made from that version of the project.
+    if (r)
+        held_.MadeFrom(toWorkingCopy                   ? to
+                       : WorkingCopyPathOf(to) == from ? from
+                                                       : std::string(),
+                       ProjectVersionOf(bytes));
     if (r && made) ShareAsItsProject(to, from);
     return r;
 }
@@ -462,6 +486,7 @@ void FileCommands::DoFileNew()
     }
     session_.ProjectFilePath = UntitledPath(UntitledProjectName);
     MakeFileExtensions();
+    knownVersion_.clear();
     // Another user's Untitled.tmp (or his link), or one another session holds,
     // stays as it is: the new project goes without a working copy, and says so.
     std::string why = WhyLeftCopyIsNotTaken(session_.WorkingFilePath, session_.ProjectFilePath);
@@ -561,6 +586,12 @@ bool FileCommands::DoFileSave()
         return saved;
     }
     CommitForSave();
+    // Another session saved the project since this one opened or saved it:
+    // its work is not replaced by a save that knows nothing of it.
+    if (const std::string since = SavedElsewhereText(); !since.empty()) {
+        ShowSaveFailure(FileResult{false, 0, since});
+        return false;
+    }
     CollectingMessageSink quiet;
     FileResult r;
     if (session_.WorkingFilePath.empty()) {
@@ -587,9 +618,25 @@ bool FileCommands::DoFileSave()
         ShowSaveFailure(r);
         return false;
     }
+    knownVersion_ = VersionOfFile(session_.ProjectFilePath);
     MarkSaved();
     recent_.AddToRecentFiles(session_.ProjectFilePath);
     return true;
+}
+
+std::string FileCommands::VersionOfFile(const std::string& path)
+{
+    std::string bytes;
+    return readFile_(path, bytes, static_cast<std::uintmax_t>(-1), nullptr) ? ProjectVersionOf(bytes) : std::string();
+}
+
+std::string FileCommands::SavedElsewhereText()
+{
+    const std::string now = knownVersion_.empty() ? std::string() : VersionOfFile(session_.ProjectFilePath);
+    if (now.empty() || now == knownVersion_) return {};
+    return GetFileNamePart(session_.ProjectFilePath) + " was saved " + SavedByText(session_.ProjectFilePath) +
+           ", after this session opened or last saved it: saving would replace that work, so the file is left as "
+           "it is.  Use File|Save As to save this project under another name.";
 }
 
 std::optional<std::string> FileCommands::AskProjectSaveName(const std::string& title, const std::string& fileName)
@@ -697,6 +744,7 @@ bool FileCommands::DoFileSaveAs()
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
     UpdateMainWindowCaption();
+    knownVersion_ = VersionOfFile(session_.ProjectFilePath);
     MarkSaved();
     // A new project file in the folder the explorer shows is listed at once.
     windows_.RefreshExplorer();
@@ -778,6 +826,7 @@ void FileCommands::Adopt(Candidate&& candidate, const std::string& projectFile)
     session_.ProjectFilePath = projectFile;
     MakeFileExtensions();
     session_.ProjectOpen = true;
+    knownVersion_ = VersionOfFile(projectFile);
     baseline_.clear();
     untitledRecovered_ = false;
     inputsBaseline_ = state_.InputsChanged;
@@ -824,8 +873,14 @@ FileCommands::OpenResult FileCommands::OpenChosenFile(const std::string& path, b
     if (!ownWorkingCopy) {
         // A working copy another session holds is that session's live one, not
         // one a crash left: the project is open there, and stays untouched here.
+        // A user who may not write the project keeps no copy or lock beside it,
+        // which would only keep its owner out.
         std::string why;
-        const auto claimed = held_.Claim(working, path, why);
+        auto claimed = HeldWorkingCopies::Claimed::CannotHold;
+        if (MayWriteFile(path))
+            claimed = held_.Claim(working, path, why);
+        else
+            why = "You may not write " + path + ", so this session keeps no working copy and no lock file beside it";
         if (claimed == HeldWorkingCopies::Claimed::HeldElsewhere) {
             lastOpenFailure_ = why +
                                ": the project was not opened, and nothing was read from that copy or copied "

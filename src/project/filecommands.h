@@ -54,8 +54,23 @@ struct FileChoice {
     bool hideReadOnly = true;
 };
 
-// The choices of the temporary-file dialog, in their order on the dialog.
-enum class RecoveryChoice { OpenWorkingCopy = 0, OpenSavedVersion = 1, DoNotOpen = 2 };
+// The choices of the temporary-file dialog, in their order on the dialog; the
+// fourth is offered only when the project was saved after the copy was made.
+enum class RecoveryChoice { OpenWorkingCopy = 0, OpenSavedVersion = 1, DoNotOpen = 2, KeepSavedKeepCopyAside = 3 };
+
+// What the temporary-file dialog shows.
+struct RecoveryQuestion {
+    std::string caption;
+    // Empty, or that the project was saved after the copy was made (who, when):
+    // then the fourth choice is shown and preselected.
+    std::string savedSince;
+    // Where the fourth choice keeps the copy's inputs, a project file beside it.
+    std::string keptAs;
+    RecoveryChoice Preselected() const
+    {
+        return savedSince.empty() ? RecoveryChoice::OpenWorkingCopy : RecoveryChoice::KeepSavedKeepCopyAside;
+    }
+};
 
 // What the file commands ask of the main window and the data windows.
 // Show (from MessageSink) is a message box with an OK button.
@@ -64,9 +79,9 @@ public:
     virtual Answer Ask(const UserQuestion& question) = 0;
     // The chosen full path, or nullopt when the dialog was cancelled.
     virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
-    // The temporary-file dialog, captioned as given, with the first choice
-    // selected when it opens; modal.
-    virtual RecoveryChoice ChooseRecovery(const std::string& caption) = 0;
+    // The temporary-file dialog, captioned as given, with the question's
+    // preselected choice selected when it opens; modal.
+    virtual RecoveryChoice ChooseRecovery(const RecoveryQuestion& question) = 0;
 
     // Unloads every window except the main window, the print window and the
     // project explorer. The box that holds a window's focus is left first,
@@ -228,6 +243,8 @@ public:
     // How the working copies' lock files are locked and tested (flock). Tests
     // stand in a file server's client that emulates it.
     void SetLockFunction(LockFunction lock) { held_.SetLockFunction(std::move(lock)); }
+    // How long an open waits for a lock another session may only be testing.
+    void SetLockPatience(std::chrono::milliseconds patience) { held_.SetPatience(patience); }
     // A copy of a project file as the explorer pastes it, through the same writer.
     FileResult CopyProjectFile(const std::string& from, const std::string& to);
 
@@ -317,6 +334,17 @@ private:
     OpenResult OpenReadOnly(const std::string& path);
     // The temporary-file dialog for a project whose working copy was left behind.
     OpenResult RecoverWorkingCopy(const std::string& path);
+    // ProjectVersionOf the file's bytes; "" when it cannot be read.
+    std::string VersionOfFile(const std::string& path);
+    // That another session saved the project since this one opened or saved
+    // it, and how to keep this one's work; "" when none did.
+    std::string SavedElsewhereText();
+    // That the project was saved after its left working copy was made from it
+    // (who saved it, when); "" while the project is the version it was made from.
+    std::string SavedSinceCopyText(const std::string& working, const std::string& path);
+    // A free project name beside the project that says whose the left copy's
+    // inputs are and when they were written; "" when none fits.
+    std::string AsideNameFor(const std::string& working, const std::string& path);
     // The saved version of a project with a left working copy, copied over that copy.
     OpenResult OpenSavedVersion(const std::string& path);
     // Opens what was read once the copy that recovery makes is written; without
@@ -374,6 +402,9 @@ private:
     std::string leftCopyKept_;
     // The working copies this session holds, and the files it wrote at their names.
     HeldWorkingCopies held_;
+    // The project file's version as this session last opened or saved it
+    // (ProjectVersionOf); "" for a project without a file.
+    std::string knownVersion_;
     // The last open was refused because another session holds the project.
     bool openElsewhere_ = false;
     // The next File New need not say that it has no working copy: the message before it did.

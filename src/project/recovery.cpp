@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 namespace quella {
 
 std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::string& projectFile)
@@ -54,10 +56,93 @@ bool CannotBeRead(int errorNumber) { return errorNumber != 0 && errorNumber != 5
 
 }  // namespace
 
+namespace {
+
+// "2026-12-17 21:40" in local time.
+std::string LocalTimeText(std::time_t when, const char* format = "%Y-%m-%d %H:%M")
+{
+    std::tm local{};
+    char text[32] = {};
+    if (!::localtime_r(&when, &local) || std::strftime(text, sizeof text, format, &local) == 0) return "?";
+    return text;
+}
+
+}  // namespace
+
+std::string SavedByText(const std::string& projectFile)
+{
+    struct stat st {};
+    if (::stat(projectFile.c_str(), &st) != 0) return "by someone";
+    // A save renames a new file over the project, so the file's owner is who saved it last.
+    return "by " + UserNameOf(st.st_uid) + " on " + LocalTimeText(st.st_mtime);
+}
+
+std::string FileCommands::SavedSinceCopyText(const std::string& working, const std::string& path)
+{
+    std::string copy, saved;
+    ReadFacts facts;
+    if (!readFile_(working, copy, static_cast<std::uintmax_t>(-1), &facts) ||
+        !readFile_(path, saved, static_cast<std::uintmax_t>(-1), &facts) || copy == saved)
+        return {};
+    struct stat copyStat {
+    }, savedStat{};
+    if (::stat(working.c_str(), &copyStat) != 0 || ::stat(path.c_str(), &savedStat) != 0) return {};
+    const std::string version = held_.LeftVersion(working);
+    // A copy that does not say what it was made from (an older session's) is
+    // judged by time: the project written after the copy's last write was
+    // saved since, and the copy may hold older inputs.
+    const bool savedAfter = savedStat.st_mtim.tv_sec != copyStat.st_mtim.tv_sec
+                                ? savedStat.st_mtim.tv_sec > copyStat.st_mtim.tv_sec
+                                : savedStat.st_mtim.tv_nsec > copyStat.st_mtim.tv_nsec;
+    if (version.empty() ? !savedAfter : ProjectVersionOf(saved) == version) return {};
+    return GetFileNamePart(path) + " was saved " + SavedByText(path) + ", after this temporary file (last written by " +
+           UserNameOf(copyStat.st_uid) + " on " + LocalTimeText(copyStat.st_mtime) +
+           ") was made from it: its inputs may be older than the saved project's.";
+}
+
+std::string FileCommands::AsideNameFor(const std::string& working, const std::string& path)
+{
+    struct stat copyStat {};
+    if (::stat(working.c_str(), &copyStat) != 0) return {};
+    const std::string folder = GetFolderPart(path);
+    std::string base = GetFileNamePart(path);
+    if (const auto dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+    const std::string tail = " (unsaved inputs of " + UserNameOf(copyStat.st_uid) + ", " +
+                             LocalTimeText(copyStat.st_mtime, "%Y-%m-%d %H.%M");
+    const std::size_t room = static_cast<std::size_t>(FileNameMaxIn(folder));
+    for (int n = 1; n < 100; ++n) {
+        const std::string end = tail + (n > 1 ? " " + std::to_string(n) : std::string()) + ").qlw";
+        if (end.size() >= room) return {};
+        std::size_t keep = std::min(base.size(), room - end.size());
+        while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+        const std::string name = AddTrailingBackslash(folder) + base.substr(0, keep) + end;
+        struct stat there {};
+        if (::lstat(name.c_str(), &there) != 0) return name;
+    }
+    return {};
+}
+
 FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& path)
 {
     const std::string working = WorkingCopyPathOf(path);
-    switch (windows_.ChooseRecovery(TempFileDialogCaption(path))) {
+    RecoveryQuestion question;
+    question.caption = TempFileDialogCaption(path);
+    question.savedSince = SavedSinceCopyText(working, path);
+    if (!question.savedSince.empty()) question.keptAs = AsideNameFor(working, path);
+    const RecoveryChoice choice = windows_.ChooseRecovery(question);
+    if (choice == RecoveryChoice::KeepSavedKeepCopyAside) {
+        // The copy's inputs go to a project file of their own, and only then is
+        // the saved version opened over the copy: nothing of either is lost.
+        const FileResult kept = question.keptAs.empty()
+                                    ? FileResult{false, 0, "No free name for it was found beside " + path + "."}
+                                    : CopyProjectFile(working, question.keptAs);
+        if (!kept)
+            return OpenLeavingCopyAlone(path,
+                                        "The temporary file " + working + " could not be kept aside:\n" + kept.message);
+        windows_.RefreshExplorer();
+        return OpenSavedVersion(path);
+    }
+    switch (choice) {
     case RecoveryChoice::OpenWorkingCopy: {
         auto candidate = ReadCandidate(working);
         if (!candidate && CannotBeRead(lastOpenErrorNumber_)) {

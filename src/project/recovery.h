@@ -34,11 +34,18 @@ inline constexpr const char* NewProjectWithoutWorkingCopyText =
     "The new project is not kept in a working copy this session, so a crash would lose its edits: save it often, "
     "or use File|Save As to save it in another folder.";
 
+// The choice our recovery dialog adds when the project was saved after the
+// left working copy was made from it; preselected then.
+inline constexpr const char* KeepCopyAsideChoiceText = "Keep the saved project, and keep the temporary file as:";
+
 // Why a working copy left beside a project file is not taken: it, or a link on
 // its way, is another user's. Only the user's own working copy, or the
 // project file owner's, may hold edits of that project; "" when it is one of
 // those, or when nothing is there.
 std::string WhyLeftCopyIsNotTaken(const std::string& workingCopy, const std::string& projectFile);
+
+// "by ana on 2026-12-17 21:40": who last saved the project file, and when.
+std::string SavedByText(const std::string& projectFile);
 
 // "Temporary File Detected:  Plant.TMP" for ".../Plant.qlw".
 std::string TempFileDialogCaption(std::string_view projectFilePath);

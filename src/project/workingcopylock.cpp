@@ -24,8 +24,6 @@ namespace quella {
 
 namespace {
 
-// Another open tests a lock for a moment only; a lock held longer is a session's.
-constexpr auto kPatience = std::chrono::milliseconds(250);
 constexpr auto kRetryPause = std::chrono::milliseconds(5);
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // A user, a host and a process on three lines: no lock file holds more.
@@ -36,15 +34,6 @@ constexpr std::size_t kNameMax = 255;
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string ErrorText(int err) { return std::generic_category().message(err); }
-
-// The file at `path` is still the one open on fd: a holder that lets go
-// removes its lock file, and a lock on the removed file holds nothing.
-bool StillAtItsName(int fd, const std::string& path)
-{
-    struct stat open {
-    }, named{};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && SameFile(open, named);
-}
 
 std::string ThisHost()
 {
@@ -94,15 +83,37 @@ bool MayReadAndWrite(uid_t uid, const struct stat& st)
     return (bits & 6u) == 6u;
 }
 
-// A held lock file is a session's hold only when its owner could hold that
-// project's working copy: the user herself, someone who may read and write
-// the project, or the owner of the working copy at its name.
+// A held lock file is a session's hold only when its owner may write the
+// project: whoever may not could not keep edits of it, and only keeps her out.
+// A project without a file yet (an untitled one, a Save As name) is held only
+// by the user herself or the owner of the working copy at its name.
 bool CouldHold(uid_t owner, const std::string& projectFile, const std::string& workingCopy)
 {
-    if (owner == ::geteuid()) return true;
     struct stat st {};
-    if (::lstat(workingCopy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == owner) return true;
-    return !projectFile.empty() && ::stat(projectFile.c_str(), &st) == 0 && MayReadAndWrite(owner, st);
+    if (!projectFile.empty() && ::stat(projectFile.c_str(), &st) == 0) return MayReadAndWrite(owner, st);
+    if (owner == ::geteuid()) return true;
+    return ::lstat(workingCopy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == owner;
+}
+
+// The version line of a lock file's text (its fourth line, "from <version>"),
+// or "" when it has none (a lock file of an older session says none).
+std::string VersionIn(const std::string& text)
+{
+    std::size_t start = 0;
+    for (int line = 0; line < 3 && start != std::string::npos; ++line) {
+        start = text.find('\n', start);
+        if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos || text.compare(start, 5, "from ") != 0) return {};
+    const std::size_t end = text.find('\n', start);
+    return end == std::string::npos ? std::string() : Trim(text.substr(start + 5, end - start - 5));
+}
+
+std::string TextOf(int fd)
+{
+    char buf[kMostLockBytes];
+    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
 // Who holds the lock file: its owner. The host and process its text names
@@ -112,9 +123,7 @@ WorkingCopyHolder ReadHolder(int fd, uid_t owner)
 {
     WorkingCopyHolder h;
     h.user = UserNameOf(owner);
-    char buf[kMostLockBytes];
-    const ssize_t n = ::pread(fd, buf, sizeof buf, 0);
-    const std::string text = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+    const std::string text = TextOf(fd);
     std::string lines[3];
     for (std::size_t i = 0, start = 0; i < 3 && start < text.size(); ++i) {
         const std::size_t end = text.find('\n', start);
@@ -177,7 +186,13 @@ std::string OpenElsewhereText(const std::string& projectFile, const std::string&
 WorkingCopyLock::~WorkingCopyLock() { Release(); }
 
 WorkingCopyLock::WorkingCopyLock(WorkingCopyLock&& other) noexcept
-    : fd_(other.fd_), lockPath_(std::move(other.lockPath_)), lock_(std::move(other.lock_))
+    : fd_(other.fd_),
+      folder_(std::move(other.folder_)),
+      lockPath_(std::move(other.lockPath_)),
+      version_(std::move(other.version_)),
+      leftVersion_(std::move(other.leftVersion_)),
+      lock_(std::move(other.lock_)),
+      patience_(other.patience_)
 {
     other.fd_ = -1;
 }
@@ -187,8 +202,12 @@ WorkingCopyLock& WorkingCopyLock::operator=(WorkingCopyLock&& other) noexcept
     if (this != &other) {
         Release();
         fd_ = other.fd_;
+        folder_ = std::move(other.folder_);
         lockPath_ = std::move(other.lockPath_);
+        version_ = std::move(other.version_);
+        leftVersion_ = std::move(other.leftVersion_);
         lock_ = std::move(other.lock_);
+        patience_ = other.patience_;
         other.fd_ = -1;
     }
     return *this;
@@ -200,13 +219,17 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
                                               WorkingCopyHolder* holder, std::string* why)
 {
     Release();
+    leftVersion_.clear();
     const auto cannot = [&](const std::string& reason) {
         if (why) *why = reason;
         return Result::CannotHold;
     };
     const std::string path = WorkingCopyLockPath(workingCopy);
     if (path.empty()) return cannot("it has no name");
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    // Every step on the lock file is taken in the folder the walk judged, by its descriptor.
+    HeldFolder folder(path);
+    if (!folder.Held()) return cannot("its lock file " + path + " cannot be reached: " + folder.Failure().message);
+    const auto deadline = std::chrono::steady_clock::now() + patience_;
     const auto waitAgain = [&] {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(kRetryPause);
@@ -220,7 +243,7 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
             const int err = errno;
             if (err == EBADF && !reopened) {
                 reopened = true;
-                const int rw = ::open(path.c_str(), O_RDWR | kOpenFlags);
+                const int rw = folder.Open(O_RDWR | kOpenFlags);
                 struct stat again {};
                 if (rw >= 0 && ::fstat(rw, &again) == 0 && SameFile(st, again)) {
                     ::close(fd);
@@ -240,9 +263,8 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
         if (!CouldHold(owner, projectFile, workingCopy)) {
             ::close(fd);
             return cannot("its lock file " + path + " is held, but it is " + UserNameOf(owner) +
-                          "'s, who may neither write " +
-                          (projectFile.empty() ? std::string("the project") : projectFile) +
-                          " nor owns its working copy, so it is no session's hold, and it is left as it is");
+                          "'s, who may not write " + (projectFile.empty() ? std::string("the project") : projectFile) +
+                          ", so it is no session's hold, and it is left as it is");
         }
         if (holder) *holder = ReadHolder(fd, owner);
         ::close(fd);
@@ -250,32 +272,32 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
     };
     for (int round = 0; round < 1000; ++round) {
         // A lock file of this session's own, made now: nothing else is ever written.
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
+        int fd = folder.Open(O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
         if (fd >= 0) {
             // Readable by every session that tests it; it says no more than who holds it.
             ::fchmod(fd, 0644);
             struct stat made {};
             ::fstat(fd, &made);
             if (const int err = lockExclusive(fd, made); err != 0) {
-                if (StillAtItsName(fd, path)) ::unlink(path.c_str());
+                if (folder.IsAtTheName(fd)) folder.Unlink();
                 ::close(fd);
                 return cannot("its lock file " + path + " cannot be locked: " + ErrorText(err));
             }
-            const std::string text =
-                UserNameOf(::geteuid()) + "\n" + ThisHost() + "\n" + std::to_string(::getpid()) + "\n";
-            [[maybe_unused]] const ssize_t n = ::pwrite(fd, text.data(), text.size(), 0);
-            if (!StillAtItsName(fd, path)) {
+            fd_ = fd;
+            WriteText();
+            if (!folder.IsAtTheName(fd)) {
+                fd_ = -1;
                 ::close(fd);
                 continue;
             }
-            fd_ = fd;
+            folder_ = std::move(folder);
             lockPath_ = path;
             return Result::Held;
         }
         if (errno != EEXIST) return cannot("its lock file " + path + " cannot be made: " + ErrorText(errno));
 
         // Something is at the lock's name already: it is tested, never changed.
-        fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+        fd = folder.Open(O_RDONLY | kOpenFlags);
         if (fd < 0) {
             const int err = errno;
             if (err == ENOENT) continue;  // let go of meanwhile
@@ -324,20 +346,25 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
             return cannot("its lock file " + path + ", left by a session of " + UserNameOf(st.st_uid) +
                           " that ended, cannot be taken over: " + ErrorText(err));
         }
-        if (!StillAtItsName(fd, path)) {
+        if (!folder.IsAtTheName(fd)) {
             ::close(fd);
             continue;
         }
-        if (::unlink(path.c_str()) != 0) {
+        // What the ended session's copy was made from goes with the file it said it in.
+        const std::string leftVersion = VersionIn(TextOf(fd));
+        if (!folder.Unlink()) {
             const int err = errno;
             ::close(fd);
             return cannot("its lock file " + path + ", left by a session of " + UserNameOf(st.st_uid) +
                           " that ended, cannot be replaced: " + ErrorText(err));
         }
-        WorkingCopyLock fresh(lock_);
+        WorkingCopyLock fresh(lock_, patience_);
         const Result r = fresh.Hold(workingCopy, projectFile, holder, why);
         ::close(fd);
-        if (r == Result::Held) *this = std::move(fresh);
+        if (r == Result::Held) {
+            *this = std::move(fresh);
+            leftVersion_ = leftVersion;
+        }
         return r;
     }
     return cannot("its lock file " + path + " kept changing while it was taken");
@@ -348,11 +375,32 @@ void WorkingCopyLock::Release()
     if (fd_ < 0) return;
     // Removed while still held, so that no other open takes the old file for a
     // live lock; only the file this session made.
-    if (StillAtItsName(fd_, lockPath_)) ::unlink(lockPath_.c_str());
+    if (folder_.IsAtTheName(fd_)) folder_.Unlink();
     Lock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
+    folder_ = HeldFolder();
     lockPath_.clear();
+    version_.clear();
+}
+
+bool WorkingCopyLock::StillAtItsName() const { return fd_ >= 0 && folder_.IsAtTheName(fd_); }
+
+void WorkingCopyLock::Record(const std::string& version)
+{
+    version_ = version;
+    WriteText();
+}
+
+void WorkingCopyLock::WriteText() const
+{
+    if (fd_ < 0) return;
+    // Who holds it on three lines, as every session reads them; then what the
+    // working copy was made from, which an older session does not write.
+    const std::string text = UserNameOf(::geteuid()) + "\n" + ThisHost() + "\n" + std::to_string(::getpid()) + "\n" +
+                             (version_.empty() ? std::string() : "from " + version_ + "\n");
+    if (::pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
+        (void)!::ftruncate(fd_, static_cast<off_t>(text.size()));
 }
 
 HeldWorkingCopies::Claimed HeldWorkingCopies::Claim(const std::string& workingCopy, const std::string& projectFile,
@@ -360,24 +408,60 @@ HeldWorkingCopies::Claimed HeldWorkingCopies::Claim(const std::string& workingCo
 {
     why.clear();
     if (workingCopy.empty()) return Claimed::Held;
-    if (const auto it = entries_.find(workingCopy); it != entries_.end() && it->second.lock.Held())
-        return Claimed::Held;
-    WorkingCopyLock lock(lock_);
+    std::string version;
+    bool lost = false;
+    if (const auto it = entries_.find(workingCopy); it != entries_.end() && it->second.lock.Held()) {
+        if (it->second.lock.StillAtItsName()) return Claimed::Held;
+        // Its lock file was renamed over or removed: a lock on a file no longer
+        // at the name holds nothing, and another open would take this live copy
+        // for a crash's. The hold is taken again, saying what it holds.
+        lost = true;
+        version = it->second.lock.Version();
+    }
+    WorkingCopyLock lock(lock_, patience_);
     WorkingCopyHolder holder;
     std::string reason;
-    switch (lock.Hold(workingCopy, projectFile, &holder, &reason)) {
-    case WorkingCopyLock::Result::Held: entries_[workingCopy].lock = std::move(lock); return Claimed::Held;
-    case WorkingCopyLock::Result::HeldElsewhere:
-        entries_.erase(workingCopy);
-        why = OpenElsewhereText(projectFile, workingCopy, holder);
-        return Claimed::HeldElsewhere;
-    case WorkingCopyLock::Result::CannotHold:
-    default:
-        entries_.erase(workingCopy);
-        why = "This session cannot hold the working copy " + workingCopy + " of " +
-              (projectFile.empty() ? std::string("the project") : GetFileNamePart(projectFile)) + ": " + reason;
-        return Claimed::CannotHold;
+    const auto result = lock.Hold(workingCopy, projectFile, &holder, &reason);
+    if (result == WorkingCopyLock::Result::Held) {
+        Entry& e = entries_[workingCopy];
+        if (lost)
+            lock.Record(version);
+        else
+            e.leftVersion = lock.LeftVersion();
+        e.lock = std::move(lock);
+        return Claimed::Held;
     }
+    entries_.erase(workingCopy);
+    const std::string lostText = lost ? "The lock file " + WorkingCopyLockPath(workingCopy) + " of the working copy " +
+                                            workingCopy + " was replaced or removed since this session took it, and "
+                                      : std::string();
+    if (result == WorkingCopyLock::Result::HeldElsewhere) {
+        why = lostText + OpenElsewhereText(projectFile, workingCopy, holder);
+        return lost ? Claimed::Lost : Claimed::HeldElsewhere;
+    }
+    why = lost ? lostText + "this session cannot hold it again: " + reason
+               : "This session cannot hold the working copy " + workingCopy + " of " +
+                     (projectFile.empty() ? std::string("the project") : GetFileNamePart(projectFile)) + ": " + reason;
+    return lost ? Claimed::Lost : Claimed::CannotHold;
+}
+
+void HeldWorkingCopies::MadeFrom(const std::string& workingCopy, const std::string& version)
+{
+    const auto it = entries_.find(workingCopy);
+    if (it == entries_.end() || !it->second.lock.Held()) return;
+    it->second.lock.Record(version);
+    it->second.leftVersion.clear();
+}
+
+std::string HeldWorkingCopies::LeftVersion(const std::string& workingCopy) const
+{
+    const auto it = entries_.find(workingCopy);
+    return it == entries_.end() ? std::string() : it->second.leftVersion;
+}
+
+std::string ProjectVersionOf(std::string_view bytes)
+{
+    return Digest(std::string(bytes)) + "-" + std::to_string(bytes.size());
 }
 
 void HeldWorkingCopies::Written(const std::string& workingCopy)

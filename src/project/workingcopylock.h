@@ -16,14 +16,26 @@
 // A session that cannot make or take its hold, or cannot test another's, has
 // no working copy and says so.
 //
+// The lock file also says which saved version of the project its working copy
+// was made from (at the open and at each save), so that a later open of a
+// copy a crash left can tell whether the project was saved since.
+//
 // The session also remembers the file it last wrote at each working copy's
 // name (device and inode), and deletes only that file.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+
+#include "platform/files/safe_files.h"
 
 namespace quella {
+
+// What a lock file says a working copy was made from: a digest and the length
+// of the project file's bytes.
+std::string ProjectVersionOf(std::string_view bytes);
 
 // ".Plant.lock" beside ".../Plant.tmp". A name that would be longer than a
 // folder holds is cut, and ends in a digest of the whole name instead.
@@ -47,8 +59,12 @@ using LockFunction = std::function<int(int fd, int operation)>;
 // The lock a session holds on one working copy.
 class WorkingCopyLock {
 public:
+    // Another open tests a lock for a moment only; a lock held longer is a session's.
+    static constexpr std::chrono::milliseconds DefaultPatience{250};
     WorkingCopyLock() = default;
-    explicit WorkingCopyLock(LockFunction lock) : lock_(std::move(lock)) {}
+    explicit WorkingCopyLock(LockFunction lock, std::chrono::milliseconds patience = DefaultPatience)
+        : lock_(std::move(lock)), patience_(patience)
+    {}
     ~WorkingCopyLock();
     WorkingCopyLock(const WorkingCopyLock&) = delete;
     WorkingCopyLock& operator=(const WorkingCopyLock&) = delete;
@@ -66,26 +82,50 @@ public:
     Result Hold(const std::string& workingCopy, const std::string& projectFile = {},
                 WorkingCopyHolder* holder = nullptr, std::string* why = nullptr);
     bool Held() const { return fd_ >= 0; }
+    // The lock file held is still the file at its name.
+    bool StillAtItsName() const;
     // Drops the lock; the lock file goes with it.
     void Release();
+    // Says in the lock file which version of the project the working copy was made from.
+    void Record(const std::string& version);
+    const std::string& Version() const { return version_; }
+    // What the lock file of an ended session that Hold took over said its
+    // working copy was made from; "" when it said nothing.
+    const std::string& LeftVersion() const { return leftVersion_; }
 
 private:
     int Lock(int fd, int operation) const;
+    void WriteText() const;
     int fd_ = -1;
+    HeldFolder folder_;
     std::string lockPath_;
+    std::string version_;
+    std::string leftVersion_;
     LockFunction lock_;
+    std::chrono::milliseconds patience_ = DefaultPatience;
 };
 
 // The working copies one session holds and the files it wrote at their names.
 class HeldWorkingCopies {
 public:
     void SetLockFunction(LockFunction lock) { lock_ = std::move(lock); }
+    // How long a lock held elsewhere is waited for (tests that run many opens shorten it).
+    void SetPatience(std::chrono::milliseconds patience) { patience_ = patience; }
 
-    enum class Claimed { Held, HeldElsewhere, CannotHold };
-    // Before a working copy is written: holds it for this session. With why
-    // (the project's file named) when another session holds it, or when this
-    // session cannot hold it.
+    // Lost: this session held it, but its lock file is no longer the file at
+    // the lock's name, and the hold could not be taken again.
+    enum class Claimed { Held, HeldElsewhere, CannotHold, Lost };
+    // Before a working copy is written: holds it for this session, or checks
+    // that it still does, taking the hold again when its lock file was renamed
+    // over or removed. With why (the project's file named) when another session
+    // holds it, or when this session cannot hold it.
     Claimed Claim(const std::string& workingCopy, const std::string& projectFile, std::string& why);
+    // The working copy held now holds the project version given (just copied
+    // from or to the project file).
+    void MadeFrom(const std::string& workingCopy, const std::string& version);
+    // What the lock file an ended session left said its working copy was made
+    // from, as the hold took it over; "" when it said nothing or none was left.
+    std::string LeftVersion(const std::string& workingCopy) const;
     // After a write of the working copy: the file now at its name is this session's.
     void Written(const std::string& workingCopy);
     // The file at the working copy's name is no longer the one this session
@@ -103,12 +143,14 @@ public:
 private:
     struct Entry {
         WorkingCopyLock lock;
+        std::string leftVersion;
         bool written = false;
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
     };
     std::map<std::string, Entry> entries_;
     LockFunction lock_;
+    std::chrono::milliseconds patience_ = WorkingCopyLock::DefaultPatience;
 };
 
 // "<project> is open in another session, by ana (host drafting-3, process

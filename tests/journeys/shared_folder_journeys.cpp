@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QRadioButton>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -286,6 +289,58 @@ TEST(SharedFolderJourney, AProjectOpenInAnotherSessionIsNotOfferedForRecoveryBut
     EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - PLANT.QLW");
 }
 
+// A crash left Plant.tmp with edits of 5 pipes and its lock file saying which
+// version of Plant.qlw the copy was made from; Plant.qlw was saved since (4
+// pipes). Ctrl+O shows the temporary-file dialog with a line that says so and
+// a fourth choice selected, which keeps the saved project; OK takes it:
+// the saved project opens as it was saved, and the copy's inputs are kept in
+// a project file of their own beside it, which Ctrl+O opens in turn.
+TEST(SharedFolderJourney, ACopyLeftBeforeTheProjectWasSavedIsKeptAsideNotCopiedOverIt)
+{
+    TempFolder root;
+    const fs::path folder = root / "team";
+    fs::create_directories(folder);
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    const fs::path working = WriteChain(folder / "Plant.tmp", 5);
+    const std::string left = Bytes(working);
+    {
+        std::ofstream(WorkingCopyLockPath(working.string()), std::ios::binary)
+            << UserNameOf(::geteuid()) << "\nhost-that-crashed\n1\nfrom " << ProjectVersionOf(Bytes(plant)) << "\n";
+    }
+    WriteChain(plant, 4);
+    const std::string saved = Bytes(plant);
+
+    Journey j;
+    j.Start();
+    std::string since, kept;
+    std::vector<int> checked;
+    j.OnModal("frmTempFile", [&](QWidget& w) {
+        for (auto* label : w.findChildren<QLabel*>()) {
+            if (label->objectName() == QStringLiteral("lblSavedSince")) since = label->text().toStdString();
+            if (label->objectName() == QStringLiteral("lblKeptAs")) kept = label->text().toStdString();
+        }
+        for (auto* option : w.findChildren<QRadioButton*>())
+            if (option->isChecked()) checked.push_back(forms::controlOf(option)->Index());
+        Journey::ClickButton(w, "cmdOk");
+    });
+    j.modalsShown.clear();
+    j.Open(plant);
+    EXPECT_EQ(j.modalsShown, std::vector<std::string>{"frmTempFile"});
+    EXPECT_EQ(since.rfind("Plant.qlw was saved by " + UserNameOf(::geteuid()) + " on ", 0), 0u) << since;
+    EXPECT_EQ(checked, std::vector<int>{3});
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
+    EXPECT_EQ(Bytes(plant), saved);
+    EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - PLANT.QLW");
+    EXPECT_EQ(ReadSavedProject(working).PipeCount, 4) << "the working copy now holds the saved project";
+    ASSERT_EQ(fs::path(kept).parent_path(), folder);
+    EXPECT_EQ(Bytes(kept), left);
+
+    j.Open(kept);
+    EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
+    EXPECT_EQ(ReadSavedProject(kept).PipeCount, 5);
+    EXPECT_EQ(j.program().Main().Files().Recent().Entry(0), kept);
+}
+
 // A process of another user's (a made-up id) that wrote a lock file at `at`
 // and holds it, until the object ends.
 class PlantedLock {
@@ -361,9 +416,8 @@ TEST(SharedFolderJourney, APlantedLockFileKeepsNobodyFromHerProjectAndABelievedO
         ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
         EXPECT_EQ(j.dialogs.messageTexts()[0],
                   "This session cannot hold the working copy " + working.string() + " of Mine.qlw: its lock file " +
-                      lock.string() + " is held, but it is user 64011's, who may neither write " + mine.string() +
-                      " nor owns its working copy, so it is no session's hold, and it is left as it is.\n" +
-                      NoWorkingCopyText);
+                      lock.string() + " is held, but it is user 64011's, who may not write " + mine.string() +
+                      ", so it is no session's hold, and it is left as it is.\n" + NoWorkingCopyText);
         EXPECT_EQ(j.Main()->windowTitle().toStdString(), "Quella - MINE.QLW");
         RetitleOnTheProjectDataTab(j, "Hers, saved");
         j.dialogs.clearRecords();

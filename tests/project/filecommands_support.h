@@ -46,7 +46,7 @@ private:
 
 // Answers from queues; with an empty queue a question gets Cancel, a file
 // dialog is cancelled and the recovery dialog is confirmed with its preselected
-// first choice. Every request is recorded.
+// preselected choice. Every request is recorded.
 class ScriptedWindows : public FileCommandWindows {
 public:
     std::deque<Answer> answers;
@@ -57,6 +57,7 @@ public:
     std::vector<UserQuestion> questions;
     std::vector<FileChoice> fileRequests;
     std::vector<std::string> recoveryCaptions;
+    std::vector<RecoveryQuestion> recoveryQuestions;
     std::vector<std::string> log;  // window operations in order
     std::vector<RecentFileTool> tools;
     int menuRebuilds = 0;
@@ -66,6 +67,8 @@ public:
     std::vector<std::string> statusTexts;
     // The box that has the focus holds an edit not yet left.
     bool boxHoldsEdit = false;
+    // With an empty queue a question gets its default button (Enter), not Cancel.
+    bool defaultButtons = false;
     // Runs while a dialog or message box is shown (the message loop keeps running).
     std::function<void()> duringDialog;
 
@@ -78,6 +81,10 @@ public:
     {
         questions.push_back(q);
         Loop();
+        if (answers.empty() && defaultButtons) {
+            if (q.buttons == QuestionButtons::OKCancel) return Answer::OK;
+            return q.buttons == QuestionButtons::YesNo && q.secondIsDefault ? Answer::No : Answer::Yes;
+        }
         if (answers.empty()) return Answer::Cancel;
         Answer a = answers.front();
         answers.pop_front();
@@ -92,11 +99,12 @@ public:
         files.pop_front();
         return f;
     }
-    RecoveryChoice ChooseRecovery(const std::string& cap) override
+    RecoveryChoice ChooseRecovery(const RecoveryQuestion& q) override
     {
-        recoveryCaptions.push_back(cap);
+        recoveryCaptions.push_back(q.caption);
+        recoveryQuestions.push_back(q);
         Loop();
-        if (recoveries.empty()) return RecoveryChoice::OpenWorkingCopy;
+        if (recoveries.empty()) return q.Preselected();
         auto r = recoveries.front();
         recoveries.pop_front();
         return r;

@@ -169,6 +169,84 @@ TEST_F(HeldWorkingCopyTest, AnOpenProjectIsHeldForItsWholeLifeAndLetGoWhenLeft)
         EXPECT_EQ(e.path().extension(), ".qlw") << e.path() << " stayed";
 }
 
+// While her session works, her lock file is renamed over (by a member's hand
+// or an older program) or removed. Her next write of the working copy finds
+// that her lock is no longer the file at its name and takes her hold again,
+// so another open still finds the project open; where another session has
+// taken the hold meanwhile, she is told, and neither writes over nor deletes
+// the copy that is now that session's: her edits go on in memory, and Save As
+// keeps them.
+TEST_F(HeldWorkingCopyTest, ASessionWhoseLockFileWasReplacedTakesItsHoldAgainOrSaysItCannot)
+{
+    const std::string plant = SaveProjectFile("Plant.qlw", 3, "Plant");
+    const std::string working = PathIn("Plant.tmp");
+    const std::string lock = WorkingCopyLockPath(working);
+    const std::string me = UserNameOf(::geteuid());
+    const auto renamedOver = [&] {
+        WriteBytes(PathIn("stray"), "a file renamed over the lock\n");
+        fs::rename(PathIn("stray"), lock);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+    };
+    for (const Case& c : {Case{"renamed over", renamedOver}, Case{"removed", [&] { fs::remove(lock); }}}) {
+        session.mvProjectFileName = plant;
+        commands.FileOpen();
+        Edit("Before");
+        c.replace();
+        windows.messages.clear();
+        Edit("After");
+        EXPECT_TRUE(windows.messages.empty()) << c.what << ": " << Joined(windows.MessageTexts());
+        EXPECT_EQ(SavedTitle(working), "After") << c.what;
+        OtherSession his(Folder());
+        EXPECT_EQ(his.Open(plant), RefusedByDialog(plant, working, me, ::getpid())) << c.what;
+        EXPECT_TRUE(his.windows.recoveryCaptions.empty()) << c.what;
+        windows.answers = {Answer::No};
+        commands.FileClose();
+        EXPECT_FALSE(fs::exists(lock)) << c.what;
+    }
+
+    // Renamed over, and another session's open takes the file there for a
+    // crash's lock before her next write: its recovery holds the copy now.
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    Edit("Hers, unsaved");
+    renamedOver();
+    OtherSession his(Folder());
+    his.Open(plant);
+    ASSERT_EQ(his.windows.recoveryCaptions.size(), 1u);
+    ASSERT_TRUE(his.session.ProjectOpen);
+    const std::string hisCopy = ReadBytes(working);
+    windows.messages.clear();
+    Edit("Hers, after");
+    EXPECT_EQ(Joined(windows.MessageTexts()), "The lock file " + lock + " of the working copy " + working +
+                                                  " was replaced or removed since this session took it, and " + plant +
+                                                  " is open in another session, " + By(me, ::getpid()) +
+                                                  ": its working copy " + working +
+                                                  " is in use, so it was not written.\n" + NoWorkingCopyText);
+    EXPECT_EQ(ReadBytes(working), hisCopy);
+    EXPECT_TRUE(session.WorkingFilePath.empty());
+    // His recovery saved the project since her open: her Save does not
+    // replace it and says so; Save As keeps her edits.
+    windows.messages.clear();
+    commands.FileSave();
+    EXPECT_EQ(Joined(windows.MessageTexts())
+                  .rfind("An error occured while trying to save your project.  No file was "
+                         "saved.\nPlant.qlw was saved by " +
+                             me + " on ",
+                         0),
+              0u)
+        << Joined(windows.MessageTexts());
+    EXPECT_EQ(SavedTitle(plant), "Hers, unsaved");
+    windows.files = {PathIn("Hers.qlw")};
+    commands.FileSaveAs();
+    EXPECT_EQ(SavedTitle(PathIn("Hers.qlw")), "Hers, after");
+    windows.answers = {Answer::No};
+    commands.FileClose();
+    EXPECT_EQ(ReadBytes(working), hisCopy) << "her close deletes no copy she does not hold";
+}
+
 // A team folder: her session open on Team.qlw with an unsaved title. His open,
 // by the dialog and by the explorer's road, neither offers her working copy
 // nor copies it over the project, and names her session; once she has left,

@@ -102,9 +102,10 @@ protected:
 // He plants .Mine.lock himself, naming her account, a made-up host and
 // process 1, and holds it shared or exclusive. While he may not write Mine.qlw
 // (0660, not his group) her open goes on, without a working copy, and says
-// why; his file stays as it was. Where he could hold its working copy (the
-// project open to everyone to write, or the working copy at its name his), the
-// hold is believed, and the message names him, his text shown as a hint.
+// why, even with a working copy of his at its name, which is left as it is;
+// his files stay as they were. Where he may write the project (open to
+// everyone to write), the hold is believed, and the message names him, his
+// text shown as a hint.
 TEST_F(LockFileTest, APlantedLockKeepsHerOutOnlyWhenItsOwnerCouldHoldTheWorkingCopy)
 {
     SKIP_UNLESS_ROOT();
@@ -121,7 +122,7 @@ TEST_F(LockFileTest, APlantedLockKeepsHerOutOnlyWhenItsOwnerCouldHoldTheWorkingC
     const Case cases[] = {
         {"he may not write the project", 0660, false, false},
         {"he may write the project", 0666, false, true},
-        {"the working copy at its name is his", 0660, true, true},
+        {"the working copy at its name is his", 0660, true, false},
     };
     for (const Case& c : cases) {
         for (const int hold : {LOCK_SH, LOCK_EX}) {
@@ -144,6 +145,7 @@ TEST_F(LockFileTest, APlantedLockKeepsHerOutOnlyWhenItsOwnerCouldHoldTheWorkingC
                 [] { return std::string(); });
             ASSERT_EQ(his.Opened(), "") << what;
             const std::string planted = Snapshot(lock);
+            const std::string hisCopy = Snapshot(working);
             const std::string savedMine = ReadBytes(mine);
 
             const std::string told = OpenMine();
@@ -157,14 +159,18 @@ TEST_F(LockFileTest, APlantedLockKeepsHerOutOnlyWhenItsOwnerCouldHoldTheWorkingC
                     << what << ": " << told;
             } else {
                 ExpectOpenedWithoutWorkingCopy(what);
-                EXPECT_EQ(told, CannotHold("its lock file " + lock +
-                                           " is held, but it is user 64015's, who may neither write " + mine +
-                                           " nor owns its working copy, so it is no session's hold, and it is left "
-                                           "as it is.\n") +
+                const std::string why =
+                    CannotHold("its lock file " + lock + " is held, but it is user 64015's, who " + "may not write " +
+                               mine + ", so it is no session's hold, and it is left as it is");
+                EXPECT_EQ(told, why +
+                                    (c.hisWorkingCopy ? ".\nIt was not offered for recovery.\nIt is left as it is: "
+                                                        "nothing was copied over Mine.qlw, which is open as it was "
+                                                        "last saved.\n"
+                                                      : ".\n") +
                                     NoWorkingCopyText)
                     << what;
                 Edit("Her edit");
-                EXPECT_FALSE(fs::exists(working)) << what;
+                EXPECT_EQ(Snapshot(working), hisCopy) << what;
                 Close();
             }
             EXPECT_EQ(Snapshot(lock), planted) << what;
@@ -174,6 +180,78 @@ TEST_F(LockFileTest, APlantedLockKeepsHerOutOnlyWhenItsOwnerCouldHoldTheWorkingC
             fs::remove(working);
         }
     }
+}
+
+// In a shared sticky folder his session opens her Mine.qlw, which he may read
+// but not write (0644, or 0640 through a group of his). He keeps no working
+// copy and no lock file beside it, and is told so; she opens her own project
+// while his session runs, with its working copy, and is asked nothing.
+TEST_F(LockFileTest, ASessionThatMayNotWriteTheProjectKeepsNeitherCopyNorLockBesideIt)
+{
+    SKIP_UNLESS_ROOT();
+    ::chmod(Folder().c_str(), 01777);
+    lock = PathIn(".Mine.lock");
+    for (const unsigned mode : {0644u, 0640u}) {
+        mine = SaveProjectFile("Mine.qlw", 3, "Mine");
+        ::chown(mine.c_str(), kOtherUser, kColleaguesGroup);
+        ::chmod(mine.c_str(), mode);
+        SessionAs his(
+            kColleague, kColleaguesGroup, {},
+            [&] {
+                const std::string told = OpenMine();
+                Edit("His look");
+                return told + "|" + (session.ProjectOpen ? "open" : "not open") + "|" + session.WorkingFilePath;
+            },
+            [&] {
+                windows.answers = {Answer::No};
+                return std::string(commands.ExitProgram() ? "ended" : "kept");
+            });
+        EXPECT_EQ(his.Opened(), "You may not write " + mine +
+                                    ", so this session keeps no working copy and no lock file beside it.\n" +
+                                    NoWorkingCopyText + "|open|")
+            << mode;
+        EXPECT_FALSE(fs::exists(PathIn("Mine.tmp"))) << mode;
+        EXPECT_FALSE(fs::exists(lock)) << mode;
+
+        const std::string hers = RunAsTelling(kOtherUser, kOwnGroup, {}, [&] {
+            const std::string told = OpenMine();
+            return told + "|" + std::to_string(windows.recoveryCaptions.size()) + "|" + session.WorkingFilePath;
+        });
+        EXPECT_EQ(hers, "|0|" + PathIn("Mine.tmp")) << mode;
+        EXPECT_EQ(his.End(), "ended") << mode;
+        EXPECT_EQ(SavedTitle(mine), "Mine") << mode;
+        // Her child ended as a crash ends a session.
+        fs::remove(PathIn("Mine.tmp"));
+        fs::remove(lock);
+    }
+}
+
+// In a shared sticky folder a colleague made "sub" his link into her private
+// folder, where a lock file of an ended session of hers lies. Her Save As
+// into sub is refused by name, and the lock file at the far end of his link is
+// neither taken over nor removed: the lock is reached as the write is.
+TEST_F(LockFileTest, ALockIsNeverTakenOrRemovedThroughALinkAnotherUserMade)
+{
+    SKIP_UNLESS_ROOT();
+    ::chmod(Folder().c_str(), 01777);
+    mine = SaveProjectFile("Mine.qlw", 3, "Mine");
+    const fs::path docs = root / "docs";
+    fs::create_directories(docs);
+    const fs::path herLock = docs / ".Copy.lock";
+    PutBytes(herLock, UserNameOf(::geteuid()) + "\nher-host\n1\n");
+    const std::string before = Snapshot(herLock);
+    const fs::path sub = PathIn("sub");
+    fs::create_symlink(docs, sub);
+    ASSERT_EQ(::lchown(sub.c_str(), kColleague, kColleaguesGroup), 0);
+
+    ASSERT_EQ(OpenMine(), "");
+    windows.files = {(sub / "Copy.qlw").string()};
+    commands.FileSaveAs();
+    EXPECT_NE(Joined(windows.MessageTexts()).find(sub.string() + " is a link made by user 64015"), std::string::npos)
+        << Joined(windows.MessageTexts());
+    EXPECT_EQ(Snapshot(herLock), before);
+    EXPECT_FALSE(fs::exists(docs / "Copy.qlw"));
+    EXPECT_EQ(session.ProjectFilePath, mine);
 }
 
 // What is at the lock's name before her open is never changed: a hard link to

@@ -64,6 +64,34 @@ inline std::string ReadToEnd(int fd)
     return told;
 }
 
+// One framed text: its length on a line, then the text; "<no answer>" when
+// the writer ended first.
+inline std::string ReadFramed(int fd)
+{
+    std::string length;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n') length += c;
+    if (length.empty()) return "<no answer>";
+    std::string text(std::stoul(length), '\0');
+    std::size_t got = 0;
+    for (ssize_t n; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) > 0;)
+        got += static_cast<std::size_t>(n);
+    return text;
+}
+inline void WriteFramed(int fd, const std::string& text)
+{
+    const std::string framed = std::to_string(text.size()) + "\n" + text;
+    (void)!::write(fd, framed.data(), framed.size());
+}
+// Waits for a child that was started (child > 0) to end; it then has none.
+inline void Reap(pid_t& child)
+{
+    if (child <= 0) return;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    child = -1;
+}
+
 // Runs body in a child process and hands back what it tells; the child ends
 // without any clean-up, as a crash ends a session. `before` runs first in the
 // child. "<no answer>" when the child did not get to tell.
@@ -111,10 +139,7 @@ public:
             ::close(told[0]);
             ::close(go[1]);
             BecomeUser(uid, gid, groups);
-            const auto tell = [&](const std::string& text) {
-                const std::string framed = std::to_string(text.size()) + "\n" + text;
-                (void)!::write(told[1], framed.data(), framed.size());
-            };
+            const auto tell = [&](const std::string& text) { WriteFramed(told[1], text); };
             tell(open());
             char byte = 0;
             if (::read(go[0], &byte, 1) == 1) tell(end());
@@ -151,26 +176,8 @@ public:
     }
 
 private:
-    // One framed answer: its length on a line, then the text.
-    std::string Next()
-    {
-        std::string length;
-        char c = 0;
-        while (::read(told_, &c, 1) == 1 && c != '\n') length += c;
-        if (length.empty()) return "<no answer>";
-        std::string text(std::stoul(length), '\0');
-        std::size_t got = 0;
-        for (ssize_t n; got < text.size() && (n = ::read(told_, text.data() + got, text.size() - got)) > 0;)
-            got += static_cast<std::size_t>(n);
-        return text;
-    }
-    void Wait()
-    {
-        if (child_ <= 0) return;
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-    }
+    std::string Next() { return ReadFramed(told_); }
+    void Wait() { Reap(child_); }
     pid_t child_ = -1;
     int told_ = -1;
     int go_ = -1;

@@ -1051,9 +1051,9 @@ std::optional<std::string> MainWindow::ChooseFile(const FileChoice& c)
     return result.fileName;
 }
 
-RecoveryChoice MainWindow::ChooseRecovery(const std::string& caption)
+RecoveryChoice MainWindow::ChooseRecovery(const RecoveryQuestion& question)
 {
-    return AskRecoveryChoice(ctx_.screen, &form_, caption, colors_);
+    return AskRecoveryChoice(ctx_.screen, &form_, question, colors_);
 }
 
 std::vector<forms::Form*> MainWindow::WindowsGoing(bool withKept) const

@@ -215,7 +215,7 @@ public:
     void Show(const UserMessage& message) override;
     Answer Ask(const UserQuestion& question) override;
     std::optional<std::string> ChooseFile(const FileChoice& choice) override;
-    RecoveryChoice ChooseRecovery(const std::string& caption) override;
+    RecoveryChoice ChooseRecovery(const RecoveryQuestion& question) override;
     void UnloadProjectWindows() override;
     bool IsWindowOpen(DataWindow window) override;
     // Whether the form is one of the open data windows (a help window, a calculator or a message box is not).

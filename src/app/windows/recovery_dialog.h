@@ -1,7 +1,9 @@
 #pragma once
 // The temporary-file dialog: what to do with a working copy left behind by a
 // run that did not end normally. Modal over the main window; the first choice
-// is selected whenever it opens.
+// is selected whenever it opens, unless the project was saved after the copy
+// was made: then a line says so, and a fourth choice, which keeps the saved
+// project and the copy's inputs aside, is added and selected.
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
@@ -18,6 +20,7 @@ class ColorHandler;
 class TempFileDialog {
 public:
     TempFileDialog(forms::Screen& screen, forms::Form* owner, std::string caption, ColorHandler* colors);
+    TempFileDialog(forms::Screen& screen, forms::Form* owner, const RecoveryQuestion& question, ColorHandler* colors);
     ~TempFileDialog();
 
     // Loads it without showing it (tests); Run shows it modal and returns the choice.
@@ -36,10 +39,11 @@ private:
     forms::Form form_;
     std::vector<forms::OptionButton*> choices_;
     std::vector<std::unique_ptr<forms::Control>> controls_;
+    RecoveryChoice preselected_ = RecoveryChoice::OpenWorkingCopy;
     bool confirmed_ = false;
 };
 
-RecoveryChoice AskRecoveryChoice(forms::Screen& screen, forms::Form* owner, const std::string& caption,
+RecoveryChoice AskRecoveryChoice(forms::Screen& screen, forms::Form* owner, const RecoveryQuestion& question,
                                  ColorHandler* colors);
 
 }  // namespace quella

@@ -633,7 +633,8 @@ struct WriteRoad {
 // A link at the last name is followed when throughLinks (the link stays, the
 // file it leads to gets the bytes), else replaced. The user's own and root's
 // links are followed; the folder owner's as RefusedOwnersLink allows.
-WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep)
+WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep,
+                            bool anyLast = false)
 {
     namespace fs = std::filesystem;
     WriteRoad road;
@@ -678,7 +679,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
         }
         if (!S_ISLNK(st.st_mode)) {
             if (last) {
-                if (!S_ISREG(st.st_mode)) return fail(RefuseUnlessFitting(st, path, 0));
+                if (!S_ISREG(st.st_mode) && !anyLast) return fail(RefuseUnlessFitting(st, path, 0));
                 road.name = name.string();
                 break;
             }
@@ -1000,6 +1001,65 @@ bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std:
            st.st_uid == ::geteuid() && static_cast<std::uint64_t>(st.st_dev) == device &&
            static_cast<std::uint64_t>(st.st_ino) == inode && ::unlinkat(road.folder.Get(), road.name.c_str(), 0) == 0;
 }
+
+HeldFolder::HeldFolder(const std::filesystem::path& path)
+{
+    WriteRoad road = OpenFolderToWrite(path, false, {}, true);
+    if (road.refused) {
+        failure_ = Refusal(*road.refused);
+        return;
+    }
+    failure_ = road.failure;
+    if (!road.failure) return;
+    fd_ = road.folder.Release();
+    name_ = road.name;
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), failure_(std::move(other.failure_))
+{
+    other.fd_ = -1;
+}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        name_ = std::move(other.name_);
+        failure_ = std::move(other.failure_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+int HeldFolder::Open(int flags, unsigned mode) const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::openat(fd_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+bool HeldFolder::Stat(struct stat& st) const
+{
+    return fd_ >= 0 && ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool HeldFolder::IsAtTheName(int fd) const
+{
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && Stat(named) && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool HeldFolder::Unlink() const { return fd_ >= 0 && ::unlinkat(fd_, name_.c_str(), 0) == 0; }
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace quella {
 
 // Outcome of a file operation. errorNumber carries the file error numbers the
@@ -154,6 +156,41 @@ FileResult WriteFileJudged(const std::filesystem::path& to, std::string_view byt
 // beforeEachStep as a write's, the last step before the removal.
 bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
                    const BeforeEachName& beforeEachStep = {});
+
+// A folder reached as a write reaches it (WriteFileJudged's walk, every link
+// on the way judged), held by its descriptor, with the last name of the path:
+// each step on that name (open, create, test, remove) is taken against the
+// descriptor, so it lands in the folder judged whatever is renamed over a
+// name on the way meanwhile. Whatever is at the last name is not judged: it
+// may be nothing, a link (never followed) or anything else.
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    explicit HeldFolder(const std::filesystem::path& path);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
+
+    bool Held() const { return fd_ >= 0; }
+    // Why the folder was not reached (a link refused, a folder missing).
+    const FileResult& Failure() const { return failure_; }
+    const std::string& Name() const { return name_; }
+    // openat of the name, never following a link; -1 with errno set.
+    int Open(int flags, unsigned mode = 0) const;
+    // What is at the name, a link itself; false when nothing is.
+    bool Stat(struct stat& st) const;
+    // The file open on fd is the one at the name.
+    bool IsAtTheName(int fd) const;
+    // Removes what is at the name (never a folder).
+    bool Unlink() const;
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    FileResult failure_;
+};
 
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link

@@ -1,0 +1,367 @@
+// Two users of one team project, every order of up to five steps of their
+// sessions: open (the explorer's road), edit, save, crash (SIGKILL) and exit,
+// each question answered by its default button and the temporary-file dialog
+// by its preselected choice. Each user's session runs in a child process with
+// made-up ids and takes one step at a time; the file server's lock emulation
+// is on or off for both. One rule over every order: the newest work of either
+// user, saved or not, is never replaced by older work nor dropped, unless the
+// step that does it says so (a message, or the dialog's line that the project
+// was saved since; a crash, where the crashed session said at its open that it
+// keeps no working copy).
+//
+// Only the orders that differ are run: a session opens only when its user has
+// none, edits once between saves, and saves only what it edited.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "other_users.h"
+#include "platform/files/safe_files.h"
+
+namespace quella::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file server's client that emulates flock with whole-file locks: an
+// exclusive lock needs a descriptor open for writing.
+int ServerClientLock(int fd, int operation)
+{
+    if ((operation & LOCK_EX) && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+struct User {
+    uid_t uid;
+    gid_t gid;
+    const char* name;
+};
+// She owns Team.qlw; he is a colleague in the team's group.
+const User kUsers[2] = {{kOtherUser, kOwnGroup, "her"}, {kColleague, kColleaguesGroup, "his"}};
+
+// What a session answered after a step.
+struct Reply {
+    bool open = false;   // Team.qlw is its open project
+    std::string title;   // the open project's title, in memory
+    std::string words;   // the messages shown, and the dialog's saved-since line
+    bool ended = false;  // it ended (Exit)
+};
+
+// One user's program, in a child process that takes one step at a time.
+class Session {
+public:
+    Session(const User& user, const std::string& folder, const std::string& team, bool shim)
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            BecomeUser(user.uid, user.gid, {kTeamGroup});
+            Serve(in[0], out[1], folder, team, shim);
+            ::_exit(0);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+    }
+    ~Session()
+    {
+        Kill();
+        if (to_ >= 0) ::close(to_);
+        if (from_ >= 0) ::close(from_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Reply Do(char step, const std::string& title = {})
+    {
+        const std::string framed = std::string(1, step) + title + "\n";
+        Reply r;
+        if (::write(to_, framed.data(), framed.size()) != static_cast<ssize_t>(framed.size())) return r;
+        const std::string text = ReadFramed(from_);
+        const auto one = text.find('\x1f'), two = text.find('\x1f', one + 1), three = text.find('\x1f', two + 1);
+        if (three == std::string::npos) {
+            r.words = "<no answer>";
+            return r;
+        }
+        r.open = text.substr(0, one) == "open";
+        r.title = text.substr(one + 1, two - one - 1);
+        r.words = text.substr(two + 1, three - two - 1);
+        r.ended = text.substr(three + 1) == "ended";
+        if (r.ended) Wait();
+        return r;
+    }
+    void Kill()
+    {
+        if (child_ > 0) ::kill(child_, SIGKILL);
+        Wait();
+    }
+
+private:
+    static void Serve(int in, int out, const std::string& folder, const std::string& team, bool shim)
+    {
+        ProgramRun run(folder);
+        run.windows.defaultButtons = true;
+        if (shim) run.commands.SetLockFunction(ServerClientLock);
+        // A session still testing a lock lets go at once here: the wait would only slow the sweep.
+        run.commands.SetLockPatience(std::chrono::milliseconds(5));
+        for (std::string line;;) {
+            line.clear();
+            char c = 0;
+            while (::read(in, &c, 1) == 1 && c != '\n') line += c;
+            if (line.empty()) return;
+            run.windows.messages.clear();
+            run.windows.recoveryQuestions.clear();
+            bool ended = false;
+            switch (line[0]) {
+            case 'o':
+                run.session.mvProjectFileName = team;
+                run.commands.FileOpen();
+                break;
+            case 'e':
+                // What a data window does with an edit.
+                run.project.ProjectHeader.Title = line.substr(1);
+                run.commands.WriteWorkingCopy();
+                break;
+            case 's': run.commands.FileSave(); break;
+            case 'x': ended = run.commands.ExitProgram(); break;
+            default: break;
+            }
+            std::string words = Joined(run.windows.MessageTexts());
+            for (const RecoveryQuestion& q : run.windows.recoveryQuestions)
+                if (!q.savedSince.empty()) words += (words.empty() ? "" : " | ") + q.savedSince;
+            const bool open = run.session.ProjectOpen && run.session.ProjectFilePath == team;
+            const std::string text = std::string(open ? "open" : "closed") + '\x1f' +
+                                     (open ? run.project.ProjectHeader.Title.trimmed() : std::string()) + '\x1f' +
+                                     words + '\x1f' + (ended ? "ended" : "");
+            WriteFramed(out, text);
+            if (ended) return;
+        }
+    }
+    void Wait() { Reap(child_); }
+    pid_t child_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+};
+
+enum class Step { Open, Edit, Save, Crash, Exit };
+const char* const kStepNames[] = {"open", "edit", "save", "crash", "exit"};
+
+// Where the timeline starts: the project as saved, or with a working copy a
+// crash of one user's session left beside it (open, edit, SIGKILL).
+enum class Start { Saved, HerCrashedCopy, HisCrashedCopy };
+const char* const kStartNames[] = {"Saved", "HerCrashedCopy", "HisCrashedCopy"};
+
+struct Sweep {
+    Start start;
+    bool shim;  // the file server's lock emulation
+};
+std::string NameOf(const Sweep& sweep)
+{
+    return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks");
+}
+// How the test's name shows it.
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << NameOf(sweep); }
+
+class TimelineSweepTest : public TeamFolderTest, public ::testing::WithParamInterface<Sweep> {
+protected:
+    void SetUp() override
+    {
+        TeamFolderTest::SetUp();
+        // Thousands of flushed writes: on a memory file system where there is one.
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec)) {
+            fast_ = fs::path("/dev/shm") / ("quella-timeline-" + std::to_string(::getpid()));
+            fs::remove_all(fast_, ec);
+            fs::create_directories(fast_ / "Projects");
+            session.ProjectFolder = (fast_ / "Projects").string() + "/";
+        }
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!fast_.empty()) fs::remove_all(fast_, ec);
+        TeamFolderTest::TearDown();
+    }
+
+    // One user's side of the timeline.
+    struct Side {
+        std::unique_ptr<Session> session;
+        Reply last;
+        bool edited = false;  // edited since its open or last save
+        std::string told;     // what its session said since it opened
+        std::string newest;   // the user's newest work, "" for none yet
+    };
+
+    // Every title that a file in the team folder or a live session holds.
+    std::set<std::string> WorkThere(const Side (&sides)[2]) const
+    {
+        std::set<std::string> there;
+        for (const auto& e : fs::directory_iterator(Folder()))
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.') there.insert(SavedTitle(e.path()));
+        for (const Side& s : sides)
+            if (s.session && s.last.open) there.insert(s.last.title);
+        return there;
+    }
+
+    // Runs one order, choosing at each step the `choice`th of the steps that
+    // differ there; `counts` gets how many there were. "" or what broke the rule.
+    std::string Run(const std::vector<std::size_t>& choice, std::vector<std::size_t>& counts)
+    {
+        for (const auto& e : fs::directory_iterator(Folder())) fs::remove_all(e.path());
+        const std::string team = TeamProject();
+        Side sides[2];
+        // The work each edit was made on: later work made on a user's work keeps it.
+        std::map<std::string, std::string> madeOn;
+        const auto kept = [&](const std::string& work, const std::set<std::string>& there) {
+            for (std::string x : there)
+                for (int depth = 0; !x.empty() && depth < 16; ++depth, x = madeOn.count(x) ? madeOn[x] : "")
+                    if (x == work) return true;
+            return false;
+        };
+        if (GetParam().start != Start::Saved) {
+            const int u = GetParam().start == Start::HerCrashedCopy ? 0 : 1;
+            const std::string title = std::string(kUsers[u].name) + " 0";
+            Session crashed(kUsers[u], Folder(), team, GetParam().shim);
+            if (!crashed.Do('o').open || crashed.Do('e', title).title != title) return "the start was not made";
+            crashed.Kill();
+            madeOn[title] = "Team";
+            sides[u].newest = title;
+        }
+        std::string order = std::string("from ") + kStartNames[static_cast<int>(GetParam().start)];
+        counts.clear();
+        for (std::size_t at = 0; at < choice.size(); ++at) {
+            std::vector<std::pair<int, Step>> steps;
+            for (int u = 0; u < 2; ++u) {
+                const Side& s = sides[u];
+                if (!s.session) {
+                    steps.emplace_back(u, Step::Open);
+                    continue;
+                }
+                if (!s.edited) steps.emplace_back(u, Step::Edit);
+                if (s.edited) steps.emplace_back(u, Step::Save);
+                steps.emplace_back(u, Step::Crash);
+                steps.emplace_back(u, Step::Exit);
+            }
+            counts.push_back(steps.size());
+            const auto [u, step] = steps[std::min(choice[at], steps.size() - 1)];
+            Side& side = sides[u];
+            order += std::string(", ") + kUsers[u].name + " " + kStepNames[static_cast<int>(step)];
+
+            const std::set<std::string> before = WorkThere(sides);
+            const std::string savedBefore = SavedTitle(team);
+            std::string words;
+            switch (step) {
+            case Step::Open:
+                side.session = std::make_unique<Session>(kUsers[u], Folder(), team, GetParam().shim);
+                side.last = side.session->Do('o');
+                side.told = words = side.last.words;
+                side.edited = false;
+                break;
+            case Step::Edit: {
+                const std::string title = std::string(kUsers[u].name) + " " + std::to_string(at + 1);
+                madeOn[title] = side.last.title;
+                side.newest = title;
+                side.last = side.session->Do('e', title);
+                side.edited = true;
+                words = side.last.words;
+                break;
+            }
+            case Step::Save:
+                side.last = side.session->Do('s');
+                words = side.last.words;
+                side.edited = !words.empty();
+                break;
+            case Step::Crash:
+                side.session->Kill();
+                side.session.reset();
+                words = side.told;
+                break;
+            case Step::Exit:
+                side.last = side.session->Do('x');
+                words = side.last.words;
+                if (side.last.ended) side.session.reset();
+                break;
+            }
+            if (step != Step::Crash) side.told += side.last.words;
+            // A refused open leaves its user no project: that session goes, as its user would close it.
+            if (side.session && !side.last.open) {
+                side.session->Do('x');
+                side.session.reset();
+            }
+
+            const std::set<std::string> after = WorkThere(sides);
+            const std::string savedAfter = SavedTitle(team);
+            const std::string at_ = "after " + order + ": ";
+            if (!words.empty()) continue;
+            for (const Side& s : sides)
+                if (!s.newest.empty() && kept(s.newest, before) && !kept(s.newest, after))
+                    return at_ + "\"" + s.newest + "\" was dropped without a word (the project holds \"" + savedAfter +
+                           "\")";
+            if (!kept(savedBefore, after))
+                return at_ + "the saved \"" + savedBefore + "\" was replaced by \"" + savedAfter +
+                       "\", not made on it, without a word";
+        }
+        return {};
+    }
+
+    fs::path fast_;
+};
+
+TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
+{
+    SKIP_UNLESS_ROOT();
+#if defined(__SANITIZE_ADDRESS__)
+    // A fork costs ten times as much under the address sanitizer: there only
+    // the timelines from his crashed copy, which take the recovery, the copy kept
+    // aside and the save refused over another's.
+    if (GetParam().start != Start::HisCrashedCopy)
+        GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
+#endif
+    constexpr std::size_t kSteps = 5;
+    std::vector<std::size_t> choice(kSteps, 0), counts;
+    int orders = 0;
+    std::vector<std::string> broken;
+    for (;;) {
+        ++orders;
+        if (std::string why = Run(choice, counts); !why.empty()) broken.push_back(why);
+        // The next order: the last step that has another choice takes it, the later ones start again.
+        std::size_t k = kSteps;
+        while (k > 0 && choice[k - 1] + 1 >= counts[k - 1]) --k;
+        if (k == 0) break;
+        ++choice[k - 1];
+        for (std::size_t i = k; i < kSteps; ++i) choice[i] = 0;
+    }
+    EXPECT_TRUE(broken.empty()) << broken.size() << " of " << orders << " orders:\n" << Joined(broken);
+    EXPECT_GT(orders, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest,
+                         ::testing::Values(Sweep{Start::Saved, false}, Sweep{Start::HerCrashedCopy, false},
+                                           Sweep{Start::HisCrashedCopy, false}, Sweep{Start::Saved, true},
+                                           Sweep{Start::HerCrashedCopy, true}, Sweep{Start::HisCrashedCopy, true}),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
+
+}  // namespace
+}  // namespace quella::testing
