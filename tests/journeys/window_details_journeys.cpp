@@ -173,6 +173,25 @@ void ExpectTheWindowMenuChecks(Journey& j, const QMdiSubWindow& active)
     EXPECT_NE(checked.front().find(caption), std::string::npos) << "checked: " << checked.front();
 }
 
+// General Project Data opened with the project named on the command line,
+// before the main window shows: it stands in front, and the Window menu checks
+// its entry.
+TEST(WindowDetailsJourney, TheWindowMenuChecksGeneralProjectDataOpenedWithItsProjectAtStart)
+{
+    Journey j([](const fs::path& home) { return (Journey::ProjectsFolderIn(home) / "Chain.qlw").string(); });
+    j.AnswerEveryQuestion();
+    WriteRunnableChain(j.ProjectsFolder() / "Chain.qlw");
+    j.Start();
+    auto* area = j.Main()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(order.isEmpty());
+    QMdiSubWindow* front = order.back();
+    ASSERT_EQ(front->widget() ? front->widget()->objectName().toStdString() : "", "frmGPD");
+    EXPECT_EQ(area->activeSubWindow(), front) << "the window in front is the active one";
+    ExpectTheWindowMenuChecks(j, *front);
+}
+
 // Whichever data window is active, brought forward by its menu command or by
 // a click into it, the Window menu checks its entry and no other.
 TEST(WindowDetailsJourney, TheWindowMenuChecksTheActiveWindowsEntry)

@@ -340,6 +340,28 @@ TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
     }
 }
 
+// A settings file that holds a strip for the main window and, for General
+// Project Data, a place below the main window's area: the main window opens
+// at its own size (the top-left corner, half the screen, frame included) and
+// General Project Data inside the area.
+TEST_F(WindowManagerJourney, APlacementReadBackAsAStripOrOutsideTheAreaGivesWayToTheWindowsOwn)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::ostringstream settings;
+    settings << "[MDIForm]\nLeft=0\nTop=0\nWidth=1500\nHeight=450\nWindowState=0\n"
+             << "[GPDForm]\nLeft=0\nTop=" << (screen.height() - 20) * 15 << "\nWindowState=0\n";
+    ProjectStart start(settings.str());
+    ASSERT_NE(start.area, nullptr);
+    EXPECT_EQ(start.main->frameGeometry().size(), QSize(screen.width() / 2, screen.height() / 2))
+        << "the main window is " << SizeText(start.main->frameGeometry().size());
+    QMdiSubWindow* sub = start.Show("ToolGPD");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(start.area->viewport()->rect().contains(sub->geometry().topLeft()))
+        << "General Project Data at " << RectText(sub->geometry()) << ", the area "
+        << SizeText(start.area->viewport()->size());
+    start.Exit();
+}
+
 // The pipe rows left without an inflow mark for the calculation window (or
 // General Project Data), the message answered: the pipe data window stands in
 // front of the window the user went to, and the "5" typed next lands in the

@@ -909,7 +909,8 @@ void MainWindow::RestoreFormPlacement(forms::Form& form, const std::string& sect
             areaWidth = forms::twipsFromPixelsX(area->width());
             areaHeight = forms::twipsFromPixelsY(area->height());
         }
-        const formhelpers::FormBox own{form.Left(), form.Top(), form.Width(), form.Height()};
+        // Its own place is the one a missing section gives: the area's top-left corner.
+        const formhelpers::FormBox own{0, 0, form.Width(), form.Height()};
         const formhelpers::FormBox b =
             formhelpers::PlacementReadBack(own, {p.left, p.top, own.width, own.height}, 0, 0, areaWidth, areaHeight);
         form.Move(b.left, b.top);
