@@ -184,7 +184,13 @@ void CalculationWindow::Open()
     if (fresh) form_->load();
     form_->ShowAsMdiChild(ctx_.mdiHost);
     // Sizes and places only once the window sits in the main window's area.
-    if (fresh && IsOpen()) PlaceWindow();
+    if (fresh && IsOpen()) {
+        PlaceWindow();
+        // Opened with its project at start, before the main window shows.
+        formhelpers::PlaceAgainWhenAreaShows(*form_, [this] {
+            if (IsOpen()) PlaceWindow();
+        });
+    }
 }
 
 void CalculationWindow::PlaceWindow()
@@ -231,6 +237,7 @@ void CalculationWindow::OnLoad()
     ApplyControlsFromOptions();
     // The window is kept between projects: the results tab starts as designed.
     ShowStoredSolution();
+    grid_->ScrollToTop();
     if (ctx_.setHelpContext) ctx_.setHelpContext(22);
 
     ApplyUnitGroup(ctx_.state.UnitSystem);
@@ -939,6 +946,9 @@ calc::CalculateOutcome CalculationWindow::ClickCalculate()
     if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
     calculating_ = true;
     liveOpenedBeforeRun_ = live_->IsOpen();
+    // The click on Calculate brought this window forward: the display opened
+    // for the run stands over it while the rows are written.
+    live_->RaiseOverOthers();
     const auto outcome = calc::RunCalculateButton(CommandLinks());
     calculating_ = false;
     return outcome;
@@ -950,6 +960,7 @@ calc::CalculateOutcome CalculationWindow::CalculateWord()
     if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
     calculating_ = true;
     liveOpenedBeforeRun_ = live_->IsOpen();
+    live_->RaiseOverOthers();
     const auto outcome = calc::RunCalculateWord(CommandLinks());
     calculating_ = false;
     return outcome;
@@ -1133,6 +1144,8 @@ void CalculationWindow::FillSolutionTab()
     if (!loading_ && engine_)
         givenInflow_ = calc::GivenInflowPressure(engine_->solver()) - double(commit_.pumpBoostPressure);
     ShowSolution();
+    // A run's rows are read from their top, wherever the last run's were left.
+    if (!loading_) grid_->ScrollToTop();
 }
 
 // The results as the records and the last solve of this window hold them; a

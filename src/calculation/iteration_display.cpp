@@ -1,6 +1,7 @@
 #include "calculation/iteration_display.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -166,7 +167,19 @@ void IterationDisplayWindow::Open()
         // rows move up, is never cut off unseen.
         viewPort_->FitWithinArea(ctx_.mdiHost);
     }
-    if (QWidget* w = form_->widget()) w->raise();
+    RaiseOverOthers();
+}
+
+void IterationDisplayWindow::RaiseOverOthers()
+{
+    if (!IsOpen()) return;
+    QWidget* w = form_->widget();
+    if (!w) return;
+    // In the main window's area the window is its frame, the sub-window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        frame->raise();
+    else
+        w->raise();
 }
 
 void IterationDisplayWindow::Close()

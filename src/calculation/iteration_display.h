@@ -61,6 +61,9 @@ public:
     // Loads it afresh when closed, shows it and brings it to the front.
     void Open();
     void Close();
+    // Put over the other windows without taking the focus (a run's rows are
+    // written into it while the progress window keeps the keys).
+    void RaiseOverOthers();
 
     // LiveIterationWindowLink
     bool IsOpen() const override;

@@ -1,7 +1,9 @@
 #include "formhelpers/formplacement.h"
 #include "formhelpers/form_box.h"
 
+#include <QEvent>
 #include <QMdiArea>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -141,12 +143,46 @@ void CenterFormOverOwner(Form& form, Form* other, forms::Screen& screen)
     form.Move(b.left, b.top);
 }
 
+namespace {
+// Watches an area's view port until it shows, then runs the placement once the
+// layout of the window that shows it has settled.
+class AreaShownWatch final : public QObject {
+public:
+    AreaShownWatch(QWidget* port, std::function<void()> place) : QObject(port), place_(std::move(place))
+    {
+        port->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* port = static_cast<QWidget*>(watched);
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Resize) && port->isVisible()) {
+            port->removeEventFilter(this);
+            QTimer::singleShot(0, port, std::move(place_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> place_;
+};
+}  // namespace
+
+void PlaceAgainWhenAreaShows(Form& form, std::function<void()> place)
+{
+    if (!form.isMdiChild() || !form.mdiHost() || !form.mdiHost()->mdiArea()) return;
+    QWidget* port = form.mdiHost()->mdiArea()->viewport();
+    if (!port || port->isVisible()) return;
+    new AreaShownWatch(port, std::move(place));
+}
+
 void SizeMdiChildInside(Form& form, double width, double height)
 {
     if (width > 0 && height > 0) form.Move(form.Left(), form.Top(), width, height);
     if (!form.isMdiChild() || !form.mdiHost()) return;
     const QWidget* area = form.mdiHost()->mdiArea()->viewport();
-    if (!area || area->width() <= 0 || area->height() <= 0) return;
+    // An area not shown yet has no size of its own to narrow the window to.
+    if (!area || !area->isVisible() || area->width() <= 0 || area->height() <= 0) return;
     const double W = forms::twipsFromPixelsX(area->width()), H = forms::twipsFromPixelsY(area->height());
     // Wider than the area: narrowed to it, so its close box stays in sight; a
     // taller one keeps its height (its top, and so its title bar, at the area's top).

@@ -6,6 +6,7 @@
 // shrunk to it. Windows are passed as forms, not as window handles (nullptr
 // for none).
 
+#include <functional>
 #include <string>
 
 #include "formhelpers/placement_math.h"
@@ -58,5 +59,10 @@ void CenterFormOverOwner(forms::Form& form, forms::Form* other, forms::Screen& s
 // where it is wider, and moved to lie wholly inside it where it fits there (a
 // taller one stands at the area's top); a top-level form only takes the size.
 void SizeMdiChildInside(forms::Form& form, double width, double height);
+// Runs `place` again once the main window's area that holds the MDI child
+// first shows, when it is not shown yet: a window opened while the main window
+// is still hidden at start is placed against an area that has no size of its
+// own. Nothing for a shown area or a top-level form.
+void PlaceAgainWhenAreaShows(forms::Form& form, std::function<void()> place);
 
 }  // namespace quella::formhelpers

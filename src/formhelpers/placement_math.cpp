@@ -94,6 +94,14 @@ FormBox RestoredBox(const FormBox& entry, const SavedPlacement& s, double offX, 
     return FormBox{L, T, Wd, Ht};
 }
 
+FormBox PlacementReadBack(const FormBox& own, const FormBox& saved, double leastWidth, double leastHeight, double W,
+                          double H)
+{
+    const bool tooSmall = saved.width < leastWidth || saved.height < leastHeight;
+    const bool outside = saved.left < 0 || saved.top < 0 || saved.left > W || saved.top > H;
+    return tooSmall || outside ? own : saved;
+}
+
 int GridMousePointerFor(int mouseRow, int mouseCol, int fixedRows, int linkColumn, double textWidth, double columnLeft,
                         double columnMargin, double x)
 {

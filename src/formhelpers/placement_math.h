@@ -45,6 +45,13 @@ struct SavedPlacement {
 FormBox RestoredBox(const FormBox& entry, const SavedPlacement& saved, double offX, double offY, bool sizable, double W,
                     double H);
 
+// A placement read back from the settings, kept only where it shows the
+// window's controls inside the W x H work area: smaller than the least size
+// (leastWidth x leastHeight) that shows them, or with its corner outside the
+// area, it gives way to the window's own size and place.
+FormBox PlacementReadBack(const FormBox& own, const FormBox& saved, double leastWidth, double leastHeight, double W,
+                          double H);
+
 // The pointer over a grid cell: the link pointer (54) over the text of the
 // link column, else 0.
 int GridMousePointerFor(int mouseRow, int mouseCol, int fixedRows, int linkColumn, double textWidth, double columnLeft,

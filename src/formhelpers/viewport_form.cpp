@@ -97,8 +97,11 @@ void ViewPortForm::SetUpViewPort()
             growView();
             arrange();
         }
+        // Its normal size is set up once it is restored: until then it has none of its own.
+        setUpOnRestore_ = true;
         return;
     }
+    setUpOnRestore_ = false;
     const ViewWindow w{tw(form_.Width()), tw(form_.Height()), tw(form_.ScaleWidth()), tw(form_.ScaleHeight()) - top_,
                        ViewWindowState::Normal};
     ViewSize s;
@@ -110,6 +113,11 @@ void ViewPortForm::SetUpViewPort()
 
 void ViewPortForm::ResizeViewPortForm()
 {
+    // Restored after it opened maximised (a start that left it so): its own size.
+    if (setUpOnRestore_ && form_.windowState() == WindowState::Normal) {
+        SetUpViewPort();
+        return;
+    }
     if (stateOf(form_) != ViewWindowState::Minimized) growView();
     if (form_.windowState() == WindowState::Normal) {
         ScopedFlag guard(resizing_);
@@ -144,7 +152,10 @@ void ViewPortForm::FitWithin(double roomLeft, double roomTop, double roomWidth, 
 
 void ViewPortForm::FitWithinArea(const forms::MdiForm& host)
 {
-    if (const QWidget* area = host.mdiArea() ? host.mdiArea()->viewport() : nullptr)
+    // An area not shown yet (the main window still hidden at start) has no
+    // size of its own: fitted into it, a window would come out a bare strip.
+    const QWidget* area = host.mdiArea() ? host.mdiArea()->viewport() : nullptr;
+    if (area && area->isVisible())
         FitWithin(0, 0, forms::twipsFromPixelsX(area->width()), forms::twipsFromPixelsY(area->height()));
 }
 

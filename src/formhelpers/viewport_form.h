@@ -71,6 +71,8 @@ private:
     std::function<void()> layout_;
     int minWidth_ = 0;
     int minHeight_ = 0;
+    // Set up while not in its normal state: sized to the picture once restored.
+    bool setUpOnRestore_ = false;
 };
 
 }  // namespace quella::formhelpers

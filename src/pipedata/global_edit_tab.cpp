@@ -702,6 +702,12 @@ void GlobalEditTab::Pick(const std::string& boxName, const std::string& value)
     auto it = byName_.find(boxName);
     if (it == byName_.end() || it->second->kind() != forms::ControlKind::TextBox) return;
     auto& box = *static_cast<forms::TextBox*>(it->second);
+    // A new value picked before its field was ticked ticks it: the value is
+    // taken, in sight, rather than lost in a greyed box.
+    if (!box.Enabled())
+        for (const Field& f : kFields)
+            if (boxName == f.newBox && Check(f.check).Enabled() && Check(f.check).Value() == 0)
+                Check(f.check).setValue(1);
     if (!box.Enabled()) return;
     programmatic_ = true;
     box.setText(Trim(value));

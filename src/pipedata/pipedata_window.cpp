@@ -1,6 +1,7 @@
 #include "pipedata/pipedata_window.h"
 #include "services/wiring_report.h"
 
+#include "formhelpers/formplacement.h"
 #include "formhelpers/viewport_form.h"
 #include "pipedata/builder_fields.h"
 #include "pipedata/builder_tabs.h"
@@ -191,6 +192,12 @@ void PipeDataWindow::Open()
     if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(*form_, "EnterEditPipeData", true);
     forms::DoEvents();
     viewPort_->SetUpViewPort();
+    // Opened with its project at start, before the main window shows.
+    formhelpers::PlaceAgainWhenAreaShows(*form_, [this] {
+        if (!IsOpen()) return;
+        if (ctx_.links.restorePlacement) ctx_.links.restorePlacement(*form_, "EnterEditPipeData", true);
+        viewPort_->SetUpViewPort();
+    });
 }
 
 void PipeDataWindow::Close()

@@ -524,7 +524,14 @@ void RowFields::onLostFocus(RowBox b, int row)
     }
     default: break;
     }
-    if (out.text) box.setText(*out.text);
+    if (out.text) {
+        // A value taken is only shown in the row's form: Undo still gives back
+        // what the box held before it was typed. One set to a limit starts afresh.
+        if (out.message)
+            box.setText(*out.text);
+        else
+            box.setTextKeepingUndo(*out.text);
+    }
     if (out.message) show(*out.message);
     if (out.keepFocus) {
         keepFocus(box);

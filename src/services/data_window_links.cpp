@@ -1,5 +1,6 @@
 #include "services/data_window_links.h"
 
+#include "formhelpers/formplacement.h"
 #include "formhelpers/viewport_form.h"
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
@@ -43,6 +44,12 @@ void ShowDataWindow(forms::Form& form, forms::MdiForm* host, const DataWindowLin
     if (links.restorePlacement) links.restorePlacement(form);
     forms::DoEvents();
     viewPort.SetUpViewPort();
+    // Opened with its project at start, before the main window shows.
+    formhelpers::PlaceAgainWhenAreaShows(form, [&form, &viewPort, restore = links.restorePlacement] {
+        if (!form.isLoaded()) return;
+        if (restore) restore(form);
+        viewPort.SetUpViewPort();
+    });
 }
 
 }  // namespace quella

@@ -143,6 +143,34 @@ TEST(PlacementMath, RestoredBoxTellsAbsentKeysFromValues)
     EXPECT_EQ(RestoredBox(entry, sized, 0, 0, false, W, H).width, 6000);  // fixed-size form keeps its size
 }
 
+TEST(PlacementMath, AReadBackPlacementSmallerThanTheLeastOrOutsideGivesWayToTheWindowsOwn)
+{
+    const FormBox own{3000, 2000, 9000, 6000};
+    const struct Case {
+        const char* what;
+        FormBox saved;
+        bool kept;
+    } cases[] = {
+        {"as large as the least, inside", {100, 200, 4000, 3000}, true},
+        {"larger, on the area's far edge", {W, H, 12000, 9000}, true},
+        {"a strip", {100, 200, 1500, 450}, false},
+        {"narrower than the least", {100, 200, 3999, 3000}, false},
+        {"lower than the least", {100, 200, 4000, 2999}, false},
+        {"left of the area", {-15, 200, 9000, 6000}, false},
+        {"above the area", {100, -15, 9000, 6000}, false},
+        {"beyond its right edge", {W + 1, 200, 9000, 6000}, false},
+        {"below its bottom edge", {100, H + 1, 9000, 6000}, false},
+    };
+    for (const Case& c : cases) {
+        const FormBox got = PlacementReadBack(own, c.saved, 4000, 3000, W, H);
+        const FormBox& expected = c.kept ? c.saved : own;
+        EXPECT_EQ(got.left, expected.left) << c.what;
+        EXPECT_EQ(got.top, expected.top) << c.what;
+        EXPECT_EQ(got.width, expected.width) << c.what;
+        EXPECT_EQ(got.height, expected.height) << c.what;
+    }
+}
+
 TEST(PlacementMath, LastVisibleItemAndGridPointer)
 {
     EXPECT_EQ(LastVisibleItem({}, 1000), 0);

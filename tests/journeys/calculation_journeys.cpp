@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 #include "app/windows/main_window.h"
 #include "engine/headless_run.h"
@@ -153,19 +158,22 @@ TEST_F(CalculatorJourney, TheFirePumpDatabaseOpensAtItsSize)
     ExpectUsableInsideMain(j, "frmFirePump", 400, 350);
 }
 
+// A sprinkler tree of branches × heads saved as a project in the folder.
+std::string WriteTree(const TempFolder& folder, const char* name, int branches, int heads, bool toSize)
+{
+    Project p;
+    ProgramState s;
+    MakeTreeProject(p, branches, heads, toSize);
+    const auto file = folder.Path() / name;
+    QuietMessageSink sink;
+    EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
+    return file.string();
+}
+
 // A sprinkler tree saved as a project, opened from the command line.
 class CalculationJourney : public ::testing::Test {
 protected:
-    static std::string TreeProject(const TempFolder& folder)
-    {
-        Project p;
-        ProgramState s;
-        MakeTreeProject(p, 6, 5, false);
-        const auto file = folder.Path() / "TREE.qlw";
-        QuietMessageSink sink;
-        EXPECT_TRUE(WriteProjectFile(p, s, file, sink));
-        return file.string();
-    }
+    static std::string TreeProject(const TempFolder& folder) { return WriteTree(folder, "TREE.qlw", 6, 5, false); }
     void Calculate()
     {
         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
@@ -246,26 +254,126 @@ TEST_F(CalculationJourney, TheSolutionTabFillsAMaximisedWindowAndStartsAfreshWit
     EXPECT_EQ(grid->item(1, 0) ? grid->item(1, 0)->text().toStdString() : std::string(), "");
 }
 
+// The cell of the results grid drawn at a point of the grid: the grid's own
+// cell, or one of another view of its cells drawn over it.
+QModelIndex CellDrawnAt(QTableWidget& grid, QPoint at)
+{
+    for (QWidget* w = grid.childAt(at); w && w != &grid; w = w->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w->parentWidget());
+        if (view && view->viewport() == w && view->model() == grid.model()) return view->indexAt(w->mapFrom(&grid, at));
+    }
+    return {};
+}
+
+// The texts drawn along the grid's top edge, by the columns in sight.
+std::map<int, std::string> TopEdgeTexts(QTableWidget& grid)
+{
+    std::map<int, std::string> out;
+    const QRect port = grid.viewport()->geometry();
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const int x = port.x() + grid.columnViewportPosition(c) + grid.columnWidth(c) / 2;
+        if (x < port.left() || x > port.right()) continue;
+        const QModelIndex cell = CellDrawnAt(grid, QPoint(x, port.y() + 3));
+        out[c] = cell.isValid() ? cell.data().toString().simplified().toStdString() : "<nothing>";
+    }
+    return out;
+}
+
+// The heading row's texts of the columns in sight.
+std::map<int, std::string> HeadingsInSight(QTableWidget& grid)
+{
+    std::map<int, std::string> out;
+    for (const auto& [column, drawn] : TopEdgeTexts(grid))
+        out[column] = grid.item(0, column) ? grid.item(0, column)->text().simplified().toStdString() : "";
+    return out;
+}
+
+// Down past the rows in sight, Page Down and Ctrl+End: the heading row stays
+// at the grid's top, the current cell is never a heading and stays in sight;
+// the next run starts at the top.
+TEST_F(CalculationJourney, TheSolutionGridKeepsItsHeadingRowInSightAndTheNextRunStartsAtTheTop)
+{
+    Calculate();
+    auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
+    ASSERT_NE(grid, nullptr);
+    const std::map<int, std::string> headings = TopEdgeTexts(*grid);
+    ASSERT_EQ(headings.count(0), 1u);
+    EXPECT_EQ(headings.at(0).rfind("BEG-Node", 0), 0u) << headings.at(0);
+    EXPECT_EQ(headings, HeadingsInSight(*grid));
+    ASSERT_GT(grid->rowCount(), 3 * grid->viewport()->height() / grid->rowHeight(1)) << "rows to scroll";
+    // The main window active and the grid clicked into, as a user's keys find it.
+    j.Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j.Main()));
+    Journey::Click(grid->viewport());
+    if (QApplication::focusWidget() != grid) grid->setFocus();
+    Settle(5);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const int firstRow = grid->currentRow();
+    const auto expectHeadingsInSight = [&](const std::string& after) {
+        SCOPED_TRACE(after);
+        Settle(5);
+        EXPECT_EQ(TopEdgeTexts(*grid), HeadingsInSight(*grid));
+        const QModelIndex current = grid->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_GE(current.row(), 1) << "a heading cell is current";
+        const QRect shown = grid->visualRect(current);
+        EXPECT_EQ(CellDrawnAt(*grid, grid->viewport()->mapTo(grid, shown.center())), current)
+            << "the current cell is out of sight";
+    };
+    for (int i = 1; i <= 12; ++i) Journey::Key(Qt::Key_Down);
+    expectHeadingsInSight("12 times Down");
+    EXPECT_EQ(grid->currentRow(), firstRow + 12) << "the keys reached the grid";
+    Journey::Key(Qt::Key_PageDown);
+    expectHeadingsInSight("Page Down");
+    Journey::Key(Qt::Key_End, Qt::ControlModifier);
+    expectHeadingsInSight("Ctrl+End");
+    for (int i = 1; i <= 3; ++i) Journey::Key(Qt::Key_PageUp);
+    expectHeadingsInSight("Page Up");
+    Journey::Key(Qt::Key_Home, Qt::ControlModifier);
+    Journey::Key(Qt::Key_Up);
+    expectHeadingsInSight("Ctrl+Home and Up");
+    Journey::Key(Qt::Key_End, Qt::ControlModifier);
+    Settle(5);
+
+    // Calculated again, the grid shows its first rows under the headings.
+    auto* calculate = j.FindVisible<QPushButton>(QStringLiteral("cmdCalculation"));
+    ASSERT_NE(calculate, nullptr);
+    Journey::Click(calculate);
+    Settle(100);
+    EXPECT_EQ(TopEdgeTexts(*grid), headings);
+    const QRect first = grid->visualRect(grid->model()->index(1, 0));
+    EXPECT_EQ(CellDrawnAt(*grid, grid->viewport()->mapTo(grid, first.center())).row(), 1)
+        << "the run's first row is in sight";
+}
+
+// A 4 × 6 tree with pipes to size, opened from the command line.
+struct LiveDisplayRun {
+    LiveDisplayRun() { j.Start(); }
+    // The calculation window opened and its Display button clicked.
+    bool OpenTheDisplay()
+    {
+        if (!j.Trigger(QStringLiteral("ToolCalculation"))) return false;
+        display = j.FindVisible<QPushButton>(QStringLiteral("cmdDisplaying"));
+        if (!display) return false;
+        Journey::Click(display);
+        live = j.FindVisible(QStringLiteral("frmDisplaying"));
+        return live != nullptr;
+    }
+    TempFolder folder;
+    Journey j{WriteTree(folder, "SIZED.qlw", 4, 6, true)};
+    QPushButton* display = nullptr;
+    QWidget* live = nullptr;
+};
+
 // The live display opened before a run of a 4 × 6 tree with pipes to size: the
 // latest iteration it was given can always be read, in a row on the screen or
 // by its scroll bar; past the eleventh the rows move up.
 TEST(LiveDisplayJourney, TheLatestIterationItWasGivenCanAlwaysBeRead)
 {
-    TempFolder folder;
-    Project p;
-    ProgramState s;
-    MakeTreeProject(p, 4, 6, true);
-    const auto file = folder.Path() / "SIZED.qlw";
-    QuietMessageSink sink;
-    ASSERT_TRUE(WriteProjectFile(p, s, file, sink));
-    Journey j{file.string()};
-    j.Start();
-    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
-    auto* display = j.FindVisible<QPushButton>(QStringLiteral("cmdDisplaying"));
-    ASSERT_NE(display, nullptr);
-    Journey::Click(display);
-    QWidget* live = j.FindVisible(QStringLiteral("frmDisplaying"));
-    ASSERT_NE(live, nullptr);
+    LiveDisplayRun run;
+    ASSERT_TRUE(run.OpenTheDisplay());
+    Journey& j = run.j;
+    QWidget* live = run.live;
 
     // Read as the rows change: the highest iteration in the table, and whether
     // its row is wholly in sight or the window's scroll bar reaches it.
@@ -296,6 +404,88 @@ TEST(LiveDisplayJourney, TheLatestIterationItWasGivenCanAlwaysBeRead)
     Screenshot(j, "journey-live-display");
     EXPECT_GT(highest, 11) << "a stage long enough to scroll the rows";
     EXPECT_EQ(unreadable, 0) << "iterations whose row was out of sight, of " << highest;
+}
+
+// The entry of the Window menu's window list that names the window, clicked.
+bool TriggerWindowListEntry(const QString& caption)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == QLatin1String("Window"))
+            emit menu->aboutToShow();
+    for (QWidget* w : QApplication::allWidgets())
+        for (QAction* a : w->actions())
+            if (a->objectName().startsWith(QLatin1String("ToolWindowList")) && a->text().contains(caption)) {
+                a->trigger();
+                Settle(20);
+                return true;
+            }
+    return false;
+}
+
+// The sub-window of the main window's area that holds a widget.
+QMdiSubWindow* FrameOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) return sub;
+    return nullptr;
+}
+
+// Opened by Display before the run, the live display stands over the
+// calculation window while the run writes its rows, each row written in
+// sight; it goes with the calculation window.
+TEST(LiveDisplayJourney, TheDisplayOpenedBeforeARunIsInFrontWhileItsRowsAreWrittenAndGoesWithTheWindow)
+{
+    LiveDisplayRun run;
+    ASSERT_TRUE(run.OpenTheDisplay());
+    Journey& j = run.j;
+    QWidget* live = run.live;
+    QMdiSubWindow* liveFrame = FrameOf(live);
+    QMdiSubWindow* calcFrame = FrameOf(run.display);
+    ASSERT_TRUE(liveFrame && calcFrame && liveFrame != calcFrame);
+    QMdiArea* area = liveFrame->mdiArea();
+    ASSERT_NE(area, nullptr);
+
+    // Each row as it is written: its window over the calculation window, the row inside the area.
+    int rowsWritten = 0, rowsHidden = 0;
+    std::map<QLabel*, QString> seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QLabel* cell : live->findChildren<QLabel*>(QStringLiteral("lblIterations"))) {
+            if (cell->text().isEmpty() || seen[cell] == cell->text()) continue;
+            seen[cell] = cell->text();
+            ++rowsWritten;
+            const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+            const bool inFront = order.indexOf(liveFrame) > order.indexOf(calcFrame);
+            const QRect at(cell->mapTo(area->viewport(), QPoint(0, 0)), cell->size());
+            // Out of the area's sight, it is reached by the display's own scroll bar.
+            const QWidget* bar = live->findChild<QWidget*>(QStringLiteral("View_Vscr"));
+            const bool inside = area->viewport()->rect().contains(at) || (bar && bar->isVisible());
+            if (!inFront || !inside) ++rowsHidden;
+        }
+    });
+    // The calculation window brought forward by its entry in the Window menu,
+    // as a click on Calculate brings it forward on the desktop.
+    j.Main()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j.Main()));
+    ASSERT_TRUE(TriggerWindowListEntry(calcFrame->windowTitle()));
+    ASSERT_EQ(area->activeSubWindow(), calcFrame);
+    ASSERT_GT(area->subWindowList(QMdiArea::StackingOrder).indexOf(calcFrame),
+              area->subWindowList(QMdiArea::StackingOrder).indexOf(liveFrame));
+    watch.start();
+    j.dialogs.queueMessage(MsgResult::Yes);  // size the pipes without a diameter
+    Journey::Click(j.FindVisible<QPushButton>(QStringLiteral("cmdCalculation")));
+    Settle(100);
+    watch.stop();
+    EXPECT_GT(rowsWritten, 11);
+    EXPECT_EQ(rowsHidden, 0) << "rows written while the display was behind the calculation window, of " << rowsWritten;
+
+    // The calculation window closed by its close box: the live display goes with it.
+    calcFrame->close();
+    Settle(50);
+    EXPECT_EQ(j.FindVisible(QStringLiteral("frmDisplaying")), nullptr);
+    for (QMdiSubWindow* sub : area->subWindowList())
+        EXPECT_FALSE(sub->isVisible() && sub->widget() && sub->widget()->objectName() == "frmDisplaying");
 }
 
 // Values no sprinkler network can hold end the run with a message naming the

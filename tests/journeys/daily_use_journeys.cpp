@@ -202,6 +202,72 @@ TEST(DailyUseJourney, CtrlZTakesBackANodeElevationInTheNodeEditor)
     EXPECT_FLOAT_EQ(saved.PipeDataRows[2].BegElevation, 0);
 }
 
+// Undo by Ctrl+Z, or by Alt+E and U in the Edit menu.
+void UndoByTheMenu()
+{
+    Journey::AltWith(Qt::Key_E);
+    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_U);
+    Settle(5);
+}
+
+// A value typed over 12, the box left by Tab and clicked into again: Undo,
+// by either road, gives the box 12 back and the saved project stores 12, in
+// the pipe rows as in the node editor.
+TEST(DailyUseJourney, UndoAfterLeavingTheBoxAndComingBackGivesTheValueBack)
+{
+    const struct Place {
+        const char* what;
+        std::function<QWidget*(Journey&)> box;
+        std::function<float(const Project&)> stored;
+    } places[] = {
+        {"a pipe row's length", [](Journey& j) { return RowBox(j, "txtPipeLength", 1); },
+         [](const Project& p) { return p.PipeDataRows[1].Length; }},
+        {"a pipe row's end elevation", [](Journey& j) { return RowBox(j, "txtEElevation", 1); },
+         [](const Project& p) { return p.PipeDataRows[1].EndElevation; }},
+        {"the node editor's elevation of node 2",
+         [](Journey& j) -> QWidget* {
+             if (!j.FindVisible(QStringLiteral("frmNodalEditor"))) {
+                 // The typed rows have no inflow node yet: leaving them for another window warns.
+                 j.dialogs.queueMessage(MsgResult::OK);
+                 EXPECT_TRUE(j.Trigger(QStringLiteral("ToolNodalEditor")));
+             }
+             for (int r = 0; r <= 3; ++r)
+                 if (Shown(j.FindElement(QStringLiteral("txtNodeNumber"), r)) == QStringLiteral("2"))
+                     return j.FindElement(QStringLiteral("txtNodeElevation"), r);
+             return nullptr;
+         },
+         [](const Project& p) { return p.PipeDataRows[1].EndElevation; }},
+    };
+    const struct Road {
+        const char* what;
+        void (*undo)();
+    } roads[] = {{"Ctrl+Z", &Undo}, {"Alt+E, U", &UndoByTheMenu}};
+    for (const Place& place : places)
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(place.what) + ", undone by " + road.what);
+            Journey j;
+            j.AnswerEveryQuestion();
+            j.Start();
+            if (QWidget* main = MainOf(j)) main->resize(1400, 900);
+            TypeTwoPipes(j);
+            QWidget* box = place.box(j);
+            ASSERT_NE(box, nullptr);
+            TypeOver(box, QStringLiteral("12"));
+            Journey::Key(Qt::Key_Tab);
+            TypeOver(box, QStringLiteral("15"));
+            Journey::Key(Qt::Key_Tab);
+            Settle(5);
+            ASSERT_EQ(TextToDouble(Shown(box).toStdString()), 15);
+            Journey::Click(box);
+            road.undo();
+            EXPECT_EQ(TextToDouble(Shown(box).toStdString()), 12) << "the box shows " << Shown(box).toStdString();
+            Journey::Key(Qt::Key_Tab);
+            const auto file = j.home / "undone.qlw";
+            SaveAs(j, file);
+            EXPECT_FLOAT_EQ(place.stored(ReadSavedProject(file)), 12);
+        }
+}
+
 // A chain of three pipes opened with File Open.
 void OpenChain(Journey& j)
 {

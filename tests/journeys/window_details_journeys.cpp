@@ -5,6 +5,8 @@
 
 #include "journeys/explorer_picks.h"
 #include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
+#include "journeys/saved_projects.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -93,6 +97,138 @@ TEST(WindowDetailsJourney, TheGlobalEditorsTickedCriteriaDoNotCarryIntoTheNextPr
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(again->Enabled());
         EXPECT_TRUE(j.FindVisible<QAbstractButton>(QStringLiteral("chkGlobalNewDiameter"))->isChecked());
+    }
+}
+
+// A new value picked from its list before its field is ticked is taken: the
+// field is ticked and its new box shows the value.
+TEST(WindowDetailsJourney, ANewValuePickedBeforeItsFieldIsTickedIsTaken)
+{
+    const struct Field {
+        const char* picker;
+        const char* check;
+        const char* box;
+    } fields[] = {
+        {"cmdGlobalNewMaterial", "chkGlobalNewMaterial", "txtGlobalNewMaterial"},
+        {"cmdGlobalNewStatus", "chkGlobalNewStatus", "txtGlobalNewStatus"},
+        {"cmdGlobalNewKFactor", "chkGlobalNewKFactor", "txtGlobalNewKFactor"},
+    };
+    Journey j;
+    j.AnswerEveryQuestion();
+    const fs::path chain = WriteChain(j.ProjectsFolder() / "Chain.qlw", 3);
+    j.Start();
+    j.Open(chain);
+    ShowTheGlobalEditor(j);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.picker);
+        auto* check = j.FindVisible<QAbstractButton>(QString::fromLatin1(f.check));
+        ASSERT_NE(check, nullptr);
+        ASSERT_FALSE(check->isChecked());
+        QWidget* picker = j.FindVisible(QString::fromLatin1(f.picker));
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->isEnabled()) << "the list is offered before the tick";
+        Journey::Click(picker);
+        Settle(50);
+        const std::vector<std::string> rows = HelpListRows(j);
+        ASSERT_FALSE(rows.empty()) << "the list has values";
+        if (QWidget* list = j.FindVisible(QStringLiteral("frmHelpWithList"))) list->close();
+        Settle(20);
+        ASSERT_TRUE(PickRow(j, picker, rows.front().c_str()));
+        forms::TextBox* box = j.TextBoxIn(PipeData, f.box);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Trim(box->Text()), rows.front()) << "the value picked is shown";
+        EXPECT_TRUE(check->isChecked()) << "its field is ticked";
+        EXPECT_TRUE(box->Enabled());
+    }
+}
+
+// The Window menu as it shows when it opens: each listed window's text, and
+// whether its entry is checked.
+std::vector<std::pair<std::string, bool>> WindowMenuList(Journey& j)
+{
+    QPointer<QMenu> menu;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->objectName() == QLatin1String("Window")) menu = m;
+    std::vector<std::pair<std::string, bool>> out;
+    if (!menu) return out;
+    menu->popup(j.Main()->mapToGlobal(QPoint(40, 40)));
+    Settle();
+    if (!menu) return out;
+    for (QAction* a : menu->actions())
+        if (a->objectName().startsWith(QLatin1String("ToolWindowList")) && a->isVisible())
+            out.emplace_back(a->text().remove(QLatin1Char('&')).toStdString(), a->isChecked());
+    menu->close();
+    Settle();
+    return out;
+}
+
+// The one entry of the Window menu that is checked: the active window's.
+void ExpectTheWindowMenuChecks(Journey& j, const QMdiSubWindow& active)
+{
+    const std::string caption = active.windowTitle().toStdString();
+    std::vector<std::string> checked;
+    for (const auto& [entry, on] : WindowMenuList(j))
+        if (on) checked.push_back(entry);
+    ASSERT_EQ(checked.size(), 1u) << "entries checked with " << caption << " active";
+    EXPECT_NE(checked.front().find(caption), std::string::npos) << "checked: " << checked.front();
+}
+
+// General Project Data opened with the project named on the command line,
+// before the main window shows: it stands in front, and the Window menu checks
+// its entry.
+TEST(WindowDetailsJourney, TheWindowMenuChecksGeneralProjectDataOpenedWithItsProjectAtStart)
+{
+    Journey j([](const fs::path& home) { return (Journey::ProjectsFolderIn(home) / "Chain.qlw").string(); });
+    j.AnswerEveryQuestion();
+    WriteRunnableChain(j.ProjectsFolder() / "Chain.qlw");
+    j.Start();
+    auto* area = j.Main()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    const QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_FALSE(order.isEmpty());
+    QMdiSubWindow* front = order.back();
+    ASSERT_EQ(front->widget() ? front->widget()->objectName().toStdString() : "", "frmGPD");
+    EXPECT_EQ(area->activeSubWindow(), front) << "the window in front is the active one";
+    ExpectTheWindowMenuChecks(j, *front);
+}
+
+// Whichever data window is active, brought forward by its menu command or by
+// a click into it, the Window menu checks its entry and no other.
+TEST(WindowDetailsJourney, TheWindowMenuChecksTheActiveWindowsEntry)
+{
+    Journey j;
+    j.AnswerEveryQuestion();
+    const fs::path chain = WriteRunnableChain(j.ProjectsFolder() / "Chain.qlw");
+    j.Start();
+    j.Main()->resize(1400, 900);
+    j.Open(chain);
+    auto* area = j.Main()->findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    for (const char* tool : {"ToolGPD", "ToolEnterEditPipeData", "ToolCalculation", "ToolNodalEditor", "ToolGPD"}) {
+        SCOPED_TRACE(tool);
+        ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+        Settle(20);
+        ASSERT_NE(area->activeSubWindow(), nullptr);
+        ExpectTheWindowMenuChecks(j, *area->activeSubWindow());
+    }
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        SCOPED_TRACE(sub->windowTitle().toStdString() + " clicked into");
+        QTest::mouseClick(sub->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        Settle(20);
+        ASSERT_EQ(area->activeSubWindow(), sub);
+        ExpectTheWindowMenuChecks(j, *sub);
+    }
+    // Maximised by the Window menu, the window brought forward keeps its check.
+    for (const char* tool : {"ToolGPD", "ToolCalculation", "ToolGPD"}) {
+        SCOPED_TRACE(std::string(tool) + ", maximised");
+        ASSERT_TRUE(j.Trigger(QString::fromLatin1(tool)));
+        // The area keeps its windows maximised once one is.
+        if (area->activeSubWindow() && !area->activeSubWindow()->isMaximized()) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolMaximizeWindow")));
+        }
+        Settle(20);
+        ASSERT_NE(area->activeSubWindow(), nullptr);
+        ExpectTheWindowMenuChecks(j, *area->activeSubWindow());
     }
 }
 

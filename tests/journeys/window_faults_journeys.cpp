@@ -7,6 +7,7 @@
 
 #include "journeys/journey_fixture.h"
 #include "journeys/list_picks.h"
+#include "journeys/placed_windows.h"
 #include "journeys/saved_projects.h"
 
 #include "project/numbers.h"
@@ -51,16 +52,6 @@ bool WindowMenu(Journey& j, const char* tool)
         if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->objectName() == QStringLiteral("Window"))
             emit menu->aboutToShow();
     return j.TriggerInMenu(QStringLiteral("Window"), QString::fromLatin1(tool));
-}
-
-std::string SizeText(const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); }
-
-// A window at its own size: the pipe rows keep themselves no larger than
-// their contents, which in twips may come out a pixel off the size they
-// opened with.
-bool AtItsOwnSize(const QSize& shown, const QSize& own)
-{
-    return std::abs(shown.width() - own.width()) <= 1 && std::abs(shown.height() - own.height()) <= 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,46 +227,13 @@ TEST(WindowFaultsJourney, TheWindowsOwnRestoreAfterATileGivesItsOwnSize)
 // ---------------------------------------------------------------------------
 // Data windows maximised over starts
 
-// Each data window that keeps a placement, by the tool that opens it.
-constexpr const char* kPlacedWindows[] = {
-    "ToolGPD",         "ToolEnterEditPipeData",   "ToolCalculation",          "ToolPipeDB",
-    "ToolNodalEditor", "ToolSprinklerCalculator", "ToolBranchLineCalculator",
-};
-
-// The buttons of a child window that it and the main window's area do not show whole.
-std::vector<std::string> ButtonsOutside(const QMdiSubWindow& sub, const QMdiArea& area)
-{
-    std::vector<std::string> out;
-    const QRect room = area.viewport()->rect() & sub.geometry();
-    for (QPushButton* b : sub.findChildren<QPushButton*>()) {
-        if (!b->isVisible()) continue;
-        const QRect at(b->mapTo(area.viewport(), QPoint(0, 0)), b->size());
-        if (!room.contains(at))
-            out.push_back(b->objectName().toStdString() + " at " + std::to_string(at.x()) + "," +
-                          std::to_string(at.y()) + " " + SizeText(at.size()));
-    }
-    return out;
-}
-
-std::string RectText(const QRect& r)
-{
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + SizeText(r.size());
-}
-
 // The maximised window restored: at its own rectangle, every button inside the area.
 void ExpectRestoredToItsOwn(const char* tool, QMdiSubWindow& sub, const QMdiArea& area, const QRect& own)
 {
     sub.showNormal();
     Settle(50);
-    // The pipe rows size themselves to their view port only as they show
-    // normal: restored from maximised they keep the size they are given
-    // before that (their buttons inside, as below).
-    if (std::string(tool) != "ToolEnterEditPipeData") {
-        EXPECT_EQ(sub.pos(), own.topLeft()) << "restored at " << RectText(sub.geometry());
-        EXPECT_TRUE(AtItsOwnSize(sub.size(), own.size()))
-            << "restored, it is " << RectText(sub.geometry()) << ", its own " << RectText(own);
-    }
-    EXPECT_EQ(ButtonsOutside(sub, area), std::vector<std::string>{});
+    SCOPED_TRACE(std::string(tool) + " restored");
+    ExpectAtItsOwnRectangle(sub, area, own);
 }
 
 // A data window maximised at Exit opens maximised at the next start; restored,

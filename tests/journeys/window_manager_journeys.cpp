@@ -7,9 +7,13 @@
 // and stops them after it; where either cannot start, it is skipped with a message.
 #include "journeys/journey_fixture.h"
 #include "journeys/message_focus.h"
+#include "journeys/placed_windows.h"
+#include "journeys/saved_projects.h"
 #include "platform/profile/profile_file.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 #include <fcntl.h>
@@ -261,6 +265,101 @@ TEST_F(WindowManagerJourney, MaximisedAtExitReopensMaximisedAndRestoresToTheRect
         expected.state = "2";
         EXPECT_EQ(placement(settings), expected);
     }
+}
+
+// One start of the program on a project named on its command line, as a file
+// manager starts it, in a home that carries the last round's settings.
+struct ProjectStart {
+    explicit ProjectStart(const std::string& settings)
+        : j([](const std::filesystem::path& home) { return (Journey::ProjectsFolderIn(home) / "Placed.qlw").string(); })
+    {
+        j.AnswerEveryQuestion();  // the first start's update question and the tip
+        if (!settings.empty()) std::ofstream(j.SettingsFile(), std::ios::binary | std::ios::trunc) << settings;
+        WriteRunnableChain(j.ProjectsFolder() / "Placed.qlw");
+        j.Start();
+        main = j.Main();
+        EXPECT_NE(main, nullptr);
+        if (!main) return;
+        EXPECT_TRUE(SettleUntil([&] { return main->isVisible() && main->frameGeometry().height() > main->height(); }));
+        Settle(300);
+        area = main->findChild<QMdiArea*>();
+    }
+    // The data window the tool opens (or brings forward), as the area holds it.
+    QMdiSubWindow* Show(const char* tool)
+    {
+        if (!area || !j.Trigger(QString::fromLatin1(tool))) return nullptr;
+        Settle(300);
+        return area->activeSubWindow();
+    }
+    std::string Exit()
+    {
+        EXPECT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
+        EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+        return ReadAll(j.SettingsFile());
+    }
+    Journey j;
+    QWidget* main = nullptr;
+    QMdiArea* area = nullptr;
+};
+
+// Each data window over starts from an empty home: the rectangle it first
+// opened with comes back as it reopens (the calculation window with its
+// project, at start), after Exit while it was maximised once Window > Restore
+// gives it back, and again at the next start: never a strip, every button
+// inside the main window's area.
+TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
+{
+    for (const char* tool : kPlacedWindows) {
+        SCOPED_TRACE(tool);
+        std::string settings;
+        QRect own;
+        for (int round = 0; round <= 3; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            ProjectStart start(settings);
+            ASSERT_NE(start.area, nullptr);
+            if (round == 0) {
+                start.main->resize(1400, 1000);
+                Settle(300);
+            }
+            QMdiSubWindow* sub = start.Show(tool);
+            ASSERT_NE(sub, nullptr);
+            if (round == 0) own = sub->geometry();
+            if (round == 2) {
+                EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
+                ASSERT_TRUE(start.j.Trigger(QStringLiteral("ToolRestoreWindow")));
+                SettleUntil([&] { return !sub->isMaximized(); }, 2000);
+                Settle(300);
+            }
+            ExpectAtItsOwnRectangle(*sub, *start.area, own);
+            if (round == 1) {
+                sub->showMaximized();
+                SettleUntil([&] { return sub->isMaximized(); }, 2000);
+            }
+            settings = start.Exit();
+        }
+    }
+}
+
+// A settings file that holds a strip for the main window and, for General
+// Project Data, a place below the main window's area: the main window opens
+// at its own size (the top-left corner, half the screen, frame included) and
+// General Project Data inside the area.
+TEST_F(WindowManagerJourney, APlacementReadBackAsAStripOrOutsideTheAreaGivesWayToTheWindowsOwn)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::ostringstream settings;
+    settings << "[MDIForm]\nLeft=0\nTop=0\nWidth=1500\nHeight=450\nWindowState=0\n"
+             << "[GPDForm]\nLeft=0\nTop=" << (screen.height() - 20) * 15 << "\nWindowState=0\n";
+    ProjectStart start(settings.str());
+    ASSERT_NE(start.area, nullptr);
+    EXPECT_EQ(start.main->frameGeometry().size(), QSize(screen.width() / 2, screen.height() / 2))
+        << "the main window is " << SizeText(start.main->frameGeometry().size());
+    QMdiSubWindow* sub = start.Show("ToolGPD");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(start.area->viewport()->rect().contains(sub->geometry().topLeft()))
+        << "General Project Data at " << RectText(sub->geometry()) << ", the area "
+        << SizeText(start.area->viewport()->size());
+    start.Exit();
 }
 
 // The pipe rows left without an inflow mark for the calculation window (or

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTest>
 #include <cstdlib>
+#include <map>
 
 #include "pipedata/global_edit_tab.h"
 #include "pipedata/window_fixture.h"
@@ -30,6 +31,7 @@ struct TabRun : WindowRun {
         PipeDataContext c = Context();
         c.links.help = withHelp ? &help : nullptr;
         c.links.refreshNodeEditor = [this](bool) { ++nodeEditorRefreshes; };
+        c.links.setPanelText = [this](int panel, const std::string& text) { panels[panel] = text; };
         window = std::make_unique<PipeDataWindow>(c);
         Open();
         static_cast<void>(QTest::qWaitForWindowActive(window->form().widget()));
@@ -54,6 +56,7 @@ struct TabRun : WindowRun {
     std::string LastMessage() const { return dialogs.messageTexts().empty() ? "" : dialogs.messageTexts().back(); }
     RecordingHelp help;
     int nodeEditorRefreshes = 0;
+    std::map<int, std::string> panels;  // the status bar's panels, by number
 };
 
 TEST(GlobalEditTab, OpensInItsInitialStateAndScopesEnableTheirBoxes)
@@ -213,6 +216,37 @@ TEST(GlobalEditTab, DeleteAndDuplicateAndTheTotal)
     run.project.SystemData.PrimaryTypeOfDischarge = "Hose";
     run.window->SetDischargeWording(true);
     EXPECT_EQ(tab.TotalLabel().Caption().rfind("Total Flow Area = ", 0), 0u);
+}
+
+// Each value box names the unit its value is typed in, the current and the new
+// box alike: the records' own unit words while the boxes show them.
+TEST(GlobalEditTab, EachValueBoxHintsItsUnitsWord)
+{
+    TabRun run;
+    run.AddPipes(1);
+    auto& tab = run.OpenTab();
+    const struct {
+        const char* check;
+        const char* current;
+        const char* next;
+        const char* units;
+    } fields[] = {
+        {"chkGlobalNewMaterial", "txtGlobalCurrentMaterial", "txtGlobalNewMaterial", "None"},
+        {"chkGlobalNewDiameter", "txtGlobalCurrentDiameter", "txtGlobalNewDiameter", "Inch"},
+        {"chkGlobalNewLength", "txtGlobalCurrentLength", "txtGlobalNewLength", "Feet"},
+        {"chkGlobalNewElevation", "txtGlobalCurrentElevation", "txtGlobalNewElevation", "Feet"},
+        {"chkGlobalNewSprkArea", "txtGlobalCurrentSprkArea", "txtGlobalNewSprkArea", "Feet²"},
+    };
+    for (const auto& f : fields) {
+        run.Check(f.check);
+        for (const char* box : {f.current, f.next}) {
+            SCOPED_TRACE(box);
+            run.panels.clear();
+            run.Focus(box);
+            EXPECT_EQ(run.panels[3], std::string("Units: ") + f.units);
+        }
+    }
+    EXPECT_TRUE(tab.Box("txtGlobalNewSprkArea").Enabled());
 }
 
 std::string ShotPath(const char* name)

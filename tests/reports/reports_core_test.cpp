@@ -342,6 +342,41 @@ TEST(ReportDriver, GeneralDataWithoutTitlePageStartsOnPageOneWithItsHeader)
     EXPECT_GT(r.doc.bookmarks[1].page, r.doc.bookmarks[0].page);
 }
 
+// A section outside a table that runs onto a new page goes on there in the
+// body font, whatever its size: only the page header's own rows are in the
+// header's small font.
+TEST(ReportDriver, ASectionRunOntoANewPageOutsideATableGoesOnInTheBodyFont)
+{
+    for (const std::int16_t size : {12, 20, 36}) {
+        SCOPED_TRACE("body font " + std::to_string(size) + " pt");
+        Project p;
+        ProgramState s;
+        ReportOptions o = OnlySection(&ReportOptions::chkGeneralProjectData);
+        o.chkOutputSummary = 1;
+        o.BodyFontSize = size;
+        const Composed r = ComposeForTest(p, s, o, ReportSession{});
+        ASSERT_GE(r.doc.PageCount(), 2) << "the sections run onto a second page";
+        const pagecanvas::FontSpec body{o.BodyFont, static_cast<double>(size), o.BodyFontBold, o.BodyFontItalic};
+        int bodyTexts = 0;
+        for (std::size_t page = 1; page < r.doc.pages.size(); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1));
+            // The header's rows: its two bold words and the page number, the lowest of them.
+            double headerBottom = 0;
+            for (const pagecanvas::Item& item : r.doc.pages[page].items)
+                if (const auto* t = std::get_if<pagecanvas::TextItem>(&item); t && t->font.size == 8)
+                    if (t->text == "QUELLA" || t->text.rfind("Page ", 0) == 0)
+                        headerBottom = std::max(headerBottom, t->baseline);
+            for (const pagecanvas::Item& item : r.doc.pages[page].items) {
+                const auto* t = std::get_if<pagecanvas::TextItem>(&item);
+                if (!t || t->baseline <= headerBottom) continue;
+                EXPECT_NE(t->font.size, 8) << "\"" << t->text << "\" below the header is in its font";
+                bodyTexts += t->font == body;
+            }
+        }
+        EXPECT_GT(bodyTexts, 0) << "the body font is used after the first page";
+    }
+}
+
 TEST(ReportOptionsRead, MissingKeysGiveTheDefaultsAndThePumpSectionIsOff)
 {
     ReportFolder folder;

@@ -4,6 +4,7 @@
 #include "project/pumpdatabase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <new>
 #include <stdexcept>
@@ -15,8 +16,10 @@
 #include "app/windows/menu_layout.h"
 #include "app/windows/recovery_dialog.h"
 #include "app/windows/splash_window.h"
+#include "formhelpers/placement_math.h"
 #include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
+#include "platform/forms/twips.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 
@@ -904,11 +907,31 @@ std::string MainWindow::ProgramFolderFile(const char* name) const
 
 void MainWindow::RestoreFormPlacement(forms::Form& form, const std::string& section, bool positionOnly)
 {
-    const auto p = ReadFormPlacement(ctx_.folders, section, ctx_.screen.Width(), ctx_.screen.Height());
-    if (positionOnly)
-        form.Move(p.left, p.top);
-    else
-        form.MoveOuter(p.left, p.top, p.width, p.height);  // saved as the outer rectangle
+    const double W = ctx_.screen.Width(), H = ctx_.screen.Height();
+    const auto p = ReadFormPlacement(ctx_.folders, section, W, H);
+    if (positionOnly) {
+        // A child's work area is the main window's area, once that is shown.
+        double areaWidth = W, areaHeight = H;
+        const QWidget* area = form.isMdiChild() && form.mdiHost() ? form.mdiHost()->mdiArea()->viewport() : nullptr;
+        if (area && area->isVisible()) {
+            areaWidth = forms::twipsFromPixelsX(area->width());
+            areaHeight = forms::twipsFromPixelsY(area->height());
+        }
+        // Its own place is the one a missing section gives: the area's top-left corner.
+        const formhelpers::FormBox own{0, 0, form.Width(), form.Height()};
+        const formhelpers::FormBox b =
+            formhelpers::PlacementReadBack(own, {p.left, p.top, own.width, own.height}, 0, 0, areaWidth, areaHeight);
+        form.Move(b.left, b.top);
+    } else {
+        // Saved as the outer rectangle; the window's own is the top-left corner
+        // and half the screen, as when nothing is stored.
+        const QSize least = form.widget() ? form.widget()->minimumSizeHint() : QSize();
+        const formhelpers::FormBox own{0, 0, std::floor(W / 2), std::floor(H / 2)};
+        const formhelpers::FormBox b = formhelpers::PlacementReadBack(
+            own, {p.left, p.top, p.width, p.height}, forms::twipsFromPixelsX(std::max(0, least.width())),
+            forms::twipsFromPixelsY(std::max(0, least.height())), W, H);
+        form.MoveOuter(b.left, b.top, b.width, b.height);
+    }
     const auto state = static_cast<forms::WindowState>(p.windowState);
     // A child opened into the main window's maximised area keeps to it: it takes the room.
     if (state == forms::WindowState::Normal && form.isMdiChild() && form.windowState() == forms::WindowState::Maximized)

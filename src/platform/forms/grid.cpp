@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
 #include <vector>
@@ -24,11 +25,120 @@ Qt::Alignment QtAlignment(int a)
     }
 }
 
+// A table whose first rows stand still at its top as its other rows scroll
+// under them, as a grid's fixed rows do: they are drawn again by a view of the
+// same cells laid over the viewport's top, and the current cell never goes
+// into them.
+class FixedRowsTable final : public QTableWidget {
+public:
+    explicit FixedRowsTable(QWidget* parent) : QTableWidget(parent), fixed_(new QTableView(this))
+    {
+        // Pixel steps, so that a row comes out from under the fixed rows whole.
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        fixed_->setModel(model());
+        fixed_->setFocusPolicy(Qt::NoFocus);
+        fixed_->setSelectionMode(QAbstractItemView::NoSelection);
+        fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        fixed_->horizontalHeader()->hide();
+        fixed_->verticalHeader()->hide();
+        fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fixed_->setFrameShape(QFrame::NoFrame);
+        fixed_->setWordWrap(true);
+        viewport()->stackUnder(fixed_);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, fixed_,
+                [this](int column, int, int size) { fixed_->setColumnWidth(column, size); });
+        connect(verticalHeader(), &QHeaderView::sectionResized, fixed_, [this](int row, int, int size) {
+            fixed_->setRowHeight(row, size);
+            placeFixedRows();
+        });
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixed_->horizontalScrollBar(), &QScrollBar::setValue);
+        connect(model(), &QAbstractItemModel::rowsInserted, fixed_, [this] { placeFixedRows(); });
+        connect(model(), &QAbstractItemModel::rowsRemoved, fixed_, [this] { placeFixedRows(); });
+        placeFixedRows();
+    }
+
+    void setFixedRowCount(int rows)
+    {
+        count_ = rows;
+        placeFixedRows();
+    }
+
+    // The top, the first row under the fixed ones current.
+    void toTop()
+    {
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        if (rowCount() > count_ && columnCount() > 0) setCurrentCell(count_, 0);
+    }
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        QTableWidget::scrollTo(index, hint);
+        if (!index.isValid() || index.row() < count_) return;
+        // A row is in sight only below the fixed rows.
+        const int hidden = fixedHeight() - rowViewportPosition(index.row());
+        if (hidden > 0) verticalScrollBar()->setValue(verticalScrollBar()->value() - hidden);
+    }
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+        if (!next.isValid() || next.row() >= count_) return next;
+        return rowCount() > count_ ? model()->index(count_, next.column()) : currentIndex();
+    }
+
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        QTableWidget::currentChanged(current, previous);
+        if (current.isValid() && current.row() < count_ && rowCount() > count_)
+            setCurrentIndex(model()->index(count_, current.column()));
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableWidget::resizeEvent(event);
+        placeFixedRows();
+    }
+
+    void updateGeometries() override
+    {
+        QTableWidget::updateGeometries();
+        placeFixedRows();
+    }
+
+private:
+    int fixedHeight() const
+    {
+        int h = 0;
+        for (int r = 0; r < count_ && r < rowCount(); ++r) h += rowHeight(r);
+        return h;
+    }
+
+    void placeFixedRows()
+    {
+        if (!fixed_) return;
+        const int h = fixedHeight();
+        fixed_->setVisible(h > 0);
+        if (h <= 0) return;
+        const QRect port = viewport()->geometry();
+        fixed_->setGeometry(port.x(), port.y(), port.width(), std::min(h, port.height()));
+        for (int r = 0; r < count_ && r < rowCount(); ++r) fixed_->setRowHeight(r, rowHeight(r));
+        for (int c = 0; c < columnCount(); ++c) fixed_->setColumnWidth(c, columnWidth(c));
+        fixed_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        fixed_->verticalScrollBar()->setValue(0);
+    }
+
+    QTableView* fixed_;
+    int count_ = 1;
+};
+
 }  // namespace
 
 Grid::Grid(Container& parent, std::string name, int index) : Control(parent, std::move(name), index)
 {
-    table_ = new QTableWidget(parent.clientWidget());
+    table_ = new FixedRowsTable(parent.clientWidget());
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,6 +176,7 @@ void Grid::setCols(int cols)
 void Grid::setFixedRows(int rows)
 {
     fixedRows_ = std::max(0, rows);
+    static_cast<FixedRowsTable*>(table_)->setFixedRowCount(fixedRows_);
     for (int r = 0; r < fixedRows_ && r < Rows(); ++r) refreshFixedRow(r);
 }
 
@@ -197,5 +308,7 @@ void Grid::FitColumns(double minTwips, bool fillWidth)
 }
 
 void Grid::setRedraw(bool on) { table_->setUpdatesEnabled(on); }
+
+void Grid::ScrollToTop() { static_cast<FixedRowsTable*>(table_)->toTop(); }
 
 }  // namespace quella::forms

@@ -1,7 +1,8 @@
 #pragma once
 // A grid of text cells for showing a model: rows and columns numbered from 0,
-// fixed rows at the top drawn as headings. The grid only shows what it is told;
-// nothing is read back from its cells, and the user cannot edit them.
+// fixed rows at the top drawn as headings, which stay in sight as the other
+// rows scroll and never take the current cell. The grid only shows what it is
+// told; nothing is read back from its cells, and the user cannot edit them.
 
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ public:
 
     // Whether the grid is drawn (a hide-and-show forces a full repaint).
     void setRedraw(bool on);
+    // Scrolled back to its first rows, the first cell below the fixed rows current.
+    void ScrollToTop();
 
 private:
     void refreshFixedRow(int row);

@@ -197,6 +197,14 @@ void TextBox::replaceText(const QString& t, int caret, bool typed)
     runCaret_ = SelStart();
 }
 
+void TextBox::setTextKeepingUndo(const std::string& text)
+{
+    const std::optional<QString> undo = undoText_;
+    setText(text);
+    if (undo && *undo != qtext()) undoText_ = undo;
+    typingRun_ = false;
+}
+
 bool TextBox::CanUndo() const { return undoText_.has_value() && !locked_; }
 
 void TextBox::Undo()

@@ -65,6 +65,10 @@ public:
     // undoing goes through Change like a typed edit and cannot itself be undone.
     bool CanUndo() const;
     void Undo();
+    // The user's value set again by code in the form the box shows it in (a
+    // number given its decimals as the box is left): the edit it came from can
+    // still be undone, as if the box had shown it so from the first.
+    void setTextKeepingUndo(const std::string& text);
     // True inside the Change that an undo raises.
     bool Undoing() const { return undoing_; }
     // Inside a paste tried through KeyPress key by key, which goes in whole or not at all.

@@ -420,6 +420,52 @@ TEST(GlobalEditBulk, DeleteLeavesGapsThatLaterStepsStillReach)
     EXPECT_FALSE(DeleteInScope(p, s, quiet, {".", true}).changed);
 }
 
+// The last used slot is emptied like any other in scope, in a short table
+// and in a full one, by every scope that reaches it, in both frames.
+TEST(GlobalEditBulk, DeleteEmptiesTheLastUsedSlotInScope)
+{
+    struct Scope {
+        const char* what;
+        BulkScope scope;
+        int deleted;  // of a table of n pipes: the last one alone, or all of them (0)
+    };
+    const Scope scopes[] = {
+        {"all pipes", {GlobalEditFrame::Pipe, {PipeScopeKind::AllPipes, "", "", ""}, {}}, 0},
+        {"the pipe frame's node range of the last pipe",
+         {GlobalEditFrame::Pipe, {PipeScopeKind::NodeRange, "LAST", "LAST", ""}, {}},
+         1},
+        {"the last pipe's type group", {GlobalEditFrame::Pipe, {PipeScopeKind::TypeGroup, "", "", "7"}, {}}, 1},
+        {"all nodes", {GlobalEditFrame::Node, {}, {NodeScopeKind::AllNodes, "", "", ""}}, 0},
+        {"the node frame's range of the last pipe's end",
+         {GlobalEditFrame::Node, {}, {NodeScopeKind::NodeRange, "LAST", "LAST", ""}},
+         1},
+        {"the last pipe's area group", {GlobalEditFrame::Node, {}, {NodeScopeKind::AreaGroup, "", "", "Z"}}, 1},
+    };
+    for (const int n : {1, 4, MaxPipes})
+        for (const Scope& c : scopes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(n) + " pipes");
+            Project p;
+            // A chain of pipes 2i-1 → 2i: the last one alone has type group 7 and area group Z.
+            for (int i = 1; i <= n; ++i) SetPipe(p, i, std::to_string(2 * i - 1), std::to_string(2 * i));
+            p.PipeDataRows[n].PipeType = 7;
+            p.PipeDataRows[n].EndAreaGroup = "Z";
+            BulkScope scope = c.scope;
+            for (std::string* bound : {&scope.pipe.from, &scope.pipe.to, &scope.node.from, &scope.node.to})
+                if (*bound == "LAST") *bound = std::to_string(2 * n);
+            ScriptedAsker asker;
+            const GlobalEditResult r = DeleteInScope(p, scope, asker, {".", false});
+            const int expected = c.deleted == 0 ? n : c.deleted;
+            ASSERT_TRUE(r.changed);
+            EXPECT_EQ(asker.last(), std::to_string(expected) + " pipes deleted");
+            EXPECT_TRUE(r.PipeDataRows[n].BegNode.empty() && r.PipeDataRows[n].EndNode.empty())
+                << "the last used slot still holds " << r.PipeDataRows[n].BegNode << " - " << r.PipeDataRows[n].EndNode;
+            EXPECT_TRUE(r.CalcPipeRows[n].BegNode.empty() && r.CalcPipeRows[n].EndNode.empty());
+            if (n > 1) {
+                EXPECT_EQ(r.PipeDataRows[n - 1].BegNode.empty(), c.deleted == 0) << "the slot before it";
+            }
+        }
+}
+
 TEST(GlobalEditBulk, DuplicateKeepsConnectionsAndChecksSpaceFirst)
 {
     struct Case {

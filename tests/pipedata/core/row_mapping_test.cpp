@@ -231,6 +231,21 @@ TEST_F(RowMapping, StoreTable)
     v[RowBox::BSprinklerGroup] = "ab";
     Store(p, v, RowColumn::BSprinklerGroup);
     EXPECT_EQ(p.BegAreaGroup.trimmed(), "AB");
+    // Either end's group, stored by its own column or with the whole row.
+    struct GroupCase {
+        RowBox box;
+        FixedText<6> PipeDataRow::*group;
+    };
+    for (const GroupCase g : {GroupCase{RowBox::BSprinklerGroup, &PipeDataRow::BegAreaGroup},
+                              GroupCase{RowBox::ESprinklerGroup, &PipeDataRow::EndAreaGroup}})
+        for (const RowColumn column : {ColumnOf(g.box), RowColumn::WholeRow}) {
+            SCOPED_TRACE(std::string(BoxName(g.box)) + (column == RowColumn::WholeRow ? " with the whole row" : ""));
+            p = Pipe("10", "20");
+            v = Fill(p).view;
+            v[g.box] = " aBc1 ";
+            Store(p, v, column);
+            EXPECT_EQ((p.*g.group).trimmed(), "ABC1");
+        }
 
     // The pump's curve, emptied losses of devices and pipes.
     p = Pipe("10", "20", 54);
