@@ -471,6 +471,11 @@ void ExplorerWindow::ShowNodeDetails()
                     FollowFolder();
                     return;
                 }
+                // Which file was chosen, so a delete takes that file or none.
+                if (const auto at = HeldFolder(facts.path, {}, HeldFolder::AtName::Anything).IdentityAtName())
+                    chosenFile_.emplace(facts.path, *at);
+                else
+                    chosenFile_.reset();
                 std::string record;
                 if (CheckFileToRead(facts.path,
                                     static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
@@ -621,11 +626,22 @@ void ExplorerWindow::DeleteSelected()
     if (links_.dialogs.msgBox("Are you sure you want to delete the selected project file?\n\n" + file,
                               MsgButtons::YesNo) != MsgResult::Yes)
         return;
-    if (::unlink(file.c_str()) != 0) {
-        const int e = errno;
-        links_.dialogs.msgBox(
-            "The project file " + file + " could not be deleted.\n" + std::generic_category().message(e),
-            MsgButtons::OK);
+    // The file the question named, in the folder walked to now: a name that
+    // another file, or a folder on the way, has taken since it was chosen is
+    // refused, naming it.
+    const HeldFolder folder(file, {}, HeldFolder::AtName::Anything);
+    FileResult removed;
+    if (folder.Refused())
+        removed = FileResult{false, 70, ForeignLinkText(*folder.Refused()) + ": nothing was deleted through it."};
+    else if (!folder.Held())
+        removed = folder.Failure();
+    else if (!chosenFile_ || chosenFile_->first != file)
+        removed = FileResult{false, 75, file + " is no longer the file that was chosen, so it was not deleted."};
+    else
+        removed = folder.RemoveIfStill(chosenFile_->second);
+    if (!removed) {
+        links_.dialogs.msgBox("The project file " + file + " could not be deleted.\n" + removed.message,
+                              MsgButtons::OK);
         // A file found gone leaves the tree, the details and the title.
         FollowFolder();
         return;

@@ -7,6 +7,7 @@
 
 #include "app/shell/explorer_model.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/files/safe_files.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
@@ -19,7 +20,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -128,6 +131,8 @@ private:
     std::string copiedProjectPath_;
     // The project the details and the title show; empty when they show none.
     std::string shownProject_;
+    // The project file chosen last and what stood at its name then.
+    std::optional<std::pair<std::string, FileIdentity>> chosenFile_;
     bool following_ = false;
     double splitterLeft_ = 2280;
     std::array<double, 4> placement_{1000, 1000, 6500, 6500};

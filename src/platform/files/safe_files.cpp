@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -633,7 +634,8 @@ struct WriteRoad {
 // A link at the last name is followed when throughLinks (the link stays, the
 // file it leads to gets the bytes), else replaced. The user's own and root's
 // links are followed; the folder owner's as RefusedOwnersLink allows.
-WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep)
+WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep,
+                            bool anythingAtName = false)
 {
     namespace fs = std::filesystem;
     WriteRoad road;
@@ -678,7 +680,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
         }
         if (!S_ISLNK(st.st_mode)) {
             if (last) {
-                if (!S_ISREG(st.st_mode)) return fail(RefuseUnlessFitting(st, path, 0));
+                if (!S_ISREG(st.st_mode) && !anythingAtName) return fail(RefuseUnlessFitting(st, path, 0));
                 road.name = name.string();
                 break;
             }
@@ -747,10 +749,10 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
 // A descriptor of the folder walked that can be listed, locked and synced,
 // opened through the one held, so it is that folder; the one held (O_PATH)
 // when the folder may be searched but not read.
-int ListableFolder(const WriteRoad& road, Descriptor& listed)
+int ListableFolder(int held, Descriptor& listed)
 {
-    listed = Descriptor(::openat(road.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return listed.Get() >= 0 ? listed.Get() : road.folder.Get();
+    listed = Descriptor(::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listed.Get() >= 0 ? listed.Get() : held;
 }
 
 // A lock on a folder, held while a write creates and locks its temporary file
@@ -798,23 +800,34 @@ void ClearLeftoversIn(int folder, const std::string& name, const SaveLocks& lock
         ::close(listFd);
         return;
     }
+    // A folder that holds many names like the temporaries (planted, or a
+    // file system that never lets go of them) costs a write no more than
+    // this many looks; the rest wait for later writes.
+    constexpr int kMostCandidates = 64;
+    int candidates = 0;
     while (const dirent* e = ::readdir(dir)) {
         if (!IsSaveTempName(e->d_name, prefix)) continue;
-        // Only a regular file of this user's with no other name, opened without
-        // following a link, and only when no writer holds it: a write that is
-        // still running keeps its file locked, a killed one has let go. Opened
-        // for writing where it can be (it is the user's own file), as an
-        // exclusive lock needs where locks are emulated by a network client.
+        if (++candidates > kMostCandidates) break;
+        // Judged by its name's entry alone, not opened: only a regular file of
+        // this user's with no other name is opened (without following a
+        // link), and removed only when no writer holds it: a write that is
+        // still running keeps its file locked, a killed one has let go.
+        // Opened for writing where it can be (it is the user's own file), as
+        // an exclusive lock needs where locks are emulated by a network client.
+        struct stat named {};
+        if (::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid() || named.st_nlink != 1)
+            continue;
         constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
         Descriptor fd(::openat(folder, e->d_name, O_RDWR | kHow));
         if (fd.Get() < 0) fd = Descriptor(::openat(folder, e->d_name, O_RDONLY | kHow));
         if (fd.Get() < 0) continue;
         struct stat held {};
-        struct stat named {};
-        if (::fstat(fd.Get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        struct stat still {};
+        if (::fstat(fd.Get(), &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
             held.st_nlink == 1 && locks.tryLock(fd.Get(), LOCK_EX) == 0 &&
-            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
+            ::fstatat(folder, e->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 && still.st_dev == held.st_dev &&
+            still.st_ino == held.st_ino)
             ::unlinkat(folder, e->d_name, 0);
     }
     ::closedir(dir);
@@ -879,16 +892,17 @@ int CreateTempFile(int folder, const std::string& prefix, const SaveLocks& locks
 
 // The write itself, every step in the folder the walk reached, by its
 // descriptor; `shown` names the file in messages.
-FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const std::filesystem::path& shown,
-                         std::string_view bytes, unsigned mostOpen, const BeforeEachName& beforeEachStep)
+FileResult WriteInFolder(const SaveLocks& locks, int held, const std::filesystem::path& folderPath,
+                         const std::string& targetName, const std::filesystem::path& shown, std::string_view bytes,
+                         unsigned mostOpen, const BeforeEachName& beforeEachStep)
 {
     const auto step = [&] {
-        if (beforeEachStep) beforeEachStep(road.folderPath);
+        if (beforeEachStep) beforeEachStep(folderPath);
     };
     step();
     Descriptor listed;
-    const int folder = ListableFolder(road, listed);
-    const char* const name = road.name.c_str();
+    const int folder = ListableFolder(held, listed);
+    const char* const name = targetName.c_str();
     struct stat targetStat {};
     const bool targetIsFile =
         ::fstatat(folder, name, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(targetStat.st_mode);
@@ -900,12 +914,12 @@ FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const st
     // The clean-up never waits, so the one bounded wait of a folder kept
     // locked elsewhere is the creation's: that wait is what keeps a clean-up
     // from meeting this write's file before it is locked.
-    ClearLeftoversIn(folder, road.name, locks);
+    ClearLeftoversIn(folder, targetName, locks);
 
     step();
     std::string temp;
     errno = 0;
-    Descriptor fd(CreateTempFile(folder, SaveTempPrefix(road.name, NameMaxOf(folder)), locks, temp));
+    Descriptor fd(CreateTempFile(folder, SaveTempPrefix(targetName, NameMaxOf(folder)), locks, temp));
     if (fd.Get() < 0) return Failure(errno ? errno : EIO, FolderOf(shown), "Cannot create a file in");
     // Removes the temporary file this write created (it was created
     // exclusively, so the name is ours and names a regular file).
@@ -917,7 +931,9 @@ FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const st
     // those the user's umask gives; neither more open than asked. Only the
     // owner may read the bytes until they are whole.
     const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
-    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
+    // Never set-user-id, set-group-id or sticky: a program or a folder
+    // mode that another user gave the file he wrote is not taken over.
+    const mode_t finalMode = given & mostOpen & 0777;
     // And its group, where the writer belongs to it, so the others sharing the
     // folder through that group can still open it; while the file is private
     // no group sees it. Elsewhere the group a new file gets is kept.
@@ -956,11 +972,10 @@ FileResult WriteFileJudgedWith(const SaveLocks& locks, const std::filesystem::pa
                                const WriteOptions& how)
 {
     errno = 0;
-    const WriteRoad road = OpenFolderToWrite(to, how.throughOwnLinks, how.beforeEachStep);
-    if (road.refused) return Refusal(*road.refused);
-    if (!road.failure) return road.failure;
-    const std::filesystem::path shown = road.linked ? road.folderPath / road.name : to;
-    return WriteInFolder(locks, road, shown, bytes, how.mostOpen, how.beforeEachStep);
+    const HeldFolder folder(to, how);
+    if (folder.Refused()) return Refusal(*folder.Refused());
+    if (!folder.Held()) return folder.Failure();
+    return folder.Write(locks, bytes, how.mostOpen, how.beforeEachStep);
 }
 
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
@@ -983,22 +998,119 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
 
 void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
 {
-    const WriteRoad road = OpenFolderToWrite(target, false, {});
-    if (road.refused || !road.failure) return;
-    Descriptor listed;
-    ClearLeftoversIn(ListableFolder(road, listed), road.name, locks);
+    const HeldFolder folder(target);
+    if (folder.Held()) folder.ClearLeftovers(locks);
 }
 
 bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
                    const BeforeEachName& beforeEachStep)
 {
-    const WriteRoad road = OpenFolderToWrite(path, false, beforeEachStep);
-    if (road.refused || !road.failure) return false;
-    if (beforeEachStep) beforeEachStep(road.folderPath);
+    WriteOptions how;
+    how.beforeEachStep = beforeEachStep;
+    const HeldFolder folder(path, how);
+    if (!folder.Held()) return false;
+    if (beforeEachStep) beforeEachStep(folder.FolderPath());
+    const Descriptor at(folder.OpenAtName(O_PATH));
     struct stat st {};
-    return ::fstatat(road.folder.Get(), road.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid() && static_cast<std::uint64_t>(st.st_dev) == device &&
-           static_cast<std::uint64_t>(st.st_ino) == inode && ::unlinkat(road.folder.Get(), road.name.c_str(), 0) == 0;
+    const bool own = at.Get() >= 0 && ::fstat(at.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    return own && folder.RemoveIfStill(FileIdentity{device, inode}).ok;
+}
+
+HeldFolder::HeldFolder(const std::filesystem::path& path, const WriteOptions& how, AtName atName) : asGiven_(path)
+{
+    WriteRoad road = OpenFolderToWrite(path, how.throughOwnLinks, how.beforeEachStep, atName == AtName::Anything);
+    fd_ = road.folder.Release();
+    folderPath_ = std::move(road.folderPath);
+    name_ = std::move(road.name);
+    linked_ = road.linked;
+    refused_ = std::move(road.refused);
+    failure_ = std::move(road.failure);
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+HeldFolder::HeldFolder(HeldFolder&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)),
+      folderPath_(std::move(o.folderPath_)),
+      asGiven_(std::move(o.asGiven_)),
+      name_(std::move(o.name_)),
+      linked_(o.linked_),
+      refused_(std::move(o.refused_)),
+      failure_(std::move(o.failure_))
+{}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& o) noexcept
+{
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(o.fd_, -1);
+        folderPath_ = std::move(o.folderPath_);
+        asGiven_ = std::move(o.asGiven_);
+        name_ = std::move(o.name_);
+        linked_ = o.linked_;
+        refused_ = std::move(o.refused_);
+        failure_ = std::move(o.failure_);
+    }
+    return *this;
+}
+
+bool HeldFolder::Held() const { return fd_ >= 0 && !refused_ && failure_.ok; }
+
+const std::optional<ForeignLink>& HeldFolder::Refused() const { return refused_; }
+
+const FileResult& HeldFolder::Failure() const { return failure_; }
+
+const std::string& HeldFolder::Name() const { return name_; }
+
+const std::filesystem::path& HeldFolder::FolderPath() const { return folderPath_; }
+
+std::filesystem::path HeldFolder::Shown() const { return linked_ ? folderPath_ / name_ : asGiven_; }
+
+std::optional<FileIdentity> HeldFolder::IdentityAtName() const
+{
+    struct stat st {};
+    if (!Held() || ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+int HeldFolder::OpenAtName(int flags) const
+{
+    if (!Held()) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::openat(fd_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+}
+
+FileResult HeldFolder::RemoveIfStill(const FileIdentity& expected) const
+{
+    if (!Held()) return failure_;
+    const auto said = [](int e) { return FileResult{false, FileErrorNumber(e), std::generic_category().message(e)}; };
+    struct stat st {};
+    if (::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return said(errno);
+    if (S_ISDIR(st.st_mode)) return said(EISDIR);
+    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != expected)
+        return FileResult{false, 75,
+                          Shown().string() + " is no longer the file that was chosen, so it was not deleted."};
+    if (::unlinkat(fd_, name_.c_str(), 0) != 0) return said(errno);
+    return FileResult{true, 0, {}};
+}
+
+FileResult HeldFolder::Write(const SaveLocks& locks, std::string_view bytes, unsigned mostOpen,
+                             const BeforeEachName& beforeEachStep) const
+{
+    if (!Held()) return refused_ ? Refusal(*refused_) : failure_;
+    return WriteInFolder(locks, fd_, folderPath_, name_, Shown(), bytes, mostOpen, beforeEachStep);
+}
+
+void HeldFolder::ClearLeftovers(const SaveLocks& locks) const
+{
+    if (!Held()) return;
+    Descriptor listed;
+    ClearLeftoversIn(ListableFolder(fd_, listed), name_, locks);
 }
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
