@@ -89,7 +89,34 @@ def code_lines(text):
     return out
 
 
+# Lines the matcher must judge so (True: a file step by path), checked first,
+# so a pattern that stops seeing a kind of call fails the check too.
+SAMPLES = [
+    ("if (::unlink(file.c_str()) != 0) {", True),
+    ("fs::remove(fs::path(std::string(path)), ec);", True),
+    ("std::filesystem::rename(temp, path, ec);", True),
+    ("std::ofstream out(file, std::ios::binary);", True),
+    ("const int fd = ::open(path.c_str(), O_RDONLY);", True),
+    ("FILE* f = fopen(name, \"rb\");", True),
+    ("QFile file(temp);", True),
+    ("QDir(folder).removeRecursively();", True),
+    ("if (::rename(made.c_str(), working.c_str()) == 0) return 0;", True),
+    ("names.erase(std::remove(names.begin(), names.end(), x), names.end());", False),
+    ("if (!buffer.open(QIODevice::WriteOnly)) return false;", False),
+    ("::unlinkat(folder, name, 0);", False),
+    ("const int fd = ::openat(folder, name, O_RDONLY);", False),
+    ("if (QFile::exists(path)) loaded = true;", False),
+    ("link(w_.StatusButton(row).widget());", False),
+    ("// fs::remove(path) would follow nothing", False),
+]
+
+
 def main():
+    misjudged = [(line, want) for line, want in SAMPLES if bool(PATTERN.search(code_lines(line)[0])) != want]
+    for line, want in misjudged:
+        print("check-file-roads: the matcher %s %s" % ("misses" if want else "wrongly flags", line))
+    if misjudged:
+        return 1
     found = []
     seen = set()
     for path in sorted((ROOT / "src").rglob("*")):

@@ -86,7 +86,7 @@ void ShareAsItsProject(const std::string& workingCopy, const std::string& projec
 {
     struct stat project {};
     if (::stat(projectFile.c_str(), &project) != 0) return;
-    const int fd = HeldFolder(workingCopy).OpenAtName(O_RDONLY | O_NONBLOCK);
+    const int fd = HeldFolder(workingCopy).Open(O_RDONLY | O_NONBLOCK);
     if (fd < 0) return;
     struct stat made {};
     if (::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_uid == ::geteuid()) {

@@ -61,9 +61,8 @@ bool FolderExists(std::string_view path)
 void KillFileIfExists(std::string_view path)
 {
     if (!FileExists(path)) return;
-    // Removed in the folder walked to, as it stands at the name then.
-    const HeldFolder folder(fs::path(std::string(path)), {}, HeldFolder::AtName::Anything);
-    if (const auto at = folder.IdentityAtName()) folder.RemoveIfStill(*at);
+    // Removed in the folder walked to, against its descriptor.
+    HeldFolder(fs::path(std::string(path))).Unlink();
 }
 
 std::string FindFileNoCase(std::string_view folder, std::string_view name)

@@ -182,7 +182,7 @@ TEST(ExplorerJourney, ADeleteWhoseFolderIsSwappedForALinkDeletesNothingElse)
 
         const std::string why =
             swap.linkOwner == 0
-                ? hers.string() + " is no longer the file that was chosen, so it was not deleted."
+                ? file + " is no longer the file that was chosen, so it was not deleted."
                 : sub.string() +
                       " is a link made by user 64011, who is neither you nor the owner of its folder, so "
                       "it is not followed: nothing was deleted through it.";

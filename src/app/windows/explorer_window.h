@@ -7,7 +7,6 @@
 
 #include "app/shell/explorer_model.h"
 #include "platform/dialogs/dialog_service.h"
-#include "platform/files/safe_files.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/picturebox.h"
@@ -18,11 +17,11 @@
 #include "services/window_links.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QLabel;
@@ -132,7 +131,12 @@ private:
     // The project the details and the title show; empty when they show none.
     std::string shownProject_;
     // The project file chosen last and what stood at its name then.
-    std::optional<std::pair<std::string, FileIdentity>> chosenFile_;
+    struct ChosenFile {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    std::optional<ChosenFile> chosenFile_;
     bool following_ = false;
     double splitterLeft_ = 2280;
     std::array<double, 4> placement_{1000, 1000, 6500, 6500};

@@ -12,7 +12,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -175,22 +174,6 @@ FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t max
     if (path.empty()) return CannotOpen(ENOENT, path);
     if (::stat(path.c_str(), &st) != 0) return CannotOpen(errno, path);
     return RefuseUnlessFitting(st, path, maxBytes);
-}
-
-FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
-{
-    bytes.clear();
-    errno = 0;
-    // Opened without waiting, so a FIFO cannot hold the program; only a regular
-    // file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return CannotOpen(errno, path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return RefuseUnlessFitting(st, path, static_cast<std::uintmax_t>(-1));
-    }
-    return ReadOpenFile(fd, path, bytes, maxBytes);
 }
 
 std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
@@ -607,6 +590,18 @@ std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& pa
     return OpenToRead(path, {}).refused;
 }
 
+FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    // Walked to as a judged read walks (a file is opened only in the folder
+    // its walk reached, without waiting, so a FIFO cannot hold the program),
+    // and only a regular file is read.
+    ReadRoad road = OpenToRead(path, {});
+    if (road.refused) return FileResult{false, 70, ForeignLinkText(*road.refused) + ": nothing was read through it."};
+    if (!road.failure) return road.failure;
+    return ReadOpenFile(road.file.Release(), path, bytes, maxBytes);
+}
+
 namespace {
 
 FileResult Refusal(const ForeignLink& link)
@@ -635,7 +630,7 @@ struct WriteRoad {
 // file it leads to gets the bytes), else replaced. The user's own and root's
 // links are followed; the folder owner's as RefusedOwnersLink allows.
 WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep,
-                            bool anythingAtName = false)
+                            bool anyLast = false)
 {
     namespace fs = std::filesystem;
     WriteRoad road;
@@ -680,7 +675,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
         }
         if (!S_ISLNK(st.st_mode)) {
             if (last) {
-                if (!S_ISREG(st.st_mode) && !anythingAtName) return fail(RefuseUnlessFitting(st, path, 0));
+                if (!S_ISREG(st.st_mode) && !anyLast) return fail(RefuseUnlessFitting(st, path, 0));
                 road.name = name.string();
                 break;
             }
@@ -749,10 +744,10 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
 // A descriptor of the folder walked that can be listed, locked and synced,
 // opened through the one held, so it is that folder; the one held (O_PATH)
 // when the folder may be searched but not read.
-int ListableFolder(int held, Descriptor& listed)
+int ListableFolder(const WriteRoad& road, Descriptor& listed)
 {
-    listed = Descriptor(::openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return listed.Get() >= 0 ? listed.Get() : held;
+    listed = Descriptor(::openat(road.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return listed.Get() >= 0 ? listed.Get() : road.folder.Get();
 }
 
 // A lock on a folder, held while a write creates and locks its temporary file
@@ -892,17 +887,16 @@ int CreateTempFile(int folder, const std::string& prefix, const SaveLocks& locks
 
 // The write itself, every step in the folder the walk reached, by its
 // descriptor; `shown` names the file in messages.
-FileResult WriteInFolder(const SaveLocks& locks, int held, const std::filesystem::path& folderPath,
-                         const std::string& targetName, const std::filesystem::path& shown, std::string_view bytes,
-                         unsigned mostOpen, const BeforeEachName& beforeEachStep)
+FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const std::filesystem::path& shown,
+                         std::string_view bytes, unsigned mostOpen, const BeforeEachName& beforeEachStep)
 {
     const auto step = [&] {
-        if (beforeEachStep) beforeEachStep(folderPath);
+        if (beforeEachStep) beforeEachStep(road.folderPath);
     };
     step();
     Descriptor listed;
-    const int folder = ListableFolder(held, listed);
-    const char* const name = targetName.c_str();
+    const int folder = ListableFolder(road, listed);
+    const char* const name = road.name.c_str();
     struct stat targetStat {};
     const bool targetIsFile =
         ::fstatat(folder, name, &targetStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(targetStat.st_mode);
@@ -914,12 +908,12 @@ FileResult WriteInFolder(const SaveLocks& locks, int held, const std::filesystem
     // The clean-up never waits, so the one bounded wait of a folder kept
     // locked elsewhere is the creation's: that wait is what keeps a clean-up
     // from meeting this write's file before it is locked.
-    ClearLeftoversIn(folder, targetName, locks);
+    ClearLeftoversIn(folder, road.name, locks);
 
     step();
     std::string temp;
     errno = 0;
-    Descriptor fd(CreateTempFile(folder, SaveTempPrefix(targetName, NameMaxOf(folder)), locks, temp));
+    Descriptor fd(CreateTempFile(folder, SaveTempPrefix(road.name, NameMaxOf(folder)), locks, temp));
     if (fd.Get() < 0) return Failure(errno ? errno : EIO, FolderOf(shown), "Cannot create a file in");
     // Removes the temporary file this write created (it was created
     // exclusively, so the name is ours and names a regular file).
@@ -972,10 +966,11 @@ FileResult WriteFileJudgedWith(const SaveLocks& locks, const std::filesystem::pa
                                const WriteOptions& how)
 {
     errno = 0;
-    const HeldFolder folder(to, how);
-    if (folder.Refused()) return Refusal(*folder.Refused());
-    if (!folder.Held()) return folder.Failure();
-    return folder.Write(locks, bytes, how.mostOpen, how.beforeEachStep);
+    const WriteRoad road = OpenFolderToWrite(to, how.throughOwnLinks, how.beforeEachStep);
+    if (road.refused) return Refusal(*road.refused);
+    if (!road.failure) return road.failure;
+    const std::filesystem::path shown = road.linked ? road.folderPath / road.name : to;
+    return WriteInFolder(locks, road, shown, bytes, how.mostOpen, how.beforeEachStep);
 }
 
 FileResult WriteFileSafely(const std::filesystem::path& to, std::string_view bytes)
@@ -998,33 +993,35 @@ FileResult WriteFileSafelyWith(const SaveLocks& locks, const std::filesystem::pa
 
 void RemoveSaveLeftovers(const std::filesystem::path& target, const SaveLocks& locks)
 {
-    const HeldFolder folder(target);
-    if (folder.Held()) folder.ClearLeftovers(locks);
+    const WriteRoad road = OpenFolderToWrite(target, false, {});
+    if (road.refused || !road.failure) return;
+    Descriptor listed;
+    ClearLeftoversIn(ListableFolder(road, listed), road.name, locks);
 }
 
 bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
                    const BeforeEachName& beforeEachStep)
 {
-    WriteOptions how;
-    how.beforeEachStep = beforeEachStep;
-    const HeldFolder folder(path, how);
-    if (!folder.Held()) return false;
-    if (beforeEachStep) beforeEachStep(folder.FolderPath());
-    const Descriptor at(folder.OpenAtName(O_PATH));
+    const WriteRoad road = OpenFolderToWrite(path, false, beforeEachStep);
+    if (road.refused || !road.failure) return false;
+    if (beforeEachStep) beforeEachStep(road.folderPath);
     struct stat st {};
-    const bool own = at.Get() >= 0 && ::fstat(at.Get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-    return own && folder.RemoveIfStill(FileIdentity{device, inode}).ok;
+    return ::fstatat(road.folder.Get(), road.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && static_cast<std::uint64_t>(st.st_dev) == device &&
+           static_cast<std::uint64_t>(st.st_ino) == inode && ::unlinkat(road.folder.Get(), road.name.c_str(), 0) == 0;
 }
 
-HeldFolder::HeldFolder(const std::filesystem::path& path, const WriteOptions& how, AtName atName) : asGiven_(path)
+HeldFolder::HeldFolder(const std::filesystem::path& path)
 {
-    WriteRoad road = OpenFolderToWrite(path, how.throughOwnLinks, how.beforeEachStep, atName == AtName::Anything);
+    WriteRoad road = OpenFolderToWrite(path, false, {}, true);
+    if (road.refused) {
+        failure_ = Refusal(*road.refused);
+        return;
+    }
+    failure_ = road.failure;
+    if (!road.failure) return;
     fd_ = road.folder.Release();
-    folderPath_ = std::move(road.folderPath);
-    name_ = std::move(road.name);
-    linked_ = road.linked;
-    refused_ = std::move(road.refused);
-    failure_ = std::move(road.failure);
+    name_ = road.name;
 }
 
 HeldFolder::~HeldFolder()
@@ -1032,86 +1029,46 @@ HeldFolder::~HeldFolder()
     if (fd_ >= 0) ::close(fd_);
 }
 
-HeldFolder::HeldFolder(HeldFolder&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)),
-      folderPath_(std::move(o.folderPath_)),
-      asGiven_(std::move(o.asGiven_)),
-      name_(std::move(o.name_)),
-      linked_(o.linked_),
-      refused_(std::move(o.refused_)),
-      failure_(std::move(o.failure_))
-{}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& o) noexcept
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), failure_(std::move(other.failure_))
 {
-    if (this != &o) {
+    other.fd_ = -1;
+}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
+{
+    if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(o.fd_, -1);
-        folderPath_ = std::move(o.folderPath_);
-        asGiven_ = std::move(o.asGiven_);
-        name_ = std::move(o.name_);
-        linked_ = o.linked_;
-        refused_ = std::move(o.refused_);
-        failure_ = std::move(o.failure_);
+        fd_ = other.fd_;
+        name_ = std::move(other.name_);
+        failure_ = std::move(other.failure_);
+        other.fd_ = -1;
     }
     return *this;
 }
 
-bool HeldFolder::Held() const { return fd_ >= 0 && !refused_ && failure_.ok; }
-
-const std::optional<ForeignLink>& HeldFolder::Refused() const { return refused_; }
-
-const FileResult& HeldFolder::Failure() const { return failure_; }
-
-const std::string& HeldFolder::Name() const { return name_; }
-
-const std::filesystem::path& HeldFolder::FolderPath() const { return folderPath_; }
-
-std::filesystem::path HeldFolder::Shown() const { return linked_ ? folderPath_ / name_ : asGiven_; }
-
-std::optional<FileIdentity> HeldFolder::IdentityAtName() const
+int HeldFolder::Open(int flags, unsigned mode) const
 {
-    struct stat st {};
-    if (!Held() || ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-int HeldFolder::OpenAtName(int flags) const
-{
-    if (!Held()) {
-        errno = ENOENT;
+    if (fd_ < 0) {
+        errno = EBADF;
         return -1;
     }
-    return ::openat(fd_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    return ::openat(fd_, name_.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
 }
 
-FileResult HeldFolder::RemoveIfStill(const FileIdentity& expected) const
+bool HeldFolder::Stat(struct stat& st) const
 {
-    if (!Held()) return failure_;
-    const auto said = [](int e) { return FileResult{false, FileErrorNumber(e), std::generic_category().message(e)}; };
-    struct stat st {};
-    if (::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return said(errno);
-    if (S_ISDIR(st.st_mode)) return said(EISDIR);
-    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != expected)
-        return FileResult{false, 75,
-                          Shown().string() + " is no longer the file that was chosen, so it was not deleted."};
-    if (::unlinkat(fd_, name_.c_str(), 0) != 0) return said(errno);
-    return FileResult{true, 0, {}};
+    return fd_ >= 0 && ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-FileResult HeldFolder::Write(const SaveLocks& locks, std::string_view bytes, unsigned mostOpen,
-                             const BeforeEachName& beforeEachStep) const
+bool HeldFolder::IsAtTheName(int fd) const
 {
-    if (!Held()) return refused_ ? Refusal(*refused_) : failure_;
-    return WriteInFolder(locks, fd_, folderPath_, name_, Shown(), bytes, mostOpen, beforeEachStep);
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && Stat(named) && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
-void HeldFolder::ClearLeftovers(const SaveLocks& locks) const
-{
-    if (!Held()) return;
-    Descriptor listed;
-    ClearLeftoversIn(ListableFolder(fd_, listed), name_, locks);
-}
+bool HeldFolder::Unlink() const { return fd_ >= 0 && ::unlinkat(fd_, name_.c_str(), 0) == 0; }
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {

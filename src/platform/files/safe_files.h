@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace quella {
 
 // Outcome of a file operation. errorNumber carries the file error numbers the
@@ -35,9 +37,10 @@ std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, 
 // message says which, naming the path.
 FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
-// The whole file, or as much of it as maxBytes allows. False with errorNumber
-// set when it cannot be opened or read, or is not a regular file (nothing ever
-// waits on a FIFO or reads a device).
+// The whole file, or as much of it as maxBytes allows, walked to and opened
+// as ReadFileNoForeignLinks walks (a link it would not follow is refused the
+// same way). False with errorNumber set when it cannot be opened or read, or
+// is not a regular file (nothing ever waits on a FIFO or reads a device).
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 
@@ -155,72 +158,39 @@ FileResult WriteFileJudged(const std::filesystem::path& to, std::string_view byt
 bool RemoveOwnFile(const std::filesystem::path& path, std::uint64_t device, std::uint64_t inode,
                    const BeforeEachName& beforeEachStep = {});
 
-struct SaveLocks;
-
-// Which file a name stood for: its device and inode.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// The folder of a file in a user's folder, walked to as a write walks
-// (WriteFileJudged) and held by its descriptor: every step on the file's name
-// after the walk is taken against that descriptor, so it lands in the folder
-// judged whatever is renamed over a name on the way meanwhile.
+// A folder reached as a write reaches it (WriteFileJudged's walk, every link
+// on the way judged), held by its descriptor, with the last name of the path:
+// each step on that name (open, create, test, remove) is taken against the
+// descriptor, so it lands in the folder judged whatever is renamed over a
+// name on the way meanwhile. Whatever is at the last name is not judged: it
+// may be nothing, a link (never followed) or anything else.
 class HeldFolder {
 public:
-    // What the name may stand for: a regular file, a link or nothing, as a
-    // write replaces it; or anything (a folder, a FIFO), as a look or a removal
-    // takes it.
-    enum class AtName { FileToWrite, Anything };
-    // Walks to the folder that holds path's last name; how.throughOwnLinks and
-    // how.beforeEachStep as a write's (mostOpen is the write's own).
-    explicit HeldFolder(const std::filesystem::path& path, const WriteOptions& how = {},
-                        AtName atName = AtName::FileToWrite);
+    HeldFolder() = default;
+    explicit HeldFolder(const std::filesystem::path& path);
     ~HeldFolder();
-    HeldFolder(HeldFolder&&) noexcept;
-    HeldFolder& operator=(HeldFolder&&) noexcept;
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
 
-    // Whether the folder is held; false with the link not followed (Refused)
-    // or why it cannot be reached.
-    bool Held() const;
-    const std::optional<ForeignLink>& Refused() const;
-    const FileResult& Failure() const;
-    // The file's name in the folder, the folder as reached (links resolved),
-    // and the file as messages name it.
-    const std::string& Name() const;
-    const std::filesystem::path& FolderPath() const;
-    std::filesystem::path Shown() const;
-
-    // What stands at the name now, not following a link: nullopt when nothing.
-    std::optional<FileIdentity> IdentityAtName() const;
-    // Opens what stands at the name without following a link (O_NOFOLLOW is
-    // added to flags): a descriptor, or -1 with errno set.
-    int OpenAtName(int flags) const;
-    // Removes what stands at the name when it is still `expected`, never a
-    // folder. Refused with error 75 and "<file> is no longer the file that was
-    // chosen, so it was not deleted." when something else has taken the name;
-    // the system's reason alone otherwise (gone, a folder put there).
-    FileResult RemoveIfStill(const FileIdentity& expected) const;
-
-    // Writes the whole file at the name as WriteFileJudged does, with the
-    // given locks (save_locks.h); beforeEachStep before each step it takes.
-    FileResult Write(const SaveLocks& locks, std::string_view bytes, unsigned mostOpen,
-                     const BeforeEachName& beforeEachStep = {}) const;
-    // Clears what interrupted writes of the name left (RemoveSaveLeftovers).
-    void ClearLeftovers(const SaveLocks& locks) const;
+    bool Held() const { return fd_ >= 0; }
+    // Why the folder was not reached (a link refused, a folder missing).
+    const FileResult& Failure() const { return failure_; }
+    const std::string& Name() const { return name_; }
+    // openat of the name, never following a link; -1 with errno set.
+    int Open(int flags, unsigned mode = 0) const;
+    // What is at the name, a link itself; false when nothing is.
+    bool Stat(struct stat& st) const;
+    // The file open on fd is the one at the name.
+    bool IsAtTheName(int fd) const;
+    // Removes what is at the name (never a folder).
+    bool Unlink() const;
 
 private:
-    int fd_ = -1;  // O_PATH
-    std::filesystem::path folderPath_;
-    std::filesystem::path asGiven_;
+    int fd_ = -1;
     std::string name_;
-    bool linked_ = false;
-    std::optional<ForeignLink> refused_;
-    FileResult failure_{true, 0, {}};
+    FileResult failure_;
 };
 
 // Where a write of a file that may be a symbolic link lands: the path itself
