@@ -11,6 +11,7 @@
 #include <exception>
 #include <system_error>
 
+#include "platform/files/safe_files.h"
 #include "project/numbers.h"
 #include "project/olderformat.h"
 #include "project/paths.h"
@@ -93,7 +94,7 @@ void ShareAsItsProject(const std::string& workingCopy, const std::string& projec
 {
     struct stat project {};
     if (::stat(projectFile.c_str(), &project) != 0) return;
-    const int fd = ::open(workingCopy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = HeldFolder(workingCopy).Open(O_RDONLY | O_NONBLOCK);
     if (fd < 0) return;
     struct stat made {};
     if (::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_uid == ::geteuid()) {
@@ -1110,9 +1111,12 @@ bool FileCommands::ExitProgram()
     // Without a working copy the changes are only in memory; they are what the
     // save prompt asks about (edits since the open or the last save), not how
     // the project's file happens to be encoded.
-    const bool changesOnlyInMemory = !copyWritten && ProjectChangedOnDisk();
+    bool changesOnlyInMemory = !copyWritten && ProjectChangedOnDisk();
     saveFailed_ = false;
     const PromptResult prompt = SavePrompt(false);
+    // A Yes that saved leaves nothing only in memory, unless the project
+    // still differs from its file.
+    if (prompt == PromptResult::Saved && changesOnlyInMemory) changesOnlyInMemory = ProjectChangedOnDisk();
     // Written whether or not the user keeps the program running. The start-up
     // option starts a new project, so no last project is kept.
     settings_.PutString("RecentFiles", "LastOpened", "");

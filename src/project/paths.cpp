@@ -1,5 +1,6 @@
 #include "project/paths.h"
 
+#include "platform/files/safe_files.h"
 #include "project/recordio.h"
 
 #include <filesystem>
@@ -60,8 +61,8 @@ bool FolderExists(std::string_view path)
 void KillFileIfExists(std::string_view path)
 {
     if (!FileExists(path)) return;
-    std::error_code ec;
-    fs::remove(fs::path(std::string(path)), ec);
+    // Removed in the folder walked to, against its descriptor.
+    HeldFolder(fs::path(std::string(path))).Unlink();
 }
 
 std::string FindFileNoCase(std::string_view folder, std::string_view name)

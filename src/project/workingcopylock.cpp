@@ -355,7 +355,15 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
         if (!folder.Unlink()) {
             const int err = errno;
             ::close(fd);
-            return cannot("its lock file " + path + ", left by a session of " + UserNameOf(st.st_uid) +
+            const std::string maker = UserNameOf(st.st_uid);
+            // Restricted deletion (a sticky folder): only its maker, or the
+            // folder's owner, can take up what her session left.
+            if (err == EPERM && st.st_uid != ::geteuid())
+                return cannot("its lock file " + path + ", left by a session of " + maker +
+                              " that ended, cannot be taken over here: the working copy is " + maker + "'s, and only " +
+                              maker + " can recover it, by opening " +
+                              (projectFile.empty() ? std::string("the project") : GetFileNamePart(projectFile)));
+            return cannot("its lock file " + path + ", left by a session of " + maker +
                           " that ended, cannot be replaced: " + ErrorText(err));
         }
         WorkingCopyLock fresh(lock_, patience_);

@@ -625,7 +625,7 @@ void FirePumpWindow::OnDelete()
     BusyPointer busy(ctx_.screen);
     const FileResult r = DeletePumpRecord(DatabaseFile(), index + 1, links_.writer);
     if (!r) {
-        ShowProgramError("cmdDel_Click", r.errorNumber);
+        ShowRefusedWrite(r);
         return;
     }
     cboPumpDescription_->RemoveItem(index);
@@ -676,7 +676,7 @@ bool FirePumpWindow::SavePump()
     const int number = shownIndex_ + 1;
     const FileResult r = SavePumpRecord(DatabaseFile(), number, pumpBuffer_, links_.writer);
     if (!r) {
-        ShowProgramError("SavePump", r.errorNumber);
+        ShowRefusedWrite(r);
         return false;
     }
     pump_.recordNumber = number;
@@ -684,11 +684,13 @@ bool FirePumpWindow::SavePump()
     return true;
 }
 
-void FirePumpWindow::ShowProgramError(const char* sub, int errorNumber)
+void FirePumpWindow::ShowRefusedWrite(const FileResult& r)
 {
-    ctx_.dialogs.msgBox(ctx_.dialogs.programTitle() + " encountered an error while in Sub " + sub +
-                            " of frmFirePump\nError = " + std::to_string(errorNumber),
-                        MsgButtons::OK, MessageIcon::Exclamation, "Program Error");
+    // Said as a refused pipe library write is, with the writer's reason (a
+    // link refused, a folder that cannot be written), not as a program fault.
+    ctx_.dialogs.msgBox("An error occurred while trying to save the pump database.  Pump.dat was not changed." +
+                            (r.message.empty() ? std::string() : "\n" + r.message),
+                        MsgButtons::OK, MessageIcon::Exclamation, "Save Pump Database Error");
 }
 
 void FirePumpWindow::OnManualInput()

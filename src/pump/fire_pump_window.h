@@ -19,6 +19,7 @@
 
 #include "formhelpers/shown_values.h"
 #include "platform/dialogs/dialog_service.h"
+#include "platform/files/safe_files.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "platform/forms/lists.h"
@@ -203,7 +204,7 @@ private:
     bool SavePump();
     // Takes a just-added list entry away again when its write failed.
     void DropUnsavedEntry(int at);
-    void ShowProgramError(const char* sub, int errorNumber);
+    void ShowRefusedWrite(const FileResult& r);
     void UpdateRecordButtons();
     bool AcceptNewName(std::string& name);
 

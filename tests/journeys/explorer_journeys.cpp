@@ -1,5 +1,6 @@
 // The project explorer beside the file commands, as a user sees it.
 
+#include "journeys/explorer_picks.h"
 #include "journeys/journey_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,22 @@
 #include <QTreeWidgetItemIterator>
 
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quella::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 QStringList ExplorerTexts(QTreeWidget& tree)
 {
@@ -107,6 +119,79 @@ TEST(ExplorerJourney, ARecentProjectDeletedInTheExplorerIsNamedWhenChosen)
     ASSERT_EQ(j.dialogs.records().size(), 1u);
     EXPECT_EQ(j.dialogs.last().text, "Error: File not found.\n\n" + plant.string());
     EXPECT_EQ(j.dialogs.last().icon, MessageIcon::Exclamation);
+}
+
+// Her team project sub/Swap.qlw, chosen in the explorer of the folder sub; her
+// private docs hold a Swap.qlw of their own. While the delete question stands,
+// sub is moved away and a link to her docs put in its place: her own link (the
+// name then leads to another file than the one chosen), or, as root can show,
+// the link of a colleague who owns sub (one no walk follows). Her Yes deletes
+// neither file and says why, naming the file.
+TEST(ExplorerJourney, ADeleteWhoseFolderIsSwappedForALinkDeletesNothingElse)
+{
+    struct Swap {
+        const char* what;
+        uid_t linkOwner;  // 0: her own link
+    };
+    for (const Swap& swap : {Swap{"her own link", 0}, Swap{"his link", 64011}}) {
+        if (swap.linkOwner != 0 && ::geteuid() != 0) {
+            std::cout << "[ SKIPPED ] " << swap.what << ": needs root, to give the link to a second user\n";
+            continue;
+        }
+        TempFolder root;
+        const fs::path team = root / "team";
+        const fs::path sub = team / "sub";
+        const fs::path docs = root / "docs";
+        fs::create_directories(sub);
+        fs::create_directories(docs);
+        ::chmod(team.c_str(), 01777);
+        const fs::path chosen = WriteChain(sub / "Swap.qlw", 2);
+        const fs::path hers = WriteChain(docs / "Swap.qlw", 3);
+        ::chmod(hers.c_str(), 0600);
+        const std::string herBytes = Bytes(hers);
+        const std::string teamBytes = Bytes(chosen);
+        if (swap.linkOwner != 0) {
+            ASSERT_EQ(::chown(sub.c_str(), swap.linkOwner, swap.linkOwner), 0);
+        }
+
+        Journey j;
+        j.Start();
+        if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+        }
+        j.dialogs.queueFolder(sub.string());
+        ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Browse For Projects Folder")));
+        Settle();
+        SelectInTheExplorer(j, "Swap.qlw");
+        const std::string file = (sub / "Swap.qlw").string();
+        const std::string question = "Are you sure you want to delete the selected project file?\n\n" + file;
+        j.dialogs.onMessage = [&](const ScriptedDialogService::Record& r) {
+            if (r.text != question) return;
+            fs::rename(sub, team / "sub.away");
+            fs::create_symlink(docs, sub);
+            if (swap.linkOwner != 0) {
+                ASSERT_EQ(::lchown(sub.c_str(), swap.linkOwner, swap.linkOwner), 0);
+            }
+        };
+        j.dialogs.clearRecords();
+        j.dialogs.queueMessage(MsgResult::Yes);
+        j.dialogs.queueMessage(MsgResult::OK);
+        ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Delete Selected Project")));
+        Settle();
+        j.dialogs.onMessage = nullptr;
+
+        const std::string why =
+            swap.linkOwner == 0
+                ? file + " is no longer the file that was chosen, so it was not deleted."
+                : sub.string() +
+                      " is a link made by user 64011, who is neither you nor the owner of its folder, so "
+                      "it is not followed: nothing was deleted through it.";
+        EXPECT_EQ(j.dialogs.messageTexts(),
+                  (std::vector<std::string>{question, "The project file " + file + " could not be deleted.\n" + why}))
+            << swap.what;
+        EXPECT_EQ(Bytes(hers), herBytes) << swap.what;
+        EXPECT_EQ(Bytes(team / "sub.away" / "Swap.qlw"), teamBytes) << swap.what;
+    }
 }
 
 }  // namespace

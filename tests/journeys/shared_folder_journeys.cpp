@@ -479,6 +479,33 @@ TEST(SharedFolderJourney, ASessionThatCannotHoldItsWorkingCopySaysSo)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// The same session edits the project and ends with File > Exit: its Yes to
+// the save question saves the project (read back), and the program ends
+// asking nothing more.
+TEST(SharedFolderJourney, AnExitWhoseSaveLandedWithoutAWorkingCopyAsksNothingMore)
+{
+    TempFolder root;
+    const fs::path folder = root / "team";
+    fs::create_directories(folder);
+    const fs::path plant = WriteChain(folder / "Plant.qlw", 3);
+    ASSERT_EQ(::mkfifo((folder / ".Plant.lock").c_str(), 0644), 0);
+
+    Journey j;
+    j.Start();
+    j.dialogs.queueMessage(MsgResult::OK);  // opened without a working copy
+    j.Open(plant);
+    ASSERT_EQ(j.dialogs.messageTexts().size(), 1u);
+    RetitleOnTheProjectDataTab(j, "Saved at the exit");
+    j.dialogs.clearRecords();
+    j.dialogs.queueMessage(MsgResult::Yes);
+    ASSERT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit")));
+    EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
+    EXPECT_EQ(j.dialogs.messageTexts(),
+              std::vector<std::string>{"The project file has changed.  Do you wish to save this project?"});
+    EXPECT_TRUE(j.dialogs.unscriptedMessages().empty()) << j.dialogs.unscriptedMessages().front().text;
+    EXPECT_EQ(ReadSavedProject(plant).ProjectHeader.Title.trimmed(), "Saved at the exit");
+}
+
 // In a shared sticky folder another user's file has the name of Mine.qlw's
 // working copy. Ctrl+O opens Mine.qlw as saved and says that its edits are
 // not kept in a working copy this session; his file stays his, as it was.

@@ -389,5 +389,39 @@ TEST_F(HeldTeamFolderTest, AKilledSessionsWorkingCopyIsOfferedAndTheRecoveringSe
     EXPECT_EQ(hersAgain, "0|" + RefusedByDialog(team, working, "user 64015", his.Pid()));
 }
 
+// In a team folder with restricted deletion (1770) a colleague cannot take
+// over the lock file her killed session left: his open goes on without a
+// working copy and says whose copy it is and that only she can recover it;
+// her own next open offers it, and its preselected choice recovers her edits.
+TEST_F(HeldTeamFolderTest, InARestrictedTeamFolderOnlyItsMakerRecoversAnEndedSessionsCopy)
+{
+    SKIP_UNLESS_ROOT();
+    const std::string team = TeamProject();
+    ::chmod(Folder().c_str(), 01770);
+    const std::string working = PathIn("Team.tmp");
+    {
+        SessionAs hers(kOtherUser, kOwnGroup, {kTeamGroup}, OpenAndEdit(team, "Her edits"),
+                       [] { return std::string(); });
+        ASSERT_EQ(hers.Opened(), "");
+        hers.Kill();
+    }
+    const auto open = [&] {
+        session.mvProjectFileName = team;
+        commands.FileOpen();
+        return std::to_string(windows.recoveryCaptions.size()) + "|" + project.ProjectHeader.Title.trimmed() + "|" +
+               Joined(windows.MessageTexts());
+    };
+    EXPECT_EQ(RunAsTelling(kColleague, kColleaguesGroup, {kTeamGroup}, open),
+              "0|Team|This session cannot hold the working copy " + working + " of Team.qlw: its lock file " +
+                  WorkingCopyLockPath(working) +
+                  ", left by a session of user 64011 that ended, cannot be taken over here: the working copy is "
+                  "user 64011's, and only user 64011 can recover it, by opening Team.qlw.\nIt was not offered for "
+                  "recovery.\nIt is left as it is: nothing was copied over Team.qlw, which is open as it was last "
+                  "saved.\n" +
+                  NoWorkingCopyText);
+    EXPECT_EQ(SavedTitle(working), "Her edits");
+    EXPECT_EQ(RunAsTelling(kOtherUser, kOwnGroup, {kTeamGroup}, open), "1|Her edits|");
+}
+
 }  // namespace
 }  // namespace quella::testing

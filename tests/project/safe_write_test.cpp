@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "project/filecommands_support.h"
@@ -301,6 +303,71 @@ TEST(SafeWrite, ANewFileGetsTheModeTheUmaskGivesAnExistingOneKeepsItsOwn)
         EXPECT_EQ(ModeOf(fresh), 0604u) << "umask " << std::oct << c.umask;
     }
     EXPECT_FALSE(AnyLeftover(dir.path()));
+}
+
+// A file replaced keeps its permission bits, never a set-user-id, set-group-id
+// or sticky bit: a program mode another user gave the file he wrote is not
+// handed on to the user's.
+TEST(SafeWrite, AReplacedFileKeepsItsPermissionBitsButNoSpecialOnes)
+{
+    TempFolder dir;
+    const fs::path file = dir / "R.pdf";
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case c :
+         {Case{06777, 0777}, Case{04755, 0755}, Case{02750, 0750}, Case{01644, 0644}, Case{0640, 0640}}) {
+        WriteFileBytes(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        ASSERT_EQ(ModeOf(file), c.before);
+        ASSERT_TRUE(WriteFileSafely(file, "new"));
+        EXPECT_EQ(ModeOf(file), c.after) << std::oct << c.before;
+    }
+}
+
+// Names that check as a write's temporaries but stand for a file with another
+// name (tens of thousands of them, as a colleague could plant) are judged
+// without being opened, and cost a save only a bounded look.
+TEST(SafeWrite, ManyNamesLikeTemporariesAreNotOpenedAndCostASaveLittle)
+{
+    TempFolder dir;
+    const fs::path target = dir / "Plant.qlw";
+    WriteFileBytes(target, "old");
+    WriteFileBytes(dir / "kept", "its own name");
+    const std::string prefix = SaveTempPrefix("Plant.qlw", 255);
+    std::set<std::string> planted;
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < 40000; ++i) {
+        std::string random;
+        for (int n = i, k = 0; k < 6; ++k, n /= 62) random += kChars[n % 62];
+        const std::string name = SaveTempName(prefix, random);
+        ASSERT_EQ(::link((dir / "kept").c_str(), (dir / name).c_str()), 0) << name;
+        planted.insert(name);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteFileSafely(target, "new"));
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    int plantedOpened = 0;
+    alignas(inotify_event) char buf[1 << 16];
+    for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len > 0 && planted.count(e->name)) ++plantedOpened;
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(plantedOpened, 0);
+    // Opening each of them took a save several hundred milliseconds; the
+    // bound leaves the listing, a few milliseconds, with room for a busy machine.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 250);
+    EXPECT_EQ(ReadFileBytes(target), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "kept"), "its own name");
 }
 
 // A copy is never more open than the file it copies, whatever the umask or

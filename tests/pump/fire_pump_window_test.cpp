@@ -200,11 +200,12 @@ TEST_F(FirePumpWindowTest, AFailingWriteTellsAndLeavesTheFileAsItWas)
     const std::string before = FileBytes(File());
     FirePumpWindow::Links links;
     const bool root = ::geteuid() == 0;
+    // The writer's own words where the folder can be made read-only; as root,
+    // whom nothing refuses, a stand-in says them.
+    const std::string reason = "Cannot create a file in " + folder.path().string() + ": Permission denied";
     if (root)
-        links.writer = [](const std::filesystem::path&, std::string_view) {
-            FileResult f;
-            f.errorNumber = 70;
-            return f;
+        links.writer = [reason](const std::filesystem::path&, std::string_view) {
+            return FileResult{false, 70, reason};
         };
     FirePumpWindow& w = Make(std::move(links));
     w.OpenDatabaseMode();
@@ -212,8 +213,10 @@ TEST_F(FirePumpWindowTest, AFailingWriteTellsAndLeavesTheFileAsItWas)
     if (!root) ::chmod(folder.path().c_str(), 0555);
     TypePoint(0, "10", "90");
     w.SaveButton().doClick();
-    EXPECT_EQ(dialogs.last().text, "QUELLA encountered an error while in Sub SavePump of frmFirePump\nError = 70");
-    EXPECT_EQ(dialogs.last().title, "Program Error");
+    const std::string told =
+        "An error occurred while trying to save the pump database.  Pump.dat was not changed.\n" + reason;
+    EXPECT_EQ(dialogs.last().text, told);
+    EXPECT_EQ(dialogs.last().title, "Save Pump Database Error");
     EXPECT_EQ(dialogs.last().icon, MessageIcon::Exclamation);
     EXPECT_TRUE(w.PumpChanged());
 
@@ -224,7 +227,7 @@ TEST_F(FirePumpWindowTest, AFailingWriteTellsAndLeavesTheFileAsItWas)
     w.PumpList().setListIndex(0);
     dialogs.queueMessage(MsgResult::Yes);
     w.DeleteButton().doClick();
-    EXPECT_EQ(dialogs.last().text, "QUELLA encountered an error while in Sub cmdDel_Click of frmFirePump\nError = 70");
+    EXPECT_EQ(dialogs.last().text, told);
     EXPECT_EQ(ListItems(), std::vector<std::string>{"A"});
     if (!root) ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(FileBytes(File()), before);

@@ -2,6 +2,7 @@
 
 #include "app/windows/main_window.h"
 #include "components/ui/cdialog.h"
+#include "platform/files/safe_files.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 #include "project/filecommands.h"
@@ -28,7 +29,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quella {
@@ -138,6 +141,29 @@ public:
 private:
     std::function<void()> f_;
 };
+
+FileResult SaidBySystem(int e) { return FileResult{false, FileErrorNumber(e), std::generic_category().message(e)}; }
+
+// Removes the project file at path, walked to as a write walks and removed
+// against its folder's descriptor, when what stands at its name is still the
+// file chosen; otherwise why not: a link on the way that no walk follows, the
+// name gone or taken by a folder (the system's words), or by another file.
+FileResult RemoveIfStillChosen(const std::string& path, std::optional<std::pair<std::uint64_t, std::uint64_t>> chosen)
+{
+    const HeldFolder folder(path);
+    if (!folder.Held()) {
+        if (const auto link = FindForeignLink(path))
+            return FileResult{false, 70, ForeignLinkText(*link) + ": nothing was deleted through it."};
+        return folder.Failure();
+    }
+    struct stat st {};
+    if (!folder.Stat(st)) return SaidBySystem(errno);
+    if (S_ISDIR(st.st_mode)) return SaidBySystem(EISDIR);
+    if (!chosen || chosen->first != st.st_dev || chosen->second != st.st_ino)
+        return FileResult{false, 75, path + " is no longer the file that was chosen, so it was not deleted."};
+    if (!folder.Unlink()) return SaidBySystem(errno);
+    return FileResult{true, 0, {}};
+}
 
 }  // namespace
 
@@ -471,6 +497,12 @@ void ExplorerWindow::ShowNodeDetails()
                     FollowFolder();
                     return;
                 }
+                // Which file was chosen, so a delete takes that file or none.
+                struct stat chosen {};
+                if (HeldFolder(facts.path).Stat(chosen))
+                    chosenFile_ = ChosenFile{facts.path, chosen.st_dev, chosen.st_ino};
+                else
+                    chosenFile_.reset();
                 std::string record;
                 if (CheckFileToRead(facts.path,
                                     static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
@@ -621,11 +653,15 @@ void ExplorerWindow::DeleteSelected()
     if (links_.dialogs.msgBox("Are you sure you want to delete the selected project file?\n\n" + file,
                               MsgButtons::YesNo) != MsgResult::Yes)
         return;
-    if (::unlink(file.c_str()) != 0) {
-        const int e = errno;
-        links_.dialogs.msgBox(
-            "The project file " + file + " could not be deleted.\n" + std::generic_category().message(e),
-            MsgButtons::OK);
+    // The file the question named, in the folder walked to now: a name that
+    // another file, or a folder on the way, has taken since it was chosen is
+    // refused, naming it.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> chosen;
+    if (chosenFile_ && chosenFile_->path == file) chosen.emplace(chosenFile_->device, chosenFile_->inode);
+    const FileResult removed = RemoveIfStillChosen(file, chosen);
+    if (!removed) {
+        links_.dialogs.msgBox("The project file " + file + " could not be deleted.\n" + removed.message,
+                              MsgButtons::OK);
         // A file found gone leaves the tree, the details and the title.
         FollowFolder();
         return;

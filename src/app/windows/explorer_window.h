@@ -17,8 +17,10 @@
 #include "services/window_links.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,13 @@ private:
     std::string copiedProjectPath_;
     // The project the details and the title show; empty when they show none.
     std::string shownProject_;
+    // The project file chosen last and what stood at its name then.
+    struct ChosenFile {
+        std::string path;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+    std::optional<ChosenFile> chosenFile_;
     bool following_ = false;
     double splitterLeft_ = 2280;
     std::array<double, 4> placement_{1000, 1000, 6500, 6500};

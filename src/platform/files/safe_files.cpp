@@ -176,22 +176,6 @@ FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t max
     return RefuseUnlessFitting(st, path, maxBytes);
 }
 
-FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
-{
-    bytes.clear();
-    errno = 0;
-    // Opened without waiting, so a FIFO cannot hold the program; only a regular
-    // file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return CannotOpen(errno, path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return RefuseUnlessFitting(st, path, static_cast<std::uintmax_t>(-1));
-    }
-    return ReadOpenFile(fd, path, bytes, maxBytes);
-}
-
 std::filesystem::path SafeCopyTempPath(const std::filesystem::path& to)
 {
     std::filesystem::path p = to;
@@ -606,6 +590,18 @@ std::optional<ForeignLink> FindForeignLinkToRead(const std::filesystem::path& pa
     return OpenToRead(path, {}).refused;
 }
 
+FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::size_t maxBytes)
+{
+    bytes.clear();
+    // Walked to as a judged read walks (a file is opened only in the folder
+    // its walk reached, without waiting, so a FIFO cannot hold the program),
+    // and only a regular file is read.
+    ReadRoad road = OpenToRead(path, {});
+    if (road.refused) return FileResult{false, 70, ForeignLinkText(*road.refused) + ": nothing was read through it."};
+    if (!road.failure) return road.failure;
+    return ReadOpenFile(road.file.Release(), path, bytes, maxBytes);
+}
+
 namespace {
 
 FileResult Refusal(const ForeignLink& link)
@@ -799,23 +795,34 @@ void ClearLeftoversIn(int folder, const std::string& name, const SaveLocks& lock
         ::close(listFd);
         return;
     }
+    // A folder that holds many names like the temporaries (planted, or a
+    // file system that never lets go of them) costs a write no more than
+    // this many looks; the rest wait for later writes.
+    constexpr int kMostCandidates = 64;
+    int candidates = 0;
     while (const dirent* e = ::readdir(dir)) {
         if (!IsSaveTempName(e->d_name, prefix)) continue;
-        // Only a regular file of this user's with no other name, opened without
-        // following a link, and only when no writer holds it: a write that is
-        // still running keeps its file locked, a killed one has let go. Opened
-        // for writing where it can be (it is the user's own file), as an
-        // exclusive lock needs where locks are emulated by a network client.
+        if (++candidates > kMostCandidates) break;
+        // Judged by its name's entry alone, not opened: only a regular file of
+        // this user's with no other name is opened (without following a
+        // link), and removed only when no writer holds it: a write that is
+        // still running keeps its file locked, a killed one has let go.
+        // Opened for writing where it can be (it is the user's own file), as
+        // an exclusive lock needs where locks are emulated by a network client.
+        struct stat named {};
+        if (::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != ::geteuid() || named.st_nlink != 1)
+            continue;
         constexpr int kHow = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
         Descriptor fd(::openat(folder, e->d_name, O_RDWR | kHow));
         if (fd.Get() < 0) fd = Descriptor(::openat(folder, e->d_name, O_RDONLY | kHow));
         if (fd.Get() < 0) continue;
         struct stat held {};
-        struct stat named {};
-        if (::fstat(fd.Get(), &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        struct stat still {};
+        if (::fstat(fd.Get(), &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino &&
             held.st_nlink == 1 && locks.tryLock(fd.Get(), LOCK_EX) == 0 &&
-            ::fstatat(folder, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
+            ::fstatat(folder, e->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 && still.st_dev == held.st_dev &&
+            still.st_ino == held.st_ino)
             ::unlinkat(folder, e->d_name, 0);
     }
     ::closedir(dir);
@@ -918,7 +925,9 @@ FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const st
     // those the user's umask gives; neither more open than asked. Only the
     // owner may read the bytes until they are whole.
     const mode_t given = targetIsFile ? (targetStat.st_mode & 07777) : ModeTheUmaskGives();
-    const mode_t finalMode = given & (07000 | (mostOpen & 0777));
+    // Never set-user-id, set-group-id or sticky: a program or a folder
+    // mode that another user gave the file he wrote is not taken over.
+    const mode_t finalMode = given & mostOpen & 0777;
     // And its group, where the writer belongs to it, so the others sharing the
     // folder through that group can still open it; while the file is private
     // no group sees it. Elsewhere the group a new file gets is kept.

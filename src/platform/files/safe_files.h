@@ -37,9 +37,10 @@ std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, 
 // message says which, naming the path.
 FileResult CheckFileToRead(const std::filesystem::path& path, std::uintmax_t maxBytes);
 
-// The whole file, or as much of it as maxBytes allows. False with errorNumber
-// set when it cannot be opened or read, or is not a regular file (nothing ever
-// waits on a FIFO or reads a device).
+// The whole file, or as much of it as maxBytes allows, walked to and opened
+// as ReadFileNoForeignLinks walks (a link it would not follow is refused the
+// same way). False with errorNumber set when it cannot be opened or read, or
+// is not a regular file (nothing ever waits on a FIFO or reads a device).
 FileResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
                          std::size_t maxBytes = static_cast<std::size_t>(-1));
 

@@ -1,8 +1,9 @@
 #include "platform/pagecanvas/qt/page_render.h"
 
+#include "platform/files/safe_files.h"
+
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPageSize>
@@ -12,8 +13,7 @@
 #include <QPrinter>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <string_view>
 
 namespace quella::pagecanvas {
 
@@ -192,24 +192,10 @@ bool exportPdf(const Document& doc, const QString& path, const PageFonts& fonts)
 {
     QByteArray bytes;
     if (!pdfBytes(doc, 1, doc.PageCount(), 1, fonts, bytes)) return false;
-    // Renamed over the target at once, so a failed export leaves an older file whole.
-    const QString temp = path + ".part";
-    {
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-            !file.flush()) {
-            file.close();
-            QFile::remove(temp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp.toStdString(), path.toStdString(), ec);
-    if (ec) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
+    // As every file a user names is written: a failed export leaves an older file whole.
+    return WriteFileSafely(path.toStdString(),
+                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+        .ok;
 }
 
 }  // namespace quella::pagecanvas
