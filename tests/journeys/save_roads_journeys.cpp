@@ -279,10 +279,11 @@ const ClosingRoad kClosingRoads[] = {
          EXPECT_EQ(box->SelStart(), caret);
          EXPECT_EQ(box->SelLength(), 0);
          EXPECT_EQ(ReadBytes(copy), written) << "the write waits for the box to be left";
-         // Left, the box tells its rule once, and the write that waited keeps what leaving kept.
+         // Left, the box tells its rule once, and the write that waited keeps what leaving kept
+         // (a pair given back leaves the project as it was: nothing to write).
          Journey::Key(Qt::Key_Tab);
          Settle(50);
-         EXPECT_NE(ReadBytes(copy), written);
+         if (j.Told(DuplicatePair) == 0) EXPECT_NE(ReadBytes(copy), written);
      },
      [](SaveJourney& j) { return ReadSavedProject(WorkingCopyPathOf(j.file.string())); },
      [](SaveJourney& j) {
