@@ -16,7 +16,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # The files that may take a file step by path, and why.
 ALLOWED = {
     "src/platform/files/safe_files.cpp": "the one road itself: the walk by descriptor and the steps it takes",
-    "src/project/workingcopylock.cpp": "the lock files beside the working copies, still opened by name (moving)",
     "src/platform/profile/profile_file.cpp": "the INI and settings files of the program and config folders",
     "src/platform/toolbar/toolbar.cpp": "the toolbar layout in the program folder",
     "src/app/windows/main_window.cpp": "puts an unreadable toolbar layout aside in the program folder",
