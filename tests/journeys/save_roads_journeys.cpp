@@ -283,7 +283,9 @@ const ClosingRoad kClosingRoads[] = {
          // (a pair given back leaves the project as it was: nothing to write).
          Journey::Key(Qt::Key_Tab);
          Settle(50);
-         if (j.Told(DuplicatePair) == 0) EXPECT_NE(ReadBytes(copy), written);
+         if (j.Told(DuplicatePair) == 0) {
+             EXPECT_NE(ReadBytes(copy), written);
+         }
      },
      [](SaveJourney& j) { return ReadSavedProject(WorkingCopyPathOf(j.file.string())); },
      [](SaveJourney& j) {
