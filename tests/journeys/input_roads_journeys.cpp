@@ -303,10 +303,10 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
              QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
          }},
         {"Alt+M", [](QWidget*) { Journey::AltWith(Qt::Key_M); }},
-        // Within the minutes box's length: a paste cut to the length is no refusal.
-        {"Edit > Paste of 1a",
+        // Past the minutes box's length: the letter cut off still refuses the paste.
+        {"Edit > Paste of 12a",
          [&j](QWidget*) {
-             QApplication::clipboard()->setText(QStringLiteral("1a"));
+             QApplication::clipboard()->setText(QStringLiteral("12a"));
              j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste"));
          }},
     };

@@ -268,48 +268,59 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
 
         // Pasted, the other separator (or a decimal character in a box of
         // whole numbers) goes in nowhere, and is told as the key: by Edit >
-        // Paste in a data window, and by Ctrl+V where the box takes a paste by
-        // its keys. A box that reads a pasted number's mark as its own keeps
-        // the value pasted.
+        // Paste in every box of the forms layer, and by Ctrl+V where the box
+        // takes a paste by its keys. A box that reads a pasted number's mark
+        // as its own keeps the value pasted. The separator cut off past the
+        // box's length refuses the paste as well: the length cuts only what
+        // the box takes.
         const int maxLength = box ? box->MaxLength() : 0;
         auto refusedPaste = [&](const std::string& separator, const std::string& told) {
             // A short number, so that the separator read as a grouping mark
             // would give a value the box takes ("1,5" as 15).
             const QString head = digits.left(digits.startsWith(QLatin1Char('-')) ? 2 : 1);
-            QString pasted = head + QString::fromStdString(separator) + "5";
-            if (maxLength > 0 && pasted.size() > maxLength) pasted.chop(1);
-            const QString kept = head + own + pasted.mid(head.size() + 1);
+            QString shortPaste = head + QString::fromStdString(separator) + "5";
+            if (maxLength > 0 && shortPaste.size() > maxLength) shortPaste.chop(1);
+            std::vector<QString> pastes{shortPaste};
+            if (maxLength > 0) pastes.push_back(QString(maxLength, QLatin1Char('1')) + shortPaste.mid(head.size()));
             struct Road {
                 const char* what;
                 bool runs, told;
-                std::function<void()> paste;
+                std::function<void(const QString&)> paste;
             };
             PasteOver(digits.chopped(1) + otherLast);
             const bool keysPaste = edit->text() == digits.chopped(1) + otherLast;
             TypeOver(edit, digits);
             const Road roads[] = {
-                {"Ctrl+V", true, keysPaste, [&] { PasteOver(pasted); }},
-                {"Edit > Paste", window.hintsRanges, true,
-                 [&] {
+                {"Ctrl+V", true, keysPaste, [](const QString& pasted) { PasteOver(pasted); }},
+                {"Edit > Paste", box != nullptr, true,
+                 [&](const QString& pasted) {
                      Journey::Key(Qt::Key_End);
                      Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
                      QApplication::clipboard()->setText(pasted);
                      EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste")));
                  }},
             };
-            for (const Road& road : roads) {
-                if (!road.runs) continue;
-                SCOPED_TRACE(std::string(road.what) + " of " + pasted.toStdString());
-                road.paste();
-                if (range->decimals > 0 && edit->text() == kept) {
-                    TypeOver(edit, digits);
-                    continue;
+            // A road whose box reads the mark as its own rightly keeps the ones of the longer paste.
+            bool readsMark[std::size(roads)] = {};
+            const QString kept = head + own + shortPaste.mid(head.size() + 1);
+            for (const QString& pasted : pastes) {
+                for (std::size_t r = 0; r < std::size(roads); ++r) {
+                    const Road& road = roads[r];
+                    if (!road.runs || readsMark[r]) continue;
+                    SCOPED_TRACE(std::string(road.what) + " of " + pasted.toStdString());
+                    road.paste(pasted);
+                    if (range->decimals > 0 && edit->text() == kept) {
+                        readsMark[r] = true;
+                        TypeOver(edit, digits);
+                        continue;
+                    }
+                    EXPECT_EQ(edit->text().toStdString(), digits.toStdString())
+                        << "a paste with the separator is refused whole";
+                    if (road.told) {
+                        EXPECT_EQ(said(), told) << "and told as the key";
+                    }
+                    leaveAndComeBack();
                 }
-                EXPECT_EQ(edit->text(), digits) << "a paste with the separator is refused whole";
-                if (road.told) {
-                    EXPECT_EQ(said(), told) << "and told as the key";
-                }
-                leaveAndComeBack();
             }
         };
         // The rows of a page are the same boxes: the first is pasted into.

@@ -410,12 +410,41 @@ void TextBox::paste(const std::string& whole)
             int& n;
             ~Done() { --n; }
         } done{pasting_};
-        const QString q = QString::fromStdString(text);
-        for (const char32_t c : q.toUcs4()) {
-            if (c == '\r') continue;
-            if (c == '\n' && !multiLine_) break;
-            int code = c == '\n' ? Key::Return : static_cast<int>(c);
-            if (code < 32 && code != Key::Return) continue;
+        const auto keyCode = [this](char32_t c) {
+            if (c == '\r' || (c < 32 && c != '\n')) return 0;
+            if (c == '\n') return multiLine_ ? static_cast<int>(Key::Return) : -1;
+            return static_cast<int>(c);
+        };
+        const QList<uint> keptChars = kept.toUcs4();
+        const QList<uint> cutOff = all.mid(kept.size()).toUcs4();
+        qsizetype lastIn = -1;
+        for (qsizetype i = 0; i < keptChars.size(); ++i) {
+            const int code = keyCode(keptChars[i]);
+            if (code < 0) break;
+            if (code > 0) lastIn = i;
+        }
+        for (qsizetype i = 0; i <= lastIn && !refused; ++i) {
+            int code = keyCode(keptChars[i]);
+            if (code == 0) continue;
+            if (i == lastIn && !cutOff.isEmpty()) {
+                // The characters cut off at the box's length are tried where
+                // the last one that goes in stands: one the box refuses there
+                // refuses the paste, as the length alone does not.
+                const QString at = qtext();
+                const int atStart = SelStart(), atLength = SelLength();
+                for (const char32_t c : cutOff) {
+                    const int cut = keyCode(c);
+                    if (cut < 0) break;
+                    if (cut == 0) continue;
+                    refused = raiseKeyPress(cut) == 0 && qtext() == at;
+                    if (qtext() != at || SelStart() != atStart || SelLength() != atLength) {
+                        setWidgetText(at);
+                        setSelection(atStart, atLength);
+                    }
+                    if (refused) break;
+                }
+                if (refused) break;
+            }
             const QString at = qtext();
             code = raiseKeyPress(code);
             // A handler that put the character in itself leaves the text changed.

@@ -754,7 +754,8 @@ struct LimitedBox {
 
 // A paste longer than the box takes keeps the characters that fit, the
 // selection counted as replaced, by the box's own filter and by a paste hook
-// alike; a refused character among them still refuses the whole paste.
+// alike; a refused character among them, or in the part cut off (up to a line
+// break, which ends the paste), still refuses the whole paste.
 TEST_F(FormsEvents, APasteKeepsTheCharactersThatFit)
 {
     const struct Case {
@@ -765,7 +766,8 @@ TEST_F(FormsEvents, APasteKeepsTheCharactersThatFit)
     } cases[] = {
         {"", 0, 0, "WXYZ12", "WXYZ"},     {"AB", 2, 0, "WXYZ12", "ABWX"}, {"ABC", 1, 1, "123456", "A12C"},
         {"ABCD", 0, 4, "123456", "1234"}, {"ABCD", 4, 0, "12", "ABCD"},   {"", 0, 0, "W%", ""},
-        {"", 0, 0, "WXY%", ""},           {"", 0, 0, "12\n34", "12"},
+        {"", 0, 0, "WXY%", ""},           {"", 0, 0, "12\n34", "12"},     {"AB", 2, 0, "WXY%", "AB"},
+        {"", 0, 0, "WXYZ%", ""},          {"AB", 1, 0, "WX%", "AB"},      {"ABC", 0, 3, "1234\n%", "1234"},
     };
     for (bool hooked : {false, true}) {
         Form f(screen, "frmTest");
@@ -782,13 +784,6 @@ TEST_F(FormsEvents, APasteKeepsTheCharactersThatFit)
             QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(box.Text(), c.after);
         }
-        if (!hooked) continue;
-        // Through a hook, a refused character in the part cut off still refuses the whole paste.
-        box.setText("AB");
-        box.setSelStart(2);
-        QApplication::clipboard()->setText(QStringLiteral("WXY%"));
-        QTest::keyClick(box.widget(), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(box.Text(), "AB");
     }
 }
 
