@@ -45,13 +45,7 @@ using Options = DesignCase::Options;
 std::vector<DesignCase> WideCases(int count)
 {
     std::vector<DesignCase> out;
-    std::uint64_t x = 88172645463325252ull;
-    auto pick = [&x](int n) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<int>(x % static_cast<std::uint64_t>(n));
-    };
+    DesignDraws pick(88172645463325252ull);
     const float densities[] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f};
     const float areas[] = {60, 80, 100, 120, 130, 144, 168, 196, 225};
     const char* kFactors[] = {"5.6", "8", "4.2", "11.2"};
