@@ -107,21 +107,35 @@ void BuildPipeMatrix(SolverContext& c)
         const int node = c.sortedNodeNumbers[static_cast<std::size_t>(k)];
         auto it = touching.find(node);
         if (it == touching.end()) continue;
+        // The node's own data come from its first row end in row order; its
+        // element rows follow in the order of their far nodes (pipes between
+        // the same two nodes in row order), so that every sum and every pass
+        // over the node's rows is the same however the rows were written.
+        const End data = it->second.front();
+        const CalcPipeRow& dataRow = p.CalcPipeRows[static_cast<std::size_t>(data.row)];
+        std::vector<std::pair<double, End>> ends;
         for (const End& end : it->second) {
+            const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(end.row)];
+            ends.emplace_back(NodeTextValue(end.begin ? r.EndNode : r.BegNode), end);
+        }
+        // The inflow node counts lowest.
+        auto far = [](double n) { return n == InflowNodeNumber ? -1.0 : n; };
+        std::stable_sort(ends.begin(), ends.end(),
+                         [&](const auto& a, const auto& b) { return far(a.first) < far(b.first); });
+        for (const auto& [other, end] : ends) {
             const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(end.row)];
             ElementRow& row = s.Row(j);
             row.fill(0.0);
             const double own = NodeTextValue(end.begin ? r.BegNode : r.EndNode);
-            const double other = NodeTextValue(end.begin ? r.EndNode : r.BegNode);
             const bool firstOfGroup = j == 1 || s.Row(j - 1)[pm::OwnNode] != own;
             row[pm::OwnNode] = own;
             row[pm::OtherNode] = other;
-            row[pm::KFactor] = firstOfGroup ? (end.begin ? r.BegKFactor : r.EndKFactor) : 0.0;
+            row[pm::KFactor] = firstOfGroup ? (data.begin ? dataRow.BegKFactor : dataRow.EndKFactor) : 0.0;
             row[pm::Diameter] = r.Diameter;
             row[pm::EquivLength] = r.TotalEquivLength;
             row[pm::ElevationHead] = (end.begin ? r.BegElevation : r.EndElevation) * ElevationHeadPerFoot;
             row[pm::NonSprinklerFlow] =
-                firstOfGroup ? (end.begin ? r.BegNonSprinklerFlow : r.EndNonSprinklerFlow) : 0.0;
+                firstOfGroup ? (data.begin ? dataRow.BegNonSprinklerFlow : dataRow.EndNonSprinklerFlow) : 0.0;
             if (r.Material >= MaterialMeter && r.Material <= MaterialFirePump) {
                 row[pm::ElementType] = r.Material;
                 row[pm::Diameter] = 2.067;
@@ -417,35 +431,6 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
     }
     // A last group that no following row closes still has its entries stored.
     if (!columns.empty()) flush();
-    // The order of the sums: each node's rows by their far node, the inflow
-    // node first, the supply row kept last; the node's own terms go with the
-    // first row taken.
-    a.visit.clear();
-    for (int first = 1; first <= count;) {
-        int last = first;
-        while (last < count && !a.elements[static_cast<std::size_t>(last)].endsRow &&
-               !a.elements[static_cast<std::size_t>(last)].supplyRow &&
-               s.Row(last + 1)[pm::OwnNode] == s.Row(first)[pm::OwnNode])
-            ++last;
-        std::vector<int> group;
-        for (int e = first; e <= last; ++e)
-            if (!a.elements[static_cast<std::size_t>(e)].supplyRow) group.push_back(e);
-        auto far = [&](int e) {
-            const double n = s.Row(e)[pm::OtherNode];
-            return n == InflowNodeNumber ? -1.0 : n;
-        };
-        std::stable_sort(group.begin(), group.end(), [&](int x, int y) { return far(x) < far(y); });
-        if (a.elements[static_cast<std::size_t>(last)].supplyRow) group.push_back(last);
-        for (int e : group) a.elements[static_cast<std::size_t>(e)].termsFrom = e == first ? -1 : e;
-        if (!group.empty()) {
-            a.elements[static_cast<std::size_t>(group.front())].termsFrom = first;
-            const AssemblyPlan::Element& end = a.elements[static_cast<std::size_t>(last)];
-            a.elements[static_cast<std::size_t>(group.back())].closesRow = end.endsRow || end.supplyRow;
-        }
-        a.visit.insert(a.visit.end(), group.begin(), group.end());
-        if (a.elements[static_cast<std::size_t>(last)].supplyRow) break;
-        first = last + 1;
-    }
     // Which writes must mark their slot (see AssemblyPlan::Element).
     std::vector<int> diagWrites(a.slotColumns.size(), 0), offWrites(a.slotColumns.size(), 0);
     for (const AssemblyPlan::Element& x : a.elements) {
@@ -464,8 +449,8 @@ void BuildAssemblyPlan(AssemblyPlan& a, SolverState& s, const HeldNodes& fixed, 
 
 // One element row's share of the diagonal and the neighbour of its equation
 // row; its outlet slope comes back. False when the row has no outlet slope.
-inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, const ElementRow* terms, double* values,
-                          char* stored, double& slope)
+inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored,
+                          double& slope)
 {
     const double g = std::fabs(el[pm::Derivative]);
     // The outlet's own slope, K / (2 sqrt(p)), belongs on the diagonal too:
@@ -473,8 +458,8 @@ inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, 
     // between positive and negative pressures for ever.
     slope = 0;
     bool has = false;
-    if (terms && (*terms)[pm::KFactor] != 0 && (*terms)[pm::OwnPressure] > 0) {
-        slope = SprinklerFlowSlope(std::fabs((*terms)[pm::KFactor]), (*terms)[pm::OwnPressure]);
+    if (el[pm::KFactor] != 0 && el[pm::OwnPressure] > 0) {
+        slope = SprinklerFlowSlope(std::fabs(el[pm::KFactor]), el[pm::OwnPressure]);
         has = x.slopePosition != 0;
     }
     if (x.diagSlot >= 0) {
@@ -491,11 +476,9 @@ inline bool AddDerivative(const AssemblyPlan::Element& x, const ElementRow& el, 
 }
 
 // The right-hand side of an element row that is not the supply row.
-inline void AddFlows(const AssemblyPlan::Element& x, const ElementRow& el, const ElementRow* terms, double* values,
-                     char* stored)
+inline void AddFlows(const AssemblyPlan::Element& x, const ElementRow& el, double* values, char* stored)
 {
-    const double b = values[x.rhsSlot] + el[pm::Flow] + (terms ? (*terms)[pm::NonSprinklerFlow] : 0.0) +
-                     (terms ? (*terms)[pm::OutletFlow] : 0.0);
+    const double b = values[x.rhsSlot] + el[pm::Flow] + el[pm::NonSprinklerFlow] + el[pm::OutletFlow];
     values[x.rhsSlot] = b;
     stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
 }
@@ -564,17 +547,15 @@ void AssembleNodalEquations(SolverContext& c)
         double* values = a.values.data();
         char* stored = a.stored.data();
         bool pending = false;
-        for (int i : a.visit) {
-            if (i < first) continue;
+        for (int i = first; i <= count; ++i) {
             const AssemblyPlan::Element& x = a.elements[static_cast<std::size_t>(i)];
             const ElementRow& el = s.PipeMatrix[static_cast<std::size_t>(i)];
             if (el[pm::OwnNode] != x.ownNode || el[pm::OtherNode] != x.otherNode) return false;
             // A node held at its pressure (the HMD node in Demand mode, the inflow node
             // in Supply mode) is no unknown and gives no row.
             if (x.skip) continue;
-            const ElementRow* terms = x.termsFrom > 0 ? &s.PipeMatrix[static_cast<std::size_t>(x.termsFrom)] : nullptr;
             double slope;
-            if (AddDerivative(x, el, terms, values, stored, slope)) slopes.emplace_back(x.slopePosition, slope);
+            if (AddDerivative(x, el, values, stored, slope)) slopes.emplace_back(x.slopePosition, slope);
             pending = true;
             if (demand && x.ownIsInflow) inflowOut += el[pm::Flow];
             if (x.supplyRow) {
@@ -585,10 +566,10 @@ void AssembleNodalEquations(SolverContext& c)
                 values[x.rhsSlot] = b;
                 stored[x.rhsSlot] = static_cast<char>(stored[x.rhsSlot] || b != 0);
             } else {
-                if (demand && terms) t += DemandOf(x, *terms);
-                AddFlows(x, el, terms, values, stored);
+                if (demand) t += DemandOf(x, el);
+                AddFlows(x, el, values, stored);
             }
-            if (x.closesRow) {
+            if (x.supplyRow || x.endsRow) {
                 emit(++rowsDone);
                 pending = false;
                 if (x.supplyRow) break;

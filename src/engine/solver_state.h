@@ -83,12 +83,6 @@ struct AssemblyPlan {
         // diagonal only grows and a neighbour written once keeps what it was
         // given, so for those the value itself tells.
         bool trackDiag = false, trackOff = false;
-        // The element row whose node terms (the outlet's slope and flow, the
-        // non-sprinkler flow) this one adds: the node's data stand on the
-        // first row of its group, and the first row visited adds them; -1 for
-        // none.
-        int termsFrom = -1;
-        bool closesRow = false;  // the last of its node's rows to be taken: the equation row is complete
     };
     struct Row {
         int firstSlot = 0, slotEnd = 0;  // slots in ascending column order
@@ -113,11 +107,7 @@ struct AssemblyPlan {
     std::vector<int> nodeOrder;  // positions 1..unknowns
     // The worked-out plan.
     std::vector<Element> elements;  // 1..count
-    // The element rows in the order their sums are taken: node by node, each
-    // node's rows by their far node (the inflow node first, the supply row
-    // last), so that every sum is the same however the pipe rows were written.
-    std::vector<int> visit;
-    std::vector<Row> rows;  // equation rows 1..
+    std::vector<Row> rows;          // equation rows 1..
     std::vector<int> slotColumns;
     // Per iteration: the sums and whether an entry exists (a value written was nonzero).
     std::vector<double> values;

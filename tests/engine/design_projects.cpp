@@ -54,6 +54,8 @@ std::string DesignCase::Name() const
         << unsizedNames[static_cast<int>(unsized)] << (options == Options::ByHand ? " hand" : " import")
         << (supply ? " supply" : "") << (peaking ? " peaking" : "");
     if (inflowHose != 0) out << " hose" << inflowHose;
+    if (typeGroups) out << " typed";
+    if (downstreamRule) out << " downstream";
     return out.str();
 }
 
@@ -146,6 +148,7 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     cd.MaxAllowableWaterVelocity = 20;
     cd.MaxAllowableFrictionLoss = 20;
     cd.AutomaticPeaking = c.peaking ? 1 : 0;
+    cd.NoDiameterIncreaseDownstream = c.downstreamRule ? 1 : 0;
 
     Builder b{p, {}, 0};
     // Node numbers: 1 the inflow, 3 to 5 behind the devices, 7 the riser's
@@ -201,6 +204,8 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     auto unsize = [&](PipeDataRow& r) {
         r.Diameter = 0;
         r.DiameterGiven = 0;
+        const int line = (std::max(std::stoi(r.BegNode), std::stoi(r.EndNode)) - 1000) / 30;
+        if (c.typeGroups) r.PipeType = static_cast<std::int16_t>(line % 2 == 1 ? 1 : 2);
     };
     for (int i = 1; i <= p.PipeCount; ++i) {
         PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];

@@ -31,10 +31,12 @@ struct DesignCase {
     Device device = Device::None;
     Unsized unsized = Unsized::None;
     Options options = Options::ByHand;
-    bool supply = false;   // Supply mode at 65 psi instead of Demand
-    float pumpBoost = 30;  // psi
-    bool peaking = false;  // automatic peaking over two area groups: the lines nearer the riser and the farther
-    float inflowHose = 0;  // gpm of a hose at the inflow node (before any device there); 0 for none
+    bool supply = false;          // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;         // psi
+    bool peaking = false;         // automatic peaking over two area groups: the lines nearer the riser and the farther
+    float inflowHose = 0;         // gpm of a hose at the inflow node (before any device there); 0 for none
+    bool typeGroups = false;      // the pipes to size of odd lines type group 1, of even lines 2
+    bool downstreamRule = false;  // no diameter increase downstream
 
     std::string Name() const;
     bool HasDevice() const { return device != Device::None; }

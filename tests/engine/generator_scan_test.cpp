@@ -245,6 +245,23 @@ TEST(GeneratorScan, EveryTwentyNinthWideDesignSolvesOrIsRefusedAsListed)
     }
 }
 
+// The runs of the designs a file names, one a line (QUELLA_SCAN_LIST), from
+// the 1,440 and the wide scan's 12,000, each line as the scan writes it.
+TEST(GeneratorScan, DISABLED_Listed)
+{
+    const char* list = std::getenv("QUELLA_SCAN_LIST");
+    if (!list) GTEST_SKIP();
+    std::map<std::string, DesignCase> known;
+    for (const DesignCase& c : WideCases(12000)) known.emplace(ScanName(c), c);
+    std::vector<DesignCase> cases;
+    std::ifstream in(list, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (auto it = known.find(line.substr(0, line.find(" | "))); it != known.end()) cases.push_back(it->second);
+    const char* threadsText = std::getenv("QUELLA_SCAN_THREADS");
+    for (const ScanLine& l : ScanAll(cases, threadsText ? std::max(1, std::atoi(threadsText)) : 2, "listed"))
+        std::cout << l.name << " | " << l.figures << " | " << l.digest << "\n";
+}
+
 // One run of the scan, named by QUELLA_SCAN_CASE, in detail.
 TEST(GeneratorScan, DISABLED_One)
 {

@@ -290,9 +290,8 @@ std::string SizesAndAnswer(const DesignRun& run)
     }
     const Project& p = run.project;
     char buffer[64];
-    // The answer as the project stores it: in Singles.
     auto bits = [&](double v) {
-        std::snprintf(buffer, sizeof buffer, "%a", static_cast<double>(static_cast<float>(v)));
+        std::snprintf(buffer, sizeof buffer, "%a", v);
         return std::string(buffer);
     };
     auto shown = [&](int node) { return node == InflowNodeNumber ? int(p.RealFirstInflowNodeNumber) : node; };
@@ -319,8 +318,9 @@ std::string SizesAndAnswer(const DesignRun& run)
 
 // Designs with pipes to size: trees and grids, with no device, a fire pump or
 // a pump and a back flow preventer, peaking off and on, one pipe or every
-// branch pipe left to size, over the wide scan's ranges. `variants` designs of
-// each kind.
+// branch pipe left to size, over the wide scan's ranges, a third of them in
+// type groups, a third under the downstream rule. `variants` designs of each
+// kind.
 std::vector<DesignCase> SizedDesigns(int variants)
 {
     using Shape = DesignCase::Shape;
@@ -348,6 +348,8 @@ std::vector<DesignCase> SizedDesigns(int variants)
                         c.headArea = areas[pick(5)];
                         c.kFactor = kFactors[pick(3)];
                         c.pumpBoost = 20.0f + 10.0f * static_cast<float>(pick(4));
+                        c.typeGroups = pick(3) == 0;
+                        c.downstreamRule = pick(3) == 0;
                         out.push_back(c);
                     }
     return out;
