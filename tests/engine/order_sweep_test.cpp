@@ -213,6 +213,17 @@ std::vector<SweepCase> SweepCases()
     // Every third design, so that every shape, device and sizing choice comes.
     const std::vector<DesignCase> designs = DesignCases();
     for (std::size_t i = 0; i < designs.size(); i += 3) out.push_back({designs[i].Name(), {}, designs[i]});
+    // A hose at the inflow node, with no device there or at a pump's suction
+    // node, in Demand and Supply.
+    for (DesignCase::Device device : {DesignCase::Device::None, DesignCase::Device::Pump})
+        for (bool supply : {false, true}) {
+            DesignCase c;
+            c.shape = supply ? DesignCase::Shape::Grid : DesignCase::Shape::Tree;
+            c.device = device;
+            c.supply = supply;
+            c.inflowHose = 250;
+            out.push_back({c.Name(), {}, c});
+        }
     return out;
 }
 
