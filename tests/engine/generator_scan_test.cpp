@@ -314,7 +314,8 @@ DesignCase WideCase(const std::string& name)
 
 // Grids with every branch pipe left to size whose smallest sizes need pressures
 // that no iteration run reaches: the run diverged there, after the HMD node
-// moved, before the sizing step took the pipes up. Each solves, every head at
+// moved, before the sizing step took the pipes up. Each solves in its second
+// attempt (the first keeps the rule that a divergence ends it), every head at
 // its density and every sized pipe within the limits, and its answer is the
 // network's own at the sizes the run chose, to the 0.1 % of the inflow to
 // which the solve balances its flows.
@@ -322,10 +323,11 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
 {
     const struct {
         const char* name;
-        double deviceShift;  // psi the devices add at the inflow node: the loss less the boost
+        double deviceShift;            // psi the devices add at the inflow node: the loss less the boost
+        std::vector<long> iterations;  // of the first attempt and of the second
     } cases[] = {
-        {"grid 5x13 d0.3 a144 closed0 K11.2 none branches hand", 0},
-        {"grid 5x13 d0.3 a168 closed0 K11.2 pump+bfp branches hand boost20", 8 - 20},
+        {"grid 5x13 d0.3 a144 closed0 K11.2 none branches hand", 0, {78, 623}},
+        {"grid 5x13 d0.3 a168 closed0 K11.2 pump+bfp branches hand boost20", 8 - 20, {204, 548}},
     };
     const auto folder = std::filesystem::temp_directory_path() / ("quella-diverge-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -337,6 +339,10 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);
         ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        // The first attempt ends at its divergence; the second takes the pipes
+        // up there and iterates again from where its run began, not from the
+        // diverged heads (which takes other steps to the same sizes).
+        EXPECT_EQ(run.iterations, k.iterations);
         const Project& p = run.project;
         EXPECT_EQ(DensityShortfalls(p, c.density), "");
         EXPECT_EQ(SizedPipesOverLimits(p, 20, 20), "");
