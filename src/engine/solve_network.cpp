@@ -165,6 +165,8 @@ private:
     // the sizing step takes up, or the solve ends with the divergence message
     // when none can grow.
     Step SizeUpAfterDivergence();
+    // The sizing step changed sizes: the matrix takes them and a run starts.
+    Step AfterSizesChanged();
     Step AfterIteration();
     Step DeviceStep();
     Step RoundReview();
@@ -556,11 +558,19 @@ Step NetworkSolver::RoundEntry()
             return Step::Devices;
         }
     }
-    if (sizesChanged_ != 0) {
-        UpdatePipeMatrixSizes(c_);
-        m_.LiftOnlyConfirmations = 0;
-        m_.ConfirmedHeads.clear();
-    }
+    if (sizesChanged_ != 0) return AfterSizesChanged();
+    ComputeConductances(c_);
+    return Step::IterationStart;
+}
+
+Step NetworkSolver::AfterSizesChanged()
+{
+    // What the runs learnt on the old sizes no longer holds.
+    sizesChanged_ = 1;
+    m_.TrackedSinceSizing = false;
+    m_.LiftOnlyConfirmations = 0;
+    m_.ConfirmedHeads.clear();
+    UpdatePipeMatrixSizes(c_);
     ComputeConductances(c_);
     return Step::IterationStart;
 }
@@ -662,18 +672,10 @@ Step NetworkSolver::SizeUpAfterDivergence()
     const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
     if (m_.RunStartMatrix.size() == static_cast<std::size_t>(s_.ElementCount) + 1 && autoSize_() != 0) {
         std::copy(m_.RunStartMatrix.begin(), m_.RunStartMatrix.end(), s_.PipeMatrix.begin());
-        sizesChanged_ = 1;
-        m_.TrackedSinceSizing = false;
-        m_.LiftOnlyConfirmations = 0;
-        m_.ConfirmedHeads.clear();
-        UpdatePipeMatrixSizes(c_);
-        ComputeConductances(c_);
-        return Step::IterationStart;
+        return AfterSizesChanged();
     }
     p_.CalcPipes = sizes;
-    c_.host.ShowMessage(DivergenceMessage);
-    c_.host.CloseProgress();
-    st_.CalculationError = 1;
+    FailOnDivergence(c_);
     return Step::Return;
 }
 
@@ -1205,14 +1207,7 @@ Step NetworkSolver::OuterTest()
     // can, the sizes stay exactly as they were.
     if (Sizing() && Demand() && autoSize_) {
         const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
-        if (autoSize_() != 0) {
-            sizesChanged_ = 1;
-            m_.TrackedSinceSizing = false;
-            m_.LiftOnlyConfirmations = 0;
-            UpdatePipeMatrixSizes(c_);
-            ComputeConductances(c_);
-            return Step::IterationStart;
-        }
+        if (autoSize_() != 0) return AfterSizesChanged();
         p_.CalcPipes = sizes;
     }
     // A device's drop must be its loss. The device step passes over a device

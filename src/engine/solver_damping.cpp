@@ -40,13 +40,11 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
         // pipes, is on its way to a solution.
         const bool shrinking = s.IterationCount > 1 && a < s.PreviousAverageCorrection;
         if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking) || a >= 1e20)) {
-            if (s.Mends.DivergenceToSizing) {
+            // A run that may take its pipes up first is only flagged.
+            if (s.Mends.DivergenceToSizing)
                 s.Mends.Diverged = true;
-                return;
-            }
-            c.host.ShowMessage(DivergenceMessage);
-            c.host.CloseProgress();
-            c.state.CalculationError = 1;
+            else
+                FailOnDivergence(c);
             return;
         }
         if (a >= s.PreviousAverageCorrection) {
@@ -92,6 +90,13 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     }
     if (s.settings.SolveMode == DemandMode && s.ElementCount > 0)
         s.Row(s.ElementCount)[pm::NonSprinklerFlow] -= f * correction(s.ElementGroupCount + 1);
+}
+
+void FailOnDivergence(SolverContext& c)
+{
+    c.host.ShowMessage(DivergenceMessage);
+    c.host.CloseProgress();
+    c.state.CalculationError = 1;
 }
 
 void FindLowestPressureSprinkler(SolverContext& c)
