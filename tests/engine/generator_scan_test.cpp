@@ -364,6 +364,32 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
     std::filesystem::remove_all(folder);
 }
 
+// Trees whose given mains need 14,000 to 42,000 psi at the inflow: after a
+// raise of the HMD target to hundreds of psi, a run's heavily damped
+// corrections grow past 1e6 psi by less each iteration before they shrink,
+// and a solve's rounds, each a run of about a thousand iterations as the
+// target creeps up, take more than one run's hard limit. Each solves, every
+// head at its density.
+TEST(GeneratorScan, TreesWhoseMainsNeedTensOfThousandsOfPsiSolve)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("quella-heavy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    CopyShippedLibrary(folder);
+    for (const char* name : {"tree 10x12 d0.15 a168 closed2 K8 alarm one import",
+                             "tree 10x13 d0.2 a120 closed0 K8 pump+bfp branches import boost20",
+                             "tree 8x12 d0.35 a225 closed0 K8 pump+bfp branches import boost30"}) {
+        SCOPED_TRACE(name);
+        const DesignCase c = WideCase(name);
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        EXPECT_GT(run.project.CalculationData.RequiredResidualPressure, 10000);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // What a sound engine answers for one design of the wide scan, named by
 // QUELLA_SCAN_CASE: the reference solution of the network, the lowest head
 // held at the pressure the density needs (at least the minimum HMD pressure),

@@ -268,7 +268,7 @@ TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
     EXPECT_EQ(s.f.state.CalculationError, 1);
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(s.host.messages[0], "Maximum Iterations Exceeded");
-    EXPECT_EQ(s.f.solver.Mends.SolveIterations, 30002);
+    EXPECT_EQ(s.f.solver.Mends.SolveIterations, 2 * 30001 + 1);
 }
 
 TEST(SolveNetworkTest, CancelReturnsAtOnce)
