@@ -38,11 +38,10 @@ constexpr double BalanceShareOfInflow = 0.001;
 constexpr double MinimumBalanceBound = 0.01;  // gpm
 constexpr int BalanceReopeningLimit = 20;
 constexpr int PipeFitReopeningLimit = 20;
-// The iterations of one solve over all its runs, in runs' hard limits: a
+// A second attempt's iterations over all its runs, in runs' hard limits: a
 // sizing solve whose answer needs thousands of psi takes a long run each round
-// as its HMD target creeps up, so the bound is wider than one run's; it only
-// keeps restarts from running on for ever.
-constexpr int SolveIterationRuns = 2;
+// as its HMD target creeps up, so its bound is wider than one run's.
+constexpr int SecondAttemptIterationRuns = 2;
 // The tolerance, psi, of the run that decides which group peaking keeps.
 constexpr double GroupDecidingTolerance = 0.0001;
 // How far below the target the hold lifts a sprinkler to it rather than move
@@ -635,9 +634,11 @@ Step NetworkSolver::IterationLoop()
         }
         s_.IterationCount += 1;
         m_.SolveIterations += 1;
-        // Every iteration of the solve counts toward a bound too, so that
-        // restarts after the soft limit cannot run on for ever.
-        if (s_.IterationCount > s_.HardIterationCap || m_.SolveIterations > SolveIterationRuns * s_.HardIterationCap) {
+        // The hard limit counts every iteration of the solve too (a second
+        // attempt's twice), so that restarts after the soft limit cannot run
+        // on for ever.
+        const int runs = m_.SecondAttempt ? SecondAttemptIterationRuns : 1;
+        if (s_.IterationCount > s_.HardIterationCap || m_.SolveIterations > runs * s_.HardIterationCap) {
             Fail(MaximumIterationsMessage);
             return Step::Return;
         }

@@ -37,14 +37,15 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     if (s.NotConverged != 0 || s.IterationCount <= 3) {
         // Diverging is growing: a run whose corrections still shrink, however
         // large they are after a move of the HMD node onto freshly sized
-        // pipes, is on its way to a solution. So is one whose corrections grow
-        // by less each iteration than the iteration before: after a large
-        // raise of the target, its heavily damped heads are still on their way
-        // up and its corrections level off; a diverging run's grow steadily,
-        // and a stuck run's stay as they are.
+        // pipes, is on its way to a solution. In a second attempt so is one
+        // whose corrections grow by less each iteration than the iteration
+        // before: after a large raise of the target, its heavily damped heads
+        // are still on their way up and its corrections level off; a diverging
+        // run's grow steadily, and a stuck run's stay as they are.
         const bool shrinking = s.IterationCount > 1 && a < s.PreviousAverageCorrection;
         const double growth = s.PreviousAverageCorrection > 0 ? a / s.PreviousAverageCorrection : 0.0;
-        const bool levelling = !shrinking && growth > 1 && growth < s.Mends.LastCorrectionGrowth;
+        const bool levelling =
+            s.Mends.SecondAttempt && !shrinking && growth > 1 && growth < s.Mends.LastCorrectionGrowth;
         s.Mends.LastCorrectionGrowth = shrinking ? 0.0 : growth;
         if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking && !levelling) || a >= 1e20)) {
             // A run that may take its pipes up first is only flagged.

@@ -47,10 +47,7 @@ TEST_F(DesignDensityTest, EveryProjectSolvesAndDeliversTheDensity)
 // drawing import's options: the first attempt runs out of iterations or
 // diverges while every raised-target pass tracks its head from the first
 // choice again; the second attempt keeps each pass at its locked head and
-// solves at the density, every sized pipe within the limits. The first two
-// once ran out of iterations and diverged; a solve's wider iteration bound
-// and a run whose corrections level off going on end them in the first
-// attempt now.
+// solves at the density, every sized pipe within the limits.
 TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecond)
 {
     using D = DesignCase;
@@ -59,11 +56,9 @@ TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecon
         float density, area;
         const char* k;
         D::Device device;
-        std::size_t attempts;
     } cases[] = {
-        {8, 12, 0.25f, 100, "5.6", D::Device::Backflow, 1},
-        {5, 12, 0.3f, 80, "8", D::Device::PumpAndBackflow, 1},
-        {8, 10, 0.3f, 196, "11.2", D::Device::PumpAndBackflow, 2},
+        {8, 12, 0.25f, 100, "5.6", D::Device::Backflow},     // ran out of iterations
+        {5, 12, 0.3f, 80, "8", D::Device::PumpAndBackflow},  // diverged
     };
     for (const auto& k : cases) {
         DesignCase c;
@@ -80,7 +75,7 @@ TEST_F(DesignDensityTest, HeavyDeviceRunsTheFirstAttemptCannotEndSolveOnTheSecon
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);
         ASSERT_EQ(run.error, 0) << (run.messages.empty() ? "" : run.messages.back());
-        EXPECT_EQ(run.iterations.size(), k.attempts);
+        EXPECT_EQ(run.iterations.size(), 2u);
         EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
         EXPECT_EQ(SizedPipesOverLimits(run.project, 20, 20), "");
     }

@@ -364,11 +364,12 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
     std::filesystem::remove_all(folder);
 }
 
-// Trees whose given mains need 14,000 to 42,000 psi at the inflow: after a
+// Trees whose given mains need 12,000 to 42,000 psi at the inflow: their
+// first attempt diverges or runs out of iterations. In the second, after a
 // raise of the HMD target to hundreds of psi, a run's heavily damped
 // corrections grow past 1e6 psi by less each iteration before they shrink,
-// and a solve's rounds, each a run of about a thousand iterations as the
-// target creeps up, take more than one run's hard limit. Each solves, every
+// and the rounds, each a run of about a thousand iterations as the target
+// creeps up, take more than one run's hard limit. Each solves there, every
 // head at its density.
 TEST(GeneratorScan, TreesWhoseMainsNeedTensOfThousandsOfPsiSolve)
 {
@@ -384,6 +385,7 @@ TEST(GeneratorScan, TreesWhoseMainsNeedTensOfThousandsOfPsiSolve)
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);
         ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        EXPECT_EQ(run.iterations.size(), 2u);
         EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
         EXPECT_GT(run.project.CalculationData.RequiredResidualPressure, 10000);
     }
