@@ -107,21 +107,35 @@ void BuildPipeMatrix(SolverContext& c)
         const int node = c.sortedNodeNumbers[static_cast<std::size_t>(k)];
         auto it = touching.find(node);
         if (it == touching.end()) continue;
+        // The node's own data come from its first row end in row order; its
+        // element rows follow in the order of their far nodes (pipes between
+        // the same two nodes in row order), so that every sum and every pass
+        // over the node's rows is the same however the rows were written.
+        const End data = it->second.front();
+        const CalcPipeRow& dataRow = p.CalcPipeRows[static_cast<std::size_t>(data.row)];
+        std::vector<std::pair<double, End>> ends;
         for (const End& end : it->second) {
+            const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(end.row)];
+            ends.emplace_back(NodeTextValue(end.begin ? r.EndNode : r.BegNode), end);
+        }
+        // The inflow node counts lowest.
+        auto far = [](double n) { return n == InflowNodeNumber ? -1.0 : n; };
+        std::stable_sort(ends.begin(), ends.end(),
+                         [&](const auto& a, const auto& b) { return far(a.first) < far(b.first); });
+        for (const auto& [other, end] : ends) {
             const CalcPipeRow& r = p.CalcPipeRows[static_cast<std::size_t>(end.row)];
             ElementRow& row = s.Row(j);
             row.fill(0.0);
             const double own = NodeTextValue(end.begin ? r.BegNode : r.EndNode);
-            const double other = NodeTextValue(end.begin ? r.EndNode : r.BegNode);
             const bool firstOfGroup = j == 1 || s.Row(j - 1)[pm::OwnNode] != own;
             row[pm::OwnNode] = own;
             row[pm::OtherNode] = other;
-            row[pm::KFactor] = firstOfGroup ? (end.begin ? r.BegKFactor : r.EndKFactor) : 0.0;
+            row[pm::KFactor] = firstOfGroup ? (data.begin ? dataRow.BegKFactor : dataRow.EndKFactor) : 0.0;
             row[pm::Diameter] = r.Diameter;
             row[pm::EquivLength] = r.TotalEquivLength;
             row[pm::ElevationHead] = (end.begin ? r.BegElevation : r.EndElevation) * ElevationHeadPerFoot;
             row[pm::NonSprinklerFlow] =
-                firstOfGroup ? (end.begin ? r.BegNonSprinklerFlow : r.EndNonSprinklerFlow) : 0.0;
+                firstOfGroup ? (data.begin ? dataRow.BegNonSprinklerFlow : dataRow.EndNonSprinklerFlow) : 0.0;
             if (r.Material >= MaterialMeter && r.Material <= MaterialFirePump) {
                 row[pm::ElementType] = r.Material;
                 row[pm::Diameter] = 2.067;

@@ -510,13 +510,15 @@ std::string Engine::SolvedResultFault() const
     const CalculationRecord& cd = project_.CalculationData;
     const std::string inflow = std::to_string(project_.RealFirstInflowNodeNumber);
     constexpr const char* Advice = "  The calculation has failed: please check the inflow node and the network.";
-    // Our figures in the session's units, our words those of the discharge type.
-    auto shownIn = [&](const char* quantity, const char* usUnit, double value) {
-        const SessionFigure f = links_.calculation.InSessionUnits(quantity, usUnit, value);
-        return FormatNumber(f.value, "0.00") + " " + f.unit;
+    // Our figures in the session's units, to as many decimals as a comparison
+    // needs (2 alone), our words those of the discharge type.
+    auto to = [&](const char* quantity, const char* usUnit) {
+        return [this, quantity, usUnit](double value, int decimals) {
+            const SessionFigure f = links_.calculation.InSessionUnits(quantity, usUnit, value);
+            return FormatNumber(f.value, "0." + std::string(static_cast<std::size_t>(decimals), '0')) + " " + f.unit;
+        };
     };
-    auto pressure = [&](double psi) { return shownIn("Pressure_Drop", "psi", psi); };
-    auto flow = [&](double gpm) { return shownIn("Volumetric_Flow", "gpm", gpm); };
+    auto pressure = [&](double psi) { return to("Pressure_Drop", "psi")(psi, 2); };
     const bool hose = project_.SystemData.PrimaryTypeOfDischarge.trimmed() == "Hose";
     const bool supply = cd.SupplyMode == -1;
     // The comparisons are written so that a result that is no number fails too.
@@ -530,6 +532,8 @@ std::string Engine::SolvedResultFault() const
     auto shown = [&](int node) {
         return std::to_string(node == InflowNodeNumber ? project_.RealFirstInflowNodeNumber : node);
     };
+    const StoredFaultWords words{to("Pressure_Drop", "psi"), to("Volumetric_Flow", "gpm"),
+                                 to("Flow_Density", "gpm/ft²"), shown, hose};
     // An open head the supply cannot lift water to does not flow: the answer
     // would leave it dry, in Demand as in Supply (a head on a pump's suction
     // side can stand below zero while the one the run was held to is met).
@@ -574,29 +578,16 @@ std::string Engine::SolvedResultFault() const
         case MaterialBackflowPreventer: device = "back flow preventer"; break;
         default: device = project_.CpldName.empty() ? std::string("device") : project_.CpldName; break;
         }
-        return "The calculated pressure drop across the " + device + " between nodes " + shown(f.begNode) + " and " +
-               shown(f.endNode) + " is " + pressure(f.drop) + ", not its given loss of " + pressure(f.loss) + "." +
+        return DeviceDropFaultText(device, "between nodes " + shown(f.begNode) + " and " + shown(f.endNode), f.drop,
+                                   f.loss, words) +
                Advice;
     }
     if (const FlowImbalanceFault f = LargestFlowImbalanceFault(project_, solver_); f.node != 0)
-        return "The calculated flows do not balance: at node " + shown(f.node) + " they differ by " +
-               flow(f.imbalance) + ", more than the " + flow(f.bound) + " a solution may leave there." + Advice;
+        return FlowBalanceFaultText(shown(f.node), f.imbalance, f.bound, words) + Advice;
     // The stored tables, read again on their own, must answer the laws the solve works by.
     const StoredTableFault stored =
         FirstStoredTableFault(project_, tables_, StoredCheckLimitsOf(project_, solver_.settings));
-    if (stored.kind != StoredTableFault::Kind::None) {
-        // A figure to as many decimals as its comparison needs.
-        auto to = [&](const char* quantity, const char* usUnit) {
-            return [this, quantity, usUnit](double value, int decimals) {
-                const SessionFigure f = links_.calculation.InSessionUnits(quantity, usUnit, value);
-                return FormatNumber(f.value, "0." + std::string(static_cast<std::size_t>(decimals), '0')) + " " +
-                       f.unit;
-            };
-        };
-        const StoredFaultWords words{to("Pressure_Drop", "psi"), to("Volumetric_Flow", "gpm"),
-                                     to("Flow_Density", "gpm/ft²"), shown, hose};
-        return StoredTableFaultText(stored, words) + Advice;
-    }
+    if (stored.kind != StoredTableFault::Kind::None) return StoredTableFaultText(stored, words) + Advice;
     return {};
 }
 

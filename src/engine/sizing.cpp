@@ -29,6 +29,27 @@ int GroupOf(const CalcPipeRecord& r) { return r.PipeType >= 1 && r.PipeType <= 1
 
 bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
 
+// The first `count` calculation pipes in the order the sizing step takes them:
+// by their lower node, then their higher one, the inflow's pipe first among
+// those of its lower node (pipes between the same two nodes in record order).
+// Which pipe comes first, which wins a tie and the order of a round then never
+// follow the order or direction of the rows.
+std::vector<int> SizingOrder(const Project& pj, int count)
+{
+    std::vector<std::pair<std::pair<int, int>, int>> keyed;
+    for (int p = 1; p <= count; ++p) {
+        const CalcPipeRecord& r = pj.CalcPipes[static_cast<std::size_t>(p)];
+        const int a = NodeValue(BlankTrimmed(r.BegNode)), b = NodeValue(BlankTrimmed(r.EndNode));
+        const int higher = std::max(a, b);
+        keyed.push_back({{std::min(a, b), higher == InflowNodeNumber ? -1 : higher}, p});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::vector<int> out;
+    out.reserve(keyed.size());
+    for (const auto& k : keyed) out.push_back(k.second);
+    return out;
+}
+
 // The least flow each calculation pipe must carry: the open sprinklers that only
 // it feeds, each at least at the minimum HMD pressure (every sprinkler of a
 // Demand solve runs at least there). A pipe on a loop has another way round,
@@ -41,6 +62,7 @@ public:
         : pj_(project), tables_(tables), settings_(settings)
     {
         count_ = std::min<int>(pj_.CalcPipeCount, static_cast<int>(pj_.CalcPipes.size()) - 1);
+        order_ = SizingOrder(pj_, count_);
     }
 
     int Run()
@@ -57,12 +79,12 @@ public:
     std::vector<int> OverLimitPipes() const
     {
         std::vector<int> out;
-        for (int p = 1; p <= count_; ++p) {
+        for (int p : order_) {
             const CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r)) continue;
             int m = r.Material;
             if (const int g = GroupOf(r); g != 0)
-                for (int q = 1; q <= count_; ++q) {
+                for (int q : order_) {
                     const CalcPipeRecord& ref = pj_.CalcPipes[q];
                     if (IsSizedPipe(ref) && GroupOf(ref) == g && ref.NominalDiameter > 0) {
                         m = ref.Material;
@@ -213,7 +235,7 @@ private:
     {
         const double minimum = settings_.TypeGroupMinDiameter[0];
         const double maximum = settings_.TypeGroupMaxDiameter[0];
-        for (int p = 1; p <= count_; ++p) {
+        for (int p : order_) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r) || GroupOf(r) != 0) continue;
             if (r.NominalDiameter == 0) {
@@ -232,21 +254,24 @@ private:
     void TypeGroup(int g)
     {
         int reference = 0;
-        for (int p = 1; p <= count_ && reference == 0; ++p) {
+        for (int p : order_) {
             const CalcPipeRecord& r = pj_.CalcPipes[p];
-            if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0) reference = p;
+            if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0) {
+                reference = p;
+                break;
+            }
         }
         if (reference == 0) {
             // The group is sized together: it starts where its most loaded pipe
             // can start.
             double start = settings_.TypeGroupMinDiameter[g];
-            for (int p = 1; p <= count_; ++p) {
+            for (int p : order_) {
                 const CalcPipeRecord& r = pj_.CalcPipes[p];
                 if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
                 start = std::max(start, FirstPassingSize(r, r.Material, settings_.TypeGroupMinDiameter[g],
                                                          settings_.TypeGroupMaxDiameter[g]));
             }
-            for (int p = 1; p <= count_; ++p) {
+            for (int p : order_) {
                 CalcPipeRecord& r = pj_.CalcPipes[p];
                 if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
                 SetSize(r, r.Material, FirstSize(r.Material, start));
@@ -257,7 +282,7 @@ private:
         const double v = pj_.CalcPipes[reference].NominalDiameter;
         const int m = pj_.CalcPipes[reference].Material;
         bool over = false;
-        for (int p = 1; p <= count_; ++p) {
+        for (int p : order_) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
             SetSize(r, m, v);  // the unify step: every pipe of the group takes the group's size
@@ -273,7 +298,7 @@ private:
         const double next = ListAt(m, j + 1);
         const double maximum = settings_.TypeGroupMaxDiameter[g];
         if (!(static_cast<float>(next) > static_cast<float>(v)) || (maximum != 0 && next > maximum)) return;
-        for (int p = 1; p <= count_; ++p) {
+        for (int p : order_) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (IsSizedPipe(r) && GroupOf(r) == g) SetSize(r, m, next);
         }
@@ -284,6 +309,7 @@ private:
     const EngineTables& tables_;
     const SolverSettings& settings_;
     int count_ = 0;
+    std::vector<int> order_;  // the pipes in the sizing step's own order
     int status_ = 0;
     bool leastFlowsKnown_ = false;
     std::vector<double> leastFlows_;
@@ -302,6 +328,7 @@ struct PipeEnds {
             end[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].EndNode));
             count = p;
         }
+        order = SizingOrder(pj, count);
     }
     bool Touches(int p, int node) const { return beg[p] == node || end[p] == node; }
     int Other(int p, int node) const { return beg[p] == node ? end[p] : beg[p]; }
@@ -314,6 +341,7 @@ struct PipeEnds {
     }
     std::vector<int> beg, end;
     int count = 0;
+    std::vector<int> order;  // the pipes in the sizing step's own order
 };
 
 float AsSingle(double v) { return static_cast<float>(v); }
@@ -334,7 +362,7 @@ std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure)
         return it->second;
     };
     std::vector<std::vector<std::pair<int, int>>> links;  // (neighbour, pipe)
-    for (int p = 1; p <= n; ++p) {
+    for (int p : ends.order) {
         const int a = indexOf(ends.beg[p]), b = indexOf(ends.end[p]);
         if (static_cast<int>(links.size()) < static_cast<int>(outlet.size())) links.resize(outlet.size());
         if (a == b) continue;
@@ -444,7 +472,7 @@ void Engine::EnlargeUpstreamPipes()
     while (!layer.empty()) {
         std::vector<int> next;
         for (int node : layer) {
-            for (int p = 1; p <= n; ++p) {
+            for (int p : ends.order) {
                 if (!ends.Touches(p, node)) continue;
                 const int far = ends.Other(p, node);
                 if (std::find(reached.begin(), reached.end(), far) != reached.end()) continue;
@@ -463,12 +491,15 @@ void Engine::EnlargeUpstreamPipes()
     // Each change makes a pipe strictly larger, so the passes end; the bound only
     // guards against a fault elsewhere.
     const long maxPasses = 16L * n + 16;
+    // The first pipe in the sizing order feeds what has no feeding pipe.
+    const int first = ends.order.front();
     for (long pass = 0; pass < maxPasses; ++pass) {
         bool changed = false;
-        for (int p = 2; p <= n && !changed; ++p) {
+        for (std::size_t k = 1; k < ends.order.size() && !changed; ++k) {
+            const int p = ends.order[k];
             int u = feedingOf(ends.end[p], p);
             if (u == 0) u = feedingOf(ends.beg[p], p);
-            if (u == 0) u = 1;
+            if (u == 0) u = first;
             // A diameter the user gave and a device are never changed.
             if (!IsSizedPipe(pipes[u])) continue;
             if (AsSingle(pipes[p].NominalDiameter) > AsSingle(pipes[u].NominalDiameter)) {
@@ -491,8 +522,8 @@ void Engine::AlignChainDiameters()
     // the current pipe takes the next one's size. Returns true when it changed one.
     auto walk = [&](int start, auto better) {
         int first = 0;
-        for (int p = 1; p <= n && first == 0; ++p)
-            if (ends.Touches(p, start)) first = p;
+        for (std::size_t k = 0; k < ends.order.size() && first == 0; ++k)
+            if (ends.Touches(ends.order[k], start)) first = ends.order[k];
         if (first == 0) return false;
         std::vector<int> chain{start, ends.Other(first, start)};
         auto onChain = [&](int node) { return std::find(chain.begin(), chain.end(), node) != chain.end(); };
@@ -502,7 +533,7 @@ void Engine::AlignChainDiameters()
             const int last = chain.back();
             if (ends.Degree(last) >= 3) return false;  // a branch point
             int next = 0;
-            for (int p = 1; p <= n; ++p)
+            for (int p : ends.order)
                 if (ends.Touches(p, last) && !(onChain(ends.beg[p]) && onChain(ends.end[p]))) next = p;
             if (next == 0) return false;  // a dead end, or a chain closed on itself
             chain.push_back(onChain(ends.beg[next]) ? ends.end[next] : ends.beg[next]);
@@ -529,6 +560,7 @@ void Engine::AlignChainDiameters()
             if (std::find(deadEnds.begin(), deadEnds.end(), node) == deadEnds.end()) deadEnds.push_back(node);
         }
     }
+    std::sort(deadEnds.begin(), deadEnds.end());
     auto smaller = [](double next, double cur) { return AsSingle(next) < AsSingle(cur); };
     for (int node : deadEnds)
         for (long r = 0; r < maxRestarts && walk(node, smaller); ++r) {}

@@ -38,6 +38,10 @@ constexpr double BalanceShareOfInflow = 0.001;
 constexpr double MinimumBalanceBound = 0.01;  // gpm
 constexpr int BalanceReopeningLimit = 20;
 constexpr int PipeFitReopeningLimit = 20;
+// A second attempt's iterations over all its runs, in runs' hard limits: a
+// sizing solve whose answer needs thousands of psi takes a long run each round
+// as its HMD target creeps up, so its bound is wider than one run's.
+constexpr int SecondAttemptIterationRuns = 2;
 // The tolerance, psi, of the run that decides which group peaking keeps.
 constexpr double GroupDecidingTolerance = 0.0001;
 // How far below the target the hold lifts a sprinkler to it rather than move
@@ -165,6 +169,8 @@ private:
     // the sizing step takes up, or the solve ends with the divergence message
     // when none can grow.
     Step SizeUpAfterDivergence();
+    // The sizing step changed sizes: the matrix takes them and a run starts.
+    Step AfterSizesChanged();
     Step AfterIteration();
     Step DeviceStep();
     Step RoundReview();
@@ -556,11 +562,19 @@ Step NetworkSolver::RoundEntry()
             return Step::Devices;
         }
     }
-    if (sizesChanged_ != 0) {
-        UpdatePipeMatrixSizes(c_);
-        m_.LiftOnlyConfirmations = 0;
-        m_.ConfirmedHeads.clear();
-    }
+    if (sizesChanged_ != 0) return AfterSizesChanged();
+    ComputeConductances(c_);
+    return Step::IterationStart;
+}
+
+Step NetworkSolver::AfterSizesChanged()
+{
+    // What the runs learnt on the old sizes no longer holds.
+    sizesChanged_ = 1;
+    m_.TrackedSinceSizing = false;
+    m_.LiftOnlyConfirmations = 0;
+    m_.ConfirmedHeads.clear();
+    UpdatePipeMatrixSizes(c_);
     ComputeConductances(c_);
     return Step::IterationStart;
 }
@@ -582,6 +596,7 @@ Step NetworkSolver::IterationStart()
         m_.RunStartMatrix.assign(s_.PipeMatrix.begin(), s_.PipeMatrix.begin() + s_.ElementCount + 1);
     s_.HardIterationCap = 30001;
     s_.IterationCount = 0;
+    m_.LastCorrectionGrowth = 0;
     LiveSubTitle();
     return Step::IterationLoop;
 }
@@ -619,9 +634,11 @@ Step NetworkSolver::IterationLoop()
         }
         s_.IterationCount += 1;
         m_.SolveIterations += 1;
-        // The hard limit counts every iteration of the solve, so that restarts
-        // after the soft limit cannot run on for ever.
-        if (s_.IterationCount > s_.HardIterationCap || m_.SolveIterations > s_.HardIterationCap) {
+        // The hard limit counts every iteration of the solve too (a second
+        // attempt's twice), so that restarts after the soft limit cannot run
+        // on for ever.
+        const int runs = m_.SecondAttempt ? SecondAttemptIterationRuns : 1;
+        if (s_.IterationCount > s_.HardIterationCap || m_.SolveIterations > runs * s_.HardIterationCap) {
             Fail(MaximumIterationsMessage);
             return Step::Return;
         }
@@ -662,18 +679,10 @@ Step NetworkSolver::SizeUpAfterDivergence()
     const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
     if (m_.RunStartMatrix.size() == static_cast<std::size_t>(s_.ElementCount) + 1 && autoSize_() != 0) {
         std::copy(m_.RunStartMatrix.begin(), m_.RunStartMatrix.end(), s_.PipeMatrix.begin());
-        sizesChanged_ = 1;
-        m_.TrackedSinceSizing = false;
-        m_.LiftOnlyConfirmations = 0;
-        m_.ConfirmedHeads.clear();
-        UpdatePipeMatrixSizes(c_);
-        ComputeConductances(c_);
-        return Step::IterationStart;
+        return AfterSizesChanged();
     }
     p_.CalcPipes = sizes;
-    c_.host.ShowMessage(DivergenceMessage);
-    c_.host.CloseProgress();
-    st_.CalculationError = 1;
+    FailOnDivergence(c_);
     return Step::Return;
 }
 
@@ -1205,14 +1214,7 @@ Step NetworkSolver::OuterTest()
     // can, the sizes stay exactly as they were.
     if (Sizing() && Demand() && autoSize_) {
         const std::vector<CalcPipeRecord> sizes = p_.CalcPipes;
-        if (autoSize_() != 0) {
-            sizesChanged_ = 1;
-            m_.TrackedSinceSizing = false;
-            m_.LiftOnlyConfirmations = 0;
-            UpdatePipeMatrixSizes(c_);
-            ComputeConductances(c_);
-            return Step::IterationStart;
-        }
+        if (autoSize_() != 0) return AfterSizesChanged();
         p_.CalcPipes = sizes;
     }
     // A device's drop must be its loss. The device step passes over a device

@@ -37,16 +37,22 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     if (s.NotConverged != 0 || s.IterationCount <= 3) {
         // Diverging is growing: a run whose corrections still shrink, however
         // large they are after a move of the HMD node onto freshly sized
-        // pipes, is on its way to a solution.
+        // pipes, is on its way to a solution. In a second attempt so is one
+        // whose corrections grow by less each iteration than the iteration
+        // before: after a large raise of the target, its heavily damped heads
+        // are still on their way up and its corrections level off; a diverging
+        // run's grow steadily, and a stuck run's stay as they are.
         const bool shrinking = s.IterationCount > 1 && a < s.PreviousAverageCorrection;
-        if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking) || a >= 1e20)) {
-            if (s.Mends.DivergenceToSizing) {
+        const double growth = s.PreviousAverageCorrection > 0 ? a / s.PreviousAverageCorrection : 0.0;
+        const bool levelling =
+            s.Mends.SecondAttempt && !shrinking && growth > 1 && growth < s.Mends.LastCorrectionGrowth;
+        s.Mends.LastCorrectionGrowth = shrinking ? 0.0 : growth;
+        if (a >= 1e6 && ((s.IterationCount > 3 && !shrinking && !levelling) || a >= 1e20)) {
+            // A run that may take its pipes up first is only flagged.
+            if (s.Mends.DivergenceToSizing)
                 s.Mends.Diverged = true;
-                return;
-            }
-            c.host.ShowMessage(DivergenceMessage);
-            c.host.CloseProgress();
-            c.state.CalculationError = 1;
+            else
+                FailOnDivergence(c);
             return;
         }
         if (a >= s.PreviousAverageCorrection) {
@@ -92,6 +98,13 @@ void ApplyDampedCorrections(SolverContext& c, bool thenFlows)
     }
     if (s.settings.SolveMode == DemandMode && s.ElementCount > 0)
         s.Row(s.ElementCount)[pm::NonSprinklerFlow] -= f * correction(s.ElementGroupCount + 1);
+}
+
+void FailOnDivergence(SolverContext& c)
+{
+    c.host.ShowMessage(DivergenceMessage);
+    c.host.CloseProgress();
+    c.state.CalculationError = 1;
 }
 
 void FindLowestPressureSprinkler(SolverContext& c)

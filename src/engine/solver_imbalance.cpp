@@ -84,7 +84,7 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
         joinedTo[b] = a;
     }
     struct Joined {
-        double balance = 0, sourceShare = 0;
+        double balance = 0;
         bool source = false;
     };
     std::unordered_map<int, Joined> joined;
@@ -92,8 +92,9 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
     std::vector<std::pair<int, int>> counted;
     for (int i = 1; i <= p.NodeCount; ++i) {
         const NodeRecord& node = p.NodeTable[static_cast<std::size_t>(i)];
-        // The first inflow node's rows carry 10000, so its balance reduces to
-        // minus its non-sprinkler flow; a source of a Supply solve likewise.
+        // A source (the first inflow node, whose rows carry 10000, and a
+        // source of a Supply solve) gives whatever leaves it, its own hose
+        // among that: it never misses its balance.
         const bool source = node.NodeNumber == InflowNodeNumber || IsSupplySource(s.settings, node.NodeNumber);
         const int n = node.NodeNumber;
         double f = 0, outlet = 0;
@@ -113,19 +114,17 @@ double LargestImbalance(SolverContext& c, bool pastOpenLinks)
                 else
                     f += row[pm::Flow];
             }
-        const double d = f - outlet - node.NonSprinklerFlow;
+        const double d = source ? 0.0 : f - outlet - node.NonSprinklerFlow;
         if (joinedTo.count(n) != 0) {
             Joined& j = joined[root(n)];
             j.balance += d;
+            // A source among them supplies what the others give off.
             j.source = j.source || source;
-            // A source among them supplies what the others give off: only a
-            // source's own outflow counts, as before the join.
-            if (source) j.sourceShare = std::max(j.sourceShare, std::fabs(node.NonSprinklerFlow));
             continue;
         }
         result = std::max(result, std::fabs(d));
     }
-    for (const auto& [first, j] : joined) result = std::max(result, j.source ? j.sourceShare : std::fabs(j.balance));
+    for (const auto& [first, j] : joined) result = std::max(result, j.source ? 0.0 : std::fabs(j.balance));
     return result;
 }
 

@@ -176,8 +176,8 @@ struct SolverMends {
     double PumpBoostFlow = 0;
 
     // Iterations of this solve over all its iteration runs. The iteration loop
-    // holds them to the hard limit too, so that restarts after the soft limit
-    // cannot run on for ever.
+    // holds them to the hard limit too, a second attempt to twice it, so that
+    // restarts after the soft limit cannot run on for ever.
     std::int32_t SolveIterations = 0;
     // Steps taken without an iteration in between (the step loop): a control
     // cycle that no longer iterates ends in a message, not a hang.
@@ -247,6 +247,12 @@ struct SolverMends {
     bool DivergenceToSizing = false;
     bool Diverged = false;
     std::vector<ElementRow> RunStartMatrix;
+    // The factor by which the damped update's last average correction grew
+    // over the one before, 0 after one that shrank; cleared as a run begins.
+    // In a second attempt, a run whose corrections grow by less each iteration
+    // than the iteration before is levelling off, not diverging (damped
+    // update).
+    double LastCorrectionGrowth = 0;
 
     // Each raise of the target from a locked head in this solve (rescale): one
     // that repeats an earlier one, with a retry to follow, ends the attempt.

@@ -41,6 +41,10 @@ double LargestBalanceFault(SolverContext& c);
 // after the update (one walk over the rows instead of two).
 void ApplyDampedCorrections(SolverContext& c, bool thenFlows = false);
 
+// The solve ends at a divergence: the message, the progress window closed,
+// CalculationError 1.
+void FailOnDivergence(SolverContext& c);
+
 // The sprinkler with the lowest solved pressure becomes the HMD node.
 void FindLowestPressureSprinkler(SolverContext& c);
 

@@ -307,13 +307,14 @@ namespace {
 constexpr int MostShownDecimals = 6;
 
 // Two figures compared, each as shown, to the fewest decimals from `least` on
-// at which they differ and neither that is not zero shows as zero.
+// at which their sizes differ and neither that is not zero shows as zero (a
+// sign alone does not tell two sizes apart).
 std::pair<std::string, std::string> Compared(const std::function<std::string(double, int)>& show, double a, double b,
                                              int least)
 {
     auto zero = [](const std::string& text) { return text.find_first_of("123456789") == std::string::npos; };
     auto says = [&](int decimals) {
-        const std::string x = show(a, decimals), y = show(b, decimals);
+        const std::string x = show(std::fabs(a), decimals), y = show(std::fabs(b), decimals);
         return x != y && !(a != 0 && zero(x)) && !(b != 0 && zero(y));
     };
     int decimals = least;
@@ -343,11 +344,7 @@ std::string StoredTableFaultText(const StoredTableFault& f, const StoredFaultWor
         return "The calculated flow of the " + head + " at node " + w.node(f.node) + " is " + found + ", not the " +
                expected + " its K-factor gives at its pressure of " + pressure(f.flow) + ".";
     }
-    case Kind::Balance: {
-        const auto [found, bound] = flows(f.found, f.bound);
-        return "The calculated flows do not balance: at node " + w.node(f.node) + " they differ by " + found +
-               ", more than the " + bound + " a solution may leave there.";
-    }
+    case Kind::Balance: return FlowBalanceFaultText(w.node(f.node), f.found, f.bound, w);
     case Kind::PumpBoost: {
         const auto [found, expected] = pressures(f.found, f.expected);
         return "The calculated boost of the fire pump " + between + " is " + found + ", not the " + expected +
@@ -365,6 +362,21 @@ std::string StoredTableFaultText(const StoredTableFault& f, const StoredFaultWor
     }
     }
     return {};
+}
+
+std::string FlowBalanceFaultText(const std::string& node, double imbalance, double bound, const StoredFaultWords& w)
+{
+    const auto [found, most] = Compared(w.flow, imbalance, bound, 2);
+    return "The calculated flows do not balance: at node " + node + " they differ by " + found + ", more than the " +
+           most + " a solution may leave there.";
+}
+
+std::string DeviceDropFaultText(const std::string& device, const std::string& between, double drop, double loss,
+                                const StoredFaultWords& w)
+{
+    const auto [found, given] = Compared(w.pressure, drop, loss, 2);
+    return "The calculated pressure drop across the " + device + " " + between + " is " + found +
+           ", not its given loss of " + given + ".";
 }
 
 StoredCheckLimits StoredCheckLimitsOf(const Project& project, const SolverSettings& settings)

@@ -84,4 +84,12 @@ struct StoredFaultWords {
 };
 std::string StoredTableFaultText(const StoredTableFault& fault, const StoredFaultWords& words);
 
+// The end check's other comparisons, in the same words' figures: a node whose
+// flows miss their balance by more than a solution may leave there, and a
+// device (its name, "between nodes a and b") whose drop is not its loss.
+std::string FlowBalanceFaultText(const std::string& node, double imbalance, double bound,
+                                 const StoredFaultWords& words);
+std::string DeviceDropFaultText(const std::string& device, const std::string& between, double drop, double loss,
+                                const StoredFaultWords& words);
+
 }  // namespace quella

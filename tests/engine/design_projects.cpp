@@ -52,7 +52,10 @@ std::string DesignCase::Name() const
     out << (shape == Shape::Tree ? "tree " : "grid ") << lines << "x" << heads << " d" << density << " a" << headArea
         << " closed" << closedLines << " K" << kFactor << " " << devices[static_cast<int>(device)] << " "
         << unsizedNames[static_cast<int>(unsized)] << (options == Options::ByHand ? " hand" : " import")
-        << (supply ? " supply" : "");
+        << (supply ? " supply" : "") << (peaking ? " peaking" : "");
+    if (inflowHose != 0) out << " hose" << inflowHose;
+    if (typeGroups) out << " typed";
+    if (downstreamRule) out << " downstream";
     return out.str();
 }
 
@@ -144,6 +147,8 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     cd.UseMaxImbalance = -1;
     cd.MaxAllowableWaterVelocity = 20;
     cd.MaxAllowableFrictionLoss = 20;
+    cd.AutomaticPeaking = c.peaking ? 1 : 0;
+    cd.NoDiameterIncreaseDownstream = c.downstreamRule ? 1 : 0;
 
     Builder b{p, {}, 0};
     // Node numbers: 1 the inflow, 3 to 5 behind the devices, 7 the riser's
@@ -165,6 +170,7 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     riser.FittingCounts[3] = 1;  // a tee at the top
     riser.StdFittings = "T";
     b.p.PipeDataRows[1].BegIsInflow = 1;
+    b.p.PipeDataRows[1].BegNonSprinklerFlow = c.inflowHose;
 
     const bool grid = c.shape == Shape::Grid;
     for (int l = 1; l <= c.lines; ++l) {
@@ -185,6 +191,7 @@ void MakeDesignProject(Project& p, const DesignCase& c)
             if (open) {
                 r.EndKFactor = c.kFactor;
                 r.EndSprinklerArea = c.headArea;
+                if (c.peaking) r.EndAreaGroup = l * 2 <= c.lines ? "A" : "B";
             }
             prev = node;
         }
@@ -197,6 +204,8 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     auto unsize = [&](PipeDataRow& r) {
         r.Diameter = 0;
         r.DiameterGiven = 0;
+        const int line = (std::max(std::stoi(r.BegNode), std::stoi(r.EndNode)) - 1000) / 30;
+        if (c.typeGroups) r.PipeType = static_cast<std::int16_t>(line % 2 == 1 ? 1 : 2);
     };
     for (int i = 1; i <= p.PipeCount; ++i) {
         PipeDataRow& r = p.PipeDataRows[static_cast<std::size_t>(i)];

@@ -4,7 +4,9 @@
 // underground main and a riser, with or without a fire pump, a back flow
 // preventer or an alarm valve on the underground, and none, one or every
 // branch-line pipe left for the program to size; options as typed by hand or as
-// the drawing import sets them. Calculated with the shipped pipe library.
+// the drawing import sets them; automatic peaking on or off; a hose at the
+// inflow node or none. Calculated with the shipped pipe library.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,12 +31,32 @@ struct DesignCase {
     Device device = Device::None;
     Unsized unsized = Unsized::None;
     Options options = Options::ByHand;
-    bool supply = false;   // Supply mode at 65 psi instead of Demand
-    float pumpBoost = 30;  // psi
+    bool supply = false;          // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;         // psi
+    bool peaking = false;         // automatic peaking over two area groups: the lines nearer the riser and the farther
+    float inflowHose = 0;         // gpm of a hose at the inflow node (before any device there); 0 for none
+    bool typeGroups = false;      // the pipes to size of odd lines type group 1, of even lines 2
+    bool downstreamRule = false;  // no diameter increase downstream
 
     std::string Name() const;
     bool HasDevice() const { return device != Device::None; }
     bool Sizes() const { return unsized != Unsized::None && !supply; }
+};
+
+// The same draws on every machine: xorshift, a whole number below n each.
+class DesignDraws {
+public:
+    explicit DesignDraws(std::uint64_t seed) : x_(seed) {}
+    int operator()(int n)
+    {
+        x_ ^= x_ << 13;
+        x_ ^= x_ >> 7;
+        x_ ^= x_ << 17;
+        return static_cast<int>(x_ % static_cast<std::uint64_t>(n));
+    }
+
+private:
+    std::uint64_t x_;
 };
 
 // The table of cases: every shape, device, sizing choice and option set, with

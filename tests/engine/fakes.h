@@ -2,6 +2,7 @@
 // Recording stand-ins for the windows the engine talks to. Every message, focus
 // move and mailbox word lands in one ordered log.
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,16 @@ public:
     explicit FakePipeData(EngineLog& log) : log_(log) {}
     void SetFocus() override { log_.events.push_back("pipeData.SetFocus"); }
     void FocusFirstBeginNode() override { log_.events.push_back("pipeData.FocusFirstBeginNode"); }
-    void SendCommand(const std::string& w) override { log_.events.push_back("pipeData.Command " + w); }
+    void SendCommand(const std::string& w) override
+    {
+        log_.events.push_back("pipeData.Command " + w);
+        if (!failOn.empty() && w == failOn) throw std::runtime_error("a fault in the pipe data window");
+    }
     std::string DiameterUnitText() const override { return unit; }
     double DiameterFromInch(double inch) const override { return inch * factor; }
     std::string unit = "inch";
     double factor = 1.0;
+    std::string failOn;  // a command word whose handling fails
 
 private:
     EngineLog& log_;

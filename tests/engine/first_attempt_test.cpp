@@ -63,8 +63,8 @@ TEST_F(FirstAttemptTest, ATargetRaisedAHundredTimesEndsTheFirstAttempt)
 TEST_F(FirstAttemptTest, ALockedHeadComingRoundToAnEarlierRaiseEndsTheFirstAttempt)
 {
     ExpectSecondAttemptAnswersSoon({
-        {"grid-4x10-close-heads-density-backflow-preventer.qlw", 99.065313140710174},
-        {"grid-8x10-close-heads-density-no-device.qlw", 168.94383409449699},
+        {"grid-4x10-close-heads-density-backflow-preventer.qlw", 99.06531314071016},
+        {"grid-8x10-close-heads-density-no-device.qlw", 168.94383409449691},
     });
 }
 

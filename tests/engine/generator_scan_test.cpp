@@ -45,13 +45,7 @@ using Options = DesignCase::Options;
 std::vector<DesignCase> WideCases(int count)
 {
     std::vector<DesignCase> out;
-    std::uint64_t x = 88172645463325252ull;
-    auto pick = [&x](int n) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<int>(x % static_cast<std::uint64_t>(n));
-    };
+    DesignDraws pick(88172645463325252ull);
     const float densities[] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f};
     const float areas[] = {60, 80, 100, 120, 130, 144, 168, 196, 225};
     const char* kFactors[] = {"5.6", "8", "4.2", "11.2"};
@@ -251,6 +245,23 @@ TEST(GeneratorScan, EveryTwentyNinthWideDesignSolvesOrIsRefusedAsListed)
     }
 }
 
+// The runs of the designs a file names, one a line (QUELLA_SCAN_LIST), from
+// the 1,440 and the wide scan's 12,000, each line as the scan writes it.
+TEST(GeneratorScan, DISABLED_Listed)
+{
+    const char* list = std::getenv("QUELLA_SCAN_LIST");
+    if (!list) GTEST_SKIP();
+    std::map<std::string, DesignCase> known;
+    for (const DesignCase& c : WideCases(12000)) known.emplace(ScanName(c), c);
+    std::vector<DesignCase> cases;
+    std::ifstream in(list, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (auto it = known.find(line.substr(0, line.find(" | "))); it != known.end()) cases.push_back(it->second);
+    const char* threadsText = std::getenv("QUELLA_SCAN_THREADS");
+    for (const ScanLine& l : ScanAll(cases, threadsText ? std::max(1, std::atoi(threadsText)) : 2, "listed"))
+        std::cout << l.name << " | " << l.figures << " | " << l.digest << "\n";
+}
+
 // One run of the scan, named by QUELLA_SCAN_CASE, in detail.
 TEST(GeneratorScan, DISABLED_One)
 {
@@ -303,7 +314,8 @@ DesignCase WideCase(const std::string& name)
 
 // Grids with every branch pipe left to size whose smallest sizes need pressures
 // that no iteration run reaches: the run diverged there, after the HMD node
-// moved, before the sizing step took the pipes up. Each solves, every head at
+// moved, before the sizing step took the pipes up. Each solves in its second
+// attempt (the first keeps the rule that a divergence ends it), every head at
 // its density and every sized pipe within the limits, and its answer is the
 // network's own at the sizes the run chose, to the 0.1 % of the inflow to
 // which the solve balances its flows.
@@ -311,10 +323,11 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
 {
     const struct {
         const char* name;
-        double deviceShift;  // psi the devices add at the inflow node: the loss less the boost
+        double deviceShift;            // psi the devices add at the inflow node: the loss less the boost
+        std::vector<long> iterations;  // of the first attempt and of the second
     } cases[] = {
-        {"grid 5x13 d0.3 a144 closed0 K11.2 none branches hand", 0},
-        {"grid 5x13 d0.3 a168 closed0 K11.2 pump+bfp branches hand boost20", 8 - 20},
+        {"grid 5x13 d0.3 a144 closed0 K11.2 none branches hand", 0, {78, 623}},
+        {"grid 5x13 d0.3 a168 closed0 K11.2 pump+bfp branches hand boost20", 8 - 20, {204, 548}},
     };
     const auto folder = std::filesystem::temp_directory_path() / ("quella-diverge-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -326,6 +339,10 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
         MakeDesignProject(run.project, c);
         CalculateDesign(run, folder);
         ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        // The first attempt ends at its divergence; the second takes the pipes
+        // up there and iterates again from where its run began, not from the
+        // diverged heads (which takes other steps to the same sizes).
+        EXPECT_EQ(run.iterations, k.iterations);
         const Project& p = run.project;
         EXPECT_EQ(DensityShortfalls(p, c.density), "");
         EXPECT_EQ(SizedPipesOverLimits(p, 20, 20), "");
@@ -343,6 +360,34 @@ TEST(GeneratorScan, GridsThatDivergeOnTheSmallestSizesSolveOnTheSizesTheyNeed)
             const double expected = ref.pressure.at(n.NodeNumber);
             EXPECT_NEAR(n.Pressure, expected, 0.001 * expected + 0.002) << "node " << n.NodeNumber;
         }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Trees whose given mains need 12,000 to 42,000 psi at the inflow: their
+// first attempt diverges or runs out of iterations. In the second, after a
+// raise of the HMD target to hundreds of psi, a run's heavily damped
+// corrections grow past 1e6 psi by less each iteration before they shrink,
+// and the rounds, each a run of about a thousand iterations as the target
+// creeps up, take more than one run's hard limit. Each solves there, every
+// head at its density.
+TEST(GeneratorScan, TreesWhoseMainsNeedTensOfThousandsOfPsiSolve)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("quella-heavy-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    CopyShippedLibrary(folder);
+    for (const char* name : {"tree 10x12 d0.15 a168 closed2 K8 alarm one import",
+                             "tree 10x13 d0.2 a120 closed0 K8 pump+bfp branches import boost20",
+                             "tree 8x12 d0.35 a225 closed0 K8 pump+bfp branches import boost30"}) {
+        SCOPED_TRACE(name);
+        const DesignCase c = WideCase(name);
+        DesignRun run;
+        MakeDesignProject(run.project, c);
+        CalculateDesign(run, folder);
+        ASSERT_EQ(run.error, 0) << (run.messages.empty() ? std::string() : run.messages.back());
+        EXPECT_EQ(run.iterations.size(), 2u);
+        EXPECT_EQ(DensityShortfalls(run.project, c.density), "");
+        EXPECT_GT(run.project.CalculationData.RequiredResidualPressure, 10000);
     }
     std::filesystem::remove_all(folder);
 }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -212,6 +213,17 @@ std::vector<SweepCase> SweepCases()
     // Every third design, so that every shape, device and sizing choice comes.
     const std::vector<DesignCase> designs = DesignCases();
     for (std::size_t i = 0; i < designs.size(); i += 3) out.push_back({designs[i].Name(), {}, designs[i]});
+    // A hose at the inflow node, with no device there or at a pump's suction
+    // node, in Demand and Supply.
+    for (DesignCase::Device device : {DesignCase::Device::None, DesignCase::Device::Pump})
+        for (bool supply : {false, true}) {
+            DesignCase c;
+            c.shape = supply ? DesignCase::Shape::Grid : DesignCase::Shape::Tree;
+            c.device = device;
+            c.supply = supply;
+            c.inflowHose = 250;
+            out.push_back({c.Name(), {}, c});
+        }
     return out;
 }
 
@@ -276,6 +288,138 @@ std::string ParamName(const ::testing::TestParamInfo<SweepCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrderSweep, ::testing::ValuesIn(SweepCases()), ParamName);
+
+// The sizes a design's run chose and its answer, to the bit, by node numbers
+// alone: the same text for every writing of one design.
+std::string SizesAndAnswer(const DesignRun& run)
+{
+    std::ostringstream out;
+    out << "error " << run.error << "\n";
+    if (run.error != 0) {
+        out << (run.messages.empty() ? std::string() : run.messages.back()) << "\n";
+        return out.str();
+    }
+    const Project& p = run.project;
+    char buffer[64];
+    auto bits = [&](double v) {
+        std::snprintf(buffer, sizeof buffer, "%a", v);
+        return std::string(buffer);
+    };
+    auto shown = [&](int node) { return node == InflowNodeNumber ? int(p.RealFirstInflowNodeNumber) : node; };
+    std::map<int, std::string> nodes;
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        nodes[shown(n.NodeNumber)] = bits(n.Pressure) + " " + bits(n.SprinklerFlow);
+    }
+    for (const auto& [node, figures] : nodes) out << "node " << node << " " << figures << "\n";
+    std::multimap<std::pair<int, int>, std::string> pipes;
+    for (int k = 1; k <= p.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(k)];
+        const int b = shown(NodeValue(r.BegNode.trimmed())), e = shown(NodeValue(r.EndNode.trimmed()));
+        // The flow from the lower node to the higher.
+        const double flow = b < e ? r.FlowRate : -r.FlowRate;
+        pipes.emplace(std::minmax(b, e), bits(r.NominalDiameter) + " " + bits(r.InsideDiameter) + " " + bits(flow));
+    }
+    for (const auto& [key, figures] : pipes) out << "pipe " << key.first << "-" << key.second << " " << figures << "\n";
+    const CalculationRecord& cd = p.CalculationData;
+    out << "hmd " << cd.HMDNode << " " << bits(cd.HMDResidualPressure) << " inflow "
+        << bits(cd.RequiredResidualPressure) << " " << bits(cd.DemandFlow) << "\n";
+    return out.str();
+}
+
+// Designs with pipes to size: trees and grids, with no device, a fire pump or
+// a pump and a back flow preventer, peaking off and on, one pipe or every
+// branch pipe left to size, over the wide scan's ranges, a third of them in
+// type groups, a third under the downstream rule. `variants` designs of each
+// kind.
+std::vector<DesignCase> SizedDesigns(int variants)
+{
+    using Shape = DesignCase::Shape;
+    using Device = DesignCase::Device;
+    using Unsized = DesignCase::Unsized;
+    std::vector<DesignCase> out;
+    DesignDraws pick(0x9e3779b97f4a7c15ull);
+    const float densities[] = {0.10f, 0.15f, 0.20f, 0.25f, 0.30f};
+    const float areas[] = {80, 100, 130, 168, 225};
+    const char* kFactors[] = {"5.6", "8", "11.2"};
+    for (int v = 0; v < variants; ++v)
+        for (Shape shape : {Shape::Tree, Shape::Grid})
+            for (Device device : {Device::None, Device::Pump, Device::PumpAndBackflow})
+                for (bool peaking : {false, true})
+                    for (Unsized unsized : {Unsized::One, Unsized::EveryBranchPipe}) {
+                        DesignCase c;
+                        c.shape = shape;
+                        c.device = device;
+                        c.peaking = peaking;
+                        c.unsized = unsized;
+                        c.options = pick(2) ? DesignCase::Options::DrawingImport : DesignCase::Options::ByHand;
+                        c.lines = 2 + pick(9);
+                        c.heads = 4 + pick(10);
+                        c.density = densities[pick(5)];
+                        c.headArea = areas[pick(5)];
+                        c.kFactor = kFactors[pick(3)];
+                        c.pumpBoost = 20.0f + 10.0f * static_cast<float>(pick(4));
+                        c.typeGroups = pick(3) == 0;
+                        c.downstreamRule = pick(3) == 0;
+                        out.push_back(c);
+                    }
+    return out;
+}
+
+class SizedOrderSweep : public ::testing::TestWithParam<DesignCase> {
+public:
+    SizedOrderSweep() : folder_(EngineTest::MakeFolder())
+    {
+        std::filesystem::create_directories(folder_);
+        CopyShippedLibrary(folder_);
+    }
+    ~SizedOrderSweep() override { std::filesystem::remove_all(folder_); }
+
+    std::string Calculate(const Project& p) const
+    {
+        DesignRun run;
+        run.project = p;
+        CalculateDesign(run, folder_);
+        return SizesAndAnswer(run);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+// Every writing of a design with pipes to size stores the same sizes and the
+// same answer, to the bit: the sizing step's choices never follow the rows.
+TEST_P(SizedOrderSweep, EveryWritingStoresTheSameSizesAndAnswer)
+{
+    const DesignCase& c = GetParam();
+    Project written;
+    MakeDesignProject(written, c);
+    SpreadNodeData(written);
+    const std::string first = Calculate(written);
+    std::uint64_t seed = 14695981039346656037ull;
+    for (unsigned char ch : c.Name()) seed = (seed ^ ch) * 1099511628211ull;
+    const std::pair<Variant, std::uint64_t> writings[] = {{Variant::Turned, 0},
+                                                          {Variant::Shuffled, seed},
+                                                          {Variant::Shuffled, seed * 3 + 1},
+                                                          {Variant::ShuffledAndTurned, seed * 7 + 5}};
+    for (const auto& [variant, s] : writings) {
+        Project rewritten = written;
+        Rewrite(rewritten, variant, s);
+        EXPECT_EQ(Calculate(rewritten), first) << c.Name() << " | " << VariantName(variant) << " " << s;
+    }
+}
+
+std::string DesignParamName(const ::testing::TestParamInfo<DesignCase>& info)
+{
+    std::string out = std::to_string(info.index) + "_";
+    for (char ch : info.param.Name()) out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return out;
+}
+
+// A sample in the suite; the wide sweep (16 designs of every kind) by hand:
+//   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Wide/SizedOrderSweep*'
+INSTANTIATE_TEST_SUITE_P(Sample, SizedOrderSweep, ::testing::ValuesIn(SizedDesigns(1)), DesignParamName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Wide, SizedOrderSweep, ::testing::ValuesIn(SizedDesigns(16)), DesignParamName);
 
 }  // namespace
 }  // namespace quella::testing

@@ -608,8 +608,9 @@ TEST_F(PumpOrderTest, TheEndCheckPumpFilesInSupplyAddTheWholeBoost)
     }
 }
 
-// A second fire pump, a bypass round the pump and a ring from its discharge
-// side back to its suction main, added to the three heads of the fixed pump
+// A second fire pump, a bypass round the pump (or two equally short ones) and
+// a ring from its discharge side back to its suction main, added to the three
+// heads of the fixed pump
 // 5 -> 6 in several row orders and directions: each is refused before the
 // solve, with words that name the second pump's row or the joining pipe's.
 TEST_F(PumpOrderTest, ASecondPumpOrAPipeJoiningThePumpsTwoSidesIsRefusedByName)
@@ -648,6 +649,12 @@ TEST_F(PumpOrderTest, ASecondPumpOrAPipeJoiningThePumpsTwoSidesIsRefusedByName)
         {"a second pump", {second}, 0, true},
         {"a bypass 5 - 50 - 6", {pipe("5", "50"), pipe("50", "6")}, 0, false},
         {"a ring back to node 5", {pipe(std::to_string(head), "5")}, 0, false},
+        // Two bypasses of two pipes each: of the two equally short ways the one
+        // through the lower node joins.
+        {"bypasses 5 - 50 - 6 and 5 - 40 - 6",
+         {pipe("5", "50"), pipe("50", "6"), pipe("5", "40"), pipe("40", "6")},
+         2,
+         false},
     };
     std::mt19937 random(92);
     for (const auto& n : networks) {

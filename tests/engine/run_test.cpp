@@ -400,8 +400,8 @@ TEST_F(PumpRunTest, ASprinklerAheadOfThePumpFailsTheRun)
 }
 
 // A fault thrown inside the solve, at each solve a sound run of the design
-// makes: the command tells it, and the run leaves the project as it was to the
-// byte, no run in progress (so that a Supply save adds no pump boost to the
+// makes, or in the run's finishing pass: the command tells it, and the run
+// leaves the project as it was to the byte, no run in progress (so that a Supply save adds no pump boost to the
 // inflow pressures) and no finishing pass waiting; the next calculation
 // answers as on a fresh start.
 TEST_F(RunTest, AFaultInsideTheSolveLeavesTheProjectAsItWasAndNoRunInProgress)
@@ -476,6 +476,20 @@ TEST_F(RunTest, AFaultInsideTheSolveLeavesTheProjectAsItWasAndNoRunInProgress)
             EXPECT_TRUE(EncodeProjectFile(project, state).value() == solved);
             faultAt = failedAt;
         }
+        // A fault in the finishing pass (deferred by a pump on its curve in
+        // Supply) puts the project back as the run found it too, not as the
+        // pass found it.
+        SCOPED_TRACE("a fault in the finishing pass");
+        fresh();
+        faultAt = 0;
+        fakes.pipeData.failOn = "UpdatePressure";
+        Calculate();
+        fakes.pipeData.failOn.clear();
+        EXPECT_EQ(state.CalculationError, 1);
+        EXPECT_FALSE(engine.RunInProgress());
+        EXPECT_FALSE(engine.FinishingDeferred());
+        EXPECT_EQ(state.PumpCurveActive, 0);
+        EXPECT_TRUE(EncodeProjectFile(project, state).value() == entered);
     }
 }
 

@@ -261,14 +261,19 @@ TEST(SolveNetworkTest, TheSameDataSolvedTwiceGiveIdenticalResults)
 
 TEST(SolveNetworkTest, ANetworkThatNeverConvergesEndsWithTheMessage)
 {
-    // A tolerance no iteration can meet keeps every iteration run unconverged.
-    Solve s(FourNodes());
-    s.Options(false, 50, -1);
-    s.Run();
-    EXPECT_EQ(s.f.state.CalculationError, 1);
-    ASSERT_EQ(s.host.messages.size(), 1u);
-    EXPECT_EQ(s.host.messages[0], "Maximum Iterations Exceeded");
-    EXPECT_EQ(s.f.solver.Mends.SolveIterations, 30002);
+    // A tolerance no iteration can meet keeps every iteration run unconverged;
+    // a solve's runs end at one run's hard limit, a second attempt's at twice it.
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        Solve s(FourNodes());
+        s.Options(false, 50, -1);
+        s.f.solver.Mends.SecondAttempt = second;
+        s.Run();
+        EXPECT_EQ(s.f.state.CalculationError, 1);
+        ASSERT_EQ(s.host.messages.size(), 1u);
+        EXPECT_EQ(s.host.messages[0], "Maximum Iterations Exceeded");
+        EXPECT_EQ(s.f.solver.Mends.SolveIterations, (second ? 2 : 1) * 30001 + 1);
+    }
 }
 
 TEST(SolveNetworkTest, CancelReturnsAtOnce)

@@ -143,9 +143,10 @@ TEST_F(AssemblyTest, ParallelPipesAddToTheDiagonalAndTheSecondSetsTheOffDiagonal
     f.solver.settings.SolveMode = SupplyMode;
     f.solver.settings.SolverInflowNodes = {InflowNodeNumber, 0, 0};
     AssembleNodalEquations(*c);
-    // Node 2's rows: (2,10000) 1, (2,3) 2, (2,4) 3, (2,3) 4.
+    // Node 2's rows, by their far node: (2,10000) 1, (2,3) 2, the parallel
+    // (2,3) 3, (2,4) 4.
     EXPECT_DOUBLE_EQ(f.solver.Equations.Get(1, 1), 1 + 2 + 3 + 4);
-    EXPECT_DOUBLE_EQ(f.solver.Equations.Get(1, 2), -4);
+    EXPECT_DOUBLE_EQ(f.solver.Equations.Get(1, 2), -3);
 }
 
 TEST_F(AssemblyTest, EmptyRowsGiveNoElementAndSizesFollowTheRecords)

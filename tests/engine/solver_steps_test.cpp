@@ -306,6 +306,39 @@ TEST_F(DampingTest, DivergenceStopsTheRun)
     EXPECT_EQ(s.PipeMatrix[1][pm::OwnHead], head);
 }
 
+// Past the first three iterations, an average correction of 1e6 or more
+// that grows ends the run; in a second attempt, not while it grows by less
+// than it did the iteration before: a heavily damped run far from its heads
+// levels off, while one that grows by the same factor again, or stays where
+// it is, is diverging. A first attempt keeps the plain rule.
+TEST_F(DampingTest, ASecondAttemptsRunWhoseLargeCorrectionsGrowByLessEachIterationGoesOn)
+{
+    const struct {
+        std::vector<double> corrections;  // iterations 2, 3, 4, ...
+        bool second, diverges;
+    } cases[] = {
+        {{2e6, 3e6, 3.5e6, 3.7e6, 3.8e6}, true, false},  // growth 1.5, 1.17, 1.06, 1.03
+        {{2e6, 3e6, 3.5e6, 3.7e6, 3.8e6}, false, true},
+        {{2e6, 3e6, 3.5e6, 4.5e6}, true, true},  // 1.29 after 1.17
+        {{2e6, 4e6, 8e6}, true, true},           // 2 after 2
+        {{2e6, 3e6, 3.5e6, 3.5e6}, true, true},  // stays
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(::testing::PrintToString(k.corrections) + (k.second ? " second" : " first"));
+        f.host.messages.clear();
+        f.state.CalculationError = 0;
+        f.solver.Mends.SecondAttempt = k.second;
+        f.solver.Mends.LastCorrectionGrowth = 0;
+        f.solver.DampingDivisor = f.solver.MinimumDampingDivisor = 50;
+        f.solver.PreviousAverageCorrection = 1e6;
+        int iteration = 2;
+        for (double corr : k.corrections)
+            if (f.state.CalculationError == 0) Iterate(iteration++, corr);
+        EXPECT_EQ(f.host.messages.size(), k.diverges ? 1u : 0u);
+        EXPECT_EQ(f.state.CalculationError, k.diverges ? 1 : 0);
+    }
+}
+
 TEST(LiveDampingTest, OnlyWholeNumbersOfAtLeastOne)
 {
     SolverState s;

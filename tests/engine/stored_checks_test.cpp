@@ -157,9 +157,9 @@ TEST_F(StoredChecksTest, ARunWhoseStoredTablesBreakALawFailsNamingThePlace)
     EXPECT_EQ(project.CalculationData.UniquePipeSectionCount, 0);  // nothing of the run kept
 }
 
-// The figures a fault compares are shown to the decimals at which they
-// differ, and none that is not zero shows as zero; two that differ at the
-// usual decimals keep them.
+// The figures an end check compares (a stored table's, a node's balance, a
+// device's drop) are shown to the decimals at which they differ, and none that
+// is not zero shows as zero; two that differ at the usual decimals keep them.
 TEST(StoredFaultTextTest, ComparedFiguresShowWhereTheyDiffer)
 {
     auto to = [](const char* unit) {
@@ -181,25 +181,47 @@ TEST(StoredFaultTextTest, ComparedFiguresShowWhereTheyDiffer)
         f.flow = flow;
         return f;
     };
+    auto text = [&](const StoredTableFault& f) { return StoredTableFaultText(f, words); };
     const struct {
-        StoredTableFault fault;
+        std::string shown;
         const char* text;
     } cases[] = {
-        {fault(Kind::PipeLoss, -0.003258, 0.014060, 4.694273),
+        {text(fault(Kind::PipeLoss, -0.003258, 0.014060, 4.694273)),
          "The calculated pressures do not fit the pipe between nodes 203 and 1097: their heads differ by 0.003 psi "
          "where its calculated flow of 4.69 gpm loses 0.014 psi."},
-        {fault(Kind::PipeLoss, 0.0141, 0.01406, 4.69),
+        {text(fault(Kind::PipeLoss, 0.0141, 0.01406, 4.69)),
          "The calculated pressures do not fit the pipe between nodes 203 and 1097: their heads differ by 0.01410 psi "
          "where its calculated flow of 4.69 gpm loses 0.01406 psi."},
-        {fault(Kind::PumpBoost, 29.98, 30, 5888.21),
+        {text(fault(Kind::PumpBoost, 29.98, 30, 5888.21)),
          "The calculated boost of the fire pump between nodes 203 and 1097 is 29.98 psi, not the 30.00 psi it gives "
          "at its calculated flow of 5888.21 gpm."},
-        {fault(Kind::HeadDensity, 0.24987, 0.25, 0),
+        {text(fault(Kind::HeadDensity, 0.24987, 0.25, 0)),
          "The sprinkler at node 1097 delivers 0.2499 gpm/ft², below the design density of 0.2500 gpm/ft²."},
-        {fault(Kind::HeadDensity, 0.249962, 0.25, 0),
+        {text(fault(Kind::HeadDensity, 0.249962, 0.25, 0)),
          "The sprinkler at node 1097 delivers 0.24996 gpm/ft², below the design density of 0.25000 gpm/ft²."},
+        // The balance and the device's drop, in the same words' figures; a
+        // sign alone does not tell two sizes apart.
+        {FlowBalanceFaultText("1097", 11.6638, 11.6612, words),
+         "The calculated flows do not balance: at node 1097 they differ by 11.664 gpm, more than the 11.661 gpm a "
+         "solution may leave there."},
+        {FlowBalanceFaultText("1097", -11.6638, 11.6612, words),
+         "The calculated flows do not balance: at node 1097 they differ by -11.664 gpm, more than the 11.661 gpm a "
+         "solution may leave there."},
+        {FlowBalanceFaultText("1097", 12.5, 11.66, words),
+         "The calculated flows do not balance: at node 1097 they differ by 12.50 gpm, more than the 11.66 gpm a "
+         "solution may leave there."},
+        {text([&] {
+             StoredTableFault f = fault(Kind::Balance, 0.0123, 0.01, 0);
+             f.bound = 0.01;
+             return f;
+         }()),
+         "The calculated flows do not balance: at node 1097 they differ by 0.012 gpm, more than the 0.010 gpm a "
+         "solution may leave there."},
+        {DeviceDropFaultText("back flow preventer", "between nodes 3 and 4", 8.0041, 8, words),
+         "The calculated pressure drop across the back flow preventer between nodes 3 and 4 is 8.004 psi, not its "
+         "given loss of 8.000 psi."},
     };
-    for (const auto& c : cases) EXPECT_EQ(StoredTableFaultText(c.fault, words), c.text);
+    for (const auto& c : cases) EXPECT_EQ(c.shown, c.text);
 }
 
 }  // namespace
