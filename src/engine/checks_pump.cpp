@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/pump_ends.h"
 #include "engine/tables_internal.h"
 
 namespace quella {
@@ -93,6 +94,11 @@ std::string Engine::PumpSidesFault(const RowNodeNumbers& numbers, int rows, std:
     if (pump == 0) return {};
     const std::int16_t pb = numbers.beg[static_cast<std::size_t>(pump)];
     const std::int16_t pe = numbers.end[static_cast<std::size_t>(pump)];
+    // One end on each side: the pump stands apart.
+    ElementEnds ends;
+    for (const Link& l : links) ends.emplace_back(l.a, l.b);
+    ends.emplace_back(pb, pe);
+    if (PumpEndsFrom(ends, static_cast<int>(ends.size()) - 1, inflow)) return {};
     const Ways w = ShortestWays(links, inflow);
     const auto db = w.distance.find(pb), de = w.distance.find(pe);
     if (db == w.distance.end() || de == w.distance.end()) return {};

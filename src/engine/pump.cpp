@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/pump_ends.h"
 #include "engine/tables_internal.h"
 #include "project/numbers.h"
 
@@ -165,49 +166,30 @@ void Engine::TracePumpSuctionPath()
     int pumpIndex = 0;
     for (int p = 1; p <= limit && pumpIndex == 0; ++p)
         if (pj.CalcPipes[p].Material == MaterialFirePump) pumpIndex = p;
-    std::vector<std::pair<int, int>> ends(std::size_t(limit) + 1, {0, 0});
-    int used = 0;
+    // Element p at place p - 1.
+    ElementEnds ends;
     for (int p = 1; p <= limit; ++p) {
         const CalcPipeRecord& r = pj.CalcPipes[p];
         if (BothBlank(r)) break;
-        ends[std::size_t(p)] = {NodeValue(BlankTrimmed(r.BegNode)), NodeValue(BlankTrimmed(r.EndNode))};
-        used = p;
+        ends.emplace_back(NodeValue(BlankTrimmed(r.BegNode)), NodeValue(BlankTrimmed(r.EndNode)));
     }
-    // Nodes and elements reached from a node without passing the pump.
-    auto side = [&](int from, std::vector<char>& elements) {
-        std::vector<int> nodes;
-        elements.assign(std::size_t(limit) + 1, 0);
-        if (from == 0) return nodes;
-        nodes.push_back(from);
-        for (std::size_t at = 0; at < nodes.size(); ++at)
-            for (int p = 1; p <= used; ++p) {
-                if (p == pumpIndex) continue;
-                const auto [b, e] = ends[std::size_t(p)];
-                if (b != nodes[at] && e != nodes[at]) continue;
-                elements[std::size_t(p)] = 1;
-                const int far = b == nodes[at] ? e : b;
-                if (std::find(nodes.begin(), nodes.end(), far) == nodes.end()) nodes.push_back(far);
-            }
-        return nodes;
-    };
-    std::vector<char> suctionSide, dischargeSide;
-    const std::vector<int> suctionNodes = side(inflow, suctionSide);
-    const auto [pb, pe] = ends[std::size_t(pumpIndex)];
-    const bool begReached = std::find(suctionNodes.begin(), suctionNodes.end(), pb) != suctionNodes.end();
-    const bool endReached = std::find(suctionNodes.begin(), suctionNodes.end(), pe) != suctionNodes.end();
+    const int used = static_cast<int>(ends.size());
+    const int pumpPlace = pumpIndex - 1;
+    const std::vector<int> suctionNodes = ReachedWithout(ends, pumpPlace, inflow).nodes;
+    const std::optional<PumpEnds> pumpEnds = PumpEndsFrom(ends, pumpPlace, inflow);
     tables_.PumpSuctionNode = walkSuction;
     tables_.PumpDischargeNode = walkDischarge;
-    if (begReached != endReached) {
-        tables_.PumpSuctionNode = begReached ? pb : pe;
-        tables_.PumpDischargeNode = begReached ? pe : pb;
-        side(tables_.PumpDischargeNode, dischargeSide);
+    if (pumpEnds) {
+        tables_.PumpSuctionNode = pumpEnds->suction;
+        tables_.PumpDischargeNode = pumpEnds->discharge;
+        const std::vector<char> dischargePlaces = ReachedWithout(ends, pumpPlace, pumpEnds->discharge).elements;
+        auto onDischargeSide = [&](int p) { return p >= 1 && p <= used && dischargePlaces[std::size_t(p - 1)]; };
         // The walk's list less what lies after the pump, then what it missed.
         std::vector<std::int16_t> kept;
         for (int i = 1; i <= MaxPipes && list[i] != 0; ++i)
-            if (list[i] == pumpIndex || !dischargeSide[std::size_t(list[i])]) kept.push_back(list[i]);
+            if (list[i] == pumpIndex || !onDischargeSide(list[i])) kept.push_back(list[i]);
         for (int p = 1; p <= used; ++p)
-            if ((p == pumpIndex || !dischargeSide[std::size_t(p)]) &&
-                std::find(kept.begin(), kept.end(), p) == kept.end())
+            if ((p == pumpIndex || !onDischargeSide(p)) && std::find(kept.begin(), kept.end(), p) == kept.end())
                 kept.push_back(static_cast<std::int16_t>(p));
         std::fill(list.begin() + 1, list.end(), std::int16_t{0});
         std::copy(kept.begin(), kept.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(kept.size()), MaxPipes),

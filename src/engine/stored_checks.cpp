@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/pump.h"
+#include "engine/pump_ends.h"
 #include "engine/solver_steps.h"
 #include "project/hydraulics.h"
 #include "project/pipelibrary.h"
@@ -239,27 +240,15 @@ private:
     void Pump()
     {
         if (pump_.k == 0) return;
-        std::unordered_map<int, std::vector<int>> links;
+        ElementEnds ends;
+        int pumpPlace = -1;
         for (const Element& e : elements_) {
-            if (e.k == pump_.k) continue;
-            links[e.beg].push_back(e.end);
-            links[e.end].push_back(e.beg);
+            if (e.k == pump_.k && pumpPlace < 0) pumpPlace = static_cast<int>(ends.size());
+            ends.emplace_back(e.beg, e.end);
         }
-        std::unordered_map<int, bool> reached{{InflowNodeNumber, true}};
-        std::vector<int> todo{InflowNodeNumber};
-        while (!todo.empty()) {
-            const int at = todo.back();
-            todo.pop_back();
-            for (int next : links[at])
-                if (!reached[next]) {
-                    reached[next] = true;
-                    todo.push_back(next);
-                }
-        }
-        const bool begSuction = reached[pump_.beg], endSuction = reached[pump_.end];
-        if (begSuction == endSuction) return;  // not between a suction and a discharge side
-        const int suction = begSuction ? pump_.beg : pump_.end;
-        const int discharge = begSuction ? pump_.end : pump_.beg;
+        const std::optional<PumpEnds> pumpEnds = PumpEndsFrom(ends, pumpPlace, InflowNodeNumber);
+        if (!pumpEnds) return;  // not between a suction and a discharge side
+        const int suction = pumpEnds->suction, discharge = pumpEnds->discharge;
         const CalcPipeRecord& r = *pump_.rec;
         const double q = std::fabs(r.FlowRate);
         StoredTableFault f;

@@ -22,6 +22,7 @@
 #include "design_projects.h"
 #include "engine/assembly.h"
 #include "engine/fixture.h"
+#include "engine/pump_ends.h"
 #include "engine/solve_network.h"
 #include "engine/solver_steps.h"
 #include "headless_run.h"
@@ -736,3 +737,51 @@ TEST(PumpBalanceTest, ThePumpsNodesBalanceTogether)
 
 }  // namespace
 }  // namespace quella::testing
+
+// The one rule that tells the pump's ends apart, in every order and
+// direction of the elements: the suction end is the one the inflow reaches
+// without passing the pump; none where it reaches both ends or neither.
+TEST(PumpEndsTest, TheSuctionEndIsTheOneTheInflowReachesWithoutThePump)
+{
+    struct Case {
+        const char* name;
+        quella::ElementEnds ends;  // the pump first
+        int inflow;
+        int suction, discharge;  // 0, 0: no ends told apart
+    };
+    const std::vector<Case> cases = {
+        {"pump at the inflow", {{1, 2}, {2, 3}, {3, 4}}, 1, 1, 2},
+        {"pump written backwards", {{3, 2}, {1, 2}, {3, 4}, {4, 5}}, 1, 2, 3},
+        {"suction branch with a branch", {{4, 5}, {1, 2}, {2, 3}, {3, 6}, {2, 4}, {5, 7}}, 1, 4, 5},
+        {"bypass round the pump", {{2, 3}, {1, 2}, {3, 4}, {2, 4}}, 1, 0, 0},
+        {"pump the inflow never reaches", {{7, 8}, {1, 2}, {2, 3}}, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> order(c.ends.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::mt19937 shuffle(7);
+        for (int writing = 0; writing < 6; ++writing) {
+            quella::ElementEnds ends;
+            int pump = -1;
+            for (std::size_t i : order) {
+                auto e = c.ends[i];
+                if (writing % 2) std::swap(e.first, e.second);
+                if (i == 0) {
+                    pump = static_cast<int>(ends.size());
+                    e = c.ends[0];  // the pump keeps its own direction
+                }
+                ends.push_back(e);
+            }
+            const auto got = quella::PumpEndsFrom(ends, pump, c.inflow);
+            SCOPED_TRACE(std::string(c.name) + ", writing " + std::to_string(writing));
+            if (c.suction == 0) {
+                EXPECT_FALSE(got.has_value());
+            } else {
+                ASSERT_TRUE(got.has_value());
+                EXPECT_EQ(got->suction, c.suction);
+                EXPECT_EQ(got->discharge, c.discharge);
+            }
+            std::shuffle(order.begin(), order.end(), shuffle);
+        }
+    }
+}
