@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that the program takes no file step by path outside the one road:
-a call that opens, creates, renames or removes a file through a path (the
-std::filesystem changes, the fstreams, fopen, open, unlink, rename, mkdir,
-chmod and their kin, Qt's QFile, QSaveFile and QDir changes) is allowed only
-in the files named below, each with why it may. Every other file works in a
+a call that opens, creates, renames, removes or lists files through a path
+(the std::filesystem changes and directory iterators, the fstreams, fopen,
+open, opendir, unlink, rename, mkdir, chmod and their kin, Qt's QFile,
+QSaveFile, QDir changes and listings and QDirIterator) is allowed only in the
+files named below, each with why it may. Every other file works in a
 user's folder through HeldFolder and the judged reads and writes of
 src/platform/files/safe_files.h, which walk to the folder by descriptor.
 Exits 1 naming each call found elsewhere."""
@@ -17,16 +18,20 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 ALLOWED = {
     "src/platform/files/safe_files.cpp": "the one road itself: the walk by descriptor and the steps it takes",
     "src/platform/profile/profile_file.cpp": "the INI and settings files of the program and config folders",
+    "src/platform/profile/file_names.cpp": "finds a file's name without regard to case in the program, shipped and "
+    "config folders",
     "src/platform/toolbar/toolbar.cpp": "the toolbar layout in the program folder",
     "src/app/windows/main_window.cpp": "puts an unreadable toolbar layout aside in the program folder",
     "src/app/shell/instance_lock.cpp": "the program's own instance lock in the user's runtime folder",
     "src/app/shell/tips.cpp": "reads the shipped tips",
     "src/help/help_viewer.cpp": "reads the shipped help pages",
-    "src/help/core/help_book.cpp": "reads the shipped help book",
+    "src/help/core/help_book.cpp": "lists and reads the shipped help book's pages",
     "src/help/core/help_data.cpp": "reads the shipped help data",
-    "src/units/units_file.cpp": "reads the units definitions and writes the debug log in the program folder",
+    "src/units/units_file.cpp": "finds (without regard to case) and reads the units definitions and writes the "
+    "debug log in the program folder",
     "src/units/dimso_server.h": "holds the debug log's stream (program folder)",
-    "src/settings/provisioning.cpp": "a first start makes the program folder and the empty projects folder",
+    "src/settings/provisioning.cpp": "a first start makes the program folder and the empty projects folder and "
+    "copies into the program folder the shipped files it lacks",
     "src/dwglink/testlib/test_import_dwg.cpp": "the drawing link's test stand-in, in the tests' temporary folders",
 }
 
@@ -34,15 +39,19 @@ FS = r"(?:std::filesystem|fs)::"
 CALLS = [
     FS + r"(?:remove|remove_all|rename|copy|copy_file|copy_symlink|create_directory|create_directories|"
     r"create_symlink|create_directory_symlink|create_hard_link|resize_file|permissions)\s*\(",
+    FS + r"(?:recursive_)?directory_iterator\b",
     r"\bstd::(?:ifstream|ofstream|fstream|basic_ifstream|basic_ofstream|basic_fstream)\b",
     # The C library's calls on a path, global or unqualified (not a member's).
     r"(?:(?<![\w.>:])|::)(?:fopen|freopen|open|creat|unlink|rename|rmdir|mkdir|mkfifo|truncate|chmod|chown|"
-    r"lchown|utime|utimes)\s*\(",
+    r"lchown|utime|utimes|opendir|scandir|nftw|ftw)\s*\(",
     r"(?<!\w)::(?:remove|link|symlink|mknod)\s*\(",
     r"\bQFile\b(?!::exists)",
     r"\bQSaveFile\b",
     r"\bQDir\b[^;]*\.(?:remove|rename|mkdir|mkpath|rmdir|rmpath|removeRecursively)\s*\(",
     r"\bQDir::(?:remove|rename|mkdir|mkpath|rmdir|rmpath)\s*\(",
+    # A listing by QDir, wherever the QDir was made.
+    r"(?:\.|->)(?:entryList|entryInfoList)\s*\(",
+    r"\bQDir(?:Iterator|Listing)\b",
 ]
 PATTERN = re.compile("|".join("(?:%s)" % c for c in CALLS))
 
@@ -100,6 +109,13 @@ SAMPLES = [
     ("QFile file(temp);", True),
     ("QDir(folder).removeRecursively();", True),
     ("if (::rename(made.c_str(), working.c_str()) == 0) return 0;", True),
+    ("for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {", True),
+    ("for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {", True),
+    ("DIR* dir = ::opendir(folder.c_str());", True),
+    ("DIR* d = opendir(path);", True),
+    ("QDirIterator it(folder, QDir::Files);", True),
+    ("const QStringList names = QDir(folder).entryList(QDir::Files);", True),
+    ("for (const QFileInfo& info : dir.entryInfoList()) {", True),
     ("names.erase(std::remove(names.begin(), names.end(), x), names.end());", False),
     ("if (!buffer.open(QIODevice::WriteOnly)) return false;", False),
     ("::unlinkat(folder, name, 0);", False),
@@ -107,6 +123,9 @@ SAMPLES = [
     ("if (QFile::exists(path)) loaded = true;", False),
     ("link(w_.StatusButton(row).widget());", False),
     ("// fs::remove(path) would follow nothing", False),
+    ("DIR* dir = ::fdopendir(listFd);", False),
+    ("const fs::directory_entry entry(path);", False),
+    ("if (const FileResult r = ListFolderJudged(folder, entries); !r) {", False),
 ]
 
 

@@ -199,6 +199,16 @@ inline std::string By(const std::string& user, long pid)
     return "by " + user + " (host " + Host() + ", process " + std::to_string(pid) + ", as its lock file says)";
 }
 
+// A link of maker's at `at` to `to`, made under another name and renamed over
+// `at` as one step, as a colleague watching the folder would.
+inline void SwapForLinkOf(uid_t maker, const std::filesystem::path& at, const std::filesystem::path& to)
+{
+    const std::filesystem::path made = at.parent_path() / (at.filename().string() + ".his-link");
+    std::filesystem::create_symlink(to, made);
+    ASSERT_EQ(::lchown(made.c_str(), maker, maker), 0);
+    ASSERT_EQ(::rename(made.c_str(), at.c_str()), 0) << at;
+}
+
 inline struct stat StatOf(const std::filesystem::path& p)
 {
     struct stat st {};

@@ -1,5 +1,6 @@
 #include "app/shell/explorer_model.h"
 
+#include "platform/files/safe_files.h"
 #include "project/numbers.h"
 
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <system_error>
 
 namespace quella::explorer {
 
@@ -26,20 +26,20 @@ bool EndsWithNoCase(std::string_view s, std::string_view tail)
 }
 }  // namespace
 
-std::vector<ListedFile> ListFolder(const fs::path& folder)
+std::vector<ListedFile> ListFolder(const fs::path& folder, std::string* whyNot)
 {
     std::vector<ListedFile> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
-        std::error_code fe;
+    if (whyNot) whyNot->clear();
+    if (folder.empty()) return out;
+    std::vector<FolderEntry> entries;
+    if (const FileResult r = ListFolderJudged(folder, entries); !r) {
+        if (whyNot) *whyNot = r.message;
+        return out;
+    }
+    for (FolderEntry& e : entries) {
         // Links are not listed: a project is a file of the folder itself.
-        if (!fs::is_regular_file(it->symlink_status(fe))) continue;
-        ListedFile f;
-        f.name = name;
-        f.size = it->file_size(fe);
-        out.push_back(std::move(f));
+        if (e.name.front() == '.' || !e.regularFile) continue;
+        out.push_back({std::move(e.name), e.size});
     }
     return out;
 }

@@ -32,12 +32,15 @@ struct TreeNode {
     std::string parentKey;  // "" for the root
 };
 
-// The folder's regular files (no folders, no hidden files), in listing order.
+// The folder's regular files (no folders, no links, no hidden files), in
+// listing order, the folder reached as a write reaches it: a folder behind a
+// link that no walk follows lists nothing, and `whyNot` (when given) says why
+// nothing could be listed.
 struct ListedFile {
     std::string name;
     std::uintmax_t size = 0;
 };
-std::vector<ListedFile> ListFolder(const std::filesystem::path& folder);
+std::vector<ListedFile> ListFolder(const std::filesystem::path& folder, std::string* whyNot = nullptr);
 
 // Ends in ".qlw", in any case.
 bool IsProjectName(std::string_view name);

@@ -389,12 +389,16 @@ int ExplorerWindow::NodeImage(const std::string& key) const
 void ExplorerWindow::SetupTreeView()
 {
     tree_->Clear();
+    std::string whyNot;
     try {
-        nodes_ = explorer::BuildTree(links_.session.ProjectFolder, explorer::ListFolder(links_.session.ProjectFolder),
+        nodes_ = explorer::BuildTree(links_.session.ProjectFolder,
+                                     explorer::ListFolder(links_.session.ProjectFolder, &whyNot),
                                      [this](const std::string& name) { return NameExists(name); });
     } catch (...) {
         nodes_ = explorer::BuildTree(links_.session.ProjectFolder, {}, [](const std::string&) { return false; });
     }
+    // Why the folder shows no projects, where it could not be listed.
+    if (!panels_.empty()) panels_[0]->setText(QString::fromStdString(whyNot));
     for (const auto& n : nodes_) tree_->AddNode(n.parentKey, n.key, n.text, ExplorerImage(n.image));
     tree_->SortChildren(explorer::RootKey);
     tree_->setExpanded(explorer::RootKey, true);

@@ -628,9 +628,10 @@ struct WriteRoad {
 // written is in the folder judged whatever is renamed over a name meanwhile.
 // A link at the last name is followed when throughLinks (the link stays, the
 // file it leads to gets the bytes), else replaced. The user's own and root's
-// links are followed; the folder owner's as RefusedOwnersLink allows.
+// links are followed; the folder owner's as RefusedOwnersLink allows. A
+// folder that cannot be reached is named after `cannot`.
 WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks, const BeforeEachName& beforeEachStep,
-                            bool anyLast = false)
+                            bool anyLast = false, const char* cannot = "Cannot create a file in")
 {
     namespace fs = std::filesystem;
     WriteRoad road;
@@ -644,7 +645,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
     fs::path done;
     std::vector<fs::path> todo = NamesToWalk(path, done);
     Descriptor folder(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+    if (folder.Get() < 0) return fail(Failure(errno, shownFolder, cannot));
     std::vector<std::pair<fs::path, uid_t>> ownersLinks;
     // The link at the last name and where it leads, once followed.
     std::optional<std::pair<fs::path, fs::path>> lastLink;
@@ -659,8 +660,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
     for (;;) {
         fs::path name;
         bool last = false;
-        if (!NextName(todo, folder, done, name, last))
-            return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+        if (!NextName(todo, folder, done, name, last)) return fail(Failure(errno, shownFolder, cannot));
         if (name.empty()) break;
         const fs::path next = done / name;
         if (beforeEachStep) beforeEachStep(next);
@@ -669,7 +669,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
         if (here.Get() < 0 || ::fstat(here.Get(), &st) != 0) {
             const int e = errno;
             if (lastLink && (e == ENOENT || e == ENOTDIR)) return leadsNowhere(e);
-            if (!last || e != ENOENT) return fail(Failure(e, shownFolder, "Cannot create a file in"));
+            if (!last || e != ENOENT) return fail(Failure(e, shownFolder, cannot));
             road.name = name.string();  // a new file
             break;
         }
@@ -679,7 +679,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
                 road.name = name.string();
                 break;
             }
-            if (!S_ISDIR(st.st_mode)) return fail(Failure(ENOTDIR, shownFolder, "Cannot create a file in"));
+            if (!S_ISDIR(st.st_mode)) return fail(Failure(ENOTDIR, shownFolder, cannot));
             folder = std::move(here);
             done = next;
             continue;
@@ -689,7 +689,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
             break;
         }
         if (++links > 40) {
-            if (!lastLink) return fail(Failure(ELOOP, shownFolder, "Cannot create a file in"));
+            if (!lastLink) return fail(Failure(ELOOP, shownFolder, cannot));
             FileResult r;
             r.errorNumber = 75;
             r.message = lastLink->first.string() + " is a link that leads round in a circle to no file.";
@@ -715,7 +715,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
         if (to.is_absolute()) {
             done = to.root_path();
             folder = Descriptor(::open(done.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (folder.Get() < 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+            if (folder.Get() < 0) return fail(Failure(errno, shownFolder, cannot));
         }
         WalkNext(todo, to);
     }
@@ -727,7 +727,7 @@ WriteRoad OpenFolderToWrite(const std::filesystem::path& path, bool throughLinks
     if (!ownersLinks.empty()) {
         struct stat landing {};
         struct stat replaced {};
-        if (::fstat(folder.Get(), &landing) != 0) return fail(Failure(errno, shownFolder, "Cannot create a file in"));
+        if (::fstat(folder.Get(), &landing) != 0) return fail(Failure(errno, shownFolder, cannot));
         const bool replaces = ::fstatat(folder.Get(), road.name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
                               S_ISREG(replaced.st_mode);
         if (const auto refused = RefusedOwnersLink(ownersLinks, landing.st_uid,
@@ -1069,6 +1069,46 @@ bool HeldFolder::IsAtTheName(int fd) const
 }
 
 bool HeldFolder::Unlink() const { return fd_ >= 0 && ::unlinkat(fd_, name_.c_str(), 0) == 0; }
+
+FileResult ListFolderJudged(const std::filesystem::path& folder, std::vector<FolderEntry>& entries,
+                            const BeforeEachName& beforeEachStep)
+{
+    entries.clear();
+    // "projects/" names the folder projects, walked to as the last name.
+    const std::filesystem::path path = folder.has_filename() ? folder : folder.parent_path();
+    const WriteRoad road = OpenFolderToWrite(path, true, beforeEachStep, true, "Cannot reach");
+    if (road.refused) return FileResult{false, 70, ForeignLinkText(*road.refused) + ": nothing was listed through it."};
+    if (!road.failure) return road.failure;
+    if (beforeEachStep) beforeEachStep(road.folderPath / road.name);
+    // Opened from the folder walked, never through a link put at its name since.
+    const Descriptor listed(
+        ::openat(road.folder.Get(), road.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (listed.Get() < 0) return Failure(errno, path, "Cannot list");
+    const int forDir = ::fcntl(listed.Get(), F_DUPFD_CLOEXEC, 0);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(forDir >= 0 ? ::fdopendir(forDir) : nullptr, ::closedir);
+    if (!dir) {
+        const int e = errno;
+        if (forDir >= 0) ::close(forDir);
+        return Failure(e, path, "Cannot list");
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir.get());
+        if (!e) break;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
+        // Gone since it was read: not listed.
+        if (::fstatat(listed.Get(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const bool regular = S_ISREG(st.st_mode);
+        entries.push_back({e->d_name, regular, regular ? static_cast<std::uintmax_t>(st.st_size) : 0});
+    }
+    if (errno != 0) {
+        const int e = errno;
+        entries.clear();
+        return Failure(e, path, "Cannot list");
+    }
+    return FileResult{true, 0, {}};
+}
 
 FileResult ResolveLinkedFile(const std::filesystem::path& path, std::filesystem::path& target)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct stat;
 
@@ -192,6 +193,23 @@ private:
     std::string name_;
     FileResult failure_;
 };
+
+// One name in a listed folder, judged as it is (a link is never followed).
+struct FolderEntry {
+    std::string name;
+    bool regularFile = false;  // a link, even to a file, is not
+    std::uintmax_t size = 0;   // a regular file's bytes
+};
+// The names in a folder reached as a write reaches it (WriteFileJudged's
+// walk, every link on the way judged, one at the folder's own name too),
+// read from the folder's descriptor, so the folder listed is the folder
+// judged whatever is renamed over a name on the way meanwhile. "." and ".."
+// are left out. False, with entries empty, when the folder was not reached or
+// cannot be read: a link refused with error 70 and ForeignLinkText +
+// ": nothing was listed through it.". beforeEachStep as a write's, the last
+// step before the folder is opened.
+FileResult ListFolderJudged(const std::filesystem::path& folder, std::vector<FolderEntry>& entries,
+                            const BeforeEachName& beforeEachStep = {});
 
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link

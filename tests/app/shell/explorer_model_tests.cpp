@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -224,6 +225,63 @@ TEST(ExplorerModel, ListingLeavesOutLinks)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Plant.qlw", "elsewhere.txt"}));
     fs::remove_all(folder);
+}
+
+// The projects folder as the session names it (with its closing "/"): hidden
+// files are left out and each file keeps its size; a folder that is not there
+// lists nothing and says why.
+TEST(ExplorerModel, ListingOfTheProjectsFolderKeepsSizesAndSaysWhyNothingIsListed)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("quella-explorer-sizes-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "Plant.qlw") << std::string(3000, 'p');
+    std::ofstream(folder / ".Hidden.qlw") << "h";
+    std::string whyNot = "stale";
+    const auto listed = ListFolder(folder.string() + "/", &whyNot);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "Plant.qlw");
+    EXPECT_EQ(listed[0].size, 3000u);
+    EXPECT_EQ(whyNot, "");
+
+    EXPECT_TRUE(ListFolder(folder / "gone", &whyNot).empty());
+    EXPECT_EQ(whyNot, "Cannot list " + (folder / "gone").string() + ": No such file or directory");
+    fs::remove_all(folder);
+}
+
+// A colleague's team folder in a shared sticky folder, swapped for his link
+// to her private folder: the explorer lists none of her files and says which
+// link it did not follow. Needs root, who plays her; he is an id no account
+// needs, given to his link with lchown.
+TEST(ExplorerModel, AFolderSwappedForAnotherUsersLinkListsNothing)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to a second user (CI runs as root)";
+    namespace fs = std::filesystem;
+    constexpr uid_t kHim = 64011;
+    const fs::path root = fs::temp_directory_path() / ("quella-explorer-swap-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path shared = root / "shared";
+    const fs::path mine = root / "mine";
+    fs::create_directories(shared);
+    fs::create_directories(mine);
+    ::chmod(shared.c_str(), 01777);
+    ::chmod(mine.c_str(), 0700);
+    std::ofstream(mine / "Private.qlw") << "her own";
+    const fs::path team = shared / "team";
+    fs::create_symlink(mine, team);
+    ASSERT_EQ(::lchown(team.c_str(), kHim, kHim), 0);
+
+    std::string whyNot;
+    EXPECT_TRUE(ListFolder(team.string() + "/", &whyNot).empty());
+    EXPECT_EQ(whyNot, team.string() +
+                          " is a link made by user 64011, who is neither you nor the owner of its folder, so it is not "
+                          "followed: nothing was listed through it.");
+    // Her own link to the same folder is followed.
+    ASSERT_EQ(::lchown(team.c_str(), 0, 0), 0);
+    ASSERT_EQ(ListFolder(team, &whyNot).size(), 1u);
+    EXPECT_EQ(whyNot, "");
+    fs::remove_all(root);
 }
 
 }  // namespace
