@@ -3,8 +3,8 @@
 // memory on a full disk and is saved once there is room again, a team folder
 // owner's link to a colleague's private project, a project open in another
 // session, a working copy's name taken by another user's file, a lock file
-// another user planted, a lock name the session cannot hold, and a save whose
-// folder is swapped for a link as it is written.
+// another user planted, a lock name the session cannot hold, and a save, a PDF
+// file and a DXF graph whose folder is swapped for a link as it is written.
 
 #include "journeys/journey_fixture.h"
 
@@ -538,18 +538,20 @@ TEST(SharedFolderJourney, AnOpenThatCannotKeepAWorkingCopySaysSo)
     EXPECT_EQ(st.st_uid, 64011u);
 }
 
-// Her team project sub/Swap.qlw (0660, group team) in his team folder sub
-// (his, 2770) in a shared sticky folder; her own files of the same names in
-// her private docs. His watcher moves sub away and puts his link to her docs
-// in its place at a step of her Ctrl+S or her Save As (every name the writes
-// walk, every step they take in the folder reached): her docs stay as they
-// were, and the save lands in his folder, the project keeping its mode and
-// group, or is refused naming his link.
-TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudgedOrIsRefused)
+// Her team project sub/Swap.qlw and her team's Swap.pdf and Graph.dxf (0660,
+// group team) in his team folder sub (his, 2770) in a shared sticky folder;
+// her own files of the same names in her private docs. His watcher moves sub
+// away and puts his link to her docs in its place at a step of her Ctrl+S, her
+// Save As, her File > Print to a PDF file or her Save DXF Graph (every name
+// the write walks, every step it takes in the folder reached): her docs stay
+// as they were, and the file lands in his folder, a file replaced keeping its
+// mode and group, or the write is refused naming his link.
+TEST(SharedFolderJourney, AWriteWhoseFolderIsSwappedForALinkLandsInTheFolderJudgedOrIsRefused)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the folder and the link to a second user";
     static constexpr uid_t kHim = 64011;
     static constexpr gid_t kTeam = 64012;
+    static constexpr const char* kHers[] = {"Swap.qlw", "Swap.tmp", "Copy.qlw", "Copy.tmp", "Swap.pdf", "Graph.dxf"};
     struct Scene {
         TempFolder root;
         fs::path shared = root / "shared";
@@ -562,12 +564,16 @@ TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudge
             fs::create_directories(docs);
             fs::create_directories(sub);
             WriteChain(project, 3);
-            ::chown(project.c_str(), 0, kTeam);
-            ::chmod(project.c_str(), 0660);
+            std::ofstream(sub / "Swap.pdf") << "the team's pages";
+            std::ofstream(sub / "Graph.dxf") << "the team's graph";
+            for (const char* name : {"Swap.qlw", "Swap.pdf", "Graph.dxf"}) {
+                ::chown((sub / name).c_str(), 0, kTeam);
+                ::chmod((sub / name).c_str(), 0660);
+            }
             ::chown(sub.c_str(), kHim, kTeam);
             ::chmod(sub.c_str(), 02770);
             ::chmod(shared.c_str(), 01777);
-            for (const char* name : {"Swap.qlw", "Swap.tmp", "Copy.qlw", "Copy.tmp"}) {
+            for (const char* name : kHers) {
                 std::ofstream(docs / name) << "her own " << name;
                 ::chmod((docs / name).c_str(), 0600);
             }
@@ -584,7 +590,7 @@ TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudge
         std::string Docs() const
         {
             std::string all;
-            for (const char* name : {"Swap.qlw", "Swap.tmp", "Copy.qlw", "Copy.tmp"}) {
+            for (const char* name : kHers) {
                 struct stat st {};
                 ::lstat((docs / name).c_str(), &st);
                 all += std::string(name) + " " + std::to_string(st.st_mode & 07777) + " " + Bytes(docs / name) + "\n";
@@ -592,40 +598,73 @@ TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudge
             return all + std::to_string(std::distance(fs::directory_iterator(docs), fs::directory_iterator()));
         }
     };
+    enum class Command { Save, SaveAs, PrintToPdfFile, DxfGraph };
     struct Road {
         const char* what;
         const char* written;
-        bool saveAs;
+        Command command;
     };
-    for (const Road& road : {Road{"Ctrl+S", "Swap.qlw", false}, Road{"Save As sub/Copy.qlw", "Copy.qlw", true}}) {
+    // Whether the file at `landed` is what the road writes, not the team's file it replaced.
+    const auto holdsTheWrite = [](Command command, const fs::path& landed) {
+        switch (command) {
+        case Command::Save:
+        case Command::SaveAs: return ReadSavedProject(landed).ProjectHeader.Title.trimmed() == "Edited";
+        case Command::PrintToPdfFile: return Bytes(landed).rfind("%PDF", 0) == 0;
+        case Command::DxfGraph: return Bytes(landed).find("DEMAND POINT DATA:") != std::string::npos;
+        }
+        return false;
+    };
+    for (const Road& road :
+         {Road{"Ctrl+S", "Swap.qlw", Command::Save}, Road{"Save As sub/Copy.qlw", "Copy.qlw", Command::SaveAs},
+          Road{"Print to PDF file sub/Swap.pdf", "Swap.pdf", Command::PrintToPdfFile},
+          Road{"Save DXF Graph sub/Graph.dxf", "Graph.dxf", Command::DxfGraph}}) {
         // Swapped before step `at` (none when past the last): the names and folders the writes stepped through.
-        const auto saveSwappedAt = [&road](std::size_t at, bool refusalExpected) {
+        const auto writeSwappedAt = [&road, &holdsTheWrite](std::size_t at, bool refusalExpected) {
             Scene s;
             const std::string docsBefore = s.Docs();
             std::vector<fs::path> steps;
             bool armed = false;
+            const auto step = [&](const fs::path& name) {
+                if (!armed) return;
+                if (steps.size() == at) s.Swap();
+                steps.push_back(name);
+            };
             Journey j{s.project.string()};
             j.Start();
             RetitleOnTheProjectDataTab(j, "Edited");
             j.program().Main().Files().WriteWorkingCopy();
+            // The program's own writers, each told to report its steps.
             j.program().Main().Files().SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned most) {
                 WriteOptions how;
                 how.mostOpen = most;
-                how.beforeEachStep = [&](const fs::path& step) {
-                    if (!armed) return;
-                    if (steps.size() == at) s.Swap();
-                    steps.push_back(step);
-                };
+                how.beforeEachStep = step;
+                return WriteFileJudged(to, bytes, how);
+            });
+            j.program().SetReportFileWriter([&](const fs::path& to, std::string_view bytes) {
+                WriteOptions how;
+                how.throughOwnLinks = true;
+                how.beforeEachStep = step;
                 return WriteFileJudged(to, bytes, how);
             });
             j.dialogs.clearRecords();
-            if (road.saveAs) j.dialogs.queueFile((s.sub / road.written).string());
-            if (refusalExpected) j.dialogs.queueMessage(MsgResult::OK);
+            const std::string chosen = (s.sub / road.written).string();
             armed = true;
-            if (road.saveAs) {
-                EXPECT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs")));
-            } else {
-                j.Save();
+            switch (road.command) {
+            case Command::Save: break;
+            case Command::SaveAs:
+            case Command::DxfGraph: j.dialogs.queueFile(chosen); break;
+            case Command::PrintToPdfFile: j.QueuePrintToPdfFile(chosen); break;
+            }
+            if (refusalExpected) j.dialogs.queueMessage(MsgResult::OK);
+            switch (road.command) {
+            case Command::Save: j.Save(); break;
+            case Command::SaveAs: EXPECT_TRUE(j.Trigger(QStringLiteral("ToolSaveAs"))); break;
+            case Command::PrintToPdfFile:
+                EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
+                break;
+            case Command::DxfGraph:
+                EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("Reports"), QStringLiteral("ToolDXF_Graph")));
+                break;
             }
             armed = false;
             const std::string what = std::string(road.what) + ", swapped before step " + std::to_string(at);
@@ -641,25 +680,26 @@ TEST(SharedFolderJourney, ASaveWhoseFolderIsSwappedForALinkLandsInTheFolderJudge
                               std::string::npos)
                         << what << ": " << told;
             } else {
+                EXPECT_TRUE(j.dialogs.messageTexts().empty()) << what << ": " << j.dialogs.messageTexts()[0];
                 const fs::path landed = (at < steps.size() ? s.moved : s.sub) / road.written;
-                EXPECT_EQ(ReadSavedProject(landed).ProjectHeader.Title.trimmed(), "Edited") << what;
+                EXPECT_TRUE(holdsTheWrite(road.command, landed)) << what;
                 struct stat st {};
                 EXPECT_EQ(::lstat(landed.c_str(), &st), 0) << what;
-                if (!road.saveAs) {
+                if (road.command != Command::SaveAs) {
                     EXPECT_EQ(st.st_mode & 07777, 0660u) << what;
                     EXPECT_EQ(st.st_gid, kTeam) << what;
                 }
             }
             return steps;
         };
-        const std::vector<fs::path> steps = saveSwappedAt(static_cast<std::size_t>(-1), false);
+        const std::vector<fs::path> steps = writeSwappedAt(static_cast<std::size_t>(-1), false);
         ASSERT_GE(steps.size(), 8u) << road.what;
-        // Until the write of the project has opened sub, his link is met on the way and refused by name.
+        // Until the write of the file has opened sub, his link is met on the way and refused by name.
         std::size_t lastSub = steps.size();
         for (std::size_t i = 0; i + 1 < steps.size(); ++i)
             if (steps[i].filename() == "sub" && steps[i + 1].filename() == road.written) lastSub = i;
         ASSERT_LT(lastSub, steps.size()) << road.what;
-        for (std::size_t at = 0; at < steps.size(); ++at) saveSwappedAt(at, at <= lastSub);
+        for (std::size_t at = 0; at < steps.size(); ++at) writeSwappedAt(at, at <= lastSub);
     }
 }
 

@@ -81,6 +81,8 @@ struct Program::Parts {
     std::unique_ptr<DimsoModule> dimsoModule;
     // What the project data window tells the open pipe data and calculation windows.
     ProjectDataFollowers projectDataFollowers;
+    // The writer of the report's PDF file and of the DXF graph.
+    FileWriter reportFiles = WriteFileThroughOwnLinks;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ServiceWindows> services;
     std::unique_ptr<FirePumpWindow> firePump;
@@ -304,15 +306,18 @@ void Program::Parts::Build()
                          [&calcs] { calcs.OpenFromTool(CalculatorKind::BranchLineKFactor); });
     ReportWindowLinks reportLinks;
     reportLinks.colors = colors.get();
+    const FileWriter writeReportFile = [this](const std::filesystem::path& to, std::string_view bytes) {
+        return reportFiles(to, bytes);
+    };
     JoinReportWindows(main, {screen, dialogs, settings, project, state, session, unitsServer, shipped / "DIMSO.UNT",
-                             globals.ProgramFolder, std::move(reportLinks)});
+                             globals.ProgramFolder, std::move(reportLinks), writeReportFile});
     drawingImport = JoinDrawingImport(
         main, {dialogs, project, state, session, pipeLibrary, std::filesystem::path(globals.ProgramFolder), eventHome,
                &settings, globals.IniFilePath, &drawingPrograms, &importLibraries});
     // The DXF graph: what the project data window shows is in the records first.
     main.RegisterCommand(ToolCommand::DxfGraph, "mnuFileExportToDXF_Click", [this, &main, &dialogs] {
         main.CommitWindow(DataWindow::ProjectData);
-        RunDxfGraphCommand({dialogs, project, state, session});
+        RunDxfGraphCommand({dialogs, project, state, session, reportFiles});
     });
     main.SetOnEnded(setup.onEnded ? setup.onEnded : std::function<void()>([] { QApplication::quit(); }));
     updateCheck = JoinUpdateCheck(main, screen, locations);
@@ -336,6 +341,8 @@ const Project& Program::ProjectHeld() const { return parts_->project; }
 const ProgramState& Program::StateHeld() const { return parts_->state; }
 
 const PipeLibrary& Program::LibraryHeld() const { return parts_->pipeLibrary; }
+
+void Program::SetReportFileWriter(FileWriter writer) { parts_->reportFiles = std::move(writer); }
 
 void Program::Start(bool withSplash)
 {

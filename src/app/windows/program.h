@@ -5,6 +5,7 @@
 // the program through it, so a test gets the same links, bands, menus and key
 // forwarding a user gets.
 
+#include "platform/files/safe_files.h"
 #include "settings/desktop_locations.h"
 
 #include <functional>
@@ -63,6 +64,10 @@ public:
     const Project& ProjectHeld() const;
     const ProgramState& StateHeld() const;
     const PipeLibrary& LibraryHeld() const;
+    // How File > Print's PDF file and the DXF graph are written:
+    // WriteFileThroughOwnLinks, or a stand-in of the end-to-end tests that
+    // watches the write's steps.
+    void SetReportFileWriter(FileWriter writer);
 
 private:
     struct Parts;

@@ -11,7 +11,7 @@ namespace quella {
 
 PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::string& projectFilePath,
                             const pagecanvas::Document& doc, int first, int last, int copies,
-                            const pagecanvas::PageFonts& fonts)
+                            const pagecanvas::PageFonts& fonts, const FileWriter& writer)
 {
     const std::filesystem::path project(projectFilePath);
     std::string stem = project.stem().string();
@@ -36,8 +36,7 @@ PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::s
     }
     // A chosen file that is a link stays one: the file it leads to gets the
     // pages, as a project saved through a link does.
-    const FileResult written =
-        WriteFileThroughOwnLinks(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const FileResult written = writer(out.path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     out.outcome = written.ok ? PdfFilePrint::Outcome::Written : PdfFilePrint::Outcome::Failed;
     out.reason = written.ok ? std::string() : written.message;
     return out;

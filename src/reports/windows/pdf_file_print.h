@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dialogs/dialog_service.h"
+#include "platform/files/safe_files.h"
 #include "platform/pagecanvas/document.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 
@@ -24,10 +25,11 @@ struct PdfFilePrint {
 // The message of a failed print to a PDF file: the writer's reason on a line of its own.
 std::string PdfFileFailureText(const PdfFilePrint& failed);
 
-// The file is offered as the project's name with ".pdf" in the project's folder.
+// The file is offered as the project's name with ".pdf" in the project's folder;
+// writer writes the pages there (tests stand in to watch the write's steps).
 PdfFilePrint PrintToPdfFile(DialogService& dialogs, QWidget* owner, const std::string& projectFilePath,
                             const pagecanvas::Document& doc, int first, int last, int copies,
-                            const pagecanvas::PageFonts& fonts);
+                            const pagecanvas::PageFonts& fonts, const FileWriter& writer = WriteFileThroughOwnLinks);
 
 // The set-up prints to a PDF file.
 inline bool PrintsToPdfFile(const PrintDialogResult& setup) { return setup.printerName == PdfPrinterName; }

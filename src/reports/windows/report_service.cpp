@@ -86,7 +86,7 @@ bool ReportService::Print(const pagecanvas::Document& doc, const PrintDialogResu
 {
     if (PrintsToPdfFile(setup)) {
         const PdfFilePrint done = PrintToPdfFile(ctx_.dialogs, ctx_.links.owner, ctx_.session.ProjectFilePath, doc,
-                                                 first, last, std::max(1, setup.copies), fonts_);
+                                                 first, last, std::max(1, setup.copies), fonts_, ctx_.writePdfFile);
         if (done.outcome == PdfFilePrint::Outcome::Failed)
             ctx_.dialogs.msgBox(PdfFileFailureText(done), MsgButtons::OK, MessageIcon::Exclamation, {},
                                 MsgDefault::First, ctx_.links.owner);

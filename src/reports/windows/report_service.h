@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/dialogs/dialog_service.h"
+#include "platform/files/safe_files.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 #include "project/filecommands.h"
 #include "reports/compose_report.h"
@@ -59,6 +60,9 @@ struct ReportWindowsContext {
     std::filesystem::path unitsFile;      // DIMSO.UNT
     std::filesystem::path programFolder;  // the pipe library and Pump.dat
     ReportWindowLinks links;
+    // How "Print to PDF file" writes its file: through a link of the user's
+    // own, in the folder the walk judged.
+    FileWriter writePdfFile = WriteFileThroughOwnLinks;
 };
 
 // A report window as the composition's host: the warning at most once per
