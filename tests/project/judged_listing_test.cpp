@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,6 +144,12 @@ TEST(JudgedListing, AnotherUsersLinkOnTheWayIsRefused)
         FileResult r;
         EXPECT_EQ(Listed(c.listed, &r), c.told) << c.what;
         EXPECT_EQ(r.errorNumber, r ? 0 : 70) << c.what;
+        // A name looked up in another case is found only where the folder
+        // is listed: through a refused link the name is left as asked.
+        const std::string name = r ? c.told.substr(0, c.told.find(' ')) : "Private.qlw";
+        std::string asked = name;
+        for (char& ch : asked) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(FindFileIgnoringCase(c.listed, asked), c.listed / (r ? name : asked)) << c.what;
         fs::remove(c.link);
     }
 }

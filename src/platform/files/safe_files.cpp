@@ -56,9 +56,12 @@ std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, 
         return s;
     };
     const std::string want = lower(std::string(name));
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lower(it->path().filename().string()) == want) return it->path();
-    }
+    // Listed as a write reaches the folder: a name is never found through a
+    // link another user put on the way.
+    std::vector<FolderEntry> entries;
+    if (!ListFolderJudged(folder, entries)) return exact;
+    for (const FolderEntry& e : entries)
+        if (lower(e.name) == want) return folder / e.name;
     return exact;
 }
 
