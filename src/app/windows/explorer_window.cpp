@@ -152,7 +152,7 @@ FileResult RemoveIfStillChosen(const std::string& path, std::optional<std::pair<
 {
     const HeldFolder folder(path);
     if (!folder.Held()) {
-        if (const auto link = FindForeignLink(path))
+        if (const auto& link = folder.Refused())
             return FileResult{false, 70, ForeignLinkText(*link) + ": nothing was deleted through it."};
         return folder.Failure();
     }

@@ -1019,6 +1019,7 @@ HeldFolder::HeldFolder(const std::filesystem::path& path)
     WriteRoad road = OpenFolderToWrite(path, false, {}, true);
     if (road.refused) {
         failure_ = Refusal(*road.refused);
+        refused_ = road.refused;
         return;
     }
     failure_ = road.failure;
@@ -1033,7 +1034,10 @@ HeldFolder::~HeldFolder()
 }
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), failure_(std::move(other.failure_))
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      failure_(std::move(other.failure_)),
+      refused_(std::move(other.refused_))
 {
     other.fd_ = -1;
 }
@@ -1045,6 +1049,7 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
         fd_ = other.fd_;
         name_ = std::move(other.name_);
         failure_ = std::move(other.failure_);
+        refused_ = std::move(other.refused_);
         other.fd_ = -1;
     }
     return *this;

@@ -178,6 +178,8 @@ public:
     bool Held() const { return fd_ >= 0; }
     // Why the folder was not reached (a link refused, a folder missing).
     const FileResult& Failure() const { return failure_; }
+    // The link on the way that the walk did not follow, when that was why.
+    const std::optional<ForeignLink>& Refused() const { return refused_; }
     const std::string& Name() const { return name_; }
     // openat of the name, never following a link; -1 with errno set.
     int Open(int flags, unsigned mode = 0) const;
@@ -192,6 +194,7 @@ private:
     int fd_ = -1;
     std::string name_;
     FileResult failure_;
+    std::optional<ForeignLink> refused_;
 };
 
 // One name in a listed folder, judged as it is (a link is never followed).
