@@ -941,27 +941,23 @@ calc::CalculateCommandLinks CalculationWindow::CommandLinks()
             &ctx_.session.InflowSupplyPressure};
 }
 
-calc::CalculateOutcome CalculationWindow::ClickCalculate()
-{
-    if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
-    calculating_ = true;
-    liveOpenedBeforeRun_ = live_->IsOpen();
-    // The click on Calculate brought this window forward: the display opened
-    // for the run stands over it while the rows are written.
-    live_->RaiseOverOthers();
-    const auto outcome = calc::RunCalculateButton(CommandLinks());
-    calculating_ = false;
-    return outcome;
-}
+calc::CalculateOutcome CalculationWindow::ClickCalculate() { return RunOnce(calc::RunCalculateButton); }
 
 calc::CalculateOutcome CalculationWindow::CalculateWord()
 {
     if (!IsOpen()) Open();
+    return RunOnce(calc::RunCalculateWord);
+}
+
+calc::CalculateOutcome CalculationWindow::RunOnce(calc::CalculateOutcome (*run)(const calc::CalculateCommandLinks&))
+{
     if (!engine_ || calculating_) return calc::CalculateOutcome::Failed;
     calculating_ = true;
     liveOpenedBeforeRun_ = live_->IsOpen();
+    // The command brought this window forward: the display opened for the run
+    // stands over it while the rows are written.
     live_->RaiseOverOthers();
-    const auto outcome = calc::RunCalculateWord(CommandLinks());
+    const auto outcome = run(CommandLinks());
     calculating_ = false;
     return outcome;
 }

@@ -219,6 +219,8 @@ private:
     void ShowRangeAndUnitHints(int f);
     void StoreValue(int f, double baseValue);
     calc::CalculateCommandLinks CommandLinks();
+    // One run of the calculate command, never inside another.
+    calc::CalculateOutcome RunOnce(calc::CalculateOutcome (*run)(const calc::CalculateCommandLinks&));
     void TakeHelpValue(const std::string& key, int typeGroup, const std::string& value);
 
     CalculationWindowContext ctx_;
