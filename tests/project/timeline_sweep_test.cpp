@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -173,13 +174,46 @@ const char* const kStepNames[] = {"open", "edit", "save", "crash", "exit"};
 enum class Start { Saved, HerCrashedCopy, HisCrashedCopy };
 const char* const kStartNames[] = {"Saved", "HerCrashedCopy", "HisCrashedCopy"};
 
+// One case of the sweep: a start, the lock emulation, and the first two steps
+// (as indices into the steps offered there), so that the cases share the
+// machine's cores and each ends well inside its timeout. Together the cases
+// run every order.
 struct Sweep {
     Start start;
     bool shim;  // the file server's lock emulation
+    std::size_t first, second;
 };
+constexpr std::size_t kFirstChoices = 2;   // either user opens
+constexpr std::size_t kSecondChoices = 4;  // the other opens, or the one who did edits, crashes or exits
+
+// The step a choice takes while the first open has succeeded (the steps are
+// offered user by user, as the sweep offers them).
+std::string Who(std::size_t u)
+{
+    std::string name = kUsers[u].name;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+std::string StepName(std::size_t first, std::size_t second)
+{
+    if (second == (first == 0 ? 3 : 0)) return Who(1 - first) + "Opens";
+    static const char* const kOwn[] = {"Edits", "Crashes", "Exits"};
+    return Who(first) + kOwn[first == 0 ? second : second - 1];
+}
 std::string NameOf(const Sweep& sweep)
 {
-    return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks");
+    return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks") +
+           "_" + Who(sweep.first) + "OpensThen" + StepName(sweep.first, sweep.second);
+}
+std::vector<Sweep> AllSweeps()
+{
+    std::vector<Sweep> all;
+    for (bool shim : {false, true})
+        for (Start start : {Start::Saved, Start::HerCrashedCopy, Start::HisCrashedCopy})
+            for (std::size_t first = 0; first < kFirstChoices; ++first)
+                for (std::size_t second = 0; second < kSecondChoices; ++second)
+                    all.push_back({start, shim, first, second});
+    return all;
 }
 // How the test's name shows it.
 void PrintTo(const Sweep& sweep, std::ostream* out) { *out << NameOf(sweep); }
@@ -340,27 +374,33 @@ TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
         GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
 #endif
     constexpr std::size_t kSteps = 5;
+    constexpr std::size_t kFixed = 2;  // the case's own first two steps
     std::vector<std::size_t> choice(kSteps, 0), counts;
+    choice[0] = GetParam().first;
+    choice[1] = GetParam().second;
     int orders = 0;
     std::vector<std::string> broken;
     for (;;) {
         ++orders;
         if (std::string why = Run(choice, counts); !why.empty()) broken.push_back(why);
+        if (orders == 1) {
+            ASSERT_EQ(counts[0], kFirstChoices) << "the first step offers another choice than the cases cover";
+            ASSERT_LE(counts[1], kSecondChoices) << "the second step offers more choices than the cases cover";
+            // An open refused at the first step offers fewer second steps: this case's is not one of them.
+            if (choice[1] >= counts[1]) GTEST_SKIP() << "the first open left " << counts[1] << " second steps";
+        }
         // The next order: the last step that has another choice takes it, the later ones start again.
         std::size_t k = kSteps;
-        while (k > 0 && choice[k - 1] + 1 >= counts[k - 1]) --k;
-        if (k == 0) break;
+        while (k > kFixed && choice[k - 1] + 1 >= counts[k - 1]) --k;
+        if (k == kFixed) break;
         ++choice[k - 1];
         for (std::size_t i = k; i < kSteps; ++i) choice[i] = 0;
     }
     EXPECT_TRUE(broken.empty()) << broken.size() << " of " << orders << " orders:\n" << Joined(broken);
-    EXPECT_GT(orders, 100);
+    EXPECT_GT(orders, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest,
-                         ::testing::Values(Sweep{Start::Saved, false}, Sweep{Start::HerCrashedCopy, false},
-                                           Sweep{Start::HisCrashedCopy, false}, Sweep{Start::Saved, true},
-                                           Sweep{Start::HerCrashedCopy, true}, Sweep{Start::HisCrashedCopy, true}),
+INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest, ::testing::ValuesIn(AllSweeps()),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
 
 }  // namespace
