@@ -56,6 +56,8 @@ std::string DesignCase::Name() const
         << unsizedNames[static_cast<int>(unsized)] << (options == Options::ByHand ? " hand" : " import")
         << (supply ? " supply" : "") << (peaking ? " peaking" : "");
     if (inflowHose != 0) out << " hose" << inflowHose;
+    if (pumpCurve != std::array<double, 5>{})
+        out << " curve" << pumpCurve[0] << "," << pumpCurve[1] << "," << pumpCurve[2];
     if (dischargeHose != 0) out << " discharge-hose" << dischargeHose;
     if (undergroundHose != 0) out << " underground-hose" << undergroundHose;
     if (typeGroups) out << " typed";
@@ -164,7 +166,11 @@ void MakeDesignProject(Project& p, const DesignCase& c)
         b.AddDevice(previous, next, material, loss);
         previous = next;
     };
-    if (c.device == Device::Pump || c.device == Device::PumpAndBackflow) device(MaterialFirePump, c.pumpBoost, 3);
+    if (c.device == Device::Pump || c.device == Device::PumpAndBackflow) {
+        const bool curve = c.pumpCurve != std::array<double, 5>{};
+        device(MaterialFirePump, curve ? PumpCurveMarker : c.pumpBoost, 3);
+        if (curve) cd.PumpCoefficients = c.pumpCurve;
+    }
     if (c.device == Device::PumpAndBackflow || c.device == Device::Backflow) device(MaterialBackflowPreventer, 8, 4);
     if (c.device == Device::AlarmValve) device(MaterialNamedDevice, 4, 5);
     // The hoses behind the devices at the inflow, on every row end of their

@@ -7,6 +7,7 @@
 // the drawing import sets them; automatic peaking on or off; hoses at the
 // inflow node, at a pump's discharge or where the underground begins, or none.
 // Calculated with the shipped pipe library.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,8 +34,9 @@ struct DesignCase {
     Device device = Device::None;
     Unsized unsized = Unsized::None;
     Options options = Options::ByHand;
-    bool supply = false;          // Supply mode at 65 psi instead of Demand
-    float pumpBoost = 30;         // psi
+    bool supply = false;                // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;               // psi
+    std::array<double, 5> pumpCurve{};  // the pump on this curve (psi from gpm) instead of its boost; all 0 for none
     bool peaking = false;         // automatic peaking over two area groups: the lines nearer the riser and the farther
     float inflowHose = 0;         // gpm of a hose at the inflow node (before any device there); 0 for none
     float dischargeHose = 0;      // gpm of a hose at a fire pump's discharge node; 0 for none

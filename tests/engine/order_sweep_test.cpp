@@ -578,6 +578,41 @@ std::vector<DesignCase> PumpHoseDesigns()
 
 INSTANTIATE_TEST_SUITE_P(Supply, PumpHoseSweep, ::testing::ValuesIn(PumpHoseDesigns()), DesignParamName);
 
+// The same family with the pump on its curve and the hose at its discharge
+// alone: the calculation passes that settle the pump's flow end in "No
+// Solution", "DIVERGENCE OCCURRED" or a pump flow that alternates between two
+// values, in some numberings. Not yet mended; by hand:
+//   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_SupplyOnCurve/*'
+std::vector<DesignCase> PumpOnCurveHoseDesigns()
+{
+    std::vector<DesignCase> out;
+    const struct {
+        DesignCase::Shape shape;
+        int lines, heads;
+        std::array<double, 5> curve;
+    } designs[] = {
+        {DesignCase::Shape::Grid, 7, 6, {60, 0, -1e-5, 0, 0}},
+        {DesignCase::Shape::Tree, 7, 6, {45, -1.0 / 600, 0, 0, 0}},
+        {DesignCase::Shape::Tree, 4, 4, {45, -1.0 / 600, 0, 0, 0}},
+        {DesignCase::Shape::Grid, 2, 9, {45, -1.0 / 600, 0, 0, 0}},
+    };
+    for (const auto& d : designs) {
+        DesignCase c;
+        c.shape = d.shape;
+        c.lines = d.lines;
+        c.heads = d.heads;
+        c.device = DesignCase::Device::PumpAndBackflow;
+        c.supply = true;
+        c.pumpCurve = d.curve;
+        c.dischargeHose = 400;
+        out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_SupplyOnCurve, PumpHoseSweep, ::testing::ValuesIn(PumpOnCurveHoseDesigns()),
+                         DesignParamName);
+
 // A sample in the suite; the wide sweep (16 designs of every kind) by hand:
 //   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Wide/SizedOrderSweep*'
 INSTANTIATE_TEST_SUITE_P(Sample, SizedOrderSweep, ::testing::ValuesIn(SizedDesigns(1)), DesignParamName);

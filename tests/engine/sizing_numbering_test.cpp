@@ -158,8 +158,8 @@ TEST_F(DownstreamRuleTest, OneSizingStepChoosesTheSameSizesInEveryNumbering)
             const auto got = step(NewNumbers(written, n, 7));
             ASSERT_EQ(got.size(), expected.size());
             for (const auto& [key, size] : expected)
-                EXPECT_EQ(got.count(key) ? got.at(key) : "none", size) << "pipe " << key.first << "-" << key.second << ", numbered "
-                                             << NumberingName(n);
+                EXPECT_EQ(got.count(key) ? got.at(key) : "none", size)
+                    << "pipe " << key.first << "-" << key.second << ", numbered " << NumberingName(n);
         }
     }
 }
