@@ -3,6 +3,8 @@
 // sized pipes from being smaller than the pipes they feed.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,16 +27,16 @@ bool IsSizedPipe(const CalcPipeRecord& r)
     return r.DiameterGiven == 0 && r.Material >= 1 && r.Material <= LibraryMaterials;
 }
 
+float AsSingle(double v) { return static_cast<float>(v); }
+
 int GroupOf(const CalcPipeRecord& r) { return r.PipeType >= 1 && r.PipeType <= 10 ? r.PipeType : 0; }
 
 bool BothBlank(const CalcPipeRecord& r) { return BlankTrimmed(r.BegNode).empty() && BlankTrimmed(r.EndNode).empty(); }
 
-// The first `count` calculation pipes in the order the sizing step takes them:
-// by their lower node, then their higher one, the inflow's pipe first among
-// those of its lower node (pipes between the same two nodes in record order).
-// Which pipe comes first, which wins a tie and the order of a round then never
-// follow the order or direction of the rows.
-std::vector<int> SizingOrder(const Project& pj, int count)
+// The first `count` calculation pipes by their lower node, then their higher
+// one (pipes between the same two nodes in record order): the order in which a
+// message names them. No choice of the sizing step follows it.
+std::vector<int> ListingOrder(const Project& pj, int count)
 {
     std::vector<std::pair<std::pair<int, int>, int>> keyed;
     for (int p = 1; p <= count; ++p) {
@@ -50,6 +52,65 @@ std::vector<int> SizingOrder(const Project& pj, int count)
     return out;
 }
 
+// The node values of each calculation pipe, and where each node stands from the
+// inflow: the fewest pipes between it and the inflow node. Every choice of the
+// sizing step is made from these and the pipes' own data, never from the node
+// numbers or the order of the rows.
+struct PipeEnds {
+    static constexpr int Unreached = std::numeric_limits<int>::max();
+
+    explicit PipeEnds(const Project& pj)
+    {
+        const int n = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
+        beg.assign(std::size_t(n) + 1, 0);
+        end.assign(std::size_t(n) + 1, 0);
+        for (int p = 1; p <= n; ++p) {
+            if (BothBlank(pj.CalcPipes[p])) break;
+            beg[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].BegNode));
+            end[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].EndNode));
+            count = p;
+        }
+        for (int p = 1; p <= count; ++p) {
+            touching[beg[p]].push_back(p);
+            if (end[p] != beg[p]) touching[end[p]].push_back(p);
+        }
+        std::vector<int> layer{InflowNodeNumber};
+        layers[InflowNodeNumber] = 0;
+        for (int depth = 1; !layer.empty(); ++depth) {
+            std::vector<int> next;
+            for (int node : layer)
+                for (int p : PipesAt(node))
+                    if (const int far = Other(p, node); layers.emplace(far, depth).second) next.push_back(far);
+            layer.swap(next);
+        }
+    }
+    bool Touches(int p, int node) const { return beg[p] == node || end[p] == node; }
+    int Other(int p, int node) const { return beg[p] == node ? end[p] : beg[p]; }
+    const std::vector<int>& PipesAt(int node) const
+    {
+        static const std::vector<int> none;
+        auto it = touching.find(node);
+        return it == touching.end() ? none : it->second;
+    }
+    int Degree(int node) const { return static_cast<int>(PipesAt(node).size()); }
+    int Layer(int node) const
+    {
+        auto it = layers.find(node);
+        return it == layers.end() ? Unreached : it->second;
+    }
+    // The layers of a pipe's nearer and farther end.
+    std::pair<int, int> Place(int p) const
+    {
+        if (p < 1 || p > count) return {Unreached, Unreached};
+        const int a = Layer(beg[p]), b = Layer(end[p]);
+        return {std::min(a, b), std::max(a, b)};
+    }
+    std::vector<int> beg, end;
+    int count = 0;
+    std::unordered_map<int, std::vector<int>> touching;  // node, its pipes in record order
+    std::unordered_map<int, int> layers;
+};
+
 // The least flow each calculation pipe must carry: the open sprinklers that only
 // it feeds, each at least at the minimum HMD pressure (every sprinkler of a
 // Demand solve runs at least there). A pipe on a loop has another way round,
@@ -59,10 +120,9 @@ std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure);
 class Sizer {
 public:
     Sizer(Project& project, const EngineTables& tables, const SolverSettings& settings)
-        : pj_(project), tables_(tables), settings_(settings)
+        : pj_(project), tables_(tables), settings_(settings), ends_(project)
     {
         count_ = std::min<int>(pj_.CalcPipeCount, static_cast<int>(pj_.CalcPipes.size()) - 1);
-        order_ = SizingOrder(pj_, count_);
     }
 
     int Run()
@@ -79,18 +139,12 @@ public:
     std::vector<int> OverLimitPipes() const
     {
         std::vector<int> out;
-        for (int p : order_) {
+        for (int p : ListingOrder(pj_, count_)) {
             const CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r)) continue;
             int m = r.Material;
             if (const int g = GroupOf(r); g != 0)
-                for (int q : order_) {
-                    const CalcPipeRecord& ref = pj_.CalcPipes[q];
-                    if (IsSizedPipe(ref) && GroupOf(ref) == g && ref.NominalDiameter > 0) {
-                        m = ref.Material;
-                        break;
-                    }
-                }
+                if (const int ref = Reference(g); ref != 0) m = pj_.CalcPipes[ref].Material;
             if (OverLimit(r, m) || SolvedOverLimit(r)) out.push_back(p);
         }
         return out;
@@ -107,6 +161,27 @@ public:
     }
 
 private:
+    // A type group's reference, whose size and material the group takes: of its
+    // sized pipes with a size, the one nearest the inflow, then the one that
+    // must carry the most, then the shortest. Pipes alike in all of that are
+    // told apart by their size (the larger first) and material, so the choice
+    // between two that are left alike gives the same size and material. 0 for
+    // none.
+    int Reference(int g) const
+    {
+        auto key = [&](int p) {
+            const CalcPipeRecord& r = pj_.CalcPipes[static_cast<std::size_t>(p)];
+            return std::make_tuple(ends_.Place(p), -LeastFlow(r), r.Length, -AsSingle(r.NominalDiameter), r.Material);
+        };
+        int best = 0;
+        for (int p = 1; p <= count_; ++p) {
+            const CalcPipeRecord& r = pj_.CalcPipes[p];
+            if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0 && (best == 0 || key(p) < key(best)))
+                best = p;
+        }
+        return best;
+    }
+
     // The library entry of a size of material m, compared as Singles.
     const EngineLibraryDiameter* Entry(int m, double size) const
     {
@@ -155,7 +230,7 @@ private:
         return size;
     }
 
-    double LeastFlow(const CalcPipeRecord& r)
+    double LeastFlow(const CalcPipeRecord& r) const
     {
         if (!leastFlowsKnown_) {
             leastFlows_ = LeastPipeFlows(pj_, pj_.CalculationData.MinHMDPressure);
@@ -235,7 +310,7 @@ private:
     {
         const double minimum = settings_.TypeGroupMinDiameter[0];
         const double maximum = settings_.TypeGroupMaxDiameter[0];
-        for (int p : order_) {
+        for (int p = 1; p <= count_; ++p) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r) || GroupOf(r) != 0) continue;
             if (r.NominalDiameter == 0) {
@@ -253,25 +328,18 @@ private:
 
     void TypeGroup(int g)
     {
-        int reference = 0;
-        for (int p : order_) {
-            const CalcPipeRecord& r = pj_.CalcPipes[p];
-            if (IsSizedPipe(r) && GroupOf(r) == g && r.NominalDiameter > 0) {
-                reference = p;
-                break;
-            }
-        }
+        const int reference = Reference(g);
         if (reference == 0) {
             // The group is sized together: it starts where its most loaded pipe
             // can start.
             double start = settings_.TypeGroupMinDiameter[g];
-            for (int p : order_) {
+            for (int p = 1; p <= count_; ++p) {
                 const CalcPipeRecord& r = pj_.CalcPipes[p];
                 if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
                 start = std::max(start, FirstPassingSize(r, r.Material, settings_.TypeGroupMinDiameter[g],
                                                          settings_.TypeGroupMaxDiameter[g]));
             }
-            for (int p : order_) {
+            for (int p = 1; p <= count_; ++p) {
                 CalcPipeRecord& r = pj_.CalcPipes[p];
                 if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
                 SetSize(r, r.Material, FirstSize(r.Material, start));
@@ -282,7 +350,7 @@ private:
         const double v = pj_.CalcPipes[reference].NominalDiameter;
         const int m = pj_.CalcPipes[reference].Material;
         bool over = false;
-        for (int p : order_) {
+        for (int p = 1; p <= count_; ++p) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (!IsSizedPipe(r) || GroupOf(r) != g) continue;
             SetSize(r, m, v);  // the unify step: every pipe of the group takes the group's size
@@ -298,7 +366,7 @@ private:
         const double next = ListAt(m, j + 1);
         const double maximum = settings_.TypeGroupMaxDiameter[g];
         if (!(static_cast<float>(next) > static_cast<float>(v)) || (maximum != 0 && next > maximum)) return;
-        for (int p : order_) {
+        for (int p = 1; p <= count_; ++p) {
             CalcPipeRecord& r = pj_.CalcPipes[p];
             if (IsSizedPipe(r) && GroupOf(r) == g) SetSize(r, m, next);
         }
@@ -308,43 +376,12 @@ private:
     Project& pj_;
     const EngineTables& tables_;
     const SolverSettings& settings_;
+    const PipeEnds ends_;
     int count_ = 0;
-    std::vector<int> order_;  // the pipes in the sizing step's own order
     int status_ = 0;
-    bool leastFlowsKnown_ = false;
-    std::vector<double> leastFlows_;
+    mutable bool leastFlowsKnown_ = false;
+    mutable std::vector<double> leastFlows_;
 };
-
-// The node values of each calculation pipe, for the walks of the downstream rule.
-struct PipeEnds {
-    explicit PipeEnds(const Project& pj)
-    {
-        const int n = std::min<int>(pj.CalcPipeCount, static_cast<int>(pj.CalcPipes.size()) - 1);
-        beg.assign(std::size_t(n) + 1, 0);
-        end.assign(std::size_t(n) + 1, 0);
-        for (int p = 1; p <= n; ++p) {
-            if (BothBlank(pj.CalcPipes[p])) break;
-            beg[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].BegNode));
-            end[p] = NodeValue(BlankTrimmed(pj.CalcPipes[p].EndNode));
-            count = p;
-        }
-        order = SizingOrder(pj, count);
-    }
-    bool Touches(int p, int node) const { return beg[p] == node || end[p] == node; }
-    int Other(int p, int node) const { return beg[p] == node ? end[p] : beg[p]; }
-    int Degree(int node) const
-    {
-        int k = 0;
-        for (int p = 1; p <= count; ++p)
-            if (Touches(p, node)) ++k;
-        return k;
-    }
-    std::vector<int> beg, end;
-    int count = 0;
-    std::vector<int> order;  // the pipes in the sizing step's own order
-};
-
-float AsSingle(double v) { return static_cast<float>(v); }
 
 std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure)
 {
@@ -362,7 +399,7 @@ std::vector<double> LeastPipeFlows(const Project& pj, double minimumPressure)
         return it->second;
     };
     std::vector<std::vector<std::pair<int, int>>> links;  // (neighbour, pipe)
-    for (int p : ends.order) {
+    for (int p = 1; p <= n; ++p) {
         const int a = indexOf(ends.beg[p]), b = indexOf(ends.end[p]);
         if (static_cast<int>(links.size()) < static_cast<int>(outlet.size())) links.resize(outlet.size());
         if (a == b) continue;
@@ -465,48 +502,36 @@ void Engine::EnlargeUpstreamPipes()
     const int n = ends.count;
     if (n < 2) return;
 
-    // Feeding pipes, breadth first from the inflow node.
-    std::unordered_map<int, int> feeding;
-    std::vector<int> reached{InflowNodeNumber};
-    std::vector<int> layer{InflowNodeNumber};
-    while (!layer.empty()) {
-        std::vector<int> next;
-        for (int node : layer) {
-            for (int p : ends.order) {
-                if (!ends.Touches(p, node)) continue;
-                const int far = ends.Other(p, node);
-                if (std::find(reached.begin(), reached.end(), far) != reached.end()) continue;
-                reached.push_back(far);
-                feeding[far] = p;
-                next.push_back(far);
-            }
+    // The pipes that feed each pipe: those that join its end nearer the inflow
+    // to a node one pipe nearer still. A node that two pipes reach equally soon
+    // is fed by both, and a pipe whose ends stand equally far at both ends; a
+    // pipe at the inflow node is fed by none, so it is compared with none.
+    std::vector<std::vector<int>> feeders(std::size_t(n) + 1);
+    for (int p = 1; p <= n; ++p) {
+        const int nearest = ends.Place(p).first;
+        if (nearest == PipeEnds::Unreached || nearest == 0 || ends.beg[p] == ends.end[p]) continue;
+        for (int node : {ends.beg[p], ends.end[p]}) {
+            if (ends.Layer(node) != nearest) continue;
+            for (int q : ends.PipesAt(node))
+                if (q != p && ends.Layer(ends.Other(q, node)) == nearest - 1) feeders[std::size_t(p)].push_back(q);
         }
-        layer.swap(next);
     }
-    auto feedingOf = [&](int node, int self) {
-        auto it = feeding.find(node);
-        return it != feeding.end() && it->second != self ? it->second : 0;
-    };
 
-    // Each change makes a pipe strictly larger, so the passes end; the bound only
-    // guards against a fault elsewhere.
+    // Each change makes a pipe strictly larger and takes a size some pipe has,
+    // so the passes end, and in the same sizes whatever order they take the
+    // pipes in; the bound only guards against a fault elsewhere.
     const long maxPasses = 16L * n + 16;
-    // The first pipe in the sizing order feeds what has no feeding pipe.
-    const int first = ends.order.front();
     for (long pass = 0; pass < maxPasses; ++pass) {
         bool changed = false;
-        for (std::size_t k = 1; k < ends.order.size() && !changed; ++k) {
-            const int p = ends.order[k];
-            int u = feedingOf(ends.end[p], p);
-            if (u == 0) u = feedingOf(ends.beg[p], p);
-            if (u == 0) u = first;
-            // A diameter the user gave and a device are never changed.
-            if (!IsSizedPipe(pipes[u])) continue;
-            if (AsSingle(pipes[p].NominalDiameter) > AsSingle(pipes[u].NominalDiameter)) {
-                pipes[u].NominalDiameter = pipes[p].NominalDiameter;
-                changed = true;
+        for (int p = 1; p <= n; ++p)
+            for (int u : feeders[std::size_t(p)]) {
+                // A diameter the user gave and a device are never changed.
+                if (!IsSizedPipe(pipes[u])) continue;
+                if (AsSingle(pipes[p].NominalDiameter) > AsSingle(pipes[u].NominalDiameter)) {
+                    pipes[u].NominalDiameter = pipes[p].NominalDiameter;
+                    changed = true;
+                }
             }
-        }
         if (!changed) return;
     }
 }
@@ -518,13 +543,11 @@ void Engine::AlignChainDiameters()
     const int n = ends.count;
     if (n == 0) return;
 
-    // One walk along a chain from `start`. `better(next, current)` says whether
-    // the current pipe takes the next one's size. Returns true when it changed one.
-    auto walk = [&](int start, auto better) {
-        int first = 0;
-        for (std::size_t k = 0; k < ends.order.size() && first == 0; ++k)
-            if (ends.Touches(ends.order[k], start)) first = ends.order[k];
-        if (first == 0) return false;
+    // One walk along a chain from `start` through its pipe `first`.
+    // `better(next, current)` says whether the current pipe takes the next one's
+    // size. Returns true when it changed one. A chain's nodes but its ends have
+    // two pipes each, so its next pipe is always the only one there is.
+    auto walk = [&](int start, int first, auto better) {
         std::vector<int> chain{start, ends.Other(first, start)};
         auto onChain = [&](int node) { return std::find(chain.begin(), chain.end(), node) != chain.end(); };
         int current = first;
@@ -533,8 +556,8 @@ void Engine::AlignChainDiameters()
             const int last = chain.back();
             if (ends.Degree(last) >= 3) return false;  // a branch point
             int next = 0;
-            for (int p : ends.order)
-                if (ends.Touches(p, last) && !(onChain(ends.beg[p]) && onChain(ends.end[p]))) next = p;
+            for (int p : ends.PipesAt(last))
+                if (!(onChain(ends.beg[p]) && onChain(ends.end[p]))) next = p;
             if (next == 0) return false;  // a dead end, or a chain closed on itself
             chain.push_back(onChain(ends.beg[next]) ? ends.end[next] : ends.beg[next]);
             // A device passes the size of the pipe before it on to the pipe after it.
@@ -548,11 +571,21 @@ void Engine::AlignChainDiameters()
         return false;
     };
     // Each restart moves one diameter in one direction only; the bound guards the
-    // walks against a fault elsewhere.
+    // walks against a fault elsewhere. From the inflow node a chain starts on
+    // every pipe it has (a ring through it has two), so no pipe there is chosen
+    // over another.
     const long maxRestarts = 16L * n + 16;
     auto larger = [](double next, double cur) { return AsSingle(next) > AsSingle(cur); };
-    for (long r = 0; r < maxRestarts && walk(InflowNodeNumber, larger); ++r) {}
+    const std::vector<int>& atInflow = ends.PipesAt(InflowNodeNumber);
+    for (long r = 0; r < maxRestarts; ++r) {
+        bool changed = false;
+        for (std::size_t k = 0; k < atInflow.size() && !changed; ++k)
+            changed = walk(InflowNodeNumber, atInflow[k], larger);
+        if (!changed) break;
+    }
 
+    // A dead end has one pipe, and its chain ends at the first branch point, so
+    // the chains of two dead ends share no pipe.
     std::vector<int> deadEnds;
     for (int p = 1; p <= n; ++p) {
         for (int node : {ends.end[p], ends.beg[p]}) {
@@ -560,10 +593,9 @@ void Engine::AlignChainDiameters()
             if (std::find(deadEnds.begin(), deadEnds.end(), node) == deadEnds.end()) deadEnds.push_back(node);
         }
     }
-    std::sort(deadEnds.begin(), deadEnds.end());
     auto smaller = [](double next, double cur) { return AsSingle(next) < AsSingle(cur); };
     for (int node : deadEnds)
-        for (long r = 0; r < maxRestarts && walk(node, smaller); ++r) {}
+        for (long r = 0; r < maxRestarts && walk(node, ends.PipesAt(node).front(), smaller); ++r) {}
 }
 
 }  // namespace quella

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/solve_network.h"
 #include "headless_run.h"
 #include "project/numbers.h"
+#include "project/trim.h"
 
 namespace quella::testing {
 
@@ -54,6 +56,10 @@ std::string DesignCase::Name() const
         << unsizedNames[static_cast<int>(unsized)] << (options == Options::ByHand ? " hand" : " import")
         << (supply ? " supply" : "") << (peaking ? " peaking" : "");
     if (inflowHose != 0) out << " hose" << inflowHose;
+    if (pumpCurve != std::array<double, 5>{})
+        out << " curve" << pumpCurve[0] << "," << pumpCurve[1] << "," << pumpCurve[2];
+    if (dischargeHose != 0) out << " discharge-hose" << dischargeHose;
+    if (undergroundHose != 0) out << " underground-hose" << undergroundHose;
     if (typeGroups) out << " typed";
     if (downstreamRule) out << " downstream";
     return out.str();
@@ -160,9 +166,20 @@ void MakeDesignProject(Project& p, const DesignCase& c)
         b.AddDevice(previous, next, material, loss);
         previous = next;
     };
-    if (c.device == Device::Pump || c.device == Device::PumpAndBackflow) device(MaterialFirePump, c.pumpBoost, 3);
+    if (c.device == Device::Pump || c.device == Device::PumpAndBackflow) {
+        const bool curve = c.pumpCurve != std::array<double, 5>{};
+        device(MaterialFirePump, curve ? PumpCurveMarker : c.pumpBoost, 3);
+        if (curve) cd.PumpCoefficients = c.pumpCurve;
+    }
     if (c.device == Device::PumpAndBackflow || c.device == Device::Backflow) device(MaterialBackflowPreventer, 8, 4);
     if (c.device == Device::AlarmValve) device(MaterialNamedDevice, 4, 5);
+    // The hoses behind the devices at the inflow, on every row end of their
+    // node: node 3 is the pump's discharge node.
+    std::map<int, float> hoses;
+    if (c.dischargeHose != 0 && (c.device == Device::Pump || c.device == Device::PumpAndBackflow))
+        hoses[3] += c.dischargeHose;
+    if (c.undergroundHose != 0 && previous != 1) hoses[previous] += c.undergroundHose;
+    const int deviceRows = b.row;
     PipeDataRow& underground = b.Add(previous, 7, 150, 6);
     underground.FittingCounts[1] = 2;  // two elbows
     underground.StdFittings = "2E";
@@ -171,6 +188,11 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     riser.StdFittings = "T";
     b.p.PipeDataRows[1].BegIsInflow = 1;
     b.p.PipeDataRows[1].BegNonSprinklerFlow = c.inflowHose;
+    for (int r = 1; r <= deviceRows + 1; ++r) {
+        PipeDataRow& row = b.p.PipeDataRows[static_cast<std::size_t>(r)];
+        if (auto it = hoses.find(std::stoi(row.BegNode)); it != hoses.end()) row.BegNonSprinklerFlow = it->second;
+        if (auto it = hoses.find(std::stoi(row.EndNode)); it != hoses.end()) row.EndNonSprinklerFlow = it->second;
+    }
 
     const bool grid = c.shape == Shape::Grid;
     for (int l = 1; l <= c.lines; ++l) {
@@ -228,6 +250,81 @@ void MakeDesignProject(Project& p, const DesignCase& c)
         cd.MinimumDampingFactor = count <= 15 ? 1 : count <= 40 ? 4 : count <= 100 ? 30 : 60;
         sd.DefaultKFactor = 5.65f;
         sd.MaximumAreaPerSprinkler = 130.0f;
+    }
+}
+
+const char* NumberingName(Numbering n)
+{
+    switch (n) {
+    case Numbering::Scattered: return "scattered";
+    case Numbering::Reversed: return "reversed";
+    case Numbering::FromTheRemoteEnd: return "from the remote end";
+    }
+    return "";
+}
+
+std::map<int, int> RowNodeLayers(const Project& p)
+{
+    std::map<int, std::vector<int>> joined;
+    int inflow = 0;
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        const int b = NodeValue(Trim(row.BegNode)), e = NodeValue(Trim(row.EndNode));
+        joined[b].push_back(e);
+        joined[e].push_back(b);
+        if (row.BegIsInflow != 0) inflow = b;
+        if (row.EndIsInflow != 0) inflow = e;
+    }
+    std::map<int, int> layers;
+    for (const auto& entry : joined) layers[entry.first] = -1;
+    std::vector<int> layer{inflow};
+    layers[inflow] = 0;
+    for (int depth = 1; !layer.empty(); ++depth) {
+        std::vector<int> next;
+        for (int node : layer)
+            for (int far : joined[node])
+                if (layers[far] < 0) {
+                    layers[far] = depth;
+                    next.push_back(far);
+                }
+        layer.swap(next);
+    }
+    return layers;
+}
+
+std::map<int, int> NewNumbers(const Project& p, Numbering n, std::uint64_t seed)
+{
+    const std::map<int, int> layers = RowNodeLayers(p);
+    std::map<int, int> out;
+    if (n == Numbering::Reversed) {
+        int next = static_cast<int>(layers.size());
+        for (const auto& entry : layers) out[entry.first] = next--;
+    } else if (n == Numbering::FromTheRemoteEnd) {
+        // The farthest first; of nodes equally far, the higher number first.
+        std::vector<std::pair<int, int>> byDistance;
+        for (const auto& [node, layer] : layers) byDistance.emplace_back(-layer, -node);
+        std::sort(byDistance.begin(), byDistance.end());
+        int next = 1;
+        for (const auto& k : byDistance) out[-k.second] = next++;
+    } else {
+        DesignDraws pick(seed | 1);
+        std::set<int> taken;
+        for (const auto& entry : layers) {
+            int number = 0;
+            do number = 1 + pick(9999);
+            while (!taken.insert(number).second);
+            out[entry.first] = number;
+        }
+    }
+    return out;
+}
+
+void Renumber(Project& p, const std::map<int, int>& numbers)
+{
+    for (int r = 1; r <= p.PipeCount; ++r) {
+        PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
+        row.BegNode = std::to_string(numbers.at(NodeValue(Trim(row.BegNode))));
+        row.EndNode = std::to_string(numbers.at(NodeValue(Trim(row.EndNode))));
     }
 }
 

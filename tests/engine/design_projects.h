@@ -4,10 +4,13 @@
 // underground main and a riser, with or without a fire pump, a back flow
 // preventer or an alarm valve on the underground, and none, one or every
 // branch-line pipe left for the program to size; options as typed by hand or as
-// the drawing import sets them; automatic peaking on or off; a hose at the
-// inflow node or none. Calculated with the shipped pipe library.
+// the drawing import sets them; automatic peaking on or off; hoses at the
+// inflow node, at a pump's discharge or where the underground begins, or none.
+// Calculated with the shipped pipe library.
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,10 +34,13 @@ struct DesignCase {
     Device device = Device::None;
     Unsized unsized = Unsized::None;
     Options options = Options::ByHand;
-    bool supply = false;          // Supply mode at 65 psi instead of Demand
-    float pumpBoost = 30;         // psi
+    bool supply = false;                // Supply mode at 65 psi instead of Demand
+    float pumpBoost = 30;               // psi
+    std::array<double, 5> pumpCurve{};  // the pump on this curve (psi from gpm) instead of its boost; all 0 for none
     bool peaking = false;         // automatic peaking over two area groups: the lines nearer the riser and the farther
     float inflowHose = 0;         // gpm of a hose at the inflow node (before any device there); 0 for none
+    float dischargeHose = 0;      // gpm of a hose at a fire pump's discharge node; 0 for none
+    float undergroundHose = 0;    // gpm of a hose where the underground begins (behind every device); 0 for none
     bool typeGroups = false;      // the pipes to size of odd lines type group 1, of even lines 2
     bool downstreamRule = false;  // no diameter increase downstream
 
@@ -69,6 +75,22 @@ void MakeDesignProject(Project& project, const DesignCase& c);
 // heads ("None" at both ends), active.
 PipeDataRow& WriteDesignRow(Project& project, int row, int beg, int end, float begElevation, float endElevation,
                             float length, float diameter);
+
+// The node numbers of a design written anew, as a designer may number them:
+// scattered over 1 to 9999 at random (the same draws on every machine for one
+// seed), the order of the numbers reversed, or counted from 1 at the nodes
+// farthest from the inflow up to the inflow node.
+enum class Numbering { Scattered, Reversed, FromTheRemoteEnd };
+const char* NumberingName(Numbering n);
+
+// The fewest rows between each node of the rows and the inflow node.
+std::map<int, int> RowNodeLayers(const Project& project);
+
+// Each node's new number.
+std::map<int, int> NewNumbers(const Project& project, Numbering numbering, std::uint64_t seed);
+
+// Every row's nodes under their new numbers.
+void Renumber(Project& project, const std::map<int, int>& numbers);
 
 // The shipped pipe library, copied into the folder.
 void CopyShippedLibrary(const std::filesystem::path& folder);

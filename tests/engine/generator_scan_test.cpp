@@ -1,6 +1,8 @@
 // A long scan over the design project generator, kept out of the ordinary test
 // runs (disabled): trees and grids with every head open, with and without each
-// device, no pipe, one pipe or every branch pipe to size, both option sets.
+// device, no pipe, one pipe or every branch pipe to size, both option sets; and
+// Supply designs with a fire pump, alone or with a back flow preventer, and
+// hoses at and after the pump's discharge.
 // Each run gives one line: whether it solved, the density, the sized pipes over
 // the limits and a digest of its results. With QUELLA_SCAN_BEFORE naming the
 // lines of an earlier scan, the runs whose results changed are listed. With
@@ -99,6 +101,29 @@ std::vector<DesignCase> ScanCases()
                     }
                     ++combo;
                 }
+    // Supply designs with a fire pump, alone or with a back flow preventer,
+    // and hoses at the pump's discharge, where the underground begins, or both.
+    int g = 0;
+    for (Shape shape : {Shape::Tree, Shape::Grid})
+        for (Device device : {Device::Pump, Device::PumpAndBackflow})
+            for (int hoses = 0; hoses < 3; ++hoses)
+                for (Options options : {Options::ByHand, Options::DrawingImport})
+                    for (int k = 0; k < 4; ++k, ++g) {
+                        DesignCase c;
+                        c.shape = shape;
+                        c.device = device;
+                        c.supply = true;
+                        c.options = options;
+                        c.lines = lineCounts[g % 6];
+                        c.heads = headCounts[(g * 3) % 5];
+                        c.headArea = areas[(g * 7) % 5];
+                        c.kFactor = g % 3 == 2 ? "8" : "5.6";
+                        c.pumpBoost = 20.0f + 10.0f * static_cast<float>(g % 4);
+                        const float hose = k % 2 == 0 ? 400.0f : 250.0f;
+                        if (hoses != 1) c.dischargeHose = hose;
+                        if (hoses != 0) c.undergroundHose = hose;
+                        out.push_back(c);
+                    }
     return out;
 }
 

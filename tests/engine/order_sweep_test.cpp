@@ -375,13 +375,14 @@ public:
     }
     ~SizedOrderSweep() override { std::filesystem::remove_all(folder_); }
 
-    std::string Calculate(const Project& p) const
+    DesignRun Run(const Project& p) const
     {
         DesignRun run;
         run.project = p;
         CalculateDesign(run, folder_);
-        return SizesAndAnswer(run);
+        return run;
     }
+    std::string Calculate(const Project& p) const { return SizesAndAnswer(Run(p)); }
 
 private:
     std::filesystem::path folder_;
@@ -409,12 +410,208 @@ TEST_P(SizedOrderSweep, EveryWritingStoresTheSameSizesAndAnswer)
     }
 }
 
+// A run's sizes and answer under the design's first numbers.
+struct Numbered {
+    int error = 0;
+    std::string refusal;
+    std::multimap<std::pair<int, int>, std::pair<double, double>> sizes;  // nominal and inside diameter
+    std::map<int, double> pressures;
+    double inflowPressure = 0, inflowFlow = 0, hmdPressure = 0;
+    std::string path;  // the HMD node and each solve's iterations, to tell where two runs parted
+};
+
+Numbered ReadNumbered(const DesignRun& run, const std::map<int, int>& numbers)
+{
+    std::map<int, int> first;  // a new number, its first
+    for (const auto& [old, now] : numbers) first[now] = old;
+    Numbered a;
+    a.error = run.error;
+    if (run.error != 0) {
+        a.refusal = run.messages.empty() ? std::string() : run.messages.back();
+        return a;
+    }
+    const Project& p = run.project;
+    auto old = [&](int node) {
+        const int shown = node == InflowNodeNumber ? int(p.RealFirstInflowNodeNumber) : node;
+        return first.count(shown) != 0 ? first.at(shown) : -shown;
+    };
+    for (int i = 1; i <= p.NodeCount; ++i) {
+        const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
+        a.pressures[old(n.NodeNumber)] = n.Pressure;
+    }
+    for (int k = 1; k <= p.CalcPipeCount; ++k) {
+        const CalcPipeRecord& r = p.CalcPipes[static_cast<std::size_t>(k)];
+        const int b = old(NodeValue(r.BegNode.trimmed())), e = old(NodeValue(r.EndNode.trimmed()));
+        a.sizes.emplace(std::minmax(b, e), std::make_pair(r.NominalDiameter, r.InsideDiameter));
+    }
+    const CalculationRecord& cd = p.CalculationData;
+    a.inflowPressure = cd.RequiredResidualPressure;
+    a.inflowFlow = cd.DemandFlow;
+    a.hmdPressure = cd.HMDResidualPressure;
+    a.path = "HMD node " + std::to_string(old(cd.HMDNode)) + ", iterations";
+    for (long i : run.iterations) a.path += " " + std::to_string(i);
+    return a;
+}
+
+// Where two numberings' runs disagree, in words: the outcome, any size, and a
+// pressure beyond the solve's own tolerance (0.01 psi, 1e-4 of the inflow
+// pressure on designs of thousands of psi) or a flow beyond its balance.
+std::string NumberedDifferences(const Numbered& a, const Numbered& b)
+{
+    if (a.error != b.error) return "solved in one and refused in the other: \"" + a.refusal + b.refusal + "\"";
+    if (a.error != 0) return "";
+    std::ostringstream out;
+    for (auto x = a.sizes.begin(), y = b.sizes.begin(); x != a.sizes.end() || y != b.sizes.end();) {
+        if (x == a.sizes.end() || y == b.sizes.end() || x->first != y->first) {
+            out << "pipes differ; ";
+            break;
+        }
+        if (x->second != y->second)
+            out << "pipe " << x->first.first << "-" << x->first.second << " " << x->second.first << " in and "
+                << y->second.first << " in; ";
+        ++x;
+        ++y;
+    }
+    const double psi = std::max(0.01, 1e-4 * std::fabs(a.inflowPressure));
+    const double gpm = std::max(MinimumImbalanceBound, 0.001 * std::fabs(a.inflowFlow));
+    auto off = [&](const std::string& what, double x, double y, double bound) {
+        if (!(std::fabs(x - y) <= bound)) out << what << " " << x << " and " << y << "; ";
+    };
+    off("inflow pressure", a.inflowPressure, b.inflowPressure, psi);
+    off("inflow flow", a.inflowFlow, b.inflowFlow, gpm);
+    off("HMD pressure", a.hmdPressure, b.hmdPressure, psi);
+    if (a.pressures.size() != b.pressures.size()) out << "node counts differ; ";
+    for (const auto& [node, pressure] : a.pressures)
+        if (auto it = b.pressures.find(node); it != b.pressures.end())
+            off("node " + std::to_string(node), pressure, it->second, psi);
+    if (!out.str().empty()) out << "(" << a.path << " and " << b.path << ")";
+    return out.str();
+}
+
+// A design as written and its first run, to compare with its runs numbered
+// and written anew.
+struct Renumbered {
+    Renumbered(const DesignCase& c, const SizedOrderSweep& sweep) : runner(sweep)
+    {
+        MakeDesignProject(written, c);
+        SpreadNodeData(written);
+        std::map<int, int> same;
+        for (const auto& entry : RowNodeLayers(written)) same[entry.first] = entry.first;
+        first = ReadNumbered(runner.Run(written), same);
+        for (unsigned char ch : c.Name()) seed = (seed ^ ch) * 1099511628211ull;
+    }
+    // Where the run numbered and written anew parts from the first, in words.
+    std::string Differences(Numbering numbering, Variant variant, std::uint64_t rowSeed) const
+    {
+        Project rewritten = written;
+        const std::map<int, int> numbers = NewNumbers(written, numbering, seed);
+        Renumber(rewritten, numbers);
+        Rewrite(rewritten, variant, rowSeed);
+        return NumberedDifferences(first, ReadNumbered(runner.Run(rewritten), numbers));
+    }
+    const SizedOrderSweep& runner;
+    Project written;
+    Numbered first;
+    std::uint64_t seed = 14695981039346656037ull;  // FNV-1a of the name
+};
+
+// However its nodes are numbered, and its rows written, a design with pipes to
+// size comes to the same outcome, and should store the same sizes under the
+// new numbers and the same answer to within the solve's tolerance. The sizing
+// step's own choices follow the network, not the numbers (its tests); the
+// solve's path does not yet: its first HMD node is the first lone head in node
+// order and its hold lifts heads within 0.01 psi of the target in node order,
+// so designs whose heads lie that close answer by up to a few hundredths of a
+// psi apart, and the sizes the limits take on the way can differ. By hand:
+//   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='*SizedOrderSweep.DISABLED_Every*'
+TEST_P(SizedOrderSweep, DISABLED_EveryNumberingStoresTheSameSizesAndAnswer)
+{
+    const DesignCase& c = GetParam();
+    const Renumbered design(c, *this);
+    const std::pair<Numbering, Variant> writings[] = {{Numbering::Scattered, Variant::Shuffled},
+                                                      {Numbering::Reversed, Variant::Turned},
+                                                      {Numbering::FromTheRemoteEnd, Variant::ShuffledAndTurned}};
+    for (const auto& [numbering, variant] : writings)
+        EXPECT_EQ(design.Differences(numbering, variant, design.seed * 5 + 3), "")
+            << c.Name() << " | numbered " << NumberingName(numbering) << ", rows " << VariantName(variant);
+}
+
 std::string DesignParamName(const ::testing::TestParamInfo<DesignCase>& info)
 {
     std::string out = std::to_string(info.index) + "_";
     for (char ch : info.param.Name()) out += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return out;
 }
+
+// Supply designs with a fire pump and a back flow preventer at the inflow and
+// hoses at and after the pump's discharge solve however their nodes are
+// numbered and their rows written, and answer alike.
+class PumpHoseSweep : public SizedOrderSweep {};
+
+TEST_P(PumpHoseSweep, EveryNumberingAndWritingSolvesAlike)
+{
+    const DesignCase& c = GetParam();
+    const Renumbered design(c, *this);
+    ASSERT_EQ(design.first.error, 0) << c.Name() << ": " << design.first.refusal;
+    for (Numbering numbering : {Numbering::Scattered, Numbering::Reversed, Numbering::FromTheRemoteEnd})
+        for (Variant variant : {Variant::Shuffled, Variant::ShuffledAndTurned})
+            EXPECT_EQ(design.Differences(numbering, variant, design.seed * 11 + static_cast<std::uint64_t>(numbering)),
+                      "")
+                << c.Name() << " | numbered " << NumberingName(numbering) << ", rows " << VariantName(variant);
+}
+
+std::vector<DesignCase> PumpHoseDesigns()
+{
+    std::vector<DesignCase> out;
+    for (DesignCase::Shape shape : {DesignCase::Shape::Tree, DesignCase::Shape::Grid})
+        for (int hoses = 0; hoses < 3; ++hoses) {
+            DesignCase c;
+            c.shape = shape;
+            c.device = DesignCase::Device::PumpAndBackflow;
+            c.supply = true;
+            if (hoses != 1) c.dischargeHose = 400;
+            if (hoses != 0) c.undergroundHose = 400;
+            out.push_back(c);
+        }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Supply, PumpHoseSweep, ::testing::ValuesIn(PumpHoseDesigns()), DesignParamName);
+
+// The same family with the pump on its curve and the hose at its discharge
+// alone: the calculation passes that settle the pump's flow end in "No
+// Solution", "DIVERGENCE OCCURRED" or a pump flow that alternates between two
+// values, in some numberings. Not yet mended; by hand:
+//   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_SupplyOnCurve/*'
+std::vector<DesignCase> PumpOnCurveHoseDesigns()
+{
+    std::vector<DesignCase> out;
+    const struct {
+        DesignCase::Shape shape;
+        int lines, heads;
+        std::array<double, 5> curve;
+    } designs[] = {
+        {DesignCase::Shape::Grid, 7, 6, {60, 0, -1e-5, 0, 0}},
+        {DesignCase::Shape::Tree, 7, 6, {45, -1.0 / 600, 0, 0, 0}},
+        {DesignCase::Shape::Tree, 4, 4, {45, -1.0 / 600, 0, 0, 0}},
+        {DesignCase::Shape::Grid, 2, 9, {45, -1.0 / 600, 0, 0, 0}},
+    };
+    for (const auto& d : designs) {
+        DesignCase c;
+        c.shape = d.shape;
+        c.lines = d.lines;
+        c.heads = d.heads;
+        c.device = DesignCase::Device::PumpAndBackflow;
+        c.supply = true;
+        c.pumpCurve = d.curve;
+        c.dischargeHose = 400;
+        out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_SupplyOnCurve, PumpHoseSweep, ::testing::ValuesIn(PumpOnCurveHoseDesigns()),
+                         DesignParamName);
 
 // A sample in the suite; the wide sweep (16 designs of every kind) by hand:
 //   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Wide/SizedOrderSweep*'
