@@ -720,8 +720,7 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
 bool ShowsANumber(std::string now, const std::string& before, const std::string& dec)
 {
     const char point = dec.empty() ? '.' : dec[0], grouping = point == ',' ? '.' : ',';
-    if (std::count(now.begin(), now.end(), grouping) > std::count(before.begin(), before.end(), grouping))
-        return false;
+    if (std::count(now.begin(), now.end(), grouping) > std::count(before.begin(), before.end(), grouping)) return false;
     std::erase(now, grouping);
     now = Trim(now);
     if (!now.empty() && now[0] == '-') now.erase(0, 1);
