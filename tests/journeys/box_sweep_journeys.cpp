@@ -771,6 +771,19 @@ bool BringEveryText(SweepJourney& j, forms::TextBox* box, const std::vector<Text
         EXPECT_FALSE(road.closed) << "the road is closed, yet the box shows " << now;
         if (number) {
             EXPECT_TRUE(ShowsANumber(now, before, l.decimal)) << "the box shows " << now << " after " << before;
+            // Whole or not at all: every character brought that fits is in,
+            // none of them left out (a mark may be read as the box's own).
+            const char grouping = l.decimal == std::string(",") ? '.' : ',';
+            const auto marks = [grouping](const std::string& t) {
+                return static_cast<int>(t.size() - std::count(t.begin(), t.end(), grouping));
+            };
+            QString fitted = text.left(text.indexOf(QLatin1Char('\n')));
+            const bool replaced = over && !road.atPointer;
+            const int kept = replaced ? 0 : marks(before);
+            const int room =
+                box->MaxLength() - (replaced ? 0 : static_cast<int>(QString::fromStdString(before).size()));
+            if (box->MaxLength() > 0) fitted = fitted.left(std::max(0, room));
+            EXPECT_EQ(marks(now), kept + fitted.size()) << "the box shows " << now << " after " << before;
         } else if (box->MaxLength() > 0) {
             EXPECT_LE(QString::fromStdString(now).size(), box->MaxLength()) << "the box shows " << now;
         }

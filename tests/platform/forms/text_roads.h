@@ -29,7 +29,8 @@ struct TextRoad {
     // no such road (no selection to paste) or the road brings no such text (an
     // input method commits no line break).
     std::function<bool(QWidget* w, const QString& text)> bring;
-    bool closed = false;  // the box takes nothing by it
+    bool closed = false;     // the box takes nothing by it
+    bool atPointer = false;  // it puts the text in where the pointer is, past the selection
 };
 
 namespace roads {
@@ -126,7 +127,7 @@ inline const std::vector<TextRoad>& TextRoads()
          [](QWidget* w, const QString& t) { return roads::Keys(w, t, Qt::Key_Insert, Qt::ShiftModifier); }},
         {"the context menu's Paste", roads::ContextMenuPaste},
         {"an input method's commit", roads::Commit},
-        {"the middle button", roads::MiddleButton},
+        {"the middle button", roads::MiddleButton, false, true},
         {"a drop", roads::Drop, true},
         {"the widget's own edit", roads::WidgetsOwnEdit, true},
     };
