@@ -17,13 +17,21 @@
 // library, the fire pump database) is saved before what it holds is compared.
 // A box the window offers that a road cannot reach fails the road.
 // A new box or window is in the sweep without a new line here.
+// On an X server of its own, in both decimal conventions, the same walk brings
+// every number and text box a whole text by every road a desktop gives (the
+// middle button's paste of the selection among them): each goes through the
+// box's rules as a paste does, or nowhere.
 
+#include "installed_dependency.h"
+#include "journeys/desktop_session.h"
 #include "journeys/journey_fixture.h"
+#include "journeys/number_locale.h"
 #include "journeys/program_timers.h"
 #include "journeys/saved_projects.h"
 #include "journeys/swept_windows.h"
 
 #include "platform/forms/form.h"
+#include "platform/forms/text_roads.h"
 #include "platform/forms/textbox.h"
 #include "platform/profile/profile_file.h"
 #include "project/filecommands.h"
@@ -704,6 +712,194 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
         if (before.project != after.project) j.Save();
     });
 }
+
+// A number as a box shows it in the program's decimal character: a sign,
+// digits and one decimal character, with no grouping mark the text brought in
+// (those it showed before stand where they stood; the digits typed after them
+// are the box's own rules).
+bool ShowsANumber(std::string now, const std::string& before, const std::string& dec)
+{
+    const char point = dec.empty() ? '.' : dec[0], grouping = point == ',' ? '.' : ',';
+    if (std::count(now.begin(), now.end(), grouping) > std::count(before.begin(), before.end(), grouping)) return false;
+    std::erase(now, grouping);
+    now = Trim(now);
+    if (!now.empty() && now[0] == '-') now.erase(0, 1);
+    if (now.empty() || std::count(now.begin(), now.end(), point) > 1 || now == std::string(1, point)) return false;
+    return std::all_of(now.begin(), now.end(), [point](char c) { return (c >= '0' && c <= '9') || c == point; });
+}
+
+// The texts brought into each box: the other convention's separator, letters,
+// a paragraph, a sign, an exponent and a text past the box's length.
+std::vector<QString> BroughtTexts(const forms::TextBox& box, char other)
+{
+    const int past = box.MaxLength() > 0 ? box.MaxLength() + 5 : 90;
+    QString longer;
+    while (longer.size() < past) longer += QStringLiteral("1234567890");
+    return {QStringLiteral("12") + QChar(other) + QStringLiteral("5"),
+            QStringLiteral("ab"),
+            QStringLiteral("130abc"),
+            QStringLiteral("A first line.\nA second line."),
+            QStringLiteral("-5"),
+            QStringLiteral("1e30"),
+            longer.left(past)};
+}
+
+// Every road into the box, each text by each after its text: a text refused
+// leaves the box as it was; one taken shows a number in a number box and keeps
+// a text box's length, and Ctrl+Z gives the box back what it showed, which no
+// Redo brings again. In a number box the other separator brought over its
+// whole text is refused and told as a refused paste, where the same road takes
+// the digits before it. Returns whether a text was taken.
+bool BringEveryText(SweepJourney& j, forms::TextBox* box, const std::vector<TextRoad>& roads, bool number,
+                    const DecimalLocale& l)
+{
+    QWidget* w = box->widget();
+    auto* panel1 = j.Find<QLabel>(QStringLiteral("panel1"));
+    const auto said = [panel1] { return panel1 ? panel1->text().toStdString() : std::string(); };
+    bool taken = false;
+    // The text brought by the road over the whole text or after it; whether the box took it.
+    const auto bring = [&](const TextRoad& road, const QString& text, bool over) -> std::optional<bool> {
+        SCOPED_TRACE(std::string(road.name) + " of \"" + text.left(40).toStdString() + "\"");
+        if (!w->hasFocus() && !Reach(box)) return std::nullopt;
+        const std::string before = box->Text();
+        QTest::keyClick(w, Qt::Key_End);
+        if (over) QTest::keyClick(w, Qt::Key_Home, Qt::ShiftModifier);
+        if (!road.bring(w, text)) return std::nullopt;
+        QApplication::processEvents();
+        const std::string now = box->Text();
+        if (now == before) return false;
+        EXPECT_FALSE(road.closed) << "the road is closed, yet the box shows " << now;
+        if (number) {
+            EXPECT_TRUE(ShowsANumber(now, before, l.decimal)) << "the box shows " << now << " after " << before;
+            // Whole or not at all: every character brought that fits is in,
+            // none of them left out (a mark may be read as the box's own).
+            const char grouping = l.decimal == std::string(",") ? '.' : ',';
+            const auto marks = [grouping](const std::string& t) {
+                return static_cast<int>(t.size() - std::count(t.begin(), t.end(), grouping));
+            };
+            QString fitted = text.left(text.indexOf(QLatin1Char('\n')));
+            const bool replaced = over && !road.atPointer;
+            const int kept = replaced ? 0 : marks(before);
+            const int room =
+                box->MaxLength() - (replaced ? 0 : static_cast<int>(QString::fromStdString(before).size()));
+            if (box->MaxLength() > 0) fitted = fitted.left(std::max(0, room));
+            EXPECT_EQ(marks(now), kept + fitted.size()) << "the box shows " << now << " after " << before;
+        } else if (box->MaxLength() > 0) {
+            EXPECT_LE(QString::fromStdString(now).size(), box->MaxLength()) << "the box shows " << now;
+        }
+        taken = true;
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->Text(), before) << "Ctrl+Z gives back the text before";
+        RedoRoads(w);
+        EXPECT_EQ(box->Text(), before) << "no Redo brings the edit again";
+        if (box->Text() != before) Journey::TypeOver(box, QString::fromStdString(before));
+        return true;
+    };
+    for (const TextRoad& road : roads) {
+        // Words a refusal left standing go as the box is left.
+        if (!said().empty() || !w->hasFocus()) {
+            if (w->hasFocus()) Journey::Key(Qt::Key_Tab);
+            if (!Reach(box)) return taken;
+        }
+        const std::vector<QString> texts = BroughtTexts(*box, l.other);
+        if (number && !road.closed) {
+            SCOPED_TRACE(std::string(road.name) + " of \"" + texts[0].toStdString() + "\" over the box's text");
+            const std::optional<bool> separator = bring(road, texts[0], true);
+            const std::string words = said();
+            if (separator && !*separator && bring(road, texts[0].left(2), true).value_or(false)) {
+                EXPECT_NE(words, "") << "the other separator refused is told";
+            }
+        }
+        for (const QString& text : texts) bring(road, text, false);
+    }
+    if (w->hasFocus()) Journey::Key(Qt::Key_Tab);
+    return taken;
+}
+
+class BoxRoadsSweep : public ::testing::TestWithParam<std::tuple<SweptWindow, DecimalLocale>> {
+protected:
+    void SetUp() override
+    {
+        // Started before the program's application, so that it runs on the X server.
+        DesktopSession& desktop = DesktopSession::Get();
+        EnsureJourneyApplication();
+        onX_ = desktop.ready() && QGuiApplication::platformName() == QLatin1String("xcb");
+        if (!onX_)
+            std::printf("[ roads    ] the middle button is not tried, not on an X server of the test's own: %s\n",
+                        desktop.ready() ? "the application was started before it" : desktop.why().c_str());
+        else
+            WindowManagerFrames();
+    }
+    bool onX_ = false;
+};
+
+TEST_P(BoxRoadsSweep, EveryRoadIntoABoxGoesThroughItsRules)
+{
+    const auto& [window, l] = GetParam();
+    const NumberLocale locale(l.locale);
+    QUELLA_NEEDS_INSTALLED(DecimalCharFromLocale() == l.decimal, std::string("the ") + l.locale + " locale");
+    if (RunningInCi()) {
+        EXPECT_TRUE(onX_) << "CI has Xvfb and openbox: the middle button must be tried there";
+    }
+    SweepJourney j;
+    j.OpenChain(UnitsRun::US);
+    ASSERT_TRUE(SettleUntil([&] {
+        j.Main()->activateWindow();
+        return j.Main()->isActiveWindow();
+    })) << "the main window is active";
+    BringInUnits(j, window, UnitsRun::US);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(SettleUntil([&] {
+        j.form->activateWindow();
+        return j.form->isActiveWindow();
+    })) << "the window is active";
+    j.SaveOwn();
+    const Held before = j.Now();
+    std::vector<TextRoad> roads = TextRoads();
+    roads.push_back({"Edit > Paste", [&j](QWidget*, const QString& text) {
+                         QApplication::clipboard()->setText(text);
+                         return j.TriggerInMenu(QStringLiteral("Edit"), QStringLiteral("ToolPaste"));
+                     }});
+    int numbers = 0, texts = 0;
+    bool namedThingTaken = false;
+    for (const auto& [name, index] : BoxesOf(j.form)) {
+        if (index > 1) continue;  // the rows of a page are the same boxes
+        if (!j.form->isVisible()) j.Bring(*j.window);
+        forms::TextBox* box = BoxIn(j.form, name, index);
+        if (!Reach(box)) continue;
+        const std::string hint = Panel(j, 2), units = Panel(j, 3);
+        // A number box hints the range of its values ("Range: 0 to 500"), a text box its length.
+        const bool number =
+            hint.rfind("Range: ", 0) == 0 && hint.size() > 7 && ((hint[7] >= '0' && hint[7] <= '9') || hint[7] == '-');
+        // Whole numbers without a unit name things: one taken takes that thing's data, which Undo does not give back.
+        const bool names = number && units == "Units: None" && hint.find(l.decimal) == std::string::npos;
+        SCOPED_TRACE(name + "(" + std::to_string(index) + ") " + hint + " " + units);
+        ++(number ? numbers : texts);
+        if (BringEveryText(j, box, roads, number, l) && names) namedThingTaken = true;
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(numbers + texts, 0) << "the window has boxes";
+    std::printf("[ roads    ] %d number and %d text boxes of %s\n", numbers, texts, window.form);
+    // Every text taken was taken back: the records and the saved file hold what they held.
+    const Held after = j.Saved();
+    j.Save();
+    EXPECT_TRUE(Bytes(j.file) == j.Now().project) << "the saved file holds what the records hold";
+    if (namedThingTaken) return;
+    const std::size_t shownRecords =
+        static_cast<std::size_t>(9 + j.program().ProjectHeld().PipeCount) * ProjectRecordLength;
+    Held a = after, b = before;
+    a.project.resize(std::min(a.project.size(), shownRecords));
+    b.project.resize(std::min(b.project.size(), shownRecords));
+    a.changed = b.changed = false;
+    EXPECT_EQ(Difference(b, a), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoxRoadsSweep,
+                         ::testing::Combine(::testing::ValuesIn(kWindows), ::testing::ValuesIn(kDecimalLocales)),
+                         [](const ::testing::TestParamInfo<std::tuple<SweptWindow, DecimalLocale>>& info) {
+                             return std::string(std::get<0>(info.param).form).substr(3) +
+                                    (std::get<1>(info.param).decimal == std::string(",") ? "_Comma" : "_Period");
+                         });
 
 // Whole numbers without a unit name things (nodes, materials, type groups):
 // they have no bounds a unit shows.

@@ -268,8 +268,8 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
 
         // Pasted, the other separator (or a decimal character in a box of
         // whole numbers) goes in nowhere, and is told as the key: by Edit >
-        // Paste in every box of the forms layer, and by Ctrl+V where the box
-        // takes a paste by its keys. A box that reads a pasted number's mark
+        // Paste and by Ctrl+V in every box of the forms layer (Ctrl+V, where
+        // a box is no box of the layer, as that box takes a paste by its keys). A box that reads a pasted number's mark
         // as its own keeps the value pasted. The separator cut off past the
         // box's length refuses the paste as well: the length cuts only what
         // the box takes.
@@ -289,6 +289,9 @@ TEST_P(SeparatorSweep, TheOtherSeparatorIsRefusedWithAWord)
             };
             PasteOver(digits.chopped(1) + otherLast);
             const bool keysPaste = edit->text() == digits.chopped(1) + otherLast;
+            if (box) {
+                EXPECT_TRUE(keysPaste) << "Ctrl+V pastes a number the box takes, as Shift+Insert and Edit > Paste do";
+            }
             TypeOver(edit, digits);
             const Road roads[] = {
                 {"Ctrl+V", true, keysPaste, [](const QString& pasted) { PasteOver(pasted); }},

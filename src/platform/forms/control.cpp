@@ -505,8 +505,15 @@ bool Control::processKey(QKeyEvent& e)
 
 void Control::processInputMethod(const QInputMethodEvent& e)
 {
-    for (const char32_t c : e.commitString().toUcs4()) {
-        if (c < 32 || c == 127) continue;
+    QString committed;
+    for (const char32_t c : e.commitString().toUcs4())
+        if (c >= 32 && c != 127) committed += QString::fromUcs4(&c, 1);
+    if (!committed.isEmpty()) applyCommit(committed);
+}
+
+void Control::applyCommit(const QString& committed)
+{
+    for (const char32_t c : committed.toUcs4()) {
         const int code = raiseKeyPress(static_cast<int>(c));
         if (code == 0) continue;
         // The character as a key that types it, so that each kind puts it in

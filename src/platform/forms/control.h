@@ -182,9 +182,9 @@ public:
     // Returns true when the key was consumed.
     bool processKey(QKeyEvent& e);
     // What an input method (a dead key, a compose sequence, an IME) hands the
-    // control: each committed character goes through KeyPress and in as a typed
-    // one; text still being composed is neither shown nor stored. Used by the
-    // event filter and by tests.
+    // control: what it commits goes through KeyPress (applyCommit); text still
+    // being composed is neither shown nor stored. Used by the event filter and
+    // by tests.
     void processInputMethod(const QInputMethodEvent& e);
 
 protected:
@@ -225,6 +225,9 @@ protected:
         return false;
     }
     void applyColors();
+    // What an input method committed, its control characters taken out: by
+    // default each character through KeyPress and in as a typed one.
+    virtual void applyCommit(const QString& committed);
     // Raises KeyPress on the form (when it previews keys) and on this control.
     int raiseKeyPress(int charCode);
     // Sends a key to the widget itself, past the layer's filter.

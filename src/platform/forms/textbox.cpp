@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,12 +11,41 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
+#include <QValidator>
 
 #include "platform/forms/form.h"
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 
 namespace quella::forms {
+
+// Under the layer, the widget's own roads into its text (the middle button, a
+// drop, its own undo, a key binding of the platform) are refused as they come:
+// the widget takes back any edit it made itself, before it shows or tells it.
+class TextBox::OwnTextOnly : public QValidator {
+public:
+    explicit OwnTextOnly(QObject* parent) : QValidator(parent) {}
+    State validate(QString& input, int&) const override { return open || input == held ? Acceptable : Invalid; }
+    bool open = false;  // while the layer sets the text
+    QString held;       // the text the layer last put in
+};
+
+namespace {
+// Text dragged onto a box is no road into it: the drag is refused where it enters.
+class NoDrops : public QObject {
+public:
+    explicit NoDrops(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: e->ignore(); return true;
+        default: return false;
+        }
+    }
+};
+}  // namespace
 
 TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
     : Control(parent, std::move(name), index), multiLine_(multiLine)
@@ -26,10 +56,8 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
         plain_->setTabChangesFocus(true);
         plain_->setAcceptDrops(false);
         plain_->viewport()->setAcceptDrops(false);
-        QObject::connect(plain_, &QPlainTextEdit::textChanged, plain_, [this] {
-            // Only edits the layer did not make itself (there should be none).
-            if (settingText_ == 0) Change();
-        });
+        plain_->viewport()->installEventFilter(new NoDrops(plain_->viewport()));
+        QObject::connect(plain_, &QPlainTextEdit::textChanged, plain_, [this] { showHeldAgain(); });
         w = plain_;
         attachPart(plain_->viewport());
     } else {
@@ -37,7 +65,8 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
         line_->setDragEnabled(false);
         line_->setAcceptDrops(false);
         line_->setFrame(true);
-        QObject::connect(line_, &QLineEdit::textEdited, line_, [this](const QString&) { Change(); });
+        ownText_ = new OwnTextOnly(line_);
+        line_->setValidator(ownText_);
         w = line_;
     }
     // Input methods stay on, so that dead keys and compose sequences give their
@@ -45,9 +74,23 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
     // a commit goes through KeyPress like a typed key, whether the box is
     // locked, read-only toggled or not, and composing text is never shown.
     w->setAttribute(Qt::WA_InputMethodEnabled, true);
+    w->installEventFilter(new NoDrops(w));
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(w, &QWidget::customContextMenuRequested, w, [this](const QPoint& p) { showContextMenu(p); });
     attach(w);
+}
+
+void TextBox::showHeldAgain()
+{
+    // An edit the widget made by a road of its own (there should be none):
+    // what the layer put in is shown again, once the widget is done.
+    if (settingText_ > 0) return;
+    QTimer::singleShot(0, widget_.data(), [this] {
+        if (qtext() == held_) return;
+        const int at = SelStart();
+        setWidgetText(held_);
+        setSelection(at, 0);
+    });
 }
 
 QString TextBox::qtext() const
@@ -62,8 +105,14 @@ std::string TextBox::Text() const { return qtext().toStdString(); }
 void TextBox::setWidgetText(const QString& t)
 {
     ++settingText_;
+    if (ownText_) ownText_->open = true;
     if (line_) line_->setText(t);
     if (plain_) plain_->setPlainText(t);
+    held_ = t;
+    if (ownText_) {
+        ownText_->held = t;
+        ownText_->open = false;
+    }
     --settingText_;
 }
 
@@ -266,6 +315,16 @@ bool TextBox::applyEditKey(int keyCode, int shift)
         SelectAll();
         return true;
     }
+    // The clipboard's keys are commands, as Shift+Insert and Ctrl+Insert are:
+    // what a paste brings is judged whole by the gate, not its key by the filter.
+    if (keyCode == 'V') {
+        if (!locked_) offer(QApplication::clipboard()->text(), false);
+        return true;
+    }
+    if (keyCode == 'C') {
+        copy();
+        return true;
+    }
     return false;
 }
 
@@ -280,6 +339,12 @@ void TextBox::focusArrived()
 
 bool TextBox::holdsMouseEvent(const QMouseEvent& e)
 {
+    // The middle button's paste is the layer's own, through the gate; the
+    // widget never sees the button.
+    if (e.button() == Qt::MiddleButton) {
+        if (e.type() == QEvent::MouseButtonRelease) pasteSelectionAt(e.position().toPoint());
+        return true;
+    }
     // The whole text that GotFocus selected stays selected through the click
     // that brought the focus, so typing replaces it.
     if (e.type() == QEvent::MouseButtonPress) {
@@ -361,19 +426,20 @@ std::optional<TextBox::PasteResult> TextBox::askPasteHook(const std::string& tex
     }
 }
 
-void TextBox::paste(const std::string& whole)
+void TextBox::paste(const std::string& whole) { offer(QString::fromStdString(whole), false); }
+
+bool TextBox::offer(const QString& all, bool typed)
 {
-    if (locked_) return;
+    if (locked_) return false;
     // A text longer than the box takes is cut to what fits, as typing it would
     // stop; the rest goes in whole or not at all.
-    const QString all = QString::fromStdString(whole);
     const QString kept = fitting(all);
     const std::string text = kept.toStdString();
-    // Words a filter gives for the character that refuses the paste wait for its end.
+    // Words a filter gives for the character that refuses the text wait for its end.
     if (Form* f = form()) f->screen().holdPasteRefusal({});
     if (pasteHook_) {
         // A character cut off that the box would refuse where the last kept one
-        // stands is still refused: the paste goes in whole or not at all.
+        // stands is still refused: the text goes in whole or not at all.
         if (kept.size() < all.size() && !kept.isEmpty()) {
             const QString t = qtext();
             const int s = SelStart(), l = SelLength();
@@ -385,24 +451,27 @@ void TextBox::paste(const std::string& whole)
                 if (c < 32) continue;
                 if (!askPasteHook(around, at, 0, QString::fromUcs4(&c, 1).toStdString())) {
                     pasteRefused();
-                    return;
+                    return false;
                 }
             }
         }
-        if (auto r = askPasteHook(Text(), SelStart(), SelLength(), text))
-            replaceText(QString::fromStdString(r->text), r->caret);
-        else
-            pasteRefused();
-        return;
+        if (auto r = askPasteHook(Text(), SelStart(), SelLength(), text)) {
+            replaceText(QString::fromStdString(r->text), r->caret, typed);
+            return true;
+        }
+        pasteRefused();
+        return false;
     }
     // Without a hook of its own the box tries the text through KeyPress, a
     // character at a time as typed keys; it goes in as one edit only if every
     // character passes. A refused one leaves the box as it was, and Change,
-    // which stores the box, waits for the whole paste.
+    // which stores the box, waits for the whole text.
     const QString before = qtext();
     const int start = SelStart(), length = SelLength();
     const std::optional<QString> undoBefore = undoText_;
     const bool runBefore = typingRun_;
+    const QString runTextBefore = runText_;
+    const int runCaretBefore = runCaret_;
     bool refused = false;
     {
         ++pasting_;
@@ -429,7 +498,7 @@ void TextBox::paste(const std::string& whole)
             if (i == lastIn && !cutOff.isEmpty()) {
                 // The characters cut off at the box's length are tried where
                 // the last one that goes in stands: one the box refuses there
-                // refuses the paste, as the length alone does not.
+                // refuses the text, as the length alone does not.
                 const QString at = qtext();
                 const int atStart = SelStart(), atLength = SelLength();
                 for (const char32_t c : cutOff) {
@@ -461,14 +530,51 @@ void TextBox::paste(const std::string& whole)
         setSelection(start, length);
         undoText_ = undoBefore;
         typingRun_ = runBefore;
+        runText_ = runTextBefore;
+        runCaret_ = runCaretBefore;
         // Refused whole: the user hears it, as nothing went in.
         pasteRefused();
-        return;
+        return false;
     }
-    if (qtext() == before) return;
-    undoText_ = before;
-    typingRun_ = false;
+    if (qtext() == before) {
+        undoText_ = undoBefore;
+        typingRun_ = runBefore;
+        runText_ = runTextBefore;
+        runCaret_ = runCaretBefore;
+        return true;
+    }
+    // Typed text that follows the run before it at its caret joins its undo step.
+    const bool joins =
+        typed && runBefore && before == runTextBefore && length == 0 && start == runCaretBefore && undoBefore;
+    undoText_ = joins ? undoBefore : std::optional<QString>(before);
     putUserText(qtext(), SelStart(), Shown{before, start, length});
+    typingRun_ = typed;
+    runText_ = qtext();
+    runCaret_ = SelStart();
+    return true;
+}
+
+void TextBox::applyCommit(const QString& committed)
+{
+    // One character is a typed key (a dead key, a compose sequence); a longer
+    // commit is a text that goes in whole or not at all.
+    if (committed.toUcs4().size() == 1)
+        Control::applyCommit(committed);
+    else
+        offer(committed, true);
+}
+
+void TextBox::pasteSelectionAt(const QPoint& pos)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (locked_ || !clipboard->supportsSelection()) return;
+    const QWidget* area = line_ ? static_cast<QWidget*>(line_) : plain_ ? plain_->viewport() : nullptr;
+    if (!area || !area->rect().contains(pos)) return;
+    // Where the button is, as the desktop's paste goes; a refused text leaves
+    // the selection the box had.
+    const Shown before = shownNow();
+    setSelection(line_ ? line_->cursorPositionAt(pos) : plain_->cursorForPosition(pos).position(), 0);
+    if (!offer(clipboard->text(QClipboard::Selection), false)) setSelection(before.start, before.length);
 }
 
 void TextBox::pasteRefused()

@@ -2,13 +2,16 @@
 // Text box. Change fires synchronously inside every text set that changes the
 // text, by code or by the user, also from inside a Change handler; setting the
 // same text fires nothing. Typed characters go KeyDown, KeyPress, then in at the
-// caret and selection as they stand after the handler. Pasting (Ctrl+V,
-// Shift+Insert, the context menu) is cut to the box's length and then all or
-// nothing: through the box's paste hook, or else each character through
+// caret and selection as they stand after the handler. Every other text that
+// comes in (Ctrl+V, Shift+Insert, Edit > Paste, the context menu, the middle
+// button's paste of the desktop's selection, an input method's commit of more
+// than one character) takes one gate: cut to the box's length and then all or
+// nothing, through the box's paste hook, or else each character through
 // KeyPress as a typed key, the whole text going in as one edit only when every
-// character passes; a refused paste beeps. Each character an
-// input method commits (a dead key, a compose sequence) goes through KeyPress
-// as a typed one; dropping text is off.
+// character passes; a refused text beeps with the words its filter gave. One
+// character an input method commits (a dead key, a compose sequence) is a typed
+// key. Dropping text is off, and the widget changes its text by no road of its
+// own: what the box shows is only what the layer put in.
 
 #include <functional>
 #include <optional>
@@ -127,6 +130,14 @@ private:
     void copy() const;
     void deleteForward();
     void showContextMenu(const QPoint& pos);
+    void applyCommit(const QString& committed) override;
+    // The gate every text that comes in whole goes through (see the top); with
+    // `typed` it joins the run of typing before it, as an input method's text
+    // does. False when the box refuses it.
+    bool offer(const QString& whole, bool typed);
+    // The middle button's paste of the desktop's selection at a point of the
+    // widget (of its viewport, multi-line), where the caret goes first.
+    void pasteSelectionAt(const QPoint& pos);
     // The hook's answer; none when it fails (the fault told).
     std::optional<PasteResult> askPasteHook(const std::string& text, int selStart, int selLength,
                                             const std::string& pasted);
@@ -156,6 +167,11 @@ private:
     // The press that gave the focus leaves the selection GotFocus made.
     bool keepFocusSelection_ = false;
     bool holdingPress_ = false;
+    // The widget's own edits are refused; the text the layer put in stands.
+    class OwnTextOnly;
+    OwnTextOnly* ownText_ = nullptr;
+    QString held_;
+    void showHeldAgain();
     Alignment alignment_ = Alignment::Left;
     PasteHook pasteHook_;
 };

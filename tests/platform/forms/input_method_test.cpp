@@ -1,7 +1,8 @@
 // What an input method hands a box (a dead key, a compose sequence, an IME
 // commit) takes the road a typed key takes: KeyPress sees each character, a
 // box that refuses a letter refuses it, a box that takes text takes it, and
-// text still being composed is never stored. Checked for every kind of box that
+// text still being composed is never stored. A text box takes a commit of
+// more than one character as one text, whole or not at all, as a paste. Checked for every kind of box that
 // takes text, plain, locked, and with read-only toggled on and off again
 // (toggling it turns Qt's input methods back on).
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/forms/form.h"
@@ -46,6 +48,7 @@ struct Road {
     const char* name;
     std::function<void(QWidget*)> give;
     std::u32string characters;  // what KeyPress is asked about
+    bool whole = false;         // more than one character at once
 };
 
 const std::vector<Road>& Roads()
@@ -54,7 +57,7 @@ const std::vector<Road>& Roads()
         {"commit \u00e9", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00e9")); }, U"\u00e9"},
         {"commit \u00b2", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00b2")); }, U"\u00b2"},
         {"commit \u00e9\u00b3 at once", [](QWidget* w) { Commit(w, QString::fromUtf8("\u00e9\u00b3")); },
-         U"\u00e9\u00b3"},
+         U"\u00e9\u00b3", true},
         {"dead key \u00b4 then e",
          [](QWidget* w) {
              Compose(w, QString::fromUtf8("\u00b4"));
@@ -74,6 +77,7 @@ struct Kind {
     std::function<void(Control&, bool)> lock;
     Event<>& (*change)(Control&);
     Event<int&>& (*keyPress)(Control&);
+    bool judgesWhole = false;  // a text box judges a commit of several characters as one text
 };
 
 template <class Box>
@@ -88,7 +92,8 @@ Kind KindOf(const char* name, std::function<std::unique_ptr<Control>(Form&)> mak
             },
             [](Control& c, bool on) { static_cast<Box&>(c).setLocked(on); },
             [](Control& c) -> Event<>& { return static_cast<Box&>(c).Change; },
-            [](Control& c) -> Event<int&>& { return c.KeyPress; }};
+            [](Control& c) -> Event<int&>& { return c.KeyPress; },
+            std::is_same_v<Box, TextBox>};
 }
 
 const std::vector<Kind>& Kinds()
@@ -120,8 +125,10 @@ protected:
 
 // A number box (its KeyPress refuses all but digits) and a text box: the
 // number box keeps its text and fires no Change; the text box takes the
-// characters at the caret through one Change each; a locked box takes nothing;
-// KeyPress sees every committed character either way, as it sees a typed key.
+// characters at the caret through one Change each (a text box takes a commit of
+// several as one edit); a locked box takes nothing; KeyPress sees every
+// committed character as it sees a typed key, and a text box's commit of
+// several as a paste tries them: up to the one refused, none in a locked box.
 TEST_F(InputMethodRoads, ACommittedCharacterGoesThroughKeyPressAsATypedOne)
 {
     for (const Kind& kind : Kinds())
@@ -147,13 +154,17 @@ TEST_F(InputMethodRoads, ACommittedCharacterGoesThroughKeyPressAsATypedOne)
 
                     road.give(box->widget());
 
-                    EXPECT_EQ(asked, road.characters) << "KeyPress sees each committed character";
+                    const bool whole = road.whole && kind.judgesWhole;
+                    std::u32string tried = road.characters;
+                    if (whole && lock == Lock::Locked) tried.clear();
+                    if (whole && numberBox && lock != Lock::Locked) tried.resize(1);
+                    EXPECT_EQ(asked, tried) << "KeyPress sees each committed character";
                     const bool takes = !numberBox && lock != Lock::Locked;
                     std::string expected = "4.0";
                     if (takes)
                         for (char32_t c : road.characters) expected += QString::fromUcs4(&c, 1).toStdString();
                     EXPECT_EQ(kind.text(*box), expected);
-                    EXPECT_EQ(changes.size(), takes ? road.characters.size() : 0u);
+                    EXPECT_EQ(changes.size(), takes ? (whole ? 1u : road.characters.size()) : 0u);
                     if (!changes.empty()) {
                         EXPECT_EQ(changes.back(), expected);
                     }
@@ -184,7 +195,7 @@ TEST_F(InputMethodRoads, ComposingTextIsNeverStoredAndACommitIsATypedEdit)
     Commit(box.widget(), QString::fromUtf8("\u00e9s"));
     EXPECT_EQ(box.Text(), "Caf\u00c9s");
     EXPECT_EQ(box.SelStart(), 5);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 1) << "a commit of two characters is one edit";
     QTest::keyClicks(box.widget(), "!");
     EXPECT_EQ(box.Text(), "Caf\u00c9s!");
     box.Undo();
