@@ -56,24 +56,39 @@ std::vector<RunPipe> RunPipeOrder(const Project& p)
     for (int j = 1; j <= pipes; ++j)
         records[key(real(NodeTextValue(p.CalcPipes[j].BegNode)), real(NodeTextValue(p.CalcPipes[j].EndNode)))]
             .push_back(j);
-    std::vector<RunPipe> order;
     std::vector<char> taken(std::size_t(std::max(pipes, 0)) + 1, 0);
-    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.CalcPipeRows.size()) - 1);
+    // Every row in use, active or not, by slot: the record it names, or 0.
+    std::vector<std::pair<int, int>> slots;
+    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
     for (int k = 1; k <= rows; ++k) {
-        const CalcPipeRow& row = p.CalcPipeRows[k];
+        const PipeDataRow& row = p.PipeDataRows[k];
         const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
-        if (rb.empty() || re.empty() || row.Active == 0) continue;
-        const auto found = records.find(key(real(NodeTextValue(rb)), real(NodeTextValue(re))));
-        if (found == records.end()) continue;
-        for (int j : found->second) {
-            if (taken[std::size_t(j)]) continue;
-            taken[std::size_t(j)] = 1;
-            order.push_back({j, k});
-            break;
-        }
+        if (rb.empty() || re.empty()) continue;
+        int named = 0;
+        if (const auto found = records.find(key(real(NodeTextValue(rb)), real(NodeTextValue(re))));
+            found != records.end())
+            for (int j : found->second)
+                if (!taken[std::size_t(j)]) {
+                    taken[std::size_t(j)] = 1;
+                    named = j;
+                    break;
+                }
+        slots.emplace_back(k, named);
     }
+    // A record no row names any more (its row renumbered or emptied) takes the
+    // place of a row that names none, in order; the rest follow the rows.
+    std::vector<int> unnamed;
     for (int j = 1; j <= pipes; ++j)
-        if (!taken[std::size_t(j)] && !PrintedText(p.CalcPipes[j].BegNode).empty()) order.push_back({j, 0});
+        if (!taken[std::size_t(j)] && !PrintedText(p.CalcPipes[j].BegNode).empty()) unnamed.push_back(j);
+    std::size_t next = 0;
+    std::vector<RunPipe> order;
+    for (const auto& [k, named] : slots) {
+        if (named != 0)
+            order.push_back({named, k});
+        else if (next < unnamed.size())
+            order.push_back({unnamed[next++], 0});
+    }
+    for (; next < unnamed.size(); ++next) order.push_back({unnamed[next], 0});
     return order;
 }
 

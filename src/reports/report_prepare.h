@@ -17,11 +17,12 @@ void TakeStoredResults(Project& copy, const ProgramState& state, const ReportSes
 // inputs changed or none are built.
 void RebuildReportTables(Project& copy, const ProgramState& state, Engine& engine);
 
-// The run's calculation pipes in the order the rows name them, then those no
-// row names any more, in table order.
+// The run's calculation pipes in the order of the rows that name them; a pipe
+// no row names any more in the place of a row that names none of them, or
+// after the rows.
 struct RunPipe {
     int pipe = 0;  // into CalcPipes
-    int row = 0;   // into CalcPipeRows, the first that names the pipe; 0 none
+    int row = 0;   // into PipeDataRows, the row that names the pipe; 0 none
 };
 std::vector<RunPipe> RunPipeOrder(const Project& project);
 

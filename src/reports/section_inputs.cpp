@@ -92,7 +92,7 @@ void ComposePipeInputSection(ReportContext& ctx)
         for (const RunPipe& run : RunPipeOrder(p)) {
             const int j = run.pipe;
             const CalcPipeRecord& r = p.CalcPipes[j];
-            const CalcPipeRow* row = run.row != 0 ? &p.CalcPipeRows[run.row] : nullptr;
+            const PipeDataRow* row = run.row != 0 ? &p.PipeDataRows[run.row] : nullptr;
             const std::string rb = row ? Trim(row->BegNode) : PrintedText(r.BegNode);
             const std::string re = row ? Trim(row->EndNode) : PrintedText(r.EndNode);
             const double b = real(NodeTextValue(rb)), e = real(NodeTextValue(re));
