@@ -106,12 +106,12 @@ std::vector<CalcPipeRow> RunPipeRows(const Project& p)
         row.BegNode = PrintedText(r.BegNode);
         row.EndNode = PrintedText(r.EndNode);
         const int b = static_cast<int>(NodeTextValue(row.BegNode)), e = static_cast<int>(NodeTextValue(row.EndNode));
-        auto k_of = [&](int n) {
+        auto kFactorOf = [&](int n) {
             auto it = nodes.find(n);
             return it == nodes.end() ? 0.0f : static_cast<float>(it->second->KFactor);
         };
-        row.BegKFactor = k_of(b);
-        row.EndKFactor = k_of(e);
+        row.BegKFactor = kFactorOf(b);
+        row.EndKFactor = kFactorOf(e);
         row.BegIsInflow = b == InflowNodeNumber ? 1 : 0;
         row.EndIsInflow = e == InflowNodeNumber ? 1 : 0;
         row.Active = -1;

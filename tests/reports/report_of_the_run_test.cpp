@@ -2,6 +2,9 @@
 // solved, on the network the run was found on, whatever was edited since.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +19,7 @@
 #include "project/numbers.h"
 #include "project/projectfile.h"
 #include "reports/report_context.h"
+#include "reports/report_frame.h"
 #include "reports/report_sections.h"
 #include "reports/report_test_support.h"
 
@@ -127,8 +131,9 @@ TEST(NodeGroupingsWithAFirePump, EveryNodePrintsThePressureTheRunSolved)
             c.p.CalculationData.DemandMode = -1;
             c.p.CalculationData.SupplyMode = 0;
         }
-        // With the pump at the inflow node, Supply holds the typed pressure less
-        // the boost there (the stored 20 psi would leave the inflow below 0).
+        // In Supply the typed inflow pressure carries the pump's boost, and the
+        // suction side takes it less the boost: with the pump at the inflow
+        // node the stored 20 psi would leave that node below 0.
         if (!k.demand && std::string(k.file).find("at-inflow") != std::string::npos)
             c.p.CalculationData.InflowResidualPressure[0] = 50;
         ASSERT_TRUE(c.Calculate(folder.path)) << (c.messages.empty() ? "" : c.messages.back());
@@ -318,6 +323,185 @@ TEST(ReportAfterAnInputChange, PrintsTheRunWhole)
                 ASSERT_EQ(after.count(title), 1u);
                 EXPECT_EQ(after.at(title), before.at(title));
             }
+        }
+    }
+}
+
+// The figure printed after a label: on its own line, or after it on the line.
+double FigureAfter(const std::string& text, const std::string& label)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::nan("");
+    std::size_t from = at + label.size();
+    std::size_t end = text.find('\n', from);
+    std::string rest = text.substr(from, end - from);
+    if (rest.find_first_not_of(" |") == std::string::npos) {
+        from = end + 1;
+        end = text.find('\n', from);
+        rest = text.substr(from, end - from);
+    }
+    return std::strtod(rest.c_str() + rest.find_first_not_of(" |"), nullptr);
+}
+
+// Every end of the node gets the non-sprinkler flow.
+void SetHose(Project& p, const std::string& node, float gpm)
+{
+    for (int i = 1; i <= p.PipeCount; ++i) {
+        PipeDataRow& r = p.PipeDataRows[i];
+        if (Trim(r.BegNode) == node) r.BegNonSprinklerFlow = gpm;
+        if (Trim(r.EndNode) == node) r.EndNonSprinklerFlow = gpm;
+    }
+}
+
+// A hose at the inflow node is counted wherever the supply and the demand are
+// compared, as the same hose one short pipe on (or, with a pump at the inflow
+// node, at its discharge node) is: the flow the supply gives, the demand point,
+// the supply's pressure there and the excess.
+TEST(AHoseAtTheInflowNode, CountsInTheSupplyComparisonAsOnePipeOn)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(Project&)> atInflow, onePipeOn;
+    };
+    const Case cases[] = {
+        {"a 100 gpm hose", "hose-at-inflow-node.qlw", [](Project&) {},
+         [](Project& p) {
+             // The supply comes in 1 ft before the hose's node, through a pipe
+             // of the inflow pipe's size.
+             PipeDataRow& r = p.PipeDataRows[p.PipeCount + 1];
+             r = p.PipeDataRows[1];
+             r.BegNode = "5";
+             r.EndNode = "1";
+             r.BegIsInflow = 1;
+             r.EndIsInflow = 0;
+             r.Length = 1;
+             r.BegKFactor = r.EndKFactor = "";
+             r.BegElevation = r.EndElevation = p.PipeDataRows[1].BegElevation;
+             r.BegNonSprinklerFlow = 0;
+             r.EndNonSprinklerFlow = p.PipeDataRows[1].BegNonSprinklerFlow;
+             p.PipeDataRows[1].BegIsInflow = 0;
+             ++p.PipeCount;
+         }},
+        {"a 400 gpm hose and a pump at the inflow node", "constant-pump-at-inflow-supply.qlw",
+         [](Project& p) { SetHose(p, "100", 400); }, [](Project& p) { SetHose(p, "1", 400); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string text[2];
+        for (int side = 0; side < 2; ++side) {
+            ReportFolder folder;
+            CalculatedCase c;
+            ASSERT_TRUE(c.Read(CaseFile(k.file)));
+            c.p.CalculationData.DemandMode = -1;
+            c.p.CalculationData.SupplyMode = 0;
+            SystemDataRecord& sd = c.p.SystemData;
+            sd.TestStaticPressure[0] = 150;
+            sd.TestResidualPressure[0] = 120;
+            sd.TestFlowRate[0] = 1000;
+            (side == 0 ? k.atInflow : k.onePipeOn)(c.p);
+            ASSERT_TRUE(c.Calculate(folder.path)) << (c.messages.empty() ? "" : c.messages.back());
+            text[side] = ComposeForTest(c.p, c.state, ReportOptions{}, c.session).text;
+        }
+        struct Figure {
+            const char* label;
+            double within;
+        };
+        for (const Figure& f :
+             {Figure{"Total System Demand Flow:", 0.05}, Figure{"Calculated System Flow Rate:", 0.05},
+              Figure{"Demand Flow At System Inflow Node:", 0.05}, Figure{"Calculated Flow Rate:", 0.05},
+              Figure{"Available Inflow Residual Pressure:", 0.05},
+              Figure{"Excess Available Inflow Residual Pressure:", 0.05}}) {
+            const double atInflow = FigureAfter(text[0], f.label), onePipeOn = FigureAfter(text[1], f.label);
+            ASSERT_FALSE(std::isnan(atInflow) || std::isnan(onePipeOn)) << f.label;
+            EXPECT_NEAR(atInflow, onePipeOn, f.within) << f.label;
+        }
+    }
+}
+
+// A small solved network written straight into the tables: the inflow node
+// (real number 1), and pipes of given flows and inside diameters.
+struct SolvedTables {
+    Project p;
+    ProgramState state;
+    ReportSession session;
+    SolvedTables()
+    {
+        session.CalculatedThisSession = true;
+        session.ProjectFilePath = "/jobs/Plant Expansion.qlw";
+        p.RealFirstInflowNodeNumber = 1;
+        p.ProjectHeader.Title = "Plant";
+    }
+    void Pipe(int beg, int end, double flow, double inside)
+    {
+        const int j = ++p.CalcPipeCount;
+        CalcPipeRecord& r = p.CalcPipes[j];
+        r.BegNode = std::to_string(beg);
+        r.EndNode = std::to_string(end);
+        r.FlowRate = flow;
+        r.InsideDiameter = inside;
+        r.NominalDiameter = inside;
+        r.DiameterGiven = -1;
+        r.Material = 4;
+        for (int n : {beg, end}) {
+            bool known = false;
+            for (int i = 1; i <= p.NodeCount; ++i) known = known || p.NodeTable[i].NodeNumber == n;
+            if (!known) p.NodeTable[++p.NodeCount].NodeNumber = static_cast<std::int16_t>(n);
+        }
+    }
+};
+
+// The summary's two velocity rows name the pipe of the largest velocity by
+// its two nodes, the inflow node by its real number.
+TEST(OutputSummaryVelocities, NameThePipeTheyWereFoundIn)
+{
+    struct Case {
+        const char* name;
+        std::array<double, 3> inside;  // of 10000-5, 5-7, 7-9
+        const char* pipe;
+    };
+    const Case cases[] = {
+        {"a branch pipe", {4.026, 1.049, 2.067}, "5 - 7"},
+        {"the last pipe", {4.026, 2.067, 0.824}, "7 - 9"},
+        {"the inflow's pipe", {0.622, 2.067, 2.067}, "1 - 5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SolvedTables t;
+        t.Pipe(InflowNodeNumber, 5, 100, k.inside[0]);
+        t.Pipe(5, 7, 100, k.inside[1]);
+        t.Pipe(7, 9, 50, k.inside[2]);
+        const std::string text =
+            ComposeForTest(t.p, t.state, OnlySection(&ReportOptions::chkOutputSummary), t.session).text;
+        EXPECT_NE(text.find("Maximum Flow Velocity ( In Pipe " + std::string(k.pipe) + " )"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Maximum Velocity Pressure ( In Pipe " + std::string(k.pipe) + " )"), std::string::npos);
+    }
+}
+
+// The page header's page number and the footer's file name and date each
+// print only while their option is on.
+TEST(PageFrameOptions, PageNumberDateAndFileNameEachFollowTheirOption)
+{
+    SolvedTables t;
+    t.Pipe(InflowNodeNumber, 5, 100, 2.067);
+    QuietReportHost clock;
+    const std::string date = LongDateText(clock.Now());
+    for (int mask = 0; mask < 8; ++mask) {
+        ReportOptions o;
+        o.chkTitlePage = 0;
+        o.PrintPageNumbers = (mask & 1) ? 1 : 0;
+        o.PrintDate = (mask & 2) ? 1 : 0;
+        o.PrintFileName = (mask & 4) ? 1 : 0;
+        SCOPED_TRACE("page numbers " + std::to_string(o.PrintPageNumbers) + ", date " + std::to_string(o.PrintDate) +
+                     ", file name " + std::to_string(o.PrintFileName));
+        const Composed r = ComposeForTest(t.p, t.state, o, t.session);
+        ASSERT_GT(r.doc.PageCount(), 1);
+        for (int page = 1; page <= r.doc.PageCount(); ++page) {
+            const std::string text = r.doc.PageText(page);
+            EXPECT_EQ(text.find("Page " + std::to_string(page)) != std::string::npos, o.PrintPageNumbers == 1) << page;
+            EXPECT_EQ(text.find(date) != std::string::npos, o.PrintDate == 1) << page;
+            EXPECT_EQ(text.find("/jobs/Plant Expansion.qlw") != std::string::npos, o.PrintFileName == 1) << page;
         }
     }
 }
