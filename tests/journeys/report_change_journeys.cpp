@@ -288,6 +288,13 @@ const InputChange kChanges[] = {
          j.TypeAndLeave(j.Box("frmNodalEditor", "txtNodeElevation", row), "3");
      },
      true},
+    {"a hydrant test typed in General Project Data",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolGPD")));
+         ASSERT_TRUE(j.ClickTab("frmGPD", QStringLiteral("System Data")));
+         j.TypeAndLeave(j.Box("frmGPD", "txtTestStaticPressure", 0), "130");
+     },
+     true},
     // A node value replacement writes the pipe rows alone: the run stays.
     {"a Global Edit of every K-factor 5.6 to 8",
      [](ReportChangeJourney& j) {
