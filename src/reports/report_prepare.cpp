@@ -40,8 +40,9 @@ void RebuildReportTables(Project& copy, const ProgramState& state, Engine& engin
     CopyActivePipeRowsForCalculation(copy);
     // A run's answers print on the network they were found on: its tables
     // stay as the run left them, whatever the rows say since.
-    if (HasCalculationResults(copy)) return;
-    if (state.InputsChanged == 0 && (copy.NodeCount > 0 || copy.CalcPipeCount > 0)) return;
+    const bool built = copy.NodeCount > 0 || copy.CalcPipeCount > 0;
+    if (built && HasCalculationResults(copy)) return;
+    if (state.InputsChanged == 0 && built) return;
     engine.BuildNodeAndPipeTables();
 }
 
