@@ -283,46 +283,54 @@ TEST(ReportAfterAnInputChange, PrintsTheRunWhole)
     session.CalculatedThisSession = true;
     session.InflowSupplyPressure = inflow;
     const ReportOptions all;
-    const std::map<std::string, std::string> before = SectionPages(ComposeForTest(base, baseState, all, session).text);
-    ASSERT_EQ(before.count("No Calculation Results"), 0u);
-    for (const char* title : {"Node Input Data", "Pipe Input Data", "Node Groupings Output", "Pipe Output Data",
-                              "Sprinkler Output Data", "Output Summary", "Hydraulic Supply/Demand"})
-        ASSERT_EQ(before.count(title), 1u) << title;
+    // In either unit system.
+    for (int units : {0, 1}) {
+        SCOPED_TRACE(units == 1 ? "SI" : "US");
+        const ReportUnits* shown = units == 1 ? &ShippedReportUnits() : nullptr;
+        baseState.UnitSystem = static_cast<std::int16_t>(units);
+        const std::map<std::string, std::string> before =
+            SectionPages(ComposeForTest(base, baseState, all, session, shown).text);
+        ASSERT_EQ(before.count("No Calculation Results"), 0u);
+        for (const char* title : {"Node Input Data", "Pipe Input Data", "Node Groupings Output", "Pipe Output Data",
+                                  "Sprinkler Output Data", "Output Summary", "Hydraulic Supply/Demand"})
+            ASSERT_EQ(before.count(title), 1u) << title;
 
-    for (const InputChange& change : kChanges) {
-        SCOPED_TRACE(change.what);
-        Project p = base;
-        ProgramState state = baseState;
-        change.make(p, state);
-        state.InputsChanged = -1;
-        const Composed now = ComposeForTest(p, state, all, session);
-        EXPECT_EQ(now.warnings, 1);
-        // Saved and opened again, the report reads the run from the file.
-        const fs::path file = folder.path / "Changed.qlw";
-        QuietMessageSink sink;
-        ASSERT_TRUE(WriteProjectFile(p, state, file, sink).ok);
-        Project opened;
-        ProgramState openedState;
-        ASSERT_TRUE(ReadProjectFile(opened, openedState, file, sink).ok);
-        ReportSession stored = session;
-        stored.CalculatedThisSession = false;
-        stored.WorkingCopyPath = file;
-        const Composed reopened = ComposeForTest(opened, openedState, all, stored);
+        for (const InputChange& change : kChanges) {
+            SCOPED_TRACE(change.what);
+            Project p = base;
+            ProgramState state = baseState;
+            change.make(p, state);
+            state.InputsChanged = -1;
+            const Composed now = ComposeForTest(p, state, all, session, shown);
+            EXPECT_EQ(now.warnings, 1);
+            // Saved and opened again, the report reads the run from the file.
+            const fs::path file = folder.path / "Changed.qlw";
+            QuietMessageSink sink;
+            ASSERT_TRUE(WriteProjectFile(p, state, file, sink).ok);
+            Project opened;
+            ProgramState openedState;
+            ASSERT_TRUE(ReadProjectFile(opened, openedState, file, sink).ok);
+            ReportSession stored = session;
+            stored.CalculatedThisSession = false;
+            stored.WorkingCopyPath = file;
+            openedState.UnitSystem = state.UnitSystem;
+            const Composed reopened = ComposeForTest(opened, openedState, all, stored, shown);
 
-        for (const Composed* c : {&now, &reopened}) {
-            SCOPED_TRACE(c == &now ? "as changed" : "saved and reopened");
-            const std::map<std::string, std::string> after = SectionPages(c->text);
-            EXPECT_EQ(after.count("No Calculation Results"), 0u);
-            std::vector<const char*> same = {"Node Input Data", "Pipe Input Data", "Node Groupings Output",
-                                             "Pipe Output Data", "Sprinkler Output Data"};
-            if (change.network) {
-                same.push_back("Output Summary");
-                same.push_back("Hydraulic Supply/Demand");
-            }
-            for (const char* title : same) {
-                SCOPED_TRACE(title);
-                ASSERT_EQ(after.count(title), 1u);
-                EXPECT_EQ(after.at(title), before.at(title));
+            for (const Composed* c : {&now, &reopened}) {
+                SCOPED_TRACE(c == &now ? "as changed" : "saved and reopened");
+                const std::map<std::string, std::string> after = SectionPages(c->text);
+                EXPECT_EQ(after.count("No Calculation Results"), 0u);
+                std::vector<const char*> same = {"Node Input Data", "Pipe Input Data", "Node Groupings Output",
+                                                 "Pipe Output Data", "Sprinkler Output Data"};
+                if (change.network) {
+                    same.push_back("Output Summary");
+                    same.push_back("Hydraulic Supply/Demand");
+                }
+                for (const char* title : same) {
+                    SCOPED_TRACE(title);
+                    ASSERT_EQ(after.count(title), 1u);
+                    EXPECT_EQ(after.at(title), before.at(title));
+                }
             }
         }
     }
