@@ -251,6 +251,13 @@ const InputChange kChanges[] = {
     {"a length typed", [](Project& p, ProgramState&) { p.PipeDataRows[3].Length += 5; }, true},
     {"the sized pipe's diameter typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1040")->Diameter = 0.5f; },
      true},
+    {"a diameter cleared for sizing",
+     [](Project& p, ProgramState&) {
+         PipeDataRow* r = RowEndingAt(p, "2");
+         r->Diameter = 0;
+         r->DiameterGiven = 0;
+     },
+     true},
     {"a pipe made inactive", [](Project& p, ProgramState&) { RowEndingAt(p, "1070")->Active = 0; }, true},
     {"a sprinkler area typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1035")->EndSprinklerArea = 90; }, true},
     {"an area group typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1036")->EndAreaGroup = "C"; }, true},
