@@ -99,6 +99,8 @@ std::map<int, std::string> GroupPressures(const Document& doc)
     return out;
 }
 
+PipeDataRow* RowEndingAt(Project& p, const char* node);
+
 int Shown(const Project& p, int node) { return node == InflowNodeNumber ? p.RealFirstInflowNodeNumber : node; }
 
 // With a fire pump, constant or on its curve, at the inflow node or after a
@@ -110,17 +112,27 @@ TEST(NodeGroupingsWithAFirePump, EveryNodePrintsThePressureTheRunSolved)
         const char* file;
         bool curve;
         bool demand;
+        bool deleted;  // a pipe deleted before the run
     };
     std::vector<Case> cases;
     for (const char* file : {"constant-pump-after-supply-pipe-supply.qlw", "constant-pump-at-inflow-supply.qlw"})
         for (bool curve : {false, true})
-            for (bool demand : {false, true}) cases.push_back({file, curve, demand});
+            for (bool demand : {false, true}) cases.push_back({file, curve, demand, false});
+    cases.push_back({"constant-pump-after-supply-pipe-supply.qlw", false, false, true});
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.file) + (k.curve ? ", on a curve" : ", constant") +
-                     (k.demand ? ", Demand" : ", Supply"));
+                     (k.demand ? ", Demand" : ", Supply") + (k.deleted ? ", a pipe deleted" : ""));
         ReportFolder folder;
         CalculatedCase c;
         ASSERT_TRUE(c.Read(CaseFile(k.file)));
+        if (k.deleted) {
+            // The head 42's pipe goes; the last row takes its slot.
+            PipeDataRow* head = RowEndingAt(c.p, "42");
+            ASSERT_NE(head, nullptr);
+            *head = c.p.PipeDataRows[c.p.PipeCount];
+            c.p.PipeDataRows[c.p.PipeCount] = PipeDataRow{};
+            --c.p.PipeCount;
+        }
         if (k.curve) {
             for (PipeDataRow& row : c.p.PipeDataRows)
                 if (row.Material == MaterialFirePump) row.MeterLoss = PumpCurveMarker;
