@@ -246,7 +246,11 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
         }
     }
 
-    // The pressure and flow at the system inflow, ahead of any pump.
+    // The pressure and flow at the system inflow, ahead of any pump. A hose at
+    // the inflow node takes its water from the supply as well: the supply gives
+    // it as it would through a short pipe on.
+    const NodeRecord* inflowNode = nodeByNumber(InflowNodeNumber);
+    const double inflowHose = inflowNode && inflowNode->NonSprinklerFlow > 0 ? inflowNode->NonSprinklerFlow : 0.0;
     const int records = std::min<int>(cd.UniquePipeSectionCount, r - 1);
     bool inflowFound = false;
     for (int q = 1; q <= records; ++q) {
@@ -255,7 +259,7 @@ void Engine::BuildPipeSectionResults(int pumpIndex)
         auto isInflow = [real](int v) { return v == InflowNodeNumber || v == real; };
         if (!isInflow(rec.ResultBegNode) && !isInflow(rec.ResultEndNode)) continue;
         cd.RequiredResidualPressure = isInflow(rec.ResultBegNode) ? rec.ResultBegPressure : rec.ResultEndPressure;
-        cd.DemandFlow = rec.ResultFlowRate;
+        cd.DemandFlow = rec.ResultFlowRate + inflowHose;
         pj.SystemData.CalculatedResidualPressure = static_cast<float>(cd.RequiredResidualPressure);
         pj.SystemData.CalculatedFlowRate = static_cast<float>(cd.DemandFlow);
         inflowFound = true;

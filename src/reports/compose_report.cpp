@@ -64,8 +64,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     TakeStoredResults(copy, stateCopy, session);
 
     // 4: the peak group, from the tables the last calculation left, where only
-    // the kept group's heads hold a K-factor; the rebuild that follows gives
-    // every head its own again.
+    // the kept group's heads hold a K-factor.
     if (copy.CalculationData.AutomaticPeaking == 1) {
         for (int i = 1; i <= copy.NodeCount; ++i)
             if (copy.NodeTable[i].KFactor > 0) {
@@ -79,7 +78,7 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
 
     const std::optional<EngineLibrary> library = LoadEngineLibrary(session.ProgramFolder);
     ctx.Library = library ? &*library : nullptr;
-    PrepareReportFigures(ctx, engine, ctx.Library);
+    PrepareReportFigures(ctx, ctx.Library);
     ctx.InflowSupplyPressure = session.InflowSupplyPressure.value_or(0);
     ctx.InflowSupplyPressureKnown = session.CalculatedThisSession && session.InflowSupplyPressure.has_value();
 

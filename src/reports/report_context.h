@@ -74,7 +74,6 @@ struct ReportContext {
     double AllowableImbalance = 0;
     double PumpDeviceLoss = 0;                   // psi, the fire pump row's loss, 0 on its curve
     std::array<std::int16_t, 3> PumpEndNodes{};  // 1 away from the inflow, 2 on the inflow side
-    std::vector<std::int16_t> PumpPathPipes;     // CalcPipes indices, ended by 0
     int CountedPipes = 0;
     std::vector<std::string> ResultMaterialDescriptions;  // parallel to PipeResults
 

@@ -2,6 +2,7 @@
 // vector group on the page, with the adjusted hydrant data and the demand
 // point data below it.
 #include "reports/report_frame.h"
+#include "reports/report_prepare.h"
 #include "reports/report_sections.h"
 #include "reports/supply_demand_chart.h"
 
@@ -179,7 +180,16 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx)
     in.gpmToLpm = [&ctx](double v) { return ctx.ToDisplay("Volumetric_Flow", "gpm", v); };
     if (ctx.engine) {
         FirstSprinklerWalk walk;
-        ctx.engine->FindFirstSprinklerFromInflow(walk);
+        // A run's demand line starts at the first head of the network it was
+        // found on, not of the rows as they are now.
+        if (HasCalculationResults(p)) {
+            std::vector<CalcPipeRow> rows = RunPipeRows(p);
+            std::swap(ctx.project.CalcPipeRows, rows);
+            ctx.engine->FindFirstSprinklerFromInflow(walk);
+            std::swap(ctx.project.CalcPipeRows, rows);
+        } else {
+            ctx.engine->FindFirstSprinklerFromInflow(walk);
+        }
         in.sprinklerFound = walk.firstSprinklerNode != 0;
         in.deviceLossSum = walk.deviceLossSum;
         in.sprinklerElevation = ElevationOf(p, walk.firstSprinklerNode);
@@ -204,10 +214,7 @@ void ComposeSupplyDemandGraphSection(ReportContext& ctx)
     canvas.Paragraph("Adjusted Hydrant Data");
     SetBodyFont(ctx);
     const SystemDataRecord& shown = si ? ctx.ReportSystemData : sd;
-    const bool hoseOnly = shown.TestStaticPressure[0] == 0 && shown.TestResidualPressure[0] == 0 &&
-                          shown.TestFlowRate[0] == 0 && shown.TestStaticPressure[1] != 0 &&
-                          shown.TestResidualPressure[1] != 0 && shown.TestFlowRate[1] != 0;
-    const int t = hoseOnly ? 1 : 0;
+    const int t = ShownHydrantTest(shown);
     const std::string& dc = ctx.DecimalChar();
     canvas.Paragraph("Static Pressure: " + SingleToText(shown.TestStaticPressure[t], dc) + " " + pressureWord);
     canvas.Paragraph("Test Residual Pressure: " + SingleToText(shown.TestResidualPressure[t], dc) + " " + pressureWord);

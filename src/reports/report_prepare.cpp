@@ -7,21 +7,13 @@
 
 #include "engine/engine.h"
 #include "engine/solver_state.h"
+#include "project/calculation_results.h"
 #include "project/messagesink.h"
 #include "project/numbers.h"
 #include "project/pipelibrary.h"
 #include "project/projectfile.h"
 
 namespace quella {
-
-namespace {
-
-std::pair<double, double> PipeKey(const CalcPipeRecord& r)
-{
-    return {NodeTextValue(r.BegNode), NodeTextValue(r.EndNode)};
-}
-
-}  // namespace
 
 void TakeStoredResults(Project& copy, const ProgramState& state, const ReportSession& session)
 {
@@ -46,48 +38,94 @@ void TakeStoredResults(Project& copy, const ProgramState& state, const ReportSes
 void RebuildReportTables(Project& copy, const ProgramState& state, Engine& engine)
 {
     CopyActivePipeRowsForCalculation(copy);
-    if (state.InputsChanged == 0 && (copy.NodeCount > 0 || copy.CalcPipeCount > 0)) return;
-
-    // Rebuilt from the rows as they are now; what the last solution found for a
-    // node or a pipe that is still there stays.
-    const std::vector<NodeRecord> oldNodes(
-        copy.NodeTable.begin(),
-        copy.NodeTable.begin() + std::min<std::size_t>(copy.NodeTable.size(), std::size_t(copy.NodeCount) + 1));
-    const std::vector<CalcPipeRecord> oldPipes(
-        copy.CalcPipes.begin(),
-        copy.CalcPipes.begin() + std::min<std::size_t>(copy.CalcPipes.size(), std::size_t(copy.CalcPipeCount) + 1));
-    if (engine.BuildNodeAndPipeTables() != BuildOutcome::Built) return;
-    std::map<int, const NodeRecord*> nodes;
-    for (std::size_t i = 1; i < oldNodes.size(); ++i) nodes.emplace(oldNodes[i].NodeNumber, &oldNodes[i]);
-    for (int i = 1; i <= copy.NodeCount; ++i) {
-        NodeRecord& n = copy.NodeTable[i];
-        auto it = nodes.find(n.NodeNumber);
-        if (it == nodes.end()) continue;
-        n.Pressure = it->second->Pressure;
-        n.HeadPressure = it->second->HeadPressure;
-        n.SprinklerFlow = it->second->SprinklerFlow;
-        n.FlowImbalance = it->second->FlowImbalance;
-        n.Density = it->second->Density;
-        n.IsSprinkler = it->second->IsSprinkler;
-    }
-    std::map<std::pair<double, double>, const CalcPipeRecord*> pipes;
-    for (std::size_t i = 1; i < oldPipes.size(); ++i) pipes.emplace(PipeKey(oldPipes[i]), &oldPipes[i]);
-    for (int j = 1; j <= copy.CalcPipeCount; ++j) {
-        CalcPipeRecord& r = copy.CalcPipes[j];
-        auto it = pipes.find(PipeKey(r));
-        double sign = 1;
-        if (it == pipes.end()) {
-            it = pipes.find({PipeKey(r).second, PipeKey(r).first});
-            sign = -1;
-        }
-        if (it == pipes.end()) continue;
-        r.FlowRate = sign * it->second->FlowRate;
-        r.Velocity = sign * it->second->Velocity;
-        r.FrictionLossPerFoot = it->second->FrictionLossPerFoot;
-    }
+    // A run's answers print on the network they were found on: its tables
+    // stay as the run left them, whatever the rows say since.
+    const bool built = copy.NodeCount > 0 || copy.CalcPipeCount > 0;
+    if (built && HasCalculationResults(copy)) return;
+    if (state.InputsChanged == 0 && built) return;
+    engine.BuildNodeAndPipeTables();
 }
 
-void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrary* library)
+std::vector<RunPipe> RunPipeOrder(const Project& p)
+{
+    auto real = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
+    auto key = [](double a, double b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    const int pipes = std::min<int>(p.CalcPipeCount, static_cast<int>(p.CalcPipes.size()) - 1);
+    // The calculation records between two nodes, either way round; a row takes
+    // the first its pair has left.
+    std::map<std::pair<double, double>, std::vector<int>> records;
+    for (int j = 1; j <= pipes; ++j)
+        records[key(real(NodeTextValue(p.CalcPipes[j].BegNode)), real(NodeTextValue(p.CalcPipes[j].EndNode)))]
+            .push_back(j);
+    std::vector<char> taken(std::size_t(std::max(pipes, 0)) + 1, 0);
+    // Every row in use, active or not, by slot: the record it names, or 0.
+    std::vector<std::pair<int, int>> slots;
+    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
+    for (int k = 1; k <= rows; ++k) {
+        const PipeDataRow& row = p.PipeDataRows[k];
+        const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
+        if (rb.empty() || re.empty()) continue;
+        int named = 0;
+        if (const auto found = records.find(key(real(NodeTextValue(rb)), real(NodeTextValue(re))));
+            found != records.end())
+            for (int j : found->second)
+                if (!taken[std::size_t(j)]) {
+                    taken[std::size_t(j)] = 1;
+                    named = j;
+                    break;
+                }
+        slots.emplace_back(k, named);
+    }
+    // A record no row names any more (its row renumbered or emptied) takes the
+    // place of a row that names none, in order; the rest follow the rows.
+    std::vector<int> unnamed;
+    for (int j = 1; j <= pipes; ++j)
+        if (!taken[std::size_t(j)] && !PrintedText(p.CalcPipes[j].BegNode).empty()) unnamed.push_back(j);
+    std::size_t next = 0;
+    std::vector<RunPipe> order;
+    for (const auto& [k, named] : slots) {
+        if (named != 0)
+            order.push_back({named, k});
+        else if (next < unnamed.size())
+            order.push_back({unnamed[next++], 0});
+    }
+    for (; next < unnamed.size(); ++next) order.push_back({unnamed[next], 0});
+    return order;
+}
+
+std::vector<CalcPipeRow> RunPipeRows(const Project& p)
+{
+    std::vector<CalcPipeRow> rows(std::size_t(MaxPipes) + 1);
+    std::map<int, const NodeRecord*> nodes;
+    for (int i = 1; i <= p.NodeCount && i < static_cast<int>(p.NodeTable.size()); ++i)
+        nodes.emplace(p.NodeTable[i].NodeNumber, &p.NodeTable[i]);
+    std::size_t k = 1;
+    for (const RunPipe& run : RunPipeOrder(p)) {
+        if (k >= rows.size()) break;
+        const CalcPipeRecord& r = p.CalcPipes[run.pipe];
+        CalcPipeRow& row = rows[k++];
+        row.BegNode = PrintedText(r.BegNode);
+        row.EndNode = PrintedText(r.EndNode);
+        const int b = static_cast<int>(NodeTextValue(row.BegNode)), e = static_cast<int>(NodeTextValue(row.EndNode));
+        auto kFactorOf = [&](int n) {
+            auto it = nodes.find(n);
+            return it == nodes.end() ? 0.0f : static_cast<float>(it->second->KFactor);
+        };
+        row.BegKFactor = kFactorOf(b);
+        row.EndKFactor = kFactorOf(e);
+        row.BegIsInflow = b == InflowNodeNumber ? 1 : 0;
+        row.EndIsInflow = e == InflowNodeNumber ? 1 : 0;
+        row.Active = -1;
+        row.Material = r.Material;
+        row.MeterLoss = static_cast<float>(r.DeviceLoss);
+        row.Diameter = static_cast<float>(r.NominalDiameter);
+        row.Length = static_cast<float>(r.Length);
+        row.PipeType = r.PipeType;
+    }
+    return rows;
+}
+
+void PrepareReportFigures(ReportContext& ctx, const EngineLibrary* library)
 {
     Project& p = ctx.project;
     ctx.SupplyPressureAtDemand = ComputeSupplyPressureAtDemand(p.SystemData);
@@ -116,28 +154,35 @@ void PrepareReportFigures(ReportContext& ctx, Engine& engine, const EngineLibrar
     ctx.CountedPipes = counted;
     ctx.InactiveDischargeCount = static_cast<int>(inactive.size());
 
-    // The pump's path from the inflow and its two ends, as the calculation finds them.
-    engine.TracePumpSuctionPath();
-    ctx.PumpPathPipes.assign(engine.tables().PumpPathList.begin(), engine.tables().PumpPathList.end());
+    // The fire pump's two ends in the run's tables: the end the inflow node
+    // reaches without passing the pump is its suction end.
     ctx.PumpEndNodes = {0, 0, 0};
-    for (int j = 1; j <= p.CalcPipeCount; ++j) {
-        const CalcPipeRecord& r = p.CalcPipes[j];
-        if (r.Material != MaterialFirePump) continue;
-        // Along the path: the node nearer the inflow is the one the path reaches first.
-        const std::int16_t b = static_cast<std::int16_t>(NodeTextValue(r.BegNode));
-        const std::int16_t e = static_cast<std::int16_t>(NodeTextValue(r.EndNode));
-        bool begOnPath = false;
-        for (std::size_t k = 1; k < ctx.PumpPathPipes.size() && ctx.PumpPathPipes[k] != 0; ++k) {
-            const int idx = ctx.PumpPathPipes[k];
-            if (idx == j || idx < 1 || idx > p.CalcPipeCount) continue;
-            const CalcPipeRecord& q = p.CalcPipes[idx];
-            if (NodeTextValue(q.BegNode) == b || NodeTextValue(q.EndNode) == b) begOnPath = true;
+    int pump = 0;
+    for (int j = 1; j <= p.CalcPipeCount && pump == 0; ++j)
+        if (p.CalcPipes[j].Material == MaterialFirePump) pump = j;
+    if (pump != 0) {
+        auto node = [](const FixedText<6>& t) { return static_cast<int>(RoundHalfEven(NodeTextValue(t))); };
+        std::set<int> reached{InflowNodeNumber};
+        std::vector<int> frontier{InflowNodeNumber};
+        while (!frontier.empty()) {
+            std::vector<int> next;
+            for (int f : frontier)
+                for (int j = 1; j <= p.CalcPipeCount; ++j) {
+                    if (j == pump || PrintedText(p.CalcPipes[j].BegNode).empty()) continue;
+                    const int b = node(p.CalcPipes[j].BegNode), e = node(p.CalcPipes[j].EndNode);
+                    const int far = b == f ? e : e == f ? b : 0;
+                    if (far != 0 && reached.insert(far).second) next.push_back(far);
+                }
+            frontier = std::move(next);
         }
-        const bool begIsInflow = b == InflowNodeNumber;
-        const bool suctionIsBeg = begIsInflow || begOnPath;
-        ctx.PumpEndNodes[1] = suctionIsBeg ? e : b;
-        ctx.PumpEndNodes[2] = suctionIsBeg ? (begIsInflow ? 0 : b) : (e == InflowNodeNumber ? 0 : e);
-        break;
+        const int b = node(p.CalcPipes[pump].BegNode), e = node(p.CalcPipes[pump].EndNode);
+        const bool suctionIsBeg = reached.count(b) != 0;
+        const int suction = suctionIsBeg ? b : e;
+        ctx.PumpEndNodes[1] = static_cast<std::int16_t>(suctionIsBeg ? e : b);
+        ctx.PumpEndNodes[2] = static_cast<std::int16_t>(suction == InflowNodeNumber ? 0 : suction);
+        // The constant boost the run took; 0 for a pump on its curve.
+        if (ctx.PumpDeviceLoss != 0 && p.CalcPipes[pump].DeviceLoss != PumpCurveMarker)
+            ctx.PumpDeviceLoss = p.CalcPipes[pump].DeviceLoss;
     }
 
     // Material texts of the results, from the calculation pipe with the same two nodes.

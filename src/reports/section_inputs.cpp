@@ -7,6 +7,7 @@
 #include "project/pipelibrary.h"
 #include "project/pumpdatabase.h"
 #include "reports/report_frame.h"
+#include "reports/report_prepare.h"
 #include "reports/report_sections.h"
 
 namespace quella {
@@ -79,27 +80,22 @@ void ComposePipeInputSection(ReportContext& ctx)
     // matched and shown under the real number.
     auto real = [&](double v) { return v == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : v; };
     auto shownNode = [&](const std::string& text) { return ctx.Fmt(real(NodeTextValue(text)), "##0"); };
-    // The active rows in order, each with its own calculation record (either
-    // orientation) and its own result's C.
+    // The run's pipes in the order of the rows that name them, each shown as
+    // its row writes it; a pipe no row names any more as its record does.
     bool autosized = false;
-    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.CalcPipeRows.size()) - 1);
     auto key = [](double a, double b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
-    // The first calculation record and the first result between two nodes, either way round.
-    std::map<std::pair<double, double>, int> records, results;
-    for (int i = p.CalcPipeCount; i >= 1; --i)
-        records[key(real(NodeTextValue(p.CalcPipes[i].BegNode)), real(NodeTextValue(p.CalcPipes[i].EndNode)))] = i;
+    // The first result between two nodes, either way round.
+    std::map<std::pair<double, double>, int> results;
     for (int i = std::min<int>(p.CalcPipeCount, static_cast<int>(p.PipeResults.size()) - 1); i >= 1; --i)
         results[key(p.PipeResults[i].ResultBegNode, p.PipeResults[i].ResultEndNode)] = i;
     if (p.CalcPipeCount > 0) {
-        for (int k = 1; k <= rows; ++k) {
-            const CalcPipeRow& row = p.CalcPipeRows[k];
-            const std::string rb = Trim(row.BegNode), re = Trim(row.EndNode);
-            if (rb.empty() || re.empty() || row.Active == 0) continue;
-            const double b = real(NodeTextValue(rb)), e = real(NodeTextValue(re));
-            const auto found = records.find(key(b, e));
-            if (found == records.end()) continue;
-            const int j = found->second;
+        for (const RunPipe& run : RunPipeOrder(p)) {
+            const int j = run.pipe;
             const CalcPipeRecord& r = p.CalcPipes[j];
+            const PipeDataRow* row = run.row != 0 ? &p.PipeDataRows[run.row] : nullptr;
+            const std::string rb = row ? Trim(row->BegNode) : PrintedText(r.BegNode);
+            const std::string re = row ? Trim(row->EndNode) : PrintedText(r.EndNode);
+            const double b = real(NodeTextValue(rb)), e = real(NodeTextValue(re));
             const CalcPipeRecord& v = ctx.Si() ? ctx.ReportCalcPipes[j] : r;
             const int m = r.Material;
             std::string text = ";" + shownNode(rb) + "|" + shownNode(re) + "|";
@@ -124,8 +120,8 @@ void ComposePipeInputSection(ReportContext& ctx)
                                          : m == MaterialNamedDevice       ? p.CpldName
                                                                           : "Fire Pump";
                 // A run leaves the boost it found in a curve pump's loss; the row keeps the curve mark.
-                const bool onCurve =
-                    m == MaterialFirePump && (r.DeviceLoss == PumpCurveMarker || row.MeterLoss == PumpCurveMarker);
+                const bool onCurve = m == MaterialFirePump &&
+                                     (r.DeviceLoss == PumpCurveMarker || (row && row->MeterLoss == PumpCurveMarker));
                 const std::string loss = onCurve ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
                 text += name + "|" + loss + "|" + (m == MaterialFirePump ? "Pump" : "Loss") + "|||||";
             } else {

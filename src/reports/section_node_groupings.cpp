@@ -104,13 +104,6 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
         balance[pos] = sum;
     }
 
-    std::vector<bool> onPumpPath(pipes + 1, false);
-    for (std::size_t k = 1; k < ctx.PumpPathPipes.size() && k <= std::size_t(MaxPipes); ++k) {
-        const int idx = ctx.PumpPathPipes[k];
-        if (idx == 0) break;
-        if (idx >= 1 && idx <= pipes) onPumpPath[idx] = true;
-    }
-    const double pumpLoss = si ? ctx.ToDisplay("Pressure_drop", "psi", ctx.PumpDeviceLoss) : ctx.PumpDeviceLoss;
     auto shown = [&](int n) { return n == InflowNodeNumber ? realInflow : n; };
     const std::string zero = "0" + ctx.DecimalChar() + "00";
 
@@ -144,8 +137,9 @@ void ComposeNodeGroupingsSection(ReportContext& ctx)
                 const bool outgoing = beg[j] == n.NodeNumber;
                 const bool incoming = !outgoing && end[j] == n.NodeNumber;
                 if (!outgoing && !incoming) continue;
-                double pressure = dv.Pressure;
-                if (onPumpPath[j]) pressure -= pumpLoss;
+                // The pressure the run solved at the node: the records already
+                // hold the suction side below the pump's boost.
+                const double pressure = dv.Pressure;
                 const double flowUs = p.CalcPipes[j].FlowRate;
                 double f;
                 if (outgoing)

@@ -38,7 +38,6 @@ void ComposePipeOutputSection(ReportContext& ctx)
     const float fmax = static_cast<float>(si ? ctx.ReportCalculationData.MaxAllowableFrictionLoss
                                              : p.CalculationData.MaxAllowableFrictionLoss);
     const double factor = si ? 30.48 : 100;
-    const int rows = std::min<int>(ctx.CountedPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
 
     for (int i = 1; i <= p.CalcPipeCount && i < static_cast<int>(p.PipeResults.size()); ++i) {
         const PipeResultRecord& r = p.PipeResults[i];
@@ -67,17 +66,21 @@ void ComposePipeOutputSection(ReportContext& ctx)
                 "|" + ctx.Fmt(v.ResultElevationPressure, "##0.000") + ";";
         } else {
             body = ";";
-            for (int k = 1; k <= rows; ++k) {
-                const PipeDataRow& row = p.PipeDataRows[k];
-                if (Trim(row.BegNode).empty() || Trim(row.EndNode).empty()) continue;
-                const double b = NodeTextValue(row.BegNode), e = NodeTextValue(row.EndNode);
+            // The device of the run's calculation pipe between the two nodes.
+            auto shown = [&](const FixedText<6>& t) {
+                const double n = NodeTextValue(t);
+                return n == InflowNodeNumber ? double(p.RealFirstInflowNodeNumber) : n;
+            };
+            for (int k = 1; k <= p.CalcPipeCount && k < static_cast<int>(p.CalcPipes.size()); ++k) {
+                const CalcPipeRecord& pipe = p.CalcPipes[k];
+                const double b = shown(pipe.BegNode), e = shown(pipe.EndNode);
                 const bool match =
                     (b == r.ResultBegNode && e == r.ResultEndNode) || (b == r.ResultEndNode && e == r.ResultBegNode);
-                if (!match || row.Material < MaterialMeter || row.Material > MaterialFirePump) continue;
-                const std::string label = row.Material == MaterialMeter               ? "Meter"
-                                          : row.Material == MaterialBackflowPreventer ? "Backflo Prev"
-                                          : row.Material == MaterialNamedDevice       ? p.CpldShortAbbreviation
-                                                                                      : "Fire Pump";
+                if (!match || pipe.Material < MaterialMeter || pipe.Material > MaterialFirePump) continue;
+                const std::string label = pipe.Material == MaterialMeter               ? "Meter"
+                                          : pipe.Material == MaterialBackflowPreventer ? "Backflo Prev"
+                                          : pipe.Material == MaterialNamedDevice       ? p.CpldShortAbbreviation
+                                                                                       : "Fire Pump";
                 body += ctx.Fmt(r.ResultBegNode, "##0") + "|" + label + "|" + ctx.Fmt(v.ResultBegElevation, "##0.00") +
                         "||" + ctx.Fmt(v.ResultBegPressure, "##0.00") + "||" + ctx.Fmt(v.ResultFlowRate, "##0.00") +
                         "|||;";

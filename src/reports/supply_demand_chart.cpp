@@ -45,6 +45,13 @@ float Tiny(float v) { return std::fabs(v) < 0.000001f ? 0.0f : v; }
 
 }  // namespace
 
+int ShownHydrantTest(const SystemDataRecord& s)
+{
+    const bool hoseOnly = s.TestStaticPressure[0] == 0 && s.TestResidualPressure[0] == 0 && s.TestFlowRate[0] == 0 &&
+                          s.TestStaticPressure[1] != 0 && s.TestResidualPressure[1] != 0 && s.TestFlowRate[1] != 0;
+    return hoseOnly ? 1 : 0;
+}
+
 SupplyDemandChart BuildSupplyDemandChart(const SupplyDemandInputs& in)
 {
     SupplyDemandChart c;

@@ -43,6 +43,10 @@ struct SupplyDemandChart {
     double requiredPressureAtZeroFlow = 0;
 };
 
+// The hydrant test the graph's data lines print: the one with exterior hose
+// (1) when it alone was typed, else the other (0).
+int ShownHydrantTest(const SystemDataRecord& system);
+
 // What the chart takes from the report's copies.
 struct SupplyDemandInputs {
     SystemDataRecord system;  // US units, as stored

@@ -1,5 +1,7 @@
 #include "reports/supply_demand_dxf.h"
 
+#include "reports/supply_demand_chart.h"
+
 #include "engine/report_figures.h"
 #include "project/numbers.h"
 
@@ -99,6 +101,11 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
     DxfGraph g;
     auto whole = [](float v) { return static_cast<float>(std::fabs(RoundHalfEven(v))); };
     float S = whole(sd.TestStaticPressure[0]), R = whole(sd.TestResidualPressure[0]), F = whole(sd.TestFlowRate[0]);
+    // The data line prints the test the report's graph page prints, as typed.
+    const int shown = ShownHydrantTest(sd);
+    const float shownS = whole(sd.TestStaticPressure[shown]), shownR = whole(sd.TestResidualPressure[shown]),
+                shownF = whole(sd.TestFlowRate[shown]);
+    const bool test0 = sd.TestStaticPressure[0] != 0 && sd.TestResidualPressure[0] != 0 && sd.TestFlowRate[0] != 0;
     // The demand pressure keeps its sign: below zero the pump alone lifts the demand.
     float CR = static_cast<float>(RoundHalfEven(sd.CalculatedResidualPressure)), CF = whole(sd.CalculatedFlowRate);
     const float S1 = sd.TestStaticPressure[1], F1 = sd.TestFlowRate[1];
@@ -179,12 +186,15 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
         w.Line(c.xs, c.ys, c.xe, c.ye);
         return c;
     };
-    const CurveLine c0 = curve(S, R, F);
+    // Each curve of a test that was typed, as the graph page draws them; the
+    // one-unit stand-ins above only keep the scales finite.
+    const bool curve0 = test0;
+    const CurveLine c0 = curve0 ? curve(S, R, F) : CurveLine{};
     if (test1) {
         const CurveLine c1 = curve(S1, R1, F1);
-        w.Text((c0.ys + c0.ye) / 2 / H * 18 + 1, (c0.xe - c0.xs) / 800 * 69, "Supply Curve");
+        if (curve0) w.Text((c0.ys + c0.ye) / 2 / H * 18 + 1, (c0.xe - c0.xs) / 800 * 69, "Supply Curve");
         float column = c1.xe / 800 * 69 + 10;
-        if (c0.xe > c1.xe) column -= 20;
+        if (curve0 && c0.xe > c1.xe) column -= 20;
         w.Text(18, column, "Supply Curve with " + std::to_string(sd.ExteriorHoseFlow) + " gpm exterior hose");
     }
 
@@ -199,9 +209,9 @@ DxfGraph BuildSupplyDemandDxf(const SystemDataRecord& sd)
 
     auto hundredths = [](float v) { return std::floor(v * 100) / 100; };
     w.Text(23, 4,
-           "ADJUSTED HYDRANT DATA:" + RightAligned(DxfTextNumber(F), 6) + " GPM," +
-               RightAligned(DxfTextNumber(hundredths(S)), 8) + " STATIC PSI," +
-               RightAligned(DxfTextNumber(hundredths(R)), 8) + " RESIDUAL PSI");
+           "ADJUSTED HYDRANT DATA:" + RightAligned(DxfTextNumber(shownF), 6) + " GPM," +
+               RightAligned(DxfTextNumber(hundredths(shownS)), 8) + " STATIC PSI," +
+               RightAligned(DxfTextNumber(hundredths(shownR)), 8) + " RESIDUAL PSI");
     // Taken afresh from the project: the report's figure may be old or in kPa.
     const double excess =
         TextToDouble(FormatNumber(ComputeSupplyPressureAtDemand(sd) - sd.CalculatedResidualPressure, "####0.00"));

@@ -1,8 +1,8 @@
 // A hose at the inflow node takes its water straight from the supply: the
 // network upstream of every pipe gives it nothing. The design calculates as
 // it does without the hose; the hose is one more non-sprinkler outflow in the
-// totals, and the flow at the inflow is the flow of the inflow's pipe, which
-// does not carry it.
+// totals, and the flow the supply gives at the inflow counts it as it would a
+// hose one short pipe on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,10 +79,10 @@ TEST_F(InflowHoseTest, AHoseAtTheInflowNodeCalculatesAsAnOutflowAtTheSupply)
             ASSERT_EQ(n.NodeNumber, m.NodeNumber);
             EXPECT_NEAR(n.Pressure, m.Pressure, psi) << "node " << n.NodeNumber;
         }
-        // The hose is an outflow of the totals; the flow at the inflow is its
-        // pipe's, without the hose.
+        // The hose is an outflow of the totals and of the flow the supply
+        // gives at the inflow.
         EXPECT_NEAR(b.NonSprinklerFlow, a.NonSprinklerFlow + Hose, 1e-9);
-        EXPECT_NEAR(b.DemandFlow, a.DemandFlow, gpm);
+        EXPECT_NEAR(b.DemandFlow, a.DemandFlow + Hose, gpm);
         EXPECT_NEAR(with.project.SystemData.CalculatedFlowRate, b.DemandFlow, 0.01);
     }
 }

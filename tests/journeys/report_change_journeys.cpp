@@ -6,6 +6,8 @@
 
 #include "journeys/journey_fixture.h"
 
+#include "installed_dependency.h"
+
 #include "platform/pagecanvas/qt/page_view.h"
 #include "project/numbers.h"
 #include "reports/report_context.h"
@@ -43,6 +45,12 @@ const char* const kPeakGroup = "C";
 // changes below touches what they print.
 const char* const kOutputTitles[] = {"Peak Node Groupings Output Data", "Peak Pipe Output Data",
                                      "Peak Sprinkler Output Data"};
+// Besides, the input tables of the network the run was found on.
+const char* const kRunTitles[] = {"Node Input Data", "Pipe Input Data", "Peak Node Groupings Output Data",
+                                  "Peak Pipe Output Data", "Peak Sprinkler Output Data"};
+// The graph page's demand point and the pressure its demand line starts at.
+const char* const kGraphLines[] = {
+    "Calculated Residual Pressure:", "Calculated Flow Rate:", "Pressure Required For First Sprinkler"};
 // Lines of the output summary the last calculation gave.
 const char* const kSummaryLines[] = {"Number Of Flowing", "HMD Actual Residual Pressure", "HMD Actual GPM",
                                      "Maximum Flow Velocity"};
@@ -155,10 +163,9 @@ struct ReportChangeJourney : Journey {
     }
 
     // File > Quick Print Reports to a PDF file, its text as poppler's
-    // pdftotext reads it; empty where that tool is not installed.
+    // pdftotext reads it (the test requires the tool).
     std::string PrintedText()
     {
-        if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) return {};
         const fs::path pdf = home / "printed.pdf", text = home / "printed.txt";
         dialogs.queueMessage(MsgResult::OK);
         QueuePrintToPdfFile(pdf.string());
@@ -186,6 +193,39 @@ struct ReportChangeJourney : Journey {
     {
         ASSERT_TRUE(Trigger(QStringLiteral("ToolEnterEditPipeData")));
         Settle();
+    }
+    // Global Editor, node frame, All Nodes: one value's current and new boxes,
+    // then Execute; the closing message counts the changes.
+    void NodeGlobalEdit(const char* check, const char* current, const char* next, const char* currentText,
+                        const char* nextText)
+    {
+        OpenPipeData();
+        ASSERT_TRUE(ClickTab("frmEEPipeData", QStringLiteral("Global Editor")));
+        Journey::Click(FindVisible(QStringLiteral("optGlobalEditAllNodes")));
+        Journey::Click(FindVisible(QString::fromLatin1(check)));
+        TypeOver(Box("frmEEPipeData", current), QString::fromLatin1(currentText));
+        TypeOver(Box("frmEEPipeData", next), QString::fromLatin1(nextText));
+        dialogs.queueMessage(MsgResult::OK);
+        Journey::Click(FindVisible(QStringLiteral("cmdNodeExecute")));
+        EXPECT_NE(dialogs.messageTexts().back().find("changes made"), std::string::npos)
+            << dialogs.messageTexts().back();
+    }
+    // A pipe row's box typed over and left, the row found by its two nodes
+    // among the rows shown; the box then shows `shown`.
+    void TypeInRow(const std::string& beg, const std::string& end, const char* box, const char* text, const char* shown)
+    {
+        OpenPipeData();
+        int row = -1;
+        for (int r = 0; r <= 30 && row < 0; ++r) {
+            forms::TextBox* b = TextBoxIn("frmEEPipeData", "txtBNodeNumber", r);
+            forms::TextBox* e = TextBoxIn("frmEEPipeData", "txtENodeNumber", r);
+            if (b && e && Trim(b->Text()) == beg && Trim(e->Text()) == end) row = r;
+        }
+        ASSERT_GE(row, 0) << "the row " << beg << "-" << end << " is shown";
+        forms::TextBox* typed = Box("frmEEPipeData", box, row);
+        TypeAndLeave(typed, text);
+        ASSERT_NE(typed, nullptr);
+        EXPECT_EQ(Trim(typed->Text()), shown) << box;
     }
 };
 
@@ -248,6 +288,36 @@ const InputChange kChanges[] = {
          j.TypeAndLeave(j.Box("frmNodalEditor", "txtNodeElevation", row), "3");
      },
      true},
+    {"a hydrant test typed in General Project Data",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolGPD")));
+         ASSERT_TRUE(j.ClickTab("frmGPD", QStringLiteral("System Data")));
+         j.TypeAndLeave(j.Box("frmGPD", "txtTestStaticPressure", 0), "130");
+     },
+     true},
+    // A node value replacement writes the pipe rows alone: the run stays.
+    {"a Global Edit of every K-factor 5.6 to 8",
+     [](ReportChangeJourney& j) {
+         j.NodeGlobalEdit("chkGlobalNewKFactor", "txtGlobalCurrentKFactor", "txtGlobalNewKFactor", "5.6", "8");
+     },
+     true},
+    {"a Global Edit of every K-factor to 0",
+     [](ReportChangeJourney& j) {
+         j.NodeGlobalEdit("chkGlobalNewKFactor", "txtGlobalCurrentKFactor", "txtGlobalNewKFactor", "5.6", "0");
+     },
+     true},
+    {"a Global Edit of the heads' elevations",
+     [](ReportChangeJourney& j) {
+         j.NodeGlobalEdit("chkGlobalNewElevation", "txtGlobalCurrentElevation", "txtGlobalNewElevation", "12", "14");
+     },
+     true},
+    {"a head renumbered in its row",
+     [](ReportChangeJourney& j) { j.TypeInRow("101", "1031", "txtENodeNumber", "1041", "1041"); }, true},
+    {"a head's K-factor typed None",
+     [](ReportChangeJourney& j) {  // The box shows the word's number.
+         j.TypeInRow("1031", "1032", "txtKFactENode", "None", "0");
+     },
+     true},
     {"a Global Edit that deletes a pipe",
      [](ReportChangeJourney& j) {
          j.OpenPipeData();
@@ -280,6 +350,7 @@ const InputChange kChanges[] = {
 
 TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
 {
+    QUELLA_NEEDS_INSTALLED(std::system("command -v pdftotext >/dev/null 2>&1") == 0, "no pdftotext");
     for (const InputChange& change : kChanges) {
         SCOPED_TRACE(change.what);
         std::vector<std::string> after;
@@ -305,10 +376,10 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                 const std::vector<std::string> options = j.OptionsPages();
                 ASSERT_FALSE(options.empty()) << "Report Options' preview";
                 EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
-                if (const std::string printed = j.PrintedText(); !printed.empty()) {
-                    EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
-                }
-                for (const char* title : kOutputTitles) {
+                const std::string printed = j.PrintedText();
+                ASSERT_FALSE(printed.empty()) << "File > Print";
+                EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
+                for (const char* title : kRunTitles) {
                     SCOPED_TRACE(title);
                     const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
                     ASSERT_FALSE(is.empty());
@@ -325,6 +396,17 @@ TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
                 for (const char* label : kSummaryLines) {
                     EXPECT_NE(LinesWith(was, label), "") << label;
                     EXPECT_EQ(LinesWith(summary[0], label), LinesWith(was, label)) << label;
+                }
+                const std::vector<std::string> graph = PagesTitled(after, "Hydraulic Supply/Demand Graph");
+                ASSERT_EQ(graph.size(), 1u);
+                const std::string graphWas = PagesTitled(before, "Hydraulic Supply/Demand Graph").at(0);
+                for (const char* label : kGraphLines) {
+                    const std::string line = LinesWith(graphWas, label);
+                    EXPECT_NE(line, "") << label;
+                    EXPECT_EQ(LinesWith(graph[0], label), line) << label;
+                    // The printed file says the same.
+                    EXPECT_NE(printed.find(line.substr(0, line.find('\n'))), std::string::npos)
+                        << "File > Print: " << line;
                 }
                 EXPECT_EQ(all.find(NoResultsText), std::string::npos);
             } else {

@@ -8,6 +8,8 @@
 
 #include "engine/engine.h"
 #include "engine/headless_run.h"
+#include "units/dimso.h"
+#include "units/dimso_server.h"
 
 namespace quella::testing {
 
@@ -98,6 +100,15 @@ Composed ComposeForTest(const Project& project, const ProgramState& state, const
     for (int i = 1; i <= out.doc.PageCount(); ++i) out.text += out.doc.PageText(i) + "\f\n";
     out.warnings = host.warnings;
     return out;
+}
+
+const ReportUnits& ShippedReportUnits()
+{
+    static const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
+    static const auto data = server->NewConnection()->FindDimsoData(
+        (std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
+    static const DimsoReportUnits units(server, data);
+    return units;
 }
 
 std::string ReadText(const std::filesystem::path& file)

@@ -38,6 +38,9 @@ struct Composed {
 Composed ComposeForTest(const Project& project, const ProgramState& state, const ReportOptions& options,
                         const ReportSession& session, const ReportUnits* units = nullptr, ReportHost* host = nullptr);
 
+// The report's unit conversions from the shipped units file.
+const ReportUnits& ShippedReportUnits();
+
 // A file's whole text.
 std::string ReadText(const std::filesystem::path& file);
 

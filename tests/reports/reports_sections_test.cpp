@@ -108,14 +108,7 @@ struct Tables {
     }
 };
 
-const ReportUnits& SiUnits()
-{
-    static const auto server = DimsoServer::Create(QUELLA_SOURCE_DATA_DIR);
-    static const auto data = server->NewConnection()->FindDimsoData(
-        (std::filesystem::path(QUELLA_SOURCE_DATA_DIR) / "DIMSO.UNT").string(), true);
-    static const DimsoReportUnits units(server, data);
-    return units;
-}
+const ReportUnits& SiUnits() { return ShippedReportUnits(); }
 
 constexpr double FirstColumn = 720 + 60;
 

@@ -11,10 +11,12 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 
 namespace quella {
 namespace {
@@ -387,6 +389,53 @@ TEST(SupplyDemandDxf, Variants)
     s.TestResidualPressure[1] = 61;
     s.TestFlowRate[1] = 500;
     EXPECT_EQ(BuildSupplyDemandDxf(s).refusal, DxfHoseResidualAboveStatic);
+}
+
+// The DXF's data line and curves are the graph page's hydrant data, whichever
+// column the test was typed into; a test nobody typed prints as typed (0), and
+// draws no curve.
+TEST(SupplyDemandDxf, TheHydrantDataAreTheGraphPages)
+{
+    struct Case {
+        const char* name;
+        std::array<float, 3> test0, test1;  // static, residual, flow
+        int curves;
+    };
+    const Case cases[] = {
+        {"the first column alone", {0, 0, 0}, {80, 60, 1000}, 1},
+        {"the other column alone", {80, 60, 1000}, {0, 0, 0}, 1},
+        {"both columns", {95, 70, 1200}, {80, 60, 1000}, 2},
+        {"no test", {0, 0, 0}, {0, 0, 0}, 0},
+        {"a test without its flow", {80, 60, 0}, {0, 0, 0}, 0},
+    };
+    auto after = [](const std::string& text, const std::string& label) {
+        const std::size_t at = text.find(label);
+        if (at == std::string::npos) return std::string("missing");
+        const std::size_t end = text.find(' ', at + label.size());
+        return text.substr(at + label.size(), end - at - label.size());
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Project p = GraphProject();
+        SystemDataRecord& s = p.SystemData;
+        for (int i = 0; i < 3; ++i) {
+            (i == 0 ? s.TestStaticPressure : i == 1 ? s.TestResidualPressure : s.TestFlowRate)[0] = k.test0[i];
+            (i == 0 ? s.TestStaticPressure : i == 1 ? s.TestResidualPressure : s.TestFlowRate)[1] = k.test1[i];
+        }
+        s.ExteriorHoseFlow = 250;
+        const std::string page = ComposeGraph(p).text;
+        const DxfGraph g = BuildSupplyDemandDxf(s);
+        ASSERT_TRUE(g.refusal.empty()) << g.refusal;
+        std::smatch m;
+        static const std::regex line(
+            "ADJUSTED HYDRANT DATA: *(\\S+) GPM, *(\\S+) STATIC PSI, *(\\S+) RESIDUAL PSI\r\n");
+        ASSERT_TRUE(std::regex_search(g.bytes, m, line));
+        EXPECT_EQ(std::stof(m[1]), std::stof(after(page, "Test Flow Rate: "))) << m[0];
+        EXPECT_EQ(std::stof(m[2]), std::stof(after(page, "Static Pressure: "))) << m[0];
+        EXPECT_EQ(std::stof(m[3]), std::stof(after(page, "Test Residual Pressure: "))) << m[0];
+        // The grid, the point and its box, and one line a typed test.
+        EXPECT_EQ(ReadDxf(g.bytes).entities.at("LINE"), 21 + 7 + 1 + 4 + k.curves);
+    }
 }
 
 TEST(SupplyDemandDxf, ExportRefusesAndNeverLeavesAPartialFile)
