@@ -17,9 +17,11 @@
 #include "app/windows/recovery_dialog.h"
 #include "app/windows/splash_window.h"
 #include "formhelpers/placement_math.h"
+#include "platform/files/safe_files.h"
 #include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
+#include "platform/pictures/picture_file.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 
@@ -28,7 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -1001,9 +1003,8 @@ void MainWindow::DrawBackground(bool actual)
         } else {
             const QColor surround = toQColor(b.surroundColor, palette).value_or(workspace);
             const QSize size = area->viewport()->size();
-            QImageReader reader(QString::fromStdString(b.pictureFile));
-            reader.setDecideFormatFromContent(true);
-            const QImage picture = FileExists(b.pictureFile) ? reader.read() : QImage();
+            // Read as the project's files are: never through another user's link.
+            const QImage picture = FileExists(b.pictureFile) ? ReadPictureFile(b.pictureFile) : QImage();
             if (picture.isNull() || size.isEmpty()) {
                 // No picture: the window keeps the colour it had.
                 area->setBackground(QBrush(area->background().color()));
