@@ -506,7 +506,9 @@ void MainWindow::RunStartupOpen()
     in.commandLine = ctx_.commandLine;
     in.workingFolder = ctx_.workingFolder;
     in.projectFolder = ctx_.session.ProjectFolder;
-    in.untitledWorkingCopyExists = FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+    // Told by the projects folder's judged listing, as every lookup there is.
+    const auto untitled = FindEntryIgnoringCase(ctx_.session.ProjectFolder, UntitledWorkingName);
+    in.untitledWorkingCopyExists = untitled && untitled->regularFile;
     const auto plan = DecideStartupOpen(in, [](const std::string& p) { return FileExists(p); });
     const bool projectFollows = plan.kind == StartupOpenPlan::Kind::OpenProject;
     // Left untitled work comes first: recovered, it is the project of this session.
