@@ -26,7 +26,6 @@
 #include "components/ui/color_picker.h"
 #include "components/ui/color_selector.h"
 #include "formhelpers/fieldfilters.h"
-#include "platform/files/safe_files.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 #include "platform/pagecanvas/qt/page_view.h"
