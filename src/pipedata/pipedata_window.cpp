@@ -19,6 +19,7 @@
 #include "platform/forms/keys.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
+#include "platform/pictures/picture_file.h"
 #include "project/dischargewording.h"
 #include "project/fittings.h"
 #include "project/numbers.h"
@@ -620,9 +621,9 @@ void PipeDataWindow::ShowMark(int row, int side, bool on)
     if (GlobalEditChanged) return;
     if (!markPictureTried_) {
         markPictureTried_ = true;
-        QPixmap p;
-        const auto path = ctx_.links.pictureFolder / "MarkInflow.bmp";
-        if (!ctx_.links.pictureFolder.empty() && p.load(QString::fromStdString(path.string()))) markPicture_ = p;
+        const QImage mark =
+            ctx_.links.pictureFolder.empty() ? QImage() : ReadPictureFile(ctx_.links.pictureFolder / "MarkInflow.bmp");
+        if (!mark.isNull()) markPicture_ = QPixmap::fromImage(mark);
     }
     if (markPicture_) pic.setPicture(*markPicture_);
 }

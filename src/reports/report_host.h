@@ -1,6 +1,7 @@
 #pragma once
 // What a composition asks of the window that composes it: the inputs-changed
-// warning, committing the open data windows, the clock and picture sizes.
+// warning, committing the open data windows, the clock, picture sizes and a
+// picture left out.
 #include <optional>
 #include <string>
 
@@ -27,8 +28,11 @@ public:
     virtual void CommitOpenDataWindows() {}
     // The local time for the footer.
     virtual ReportClock Now() const;
-    // The size of a picture file; nullopt when it cannot be read as a picture.
-    virtual std::optional<PictureSize> PictureSizeOf(const std::string& /*path*/) const { return std::nullopt; }
+    // The size of the picture a file's bytes hold; nullopt when they hold none.
+    virtual std::optional<PictureSize> PictureSizeOfData(const std::string& /*bytes*/) const { return std::nullopt; }
+    // A picture the report names was left out, and why (a link another user
+    // made, say), in words for the user.
+    virtual void TellPictureLeftOut(const std::string& /*text*/) {}
 };
 
 // A host that shows nothing and tells a fixed time (tests, the command-line tool).

@@ -1,10 +1,20 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "engine/solver_state.h"
+#include "platform/files/safe_files.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 #include "reports/report_frame.h"
 #include "reports/report_sections.h"
 
 namespace quella {
+
+namespace {
+// The most bytes of a logo file the title page reads.
+constexpr std::uintmax_t LogoFileMaxBytes = std::uintmax_t{256} << 20;
+}  // namespace
 
 void ComposeTitlePage(ReportContext& ctx)
 {
@@ -58,9 +68,19 @@ void ComposeTitlePage(ReportContext& ctx)
     if (ctx.options.chkPrintLogo == 1) {
         std::string path = Trim(ctx.options.TitlePageLogoPath);
         if (path.empty()) path = Trim(ctx.options.txtTitlePageLogo);
-        if (!path.empty() && FileExists(path)) {
+        // The bytes are read once, as the project's files are read, and the
+        // page keeps them: no link another user made turns the read onto a
+        // picture of the user's, and what is printed is what was judged.
+        auto data = std::make_shared<std::string>();
+        ReadFacts facts;
+        FileResult read;
+        if (!path.empty() && FileExists(path)) read = ReadFileNoForeignLinks(path, *data, LogoFileMaxBytes, &facts);
+        if (!read && facts.linkRefused)
+            ctx.host.TellPictureLeftOut("The title page logo \"" + path +
+                                        "\" is left out of the report: " + read.message);
+        if (read) {
             // An unreadable picture is skipped like a missing one.
-            if (auto size = ctx.host.PictureSizeOf(path)) {
+            if (auto size = ctx.host.PictureSizeOfData(*data)) {
                 double x1, x2, y1, y2;
                 if (path.find(".jpg") != std::string::npos) {
                     x1 = 267, x2 = 533, y1 = 500, y2 = 700;
@@ -76,8 +96,8 @@ void ComposeTitlePage(ReportContext& ctx)
                         y1 = 600 - half, y2 = half + 600, x1 = 100, x2 = 700;
                     }
                 }
-                c.DrawPicture(path, HundredthsToTwips(x1), HundredthsToTwips(y1), HundredthsToTwips(x2),
-                              HundredthsToTwips(y2));
+                c.DrawPicture(path, std::move(data), HundredthsToTwips(x1), HundredthsToTwips(y1),
+                              HundredthsToTwips(x2), HundredthsToTwips(y2));
             }
         }
     }

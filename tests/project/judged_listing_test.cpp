@@ -82,6 +82,28 @@ TEST(JudgedListing, EachNameIsListedAsItIsNotAsALinkLeads)
         EXPECT_EQ(r.errorNumber, c.errorNumber) << c.folder;
         EXPECT_EQ(r.message, c.message) << c.folder;
     }
+
+    // A name in any case is looked up in that listing: the spelling asked for
+    // wins, else the first in name order; a link is found as what it is.
+    WriteFileBytes(team / "plant.QLW", "q");
+    WriteFileBytes(team / "PLANT.qlw", "Q");
+    const struct {
+        const char* asked;
+        const char* found;  // nullptr: none
+        bool regularFile;
+    } lookups[] = {
+        {"plant.QLW", "plant.QLW", true}, {"Plant.QLW", "PLANT.qlw", true}, {"ALIAS.QLW", "Alias.qlw", false},
+        {"CURRENT", "current", false},    {"Untitled.tmp", nullptr, false},
+    };
+    for (const auto& l : lookups) {
+        const std::optional<FolderEntry> entry = FindEntryIgnoringCase(root / "projects", l.asked);
+        ASSERT_EQ(entry.has_value(), l.found != nullptr) << l.asked;
+        EXPECT_EQ(FindFileIgnoringCase(root / "projects", l.asked), root / "projects" / (l.found ? l.found : l.asked))
+            << l.asked;
+        if (!entry) continue;
+        EXPECT_EQ(entry->name, l.found) << l.asked;
+        EXPECT_EQ(entry->regularFile, l.regularFile) << l.asked;
+    }
 }
 
 // The shared sticky folder (root's) holding his team folder with his files,
@@ -150,6 +172,14 @@ TEST(JudgedListing, AnotherUsersLinkOnTheWayIsRefused)
         std::string asked = name;
         for (char& ch : asked) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(FindFileIgnoringCase(c.listed, asked), c.listed / (r ? name : asked)) << c.what;
+        // Nor is a file told there through a refused link, spelled as it is.
+        for (const std::string& spelled : {name, asked}) {
+            const std::optional<FolderEntry> entry = FindEntryIgnoringCase(c.listed, spelled);
+            EXPECT_EQ(entry.has_value(), r.ok) << c.what << " " << spelled;
+            if (!entry) continue;
+            EXPECT_EQ(entry->name, name) << c.what;
+            EXPECT_TRUE(entry->regularFile) << c.what;
+        }
         fs::remove(c.link);
     }
 }

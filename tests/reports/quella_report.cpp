@@ -9,7 +9,6 @@
 //                                           a fire pump (and its PIPE.DAT beside it)
 #include <QApplication>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "engine/headless_run.h"
 #include "platform/pagecanvas/qt/page_fonts.h"
 #include "platform/pagecanvas/qt/page_render.h"
+#include "platform/pictures/picture_file.h"
 #include "project/messagesink.h"
 #include "project/projectfile.h"
 #include "reports/compose_report.h"
@@ -38,12 +38,11 @@ class ToolHost final : public ReportHost {
 public:
     std::optional<ReportClock> fixed;
     ReportClock Now() const override { return fixed ? *fixed : ReportHost::Now(); }
-    std::optional<PictureSize> PictureSizeOf(const std::string& path) const override
+    std::optional<PictureSize> PictureSizeOfData(const std::string& bytes) const override
     {
-        QImageReader reader(QString::fromStdString(path));
-        const QSize size = reader.size();
-        if (!size.isValid() || !reader.canRead()) return std::nullopt;
-        return PictureSize{size.width(), size.height()};
+        const std::optional<QSize> size = PictureSizeFromBytes(bytes);
+        if (!size) return std::nullopt;
+        return PictureSize{size->width(), size->height()};
     }
     void ShowInputsChangedWarning(const std::string& text, const std::string&) override
     {

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/engine.h"
 #include "engine/headless_run.h"
@@ -311,8 +315,17 @@ TEST(OutputSummarySection, DrySystemFiguresAndWaterVolume)
 class LogoHost final : public QuietReportHost {
 public:
     std::optional<PictureSize> size;
-    std::optional<PictureSize> PictureSizeOf(const std::string&) const override { return size; }
+    std::vector<std::string> leftOut;
+    std::optional<PictureSize> PictureSizeOfData(const std::string&) const override { return size; }
+    void TellPictureLeftOut(const std::string& text) override { leftOut.push_back(text); }
 };
+
+const pagecanvas::ImageItem* LogoOn(const Composed& r)
+{
+    for (const Item& item : r.doc.pages[0].items)
+        if (const auto* pic = std::get_if<pagecanvas::ImageItem>(&item)) return pic;
+    return nullptr;
+}
 
 TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
 {
@@ -333,6 +346,9 @@ TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
             box = box || (rect->x1 == 3240 && rect->x2 == 9000 && rect->y1 == 4752 && rect->y2 == 6480);
         if (const auto* pic = std::get_if<pagecanvas::ImageItem>(&item)) {
             image = true;
+            // The page keeps the bytes read: nothing reads the file again by its name.
+            ASSERT_TRUE(pic->data);
+            EXPECT_EQ(*pic->data, "not really a picture");
             EXPECT_EQ(pic->x1, 1440);
             EXPECT_EQ(pic->x2, 10080);
             EXPECT_EQ(pic->y1, 7560);
@@ -351,6 +367,50 @@ TEST(TitlePage, ClientBoxPreparedByAndLogoOnLetter)
     host.size.reset();
     const Composed none = ComposeForTest(t.p, t.state, options, t.session, nullptr, &host);
     for (const Item& item : none.doc.pages[0].items) EXPECT_FALSE(std::holds_alternative<pagecanvas::ImageItem>(item));
+    EXPECT_TRUE(host.leftOut.empty());
+}
+
+// The logo is read as the project's files are: through the user's own link,
+// never through another user's, which is named in what the host is told
+// while the title page goes on without the picture.
+TEST(TitlePage, TheLogoIsNeverReadThroughAnotherUsersLink)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to a second user (CI runs as root)";
+    ReportFolder folder;
+    const auto mine = folder.path / "mine";
+    std::filesystem::create_directories(mine);
+    std::ofstream(mine / "sign.png") << "her picture";
+    const struct {
+        const char* what;
+        uid_t maker;
+        bool drawn;
+    } cases[] = {{"her own link", 0, true}, {"his link", 64011, false}};
+    for (const auto& c : cases) {
+        const auto link = folder.path / "logo.png";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(mine / "sign.png", link);
+        ASSERT_EQ(::lchown(link.c_str(), c.maker, c.maker), 0);
+        Tables t;
+        ReportOptions options = OnlySection(&ReportOptions::chkTitlePage);
+        options.txtTitlePageLogo = link.string();
+        LogoHost host;
+        host.size = PictureSize{800, 200};
+        const Composed r = ComposeForTest(t.p, t.state, options, t.session, nullptr, &host);
+        const pagecanvas::ImageItem* logo = LogoOn(r);
+        EXPECT_EQ(logo != nullptr, c.drawn) << c.what;
+        if (logo && logo->data) {
+            EXPECT_EQ(*logo->data, "her picture") << c.what;
+        }
+        if (c.drawn) {
+            EXPECT_TRUE(host.leftOut.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(host.leftOut.size(), 1u) << c.what;
+        EXPECT_EQ(host.leftOut[0], "The title page logo \"" + link.string() +
+                                       "\" is left out of the report: " + link.string() +
+                                       " is a link made by user 64011, who is neither you nor the owner of its "
+                                       "folder, so it is not followed: nothing was read through it.");
+    }
 }
 
 // The pump curve section prints the record the calculation window picked,

@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <exception>
@@ -15,6 +15,7 @@
 #include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
+#include "platform/pictures/picture_file.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 
@@ -732,9 +733,8 @@ void OptionsDialog::DrawPreview()
     const QPalette pal = picPreview_->widget() ? picPreview_->widget()->palette() : QPalette();
     canvas.fill(toQColorOrFace(previewBackColor_, pal));
     if (option == 2) {
-        QImageReader reader(QString::fromStdString(txtWallpaper_->Text()));
-        reader.setDecideFormatFromContent(true);
-        const QImage img = txtWallpaper_->Text().empty() ? QImage() : reader.read();
+        // Read as the project's files are: never through another user's link.
+        const QImage img = ReadPictureFile(txtWallpaper_->Text());
         if (!img.isNull()) {
             // The preview is the main window's background at the monitor's scale.
             const double scale = links_.mainWindow && links_.mainWindow->Width() > 0
@@ -765,6 +765,9 @@ void OptionsDialog::BrowseForPicture()
         if (!result.accepted) return;
         txtWallpaper_->setText(result.fileName);
         BackgroundOption(2);
+        // The preview shows no picture through another user's link; say why.
+        if (const auto refused = PictureLinkRefusal(result.fileName))
+            dialogs_.msgBox(*refused, MsgButtons::OK, MessageIcon::Exclamation, {}, MsgDefault::First, form_.widget());
     } catch (const std::exception&) {
         dialogs_.msgBox("Oops!", MsgButtons::OK);
     }

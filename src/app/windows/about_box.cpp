@@ -3,8 +3,9 @@
 #include "services/color_handler.h"
 
 #include "app/windows/window_helpers.h"
+#include "platform/pictures/picture_file.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -82,9 +83,7 @@ AboutBox::AboutBox(forms::Screen& screen, forms::Form* owner, std::string pictur
         form_.setOwner(owner_);
         lblDescription_->setCaption(AboutProgramDescription());
         // A missing or unreadable picture leaves the box empty; the box opens all the same.
-        QImageReader reader(QString::fromStdString(pictureFile_));
-        reader.setDecideFormatFromContent(true);
-        const QImage img = pictureFile_.empty() ? QImage() : reader.read();
+        const QImage img = ReadPictureFile(pictureFile_);
         if (!img.isNull()) picLogoPic_->setPicture(QPixmap::fromImage(img));
         showsPicture_ = !img.isNull();
         form_.setCaption("About QUELLA");

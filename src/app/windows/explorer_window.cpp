@@ -376,7 +376,9 @@ bool ExplorerWindow::IsOpen() const { return open_ && form_.isLoaded(); }
 
 bool ExplorerWindow::NameExists(const std::string& name) const
 {
-    return FileExists(FindFileNoCase(links_.session.ProjectFolder, name));
+    // Told by the projects folder's judged listing, as every lookup there is.
+    const auto entry = FindEntryIgnoringCase(links_.session.ProjectFolder, name);
+    return entry && entry->regularFile;
 }
 
 int ExplorerWindow::NodeImage(const std::string& key) const

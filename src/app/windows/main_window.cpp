@@ -17,9 +17,11 @@
 #include "app/windows/recovery_dialog.h"
 #include "app/windows/splash_window.h"
 #include "formhelpers/placement_math.h"
+#include "platform/files/safe_files.h"
 #include "platform/forms/ole_color.h"
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
+#include "platform/pictures/picture_file.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 
@@ -28,7 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -504,7 +506,9 @@ void MainWindow::RunStartupOpen()
     in.commandLine = ctx_.commandLine;
     in.workingFolder = ctx_.workingFolder;
     in.projectFolder = ctx_.session.ProjectFolder;
-    in.untitledWorkingCopyExists = FileExists(FindFileNoCase(ctx_.session.ProjectFolder, UntitledWorkingName));
+    // Told by the projects folder's judged listing, as every lookup there is.
+    const auto untitled = FindEntryIgnoringCase(ctx_.session.ProjectFolder, UntitledWorkingName);
+    in.untitledWorkingCopyExists = untitled && untitled->regularFile;
     const auto plan = DecideStartupOpen(in, [](const std::string& p) { return FileExists(p); });
     const bool projectFollows = plan.kind == StartupOpenPlan::Kind::OpenProject;
     // Left untitled work comes first: recovered, it is the project of this session.
@@ -1001,9 +1005,8 @@ void MainWindow::DrawBackground(bool actual)
         } else {
             const QColor surround = toQColor(b.surroundColor, palette).value_or(workspace);
             const QSize size = area->viewport()->size();
-            QImageReader reader(QString::fromStdString(b.pictureFile));
-            reader.setDecideFormatFromContent(true);
-            const QImage picture = FileExists(b.pictureFile) ? reader.read() : QImage();
+            // Read as the project's files are: never through another user's link.
+            const QImage picture = FileExists(b.pictureFile) ? ReadPictureFile(b.pictureFile) : QImage();
             if (picture.isNull() || size.isEmpty()) {
                 // No picture: the window keeps the colour it had.
                 area->setBackground(QBrush(area->background().color()));

@@ -2,9 +2,10 @@
 
 #include "app/windows/window_helpers.h"
 #include "platform/forms/twips.h"
+#include "platform/pictures/picture_file.h"
 
 #include <QFont>
-#include <QImageReader>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -59,9 +60,7 @@ void SplashWindow::OnLoad()
     // The logo keeps its proportions at the image's design width; without a
     // readable logo the program's name stands in its place.
     double logoHeight = 0;
-    QImageReader reader(QString::fromStdString(logoPath_));
-    reader.setDecideFormatFromContent(true);
-    const QImage picture = logoPath_.empty() ? QImage() : reader.read();
+    const QImage picture = ReadPictureFile(logoPath_);
     if (!picture.isNull() && picture.width() > 0) {
         const double scale = kLogoDesignWidth / forms::twipsFromPixelsX(picture.width());
         logoHeight = forms::twipsFromPixelsY(picture.height()) * scale;

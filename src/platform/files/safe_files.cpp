@@ -44,25 +44,32 @@ int FileErrorNumber(int e)
     }
 }
 
+std::optional<FolderEntry> FindEntryIgnoringCase(const std::filesystem::path& folder, std::string_view name)
+{
+    auto lower = [](std::string_view s) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    };
+    const std::string want = lower(name);
+    // Listed as a write reaches the folder, the name asked for among the
+    // rest: nothing is found, or told there, through a link another user put
+    // on the way.
+    std::vector<FolderEntry> entries;
+    if (!ListFolderJudged(folder, entries)) return std::nullopt;
+    std::optional<FolderEntry> best;
+    for (FolderEntry& e : entries) {
+        if (e.name == name) return std::move(e);
+        if (lower(e.name) == want && (!best || e.name < best->name)) best = std::move(e);
+    }
+    return best;
+}
+
 std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name)
 {
-    namespace fs = std::filesystem;
-    const fs::path exact = folder / fs::path(std::string(name));
-    std::error_code ec;
-    if (fs::exists(exact, ec)) return exact;
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    const std::string want = lower(std::string(name));
-    // Listed as a write reaches the folder: a name is never found through a
-    // link another user put on the way.
-    std::vector<FolderEntry> entries;
-    if (!ListFolderJudged(folder, entries)) return exact;
-    for (const FolderEntry& e : entries)
-        if (lower(e.name) == want) return folder / e.name;
-    return exact;
+    if (auto found = FindEntryIgnoringCase(folder, name)) return folder / found->name;
+    return folder / std::filesystem::path(std::string(name));
 }
 
 namespace {

@@ -28,8 +28,9 @@ struct FileResult {
 // The error number for a C library errno value.
 int FileErrorNumber(int errnoValue);
 
-// The file of that name in the folder, found without regard to case: an existing
-// file wins ("Pipe.Dat" for "PIPE.DAT"); otherwise folder/name as spelled.
+// The file of that name in the folder, found without regard to case by the
+// folder's judged listing (FindEntryIgnoringCase): an existing file wins
+// ("Pipe.Dat" for "PIPE.DAT"); otherwise folder/name as spelled.
 std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
 // Whether the path names a regular file (links followed) of at most maxBytes.
@@ -213,6 +214,11 @@ struct FolderEntry {
 // step before the folder is opened.
 FileResult ListFolderJudged(const std::filesystem::path& folder, std::vector<FolderEntry>& entries,
                             const BeforeEachName& beforeEachStep = {});
+// The entry of that name in the folder, in any case (ASCII letters), as
+// ListFolderJudged lists it: the name spelled as asked wins, else the first
+// in name order; nullopt when there is none or the folder cannot be listed
+// (a link on the way refused).
+std::optional<FolderEntry> FindEntryIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
 // Where a write of a file that may be a symbolic link lands: the path itself
 // when no link is on its way, else the file the links lead to (so the link

@@ -3,6 +3,7 @@
 // from the page's top-left corner), the footer as it stood when the page
 // closed, and the section bookmarks. Renderers draw it; nothing here knows Qt.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -80,11 +81,13 @@ struct PolylineItem {
     double width = 0;
 };
 
-// A picture scaled into its rectangle; source is a file path (or a name the
-// renderer knows, such as "icon:program").
+// A picture scaled into its rectangle: the bytes of the file named by source,
+// read when the page was composed, or for no bytes a name the renderer knows
+// (such as "icon:program"). A renderer never reads the file again by its name.
 struct ImageItem {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::string source;
+    std::shared_ptr<const std::string> data;
 };
 
 // Drawing primitives grouped under a name, clipped to their rectangle (a chart).

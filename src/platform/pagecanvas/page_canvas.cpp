@@ -367,7 +367,13 @@ void PageCanvas::DrawRectangle(double x1, double y1, double x2, double y2)
 
 void PageCanvas::DrawPicture(std::string source, double x1, double y1, double x2, double y2)
 {
-    CurrentPageRef().items.emplace_back(ImageItem{x1, y1, x2, y2, std::move(source)});
+    CurrentPageRef().items.emplace_back(ImageItem{x1, y1, x2, y2, std::move(source), nullptr});
+}
+
+void PageCanvas::DrawPicture(std::string source, std::shared_ptr<const std::string> data, double x1, double y1,
+                             double x2, double y2)
+{
+    CurrentPageRef().items.emplace_back(ImageItem{x1, y1, x2, y2, std::move(source), std::move(data)});
 }
 
 void PageCanvas::AddItem(Item item) { CurrentPageRef().items.push_back(std::move(item)); }

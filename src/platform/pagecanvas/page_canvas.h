@@ -5,6 +5,7 @@
 // (page 1 at StartDoc). A page break met while the callback runs does not call
 // it again: that output goes on where it is.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,7 +86,11 @@ public:
 
     // A rectangle with the current pen and brush (BrushStyle 1: no fill).
     void DrawRectangle(double x1, double y1, double x2, double y2);
+    // A picture the renderer knows by name ("icon:program").
     void DrawPicture(std::string source, double x1, double y1, double x2, double y2);
+    // A picture file's bytes as read, named by its source.
+    void DrawPicture(std::string source, std::shared_ptr<const std::string> data, double x1, double y1, double x2,
+                     double y2);
     // Any display item on the current page, as given.
     void AddItem(Item item);
 

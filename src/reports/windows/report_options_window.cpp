@@ -29,6 +29,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/twips.h"
 #include "platform/pagecanvas/qt/page_view.h"
+#include "platform/pictures/picture_file.h"
 #include "project/numbers.h"
 #include "project/paths.h"
 #include "reports/report_paging.h"
@@ -778,18 +779,22 @@ void ReportOptionsWindow::BrowseLogo()
     const FileDialogResult result = service_.context().dialogs.showOpen(r);
     if (!result.accepted || !FileExists(result.fileName)) return;
     logo_->setText(QString::fromStdString(result.fileName));
-    UpdateLogo();
+    UpdateLogo(true);
     SetOutOfDate();
 }
 
-void ReportOptionsWindow::UpdateLogo()
+void ReportOptionsWindow::UpdateLogo(bool tellRefusal)
 {
     const std::string path = Trim(logo_->text().toStdString());
     if (path.empty() || !FileExists(path)) return;
-    // An unreadable file shows no picture and fails nothing.
-    const QPixmap picture(QString::fromStdString(path));
-    logoPicture_->setPixmap(picture);
+    // An unreadable file shows no picture and fails nothing; a link another
+    // user made is not read through, and a pick of one is told.
+    logoPicture_->setPixmap(QPixmap::fromImage(ReadPictureFile(path)));
     fields_.TitlePageLogoPath = path;
+    if (!tellRefusal) return;
+    if (const auto refused = PictureLinkRefusal(path))
+        service_.context().dialogs.msgBox(*refused, MsgButtons::OK, MessageIcon::Exclamation, {}, MsgDefault::First,
+                                          form_.widget());
 }
 
 }  // namespace quella

@@ -100,7 +100,9 @@ private:
     void Refresh(bool userCommand);
     void ShowPage(int page);
     void UpdateSample(int index);
-    void UpdateLogo();
+    // The logo box's picture from the path box's file; tellRefusal: a link
+    // another user made is told, not only left unshown.
+    void UpdateLogo(bool tellRefusal = false);
     void SetOutOfDate() { outOfDate_ = true; }
     bool HasProject() const { return service_.context().session.ProjectOpen; }
     QLineEdit* Box(const std::string& name) const;

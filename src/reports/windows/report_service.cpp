@@ -1,11 +1,11 @@
 #include "reports/windows/report_service.h"
 
-#include <QImageReader>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/pagecanvas/qt/page_render.h"
+#include "platform/pictures/picture_file.h"
 #include "reports/report_paging.h"
 #include "reports/windows/pdf_file_print.h"
 #include "units/dimso.h"
@@ -25,12 +25,18 @@ void WindowReportHost::CommitOpenDataWindows()
     if (ctx_.links.commitOpenDataWindows) ctx_.links.commitOpenDataWindows();
 }
 
-std::optional<PictureSize> WindowReportHost::PictureSizeOf(const std::string& path) const
+std::optional<PictureSize> WindowReportHost::PictureSizeOfData(const std::string& bytes) const
 {
-    QImageReader reader(QString::fromStdString(path));
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid()) return std::nullopt;
-    return PictureSize{size.width(), size.height()};
+    const std::optional<QSize> size = PictureSizeFromBytes(bytes);
+    if (!size) return std::nullopt;
+    return PictureSize{size->width(), size->height()};
+}
+
+void WindowReportHost::TellPictureLeftOut(const std::string& text)
+{
+    if (!pictureArmed_) return;
+    pictureArmed_ = false;
+    ctx_.dialogs.msgBox(text, MsgButtons::OK, MessageIcon::Exclamation, {}, MsgDefault::First, owner_);
 }
 
 ReportService::ReportService(ReportWindowsContext& ctx) : ctx_(ctx), metrics_(fonts_)

@@ -71,15 +71,19 @@ struct ReportWindowsContext {
 class WindowReportHost : public ReportHost {
 public:
     WindowReportHost(ReportWindowsContext& ctx, QWidget* owner) : ctx_(ctx), owner_(owner) {}
-    void ArmWarning() { warningArmed_ = true; }
+    // The next composition, started by a user's command, tells its warning and
+    // a picture it left out once each.
+    void ArmWarning() { warningArmed_ = pictureArmed_ = true; }
     void ShowInputsChangedWarning(const std::string& text, const std::string& title) override;
     void CommitOpenDataWindows() override;
-    std::optional<PictureSize> PictureSizeOf(const std::string& path) const override;
+    std::optional<PictureSize> PictureSizeOfData(const std::string& bytes) const override;
+    void TellPictureLeftOut(const std::string& text) override;
 
 private:
     ReportWindowsContext& ctx_;
     QWidget* owner_;
     bool warningArmed_ = false;
+    bool pictureArmed_ = false;
 };
 
 class ReportService {

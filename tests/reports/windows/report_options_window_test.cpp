@@ -4,13 +4,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/dialogs/scripted_dialog_service.h"
 #include "platform/forms/qt_test_app.h"
@@ -42,6 +50,52 @@ protected:
     std::unique_ptr<ReportOptionsWindow> window;
     int previews = 0, closings = 0;
 };
+
+// A logo picked through a link is read as the project's files are: through
+// her own link it shows; through one another user made it shows nothing and
+// the pick is told, naming the link.
+TEST_F(OptionsWindowTest, ALogoPickedThroughAnotherUsersLinkShowsNoPictureAndIsTold)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the link to a second user (CI runs as root)";
+    const std::filesystem::path sign = folder.path / "mine" / "sign.png";
+    std::filesystem::create_directories(sign.parent_path());
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(sign.string()), "PNG"));
+    const std::filesystem::path link = folder.path / "logo.png";
+    window->Open(nullptr);
+    auto* shown = window->form().widget()->findChild<QLabel*>("imgTitlePageLogo");
+    auto* browse = window->form().widget()->findChild<QPushButton*>("btnLogoFileBrowse");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(browse, nullptr);
+    const struct {
+        const char* what;
+        uid_t maker;
+        bool shows;
+    } cases[] = {{"his link", 64011, false}, {"her own link", 0, true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(sign, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.maker, c.maker), 0);
+        dialogs.clearRecords();
+        dialogs.queueFile(link.string());
+        if (!c.shows) dialogs.queueMessage(MsgResult::OK);
+        browse->click();
+        EXPECT_EQ(shown->pixmap().isNull(), !c.shows) << c.what;
+        const std::vector<std::string> told = dialogs.messageTexts();
+        if (c.shows) {
+            EXPECT_TRUE(told.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(told,
+                  std::vector<std::string>{"The picture \"" + link.string() + "\" cannot be shown: " + link.string() +
+                                           " is a link made by user 64011, who is neither you nor the owner "
+                                           "of its folder, so it is not followed: nothing was read through it."})
+            << c.what;
+    }
+    EXPECT_TRUE(dialogs.unscriptedMessages().empty());
+    window->Close();
+}
 
 TEST_F(OptionsWindowTest, WithoutStoredOptionsTheGraphStaysOnAndShowDefaultIsStored)
 {

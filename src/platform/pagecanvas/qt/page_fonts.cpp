@@ -1,15 +1,20 @@
 #include "platform/pagecanvas/qt/page_fonts.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QFontDatabase>
 #include <QStringList>
 
 #include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "platform/files/safe_files.h"
 
 namespace quella::pagecanvas {
 
 namespace {
 
+constexpr std::size_t kFontFileMaxBytes = std::size_t{16} << 20;
 const char* const LiberationFolders[] = {
     "/usr/share/fonts/truetype/liberation2/",
     "/usr/share/fonts/truetype/liberation/",
@@ -29,8 +34,11 @@ PageFonts::PageFonts()
     for (const char* folder : LiberationFolders) {
         bool loaded = false;
         for (const char* file : LiberationFiles) {
-            const QString path = QString::fromUtf8(folder) + QString::fromUtf8(file);
-            if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) loaded = true;
+            // Read as every file is, then handed over as bytes.
+            std::string bytes;
+            if (!ReadWholeFile(std::string(folder) + file, bytes, kFontFileMaxBytes)) continue;
+            const QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            if (QFontDatabase::addApplicationFontFromData(data) >= 0) loaded = true;
         }
         if (loaded) {
             liberation_ = true;

@@ -1,6 +1,7 @@
 #include "platform/pagecanvas/qt/page_render.h"
 
 #include "platform/files/safe_files.h"
+#include "platform/pictures/picture_file.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,7 +80,9 @@ struct Drawer {
             if (!icon.isNull()) p.drawPixmap(target, icon.pixmap(64, 64), QRectF(0, 0, 64, 64));
             return;
         }
-        QImage image(QString::fromStdString(i.source));
+        // Decoded from the bytes the composition read: the file is not read
+        // again by its name, which may lead elsewhere by now.
+        const QImage image = i.data ? PictureFromBytes(*i.data) : QImage();
         if (image.isNull()) return;  // an unreadable picture draws nothing
         p.drawImage(target, image);
     }
