@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <string>
@@ -117,6 +118,48 @@ TEST(CalculationKeysJourney, AfterAFirstRunTabLeavesTheGridAndCalculateRunsFromT
     ASSERT_GT(j.TabTo("cmdCalculation"), 0);
     Journey::Key(Qt::Key_Space);
     EXPECT_NEAR(j.HmdPressure(), 12, 0.01) << "Space on Calculate ran the calculation";
+}
+
+// A run of a chain of 40 pipes, and of the builder's 4-branch tree, its
+// results in the Solution grid: Ctrl+End takes the grid to its last row and
+// column, and its heading row stays in sight at its top, as after Ctrl+Home.
+TEST(CalculationKeysJourney, TheSolutionGridKeepsItsHeadingRowInSightAfterCtrlEnd)
+{
+    for (const int pipes : {40, 107}) {
+        SCOPED_TRACE(std::to_string(pipes) + " pipes");
+        KeysJourney j;
+        j.Start();
+        const auto file = WriteRunnableChain(j.ProjectsFolder() / "Long.qlw", {}, 0, pipes);
+        j.Open(file);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+        Journey::Click(j.FindVisible(QStringLiteral("cmdCalculation")));
+        ASSERT_EQ(j.Tab(), "Solution");
+        j.Activate();
+        QTableWidget* grid = j.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->rowCount(), pipes);
+        const QString heading = grid->item(0, 0) ? grid->item(0, 0)->text() : QString();
+        ASSERT_FALSE(heading.isEmpty());
+        grid->setFocus();
+        Settle(5);
+        // The heading as the user sees it: what the grid shows at its top left.
+        const auto shownAtTop = [grid] {
+            const QPoint at = grid->viewport()->mapTo(grid->window(), QPoint(4, 4));
+            QWidget* w = grid->window()->childAt(at);
+            auto* view = w ? qobject_cast<QTableView*>(w->parentWidget()) : nullptr;
+            if (!view) return QString("<nothing>");
+            const QModelIndex i = view->indexAt(view->viewport()->mapFrom(grid->window(), at));
+            return i.isValid() && i.row() == 0 ? i.data().toString() : QString("row %1").arg(i.row());
+        };
+        EXPECT_EQ(shownAtTop(), heading);
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+            SCOPED_TRACE(key == Qt::Key_End ? "Ctrl+End" : "Ctrl+Home");
+            Journey::Key(key, Qt::ControlModifier);
+            Settle(5);
+            EXPECT_EQ(grid->currentRow(), key == Qt::Key_End ? grid->rowCount() - 1 : 1);
+            EXPECT_EQ(shownAtTop(), heading) << "the heading row scrolled out of sight";
+        }
+    }
 }
 
 }  // namespace
