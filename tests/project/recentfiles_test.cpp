@@ -158,6 +158,7 @@ TEST_F(FileCommandsTest, AutosaveWritesEveryEditLeftAndTheEditedBoxsFieldAsItSto
         SCOPED_TRACE(tick);
         windows.statusTexts = hint;
         project.ClientInfo.Name = "left " + std::to_string(tick);
+        project.ProjectHeader.Title = "";
         windows.beforeEdit = ProjectRecords{project, state};
         project.ProjectHeader.Title = "half typed";
         commands.AutoSaveTick();
