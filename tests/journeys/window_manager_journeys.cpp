@@ -326,6 +326,8 @@ TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
             if (round == 0) own = sub->geometry();
             if (round == 2) {
                 EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
+                EXPECT_EQ(sub->geometry(), start.area->viewport()->rect())
+                    << "maximised at " << RectText(sub->geometry()) << ", not over the whole area";
                 ASSERT_TRUE(start.j.Trigger(QStringLiteral("ToolRestoreWindow")));
                 SettleUntil([&] { return !sub->isMaximized(); }, 2000);
                 Settle(300);

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -174,6 +175,20 @@ protected:
         }
         case QEvent::Resize:
             if (watched == w_.form_.mdiArea()->viewport() && w_.form_.isLoaded()) w_.DrawBackground(true);
+            [[fallthrough]];
+        case QEvent::Show:
+            if (watched == w_.form_.mdiArea()->viewport()) {
+                // A data window maximised while the area was not shown yet keeps
+                // the size it had: maximised again, it takes the whole area.
+                QMdiArea* area = w_.form_.mdiArea();
+                QTimer::singleShot(0, area, [area] {
+                    for (QMdiSubWindow* sub : area->subWindowList())
+                        if (sub->isVisible() && sub->isMaximized() && sub->geometry() != area->viewport()->rect()) {
+                            sub->showNormal();
+                            sub->showMaximized();
+                        }
+                });
+            }
             break;
         default: break;
         }
