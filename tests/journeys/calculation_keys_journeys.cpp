@@ -4,6 +4,7 @@
 
 #include "journeys/journey_fixture.h"
 #include "journeys/saved_projects.h"
+#include "journeys/solution_grid.h"
 
 #include "project/numbers.h"
 
@@ -12,7 +13,6 @@
 #include <QAbstractButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTableWidget>
 
 #include <string>
@@ -142,22 +142,13 @@ TEST(CalculationKeysJourney, TheSolutionGridKeepsItsHeadingRowInSightAfterCtrlEn
         ASSERT_FALSE(heading.isEmpty());
         grid->setFocus();
         Settle(5);
-        // The heading as the user sees it: what the grid shows at its top left.
-        const auto shownAtTop = [grid] {
-            const QPoint at = grid->viewport()->mapTo(grid->window(), QPoint(4, 4));
-            QWidget* w = grid->window()->childAt(at);
-            auto* view = w ? qobject_cast<QTableView*>(w->parentWidget()) : nullptr;
-            if (!view) return QString("<nothing>");
-            const QModelIndex i = view->indexAt(view->viewport()->mapFrom(grid->window(), at));
-            return i.isValid() && i.row() == 0 ? i.data().toString() : QString("row %1").arg(i.row());
-        };
-        EXPECT_EQ(shownAtTop(), heading);
+        EXPECT_EQ(HeadingShownAtTop(*grid), heading);
         for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
             SCOPED_TRACE(key == Qt::Key_End ? "Ctrl+End" : "Ctrl+Home");
             Journey::Key(key, Qt::ControlModifier);
             Settle(5);
             EXPECT_EQ(grid->currentRow(), key == Qt::Key_End ? grid->rowCount() - 1 : 1);
-            EXPECT_EQ(shownAtTop(), heading) << "the heading row scrolled out of sight";
+            EXPECT_EQ(HeadingShownAtTop(*grid), heading) << "the heading row scrolled out of sight";
         }
     }
 }
