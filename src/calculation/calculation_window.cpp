@@ -628,9 +628,10 @@ void CalculationWindow::OnBoxChange(int f)
     const bool helpField = d.kind == calc::FieldKind::Density || d.kind == calc::FieldKind::TypeGroup;
     const bool fromHelp = helpValuePending_ && helpField;
     forms::TextBox& box = *boxes_[static_cast<std::size_t>(f)];
-    // Only the user's edits (an undo among them) and a help window's value are
-    // taken up, never code's writes.
-    if (!keyTyped_ && !fromHelp && !box.Undoing()) return;
+    // Only the user's edits (an undo among them), a help window's value and
+    // what the box gives back after a handler of its failed are taken up,
+    // never code's writes.
+    if (!keyTyped_ && !fromHelp && !box.Undoing() && !box.GivingBack()) return;
     keyTyped_ = false;
     helpValuePending_ = false;
     if (fromHelp) ctx_.state.InputsChanged = -1;

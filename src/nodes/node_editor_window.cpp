@@ -617,8 +617,10 @@ void NodeEditorWindow::OnKeyDown(NodeColumn c, int row, int& keyCode)
 void NodeEditorWindow::OnChange(NodeColumn c, int row)
 {
     if (filling_ || loading_) return;
-    // An undo puts back what the user typed over: it is stored like a typed edit.
-    if (!fieldEdited_ && !Box(GridColumnOf(c), row).Undoing()) return;
+    // An undo puts back what the user typed over: it is stored like a typed
+    // edit; so is what the box gives back after a handler of its failed.
+    const forms::TextBox& box = Box(GridColumnOf(c), row);
+    if (!fieldEdited_ && !box.Undoing() && !box.GivingBack()) return;
     fieldEdited_ = false;
     Store(row, c);
 }

@@ -134,6 +134,25 @@ void PipeDataWindow::OnFormKeyDown(int& keyCode, int shift)
         }
     }
 
+    MoveAlongRows(box, row, direction, keyCode);
+}
+
+bool PipeDataWindow::TabPastLastRow()
+{
+    if (FormLoading || CurrentTab() != 0) return false;
+    // Tab from the last shown row's last stop goes on to the next pipe, as
+    // Enter from that row's pipe type does; at the last pipe it goes its way.
+    const int pipe = PipeOfRow(rowsPerPage_);
+    CurrentRow = rowsPerPage_;
+    CurrentPipeNumber = pipe;
+    CurrentNodeSide = 2;
+    int keyCode = kEnter;
+    MoveAlongRows(RowBox::PipeType, rowsPerPage_, FocusDirection::Enter, keyCode);
+    return keyCode == 0;
+}
+
+void PipeDataWindow::MoveAlongRows(RowBox box, int row, int direction, int& keyCode)
+{
     NavigationInput in;
     in.box = box;
     in.direction = static_cast<Direction>(direction);

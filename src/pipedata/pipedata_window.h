@@ -213,6 +213,9 @@ public:
     bool KeepCurrentPipe = false;
     // The pipe a row shows (may lie outside 1..MaxPipes only for rows past the end).
     int PipeOfRow(int row) const { return CurrentPipeNumber - CurrentRow + row; }
+    // Tab from the last stop of the last shown row: true when it moved on to
+    // the next pipe.
+    bool TabPastLastRow();
 
     // ---- guards, each set through a ScopedFlag so that scopes nest
     bool RowLoading = false;          // code writes row texts: the Change handlers do nothing
@@ -321,6 +324,9 @@ public:
 
     // ---- keys
     void OnFormKeyDown(int& keyCode, int shift);
+    // A focus move along the pipe rows from that box of that row, by the
+    // direction of a key; keyCode 0 when the key is spent.
+    void MoveAlongRows(RowBox box, int row, int direction, int& keyCode);
     void OnFormKeyPress(int& keyAscii);
 
     // ---- the tabs

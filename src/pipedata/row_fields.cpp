@@ -6,6 +6,7 @@
 // the row, so a box reached with Tab stores into its own row's pipe.
 #include "pipedata/row_fields.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,25 @@
 namespace quella::pipedata {
 
 namespace {
+
+// Tab on a row's status button, the row's last stop: from the last shown row
+// it goes on to the next pipe, as Enter does, instead of round to the top.
+class TabPastLastRow final : public QObject {
+public:
+    TabPastLastRow(QWidget* button, PipeDataWindow& window, int row) : QObject(button), window_(window), row_(row) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier || row_ != window_.RowsPerPage())
+            return false;
+        return window_.TabPastLastRow();
+    }
+
+private:
+    PipeDataWindow& window_;
+    int row_;
+};
 
 constexpr int KeyDelete = 46;
 constexpr int KeyBackspace = 8;
@@ -688,6 +708,7 @@ void RowFields::Connect()
     statusHelp.Click += [this] { onStatusHelp(); };
     w_.StatusButtons().onElement([this](forms::CommandButton& button, int row) {
         button.Click += [this, row] { onStatusClick(row); };
+        if (QWidget* b = button.widget()) b->installEventFilter(new TabPastLastRow(b, w_, row));
         // A row's boxes exist before its status button: Tab goes along the
         // beginning line, then the end line, the status button and the next row.
         linkTabOrder(row);

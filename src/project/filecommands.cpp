@@ -231,7 +231,9 @@ std::string FileCommands::ProjectPathSetting()
 
 std::string FileCommands::UntitledPath(const char* name) const { return FindFileNoCase(session_.ProjectFolder, name); }
 
-FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
+FileResult FileCommands::WriteWorkingCopy(MessageSink& sink) { return WriteWorkingCopy(sink, project_, state_); }
+
+FileResult FileCommands::WriteWorkingCopy(MessageSink& sink, const Project& project, const ProgramState& state)
 {
     if (session_.WorkingFilePath.empty()) return FileResult{false, 0, "No working copy is set."};
     std::string why;
@@ -261,7 +263,7 @@ FileResult FileCommands::WriteWorkingCopy(MessageSink& sink)
     const unsigned mostOpen = FilePermissions(session_.ProjectFilePath);
     const bool had = FileExists(session_.WorkingFilePath);
     const FileResult r = WriteProjectFile(
-        project_, state_, session_.WorkingFilePath, sink,
+        project, state, session_.WorkingFilePath, sink,
         [this, mostOpen](const fs::path& to, std::string_view bytes) { return writeFile_(to, bytes, mostOpen); });
     workingCopyStale_ = !r.ok;
     if (r.ok) held_.Written(session_.WorkingFilePath);
@@ -1165,34 +1167,27 @@ bool FileCommands::AutoSaveMayWrite() const
 void FileCommands::AutoSaveTick()
 {
     if (!autosave_.Tick(settings_, AutoSaveMayWrite())) return;
-    // What the box holds reaches the records as the user leaves it, by its
-    // leaving rules (limits, rounding, the node-pair test), which may ask. The
-    // tick runs none of them and moves no focus, so that it takes no key and
-    // writes nothing that leaving the box would not keep: the write waits.
-    if (windows_.FocusedBoxHoldsAnEdit()) {
-        autoSaveWaiting_ = true;
-        return;
-    }
-    WriteAutoSave();
-}
-
-void FileCommands::AutoSaveOnceBoxLeft()
-{
-    if (!autoSaveWaiting_) return;
-    if (!session_.ProjectOpen) autoSaveWaiting_ = false;
-    if (!autoSaveWaiting_ || !AutoSaveMayWrite() || windows_.FocusedBoxHoldsAnEdit()) return;
     WriteAutoSave();
 }
 
 void FileCommands::WriteAutoSave()
 {
-    autoSaveWaiting_ = false;
     CommandScope scope(*this);
     // The hint or word the panel showed for the box is given back.
     const std::string shown = windows_.StatusText();
     windows_.SetStatusText(AutosavingText);
     windows_.ProcessPendingEvents();
-    if (session_.ProjectOpen && !session_.WorkingFilePath.empty()) WriteWorkingCopy();
+    if (session_.ProjectOpen && !session_.WorkingFilePath.empty()) {
+        // What a box holds reaches the records as the user types, and is judged
+        // as he leaves it, by rules (limits, rounding, the node-pair test) that
+        // may ask. The tick runs none of them and moves no focus: the box's
+        // field goes as it stood before the edit began, and every edit already
+        // left goes as it stands.
+        if (const ProjectRecords* before = windows_.RecordsBeforeFocusedEdit())
+            WriteWorkingCopy(windows_, before->project, before->state);
+        else
+            WriteWorkingCopy();
+    }
     windows_.ProcessPendingEvents();
     autosave_.Written();
     if (windows_.StatusText() == AutosavingText || windows_.StatusText().empty()) windows_.SetStatusText(shown);

@@ -34,6 +34,12 @@ enum class DataWindow { ProjectData, PipeData, Calculation };
 enum class QuestionButtons { OKCancel, YesNoCancel, YesNo };
 enum class Answer { OK, Cancel, Yes, No };
 
+// The project's records and program flags as they stood at a moment.
+struct ProjectRecords {
+    Project project;
+    ProgramState state;
+};
+
 struct UserQuestion {
     std::string text;
     std::string title;
@@ -95,11 +101,13 @@ public:
     // Runs the leaving rules of the box that has the focus (its limits, its
     // rounding, the node-pair test) as leaving it would, the focus staying:
     // a save stores nothing that leaving the box would refuse or change. The
-    // autosave never runs them: it waits for the user to leave the box.
+    // autosave never runs them.
     virtual void LeaveFocusedBox() {}
-    // Whether the box that has the focus holds an edit the user has not yet
-    // left it with: its leaving rules have still to judge it.
-    virtual bool FocusedBoxHoldsAnEdit() { return false; }
+    // When the box that holds the program's own focus (the active data
+    // window's box, whatever window of the desktop is active) holds an edit
+    // its leaving rules have still to judge: the records as they stood before
+    // that edit began. nullptr when it holds none.
+    virtual const ProjectRecords* RecordsBeforeFocusedEdit() { return nullptr; }
     // After a commit: switches the window's unit selectors back to the unit
     // system shown (0 US) and shows the records again. The window keeps its
     // own units-refreshing guard around this.
@@ -207,13 +215,10 @@ public:
     // working copies. False when the program must keep running.
     bool ExitProgram();
 
-    // The autosave timer's tick. It never leaves the box that has the focus:
-    // while that box holds an edit, the due write waits for the box to be left.
+    // The autosave timer's tick. It never leaves the box that has the focus,
+    // and never waits for it: a due write holds every edit already left, and
+    // the field of a box that still holds an edit as it stood before that edit.
     void AutoSaveTick();
-    // After the focus has moved: the write a tick left waiting, once no box
-    // holds an edit.
-    void AutoSaveOnceBoxLeft();
-    bool AutoSaveWaiting() const { return autoSaveWaiting_; }
 
     // Deletes the working copy, when it is the file this session last wrote
     // there, and forgets its path.
@@ -286,6 +291,7 @@ private:
     // The Save As dialog with its extension rule; nullopt when cancelled.
     std::optional<std::string> AskProjectSaveName(const std::string& title, const std::string& fileName);
     FileResult WriteWorkingCopy(MessageSink& sink);
+    FileResult WriteWorkingCopy(MessageSink& sink, const Project& project, const ProgramState& state);
     // The autosave's write, once it is due and may run.
     bool AutoSaveMayWrite() const;
     void WriteAutoSave();
@@ -372,7 +378,6 @@ private:
     FileCommandWindows& windows_;
     RecentFiles recent_;
     AutoSaveClock autosave_;
-    bool autoSaveWaiting_ = false;
     Writer writeFile_ = WriteFileSafelyAtMost;
     Reader readFile_ = [](const std::filesystem::path& p, std::string& b, std::uintmax_t most, ReadFacts* f) {
         return ReadFileNoForeignLinks(p, b, most, f);

@@ -589,21 +589,24 @@ int DecimalsOf(const std::string& text)
 // Typed over as the user types over a box's text, with every timer the
 // program runs (the autosave's among them) come round before each key and
 // after the last: a tick leaves the box its text, its caret and selection and
-// the focus.
-void TypeOverWithTicks(forms::TextBox* box, const QString& text)
+// the focus, and writes the working copy all the same, whatever the box holds.
+void TypeOverWithTicks(forms::TextBox* box, const QString& text, const fs::path& workingCopy)
 {
     Journey::Click(box->widget());
     Journey::Key(Qt::Key_End);
     Journey::Key(Qt::Key_Home, Qt::ShiftModifier);
-    auto tick = [box](const QString& typed) {
+    auto tick = [box, &workingCopy](const QString& typed) {
         const std::string shown = box->Text();
         const int start = box->SelStart(), length = box->SelLength();
+        // Removed, so that a copy there after the tick is the tick's.
+        fs::remove(workingCopy);
         EXPECT_GT(FireProgramTimers(), 0) << "the autosave timer runs";
         SCOPED_TRACE("a tick after \"" + typed.toStdString() + "\" was typed");
         EXPECT_EQ(box->Text(), shown);
         EXPECT_EQ(box->SelStart(), start);
         EXPECT_EQ(box->SelLength(), length);
         EXPECT_TRUE(box->widget()->hasFocus()) << "the box keeps the focus";
+        EXPECT_TRUE(fs::exists(workingCopy)) << "the tick wrote no working copy";
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         tick(text.left(i));
@@ -620,8 +623,8 @@ void TypeOverWithTicks(forms::TextBox* box, const QString& text)
 // its record's own unit may refuse a decimal beyond the ones it keeps; a box in
 // another unit takes it and rounds. The program's timers come round between
 // every two keys, and take nothing: the box shows what was typed, and the
-// working copy the autosave writes once the box is left holds what the records
-// hold then.
+// working copy the next tick writes once the box is left holds what the
+// records hold then.
 TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
 {
     const bool us = Units() == UnitsRun::US;
@@ -653,7 +656,7 @@ TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
             }
             const int told = j.Told("Value is too");
             const std::string before = box->Text();
-            TypeOverWithTicks(box, QString::fromStdString(t));
+            TypeOverWithTicks(box, QString::fromStdString(t), WorkingCopyPathOf(j.file.string()));
             // A box that takes no value here by a rule of its window (a flow at a sprinkler's end).
             if (box->Text() == before && before != t) {
                 Journey::Key(Qt::Key_Tab);
@@ -668,8 +671,9 @@ TEST_P(BoxSweep, TypedValuesAreRoundedToTheBoxNeverCut)
             Journey::Key(Qt::Key_Tab);
             Settle(20);
             EXPECT_EQ(j.Told("Value is too"), told) << "a value in the hinted range is taken";
+            EXPECT_GT(FireProgramTimers(), 0);
             EXPECT_TRUE(Bytes(WorkingCopyPathOf(j.file.string())) == j.Now().project)
-                << "the working copy holds what the records hold";
+                << "the working copy the next tick writes holds what the records hold";
             // Shown with as many decimals as the box keeps: the typed value
             // rounded to them, never cut.
             const std::string now = Trim(box->Text());

@@ -4,6 +4,7 @@
 
 #include "journeys/journey_fixture.h"
 #include "journeys/saved_projects.h"
+#include "journeys/solution_grid.h"
 
 #include "project/numbers.h"
 
@@ -117,6 +118,39 @@ TEST(CalculationKeysJourney, AfterAFirstRunTabLeavesTheGridAndCalculateRunsFromT
     ASSERT_GT(j.TabTo("cmdCalculation"), 0);
     Journey::Key(Qt::Key_Space);
     EXPECT_NEAR(j.HmdPressure(), 12, 0.01) << "Space on Calculate ran the calculation";
+}
+
+// A run of a chain of 40 pipes, and of the builder's 4-branch tree, its
+// results in the Solution grid: Ctrl+End takes the grid to its last row and
+// column, and its heading row stays in sight at its top, as after Ctrl+Home.
+TEST(CalculationKeysJourney, TheSolutionGridKeepsItsHeadingRowInSightAfterCtrlEnd)
+{
+    for (const int pipes : {40, 107}) {
+        SCOPED_TRACE(std::to_string(pipes) + " pipes");
+        KeysJourney j;
+        j.Start();
+        const auto file = WriteRunnableChain(j.ProjectsFolder() / "Long.qlw", {}, 0, pipes);
+        j.Open(file);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+        Journey::Click(j.FindVisible(QStringLiteral("cmdCalculation")));
+        ASSERT_EQ(j.Tab(), "Solution");
+        j.Activate();
+        QTableWidget* grid = j.Grid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->rowCount(), pipes);
+        const QString heading = grid->item(0, 0) ? grid->item(0, 0)->text() : QString();
+        ASSERT_FALSE(heading.isEmpty());
+        grid->setFocus();
+        Settle(5);
+        EXPECT_EQ(HeadingShownAtTop(*grid), heading);
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+            SCOPED_TRACE(key == Qt::Key_End ? "Ctrl+End" : "Ctrl+Home");
+            Journey::Key(key, Qt::ControlModifier);
+            Settle(5);
+            EXPECT_EQ(grid->currentRow(), key == Qt::Key_End ? grid->rowCount() - 1 : 1);
+            EXPECT_EQ(HeadingShownAtTop(*grid), heading) << "the heading row scrolled out of sight";
+        }
+    }
 }
 
 }  // namespace

@@ -549,5 +549,46 @@ TEST(DailyUseJourney, EveryWindowAToolOpensStandsInsideTheMainWindow)
     }
 }
 
+// Pipe 2 sized by the last run (2 in, not given): 3 typed over its diameter
+// and left marks it given; clicked again, Undo by either road gives back the
+// sized pipe, its 2 in not given, as the saved project stores it.
+TEST(DailyUseJourney, UndoOfATypedDiameterLeavesASizedPipeSized)
+{
+    const struct Road {
+        const char* what;
+        void (*undo)();
+    } roads[] = {{"Ctrl+Z", &Undo}, {"Alt+E, U", &UndoByTheMenu}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        Journey j;
+        const auto file = WriteChain(j.ProjectsFolder() / "Sized.qlw", 3);
+        {
+            Project p = ReadSavedProject(file);
+            p.PipeDataRows[2].DiameterGiven = 0;
+            ProgramState s;
+            QuietMessageSink sink;
+            ASSERT_TRUE(WriteProjectFile(p, s, file, sink).ok);
+        }
+        j.Start();
+        j.Open(file);
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+        QWidget* diameter = RowBox(j, "txtPipeDiameter", 2);
+        ASSERT_NE(diameter, nullptr);
+        const QString shown = Shown(diameter);
+        TypeOver(diameter, QStringLiteral("3"));
+        Journey::Key(Qt::Key_Tab);
+        ASSERT_EQ(j.program().ProjectHeld().PipeDataRows[2].DiameterGiven, -1) << "a typed diameter is given";
+        ASSERT_FLOAT_EQ(j.program().ProjectHeld().PipeDataRows[2].Diameter, 3.0f);
+        Journey::Click(diameter);
+        road.undo();
+        EXPECT_EQ(Shown(diameter), shown);
+        Journey::Key(Qt::Key_Tab);
+        j.Save();
+        const Project saved = ReadSavedProject(file);
+        EXPECT_EQ(saved.PipeDataRows[2].DiameterGiven, 0) << "the sized pipe is marked given";
+        EXPECT_FLOAT_EQ(saved.PipeDataRows[2].Diameter, 2.0f);
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing

@@ -194,5 +194,73 @@ TEST(ExplorerJourney, ADeleteWhoseFolderIsSwappedForALinkDeletesNothingElse)
     }
 }
 
+// A.qlw and B.qlw in a folder of their own: B picked by a click, or by a click
+// on A and the Down key. Yes to the question deletes B, and only B; B renamed
+// over by another file while the question stands is refused, naming it, and
+// the file now at its name is left as it is.
+TEST(ExplorerJourney, ADeleteTakesTheProjectPickedByTheKeysAndRefusesOneSwappedWhileAsked)
+{
+    struct Pick {
+        const char* what;
+        bool byKeys;
+        bool swapped;
+    };
+    for (const Pick& pick :
+         {Pick{"clicked", false, false}, Pick{"by the keys", true, false}, Pick{"clicked, then swapped", false, true},
+          Pick{"by the keys, then swapped", true, true}}) {
+        SCOPED_TRACE(pick.what);
+        TempFolder root;
+        const fs::path folder = root / "projects";
+        fs::create_directories(folder);
+        const fs::path a = WriteChain(folder / "A.qlw", 1);
+        const fs::path b = WriteChain(folder / "B.qlw", 2);
+        const fs::path other = WriteChain(root / "Other.qlw", 3);
+        const std::string aBytes = Bytes(a);
+        const std::string otherBytes = Bytes(other);
+
+        Journey j;
+        j.Start();
+        if (!j.FindVisible(QStringLiteral("frmExplorer"))) {
+            ASSERT_TRUE(j.Trigger(QStringLiteral("ToolProjectExplorer")));
+        }
+        j.dialogs.queueFolder(folder.string());
+        ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Browse For Projects Folder")));
+        Settle();
+        if (pick.byKeys) {
+            SelectInTheExplorer(j, "A.qlw");
+            QTreeWidgetItem* item = ExplorerItem(j, "A.qlw");
+            ASSERT_NE(item, nullptr);
+            QTest::keyClick(item->treeWidget(), Qt::Key_Down);
+            Settle();
+            ASSERT_EQ(item->treeWidget()->currentItem(), ExplorerItem(j, "B.qlw"));
+        } else {
+            SelectInTheExplorer(j, "B.qlw");
+        }
+        const std::string file = b.string();
+        const std::string question = "Are you sure you want to delete the selected project file?\n\n" + file;
+        j.dialogs.onMessage = [&](const ScriptedDialogService::Record& r) {
+            if (r.text == question && pick.swapped) fs::rename(other, b);
+        };
+        j.dialogs.clearRecords();
+        j.dialogs.queueMessage(MsgResult::Yes);
+        if (pick.swapped) j.dialogs.queueMessage(MsgResult::OK);
+        ASSERT_TRUE(j.ClickBandTool(QStringLiteral("Explorer Toolbar"), QStringLiteral("Delete Selected Project")));
+        Settle();
+        j.dialogs.onMessage = nullptr;
+
+        std::vector<std::string> told{question};
+        if (pick.swapped)
+            told.push_back("The project file " + file + " could not be deleted.\n" + file +
+                           " is no longer the file that was chosen, so it was not deleted.");
+        EXPECT_EQ(j.dialogs.messageTexts(), told);
+        if (pick.swapped) {
+            EXPECT_EQ(Bytes(b), otherBytes) << "the file now at B's name stays";
+        } else {
+            EXPECT_FALSE(fs::exists(b));
+        }
+        EXPECT_EQ(Bytes(a), aBytes);
+    }
+}
+
 }  // namespace
 }  // namespace quella::testing

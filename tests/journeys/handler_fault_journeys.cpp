@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -300,6 +301,56 @@ TEST(HandlerFaultJourney, AFaultingChangeOrLeavingRuleLeavesTheBoxShowingItsReco
     const Project saved = ReadSavedProject(j.file);
     EXPECT_FLOAT_EQ(saved.PipeDataRows[2].Length, 125.0f);
     EXPECT_FLOAT_EQ(saved.PipeDataRows[2].BegElevation, held);
+}
+
+// In the node editor and the calculation window as in the others: "7" typed
+// over 12 and leaving rules that fail give box and record alike the value of
+// entry, and a save stores it.
+TEST(HandlerFaultJourney, AFaultingLeavingRuleLeavesBoxAndRecordAtTheValueOfEntry)
+{
+    struct Box {
+        const char* window;
+        const char* tool;
+        const char* name;
+        int index;
+        std::function<double(const Project&)> record;
+    };
+    const Box boxes[] = {
+        // Node 4 is the end of pipe 3.
+        {"frmNodalEditor", "ToolNodalEditor", "txtNodeElevation", 4,
+         [](const Project& p) { return p.PipeDataRows[3].EndElevation; }},
+        {"frmNodalEditor", "ToolNodalEditor", "txtNodeSprinklerArea", 4,
+         [](const Project& p) { return p.PipeDataRows[3].EndSprinklerArea; }},
+        {"frmCalculation", "ToolCalculation", "txtMinPressureAtHMDNode", -1,
+         [](const Project& p) { return p.CalculationData.MinHMDPressure; }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        FaultJourney j;
+        j.ExpectProgramErrors();
+        j.OpenChain();
+        ASSERT_TRUE(j.Trigger(QString::fromLatin1(b.tool)));
+        forms::TextBox* box = j.TextBoxIn(b.window, b.name, b.index);
+        ASSERT_NE(box, nullptr);
+        Journey::TypeOver(box, QStringLiteral("12"));
+        Journey::Key(Qt::Key_Tab);
+        ASSERT_DOUBLE_EQ(b.record(j.program().ProjectHeld()), 12.0);
+
+        Journey::TypeOver(box, QStringLiteral("7"));
+        ASSERT_EQ(box->Text(), "7");
+        ASSERT_DOUBLE_EQ(b.record(j.program().ProjectHeld()), 7.0) << "an edit reaches the record as it is typed";
+        box->LostFocus.clear();
+        box->LostFocus += [] { throw std::runtime_error("broken"); };
+        j.dialogs.queueMessage(MsgResult::OK);
+        Journey::Key(Qt::Key_Tab);
+        EXPECT_TRUE(
+            SettleUntil([&] { return j.Told(Expected(std::string(b.name) + "_LostFocus of " + b.window)) == 1; }));
+        EXPECT_EQ(TextToDouble(box->Text()), 12.0) << box->Text();
+        EXPECT_DOUBLE_EQ(b.record(j.program().ProjectHeld()), 12.0);
+
+        j.Save();
+        EXPECT_DOUBLE_EQ(b.record(ReadSavedProject(j.file)), 12.0);
+    }
 }
 
 }  // namespace

@@ -403,6 +403,39 @@ TEST(InputRoadsJourney, TheOptionsDialogRefusesKeysWholeAndItsCancelWritesNothin
     EXPECT_EQ(RecentEntriesShown(), 1);
 }
 
+// The recent-files count emptied by Backspace waits for the digits typed
+// next: 12 typed then is 12, which OK keeps; the box left empty holds 1.
+TEST(InputRoadsJourney, TheRecentFilesCountEmptiedByBackspaceTakesTheNextCountTyped)
+{
+    for (const bool leftEmpty : {false, true}) {
+        SCOPED_TRACE(leftEmpty ? "left empty" : "12 typed");
+        RoadsJourney j;
+        j.OpenChain();
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
+        QWidget* shown = j.FindVisible(QStringLiteral("frmOptions"));
+        ASSERT_NE(shown, nullptr);
+        auto* recent = shown->findChild<QComboBox*>(QStringLiteral("cmbMostRecentlyUsedFiles"));
+        ASSERT_TRUE(recent && recent->lineEdit());
+        Journey::ChooseTabsAbove(recent);
+        Journey::Click(recent->lineEdit());
+        Journey::Key(Qt::Key_End);
+        for (int i = 0; i < 3 && !recent->currentText().isEmpty(); ++i) Journey::Key(Qt::Key_Backspace);
+        EXPECT_EQ(recent->currentText().toStdString(), "") << "emptied, the box waits";
+        if (!leftEmpty) {
+            Journey::Type(QStringLiteral("12"));
+            EXPECT_EQ(recent->currentText().toStdString(), "12");
+        }
+        Journey::Key(Qt::Key_Tab);
+        EXPECT_EQ(recent->currentText().toStdString(), leftEmpty ? "1" : "12");
+        Journey::Click(shown->findChild<QWidget*>(QStringLiteral("cmdOKButton")));
+        Settle(30);
+        ASSERT_EQ(j.FindVisible(QStringLiteral("frmOptions")), nullptr);
+        EXPECT_EQ(ProfileFile(j.SettingsFile()).ReadString("Options", "NumberOfPreviousProjectsOnFileMenu", "?"),
+                  leftEmpty ? "1" : "12");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The report windows' boxes
 

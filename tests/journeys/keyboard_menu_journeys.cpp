@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quella::testing {
 namespace {
@@ -187,6 +189,43 @@ TEST(KeyboardMenuJourney, ABuilderKFactorWordIsAnEditUndoTakesBack)
         }
     j.Save();
     EXPECT_FLOAT_EQ(ReadSavedProject(file).TreeBuilder.KFactor, 5.6f);
+}
+
+// A pipe length selected whole, or its first digit alone, and "45" on the
+// clipboard: Edit > Paste by Alt+E, P replaces the selection, as Ctrl+V does,
+// and the saved project stores what the box shows.
+TEST(KeyboardMenuJourney, EditPasteByTheKeysReplacesTheSelectedText)
+{
+    KeyboardMenuJourney j;
+    j.Start();
+    const fs::path file = j.OpenChainWithPipeData();
+    const struct {
+        const char* what;
+        int pipe;
+        bool whole;
+    } pastes[] = {{"the whole text", 1, true}, {"its first digit", 2, false}};
+    std::vector<std::string> shown;
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.what);
+        forms::TextBox* length = j.TextBoxIn("frmEEPipeData", "txtPipeLength", p.pipe);
+        ASSERT_NE(length, nullptr);
+        Journey::Click(length->widget());
+        const std::string text = length->Text();
+        ASSERT_EQ(text.rfind("10", 0), 0u) << text;
+        length->setSelStart(0);
+        length->setSelLength(p.whole ? static_cast<int>(text.size()) : 1);
+        QApplication::clipboard()->setText(QStringLiteral("45"));
+        AltWith(Qt::Key_E);
+        KeyAsTyped(Qt::Key_P);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        shown.push_back(p.whole ? "45" : "45" + text.substr(1));
+        EXPECT_EQ(length->Text(), shown.back());
+        Journey::Key(Qt::Key_Tab);
+    }
+    j.Save();
+    const Project saved = ReadSavedProject(file);
+    EXPECT_FLOAT_EQ(saved.PipeDataRows[1].Length, 45.0f);
+    EXPECT_FLOAT_EQ(saved.PipeDataRows[2].Length, static_cast<float>(std::stod(shown[1])));
 }
 
 }  // namespace

@@ -607,5 +607,39 @@ TEST(ProgramWiring, TheGlobalEditKFactorListOpensTheCalculatorThatAnswersIt)
     }
 }
 
+// Six pipes shown in six rows: Tab along the last row, past its status
+// button, goes on to pipe 7 in that row, as Enter does, and the seventh pipe
+// typed there is saved.
+TEST(PipeDataJourney, TabFromTheLastShownRowGoesOnToTheNextPipe)
+{
+    Journey j;
+    const auto file = WriteChain(j.ProjectsFolder() / "Six.qlw", 6);
+    j.Start();
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolEnterEditPipeData")));
+    QWidget* form = j.FindVisible(QStringLiteral("frmEEPipeData"));
+    ASSERT_NE(form, nullptr);
+    const auto buttons = form->findChildren<QPushButton*>(QStringLiteral("cmdActive"));
+    ASSERT_EQ(buttons.size(), 6) << "six rows shown";
+    QWidget* lastBegin = Box(j, "txtBNodeNumber", 6);
+    ASSERT_NE(lastBegin, nullptr);
+    Journey::Click(lastBegin);
+    ASSERT_EQ(static_cast<QLineEdit*>(lastBegin)->text(), QStringLiteral("6"));
+    for (int tab = 0; tab < 30 && QApplication::focusWidget() != buttons[5]; ++tab) Journey::Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[5]) << "Tab reaches the row's status button";
+    Journey::Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), lastBegin) << "the last row's beginning node, of pipe 7";
+    EXPECT_EQ(static_cast<QLineEdit*>(lastBegin)->text(), QString());
+    EXPECT_EQ(static_cast<QLineEdit*>(Box(j, "txtBNodeNumber", 5))->text(), QStringLiteral("6"));
+    Journey::Type(QStringLiteral("7"));
+    TypeInto(j, "txtENodeNumber", 6, "8");
+    Journey::Key(Qt::Key_Tab);
+    j.Save();
+    const Project saved = ReadBack(file);
+    EXPECT_EQ(saved.PipeDataRows[6].BegNode, "6");
+    EXPECT_EQ(saved.PipeDataRows[7].BegNode, "7");
+    EXPECT_EQ(saved.PipeDataRows[7].EndNode, "8");
+}
+
 }  // namespace
 }  // namespace quella::testing

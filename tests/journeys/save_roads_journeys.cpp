@@ -13,12 +13,12 @@
 #include "project/numbers.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTest>
 #include <QToolBar>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
 
 namespace quella::testing {
@@ -37,12 +37,6 @@ struct SaveRoad {
     const char* what;
     std::function<fs::path(Journey&, const fs::path& project)> save;
 };
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void CtrlS()
 {
@@ -261,31 +255,33 @@ const ClosingRoad kClosingRoads[] = {
          ExitBy(j, [&] { EXPECT_TRUE(j.TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolExit"))); });
      }},
     {"the main window's close box", true, [](SaveJourney& j) { ExitBy(j, [&] { j.Main()->close(); }); }},
-    {"the autosave tick, then Tab", false,
+    {"the autosave tick, then Tab and a tick", false,
      [](SaveJourney& j) {
          // The tick takes nothing from the box: no rule of its leaving runs, no
-         // word is told, the text and its caret stay, nothing is written yet.
+         // word is told, the text and its caret stay; it writes at once, the
+         // box's field as it stood before the typing.
          auto* box = forms::focusedControl() ? dynamic_cast<forms::TextBox*>(forms::focusedControl()) : nullptr;
          ASSERT_NE(box, nullptr);
          QTest::keyClick(box->widget(), Qt::Key_Left);
          const std::string text = box->Text();
          const int caret = box->SelStart();
          const fs::path copy = WorkingCopyPathOf(j.file.string());
-         const std::string written = ReadBytes(copy);
+         fs::remove(copy);
          EXPECT_GT(FireProgramTimers(), 0);
          Settle(20);
          EXPECT_EQ(j.Told(ValueTooLowMessage) + j.Told(DuplicatePair), 0);
          EXPECT_EQ(box->Text(), text);
          EXPECT_EQ(box->SelStart(), caret);
          EXPECT_EQ(box->SelLength(), 0);
-         EXPECT_EQ(ReadBytes(copy), written) << "the write waits for the box to be left";
-         // Left, the box tells its rule once, and the write that waited keeps what leaving kept
-         // (a pair given back leaves the project as it was: nothing to write).
+         ASSERT_TRUE(fs::exists(copy)) << "the tick writes, whatever the box holds";
+         const Project written = ReadSavedProject(copy);
+         EXPECT_FLOAT_EQ(written.PipeDataRows[3].EndElevation, ReadSavedProject(j.file).PipeDataRows[3].EndElevation);
+         EXPECT_EQ(written.PipeDataRows[3].EndNode, "4");
+         // Left, the box tells its rule once, and the next tick writes what leaving kept.
          Journey::Key(Qt::Key_Tab);
          Settle(50);
-         if (j.Told(DuplicatePair) == 0) {
-             EXPECT_NE(ReadBytes(copy), written);
-         }
+         EXPECT_GT(FireProgramTimers(), 0);
+         Settle(20);
      },
      [](SaveJourney& j) { return ReadSavedProject(WorkingCopyPathOf(j.file.string())); },
      [](SaveJourney& j) {
@@ -309,8 +305,9 @@ const ClosingRoad kClosingRoads[] = {
 // a fault, leaves the box first while its window stands: the user is told
 // once, before the save question, and a Yes saves what leaving the box keeps
 // (a pair given back leaves nothing to save, and nothing is asked); a print
-// prints it the same way. The autosave tick leaves no box: its write waits
-// until the user leaves it, and then holds what leaving kept.
+// prints it the same way. The autosave tick leaves no box and waits for none:
+// it writes the box's field as it stood before the typing, and once the box
+// is left, what leaving kept.
 TEST(SaveRoadsJourney, EveryRoadThatClosesTheProjectLeavesTheBoxBeforeAYesSavesIt)
 {
     for (const BoxFault& fault : kBoxFaults)
@@ -386,6 +383,154 @@ TEST(SaveRoadsJourney, NoClosingRoadRunsThePairTestOnTheWindowAsItGoes)
         EXPECT_TRUE(toldWhileTheWindowStood);
         EXPECT_EQ(endNode, "4");
     }
+}
+
+// The autosave on, every minute, over the chain of 3 pipes of 10 ft.
+struct TickJourney : SaveJourney {
+    fs::path copy;
+    void OpenPipeData()
+    {
+        ProfileFile settings(SettingsFile());
+        ASSERT_TRUE(settings.Write("Options", "AutoSave", "1"));
+        ASSERT_TRUE(settings.Write("Options", "AutoSaveInterval", "1"));
+        OpenChainWith(PipeData, "ToolEnterEditPipeData");
+        copy = WorkingCopyPathOf(file.string());
+    }
+    // One tick of the autosave's minute, the working copy removed first so
+    // that what it holds after is what the tick wrote; that, or nothing.
+    std::optional<Project> Tick(const std::function<void()>& whileTicking = {})
+    {
+        fs::remove(copy);
+        if (whileTicking)
+            whileTicking();
+        else
+            EXPECT_GT(FireProgramTimers(), 0);
+        Settle(20);
+        if (!fs::exists(copy)) return std::nullopt;
+        return ReadSavedProject(copy);
+    }
+};
+
+// Pipe 2's length 40 typed and left, then pipe 1's at each minute, while pipe
+// 3's length holds "12." that its leaving has not seen: every tick writes every
+// edit left, and pipe 3's length as it stood before the typing (10, then the
+// 12 left the minute before); the box keeps its text and caret, and nothing is
+// told. An edit standing in the Options dialog holds
+// nothing back either.
+TEST(SaveRoadsJourney, EveryTickWritesEveryEditLeftWhileABoxHoldsAnEdit)
+{
+    TickJourney j;
+    j.OpenPipeData();
+    Journey::TypeOver(j.TextBoxIn(PipeData, "txtPipeLength", 2), QStringLiteral("40"));
+    Journey::Key(Qt::Key_Tab);
+    forms::TextBox* standing = j.TextBoxIn(PipeData, "txtPipeLength", 3);
+    ASSERT_NE(standing, nullptr);
+    for (int minute = 1; minute <= 3; ++minute) {
+        SCOPED_TRACE(minute);
+        const QString pipeOne = QString::number(20 + minute);
+        Journey::TypeOver(j.TextBoxIn(PipeData, "txtPipeLength", 1), pipeOne);
+        Journey::Key(Qt::Key_Tab);
+        Journey::TypeOver(standing, QStringLiteral("12."));
+        ASSERT_EQ(standing->Text(), "12.");
+        ASSERT_TRUE(standing->hasFocus());
+        const std::optional<Project> written = j.Tick();
+        ASSERT_TRUE(written) << "the tick wrote nothing";
+        EXPECT_FLOAT_EQ(written->PipeDataRows[1].Length, static_cast<float>(20 + minute));
+        EXPECT_FLOAT_EQ(written->PipeDataRows[2].Length, 40.0f);
+        // Left at the last minute, "12." was kept as 12.
+        EXPECT_FLOAT_EQ(written->PipeDataRows[3].Length, minute == 1 ? 10.0f : 12.0f) << "a half-typed length";
+        EXPECT_EQ(standing->Text(), "12.");
+        EXPECT_EQ(standing->SelStart(), 3);
+        EXPECT_TRUE(standing->hasFocus());
+    }
+    EXPECT_TRUE(j.dialogs.messageTexts().empty());
+
+    // Left, its value goes at the next tick; so it does with a minutes box of
+    // the Options dialog holding an edit.
+    Journey::Key(Qt::Key_Tab);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolOptions")));
+    forms::TextBox* minutes = j.TextBoxIn("frmOptions", "txtAutoSave");
+    ASSERT_NE(minutes, nullptr);
+    Journey::TypeOver(minutes, QStringLiteral("7"));
+    ASSERT_EQ(minutes->Text(), "7");
+    const std::optional<Project> written = j.Tick();
+    ASSERT_TRUE(written) << "the Options dialog's edit held the write back";
+    EXPECT_FLOAT_EQ(written->PipeDataRows[3].Length, 12.0f);
+}
+
+// A box holding a value its leaving would refuse or change, and another
+// window of the desktop active, or a modal dialog's own loop running, as the
+// tick comes: the working copy holds the field as it stood before the typing,
+// never the half-typed value.
+TEST(SaveRoadsJourney, NoTickWritesAHalfTypedValueWhateverWindowIsActive)
+{
+    struct Standing {
+        const char* what;
+        const char* box;
+        int index;
+        const char* typed;
+        std::function<void(const Project& written, const Project& opened)> expect;
+    };
+    const Standing standing[] = {
+        {"pipe 2's beginning elevation past its limit", "txtBElevation", 2, "-4000",
+         [](const Project& w, const Project& o) {
+             EXPECT_FLOAT_EQ(w.PipeDataRows[2].BegElevation, o.PipeDataRows[2].BegElevation);
+             EXPECT_FLOAT_EQ(w.PipeDataRows[1].EndElevation, o.PipeDataRows[1].EndElevation);
+         }},
+        {"pipe 3's end node typed as its beginning", "txtENodeNumber", 3, "3",
+         [](const Project& w, const Project&) {
+             EXPECT_EQ(w.PipeDataRows[3].BegNode, "3");
+             EXPECT_EQ(w.PipeDataRows[3].EndNode, "4");
+         }},
+        {"pipe 3's length half typed", "txtPipeLength", 3, "12.",
+         [](const Project& w, const Project&) { EXPECT_FLOAT_EQ(w.PipeDataRows[3].Length, 10.0f); }},
+    };
+    struct Active {
+        const char* what;
+        std::function<std::optional<Project>(TickJourney&)> tick;
+    };
+    const Active actives[] = {{"another program's window active",
+                               [](TickJourney& j) {
+                                   QWidget other;
+                                   other.setWindowTitle(QStringLiteral("another program"));
+                                   other.resize(200, 100);
+                                   other.show();
+                                   other.activateWindow();
+                                   EXPECT_TRUE(SettleUntil([&] { return QApplication::activeWindow() == &other; }));
+                                   EXPECT_EQ(forms::focusedControl(), nullptr)
+                                       << "the program's own focus is not the application's";
+                                   return j.Tick();
+                               }},
+                              {"a modal dialog's own loop", [](TickJourney& j) {
+                                   QDialog modal(j.Main());
+                                   modal.setObjectName(QStringLiteral("dlgAnother"));
+                                   bool ticked = false;
+                                   j.OnModal("dlgAnother", [&](QWidget& m) {
+                                       ticked = FireProgramTimers() > 0;
+                                       static_cast<QDialog&>(m).reject();
+                                   });
+                                   return j.Tick([&] {
+                                       modal.exec();
+                                       EXPECT_TRUE(ticked);
+                                   });
+                               }}};
+    for (const Standing& s : standing)
+        for (const Active& a : actives) {
+            SCOPED_TRACE(std::string(s.what) + ", " + a.what);
+            TickJourney j;
+            j.AnswerEveryQuestion();  // the leaving rules' own messages, once the box is left
+            j.OpenPipeData();
+            const Project opened = ReadSavedProject(j.file);
+            forms::TextBox* box = j.TextBoxIn(PipeData, s.box, s.index);
+            ASSERT_NE(box, nullptr);
+            Journey::TypeOver(box, QString::fromLatin1(s.typed));
+            ASSERT_EQ(box->Text(), s.typed);
+            const std::optional<Project> written = a.tick(j);
+            ASSERT_TRUE(written) << "the tick wrote nothing";
+            s.expect(*written, opened);
+            EXPECT_EQ(box->Text(), s.typed);
+            EXPECT_TRUE(j.dialogs.messageTexts().empty()) << "no leaving rule ran";
+        }
 }
 
 }  // namespace

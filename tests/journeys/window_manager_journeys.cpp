@@ -10,6 +10,7 @@
 #include "journeys/message_focus.h"
 #include "journeys/placed_windows.h"
 #include "journeys/saved_projects.h"
+#include "journeys/solution_grid.h"
 #include "platform/profile/profile_file.h"
 
 #include <QGuiApplication>
@@ -258,6 +259,8 @@ TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
             if (round == 0) own = sub->geometry();
             if (round == 2) {
                 EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
+                EXPECT_EQ(sub->geometry(), start.area->viewport()->rect())
+                    << "maximised at " << RectText(sub->geometry()) << ", not over the whole area";
                 ASSERT_TRUE(start.j.Trigger(QStringLiteral("ToolRestoreWindow")));
                 SettleUntil([&] { return !sub->isMaximized() && sub->pos() == own.topLeft(); });
                 Flush();
@@ -317,6 +320,28 @@ TEST_F(WindowManagerJourney, TheNoInflowMessageBringsThePipeRowsToTheFrontOnTheD
         EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
         ExpectTheNextKeyLandsInFront(j, "txtPipeLength", 1, "");
     }
+}
+
+// On the desktop as offscreen: a run of 107 pipes in the Solution grid, and
+// Ctrl+End keeps its heading row in sight at its top.
+TEST_F(WindowManagerJourney, TheSolutionGridKeepsItsHeadingRowInSightAfterCtrlEnd)
+{
+    Journey j;
+    j.AnswerEveryQuestion();  // the first start's update question and the tip
+    j.Start();
+    const auto file = WriteRunnableChain(j.ProjectsFolder() / "Long.qlw", {}, 0, 107);
+    j.Open(file);
+    ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+    Journey::Click(j.FindVisible(QStringLiteral("cmdCalculation")));
+    auto* grid = j.FindVisible<QTableWidget>(QStringLiteral("MSFlexGridResults"));
+    ASSERT_TRUE(SettleUntil([&] { return grid && grid->isVisible() && grid->rowCount() > 107; }));
+    const QString heading = grid->item(0, 0) ? grid->item(0, 0)->text() : QString();
+    Journey::Click(grid->viewport());
+    EXPECT_EQ(HeadingShownAtTop(*grid), heading);
+    Journey::Key(Qt::Key_End, Qt::ControlModifier);
+    Settle(30);
+    EXPECT_EQ(grid->currentRow(), grid->rowCount() - 1);
+    EXPECT_EQ(HeadingShownAtTop(*grid), heading) << "the heading row scrolled out of sight";
 }
 
 }  // namespace

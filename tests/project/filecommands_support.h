@@ -66,7 +66,8 @@ public:
     std::map<DataWindow, bool> open;
     std::vector<std::string> statusTexts;
     // The box that has the focus holds an edit not yet left.
-    bool boxHoldsEdit = false;
+    // The records before the edit the focused box still holds; none when it holds none.
+    std::optional<ProjectRecords> beforeEdit;
     // With an empty queue a question gets its default button (Enter), not Cancel.
     bool defaultButtons = false;
     // Runs while a dialog or message box is shown (the message loop keeps running).
@@ -130,7 +131,7 @@ public:
     void SetBusyPointer(bool) override {}
     void SetStatusText(const std::string& t) override { statusTexts.push_back(t); }
     std::string StatusText() override { return statusTexts.empty() ? std::string() : statusTexts.back(); }
-    bool FocusedBoxHoldsAnEdit() override { return boxHoldsEdit; }
+    const ProjectRecords* RecordsBeforeFocusedEdit() override { return beforeEdit ? &*beforeEdit : nullptr; }
     void ProcessPendingEvents() override {}
     void ShowProgress(const std::string& c, const std::string& l, float v) override
     {

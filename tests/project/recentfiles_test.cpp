@@ -137,43 +137,40 @@ TEST_F(FileCommandsTest, AutosaveWritesOnlyWhileAProjectIsOpenAndNoCommandRuns)
     EXPECT_FALSE(FileExists(PathIn("Untitled.tmp")));
 }
 
-// A tick while the box that has the focus holds an edit writes nothing and
-// leaves the box's hint in the status bar; the write waits until the box is
-// left and then holds what the records hold by then, the hint given back.
-TEST_F(FileCommandsTest, AutosaveWaitsUntilTheBoxWithAnEditIsLeft)
+// A tick while the box that has the focus holds an edit writes at once, and
+// waits for nothing: every edit already left goes as it stands, the box's own
+// field as it stood before its edit began. The box's hint is given back.
+TEST_F(FileCommandsTest, AutosaveWritesEveryEditLeftAndTheEditedBoxsFieldAsItStoodBefore)
 {
     settings.Set("Options", "AutoSave", "1");
     settings.Set("Options", "AutoSaveInterval", "1");
     commands.FileNew();
     const std::string copy = PathIn("Untitled.tmp");
-    auto titleWritten = [&] {
+    auto written = [&] {
         NullSink sink;
         Project back;
         ProgramState st;
-        return ReadProjectFile(back, st, copy, sink).ok ? back.ProjectHeader.Title.trimmed() : std::string("<none>");
+        EXPECT_TRUE(ReadProjectFile(back, st, copy, sink).ok);
+        return back.ClientInfo.Name.trimmed() + " | " + back.ProjectHeader.Title.trimmed();
     };
-    const std::string before = titleWritten();
     const std::vector<std::string> hint{"Range: 0 to 9"};
-    windows.statusTexts = hint;
-    windows.boxHoldsEdit = true;
-    project.ProjectHeader.Title = "half typed";
+    for (int tick = 1; tick <= 3; ++tick) {
+        SCOPED_TRACE(tick);
+        windows.statusTexts = hint;
+        project.ClientInfo.Name = "left " + std::to_string(tick);
+        project.ProjectHeader.Title = "";
+        windows.beforeEdit = ProjectRecords{project, state};
+        project.ProjectHeader.Title = "half typed";
+        commands.AutoSaveTick();
+        EXPECT_EQ(written(), "left " + std::to_string(tick) + " | ");
+        EXPECT_EQ(windows.statusTexts, (std::vector<std::string>{"Range: 0 to 9", "Autosaving...", "Range: 0 to 9"}));
+        EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "half typed") << "the records keep what the box holds";
+    }
+
+    // Left, the box's field goes at the next tick.
+    windows.beforeEdit.reset();
     commands.AutoSaveTick();
-    commands.AutoSaveOnceBoxLeft();  // the focus moved, the edit still stands
-    EXPECT_EQ(titleWritten(), before);
-    EXPECT_EQ(windows.statusTexts, hint);
-    EXPECT_TRUE(commands.AutoSaveWaiting());
-
-    windows.boxHoldsEdit = false;
-    project.ProjectHeader.Title = "left";
-    commands.AutoSaveOnceBoxLeft();
-    EXPECT_EQ(titleWritten(), "left");
-    EXPECT_EQ(windows.statusTexts, (std::vector<std::string>{"Range: 0 to 9", "Autosaving...", "Range: 0 to 9"}));
-    EXPECT_FALSE(commands.AutoSaveWaiting());
-
-    // Nothing waits now: leaving another box writes nothing.
-    project.ProjectHeader.Title = "later";
-    commands.AutoSaveOnceBoxLeft();
-    EXPECT_EQ(titleWritten(), "left");
+    EXPECT_EQ(written(), "left 3 | half typed");
 }
 
 }  // namespace

@@ -332,8 +332,10 @@ void OptionsDialog::BuildControls()
         if (ch >= 32 && (ch < '0' || ch > '9')) ch = 0;
         formhelpers::TellOtherSeparatorRefused(*cmbMru_, typed, ch, false, state_.DecimalChar);
     };
+    // Left without a number (emptied), the box holds the one entry a count
+    // that does not read as one comes to.
     cmbMru_->LostFocus += [this] {
-        if (!IsNumeric(cmbMru_->Text(), state_.DecimalChar)) cmbMru_->setText("");
+        if (!IsNumeric(cmbMru_->Text(), state_.DecimalChar)) cmbMru_->setText("1");
     };
     cmdAutoFixed_->Click += [this] { AutoFixed(); };
 
@@ -549,7 +551,8 @@ void OptionsDialog::WriteOptionsToIni()
         settings_.MyWriteAppProfileString(kOptions, "Double-clicking in Explorer", "1");
     WriteFlag("Show Explorer at Startup", chkExplorer_->Value() != 0);
     WriteFlag("Show Tips at Startup", chkLoadTips_->Value() != 0);
-    const std::string recent = cmbMru_->Text();
+    // A box still empty (Enter pressed in it) counts as leaving it does.
+    const std::string recent = Trim(cmbMru_->Text()).empty() ? std::string("1") : cmbMru_->Text();
     settings_.MyWriteAppProfileString(kOptions, "NumberOfPreviousProjectsOnFileMenu", recent);
     if (links_.recentFileCountChanged)
         links_.recentFileCountChanged(static_cast<int>(TextToDouble(recent, state_.DecimalChar)));
@@ -561,6 +564,9 @@ void OptionsDialog::WriteOptionsToIni()
 void OptionsDialog::RecentFilesChanged()
 {
     const std::string text = cmbMru_->Text();
+    // Emptied as the user types a new count (Backspace over the old one), the
+    // box waits for his digits; leaving it empty gives 1.
+    if (Trim(text).empty()) return;
     const bool number = IsNumeric(text, state_.DecimalChar) && text.find(state_.DecimalChar) == std::string::npos;
     if (!number) {
         cmbMru_->setText("1");

@@ -503,12 +503,7 @@ void ExplorerWindow::ShowNodeDetails()
                     FollowFolder();
                     return;
                 }
-                // Which file was chosen, so a delete takes that file or none.
-                struct stat chosen {};
-                if (HeldFolder(facts.path).Stat(chosen))
-                    chosenFile_ = ChosenFile{facts.path, chosen.st_dev, chosen.st_ino};
-                else
-                    chosenFile_.reset();
+                TakeChosenFile(facts.path);
                 std::string record;
                 if (CheckFileToRead(facts.path,
                                     static_cast<std::uintmax_t>(ProjectFileMaxRecords) * ProjectRecordLength) &&
@@ -648,9 +643,22 @@ FileResult ExplorerWindow::CopiedProjectIsAFile() const
     return r;
 }
 
+void ExplorerWindow::TakeChosenFile(const std::string& path)
+{
+    // Which file was chosen, so a delete takes that file or none.
+    struct stat chosen {};
+    if (HeldFolder(path).Stat(chosen))
+        chosenFile_ = ChosenFile{path, chosen.st_dev, chosen.st_ino};
+    else
+        chosenFile_.reset();
+}
+
 void ExplorerWindow::DeleteSelected()
 {
     const std::string file = SelectedProjectFile();
+    // A project picked by the keys was never clicked: the file the question
+    // names is the one chosen.
+    if (!chosenFile_ || chosenFile_->path != file) TakeChosenFile(file);
     if (links_.session.ProjectOpen &&
         fs::path(links_.session.ProjectFilePath).lexically_normal() == fs::path(file).lexically_normal()) {
         links_.dialogs.msgBox("The open project cannot be deleted.  Close it first.", MsgButtons::OK);

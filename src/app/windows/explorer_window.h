@@ -137,6 +137,8 @@ private:
         std::uint64_t inode = 0;
     };
     std::optional<ChosenFile> chosenFile_;
+    // What stands at the project file's name now, as the one chosen.
+    void TakeChosenFile(const std::string& path);
     bool following_ = false;
     double splitterLeft_ = 2280;
     std::array<double, 4> placement_{1000, 1000, 6500, 6500};

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -176,6 +177,20 @@ protected:
         }
         case QEvent::Resize:
             if (watched == w_.form_.mdiArea()->viewport() && w_.form_.isLoaded()) w_.DrawBackground(true);
+            [[fallthrough]];
+        case QEvent::Show:
+            if (watched == w_.form_.mdiArea()->viewport()) {
+                // A data window maximised while the area was not shown yet keeps
+                // the size it had: maximised again, it takes the whole area.
+                QMdiArea* area = w_.form_.mdiArea();
+                QTimer::singleShot(0, area, [area] {
+                    for (QMdiSubWindow* sub : area->subWindowList())
+                        if (sub->isVisible() && sub->isMaximized() && sub->geometry() != area->viewport()->rect()) {
+                            sub->showNormal();
+                            sub->showMaximized();
+                        }
+                });
+            }
             break;
         default: break;
         }
@@ -203,6 +218,7 @@ MainWindow::~MainWindow()
     // The data windows close first, while the panels, menus and form they
     // still reach as they go are all there.
     EndDataWindows();
+    ctx_.screen.setEditBeginWatch(nullptr);
     if (eventPasser_) eventPasser_.Disconnect(*this);
     if (filter_) {
         form_.mainWindow()->removeEventFilter(filter_.get());
@@ -242,14 +258,7 @@ void MainWindow::BuildWindow()
     autoSaveTimer_ = new QTimer(mw);
     autoSaveTimer_->setInterval(AutoSaveTimerIntervalMs);
     QObject::connect(autoSaveTimer_, &QTimer::timeout, mw, [this] { files_.AutoSaveTick(); });
-    // A write the tick left waiting for the box to be left runs once the focus
-    // has moved and the box's leaving rules and their messages are done.
-    QObject::connect(qApp, &QApplication::focusChanged, mw, [this, mw](QWidget*, QWidget*) {
-        if (!files_.AutoSaveWaiting()) return;
-        QTimer::singleShot(0, mw, [this] {
-            if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) files_.AutoSaveOnceBoxLeft();
-        });
-    });
+    ctx_.screen.setEditBeginWatch([this](const forms::Control& box) { NoteEditBegins(box); });
 
     form_.Load += [this] { OnLoad(); };
     form_.QueryUnload += [this](int& cancel, forms::UnloadMode mode) { OnQueryUnload(cancel, mode); };
@@ -1152,11 +1161,32 @@ void MainWindow::CommitWindow(DataWindow w)
 
 void MainWindow::LeaveFocusedBox() { forms::leaveFocusedBox(nullptr, true); }
 
-bool MainWindow::FocusedBoxHoldsAnEdit()
+void MainWindow::NoteEditBegins(const forms::Control& box)
 {
-    const forms::Control* box = forms::focusedControl();
-    return box && (box->kind() == forms::ControlKind::TextBox || box->kind() == forms::ControlKind::ComboBox) &&
-           box->EditedSinceEntered();
+    // Only a data window's box holds a field of the records.
+    if (!IsDataWindowForm(box.form()) || !box.widget()) return;
+    const auto gone = [&box](const EditBegun& e) {
+        const forms::Control* c = e.box ? forms::controlOf(e.box) : nullptr;
+        return !c || c == &box || !c->EditedSinceEntered();
+    };
+    editsBegun_.erase(std::remove_if(editsBegun_.begin(), editsBegun_.end(), gone), editsBegun_.end());
+    editsBegun_.push_back({box.widget(), {ctx_.project, ctx_.state}});
+}
+
+const ProjectRecords* MainWindow::RecordsBeforeFocusedEdit()
+{
+    // The program's own focus: the box its main window would give the keys
+    // back to, which a message box, a modal dialog or another program being
+    // the active window leaves where it is.
+    QWidget* focus = form_.mainWindow()->focusWidget();
+    const forms::Control* box = focus ? forms::controlOf(focus) : nullptr;
+    if (!box) box = forms::focusedControl();
+    if (!box || (box->kind() != forms::ControlKind::TextBox && box->kind() != forms::ControlKind::ComboBox) ||
+        !box->EditedSinceEntered())
+        return nullptr;
+    for (const EditBegun& e : editsBegun_)
+        if (e.box && forms::controlOf(e.box) == box) return &e.before;
+    return nullptr;
 }
 
 void MainWindow::RefillWindow(DataWindow w, int unitSystem)

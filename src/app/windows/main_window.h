@@ -222,7 +222,7 @@ public:
     bool IsDataWindowForm(const forms::Form* form) const;
     void CommitWindow(DataWindow window) override;
     void LeaveFocusedBox() override;
-    bool FocusedBoxHoldsAnEdit() override;
+    const ProjectRecords* RecordsBeforeFocusedEdit() override;
     void RefillWindow(DataWindow window, int unitSystem) override;
     void ShowWindow(DataWindow window) override;
     void SetCaption(const std::string& caption) override;
@@ -324,6 +324,15 @@ private:
     // Guarded: windows closing as the program ends may still clear their hints.
     std::vector<QPointer<QLabel>> panels_;
     QTimer* autoSaveTimer_ = nullptr;
+    // The records as they stood before the edit a data window's box still
+    // holds began, one for each such box (a window that is not the active one
+    // keeps its box's edit).
+    struct EditBegun {
+        QPointer<QWidget> box;
+        ProjectRecords before;
+    };
+    std::vector<EditBegun> editsBegun_;
+    void NoteEditBegins(const forms::Control& box);
     SplashWindow* splash_ = nullptr;
     ColorHandler* colors_ = nullptr;
     std::function<void()> onEnded_;

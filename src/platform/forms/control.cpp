@@ -214,6 +214,13 @@ void leaveFocusedBox(const Form* within, bool focusComesBack)
     }
 }
 
+void Control::noteUserEdit()
+{
+    if (editedSinceEntered_) return;
+    if (const Form* f = form()) f->screen().editBegins(*this);
+    editedSinceEntered_ = true;
+}
+
 bool Control::handlerFailed(const char* event, std::exception_ptr fault) const
 {
     const Form* f = form();

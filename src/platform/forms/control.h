@@ -233,7 +233,7 @@ protected:
     // Sends a key to the widget itself, past the layer's filter.
     void sendRawKey(QKeyEvent& e);
     // A user's edit of the text (typed, pasted, cut, undone).
-    void noteUserEdit() { editedSinceEntered_ = true; }
+    void noteUserEdit();
 
     QPointer<QWidget> widget_;
 

@@ -82,6 +82,16 @@ public:
     void holdPasteRefusal(std::string words) { heldPasteWords_ = std::move(words); }
     void pasteRefused(QWidget* box);
 
+    // A text or combo box whose text the user edits for the first time since
+    // it took the focus, told before the edit reaches the box or its Change:
+    // what the box's record held is still there.
+    using EditBeginWatch = std::function<void(const Control& box)>;
+    void setEditBeginWatch(EditBeginWatch watch) { editBeginWatch_ = std::move(watch); }
+    void editBegins(const Control& box) const
+    {
+        if (editBeginWatch_) editBeginWatch_(box);
+    }
+
     // The character the keypad's decimal key types: the program's decimal
     // character, whatever the keyboard's layout puts on that key; 0 leaves the
     // key as the layout types it.
@@ -99,6 +109,7 @@ private:
     bool refusalStanding_ = false;
     std::unique_ptr<RefusalWatch> refusalWatch_;
     std::string heldPasteWords_;
+    EditBeginWatch editBeginWatch_;
     char32_t keypadDecimal_ = 0;
 };
 

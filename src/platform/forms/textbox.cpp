@@ -45,6 +45,34 @@ public:
         }
     }
 };
+
+// A line edit drops its selection as the menu bar takes the keys (Alt+E): it
+// is given back once the line edit has done so, so that the menu's commands
+// (Edit > Paste over a selected text) see the box as it showed it.
+class SelectionKeptForMenus final : public QObject {
+public:
+    explicit SelectionKeptForMenus(QLineEdit* line) : QObject(line), line_(line) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(e)->reason() != Qt::MenuBarFocusReason ||
+            !line_->hasSelectedText())
+            return false;
+        const QString text = line_->text();
+        const int start = line_->selectionStart();
+        const int length = line_->selectionLength();
+        QMetaObject::invokeMethod(
+            this,
+            [this, text, start, length] {
+                if (line_->text() == text && !line_->hasSelectedText()) line_->setSelection(start, length);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QLineEdit* line_;
+};
+
 }  // namespace
 
 TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
@@ -67,6 +95,7 @@ TextBox::TextBox(Container& parent, std::string name, int index, bool multiLine)
         line_->setFrame(true);
         ownText_ = new OwnTextOnly(line_);
         line_->setValidator(ownText_);
+        line_->installEventFilter(new SelectionKeptForMenus(line_));
         w = line_;
     }
     // Input methods stay on, so that dead keys and compose sequences give their

@@ -76,6 +76,10 @@ public:
     bool Undoing() const { return undoing_; }
     // Inside a paste tried through KeyPress key by key, which goes in whole or not at all.
     bool Pasting() const { return pasting_ > 0; }
+    // True inside the Change of a box that shows again what it showed before an
+    // edit or as it was entered, after a handler of its failed: the window
+    // holds that value again.
+    bool GivingBack() const { return givingBack_; }
     // True inside the Change of an edit the user made (a key, a paste, a cut, an undo).
     bool UserEditing() const { return userEdit_ > 0; }
     void SelectAll();
