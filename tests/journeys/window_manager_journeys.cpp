@@ -339,7 +339,7 @@ TEST_F(WindowManagerJourney, TheSolutionGridKeepsItsHeadingRowInSightAfterCtrlEn
     Journey::Click(grid->viewport());
     EXPECT_EQ(HeadingShownAtTop(*grid), heading);
     Journey::Key(Qt::Key_End, Qt::ControlModifier);
-    Settle(30);
+    SettleUntil([&] { return grid->currentRow() == grid->rowCount() - 1; });
     EXPECT_EQ(grid->currentRow(), grid->rowCount() - 1);
     EXPECT_EQ(HeadingShownAtTop(*grid), heading) << "the heading row scrolled out of sight";
 }
