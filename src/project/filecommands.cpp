@@ -704,12 +704,17 @@ bool FileCommands::DoFileSave()
         // Saved in its own folder: the folder takes files again, so the project
         // gets its working copy back there, and a crash after this save loses
         // none of the edits that follow it.
+        // A copy another session left there meanwhile is judged first, as any
+        // road that makes a working copy judges it.
         if (r) {
+            const CopyPlan plan =
+                leftCopyKept_.empty() ? PlanWorkingCopy(session_.ProjectFilePath, false) : CopyPlan{};
             MakeFileExtensions();
-            if (CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
+            if (plan.noCopy.empty() && CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
                 workingCopyStale_ = false;
             else
                 session_.WorkingFilePath.clear();
+            if (!plan.told.empty()) windows_.Show({plan.told, ProjectFileErrorTitle, MessageIcon::Information});
         }
     } else {
         r = WriteWorkingCopy(quiet);

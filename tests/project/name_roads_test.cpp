@@ -250,6 +250,64 @@ TEST_F(NameRoadsTest, TheCopyKeptAsideAtAnOpenIsSharedAsTheProjectIs)
     EXPECT_EQ(st.st_gid, kTeamGroup);
 }
 
+// A file put at the working copy's name after the name was judged (another
+// session of hers left it there meanwhile) is not written over: the write of
+// the working copy refuses a file this session did not write, and says so.
+TEST_F(FileCommandsTest, AWorkingCopyIsNeverWrittenOverAFileThisSessionDidNotWrite)
+{
+    const std::string plant = PathIn("Plant.qlw");
+    const std::string working = PathIn("Plant.tmp");
+    std::string planted;
+    commands.SetFileWriter([&](const fs::path& to, std::string_view bytes, unsigned mostOpen) {
+        const FileResult r = WriteFileSafelyAtMost(to, bytes, mostOpen);
+        if (to == plant && planted.empty()) {
+            SaveProjectFile("Plant.tmp", 2, "Left meanwhile");
+            planted = ReadBytes(working);
+        }
+        return r;
+    });
+    session.mvProjectFileName = SaveProjectFile("First.qlw", 2, "First");
+    commands.FileOpen();
+    Edit("Her work");
+    windows.files = {plant};
+    commands.FileSaveAs();
+    ASSERT_FALSE(planted.empty());
+    EXPECT_EQ(SavedTitle(plant), "Her work");
+    EXPECT_EQ(ReadBytes(working), planted);
+    windows.messages.clear();
+    Edit("Her next edit");
+    EXPECT_EQ(Joined(windows.MessageTexts()), working + " is a file of " + UserNameOf(::geteuid()) +
+                                                  "'s that this session did not write, so it is left as it is.\n" +
+                                                  NoWorkingCopyText);
+    EXPECT_EQ(ReadBytes(working), planted);
+    EXPECT_TRUE(session.WorkingFilePath.empty());
+}
+
+// A project opened without a working copy (its folder took no files) gets
+// one back at its next save; a copy a crashed session of hers left at that
+// name meanwhile is kept aside first, and said.
+TEST_F(FileCommandsTest, TheWorkingCopyASaveMakesAgainKeepsACopyLeftAtItsNameAside)
+{
+    const std::string plant = SaveProjectFile("Plant.qlw", 2, "Plant");
+    const std::string working = PathIn("Plant.tmp");
+    readOnlyFolders.insert(Folder());
+    session.mvProjectFileName = plant;
+    commands.FileOpen();
+    ASSERT_TRUE(session.WorkingFilePath.empty());
+    readOnlyFolders.clear();
+    SaveProjectFile("Plant.tmp", 2, "Crashed edits");
+    windows.messages.clear();
+    project.ProjectHeader.Title = "Her work";
+    commands.FileSave();
+    EXPECT_EQ(SavedTitle(plant), "Her work");
+    ASSERT_EQ(windows.messages.size(), 1u) << Joined(windows.MessageTexts());
+    const std::string& told = windows.messages[0].text;
+    const std::string keptAs = told.substr(told.rfind(" kept as ") + 9, told.size() - told.rfind(" kept as ") - 10);
+    EXPECT_EQ(SavedTitle(keptAs), "Crashed edits") << told;
+    EXPECT_EQ(session.WorkingFilePath, working);
+    EXPECT_EQ(SavedTitle(working), "Her work");
+}
+
 // Each write of the project records the version it wrote: after Save As, and
 // after the conversion saved over an existing project or to a new name, the
 // user's own next Save lands; a save by another program after them is still
