@@ -707,8 +707,7 @@ bool FileCommands::DoFileSave()
         // A copy another session left there meanwhile is judged first, as any
         // road that makes a working copy judges it.
         if (r) {
-            const CopyPlan plan =
-                leftCopyKept_.empty() ? PlanWorkingCopy(session_.ProjectFilePath, false) : CopyPlan{};
+            const CopyPlan plan = leftCopyKept_.empty() ? PlanWorkingCopy(session_.ProjectFilePath, false) : CopyPlan{};
             MakeFileExtensions();
             if (plan.noCopy.empty() && CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
                 workingCopyStale_ = false;

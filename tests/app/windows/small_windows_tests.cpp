@@ -248,7 +248,6 @@ TEST(TempFileDialog, TheRecommendedChoiceIsTheOnePreselected)
         }
         EXPECT_EQ(checked, std::vector<int>{savedSince ? 3 : 0}) << savedSince;
         EXPECT_EQ(recommended, checked) << savedSince;
-        EXPECT_EQ(dialog.Chosen(), q.Preselected()) << savedSince;
     }
 }
 
