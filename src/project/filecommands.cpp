@@ -353,13 +353,16 @@ void FileCommands::TakeUpLeftCopy(const std::string& workingCopy)
         held_.TakeUp(workingCopy, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
 }
 
-FileResult FileCommands::KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes)
+FileResult FileCommands::KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes,
+                                   unsigned copyMode)
 {
     struct stat project {};
     const bool projectThere = ::stat(projectFile.c_str(), &project) == 0;
-    const FileResult r = WriteThroughWriter(keptAs, bytes, projectThere ? (project.st_mode & 0777) : 0777);
-    // Those who share the project through its group can take the copy up.
-    if (r && projectThere) ShareAsItsProject(keptAs, projectFile);
+    const FileResult r =
+        WriteThroughWriter(keptAs, bytes, projectThere ? (project.st_mode & copyMode & 0777) : copyMode & 0777);
+    // Those who share the project through its group, and could read the
+    // copy, can take it up.
+    if (r && projectThere && (copyMode & 0070) != 0) ShareAsItsProject(keptAs, projectFile);
     return r;
 }
 
@@ -404,7 +407,8 @@ FileCommands::CopyPlan FileCommands::PlanWorkingCopy(const std::string& projectF
         return plan;
     }
     std::string copy, saved;
-    if (const FileResult read = readFile_(working, copy, static_cast<std::uintmax_t>(-1), nullptr); !read) {
+    ReadFacts copyFacts;
+    if (const FileResult read = readFile_(working, copy, static_cast<std::uintmax_t>(-1), &copyFacts); !read) {
         plan.noCopy = "The temporary file " + working + " left beside " + GetFileNamePart(projectFile) +
                       " cannot be read (" + read.message + "), so it is left as it is";
         return plan;
@@ -420,7 +424,7 @@ FileCommands::CopyPlan FileCommands::PlanWorkingCopy(const std::string& projectF
     const std::string keptAs = AsideNameFor(working, projectFile);
     const FileResult kept = keptAs.empty()
                                 ? FileResult{false, 0, "No free name for it was found beside " + projectFile + "."}
-                                : KeepAside(keptAs, projectFile, copy);
+                                : KeepAside(keptAs, projectFile, copy, copyFacts.permissions);
     if (!kept) {
         plan.noCopy = "The temporary file " + working + ", left by a session that ended, could not be kept aside (" +
                       kept.message + "), so it is left as it is";

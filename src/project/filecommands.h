@@ -319,8 +319,10 @@ private:
     // project file the user may not write is refused before any of it.
     CopyPlan PlanWorkingCopy(const std::string& projectFile, bool newProject);
     // The copy's bytes as a project file of their own beside the project,
-    // never more open than the project and in its group.
-    FileResult KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes);
+    // never more open than the project or the copy (copyMode), and shared
+    // through the project's group as the copy was.
+    FileResult KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes,
+                         unsigned copyMode);
     // The file left at the working copy's name is the session's to write over
     // from now on (the user chose what becomes of it).
     void TakeUpLeftCopy(const std::string& workingCopy);

@@ -147,10 +147,11 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
         // The copy's inputs go to a project file of their own, and only then is
         // the saved version opened over the copy: nothing of either is lost.
         std::string bytes;
+        ReadFacts facts;
         FileResult kept = question.keptAs.empty()
                               ? FileResult{false, 0, "No free name for it was found beside " + path + "."}
-                              : readFile_(working, bytes, static_cast<std::uintmax_t>(-1), nullptr);
-        if (kept) kept = KeepAside(question.keptAs, path, bytes);
+                              : readFile_(working, bytes, static_cast<std::uintmax_t>(-1), &facts);
+        if (kept) kept = KeepAside(question.keptAs, path, bytes, facts.permissions);
         if (!kept)
             return OpenLeavingCopyAlone(path,
                                         "The temporary file " + working + " could not be kept aside:\n" + kept.message);
