@@ -75,9 +75,10 @@ inline void Settle(int milliseconds = 30)
     } while (t.elapsed() < milliseconds);
 }
 
-// Lets events run until the condition holds or the time is up (a loaded
-// machine may take longer than Settle's while); whether it came to hold.
-inline bool SettleUntil(const std::function<bool()>& done, int milliseconds = 5000)
+// Lets events run until the condition holds or the time is up; whether it came
+// to hold. The deadline is for a machine busy with other work: a condition that
+// holds ends the wait at once, so only a failing test ever waits it out.
+inline bool SettleUntil(const std::function<bool()>& done, int milliseconds = 60000)
 {
     QElapsedTimer t;
     t.start();

@@ -116,8 +116,11 @@ inline void ExpectTheNextKeyLandsInFront(ChainJourney& j, const char* boxName, i
     auto* box = j.FindElement<QLineEdit>(QString::fromLatin1(boxName), row);
     ASSERT_NE(box, nullptr) << boxName;
     const std::string shown = before.empty() ? box->text().toStdString() : before;
-    SettleUntil([&] { return QApplication::focusWidget() == box; }, 1000);
-    Settle(50);
+    // The desktop's window manager may take its time to give the main window back.
+    SettleUntil([&] {
+        const FrontReading now = ReadFront(box);
+        return QApplication::focusWidget() == box && now.active && now.inFront && now.boxSeen;
+    });
     const FrontReading r = ReadFront(box);
     EXPECT_TRUE(r.active) << "the pipe data window is the active one";
     EXPECT_TRUE(r.inFront) << "the pipe data window is in front, not " << r.front;

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -102,7 +103,7 @@ private:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (::poll(&p, 1, 60000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
         if (number.empty()) {
             why_ = "Xvfb did not start";
@@ -122,11 +123,11 @@ private:
 bool WindowManagerFrames()
 {
     // A window mapped before the manager runs may stay unframed: a new probe each try.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    for (int attempt = 0; attempt < 6; ++attempt) {
         QWidget probe;
         probe.resize(200, 100);
         probe.show();
-        if (SettleUntil([&] { return probe.frameGeometry().height() > probe.height(); }, 1000)) return true;
+        if (SettleUntil([&] { return probe.frameGeometry().height() > probe.height(); }, 10000)) return true;
     }
     return false;
 }
@@ -156,6 +157,53 @@ std::string ReadAll(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Lets what is already queued run, without waiting for anything to come.
+void Flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// The main window shown, framed and mapped by the window manager (a
+// reparenting manager maps it only once its frame is made): only then is its
+// place the one the desktop gave it.
+void ExpectShownAsTheDesktopShowsIt(QWidget& main)
+{
+    EXPECT_TRUE(SettleUntil([&] {
+        return main.isVisible() && main.frameGeometry().height() > main.height() && main.windowHandle() &&
+               main.windowHandle()->isExposed();
+    })) << "the main window "
+        << (main.isVisible() ? "shows" : "does not show") << " at " << main.frameGeometry().x() << ","
+        << main.frameGeometry().y() << " " << main.frameGeometry().width() << "x" << main.frameGeometry().height()
+        << (main.windowHandle() && main.windowHandle()->isExposed() ? ", exposed" : ", not exposed");
+    Flush();
+}
+
+// Moved and sized by its frame, as a user drags it, until the window manager has done it.
+void PlaceByItsFrame(QWidget& main, const QRect& outer)
+{
+    main.move(outer.topLeft());
+    main.resize(outer.width() - (main.frameGeometry().width() - main.width()),
+                outer.height() - (main.frameGeometry().height() - main.height()));
+    EXPECT_TRUE(SettleUntil([&] { return main.frameGeometry() == outer; }))
+        << "the frame is at " << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
+        << main.frameGeometry().width() << "x" << main.frameGeometry().height();
+    Flush();
+}
+
+// Maximised, until the window manager has given it the whole screen.
+void MaximiseOnTheDesktop(QWidget& main)
+{
+    main.showMaximized();
+    EXPECT_TRUE(SettleUntil([&] {
+        return main.isMaximized() && main.frameGeometry().width() >= main.screen()->availableGeometry().width();
+    })) << "maximised: "
+        << main.frameGeometry().width() << " wide";
+    Flush();
+}
+
 // One start and Exit in a home that carries the last round's settings; the
 // settings the Exit left. `arrange` runs on the shown main window before Exit.
 std::string StartAndExit(const std::string& settings, const std::function<void(QWidget&)>& arrange)
@@ -169,13 +217,9 @@ std::string StartAndExit(const std::string& settings, const std::function<void(Q
     QWidget* main = j.Main();
     EXPECT_NE(main, nullptr);
     if (!main) return settings;
-    // Shown and framed as a user sees it, then whatever the window manager does next.
-    EXPECT_TRUE(SettleUntil([&] { return main->isVisible() && main->frameGeometry().height() > main->height(); }));
-    Settle(300);
-    if (arrange) {
-        arrange(*main);
-        Settle(300);
-    }
+    // Shown and framed as a user sees it; `arrange` waits for what it asks of the window manager.
+    ExpectShownAsTheDesktopShowsIt(*main);
+    if (arrange) arrange(*main);
     EXPECT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
     EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
     return ReadAll(j.SettingsFile());
@@ -218,12 +262,8 @@ TEST_F(WindowManagerJourney, StartsAndExitsFromTheDefaultsLeaveTheMainWindowsPla
 
 TEST_F(WindowManagerJourney, StartsAndExitsKeepAPlacementTheUserMade)
 {
-    const Placement kept = RoundsKeepThePlacement({}, [](QWidget& main) {
-        // Moved and sized by its frame, as a user drags it.
-        main.move(150, 100);
-        main.resize(900 - (main.frameGeometry().width() - main.width()),
-                    700 - (main.frameGeometry().height() - main.height()));
-    });
+    const Placement kept =
+        RoundsKeepThePlacement({}, [](QWidget& main) { PlaceByItsFrame(main, QRect(150, 100, 900, 700)); });
     // The outer rectangle the user left is what stays: 150,100 and 900 × 700 pixels.
     EXPECT_EQ(kept, (Placement{"2250", "1500", "13500", "10500", "0"}));
 }
@@ -239,11 +279,7 @@ TEST_F(WindowManagerJourney, MaximisedAtExitReopensMaximisedAndRestoresToTheRect
         std::ofstream(scratch / "QUELLA.ini", std::ios::binary | std::ios::trunc) << settings;
         return ReadPlacement(scratch / "QUELLA.ini");
     };
-    std::string settings = StartAndExit({}, [&](QWidget& main) {
-        main.move(made.topLeft());
-        main.resize(made.width() - (main.frameGeometry().width() - main.width()),
-                    made.height() - (main.frameGeometry().height() - main.height()));
-    });
+    std::string settings = StartAndExit({}, [&](QWidget& main) { PlaceByItsFrame(main, made); });
     const Placement kept = placement(settings);
     ASSERT_EQ(kept, (Placement{"2250", "1500", "13500", "10500", "0"}));
     for (int round = 1; round <= 4; ++round) {
@@ -252,14 +288,12 @@ TEST_F(WindowManagerJourney, MaximisedAtExitReopensMaximisedAndRestoresToTheRect
             if (round > 1) {
                 EXPECT_TRUE(main.isMaximized()) << "saved maximised, it opens maximised";
                 main.showNormal();
-                SettleUntil([&] { return !main.isMaximized() && main.frameGeometry().size() == made.size(); }, 2000);
-                Settle(300);
+                SettleUntil([&] { return !main.isMaximized() && main.frameGeometry() == made; });
                 const QRect outer = main.frameGeometry();
                 EXPECT_EQ(outer.size(), made.size()) << "restored: " << outer.width() << "x" << outer.height();
                 EXPECT_EQ(outer.topLeft(), made.topLeft()) << "restored at " << outer.x() << "," << outer.y();
             }
-            main.showMaximized();
-            SettleUntil([&] { return main.isMaximized(); }, 2000);
+            MaximiseOnTheDesktop(main);
         });
         Placement expected = kept;
         expected.state = "2";
@@ -280,16 +314,18 @@ struct ProjectStart {
         main = j.Main();
         EXPECT_NE(main, nullptr);
         if (!main) return;
-        EXPECT_TRUE(SettleUntil([&] { return main->isVisible() && main->frameGeometry().height() > main->height(); }));
-        Settle(300);
+        ExpectShownAsTheDesktopShowsIt(*main);
         area = main->findChild<QMdiArea*>();
     }
     // The data window the tool opens (or brings forward), as the area holds it.
     QMdiSubWindow* Show(const char* tool)
     {
         if (!area || !j.Trigger(QString::fromLatin1(tool))) return nullptr;
-        Settle(300);
-        return area->activeSubWindow();
+        // The area's current window, which it keeps whether or not the desktop has made the program active.
+        EXPECT_TRUE(SettleUntil([&] { return area->currentSubWindow() && area->currentSubWindow()->isVisible(); }))
+            << tool << " shows no window";
+        Flush();
+        return area->currentSubWindow();
     }
     std::string Exit()
     {
@@ -319,7 +355,9 @@ TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
             ASSERT_NE(start.area, nullptr);
             if (round == 0) {
                 start.main->resize(1400, 1000);
-                Settle(300);
+                EXPECT_TRUE(SettleUntil([&] { return start.main->size() == QSize(1400, 1000); }))
+                    << "the main window is " << SizeText(start.main->size());
+                Flush();
             }
             QMdiSubWindow* sub = start.Show(tool);
             ASSERT_NE(sub, nullptr);
@@ -327,13 +365,14 @@ TEST_F(WindowManagerJourney, EachDataWindowComesBackAtItsOwnRectangleOverStarts)
             if (round == 2) {
                 EXPECT_TRUE(sub->isMaximized()) << "saved maximised, it opens maximised";
                 ASSERT_TRUE(start.j.Trigger(QStringLiteral("ToolRestoreWindow")));
-                SettleUntil([&] { return !sub->isMaximized(); }, 2000);
-                Settle(300);
+                SettleUntil([&] { return !sub->isMaximized() && sub->pos() == own.topLeft(); });
+                Flush();
             }
             ExpectAtItsOwnRectangle(*sub, *start.area, own);
             if (round == 1) {
                 sub->showMaximized();
-                SettleUntil([&] { return sub->isMaximized(); }, 2000);
+                SettleUntil([&] { return sub->isMaximized(); });
+                Flush();
             }
             settings = start.Exit();
         }
@@ -380,7 +419,7 @@ TEST_F(WindowManagerJourney, TheNoInflowMessageBringsThePipeRowsToTheFrontOnTheD
         Journey::Click(length);
         j.dialogs.queueMessage(MsgResult::OK);
         road.leave(j);
-        Settle(300);
+        SettleUntil([&] { return j.Told("No Inflow Node Has Been Specified.") > 0; });
         EXPECT_EQ(j.Told("No Inflow Node Has Been Specified."), 1);
         ExpectTheNextKeyLandsInFront(j, "txtPipeLength", 1, "");
     }

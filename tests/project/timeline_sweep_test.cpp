@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -214,19 +215,60 @@ const char kRoadSteps[] = {' ', 'a', 'c', 'n'};
 enum class Start { Saved, HerCrashedCopy, HisCrashedCopy };
 const char* const kStartNames[] = {"Saved", "HerCrashedCopy", "HisCrashedCopy"};
 
+// One case of the sweep: a start, the lock emulation, and the first two steps
+// (as indices into the steps offered there), so that the cases share the
+// machine's cores and each ends well inside its timeout. Together the cases
+// run every order.
 struct Sweep {
     Start start;
-    bool shim;               // the file server's lock emulation
+    bool shim;  // the file server's lock emulation
+    std::size_t first, second;
     Road road = Road::None;  // once in each order, in place of an open
     int roadUser = 0;        // whose session may take the road
 };
+constexpr std::size_t kFirstChoices = 2;   // either user opens
+constexpr std::size_t kSecondChoices = 4;  // the other opens, or the one who did edits, crashes or exits
+
+// The step a choice takes while the first open has succeeded (the steps are
+// offered user by user, as the sweep offers them).
+std::string Who(std::size_t u)
+{
+    std::string name = kUsers[u].name;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+std::string StepName(std::size_t first, std::size_t second)
+{
+    if (second == (first == 0 ? 3 : 0)) return Who(1 - first) + "Opens";
+    static const char* const kOwn[] = {"Edits", "Crashes", "Exits"};
+    return Who(first) + kOwn[first == 0 ? second : second - 1];
+}
+// Orders with a road are cut by their first step: either user opens, or the
+// road's user takes it (offered user by user, open first).
+constexpr std::size_t kRoadFirstChoices = 3;
+std::string RoadFirstStepName(int roadUser, std::size_t first)
+{
+    const std::size_t u = first == 0 ? 0 : first == 2 ? 1 : static_cast<std::size_t>(roadUser);
+    const bool road = first == static_cast<std::size_t>(roadUser) + 1;
+    return Who(u) + (road ? "TakesTheRoad" : "Opens");
+}
 std::string NameOf(const Sweep& sweep)
 {
     return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks") +
-           kRoadNames[static_cast<int>(sweep.road)] +
-           (sweep.road == Road::None ? ""
-            : sweep.roadUser == 0    ? "OfHers"
-                                     : "OfHis");
+           (sweep.road == Road::None
+                ? "_" + Who(sweep.first) + "OpensThen" + StepName(sweep.first, sweep.second)
+                : std::string(kRoadNames[static_cast<int>(sweep.road)]) + (sweep.roadUser == 0 ? "OfHers" : "OfHis") +
+                      "_" + RoadFirstStepName(sweep.roadUser, sweep.first));
+}
+std::vector<Sweep> AllSweeps()
+{
+    std::vector<Sweep> all;
+    for (bool shim : {false, true})
+        for (Start start : {Start::Saved, Start::HerCrashedCopy, Start::HisCrashedCopy})
+            for (std::size_t first = 0; first < kFirstChoices; ++first)
+                for (std::size_t second = 0; second < kSecondChoices; ++second)
+                    all.push_back({start, shim, first, second});
+    return all;
 }
 
 // The files of the team folder that a step's words name: only those words
@@ -434,23 +476,36 @@ TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
     if (GetParam().start != Start::HisCrashedCopy)
         GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
 #endif
-    // Orders with a road take one step fewer: the road's choices multiply them.
-    const std::size_t kSteps = GetParam().road == Road::None ? 5 : 4;
+    // Orders with a road take one step fewer, and are cut by their first step only: the road's choices multiply
+    // them.
+    const bool road = GetParam().road != Road::None;
+    const std::size_t kSteps = road ? 4 : 5;
+    const std::size_t kFixed = road ? 1 : 2;  // the case's own first steps
     std::vector<std::size_t> choice(kSteps, 0), counts;
+    choice[0] = GetParam().first;
+    if (!road) choice[1] = GetParam().second;
     int orders = 0;
     std::vector<std::string> broken;
     for (;;) {
         ++orders;
         if (std::string why = Run(choice, counts); !why.empty()) broken.push_back(why);
+        if (orders == 1 && road) {
+            ASSERT_EQ(counts[0], kRoadFirstChoices) << "the first step offers another choice than the cases cover";
+        } else if (orders == 1) {
+            ASSERT_EQ(counts[0], kFirstChoices) << "the first step offers another choice than the cases cover";
+            ASSERT_LE(counts[1], kSecondChoices) << "the second step offers more choices than the cases cover";
+            // An open refused at the first step offers fewer second steps: this case's is not one of them.
+            if (choice[1] >= counts[1]) GTEST_SKIP() << "the first open left " << counts[1] << " second steps";
+        }
         // The next order: the last step that has another choice takes it, the later ones start again.
         std::size_t k = kSteps;
-        while (k > 0 && choice[k - 1] + 1 >= counts[k - 1]) --k;
-        if (k == 0) break;
+        while (k > kFixed && choice[k - 1] + 1 >= counts[k - 1]) --k;
+        if (k == kFixed) break;
         ++choice[k - 1];
         for (std::size_t i = k; i < kSteps; ++i) choice[i] = 0;
     }
     EXPECT_TRUE(broken.empty()) << broken.size() << " of " << orders << " orders:\n" << Joined(broken);
-    EXPECT_GT(orders, 100);
+    EXPECT_GT(orders, 10);
 }
 
 // A message that happens to be shown is no word for work it does not speak of.
@@ -463,10 +518,7 @@ TEST(TimelineSweepRule, OnlyWordsThatNameWhereTheWorkWasExcuseItsLoss)
     EXPECT_TRUE(NamesAPlaceOf("kept as /team/Team (unsaved inputs of ben).qlw", {"Team (unsaved inputs of ben).qlw"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest,
-                         ::testing::Values(Sweep{Start::Saved, false}, Sweep{Start::HerCrashedCopy, false},
-                                           Sweep{Start::HisCrashedCopy, false}, Sweep{Start::Saved, true},
-                                           Sweep{Start::HerCrashedCopy, true}, Sweep{Start::HisCrashedCopy, true}),
+INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest, ::testing::ValuesIn(AllSweeps()),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
 
 // Each road taken by each user, from each start on local locks, and from his
@@ -476,9 +528,11 @@ std::vector<Sweep> RoadSweeps()
     std::vector<Sweep> sweeps;
     for (const Road road : {Road::SaveAs, Road::Conversion, Road::NewThenSaveAs})
         for (const int user : {0, 1}) {
-            for (const Start start : {Start::Saved, Start::HerCrashedCopy, Start::HisCrashedCopy})
-                sweeps.push_back(Sweep{start, false, road, user});
-            sweeps.push_back(Sweep{Start::HisCrashedCopy, true, road, user});
+            for (std::size_t first = 0; first < kRoadFirstChoices; ++first) {
+                for (const Start start : {Start::Saved, Start::HerCrashedCopy, Start::HisCrashedCopy})
+                    sweeps.push_back(Sweep{start, false, first, 0, road, user});
+                sweeps.push_back(Sweep{Start::HisCrashedCopy, true, first, 0, road, user});
+            }
         }
     return sweeps;
 }

@@ -236,7 +236,10 @@ TEST(DesktopCalculator, TheFirstCalculatorOnThePathStartsAndNoneSaysSo)
         EXPECT_TRUE(run.dialogs.records().empty());
     }
     const fs::path started = root / "galculator.started";
-    for (int i = 0; i < 100 && !fs::exists(started); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The program runs on its own: a busy machine may take a while to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(fs::exists(started));
     EXPECT_FALSE(fs::exists(root / "xcalc.started"));
 }

@@ -850,7 +850,14 @@ TEST_F(FormsEvents, AFaultInAHandlerIsReportedAndGoesNoFurther)
              timer.setInterval(1);
          },
          [&] {
-             QTest::qWait(30);
+             // Until the timer has fired once, however busy the machine.
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return std::find(reported.begin(), reported.end(), "tmrA_Timer of frmTest: broken") !=
+                            reported.end();
+                 },
+                 60000))
+                 << "the timer never fired";
              timer.setInterval(0);
          }},
         {"Form_Resize of frmTest", [&] { fail(f.Resize); }, [&] { f.widget()->resize(420, 310); }},
