@@ -277,9 +277,15 @@ FileResult FileCommands::WriteWorkingCopy(MessageSink& sink, const Project& proj
 std::string FileCommands::ReplacedWorkingCopyText(const std::string& workingCopy) const
 {
     unsigned owner = 0;
-    if (!held_.ReplacedSinceWritten(workingCopy, owner)) return {};
-    return workingCopy + " was replaced by a file of " + UserNameOf(owner) +
-           "'s since this session last wrote it, so it is left as it is.";
+    if (held_.ReplacedSinceWritten(workingCopy, owner))
+        return workingCopy + " was replaced by a file of " + UserNameOf(owner) +
+               "'s since this session last wrote it, so it is left as it is.";
+    // A copy left by a session that ended is judged before a working copy is
+    // made at its name; one that came after that is no file of this session's.
+    if (held_.NotWrittenHere(workingCopy, owner))
+        return workingCopy + " is a file of " + UserNameOf(owner) +
+               "'s that this session did not write, so it is left as it is.";
+    return {};
 }
 
 FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::string& to)
@@ -335,7 +341,103 @@ FileResult FileCommands::WriteThroughWriter(const std::string& to, std::string_v
     if (WorkingCopyPathOf(to) == to) return writeFile_(to, bytes, mostOpen);
     std::filesystem::path target;
     if (FileResult r = ResolveLinkedFile(to, target); !r) return r;
-    return writeFile_(target.string(), bytes, mostOpen);
+    FileResult r = writeFile_(target.string(), bytes, mostOpen);
+    // What this session wrote is the version it knows, not what a read of
+    // the file afterwards finds there.
+    if (r) wroteVersion_ = ProjectVersionOf(bytes);
+    return r;
+}
+
+void FileCommands::TakeUpLeftCopy(const std::string& workingCopy)
+{
+    struct stat st {};
+    if (!workingCopy.empty() && ::lstat(workingCopy.c_str(), &st) == 0)
+        held_.TakeUp(workingCopy, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+}
+
+FileResult FileCommands::KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes,
+                                   unsigned copyMode)
+{
+    struct stat project {};
+    const bool projectThere = ::stat(projectFile.c_str(), &project) == 0;
+    const FileResult r =
+        WriteThroughWriter(keptAs, bytes, projectThere ? (project.st_mode & copyMode & 0777) : copyMode & 0777);
+    // Those who share the project through its group, and could read the
+    // copy, can take it up.
+    if (r && projectThere && (copyMode & 0070) != 0) ShareAsItsProject(keptAs, projectFile);
+    return r;
+}
+
+FileCommands::CopyPlan FileCommands::PlanWorkingCopy(const std::string& projectFile, bool newProject)
+{
+    CopyPlan plan;
+    // A rename in a folder the user may write replaces a file its mode keeps
+    // from her: neither the file, nor its owner's hold or copy, is touched.
+    if (!newProject && FileExists(projectFile) && !MayWriteFile(projectFile)) {
+        plan.refused = FileResult{false, 70, "You may not write " + projectFile + ", so nothing was written to it."};
+        return plan;
+    }
+    const std::string working = WorkingCopyPathOf(projectFile);
+    if (session_.ProjectOpen && working == session_.WorkingFilePath) return plan;
+    // A new project's name is the projects folder's: another user's file
+    // there is his, and his lock is not even tested.
+    if (newProject) {
+        plan.noCopy = WhyLeftCopyIsNotTaken(working, projectFile);
+        if (!plan.noCopy.empty()) return plan;
+    }
+    std::string why;
+    const auto claimed = held_.Claim(working, projectFile, why);
+    if (claimed == HeldWorkingCopies::Claimed::HeldElsewhere) {
+        plan.noCopy = why;
+        if (!newProject) plan.refused = FileResult{false, 0, why + ": nothing was written to it."};
+        return plan;
+    }
+    if (claimed != HeldWorkingCopies::Claimed::Held) {
+        plan.noCopy = why;
+        return plan;
+    }
+    if (const std::string notTaken = WhyLeftCopyIsNotTaken(working, projectFile); !notTaken.empty()) {
+        plan.noCopy = notTaken + ": it is left as it is for its maker, and nothing was written over it";
+        return plan;
+    }
+    struct stat left {};
+    unsigned owner = 0;
+    if (::lstat(working.c_str(), &left) != 0 || !held_.NotWrittenHere(working, owner)) return plan;
+    // A copy whose recovery the user declined at the start is hers to drop.
+    if (untitledOfferDeclined_ && working == UntitledPath(UntitledWorkingName)) {
+        TakeUpLeftCopy(working);
+        return plan;
+    }
+    std::string copy, saved;
+    ReadFacts copyFacts;
+    if (const FileResult read = readFile_(working, copy, static_cast<std::uintmax_t>(-1), &copyFacts); !read) {
+        plan.noCopy = "The temporary file " + working + " left beside " + GetFileNamePart(projectFile) +
+                      " cannot be read (" + read.message + "), so it is left as it is";
+        return plan;
+    }
+    const auto takeUp = [&] {
+        held_.TakeUp(working, static_cast<std::uint64_t>(left.st_dev), static_cast<std::uint64_t>(left.st_ino));
+    };
+    // A copy that holds no more than the project file holds loses nothing.
+    if (readFile_(projectFile, saved, static_cast<std::uintmax_t>(-1), nullptr) && saved == copy) {
+        takeUp();
+        return plan;
+    }
+    const std::string keptAs = AsideNameFor(working, projectFile);
+    const FileResult kept = keptAs.empty()
+                                ? FileResult{false, 0, "No free name for it was found beside " + projectFile + "."}
+                                : KeepAside(keptAs, projectFile, copy, copyFacts.permissions);
+    if (!kept) {
+        plan.noCopy = "The temporary file " + working + ", left by a session that ended, could not be kept aside (" +
+                      kept.message + "), so it is left as it is";
+        return plan;
+    }
+    takeUp();
+    windows_.RefreshExplorer();
+    plan.told = "The temporary file " + working + " held inputs of " + GetFileNamePart(projectFile) +
+                " (last written by " + UserNameOf(left.st_uid) + ") that were never saved: they are kept as " + keptAs +
+                ".";
+    return plan;
 }
 
 bool FileCommands::WriteWorkingCopy() { return WriteWorkingCopy(windows_).ok; }
@@ -492,12 +594,14 @@ void FileCommands::DoFileNew()
     knownVersion_.clear();
     // Another user's Untitled.tmp (or his link), or one another session holds,
     // stays as it is: the new project goes without a working copy, and says so.
-    std::string why = WhyLeftCopyIsNotTaken(session_.WorkingFilePath, session_.ProjectFilePath);
-    if (why.empty()) held_.Claim(session_.WorkingFilePath, session_.ProjectFilePath, why);
-    if (!why.empty()) {
+    // One of the user's own that a session left is kept aside first.
+    const CopyPlan plan = PlanWorkingCopy(session_.ProjectFilePath, true);
+    if (!plan.noCopy.empty()) {
         session_.WorkingFilePath.clear();
-        if (!noWorkingCopyTold_) windows_.Show({why + ".\n" + NewProjectWithoutWorkingCopyText, ProgramCaption});
+        if (!noWorkingCopyTold_)
+            windows_.Show({plan.noCopy + ".\n" + NewProjectWithoutWorkingCopyText, ProgramCaption});
     }
+    if (!plan.told.empty()) windows_.Show({plan.told, ProjectFileErrorTitle, MessageIcon::Information});
     noWorkingCopyTold_ = false;
     session_.ProjectReloaded = true;
     NewProjectFromTemplate(std::move(templateRead));
@@ -606,12 +710,16 @@ bool FileCommands::DoFileSave()
         // Saved in its own folder: the folder takes files again, so the project
         // gets its working copy back there, and a crash after this save loses
         // none of the edits that follow it.
+        // A copy another session left there meanwhile is judged first, as any
+        // road that makes a working copy judges it.
         if (r) {
+            const CopyPlan plan = leftCopyKept_.empty() ? PlanWorkingCopy(session_.ProjectFilePath, false) : CopyPlan{};
             MakeFileExtensions();
-            if (CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
+            if (plan.noCopy.empty() && CopyThroughWriter(session_.ProjectFilePath, session_.WorkingFilePath))
                 workingCopyStale_ = false;
             else
                 session_.WorkingFilePath.clear();
+            if (!plan.told.empty()) windows_.Show({plan.told, ProjectFileErrorTitle, MessageIcon::Information});
         }
     } else {
         r = WriteWorkingCopy(quiet);
@@ -621,7 +729,7 @@ bool FileCommands::DoFileSave()
         ShowSaveFailure(r);
         return false;
     }
-    knownVersion_ = VersionOfFile(session_.ProjectFilePath);
+    knownVersion_ = wroteVersion_;
     MarkSaved();
     recent_.AddToRecentFiles(session_.ProjectFilePath);
     return true;
@@ -708,18 +816,15 @@ bool FileCommands::DoFileSaveAs()
 
     const auto name = AskProjectSaveName("Save File As...", "*.qlw");
     if (!name) return false;  // a cancel is no error; the asking command stops
-    // A project another session has open is not saved over: its working copy is that session's.
-    // One whose working copy this session cannot hold is saved, and goes on without one.
-    std::string unheld;
-    if (WorkingCopyPathOf(*name) != session_.WorkingFilePath) {
-        std::string why;
-        const auto claimed = held_.Claim(WorkingCopyPathOf(*name), *name, why);
-        if (claimed == HeldWorkingCopies::Claimed::HeldElsewhere) {
-            ShowSaveFailure(FileResult{false, 0, why + ": nothing was written to it."});
-            return false;
-        }
-        if (claimed == HeldWorkingCopies::Claimed::CannotHold) unheld = why;
+    // A project another session has open is not saved over: its working copy
+    // is that session's. One whose working copy this session cannot hold, or
+    // whose left copy stays its maker's, is saved, and goes on without one.
+    const CopyPlan plan = PlanWorkingCopy(*name, false);
+    if (!plan.refused) {
+        ShowSaveFailure(plan.refused);
+        return false;
     }
+    const std::string& unheld = plan.noCopy;
 
     FileResult copied;
     if (readOnly) {
@@ -747,10 +852,11 @@ bool FileCommands::DoFileSaveAs()
     }
     settings_.PutString("Paths", "ProjectPath", AddTrailingBackslash(GetFolderPart(session_.ProjectFilePath)));
     UpdateMainWindowCaption();
-    knownVersion_ = VersionOfFile(session_.ProjectFilePath);
+    knownVersion_ = wroteVersion_;
     MarkSaved();
     // A new project file in the folder the explorer shows is listed at once.
     windows_.RefreshExplorer();
+    if (!plan.told.empty()) windows_.Show({plan.told, ProjectFileErrorTitle, MessageIcon::Information});
     if (!unheld.empty())
         windows_.Show({unheld + ".\n" + NoWorkingCopyText, ProjectFileErrorTitle, MessageIcon::Information});
     return true;

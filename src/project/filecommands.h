@@ -307,8 +307,31 @@ private:
     // this session last wrote there; "" when it is, or none was written yet.
     std::string ReplacedWorkingCopyText(const std::string& workingCopy) const;
     // The bytes through the command's writer; a project file that is a link
-    // is written where the link leads.
+    // is written where the link leads. A project file written records the
+    // version it now holds in wroteVersion_.
     FileResult WriteThroughWriter(const std::string& to, std::string_view bytes, unsigned mostOpen = 0777);
+    // How a project about to be written under a name (Save As, the
+    // conversion) or made new gets its working copy there.
+    struct CopyPlan {
+        FileResult refused{true, 0, {}};  // not ok: nothing may be written under the name
+        std::string noCopy;               // why no working copy is made there; "" when one is
+        std::string told;                 // where a copy left at the name was kept, said after the write
+    };
+    // Judges the name as the open judges it: another session's live copy
+    // refuses a write under it (a new project only goes without a copy); a
+    // copy another user left stays his; a copy of the user's own or the
+    // project owner's left by a session that ended, holding inputs the
+    // project file does not, is kept aside as a project of its own first. A
+    // project file the user may not write is refused before any of it.
+    CopyPlan PlanWorkingCopy(const std::string& projectFile, bool newProject);
+    // The copy's bytes as a project file of their own beside the project,
+    // never more open than the project or the copy (copyMode), and shared
+    // through the project's group as the copy was.
+    FileResult KeepAside(const std::string& keptAs, const std::string& projectFile, std::string_view bytes,
+                         unsigned copyMode);
+    // The file left at the working copy's name is the session's to write over
+    // from now on (the user chose what becomes of it).
+    void TakeUpLeftCopy(const std::string& workingCopy);
     void MarkSaved();
     // The working copy differs from the saved project file.
     bool ProjectChangedOnDisk();
@@ -410,6 +433,8 @@ private:
     // The project file's version as this session last opened or saved it
     // (ProjectVersionOf); "" for a project without a file.
     std::string knownVersion_;
+    // The version of the project file the last write of one left there.
+    std::string wroteVersion_;
     // The last open was refused because another session holds the project.
     bool openElsewhere_ = false;
     // The next File New need not say that it has no working copy: the message before it did.

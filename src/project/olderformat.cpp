@@ -11,6 +11,7 @@
 #include "project/numbers.h"
 #include "project/paths.h"
 #include "project/projectfile.h"
+#include "project/recovery.h"
 #include "project/textcodec.h"
 
 namespace quella {
@@ -565,29 +566,52 @@ void FileCommands::ConvertOlderProject()
         const auto target =
             AskProjectSaveName("Save DOS QUELLA Project file as Windows QUELLA Project File...", base + ".qlw");
 
+        // The name is judged as Save As judges it, before anything is written:
+        // a project open elsewhere or one the user may not write is not saved
+        // over, and a copy left beside it is kept aside or left to its maker.
+        CopyPlan plan = target ? PlanWorkingCopy(*target, false) : CopyPlan{};
+        FileResult r = plan.refused;
         // The converted project replaces the open one from here on.
-        const std::string targetPath = target ? *target : UntitledPath(UntitledProjectName);
+        const std::string targetPath = target && r ? *target : UntitledPath(UntitledProjectName);
         Adopt(std::move(candidate), targetPath);
         bool saved = false;
-        if (target) {
+        if (target && r) {
             CollectingMessageSink quiet;
-            FileResult r = WriteWorkingCopy(quiet);
-            if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
+            if (!plan.noCopy.empty()) {
+                // Written from memory: no working copy is made under that name.
+                session_.WorkingFilePath.clear();
+                std::string reason;
+                const auto bytes = EncodeProjectFile(project_, state_, &reason);
+                r = bytes ? WriteThroughWriter(session_.ProjectFilePath, *bytes) : FileResult{false, 0, reason};
+            } else {
+                r = WriteWorkingCopy(quiet);
+                if (r) r = CopyThroughWriter(session_.WorkingFilePath, session_.ProjectFilePath);
+            }
             saved = r.ok;
             if (!saved) {
                 KillTempFile();
                 session_.ProjectFilePath = UntitledPath(UntitledProjectName);
                 MakeFileExtensions();
-                windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
             }
         }
+        if (target && !saved) windows_.Show({NoFileSavedText(r), "Save Project File Error", MessageIcon::Information});
         if (!saved) {
             // Only the working copy is written: a cancelled save leaves no file of
             // the user's behind, and the untitled project counts as changed.
-            WriteWorkingCopy();
+            // Untitled.tmp is judged as File New judges it.
+            plan = PlanWorkingCopy(session_.ProjectFilePath, true);
+            if (!plan.noCopy.empty())
+                session_.WorkingFilePath.clear();
+            else
+                WriteWorkingCopy();
         } else {
+            // What this session wrote is the version it knows, not the file it replaced.
+            knownVersion_ = wroteVersion_;
             MarkSaved();
         }
+        if (!plan.told.empty()) windows_.Show({plan.told, ProjectFileErrorTitle, MessageIcon::Information});
+        if (!plan.noCopy.empty())
+            windows_.Show({plan.noCopy + ".\n" + NoWorkingCopyText, ProjectFileErrorTitle, MessageIcon::Information});
 
         windows_.ShowProgress("Converting...", "Converting DOS QUELLA Project File to Windows QUELLA Project File", 10);
         if (!IsUntitledPath(session_.ProjectFilePath)) recent_.AddToRecentFiles(session_.ProjectFilePath);

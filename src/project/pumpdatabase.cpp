@@ -36,21 +36,31 @@ fs::path PumpDatabasePath(const fs::path& programFolder)
     return FindFileIgnoringCase(programFolder, PumpDatabaseFileName);
 }
 
-bool ReadPumpDatabase(const fs::path& file, std::vector<PumpRecord>& records)
+namespace {
+
+// ReadPumpDatabase, with the reader's reason (the path and its cause) when it fails.
+FileResult ReadPumpRecords(const fs::path& file, std::vector<PumpRecord>& records)
 {
     records.clear();
     std::error_code ec;
-    if (!fs::exists(file, ec)) return true;
+    if (!fs::exists(file, ec)) return FileResult{true, 0, {}};
     // The list numbers its pumps with whole numbers: no more records than that.
     const std::size_t cap = MaxPumpRecords * PumpRecordLength;
-    if (!CheckFileToRead(file, cap)) return false;
+    if (FileResult fits = CheckFileToRead(file, cap); !fits) return fits;
     std::string bytes;
-    if (!ReadWholeFile(file, bytes, cap)) return false;
+    if (FileResult read = ReadWholeFile(file, bytes, cap); !read) return read;
     const std::size_t n = bytes.size() / PumpRecordLength;
     records.reserve(n);
     for (std::size_t k = 0; k < n; ++k)
         records.push_back(DecodePumpRecord(std::string_view(bytes).substr(k * PumpRecordLength, PumpRecordLength)));
-    return true;
+    return FileResult{true, 0, {}};
+}
+
+}  // namespace
+
+bool ReadPumpDatabase(const fs::path& file, std::vector<PumpRecord>& records)
+{
+    return ReadPumpRecords(file, records).ok;
 }
 
 std::vector<std::string> PumpNames(const std::vector<PumpRecord>& records)
@@ -96,12 +106,10 @@ FileResult WritePumpDatabase(const fs::path& file, const std::vector<PumpRecord>
 
 namespace {
 
-FileResult ReadFailure(const fs::path& file)
+// Why the file is not rewritten: it could not be read whole first.
+FileResult ReadFailure(FileResult r)
 {
-    FileResult r;
-    r.ok = false;
-    r.errorNumber = 75;
-    r.message = "Cannot read " + file.string();
+    if (r.errorNumber == 0) r.errorNumber = 75;
     return r;
 }
 
@@ -110,7 +118,7 @@ FileResult ReadFailure(const fs::path& file)
 FileResult SavePumpRecord(const fs::path& file, int number, const PumpRecord& record, const PumpFileWriter& writer)
 {
     std::vector<PumpRecord> records;
-    if (!ReadPumpDatabase(file, records)) return ReadFailure(file);
+    if (FileResult read = ReadPumpRecords(file, records); !read) return ReadFailure(std::move(read));
     if (number >= 1 && number <= static_cast<int>(records.size()))
         records[number - 1] = record;
     else
@@ -121,7 +129,7 @@ FileResult SavePumpRecord(const fs::path& file, int number, const PumpRecord& re
 FileResult DeletePumpRecord(const fs::path& file, int number, const PumpFileWriter& writer)
 {
     std::vector<PumpRecord> records;
-    if (!ReadPumpDatabase(file, records)) return ReadFailure(file);
+    if (FileResult read = ReadPumpRecords(file, records); !read) return ReadFailure(std::move(read));
     if (number >= 1 && number <= static_cast<int>(records.size())) records.erase(records.begin() + (number - 1));
     return WritePumpDatabase(file, records, writer);
 }

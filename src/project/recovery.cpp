@@ -95,9 +95,15 @@ std::string FileCommands::SavedSinceCopyText(const std::string& working, const s
                                 ? savedStat.st_mtim.tv_sec > copyStat.st_mtim.tv_sec
                                 : savedStat.st_mtim.tv_nsec > copyStat.st_mtim.tv_nsec;
     if (version.empty() ? !savedAfter : ProjectVersionOf(saved) == version) return {};
-    return GetFileNamePart(path) + " was saved " + SavedByText(path) + ", after this temporary file (last written by " +
-           UserNameOf(copyStat.st_uid) + " on " + LocalTimeText(copyStat.st_mtime) +
-           ") was made from it: its inputs may be older than the saved project's.";
+    const std::string copyText = "this temporary file (last written by " + UserNameOf(copyStat.st_uid) + " on " +
+                                 LocalTimeText(copyStat.st_mtime) + ")";
+    // Told by the version the copy was made from, the dates need not show it
+    // (a file restored with its old date): then the words say no "after".
+    if (!savedAfter)
+        return GetFileNamePart(path) + " has changed since " + copyText + " was made from it, though its file is " +
+               "dated earlier (saved " + SavedByText(path) + "): its inputs may be older than the saved project's.";
+    return GetFileNamePart(path) + " was saved " + SavedByText(path) + ", after " + copyText +
+           " was made from it: its inputs may be older than the saved project's.";
 }
 
 std::string FileCommands::AsideNameFor(const std::string& working, const std::string& path)
@@ -129,19 +135,31 @@ FileCommands::OpenResult FileCommands::RecoverWorkingCopy(const std::string& pat
     question.caption = TempFileDialogCaption(path);
     question.savedSince = SavedSinceCopyText(working, path);
     if (!question.savedSince.empty()) question.keptAs = AsideNameFor(working, path);
+    // The copy as the dialog judged it: only that file is the user's to drop or take up.
+    struct stat judged {};
+    const bool there = ::lstat(working.c_str(), &judged) == 0;
     const RecoveryChoice choice = windows_.ChooseRecovery(question);
+    const auto takeUp = [&] {
+        if (there)
+            held_.TakeUp(working, static_cast<std::uint64_t>(judged.st_dev), static_cast<std::uint64_t>(judged.st_ino));
+    };
     if (choice == RecoveryChoice::KeepSavedKeepCopyAside) {
         // The copy's inputs go to a project file of their own, and only then is
         // the saved version opened over the copy: nothing of either is lost.
-        const FileResult kept = question.keptAs.empty()
-                                    ? FileResult{false, 0, "No free name for it was found beside " + path + "."}
-                                    : CopyProjectFile(working, question.keptAs);
+        std::string bytes;
+        ReadFacts facts;
+        FileResult kept = question.keptAs.empty()
+                              ? FileResult{false, 0, "No free name for it was found beside " + path + "."}
+                              : readFile_(working, bytes, static_cast<std::uintmax_t>(-1), &facts);
+        if (kept) kept = KeepAside(question.keptAs, path, bytes, facts.permissions);
         if (!kept)
             return OpenLeavingCopyAlone(path,
                                         "The temporary file " + working + " could not be kept aside:\n" + kept.message);
         windows_.RefreshExplorer();
+        takeUp();
         return OpenSavedVersion(path);
     }
+    if (choice != RecoveryChoice::DoNotOpen) takeUp();
     switch (choice) {
     case RecoveryChoice::OpenWorkingCopy: {
         auto candidate = ReadCandidate(working);
@@ -269,6 +287,7 @@ FileCommands::OpenResult FileCommands::RecoverUntitled(bool projectFollows)
     }
     Adopt(std::move(*candidate), projectFile);
     session_.WorkingFilePath = working;
+    TakeUpLeftCopy(working);
     OpenCommonEnd();
     // The recovered work is in no saved project: it counts as changed until it is saved under a name.
     untitledRecovered_ = true;

@@ -35,8 +35,10 @@ inline constexpr const char* NewProjectWithoutWorkingCopyText =
     "or use File|Save As to save it in another folder.";
 
 // The choice our recovery dialog adds when the project was saved after the
-// left working copy was made from it; preselected then.
-inline constexpr const char* KeepCopyAsideChoiceText = "Keep the saved project, and keep the temporary file as:";
+// left working copy was made from it; preselected then, and recommended in
+// place of the first, whose "(recommended)." line is empty then.
+inline constexpr const char* KeepCopyAsideChoiceText =
+    "Keep the saved project (recommended), and keep the temporary file as:";
 
 // Why a working copy left beside a project file is not taken: it, or a link on
 // its way, is another user's. Only the user's own working copy, or the

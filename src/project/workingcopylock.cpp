@@ -336,6 +336,17 @@ WorkingCopyLock::Result WorkingCopyLock::Hold(const std::string& workingCopy, co
             }
             return heldBy(fd, st);
         }
+        // Not held, but not the lock of the copy beside it either: the session
+        // that wrote the copy made its lock file, so one of another user's
+        // (renamed over the name, say) says nothing of whether that session
+        // still runs. Only the copy's own maker may take it over then.
+        if (struct stat copy{};
+            HeldFolder(workingCopy).Stat(copy) && copy.st_uid != st.st_uid && copy.st_uid != ::geteuid()) {
+            ::close(fd);
+            return cannot("its lock file " + path + " is " + UserNameOf(st.st_uid) + "'s, but the working copy is " +
+                          UserNameOf(copy.st_uid) + "'s, so whether " + UserNameOf(copy.st_uid) +
+                          "'s session holds it cannot be told, and both are left as they are");
+        }
         // Not held: left by a session that ended. It is replaced by a lock file
         // of this session's, and kept locked meanwhile so that no other open
         // takes it over at the same time.
@@ -480,6 +491,25 @@ void HeldWorkingCopies::Written(const std::string& workingCopy)
     e.written = ::lstat(workingCopy.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     e.device = e.written ? static_cast<std::uint64_t>(st.st_dev) : 0;
     e.inode = e.written ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+void HeldWorkingCopies::TakeUp(const std::string& workingCopy, std::uint64_t device, std::uint64_t inode)
+{
+    if (workingCopy.empty()) return;
+    Entry& e = entries_[workingCopy];
+    e.written = true;
+    e.device = device;
+    e.inode = inode;
+}
+
+bool HeldWorkingCopies::NotWrittenHere(const std::string& workingCopy, unsigned& owner) const
+{
+    struct stat st {};
+    if (::lstat(workingCopy.c_str(), &st) != 0) return false;
+    owner = st.st_uid;
+    const auto it = entries_.find(workingCopy);
+    return it == entries_.end() || !it->second.written || static_cast<std::uint64_t>(st.st_dev) != it->second.device ||
+           static_cast<std::uint64_t>(st.st_ino) != it->second.inode;
 }
 
 bool HeldWorkingCopies::ReplacedSinceWritten(const std::string& workingCopy, unsigned& owner) const

@@ -128,9 +128,16 @@ public:
     std::string LeftVersion(const std::string& workingCopy) const;
     // After a write of the working copy: the file now at its name is this session's.
     void Written(const std::string& workingCopy);
+    // A file left at the working copy's name (by a session that ended) that
+    // this session may now write over: the user chose to recover or drop it,
+    // or its inputs are kept elsewhere. `device` and `inode` as it was judged.
+    void TakeUp(const std::string& workingCopy, std::uint64_t device, std::uint64_t inode);
     // The file at the working copy's name is no longer the one this session
-    // last wrote there: another's took its place. Its owner in `owner`.
+    // last wrote there (or took up): another's took its place. Its owner in `owner`.
     bool ReplacedSinceWritten(const std::string& workingCopy, unsigned& owner) const;
+    // Something is at the working copy's name that this session neither wrote
+    // nor took up. Its owner in `owner`.
+    bool NotWrittenHere(const std::string& workingCopy, unsigned& owner) const;
     // Deletes the working copy only when the file at its name is the one this
     // session last wrote there (same device and inode) and the user's own; the
     // hold on it is dropped either way. True when it was deleted.

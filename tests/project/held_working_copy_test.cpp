@@ -423,5 +423,48 @@ TEST_F(HeldTeamFolderTest, InARestrictedTeamFolderOnlyItsMakerRecoversAnEndedSes
     EXPECT_EQ(RunAsTelling(kOtherUser, kOwnGroup, {kTeamGroup}, open), "1|Her edits|");
 }
 
+// While her session works on Team.qlw, a colleague renames a lock file of his
+// over her lock's name, as a loop of his would, again and again. His open then
+// finds a lock nobody holds beside a working copy that is not his: it takes
+// neither for a crash's, offers nothing and says why; her next write takes
+// her hold again and goes on, untold of what changed nothing.
+TEST_F(HeldTeamFolderTest, ALockFileOfAColleaguesRenamedOverHersIsNoCrashOfHers)
+{
+    SKIP_UNLESS_ROOT();
+    const std::string team = TeamProject();
+    const std::string working = PathIn("Team.tmp");
+    const std::string lock = WorkingCopyLockPath(working);
+    SessionAs hers(kOtherUser, kOwnGroup, {kTeamGroup}, OpenAndEdit(team, "Her live edits"), [&] {
+        Edit("Her next edit");
+        return Joined(windows.MessageTexts()) + "|" + SavedTitle(working);
+    });
+    ASSERT_EQ(hers.Opened(), "");
+    const std::string live = ReadBytes(working);
+    const auto hisOpen = [&] {
+        return RunAsTelling(kColleague, kColleaguesGroup, {kTeamGroup}, [&] {
+            session.mvProjectFileName = team;
+            commands.FileOpen();
+            return std::to_string(windows.recoveryQuestions.size()) + "|" + Joined(windows.MessageTexts());
+        });
+    };
+    ASSERT_EQ(RunAs(kColleague, kColleaguesGroup, {kTeamGroup},
+                    [&] {
+                        const std::string his = PathIn(".his-lock");
+                        WriteBytes(his, "his\nhost\n1\n");
+                        return ::rename(his.c_str(), lock.c_str()) == 0 ? 0 : 1;
+                    }),
+              0);
+    const std::string told = hisOpen();
+    EXPECT_EQ(told.substr(0, 2), "0|") << told;
+    EXPECT_NE(told.find("its lock file " + lock + " is user " + std::to_string(kColleague) +
+                        "'s, but the working copy is user " + std::to_string(kOtherUser) + "'s"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(ReadBytes(working), live);
+    EXPECT_EQ(SavedTitle(team), "Team");
+
+    EXPECT_EQ(hers.End(), "|Her next edit");
+}
+
 }  // namespace
 }  // namespace quella::testing

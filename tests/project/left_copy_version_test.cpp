@@ -78,6 +78,7 @@ TEST_F(LeftCopyVersionTest, TheCopyIsRecommendedOnlyWhileTheProjectIsTheVersionI
         const char* what;
         std::function<void()> between;  // after the crash, before the next open
         bool savedSince;
+        bool datesShowIt = true;  // the project's date is later than the copy's
     };
     const Case cases[] = {
         {"nobody saved since", crashAfterAnEdit, false},
@@ -117,7 +118,7 @@ TEST_F(LeftCopyVersionTest, TheCopyIsRecommendedOnlyWhileTheProjectIsTheVersionI
              SavedElsewhere("Saved since");
              fs::last_write_time(plant, fs::last_write_time(PathIn("Plant.tmp")) - std::chrono::hours(1));
          },
-         true},
+         true, false},
         {"the project only touched since",
          [&] {
              crashAfterAnEdit();
@@ -155,9 +156,22 @@ TEST_F(LeftCopyVersionTest, TheCopyIsRecommendedOnlyWhileTheProjectIsTheVersionI
             EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "Crashed edits") << c.what;
             EXPECT_EQ(KeptAside().size(), keptBefore) << c.what;
         } else {
-            EXPECT_EQ(q.savedSince.rfind("Plant.qlw was saved by " + me + " on ", 0), 0u) << c.what << q.savedSince;
-            EXPECT_NE(q.savedSince.find("after this temporary file (last written by " + me + " on "), std::string::npos)
-                << c.what << ": " << q.savedSince;
+            // "after" only where the dates show it.
+            if (c.datesShowIt) {
+                EXPECT_EQ(q.savedSince.rfind("Plant.qlw was saved by " + me + " on ", 0), 0u) << c.what << q.savedSince;
+                EXPECT_NE(q.savedSince.find("after this temporary file (last written by " + me + " on "),
+                          std::string::npos)
+                    << c.what << ": " << q.savedSince;
+            } else {
+                EXPECT_EQ(q.savedSince.rfind(
+                              "Plant.qlw has changed since this temporary file (last written by " + me + " on ", 0),
+                          0u)
+                    << c.what << ": " << q.savedSince;
+                EXPECT_NE(q.savedSince.find("though its file is dated earlier (saved by " + me + " on "),
+                          std::string::npos)
+                    << c.what << ": " << q.savedSince;
+                EXPECT_EQ(q.savedSince.find("after"), std::string::npos) << c.what << ": " << q.savedSince;
+            }
             EXPECT_EQ(q.Preselected(), RecoveryChoice::KeepSavedKeepCopyAside) << c.what;
             // The saved project stays and is open; the copy's inputs are kept,
             // under a name no earlier file had.

@@ -2,6 +2,8 @@
 // writes that replace the whole file or leave it as it was.
 #include "project/pumpdatabase.h"
 
+#include "platform/files/safe_files.h"
+
 #include "project_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -189,6 +192,33 @@ TEST(PumpDatabase, FailedWriteLeavesTheFileAsItWas)
     EXPECT_EQ(ReadFileBytes(file), before);
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename(), "Pump.dat") << "left behind: " << e.path();
+}
+
+// A Pump.dat that cannot be read whole is not rewritten, and the refusal
+// names the file and the cause, as the reader gives them.
+TEST(PumpDatabase, ARefusedReadBeforeAWriteNamesItsCause)
+{
+    TempFolder dir;
+    const auto file = dir / "Pump.dat";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+        {"too long", [&] { WriteFileBytes(file, std::string((MaxPumpRecords + 1) * PumpRecordLength, ' ')); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file);
+        c.make();
+        const FileResult fits = CheckFileToRead(file, MaxPumpRecords * PumpRecordLength);
+        ASSERT_FALSE(fits.ok) << c.what;
+        for (const FileResult& r : {SavePumpRecord(file, 1, Named("A")), DeletePumpRecord(file, 1)}) {
+            EXPECT_FALSE(r.ok) << c.what;
+            EXPECT_NE(r.errorNumber, 0) << c.what;
+            EXPECT_EQ(r.message, fits.message) << c.what;
+        }
+    }
 }
 
 TEST(PumpDatabase, KilledWhileWritingLeavesTheOldOrTheNewFileWhole)

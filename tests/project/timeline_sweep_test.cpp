@@ -1,13 +1,18 @@
 // Two users of one team project, every order of up to five steps of their
 // sessions: open (the explorer's road), edit, save, crash (SIGKILL) and exit,
 // each question answered by its default button and the temporary-file dialog
-// by its preselected choice. Each user's session runs in a child process with
+// by its preselected choice. Other cases let one session of the order start
+// instead by a road that writes Team.qlw from another project (Save As over
+// the name, the older format's conversion saved to it, File New then Save
+// As), in every order of four steps. Each user's session runs in a child process with
 // made-up ids and takes one step at a time; the file server's lock emulation
 // is on or off for both. One rule over every order: the newest work of either
 // user, saved or not, is never replaced by older work nor dropped, unless the
-// step that does it says so (a message, or the dialog's line that the project
-// was saved since; a crash, where the crashed session said at its open that it
-// keeps no working copy).
+// step that does it says so: a message that names a file where the work was
+// (Team.qlw or its working copy, a live session's work being in both), or the
+// dialog's line that the project was saved since; a crash, where the crashed
+// session said so at its open. A road replaces the saved project as the user
+// chose in the Save dialog, never the other user's unsaved work.
 //
 // Only the orders that differ are run: a session opens only when its user has
 // none, edits once between saves, and saves only what it edited.
@@ -33,6 +38,7 @@
 
 #include "other_users.h"
 #include "platform/files/safe_files.h"
+#include "project/olderformat.h"
 
 namespace quella::testing {
 namespace {
@@ -147,6 +153,9 @@ private:
                 break;
             case 's': run.commands.FileSave(); break;
             case 'x': ended = run.commands.ExitProgram(); break;
+            case 'a':
+            case 'c':
+            case 'n': TakeRoad(run, line[0], line.substr(1), team); break;
             default: break;
             }
             std::string words = Joined(run.windows.MessageTexts());
@@ -160,14 +169,46 @@ private:
             if (ended) return;
         }
     }
+    // A session that starts on another project (or a new one, or converts an
+    // older project) and writes `title` to Team.qlw: 'a' Save As, 'c' the
+    // conversion, 'n' File New then Save As.
+    static void TakeRoad(ProgramRun& run, char road, const std::string& title, const std::string& team)
+    {
+        const std::string folder = fs::path(team).parent_path().string() + "/";
+        const std::string own = folder + "Road of " + std::to_string(::geteuid());
+        RecordingSink quiet;
+        if (road == 'c') {
+            WriteBytes(own + ".qlr", ExportDosProjectFile(MakeProject(2, title, run.state), run.state));
+            run.windows.files = {own + ".qlr", team};
+            run.commands.ConvertOlderProject();
+            return;
+        }
+        if (road == 'a') {
+            WriteProjectFile(MakeProject(2, "Other", run.state), run.state, own + ".qlw", quiet);
+            run.session.mvProjectFileName = own + ".qlw";
+            run.commands.FileOpen();
+        } else {
+            run.commands.FileNew();
+        }
+        run.windows.messages.clear();
+        run.project.ProjectHeader.Title = title;
+        run.commands.WriteWorkingCopy();
+        run.windows.files = {team};
+        run.commands.FileSaveAs();
+    }
     void Wait() { Reap(child_); }
     pid_t child_ = -1;
     int to_ = -1;
     int from_ = -1;
 };
 
-enum class Step { Open, Edit, Save, Crash, Exit };
-const char* const kStepNames[] = {"open", "edit", "save", "crash", "exit"};
+enum class Step { Open, Edit, Save, Crash, Exit, Road };
+const char* const kStepNames[] = {"open", "edit", "save", "crash", "exit", "road"};
+
+// The road one session of an order may start by instead of the open.
+enum class Road { None, SaveAs, Conversion, NewThenSaveAs };
+const char* const kRoadNames[] = {"", "BySaveAs", "ByTheConversion", "ByNewThenSaveAs"};
+const char kRoadSteps[] = {' ', 'a', 'c', 'n'};
 
 // Where the timeline starts: the project as saved, or with a working copy a
 // crash of one user's session left beside it (open, edit, SIGKILL).
@@ -182,6 +223,8 @@ struct Sweep {
     Start start;
     bool shim;  // the file server's lock emulation
     std::size_t first, second;
+    Road road = Road::None;  // once in each order, in place of an open
+    int roadUser = 0;        // whose session may take the road
 };
 constexpr std::size_t kFirstChoices = 2;   // either user opens
 constexpr std::size_t kSecondChoices = 4;  // the other opens, or the one who did edits, crashes or exits
@@ -200,10 +243,22 @@ std::string StepName(std::size_t first, std::size_t second)
     static const char* const kOwn[] = {"Edits", "Crashes", "Exits"};
     return Who(first) + kOwn[first == 0 ? second : second - 1];
 }
+// Orders with a road are cut by their first step: either user opens, or the
+// road's user takes it (offered user by user, open first).
+constexpr std::size_t kRoadFirstChoices = 3;
+std::string RoadFirstStepName(int roadUser, std::size_t first)
+{
+    const std::size_t u = first == 0 ? 0 : first == 2 ? 1 : static_cast<std::size_t>(roadUser);
+    const bool road = first == static_cast<std::size_t>(roadUser) + 1;
+    return Who(u) + (road ? "TakesTheRoad" : "Opens");
+}
 std::string NameOf(const Sweep& sweep)
 {
     return std::string(kStartNames[static_cast<int>(sweep.start)]) + (sweep.shim ? "OnAFileServer" : "OnLocalLocks") +
-           "_" + Who(sweep.first) + "OpensThen" + StepName(sweep.first, sweep.second);
+           (sweep.road == Road::None
+                ? "_" + Who(sweep.first) + "OpensThen" + StepName(sweep.first, sweep.second)
+                : std::string(kRoadNames[static_cast<int>(sweep.road)]) + (sweep.roadUser == 0 ? "OfHers" : "OfHis") +
+                      "_" + RoadFirstStepName(sweep.roadUser, sweep.first));
 }
 std::vector<Sweep> AllSweeps()
 {
@@ -214,6 +269,16 @@ std::vector<Sweep> AllSweeps()
                 for (std::size_t second = 0; second < kSecondChoices; ++second)
                     all.push_back({start, shim, first, second});
     return all;
+}
+
+// The files of the team folder that a step's words name: only those words
+// excuse the loss of work a file held (a live session's in Team.qlw and its
+// working copy), not any message the step happened to show.
+bool NamesAPlaceOf(const std::string& words, const std::set<std::string>& places)
+{
+    for (const std::string& place : places)
+        if (!place.empty() && words.find(place) != std::string::npos) return true;
+    return false;
 }
 // How the test's name shows it.
 void PrintTo(const Sweep& sweep, std::ostream* out) { *out << NameOf(sweep); }
@@ -248,14 +313,24 @@ protected:
         std::string newest;   // the user's newest work, "" for none yet
     };
 
-    // Every title that a file in the team folder or a live session holds.
-    std::set<std::string> WorkThere(const Side (&sides)[2]) const
+    // Every title that a file in the team folder or a live session holds;
+    // with `places`, the file names that hold each.
+    std::set<std::string> WorkThere(const Side (&sides)[2],
+                                    std::map<std::string, std::set<std::string>>* places = nullptr) const
     {
         std::set<std::string> there;
+        const auto add = [&](const std::string& title, const std::string& place) {
+            there.insert(title);
+            if (places) (*places)[title].insert(place);
+        };
         for (const auto& e : fs::directory_iterator(Folder()))
-            if (e.is_regular_file() && e.path().filename().string()[0] != '.') there.insert(SavedTitle(e.path()));
+            if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+                add(SavedTitle(e.path()), e.path().filename().string());
         for (const Side& s : sides)
-            if (s.session && s.last.open) there.insert(s.last.title);
+            if (s.session && s.last.open) {
+                add(s.last.title, "Team.qlw");
+                add(s.last.title, "Team.tmp");
+            }
         return there;
     }
 
@@ -284,6 +359,7 @@ protected:
             sides[u].newest = title;
         }
         std::string order = std::string("from ") + kStartNames[static_cast<int>(GetParam().start)];
+        bool roadTaken = GetParam().road == Road::None;
         counts.clear();
         for (std::size_t at = 0; at < choice.size(); ++at) {
             std::vector<std::pair<int, Step>> steps;
@@ -291,6 +367,7 @@ protected:
                 const Side& s = sides[u];
                 if (!s.session) {
                     steps.emplace_back(u, Step::Open);
+                    if (!roadTaken && u == GetParam().roadUser) steps.emplace_back(u, Step::Road);
                     continue;
                 }
                 if (!s.edited) steps.emplace_back(u, Step::Edit);
@@ -303,7 +380,8 @@ protected:
             Side& side = sides[u];
             order += std::string(", ") + kUsers[u].name + " " + kStepNames[static_cast<int>(step)];
 
-            const std::set<std::string> before = WorkThere(sides);
+            std::map<std::string, std::set<std::string>> placesBefore;
+            const std::set<std::string> before = WorkThere(sides, &placesBefore);
             const std::string savedBefore = SavedTitle(team);
             std::string words;
             switch (step) {
@@ -313,6 +391,18 @@ protected:
                 side.told = words = side.last.words;
                 side.edited = false;
                 break;
+            case Step::Road: {
+                // New work, made on nothing that was there: the user chose to replace the project.
+                const std::string title = std::string(kUsers[u].name) + " " + std::to_string(at + 1);
+                roadTaken = true;
+                side.newest = title;
+                side.session = std::make_unique<Session>(kUsers[u], Folder(), team, GetParam().shim);
+                side.last = side.session->Do(kRoadSteps[static_cast<int>(GetParam().road)], title);
+                side.told = words = side.last.words;
+                side.edited = false;
+                if (side.last.open && side.last.title == title) madeOn[title] = savedBefore;
+                break;
+            }
             case Step::Edit: {
                 const std::string title = std::string(kUsers[u].name) + " " + std::to_string(at + 1);
                 madeOn[title] = side.last.title;
@@ -348,14 +438,27 @@ protected:
             const std::set<std::string> after = WorkThere(sides);
             const std::string savedAfter = SavedTitle(team);
             const std::string at_ = "after " + order + ": ";
-            if (!words.empty()) continue;
+            // The places that held the work before the step, of each piece of work made on it.
+            const auto placesOf = [&](const std::string& work) {
+                std::set<std::string> places;
+                for (const auto& [title, where] : placesBefore) {
+                    std::string x = title;
+                    for (int depth = 0; !x.empty() && depth < 16; ++depth, x = madeOn.count(x) ? madeOn[x] : "")
+                        if (x == work) {
+                            places.insert(where.begin(), where.end());
+                            break;
+                        }
+                }
+                return places;
+            };
             for (const Side& s : sides)
-                if (!s.newest.empty() && kept(s.newest, before) && !kept(s.newest, after))
-                    return at_ + "\"" + s.newest + "\" was dropped without a word (the project holds \"" + savedAfter +
-                           "\")";
-            if (!kept(savedBefore, after))
+                if (!s.newest.empty() && kept(s.newest, before) && !kept(s.newest, after) &&
+                    !NamesAPlaceOf(words, placesOf(s.newest)))
+                    return at_ + "\"" + s.newest + "\" was dropped without a word that names where it was (the " +
+                           "project holds \"" + savedAfter + "\"; said: \"" + words + "\")";
+            if (!kept(savedBefore, after) && !NamesAPlaceOf(words, {"Team.qlw"}))
                 return at_ + "the saved \"" + savedBefore + "\" was replaced by \"" + savedAfter +
-                       "\", not made on it, without a word";
+                       "\", not made on it, without a word that names it (said: \"" + words + "\")";
         }
         return {};
     }
@@ -373,17 +476,22 @@ TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
     if (GetParam().start != Start::HisCrashedCopy)
         GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
 #endif
-    constexpr std::size_t kSteps = 5;
-    constexpr std::size_t kFixed = 2;  // the case's own first two steps
+    // Orders with a road take one step fewer, and are cut by their first step only: the road's choices multiply
+    // them.
+    const bool road = GetParam().road != Road::None;
+    const std::size_t kSteps = road ? 4 : 5;
+    const std::size_t kFixed = road ? 1 : 2;  // the case's own first steps
     std::vector<std::size_t> choice(kSteps, 0), counts;
     choice[0] = GetParam().first;
-    choice[1] = GetParam().second;
+    if (!road) choice[1] = GetParam().second;
     int orders = 0;
     std::vector<std::string> broken;
     for (;;) {
         ++orders;
         if (std::string why = Run(choice, counts); !why.empty()) broken.push_back(why);
-        if (orders == 1) {
+        if (orders == 1 && road) {
+            ASSERT_EQ(counts[0], kRoadFirstChoices) << "the first step offers another choice than the cases cover";
+        } else if (orders == 1) {
             ASSERT_EQ(counts[0], kFirstChoices) << "the first step offers another choice than the cases cover";
             ASSERT_LE(counts[1], kSecondChoices) << "the second step offers more choices than the cases cover";
             // An open refused at the first step offers fewer second steps: this case's is not one of them.
@@ -400,7 +508,35 @@ TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
     EXPECT_GT(orders, 10);
 }
 
+// A message that happens to be shown is no word for work it does not speak of.
+TEST(TimelineSweepRule, OnlyWordsThatNameWhereTheWorkWasExcuseItsLoss)
+{
+    EXPECT_FALSE(NamesAPlaceOf("", {"Team.tmp"}));
+    EXPECT_FALSE(NamesAPlaceOf("Autosaving...", {"Team.qlw", "Team.tmp"}));
+    EXPECT_FALSE(NamesAPlaceOf("Other.qlw was saved by ana", {"Team.qlw"}));
+    EXPECT_TRUE(NamesAPlaceOf("/team/Team.tmp was made by ben, who is not you", {"Team.tmp"}));
+    EXPECT_TRUE(NamesAPlaceOf("kept as /team/Team (unsaved inputs of ben).qlw", {"Team (unsaved inputs of ben).qlw"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Timelines, TimelineSweepTest, ::testing::ValuesIn(AllSweeps()),
+                         [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
+
+// Each road taken by each user, from each start on local locks, and from his
+// crashed copy (whose lock a road takes over) on a file server too.
+std::vector<Sweep> RoadSweeps()
+{
+    std::vector<Sweep> sweeps;
+    for (const Road road : {Road::SaveAs, Road::Conversion, Road::NewThenSaveAs})
+        for (const int user : {0, 1}) {
+            for (std::size_t first = 0; first < kRoadFirstChoices; ++first) {
+                for (const Start start : {Start::Saved, Start::HerCrashedCopy, Start::HisCrashedCopy})
+                    sweeps.push_back(Sweep{start, false, first, 0, road, user});
+                sweeps.push_back(Sweep{Start::HisCrashedCopy, true, first, 0, road, user});
+            }
+        }
+    return sweeps;
+}
+INSTANTIATE_TEST_SUITE_P(RoadTimelines, TimelineSweepTest, ::testing::ValuesIn(RoadSweeps()),
                          [](const ::testing::TestParamInfo<Sweep>& info) { return NameOf(info.param); });
 
 }  // namespace

@@ -52,7 +52,8 @@ TempFileDialog::TempFileDialog(forms::Screen& screen, forms::Form* owner, const 
         controls_.push_back(std::move(option));
         if (i < 2) {
             auto more = std::make_unique<forms::Label>(*frame, "lblMore", 1 - i);
-            more->setCaption(TempFileChoiceMoreTexts[i]);
+            // The recommendation stands beside the choice preselected.
+            more->setCaption(i == 0 && savedSince ? "" : TempFileChoiceMoreTexts[i]);
             more->Move(360, tops[i] + 240, 6072, 192);
             controls_.push_back(std::move(more));
         }

@@ -913,6 +913,10 @@ FileResult WriteInFolder(const SaveLocks& locks, const WriteRoad& road, const st
     // A folder, a device or a FIFO put at the name since the walk is never replaced by a file.
     if (!targetIsFile && targetStat.st_mode != 0 && !S_ISLNK(targetStat.st_mode))
         return RefuseUnlessFitting(targetStat, shown, 0);
+    // A folder the user may write lets a rename replace any file in it, even
+    // one its mode keeps her from writing: such a file is left as it is.
+    if (targetIsFile && ::faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES)
+        return FileResult{false, 70, "You may not write " + shown.string() + ", so nothing was written to it."};
 
     // What interrupted writes of this target left goes first, so none pile up.
     // The clean-up never waits, so the one bounded wait of a folder kept

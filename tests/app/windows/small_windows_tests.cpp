@@ -217,6 +217,40 @@ TEST(AboutBox, ShowsTheDescriptionAndTheVersionAndOpensWithoutItsPicture)
 
 // The program's small windows paint with the input colours as they load,
 // the colours in use at that moment (after the Options dialog changed them too).
+// "(recommended)" stands beside the choice that opens selected: the first
+// (on the line under it) while the project is the version the copy was made
+// from, the fourth (in its own words) once the project was saved since.
+TEST(TempFileDialog, TheRecommendedChoiceIsTheOnePreselected)
+{
+    EnsureApplication();
+    forms::Screen screen;
+    for (const bool savedSince : {false, true}) {
+        RecoveryQuestion q;
+        q.caption = "Temporary File Detected:  Plant.TMP";
+        if (savedSince) {
+            q.savedSince = "Plant.qlw was saved by ana on 2026-12-17 21:40, after this temporary file was made.";
+            q.keptAs = "/team/Plant (unsaved inputs of ana, 2026-12-17 21.30).qlw";
+        }
+        TempFileDialog dialog(screen, nullptr, q, nullptr);
+        dialog.Load();
+        std::vector<int> checked;
+        std::vector<int> recommended;  // the choices "(recommended)" stands beside
+        for (forms::Control* c : EveryControl(dialog.form())) {
+            if (c->kind() == forms::ControlKind::OptionButton) {
+                const auto* option = static_cast<forms::OptionButton*>(c);
+                if (option->Value()) checked.push_back(c->Index());
+                if (option->Caption().find("(recommended)") != std::string::npos) recommended.push_back(c->Index());
+            }
+            // lblMore(1) is the line under choice 0.
+            if (c->kind() == forms::ControlKind::Label && c->Name() == "lblMore" && c->Index() == 1 &&
+                static_cast<forms::Label*>(c)->Caption().find("(recommended)") != std::string::npos)
+                recommended.push_back(0);
+        }
+        EXPECT_EQ(checked, std::vector<int>{savedSince ? 3 : 0}) << savedSince;
+        EXPECT_EQ(recommended, checked) << savedSince;
+    }
+}
+
 TEST(InputColors, EverySmallWindowPaintsItsLabelsWithTheColoursInUseAtLoad)
 {
     EnsureApplication();
