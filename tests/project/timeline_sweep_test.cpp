@@ -473,8 +473,11 @@ TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
     // A fork costs ten times as much under the address sanitizer: there only
     // the timelines from his crashed copy, which take the recovery, the copy kept
     // aside and the save refused over another's.
-    if (GetParam().start != Start::HisCrashedCopy)
-        GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run";
+    // The roads that write the project's name are plain C++ file steps the
+    // other sanitized tests of the file commands take; their orders run in the
+    // usual build.
+    if (GetParam().start != Start::HisCrashedCopy || GetParam().road != Road::None)
+        GTEST_SKIP() << "under the address sanitizer only the timelines from his crashed copy run, without a road";
 #endif
     // Orders with a road take one step fewer, and are cut by their first step only: the road's choices multiply
     // them.
