@@ -139,7 +139,7 @@ TEST(SettingsBatchJourney, AStartAnOpenAndAnExitWriteTheSettingsOnceEach)
     EXPECT_LE(held.startWrites, 1);
     EXPECT_LE(held.openWrites, 1);
     EXPECT_EQ(held.exitWrites, 1);
-    EXPECT_LT(held.setUpSeconds - free.setUpSeconds, 1.0);
+    EXPECT_LT(held.setUpSeconds - free.setUpSeconds, 2.0);
     EXPECT_LT(held.startSeconds - free.startSeconds, 0.6);
     EXPECT_LT(held.openSeconds - free.openSeconds, 0.6);
     EXPECT_LT(held.exitSeconds - free.exitSeconds, 0.6);

@@ -149,9 +149,10 @@ TEST(UpdateHandOff, TheProgramGoesOnAtOnceWhateverTheManagerDoes)
     fs::create_directories(common);
     WriteBytes(common / "NorvaneUpd.ini",
                "[Quella 6]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=http://127.0.0.1:9/x\n");
-    // A manager that goes on until the test lets it go.
+    // A manager that goes on until the test lets it go, or its folder goes.
     const fs::path manager = root / "manager";
-    WriteBytes(manager, "#!/bin/sh\n: > '" + (root / "started").string() + "'\nwhile [ ! -e '" +
+    const std::string started = "'" + (root / "started").string() + "'";
+    WriteBytes(manager, "#!/bin/sh\n: > " + started + "\nwhile [ -e " + started + " ] && [ ! -e '" +
                             (root / "release").string() + "' ]; do sleep 0.05; done\n");
     fs::permissions(manager, fs::perms::owner_all);
     std::vector<std::string> asked;
