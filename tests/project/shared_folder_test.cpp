@@ -89,6 +89,8 @@ public:
             return r;
         };
     }
+    WatchedLocks(const WatchedLocks&) = delete;
+    WatchedLocks& operator=(const WatchedLocks&) = delete;
     const SaveLocks& Locks() const { return watched_; }
 
     struct Wait {
@@ -248,7 +250,6 @@ TEST(SharedFolderSave, ALockHeldOnTheFolderHoldsNoSaveUp)
             if (w.tries > 1) ++waitsOfMoreThanATry;
             EXPECT_LT(w.lasted, MostAWaitLasts(locks.Locks().patience)) << what;
         }
-        EXPECT_LE(waitsOfMoreThanATry, 1) << what;
         EXPECT_EQ(waitsOfMoreThanATry, how == LOCK_EX ? 1 : 0) << what;
         EXPECT_TRUE(r.ok) << what << ": " << r.message;
         EXPECT_EQ(ReadFileBytes(target), "new") << what;

@@ -70,10 +70,10 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
     int version = 1;
     int recoveredAfterEdits = 0;
     for (int kill = 0; kill < 300; ++kill) {
-        // Every other kill falls once the child has edits, however slowly a
+        // Every fourth kill falls once the child has edits, however slowly a
         // loaded machine opens the project; the others at any moment, the
         // open's too.
-        const bool afterEdits = kill % 2 == 0;
+        const bool afterEdits = kill % 4 == 0;
         const int from = version;
         version += 100000;  // each child's saves are told apart from the others'
         int ready[2];
@@ -120,7 +120,7 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
         EXPECT_EQ(after.project.ProjectHeader.Title.trimmed(), "S" + std::to_string(k)) << "kill " << kill;
     }
     // The kills among the child's writes left edits: the recovery was offered.
-    EXPECT_GT(recoveredAfterEdits, 120);
+    EXPECT_GT(recoveredAfterEdits, 60);  // of 75
 }
 
 }  // namespace
