@@ -1,11 +1,11 @@
 // Numbers the solver cannot work with end the run with a message naming the
 // pipe, the node or the option, before anything is calculated or written back.
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "engine/fixture.h"
+#include "engine/solve_network.h"
 #include "headless_run.h"
 #include "project/pipetotals.h"
 
@@ -124,17 +124,26 @@ TEST_F(FiniteInputTest, NonFiniteAndAbsurdInputsNeverCalculate)
         ThreePipeLine();
         c.change(*this, project);
         Engine fresh{project, state, fakes.links(), folder};
-        const auto start = std::chrono::steady_clock::now();
+        // The solver's work is counted, not timed: a number it cannot work
+        // with would keep it iterating to its limit, however fast the machine.
+        int solves = 0;
+        long iterations = 0;
+        fresh.SetNetworkSolve([&](SolverContext& context, const std::function<int()>& autoSize) {
+            SolveNetwork(context, autoSize);
+            ++solves;
+            iterations += context.solver.Mends.SolveIterations;
+        });
         RunCalculateCommand(fresh, state, fakes.progress);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 1.0) << c.name;
         if (c.message.empty()) {
             // The network itself calculates: the faults below are what stops it.
+            EXPECT_EQ(solves, 1) << c.name;
+            EXPECT_GT(iterations, 0) << c.name;
             EXPECT_EQ(state.CalculationError, 0) << c.name;
             EXPECT_TRUE(Texts().empty()) << c.name << ": " << (Texts().empty() ? "" : Texts().front());
             EXPECT_NEAR(project.PipeDataRows[3].EndPressureEstimate, 7.0, 1e-4) << c.name;
             continue;
         }
+        EXPECT_EQ(solves, 0) << c.name << ": refused after " << iterations << " iterations";
         ASSERT_FALSE(Texts().empty()) << c.name;
         EXPECT_EQ(Texts().front().substr(0, c.message.size()), c.message) << c.name << ": " << Texts().front();
         EXPECT_EQ(Texts().size(), 1u) << c.name;

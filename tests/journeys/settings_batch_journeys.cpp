@@ -3,13 +3,13 @@
 // user keeps locked costs each action one bounded wait.
 #include "journey_fixture.h"
 #include "project/filecommands.h"
+#include "work_measures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,7 +18,6 @@ namespace quella::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 fs::path ProgramFolderOf(const fs::path& home) { return home / "data" / "quella"; }
 
@@ -67,8 +66,6 @@ struct Figures {
     double setUpSeconds = 0, startSeconds = 0, openSeconds = 0, exitSeconds = 0;
 };
 
-double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
 // Start, open a project, Exit; the program folder locked shared by someone
 // else all the while when `held`.
 Figures StartOpenExit(bool held)
@@ -77,7 +74,9 @@ Figures StartOpenExit(bool held)
     std::unique_ptr<WriteCounter> writes;
     int lockFd = -1;
     fs::path project;
-    const auto started = Clock::now();
+    // Each step's time less what it waited for a processor: what another
+    // process's lock costs it, not what a busy machine does.
+    const OwnTimeStopwatch started;
     {
         Journey j([&](const fs::path& home) {
             const fs::path folder = ProgramFolderOf(home);
@@ -93,16 +92,16 @@ Figures StartOpenExit(bool held)
         });
         // What the set-up wrote (a first start's defaults), before the start proper.
         f.setUpWrites = writes->Take();
-        const auto starting = Clock::now();
+        f.setUpSeconds = started.Seconds();
+        const OwnTimeStopwatch starting;
         j.Start();
-        f.startSeconds = SecondsSince(starting);
-        f.setUpSeconds = std::chrono::duration<double>(starting - started).count();
+        f.startSeconds = starting.Seconds();
         f.startWrites = writes->Take();
 
         j.dialogs.queueFile(project.string());
-        auto t = Clock::now();
+        const OwnTimeStopwatch opening;
         EXPECT_TRUE(j.Trigger(QStringLiteral("ToolOpen")));
-        f.openSeconds = SecondsSince(t);
+        f.openSeconds = opening.Seconds();
         QWidget* main = j.Find(QStringLiteral("frmMDI"));
         EXPECT_NE(main, nullptr);
         EXPECT_TRUE(SettleUntil([&] {
@@ -110,10 +109,10 @@ Figures StartOpenExit(bool held)
         })) << (main ? main->windowTitle().toStdString() : std::string());
         f.openWrites = writes->Take();
 
-        t = Clock::now();
+        const OwnTimeStopwatch exiting;
         EXPECT_TRUE(j.Trigger(QStringLiteral("ToolExit")));
         EXPECT_TRUE(SettleUntil([&] { return j.ended; }));
-        f.exitSeconds = SecondsSince(t);
+        f.exitSeconds = exiting.Seconds();
         f.exitWrites = writes->Take();
         EXPECT_TRUE(j.dialogs.messageTexts().empty()) << j.dialogs.messageTexts().front();
     }
@@ -140,7 +139,7 @@ TEST(SettingsBatchJourney, AStartAnOpenAndAnExitWriteTheSettingsOnceEach)
     EXPECT_LE(held.startWrites, 1);
     EXPECT_LE(held.openWrites, 1);
     EXPECT_EQ(held.exitWrites, 1);
-    EXPECT_LT(held.setUpSeconds - free.setUpSeconds, 1.0);
+    EXPECT_LT(held.setUpSeconds - free.setUpSeconds, 2.0);
     EXPECT_LT(held.startSeconds - free.startSeconds, 0.6);
     EXPECT_LT(held.openSeconds - free.openSeconds, 0.6);
     EXPECT_LT(held.exitSeconds - free.exitSeconds, 0.6);

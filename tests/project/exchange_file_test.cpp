@@ -2,14 +2,18 @@
 // by line, and the rows and settings of the imported project.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 
 #include "project/exchange_file.h"
 #include "project/pipetotals.h"
+#include "work_measures.h"
 
 namespace quella {
 namespace {
+
+using testing::WorkDone;
+using testing::WorkOf;
 
 std::string Header(int nodes, int elements, const std::string& inflow = "1")
 {
@@ -135,12 +139,20 @@ TEST(ExchangeFileTest, EightMegabytesOfCommasAreRefusedCheaply)
         {"an element of another word", Header(0, 2) + "\"TEE\"" + commas + "\n", 3},
     };
     for (const auto& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        const ExchangeReadResult r = ParseExchangeFile(c.bytes);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // What the bytes are worth: one pass that copies them and counts their
+        // commas. Splitting every comma into an item costs a hundred such passes.
+        std::size_t counted = 0;
+        const WorkDone pass = WorkOf([&] {
+            const std::string copy = c.bytes;
+            counted = static_cast<std::size_t>(std::count(copy.begin(), copy.end(), ','));
+        });
+        ASSERT_GT(counted, 0u);
+        ExchangeReadResult r;
+        const WorkDone parse = WorkOf([&] { r = ParseExchangeFile(c.bytes); });
         EXPECT_EQ(r.failure, ExchangeFailure::Unreadable) << c.name;
         EXPECT_EQ(r.line, c.line) << c.name;
-        EXPECT_LT(seconds, 0.3) << c.name;
+        EXPECT_LT(parse.processor, 10 * pass.processor + std::chrono::milliseconds(20))
+            << c.name << ": " << parse.ProcessorSeconds() << " s against " << pass.ProcessorSeconds() << " s";
     }
 }
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -16,12 +16,16 @@
 #include "project/projectfile.h"
 #include "project/pumpdatabase.h"
 #include "project/recordio.h"
+#include "work_measures.h"
 
 namespace quella::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+
+// What a refusal may read: the program's own small files, never the named
+// file's contents (up to 4 MB where a project file may be that long).
+constexpr std::uint64_t kRefusalBytes = 1024 * 1024;
 
 std::string RandomBytes(std::size_t n)
 {
@@ -114,15 +118,16 @@ TEST_F(FileCommandsTest, PathsThatAreNoProjectFilesAreRefusedAtOnce)
     for (const char* name : {"x.qlw", "z.qlw", "p.qlw", "d.qlw"}) {
         for (bool direct : {true, false}) {
             windows.messages.clear();
-            const auto start = Clock::now();
             if (direct) {
                 session.mvProjectFileName = PathIn(name);
             } else {
                 windows.answers = {Answer::No};
                 windows.files = {PathIn(name)};
             }
-            commands.FileOpen();
-            EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << name;
+            WorkDone open;
+            const auto fileOpen = [&] { open = WorkOf([&] { commands.FileOpen(); }); };
+            EXPECT_TRUE(ReturnsWithoutWaitingOnFifos(fileOpen, {PathIn("p.qlw")})) << name << ": waited for a writer";
+            EXPECT_LT(open.bytesRead, kRefusalBytes) << name;
             EXPECT_EQ(session.ProjectFilePath, a) << name;
             EXPECT_EQ(project.ProjectHeader.Title.trimmed(), "A with edits") << name;
             EXPECT_EQ(ReadBytes(PathIn("A.tmp")), working) << name;
@@ -149,14 +154,21 @@ TEST(FileBounds, ReadersRefuseWhatIsNotARegularFileOfTheirSize)
     WriteBytes(dir / "small", "12345");
 
     std::string bytes;
+    // What is asked of a FIFO returns without a writer.
+    const auto returns = [&](const std::string& what, const std::function<void()>& call) {
+        const std::vector<fs::path> fifos = {dir / "fifo", dir / "program" / "PIPE.DAT", dir / "program" / "Pump.dat",
+                                             dir / "drawing.qta"};
+        EXPECT_TRUE(ReturnsWithoutWaitingOnFifos(call, fifos)) << what << " waited for a writer";
+    };
     for (const char* name : {"folder", "fifo"}) {
-        const auto start = Clock::now();
-        EXPECT_FALSE(ReadWholeFile(dir / name, bytes).ok) << name;
-        EXPECT_FALSE(CheckFileToRead(dir / name, 100).ok) << name;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << name;
+        returns(name, [&] {
+            EXPECT_FALSE(ReadWholeFile(dir / name, bytes).ok) << name;
+            EXPECT_FALSE(CheckFileToRead(dir / name, 100).ok) << name;
+        });
     }
     EXPECT_FALSE(CheckFileToRead("/dev/zero", 100).ok);
-    EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, 100).ok);
+    const WorkDone zero = WorkOf([&] { EXPECT_FALSE(ReadWholeFile("/dev/zero", bytes, 100).ok); });
+    EXPECT_LT(zero.bytesRead, kRefusalBytes);
     EXPECT_TRUE(CheckFileToRead(dir / "small", 5).ok);
     const FileResult big = CheckFileToRead(dir / "small", 4);
     EXPECT_FALSE(big.ok);
@@ -167,9 +179,7 @@ TEST(FileBounds, ReadersRefuseWhatIsNotARegularFileOfTheirSize)
     fs::create_directories(program);
     ASSERT_EQ(::mkfifo((program / "PIPE.DAT").c_str(), 0600), 0);
     PipeLibrary library;
-    const auto start = Clock::now();
-    EXPECT_FALSE(ReadPipeLibraryFile(library, program).ok);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    returns("PIPE.DAT", [&] { EXPECT_FALSE(ReadPipeLibraryFile(library, program).ok); });
 
     // Pump.dat and the drawing exchange file: a FIFO, a folder or a file longer
     // than the format can be is refused at once, unread (a sparse file, so the
@@ -184,17 +194,24 @@ TEST(FileBounds, ReadersRefuseWhatIsNotARegularFileOfTheirSize)
     sparse(dir / "fits.dat", std::uintmax_t(MaxPumpRecords) * PumpRecordLength);
     sparse(dir / "huge.qta", MaxExchangeFileBytes + 1);
     std::vector<PumpRecord> pumps;
-    const auto pumpStart = Clock::now();
-    EXPECT_FALSE(ReadPumpDatabase(program / "Pump.dat", pumps));
-    EXPECT_FALSE(ReadPumpDatabase(dir / "huge.dat", pumps));
-    EXPECT_TRUE(pumps.empty());
-    EXPECT_TRUE(ReadPumpDatabase(dir / "fits.dat", pumps));
+    WorkDone refused;
+    returns("Pump.dat or the drawing", [&] {
+        refused = WorkOf([&] {
+            EXPECT_FALSE(ReadPumpDatabase(program / "Pump.dat", pumps));
+            EXPECT_FALSE(ReadPumpDatabase(dir / "huge.dat", pumps));
+            EXPECT_TRUE(pumps.empty());
+            EXPECT_FALSE(ReadExchangeFileBytes(dir / "drawing.qta").has_value());
+            EXPECT_FALSE(ReadExchangeFileBytes(dir / "folder").has_value());
+            EXPECT_FALSE(ReadExchangeFileBytes(dir / "huge.qta").has_value());
+        });
+    });
+    EXPECT_LT(refused.bytesRead, kRefusalBytes);
+    // The largest file that fits is read whole, once.
+    const WorkDone fits = WorkOf([&] { EXPECT_TRUE(ReadPumpDatabase(dir / "fits.dat", pumps)); });
     EXPECT_EQ(pumps.size(), MaxPumpRecords);
-    EXPECT_FALSE(ReadExchangeFileBytes(dir / "drawing.qta").has_value());
-    EXPECT_FALSE(ReadExchangeFileBytes(dir / "folder").has_value());
-    EXPECT_FALSE(ReadExchangeFileBytes(dir / "huge.qta").has_value());
+    EXPECT_GE(fits.bytesRead, std::uint64_t(MaxPumpRecords) * PumpRecordLength);
+    EXPECT_LT(fits.bytesRead, 2 * std::uint64_t(MaxPumpRecords) * PumpRecordLength);
     EXPECT_EQ(ReadExchangeFileBytes(dir / "small"), std::optional<std::string>("12345"));
-    EXPECT_LT(Clock::now() - pumpStart, std::chrono::seconds(2));
     fs::remove_all(dir);
 }
 

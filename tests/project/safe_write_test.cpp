@@ -27,6 +27,7 @@
 #include "project/pumpdatabase.h"
 #include "project/recovery.h"
 #include "project_test_support.h"
+#include "work_measures.h"
 
 namespace quella::testing {
 namespace {
@@ -235,6 +236,9 @@ TEST(SafeWrite, OnlyOurOwnDeadLeftoversOfTheTargetGo)
 // write, so every write succeeds.
 TEST(SafeWrite, ACleanUpRacingWritesTakesNoRunningWritesFile)
 {
+    // How many writes each case races, between its writers; a case stops
+    // short of them after 45 s on a machine that slow.
+    constexpr int kRacingWrites = 300;
     struct Case {
         const char* what;
         std::string name;
@@ -274,7 +278,7 @@ TEST(SafeWrite, ACleanUpRacingWritesTakesNoRunningWritesFile)
             threads.emplace_back([&] {
                 while (!stop) RemoveSaveLeftovers(target);
             });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        WaitForRounds(writes, kRacingWrites, std::chrono::seconds(45));
         stop = true;
         for (auto& t : threads) t.join();
         EXPECT_EQ(failed.load(), 0) << c.what << ", of " << writes.load() << " writes: " << firstFailure;
@@ -349,9 +353,13 @@ TEST(SafeWrite, ManyNamesLikeTemporariesAreNotOpenedAndCostASaveLittle)
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
 
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WriteFileSafely(target, "new"));
-    const auto took = std::chrono::steady_clock::now() - start;
+    // What a look at every name costs: a listing of the whole folder.
+    const WorkDone listing = WorkOf([&] {
+        std::size_t names = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++names;
+        EXPECT_GT(names, planted.size());
+    });
+    const WorkDone save = WorkOf([&] { ASSERT_TRUE(WriteFileSafely(target, "new")); });
 
     int plantedOpened = 0;
     alignas(inotify_event) char buf[1 << 16];
@@ -363,9 +371,9 @@ TEST(SafeWrite, ManyNamesLikeTemporariesAreNotOpenedAndCostASaveLittle)
         }
     ::close(watch);
     EXPECT_EQ(plantedOpened, 0);
-    // Opening each of them took a save several hundred milliseconds; the
-    // bound leaves the listing, a few milliseconds, with room for a busy machine.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 250);
+    // The save looks at a few of them, not at each: less than the listing.
+    EXPECT_LT(save.processor, listing.processor)
+        << save.ProcessorSeconds() << " s, a listing " << listing.ProcessorSeconds() << " s";
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(ReadFileBytes(dir / "kept"), "its own name");
 }

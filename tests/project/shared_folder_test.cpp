@@ -36,6 +36,7 @@
 #include "project/pumpdatabase.h"
 #include "project/recovery.h"
 #include "project_test_support.h"
+#include "work_measures.h"
 
 namespace quella::testing {
 namespace {
@@ -57,6 +58,65 @@ bool IsRegularFile(int fd)
     struct stat st {};
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// Locks that tell the waits a write made for locks held elsewhere: each from
+// its first refused try to its last, the tries in between all on one lock.
+// What a wait lasts is the writer's patience, kept by its clock; what a save
+// costs besides (its writes, a busy disk, a busy machine) is no part of it.
+class WatchedLocks {
+public:
+    explicit WatchedLocks(SaveLocks locks) : locks_(std::move(locks))
+    {
+        watched_ = locks_;
+        watched_.tryLock = [this](int fd, int how) {
+            const int r = locks_.tryLock(fd, how);
+            const int error = errno;
+            const bool refused = r != 0 && (error == EWOULDBLOCK || error == EAGAIN);
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (refused) {
+                const auto now = Clock::now();
+                if (!inWait_ || fd != fd_ || how != how_) {
+                    waits_.push_back({});
+                    start_ = now;
+                }
+                ++waits_.back().tries;
+                waits_.back().lasted = now - start_;
+            }
+            inWait_ = refused;
+            fd_ = fd;
+            how_ = how;
+            errno = error;
+            return r;
+        };
+    }
+    WatchedLocks(const WatchedLocks&) = delete;
+    WatchedLocks& operator=(const WatchedLocks&) = delete;
+    const SaveLocks& Locks() const { return watched_; }
+
+    struct Wait {
+        int tries = 0;
+        Clock::duration lasted{};
+    };
+    std::vector<Wait> Waits() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return waits_;
+    }
+
+private:
+    SaveLocks locks_;
+    SaveLocks watched_;
+    mutable std::mutex lock_;
+    std::vector<Wait> waits_;
+    bool inWait_ = false;
+    int fd_ = -1;
+    int how_ = 0;
+    Clock::time_point start_{};
+};
+
+// What a wait of the given patience lasts at most on a busy machine: its last
+// try falls at the patience's end, late by a pause and the machine's delay.
+Clock::duration MostAWaitLasts(std::chrono::milliseconds patience) { return patience + std::chrono::seconds(2); }
 
 // Locks that record the mode of every file the writer locks, as it is then.
 struct ModeRecordingLocks {
@@ -173,16 +233,24 @@ TEST(SharedFolderSave, ALockHeldOnTheFolderHoldsNoSaveUp)
         const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(::flock(held, how), 0);
-        const auto started = Clock::now();
-        auto write = std::async(std::launch::async, [&] { return WriteFileSafely(target, "new"); });
-        // Let go after 20 s at the latest, so a save that waits cannot hang the test.
-        const bool ended = write.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-        const auto took = Clock::now() - started;
+        // The locks every write takes, watched.
+        const WatchedLocks locks(DefaultSaveLocks());
+        auto write =
+            std::async(std::launch::async, [&] { return WriteFileSafelyWith(locks.Locks(), target, "new", 0777); });
+        // The save ends while the lock is still held: let go after a minute at
+        // the latest, so a save that waits for it cannot hang the test.
+        const bool ended = write.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         ::close(held);
         const FileResult r = write.get();
         const char* what = how == LOCK_SH ? "held shared" : "held exclusive";
         EXPECT_TRUE(ended) << what;
-        EXPECT_LT(took, std::chrono::seconds(3)) << what;
+        // It waits once at most, for its patience; the clean-up not at all.
+        int waitsOfMoreThanATry = 0;
+        for (const WatchedLocks::Wait& w : locks.Waits()) {
+            if (w.tries > 1) ++waitsOfMoreThanATry;
+            EXPECT_LT(w.lasted, MostAWaitLasts(locks.Locks().patience)) << what;
+        }
+        EXPECT_EQ(waitsOfMoreThanATry, how == LOCK_EX ? 1 : 0) << what;
         EXPECT_TRUE(r.ok) << what << ": " << r.message;
         EXPECT_EQ(ReadFileBytes(target), "new") << what;
         if (how == LOCK_SH) {
@@ -200,15 +268,22 @@ TEST(SharedFolderSave, ALockOnTheTemporaryThatCannotBeHadHoldsNoSaveUp)
 {
     TempFolder dir;
     const fs::path target = dir / "Plant.qlw";
-    SaveLocks locks = DefaultSaveLocks();
-    locks.tryLock = [](int fd, int how) {
-        if (!IsRegularFile(fd)) return ::flock(fd, how | LOCK_NB);
+    // Every temporary's lock is held elsewhere, until a minute has gone: a
+    // save that waited for it would fail the test, not hang it.
+    SaveLocks held = DefaultSaveLocks();
+    const auto letGo = Clock::now() + std::chrono::seconds(60);
+    held.tryLock = [letGo](int fd, int how) {
+        if (!IsRegularFile(fd) || Clock::now() > letGo) return ::flock(fd, how | LOCK_NB);
         errno = EWOULDBLOCK;
         return -1;
     };
-    const auto started = Clock::now();
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteFileSafelyWith(locks, target, "v" + std::to_string(i), 0777));
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
+    const WatchedLocks locks(held);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(WriteFileSafelyWith(locks.Locks(), target, "v" + std::to_string(i), 0777));
+    EXPECT_LT(Clock::now(), letGo);
+    // Each save waited once, for its patience.
+    const std::vector<WatchedLocks::Wait> waits = locks.Waits();
+    EXPECT_EQ(waits.size(), 4u);
+    for (const WatchedLocks::Wait& w : waits) EXPECT_LT(w.lasted, MostAWaitLasts(held.patience));
     EXPECT_EQ(ReadFileBytes(target), "v3");
     EXPECT_TRUE(Temporaries(dir.path()).empty());
 }
@@ -353,7 +428,7 @@ TEST(SharedFolderSave, LeftoversGoWhereLocksWorkAsOnANetworkClient)
     threads.emplace_back([&] {
         while (!stop) RemoveSaveLeftovers(target, nfs);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    WaitForRounds(writes, 400);
     stop = true;
     for (auto& t : threads) t.join();
     EXPECT_EQ(failed.load(), 0) << "of " << writes.load() << " writes: " << first;

@@ -68,22 +68,39 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
     }
     std::mt19937 rng(4711);
     int version = 1;
-    int recovered = 0;
+    int recoveredAfterEdits = 0;
     for (int kill = 0; kill < 300; ++kill) {
+        // Every fourth kill falls once the child has edits, however slowly a
+        // loaded machine opens the project; the others at any moment, the
+        // open's too.
+        const bool afterEdits = kill % 4 == 0;
         const int from = version;
         version += 100000;  // each child's saves are told apart from the others'
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             ProgramRun run(Folder());
             run.session.mvProjectFileName = plant;
             run.commands.FileOpen();  // after a kill the recommended recovery first
             for (int k = from;; ++k) {
                 MakeVersion(run.project, k);
                 run.commands.WriteWorkingCopy();  // what a data window does on an edit
+                if (k == from) {
+                    (void)!::write(ready[1], "w", 1);
+                    ::close(ready[1]);
+                }
                 if (k % 2 == 0) run.commands.FileSave();
             }
         }
+        ::close(ready[1]);
+        char byte = 0;
+        if (afterEdits) {
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "kill " << kill << ": the child never wrote";
+        }
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 15000));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -92,7 +109,7 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
         ProgramRun after(Folder());
         after.session.mvProjectFileName = plant;
         after.commands.FileOpen();
-        if (!after.windows.recoveryCaptions.empty()) ++recovered;
+        if (afterEdits && !after.windows.recoveryCaptions.empty()) ++recoveredAfterEdits;
         // Opened again, the project leaves none of the killed saves' files behind.
         for (const auto& e : std::filesystem::directory_iterator(Folder()))
             ASSERT_EQ(e.path().filename().string().find(".saving"), std::string::npos)
@@ -102,8 +119,8 @@ TEST_F(FileCommandsTest, KilledWhileSavingTheRecoveryLeavesOneWholeSave)
         ASSERT_GE(k, 0) << "kill " << kill << ": the project file is not one whole save";
         EXPECT_EQ(after.project.ProjectHeader.Title.trimmed(), "S" + std::to_string(k)) << "kill " << kill;
     }
-    // Most kills fell while the child was writing, so the recovery was offered.
-    EXPECT_GT(recovered, 200);
+    // The kills among the child's writes left edits: the recovery was offered.
+    EXPECT_GT(recoveredAfterEdits, 60);  // of 75
 }
 
 }  // namespace

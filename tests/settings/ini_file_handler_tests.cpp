@@ -1,17 +1,20 @@
 #include "settings/ini_file_handler.h"
 
 #include "platform/profile/temp_folder.h"
+#include "work_measures.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 namespace quella {
 namespace {
 
 using testing::ReadBytes;
+using testing::SettleTheFile;
 using testing::TempFolder;
+using testing::WorkDone;
+using testing::WorkOf;
 using testing::WriteBytes;
 using namespace std::string_literals;
 
@@ -160,14 +163,27 @@ TEST_F(IniFileHandlerTest, NoFileMeansDefaultsUntilTheFirstWrite)
 // One 2 MB line in the settings file costs its reading once, not at every key.
 TEST_F(IniFileHandlerTest, AHugeLineCostsOneReadNotOneAKey)
 {
-    WriteBytes(path, "[Junk]\nJunk=" + std::string(2 * 1024 * 1024, ';') + "\n[Options]\nAutoSave=7\n");
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 7);
-        ASSERT_EQ(settings.MyGetAppProfileString("Options", "Missing", "none"), "none");
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 1.0);
+    const auto lookups = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 7);
+            ASSERT_EQ(settings.MyGetAppProfileString("Options", "Missing", "none"), "none");
+        }
+    };
+    // What the lookups cost in a file of two lines, against one with the huge line.
+    WriteBytes(path, "[Options]\nAutoSave=7\n");
+    SettleTheFile(path);
+    const WorkDone small = WorkOf(lookups);
+    const std::string huge = "[Junk]\nJunk=" + std::string(2 * 1024 * 1024, ';') + "\n[Options]\nAutoSave=7\n";
+    WriteBytes(path, huge);
+    SettleTheFile(path);
+    const WorkDone first = WorkOf([&] { EXPECT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 7); });
+    const WorkDone rest = WorkOf(lookups);
+    EXPECT_GE(first.bytesRead, huge.size());
+    EXPECT_LT(rest.bytesRead, huge.size());
+    // Going over the huge line again at each key costs each of them what the first did.
+    EXPECT_LT(rest.processor, 10 * (first.processor + small.processor))
+        << rest.ProcessorSeconds() << " s, the first " << first.ProcessorSeconds() << " s, in a small file "
+        << small.ProcessorSeconds() << " s";
     ASSERT_TRUE(other.MyWriteAppProfileString("Options", "AutoSave", "8"));
     EXPECT_EQ(settings.MyGetAppProfileInteger("Options", "AutoSave", 0), 8);
 }

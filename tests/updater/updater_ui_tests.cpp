@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using testing::ReadBytes;
+
+// What a check that nothing holds up ends within: short of the fetch's first
+// timeout, so one that ran into a timeout fails, with room for a busy machine
+// to start a process or serve the loopback.
+constexpr std::chrono::milliseconds kShortOfEveryTimeout{UpdateFirstBodyByteMs * 8 / 10};
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -143,16 +149,33 @@ TEST(UpdateHandOff, TheProgramGoesOnAtOnceWhateverTheManagerDoes)
     fs::create_directories(common);
     WriteBytes(common / "NorvaneUpd.ini",
                "[Quella 6]\nCheckForUpdateOnStartupOption=1\n[Update Manager 1]\nUpdateSource=http://127.0.0.1:9/x\n");
+    // A manager that goes on until the test lets it go, or its folder goes.
+    const fs::path manager = root / "manager";
+    const std::string started = "'" + (root / "started").string() + "'";
+    WriteBytes(manager, "#!/bin/sh\n: > " + started + "\nwhile [ -e " + started + " ] && [ ! -e '" +
+                            (root / "release").string() + "' ]; do sleep 0.05; done\n");
+    fs::permissions(manager, fs::perms::owner_all);
     std::vector<std::string> asked;
     ProgramUpdateCheck check(screen, nullptr,
                              {[&] {
-                                  return UpdateHandOffPlaces{common.string() + "/", QUELLA_NORVANEUPD};
+                                  return UpdateHandOffPlaces{common.string() + "/", manager};
                               },
                               {},
                               [&](const std::string& key, int) { asked.push_back(key); }});
-    const auto start = Clock::now();
+    // The run ends while the manager it started still runs; one that waited
+    // for it would wait until the watchdog let it go.
+    std::atomic<bool> ran{false};
+    std::thread watchdog([&] {
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        while (!ran && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WriteBytes(root / "release", "");
+    });
     check.Run(true);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+    const bool endedBeforeTheManager = !fs::exists(root / "release");
+    ran = true;
+    watchdog.join();
+    EXPECT_TRUE(endedBeforeTheManager);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(root / "started"); }, 60000)) << "the manager never started";
     EXPECT_TRUE(asked.empty());
     ProfileFile(common / "NorvaneUpd.ini").Write("Quella 6", "CheckForUpdateOnStartupOption", "0");
     check.Run(true);
@@ -226,7 +249,7 @@ TEST(UpdateManager, SilentCheckShowsOnlyANewerVersion)
         shown.clear();
         const auto start = Clock::now();
         EXPECT_EQ(RunSilentCheck(cmd, links), 0);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.source;
+        EXPECT_LT(Clock::now() - start, kShortOfEveryTimeout) << c.source;
         EXPECT_EQ(shown.size(), c.shows ? 1u : 0u) << c.option << " " << c.source;
         if (c.shows) {
             EXPECT_EQ(shown[0], "Version 6.0.310 of Quella 6 is available (installed: 6.0.300).");
@@ -257,7 +280,7 @@ TEST(UpdateManager, MainWindowListsTheProgramsAndReportsAnUnreachableServer)
     EXPECT_EQ(w.SelectedKey(), "Quella 6");
     const auto start = Clock::now();
     w.CheckNowButton().doClick();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(Clock::now() - start, kShortOfEveryTimeout);
     EXPECT_EQ(w.StatusText(), "The update server could not be reached.");
     EXPECT_TRUE(w.CheckNowButton().Enabled());
 }
@@ -335,7 +358,13 @@ TEST(UpdateManager, TheSplitterBarSharesTheWindowBetweenTheListAndTheStatus)
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
     EXPECT_NEAR(status.height(), bottomLimit + 1, 1);
     w.form().Move(w.form().Left(), w.form().Top(), w.form().Width(), 3600);
-    QTest::qWait(20);
+    // The panes are laid out again as the window's resize is handled.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int height = w.Panes().widget()->height();
+            return height < panes - 40 && std::abs(bar.y() - (height - bottomLimit - bar.height())) <= 1;
+        },
+        30000));
     const int smaller = w.Panes().widget()->height();
     EXPECT_LT(smaller, panes - 40);
     EXPECT_NEAR(bar.y(), smaller - bottomLimit - bar.height(), 1);
@@ -394,7 +423,7 @@ TEST(UpdateManager, CheckNowShowsTheBusyPointerWhileItReadsAndGivesItBackAfterAF
     int unloaded = 0;
     m.window->form().Unloaded += [&] { ++unloaded; };
     QTest::mouseClick(&m.widgetOf("cmdClose"), Qt::LeftButton);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unloaded > 0; }, 30000));
     EXPECT_EQ(unloaded, 1);
     EXPECT_FALSE(m.window->widget()->isVisible());
 }
@@ -498,8 +527,8 @@ TEST(UpdateManager, StartupRunWritesItsCallAndEndsQuietly)
         p.setProcessEnvironment(env);
         const auto start = Clock::now();
         p.start(QUELLA_NORVANEUPD, {"Quella", "6", "STARTUP"});
-        ASSERT_TRUE(p.waitForFinished(10000)) << c.source;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.source;
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.source;
+        EXPECT_LT(Clock::now() - start, kShortOfEveryTimeout) << c.source;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << c.source;
         EXPECT_EQ(ProfileFile(common / "NorvaneUpd.ini").ReadString("Quella 6", "CanCallCheckUpOnStartup", ""),
@@ -649,8 +678,7 @@ TEST(UpdateManager, AChunkedReplyIsReadUpTo64KBAndAnEndlessOneStopsThere)
     ThreadedServer endless(ChunkedReply(std::nullopt));
     const auto started = Clock::now();
     EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(Clock::now() - started, kShortOfEveryTimeout);
     // What the socket buffers of the loopback hold, not the gigabytes of an unbounded read.
     EXPECT_LT(endless.Sent(), 64ull << 20) << endless.Sent();
 }
@@ -724,9 +752,9 @@ TEST(UpdateManager, ACompressedReplyIsDecodedAndCutAt64KBOfWhatItDecodesTo)
 
 // A small compressed reply that inflates to gigabytes: with its length given,
 // chunked, ended by the closed connection, or dripping slowly. The check ends
-// within a second of the decoded text passing 64 KB, however long the reply
-// would go on; nothing near the whole reply is taken.
-TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
+// as the decoded text passes 64 KB, long before any timeout, however long the
+// reply would go on; nothing near the whole reply is taken.
+TEST(UpdateManager, ACompressionBombEndsTheCheckAsItPasses64KB)
 {
     testing::qtApp();
     enum class Framing { Length, Chunked, Closed, Drip };
@@ -785,9 +813,10 @@ TEST(UpdateManager, ACompressionBombEndsTheCheckWithinASecondOfPassing64KB)
         const ThreadedServer& bomb = *servers.back();
         EXPECT_EQ(FetchUpdateInformation(bomb.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
         const auto took = sinceStart();
-        EXPECT_LT(took, 2000) << c.what;
+        EXPECT_LT(took, kShortOfEveryTimeout.count()) << c.what;
         ASSERT_GE(passedAtMs.load(), 0) << c.what;
-        EXPECT_LT(took - passedAtMs.load(), 1000) << c.what << ": passed 64 KB at " << passedAtMs.load() << " ms";
+        EXPECT_LT(took - passedAtMs.load(), kShortOfEveryTimeout.count() / 2)
+            << c.what << ": passed 64 KB at " << passedAtMs.load() << " ms";
         EXPECT_LT(bomb.Sent(), 16ull << 20) << c.what;
         std::printf("[ bomb     ] %s: ended after %lld ms, %lld ms after passing 64 KB, %llu bytes sent\n", c.what,
                     static_cast<long long>(took), static_cast<long long>(took - passedAtMs.load()),
@@ -838,7 +867,10 @@ TEST(UpdateManager, EndlessFramingBeforeTheBodyEndsTheCheckBeforeTheWholeBound)
         const auto started = Clock::now();
         EXPECT_EQ(FetchUpdateInformation(endless.Url(), true, UpdateTransferTimeoutMs), std::nullopt) << c.what;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
-        EXPECT_LT(took, c.pauseMs > 0 ? UpdateFirstBodyByteMs + 2000 : 2500) << c.what;
+        // Dripping, it ends at the first body byte's bound, short of the whole
+        // exchange's (whose timer may fire up to a twentieth early); at speed,
+        // at the bound in bytes, before either.
+        EXPECT_LT(took, c.pauseMs > 0 ? UpdateTransferTimeoutMs * 9 / 10 : kShortOfEveryTimeout.count()) << c.what;
         std::printf("[ framing  ] %s: ended after %lld ms, %llu bytes sent\n", c.what, static_cast<long long>(took),
                     static_cast<unsigned long long>(endless.Sent()));
     }

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -110,24 +111,30 @@ TEST(QtDialogs, AMessageBoxIsWideEnoughForItsTitle)
 }
 
 // The names the open dialog lists in its folder once the folder has loaded.
-std::set<std::string> ListedNames(QFileDialog& dlg)
+// The folder is read on a thread of its own: the rows are waited for until
+// the expected ones are among them (half a minute at most, for a busy
+// machine) and they settle, so a name listed beside them is seen too.
+std::set<std::string> ListedNames(QFileDialog& dlg, const std::set<std::string>& expected)
 {
     auto* view = dlg.findChild<QListView*>(QStringLiteral("listView"));
     std::set<std::string> names;
     if (!view || !view->model()) return names;
+    const auto listed = [&] {
+        std::set<std::string> now;
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
+            now.insert(view->model()->index(i, 0, view->rootIndex()).data().toString().toStdString());
+        return now;
+    };
     QElapsedTimer clock;
     clock.start();
-    // The folder is read on a thread of its own: wait for the rows to come and settle.
-    int rows = -1;
     int stableFor = 0;
-    while (clock.elapsed() < 3000 && stableFor < 20) {
+    while (clock.elapsed() < 30000 && stableFor < 20) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        const int now = view->model()->rowCount(view->rootIndex());
-        stableFor = (now == rows && now > 0) ? stableFor + 1 : 0;
-        rows = now;
+        const std::set<std::string> now = listed();
+        const bool all = std::includes(now.begin(), now.end(), expected.begin(), expected.end());
+        stableFor = (now == names && all) ? stableFor + 1 : 0;
+        names = now;
     }
-    for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
-        names.insert(view->model()->index(i, 0, view->rootIndex()).data().toString().toStdString());
     return names;
 }
 
@@ -168,7 +175,7 @@ TEST(QtDialogs, FileDialogListsExactlyTheFilesOfTheFilter)
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
                         seen = true;
-                        listed = ListedNames(*dlg);
+                        listed = ListedNames(*dlg, c.listed);
                         dlg->reject();
                     }
             });

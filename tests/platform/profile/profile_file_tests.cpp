@@ -1,12 +1,12 @@
 #include "platform/profile/profile_file.h"
 
 #include "platform/profile/temp_folder.h"
+#include "work_measures.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -14,7 +14,10 @@ namespace quella {
 namespace {
 
 using testing::ReadBytes;
+using testing::SettleTheFile;
 using testing::TempFolder;
+using testing::WorkDone;
+using testing::WorkOf;
 using testing::WriteBytes;
 
 class ProfileFileTest : public ::testing::Test {
@@ -229,12 +232,29 @@ TEST_F(ProfileFileTest, WritesOfOthersAreSeenAndNoTemporaryFileIsLeft)
 // the next read, even a same-sized rewrite in place within the times' tick.
 TEST_F(ProfileFileTest, TheFileIsParsedOnceAndAChangeIsSeenAtOnce)
 {
-    WriteBytes(path, "[Big]\nLine=" + std::string(2 * 1024 * 1024, 'x') + "\n[Options]\nAutoSave=1\n");
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i) ASSERT_EQ(ini.Read("Options", "AutoSave"), "1");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto reads = [&] {
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(ini.Read("Options", "AutoSave"), "1");
+    };
+    // What the reads cost in a file of two lines, against one with a huge line.
+    WriteBytes(dir / "small.ini", "[Options]\nAutoSave=1\n");
+    SettleTheFile(dir / "small.ini");
+    ProfileFile smallFile{dir / "small.ini"};
+    ASSERT_EQ(smallFile.Read("Options", "AutoSave"), "1");
+    const WorkDone small = WorkOf([&] {
+        for (int i = 0; i < 2000; ++i) ASSERT_EQ(smallFile.Read("Options", "AutoSave"), "1");
+    });
+    const std::string huge = "[Big]\nLine=" + std::string(2 * 1024 * 1024, 'x') + "\n[Options]\nAutoSave=1\n";
+    WriteBytes(path, huge);
+    SettleTheFile(path);
+    const WorkDone first = WorkOf([&] { EXPECT_EQ(ini.Read("Options", "AutoSave"), "1"); });
+    const WorkDone rest = WorkOf(reads);
     EXPECT_EQ(ini.ParseCount(), 1);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_GE(first.bytesRead, huge.size());
+    EXPECT_LT(rest.bytesRead, huge.size());
+    // Going over the huge line again at each read costs each of them what the first did.
+    EXPECT_LT(rest.processor, 10 * (first.processor + small.processor))
+        << rest.ProcessorSeconds() << " s, the first " << first.ProcessorSeconds() << " s, in a small file "
+        << small.ProcessorSeconds() << " s";
 
     // Another process rewrites it in place with as many bytes.
     WriteBytes(path, "[Big]\nLine=" + std::string(2 * 1024 * 1024, 'x') + "\n[Options]\nAutoSave=0\n");
@@ -273,14 +293,16 @@ TEST_F(ProfileFileTest, FoldersAndFifosReadAsEmptyAndFailedWritesAreTold)
     for (const char* name : {"folder.ini", "fifo.ini"}) {
         Recorder recorder;
         ProfileFile file(dir / name, &recorder);
-        const auto start = std::chrono::steady_clock::now();
-        std::optional<std::string> value;
-        EXPECT_NO_THROW(value = file.Read("Options", "AutoSave")) << name;
-        EXPECT_EQ(value, std::nullopt) << name;
-        EXPECT_EQ(file.ReadString("Options", "AutoSave", "1"), "1") << name;
-        EXPECT_FALSE(file.Write("Options", "AutoSave", "0")) << name;
-        EXPECT_FALSE(file.WriteSection("Options", {"AutoSave=0"})) << name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << name;
+        const auto readsAndWrites = [&] {
+            std::optional<std::string> value;
+            EXPECT_NO_THROW(value = file.Read("Options", "AutoSave")) << name;
+            EXPECT_EQ(value, std::nullopt) << name;
+            EXPECT_EQ(file.ReadString("Options", "AutoSave", "1"), "1") << name;
+            EXPECT_FALSE(file.Write("Options", "AutoSave", "0")) << name;
+            EXPECT_FALSE(file.WriteSection("Options", {"AutoSave=0"})) << name;
+        };
+        EXPECT_TRUE(testing::ReturnsWithoutWaitingOnFifos(readsAndWrites, {dir / "fifo.ini"}))
+            << name << ": waited for a writer";
         EXPECT_EQ(recorder.failed, (std::vector<std::filesystem::path>{dir / name, dir / name})) << name;
     }
     // A refused name is the caller's mistake, not the file's: nothing is told.

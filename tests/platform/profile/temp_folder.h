@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,15 @@ inline std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A settings file written a moment ago is read again at each look, since a
+// rewrite within the clock's tick would not show in its times; one older than
+// that is only looked at. Made older, the file is read as many times however
+// quickly or slowly the reads follow the write.
+inline void SettleTheFile(const std::filesystem::path& file)
+{
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::seconds(2));
 }
 
 }  // namespace quella::testing
