@@ -124,6 +124,19 @@ std::string Difference(const Held& before, const Held& after)
     return out;
 }
 
+// Where the records the boxes show differ: the engine's tables after them are
+// made anew from the records on an edit, and an edit taken back may leave the
+// project marked.
+std::string ShownDifference(Journey& j, Held before, Held after)
+{
+    const std::size_t shown = static_cast<std::size_t>(9 + j.program().ProjectHeld().PipeCount) * ProjectRecordLength;
+    for (Held* h : {&before, &after}) {
+        h->project.resize(std::min(h->project.size(), shown));
+        h->changed = false;
+    }
+    return Difference(before, after);
+}
+
 std::string Panel(const Journey& j, int n)
 {
     auto* label = j.Find<QLabel>(QStringLiteral("panel%1").arg(n));
@@ -703,16 +716,7 @@ TEST_P(BoxSweep, UndoGivesBackTheValueHeld)
         Journey::Key(Qt::Key_Tab);
         Settle(20);
         const Held after = j.Saved();
-        // The records the boxes show: the engine's tables after them are
-        // made anew from the records on an edit, and an edit taken back may
-        // leave the project marked.
-        const std::size_t shownRecords =
-            static_cast<std::size_t>(9 + j.program().ProjectHeld().PipeCount) * ProjectRecordLength;
-        Held a = after, b = before;
-        a.project.resize(std::min(a.project.size(), shownRecords));
-        b.project.resize(std::min(b.project.size(), shownRecords));
-        a.changed = b.changed = false;
-        EXPECT_EQ(Difference(b, a), "");
+        EXPECT_EQ(ShownDifference(j, before, after), "");
         if (before.project != after.project) j.Save();
     });
 }
@@ -889,13 +893,7 @@ TEST_P(BoxRoadsSweep, EveryRoadIntoABoxGoesThroughItsRules)
     j.Save();
     EXPECT_TRUE(Bytes(j.file) == j.Now().project) << "the saved file holds what the records hold";
     if (namedThingTaken) return;
-    const std::size_t shownRecords =
-        static_cast<std::size_t>(9 + j.program().ProjectHeld().PipeCount) * ProjectRecordLength;
-    Held a = after, b = before;
-    a.project.resize(std::min(a.project.size(), shownRecords));
-    b.project.resize(std::min(b.project.size(), shownRecords));
-    a.changed = b.changed = false;
-    EXPECT_EQ(Difference(b, a), "");
+    EXPECT_EQ(ShownDifference(j, before, after), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoxRoadsSweep,
