@@ -29,6 +29,8 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -325,7 +327,7 @@ protected:
         };
         for (const auto& e : fs::directory_iterator(Folder()))
             if (e.is_regular_file() && e.path().filename().string()[0] != '.')
-                add(SavedTitle(e.path()), e.path().filename().string());
+                add(TitleIn(e.path()), e.path().filename().string());
         for (const Side& s : sides)
             if (s.session && s.last.open) {
                 add(s.last.title, "Team.qlw");
@@ -382,7 +384,7 @@ protected:
 
             std::map<std::string, std::set<std::string>> placesBefore;
             const std::set<std::string> before = WorkThere(sides, &placesBefore);
-            const std::string savedBefore = SavedTitle(team);
+            const std::string savedBefore = TitleIn(team);
             std::string words;
             switch (step) {
             case Step::Open:
@@ -436,7 +438,7 @@ protected:
             }
 
             const std::set<std::string> after = WorkThere(sides);
-            const std::string savedAfter = SavedTitle(team);
+            const std::string savedAfter = TitleIn(team);
             const std::string at_ = "after " + order + ": ";
             // The places that held the work before the step, of each piece of work made on it.
             const auto placesOf = [&](const std::string& work) {
@@ -463,7 +465,25 @@ protected:
         return {};
     }
 
+    // The title a file holds. The sweep reads the same few files thousands of
+    // times, and a project is megabytes to set up: the same bytes hold the same title.
+    std::string TitleIn(const fs::path& file) const
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return SavedTitle(file);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto known = titles_.find(bytes);
+        if (known != titles_.end()) return known->second;
+        const std::string title = SavedTitle(file);
+        // Kept only if the file still holds what was read, so a write in between is not cached under it.
+        std::ifstream again(file, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()) == bytes)
+            titles_.emplace(std::move(bytes), title);
+        return title;
+    }
+
     fs::path fast_;
+    mutable std::map<std::string, std::string> titles_;
 };
 
 TEST_P(TimelineSweepTest, NoOrderOfTwoUsersStepsLosesTheNewestWorkWithoutAWord)
