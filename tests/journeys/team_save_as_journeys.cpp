@@ -1,15 +1,16 @@
 // File > Save As by the keys, the name typed into the program's own Save
-// dialog, over a project of a team folder that a colleague has open, or that
-// his ended session left its working copy beside, and the save that follows
-// after he saved the project since: what she is told, what stands on disk
-// (his project, lock and copy as he left them, her work where she was told),
-// the title and the recent files, and the next try on the same road.
+// dialog, over a project of a team folder that a colleague has open, or
+// beside which his ended session left its working copy, and the save that
+// follows after he saved the project since: what she is told, what stands on
+// disk (his project, lock and copy as his live session has them; a copy he
+// left untouched, or its inputs kept aside where she is told; her work where
+// she was told), the title and the recent files, and the next try on the
+// same road.
 
 #include "journeys/journey_fixture.h"
 
 #include "app/windows/main_window.h"
 #include "platform/dialogs/qt_dialog_service.h"
-#include "platform/files/safe_files.h"
 #include "platform/profile/profile_file.h"
 #include "project/filecommands.h"
 #include "project/recovery.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <filesystem>
