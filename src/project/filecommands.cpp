@@ -295,7 +295,14 @@ FileResult FileCommands::CopyThroughWriter(const std::string& from, const std::s
     if (toWorkingCopy) {
         // A left copy kept as it is, another user's file or a link of his on the
         // way is never written over: the project stays without a working copy.
+        // One this session wrote or took up (its inputs kept aside first) is
+        // its own, even where the project written since is no longer its
+        // maker's.
+        struct stat there {};
+        unsigned owner = 0;
+        const bool own = ::lstat(to.c_str(), &there) == 0 && !held_.NotWrittenHere(to, owner);
         std::string why = to == leftCopyKept_ ? to + " is a working copy left by an earlier session"
+                          : own               ? std::string()
                                               : WhyLeftCopyIsNotTaken(to, from);
         if (!why.empty()) return FileResult{false, 70, why + ", so it is left as it is."};
         if (held_.Claim(to, from, why) != HeldWorkingCopies::Claimed::Held)

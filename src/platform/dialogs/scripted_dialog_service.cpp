@@ -38,8 +38,8 @@ std::vector<std::string> ScriptedDialogService::messageTexts() const
 
 bool ScriptedDialogService::allAnswersUsed() const
 {
-    return messages_.empty() && inputs_.empty() && files_.empty() && openDialogs_.empty() && colors_.empty() &&
-           fonts_.empty() && printers_.empty() && folders_.empty();
+    return messages_.empty() && inputs_.empty() && files_.empty() && openDialogs_.empty() && saveDialogs_.empty() &&
+           colors_.empty() && fonts_.empty() && printers_.empty() && folders_.empty();
 }
 
 std::string KindName(ScriptedDialogService::Kind kind)
@@ -65,6 +65,7 @@ std::vector<std::string> ScriptedDialogService::unusedAnswers() const
     for (const auto& r : inputs_) out.push_back("input box answer \"" + r.text + "\"");
     for (const auto& r : files_) out.push_back("file dialog answer \"" + r.fileName + "\"");
     for (std::size_t i = 0; i < openDialogs_.size(); ++i) out.push_back("Open dialog");
+    for (std::size_t i = 0; i < saveDialogs_.size(); ++i) out.push_back("Save dialog");
     for (std::size_t i = 0; i < colors_.size(); ++i) out.push_back("colour dialog answer");
     for (std::size_t i = 0; i < fonts_.size(); ++i) out.push_back("font dialog answer");
     for (const auto& r : printers_) out.push_back("print dialog answer \"" + r.printerName + "\"");
@@ -150,6 +151,12 @@ FileDialogResult ScriptedDialogService::showOpen(const FileDialogRequest& reques
 
 FileDialogResult ScriptedDialogService::showSave(const FileDialogRequest& request)
 {
+    if (!saveDialogs_.empty()) {
+        auto dialog = std::move(saveDialogs_.front());
+        saveDialogs_.pop_front();
+        records_.push_back(fileRecord(Kind::Save, request));
+        return dialog(request);
+    }
     return nextFile(Kind::Save, request);
 }
 

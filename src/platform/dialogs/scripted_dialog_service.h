@@ -46,6 +46,11 @@ public:
     {
         openDialogs_.push_back(std::move(dialog));
     }
+    // The next Save dialog is this one, as queueOpenDialog's.
+    void queueSaveDialog(std::function<FileDialogResult(const FileDialogRequest&)> dialog)
+    {
+        saveDialogs_.push_back(std::move(dialog));
+    }
     void queueColor(ColorValue c) { colors_.push_back(ColorDialogResult{true, c}); }
     void queueColorCancel() { colors_.push_back(ColorDialogResult{}); }
     void queueFont(const FontChoice& f) { fonts_.push_back(FontDialogResult{true, f}); }
@@ -90,6 +95,7 @@ private:
     std::deque<InputBoxResult> inputs_;
     std::deque<FileDialogResult> files_;
     std::deque<std::function<FileDialogResult(const FileDialogRequest&)>> openDialogs_;
+    std::deque<std::function<FileDialogResult(const FileDialogRequest&)>> saveDialogs_;
     std::deque<ColorDialogResult> colors_;
     std::deque<FontDialogResult> fonts_;
     std::deque<PrintDialogResult> printers_;
