@@ -198,6 +198,8 @@ private:
     void BackToDisplayUnits();
     // R8 and R9: tables, devices, pipe data, device elevations; false on a fault.
     bool BuildAndCheckTables();
+    // Keeps the devices' lengths as this pass left them for the run's next pass.
+    void CarryDeviceLengths();
     // The solve with the stage values around it; false when it failed or was cancelled.
     bool RunSolve();
     bool CancelRequested();

@@ -29,6 +29,24 @@ const NodeRecord* FindNode(const Project& pj, int number)
 
 }  // namespace
 
+RowPump FindRowPump(const Project& project)
+{
+    RowPump pump;
+    float boost = 0;
+    const int rows = std::min<int>(MaxPipes, static_cast<int>(project.CalcPipeRows.size()) - 1);
+    for (int i = 1; i <= rows; ++i) {
+        const CalcPipeRow& r = project.CalcPipeRows[static_cast<std::size_t>(i)];
+        if (Trim(r.BegNode).empty() || Trim(r.EndNode).empty() || r.Material != MaterialFirePump) continue;
+        pump.met = true;
+        if (r.MeterLoss == PumpCurveMarker)
+            pump.onCurve = true;
+        else
+            boost = r.MeterLoss;
+    }
+    pump.constantBoost = pump.met && !pump.onCurve ? boost : 0.0f;
+    return pump;
+}
+
 void Engine::TracePumpSuctionPath()
 {
     Project& pj = project_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/pump.h"
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
 #include "engine/stored_checks.h"
@@ -394,6 +395,12 @@ void Engine::RunPass(const RunSnapshot& snap)
     runInProgress_ = true;
     ToUsUnits();
     links_.calculation.CommitOptions();
+    // The run takes up the network's pump itself, whatever window is open: a
+    // pump on its curve works on it from the first pass, and a pump of
+    // constant boost adds it to the supply pressures the solve holds.
+    const RowPump pump = FindRowPump(pj);
+    if (pump.onCurve) state_.PumpCurveActive = -1;
+    solver_.ConstantPumpBoost = pump.constantBoost;
     CheckNetworkTopology();
     if (state_.CalculationError == 1 || !BuildAndCheckTables()) {
         BackToDisplayUnits();
@@ -419,6 +426,7 @@ void Engine::RunPass(const RunSnapshot& snap)
         lastPumpInflow_ = std::numeric_limits<double>::quiet_NaN();
     solver_.Mends.PumpBoostFlow = 0;
     solver_.PumpLinkLoss = 0;
+    solver_.CarriedDeviceLengths.clear();
     bool rerun = false;
     for (int pass = 1, linkPasses = 0;; ++pass) {
         if (!RunSolve()) return FailRun(snap);
@@ -444,6 +452,7 @@ void Engine::RunPass(const RunSnapshot& snap)
                 return FailRun(snap);
             }
         }
+        CarryDeviceLengths();
         if (!BuildAndCheckTables()) return FailRun(snap);
         SetStage(10);
     }
@@ -719,6 +728,17 @@ void Engine::SetStage(double stage)
 {
     solver_.ProgressStage = stage;
     if (links_.progress.IsOpen()) links_.progress.SetValue(static_cast<float>(stage));
+}
+
+void Engine::CarryDeviceLengths()
+{
+    SolverState& s = solver_;
+    const int elements = std::min<int>(s.ElementCount, static_cast<int>(s.PipeMatrix.size()) - 1);
+    for (int e = 1; e <= elements; ++e) {
+        const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+        if (row[pm::ElementType] < MaterialMeter || row[pm::ElementType] > MaterialNamedDevice) continue;
+        s.CarriedDeviceLengths[{row[pm::OwnNode], row[pm::OtherNode]}] = row[pm::EquivLength];
+    }
 }
 
 bool Engine::RunSolve()

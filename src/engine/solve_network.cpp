@@ -463,15 +463,11 @@ Step NetworkSolver::PassStart()
     s_.TrialPressure = 0.1f;
     trialStep_ = 0.001f;
 
-    // The inflow of the previous pass, if any, for the pump curve.
+    // The inflow the pump curve's first boost is taken at comes from the
+    // project, never from the matrix an earlier calculation left: a run
+    // answers alike whatever was calculated before it. A further pass of the
+    // run takes the flow its last pass sent through the pump (below).
     estimatedInflow_ = 0;
-    for (int e = 1; e <= s_.ElementCount && e < static_cast<int>(s_.PipeMatrix.size()); ++e) {
-        const ElementRow& row = s_.PipeMatrix[static_cast<std::size_t>(e)];
-        if (row[pm::OwnNode] == InflowNodeNumber && row[pm::Flow] > 0) {
-            estimatedInflow_ = row[pm::Flow];
-            break;
-        }
-    }
 
     BuildPipeMatrix(c_);
     // The matrix is built from the rows as entered: a pipe sized in an
@@ -479,6 +475,13 @@ Step NetworkSolver::PassStart()
     if (Sizing()) KeepSizedPipeLengths(c_);
     if (m_.GroupKept) ClearShutHeads();
     BuildDeviceMatrix(c_);
+    if (!s_.CarriedDeviceLengths.empty())
+        for (int e = 1; e <= s_.ElementCount; ++e) {
+            ElementRow& row = s_.Row(e);
+            if (row[pm::ElementType] < MaterialMeter || row[pm::ElementType] > MaterialNamedDevice) continue;
+            const auto it = s_.CarriedDeviceLengths.find({row[pm::OwnNode], row[pm::OtherNode]});
+            if (it != s_.CarriedDeviceLengths.end()) row[pm::EquivLength] = it->second;
+        }
     if (!raisedTargetPass_) PrepareSolverSettings(c_);
 
     if (Supply() && s_.PumpBoostApplied == 0) {

@@ -47,6 +47,8 @@ void PrepareSolverSettings(SolverContext& c)
     s.MinimumDamping = cd.MinimumDampingFactor;
     s.SolverInflowNodes = {InflowNodeNumber, cd.InflowNodes[1], cd.InflowNodes[2]};
     s.SolverInflowPressures = cd.InflowResidualPressure;
+    if (cd.SupplyMode == -1)
+        for (double& pressure : s.SolverInflowPressures) pressure += c.solver.ConstantPumpBoost;
     c.solver.PumpBoostApplied = 0;
 
     s.UseLargestCorrectionTest = cd.UseMaxImbalance;

@@ -4,6 +4,7 @@
 // the project's tables, through a SolverContext.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -355,6 +356,18 @@ struct SolverState {
     // the run's last pass; the supply pressures are held that much higher, and
     // the records lower the supply side by it with the boost. Set by the run.
     double PumpLinkLoss = 0;
+    // psi: in Supply, the boost of a pump of constant boost. The solve holds
+    // the supply pressures higher by it, and the records lower the suction
+    // side by it again, so the supply keeps the pressure given. Set by the run.
+    double ConstantPumpBoost = 0;
+    // The equivalent lengths (ft) the device step gave the meters, back flow
+    // preventers and named devices, by their element's own and other node, as
+    // the run's last pass left them; a further pass of the run (a pump on its
+    // curve, the pump's link) starts its devices from them. The device step
+    // takes a drop within 0.1 psi of the loss: a pass that started its devices
+    // afresh would end anywhere in that band, and the flow through a pump on
+    // its curve would move by more than the passes settle by. Set by the run.
+    std::map<std::pair<double, double>, double> CarriedDeviceLengths;
     std::vector<double> DeviceFlowShare = std::vector<double>(1000, 0.0);
 
     // Set by the automatic peaking: the HMD node's area group text when it

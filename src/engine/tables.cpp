@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "engine/engine.h"
 #include "engine/tables_internal.h"
@@ -196,16 +197,19 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
     const int rows = RowLimit(pj);
     if (pj.CalcPipes.size() < std::size_t(MaxPipes) + 2) pj.CalcPipes.resize(std::size_t(MaxPipes) + 2);
 
-    // B1: clear the calculation pipes. On a pump pass the boost stored in
-    // DeviceLoss survives the rebuild.
+    // B1: clear the calculation pipes. On a pump pass the boost the pass
+    // stored in the pump's DeviceLoss survives the rebuild; nothing else does:
+    // the other devices take their rows' losses, and a record that held no
+    // pump (the tables of another network, or none yet) gives no boost.
     const bool pumpPass = state_.PumpCurveActive == -1;
-    std::vector<double> keptLoss(pj.CalcPipes.size(), 0.0);
+    std::optional<double> keptBoost;
     for (std::size_t j = 1; j < pj.CalcPipes.size(); ++j) {
-        if (pumpPass) keptLoss[j] = pj.CalcPipes[j].DeviceLoss;
+        if (pumpPass && !keptBoost && pj.CalcPipes[j].Material == MaterialFirePump &&
+            pj.CalcPipes[j].DeviceLoss != PumpCurveMarker)
+            keptBoost = pj.CalcPipes[j].DeviceLoss;
         pj.CalcPipes[j] = CalcPipeRecord{};
         pj.CalcPipes[j].BegNode.blank();
         pj.CalcPipes[j].EndNode.blank();
-        if (pumpPass) pj.CalcPipes[j].DeviceLoss = keptLoss[j];
     }
 
     // B2: counts, and node texts in their normal form.
@@ -356,7 +360,9 @@ BuildOutcome Engine::BuildNodeAndPipeTables()
             rec.PipeType = c.PipeType;
             rec.Material = c.Material;
             if (IsDeviceMaterial(c.Material)) {
-                if (!pumpPass) rec.DeviceLoss = c.MeterLoss;
+                rec.DeviceLoss = c.Material == MaterialFirePump && keptBoost && c.MeterLoss == PumpCurveMarker
+                                     ? *keptBoost
+                                     : c.MeterLoss;
                 rec.InsideDiameter = 2.067;
             } else {
                 rec.DeviceLoss = 0;

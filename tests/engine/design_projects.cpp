@@ -149,7 +149,10 @@ void MakeDesignProject(Project& p, const DesignCase& c)
     cd.SupplyMode = c.supply ? -1 : 0;
     cd.MinHMDPressure = c.supply ? 0.0f : 7.0f;
     cd.MinDesiredDensity = sd.MinimumDesiredDensity;
-    cd.InflowResidualPressure = {c.supply ? 65.0 : 0.0, 0, 0};
+    // In Supply a pump of constant boost starts its discharge side from 65 psi.
+    const bool constantPump =
+        (c.device == Device::Pump || c.device == Device::PumpAndBackflow) && c.pumpCurve == std::array<double, 5>{};
+    cd.InflowResidualPressure = {c.supply ? 65.0 - (constantPump ? c.pumpBoost : 0.0) : 0.0, 0, 0};
     cd.UseMaxImbalance = -1;
     cd.MaxAllowableWaterVelocity = 20;
     cd.MaxAllowableFrictionLoss = 20;

@@ -2,7 +2,8 @@
 // runs (disabled): trees and grids with every head open, with and without each
 // device, no pipe, one pipe or every branch pipe to size, both option sets; and
 // Supply designs with a fire pump, alone or with a back flow preventer, and
-// hoses at and after the pump's discharge.
+// hoses at and after the pump's discharge, the pump with the preventer also on
+// its curve.
 // Each run gives one line: whether it solved, the density, the sized pipes over
 // the limits and a digest of its results. With QUELLA_SCAN_BEFORE naming the
 // lines of an earlier scan, the runs whose results changed are listed. With
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -123,6 +125,13 @@ std::vector<DesignCase> ScanCases()
                         if (hoses != 1) c.dischargeHose = hose;
                         if (hoses != 0) c.undergroundHose = hose;
                         out.push_back(c);
+                        // The same with the pump on a curve, falling gently
+                        // or steeply.
+                        if (device == Device::PumpAndBackflow) {
+                            c.pumpCurve = k < 2 ? std::array<double, 5>{45, -1.0 / 600, 0, 0, 0}
+                                                : std::array<double, 5>{60, 0, -1e-5, 0, 0};
+                            out.push_back(c);
+                        }
                     }
     return out;
 }

@@ -454,9 +454,10 @@ Numbered ReadNumbered(const DesignRun& run, const std::map<int, int>& numbers)
 }
 
 // Where two numberings' runs disagree, in words: the outcome, any size, and a
-// pressure beyond the solve's own tolerance (0.01 psi, 1e-4 of the inflow
-// pressure on designs of thousands of psi) or a flow beyond its balance.
-std::string NumberedDifferences(const Numbered& a, const Numbered& b)
+// pressure beyond the solve's own tolerance (0.01 psi, or psiFloor, 1e-4 of
+// the inflow pressure on designs of thousands of psi) or a flow beyond its
+// balance.
+std::string NumberedDifferences(const Numbered& a, const Numbered& b, double psiFloor = 0.01)
 {
     if (a.error != b.error) return "solved in one and refused in the other: \"" + a.refusal + b.refusal + "\"";
     if (a.error != 0) return "";
@@ -472,7 +473,7 @@ std::string NumberedDifferences(const Numbered& a, const Numbered& b)
         ++x;
         ++y;
     }
-    const double psi = std::max(0.01, 1e-4 * std::fabs(a.inflowPressure));
+    const double psi = std::max(psiFloor, 1e-4 * std::fabs(a.inflowPressure));
     const double gpm = std::max(MinimumImbalanceBound, 0.001 * std::fabs(a.inflowFlow));
     auto off = [&](const std::string& what, double x, double y, double bound) {
         if (!(std::fabs(x - y) <= bound)) out << what << " " << x << " and " << y << "; ";
@@ -501,13 +502,14 @@ struct Renumbered {
         for (unsigned char ch : c.Name()) seed = (seed ^ ch) * 1099511628211ull;
     }
     // Where the run numbered and written anew parts from the first, in words.
-    std::string Differences(Numbering numbering, Variant variant, std::uint64_t rowSeed) const
+    std::string Differences(Numbering numbering, Variant variant, std::uint64_t rowSeed, double psiFloor = 0.01,
+                            std::uint64_t numberSeed = 0) const
     {
         Project rewritten = written;
-        const std::map<int, int> numbers = NewNumbers(written, numbering, seed);
+        const std::map<int, int> numbers = NewNumbers(written, numbering, seed + numberSeed);
         Renumber(rewritten, numbers);
         Rewrite(rewritten, variant, rowSeed);
-        return NumberedDifferences(first, ReadNumbered(runner.Run(rewritten), numbers));
+        return NumberedDifferences(first, ReadNumbered(runner.Run(rewritten), numbers), psiFloor);
     }
     const SizedOrderSweep& runner;
     Project written;
@@ -579,10 +581,26 @@ std::vector<DesignCase> PumpHoseDesigns()
 INSTANTIATE_TEST_SUITE_P(Supply, PumpHoseSweep, ::testing::ValuesIn(PumpHoseDesigns()), DesignParamName);
 
 // The same family with the pump on its curve and the hose at its discharge
-// alone: the calculation passes that settle the pump's flow end in "No
-// Solution", "DIVERGENCE OCCURRED" or a pump flow that alternates between two
-// values, in some numberings. Not yet mended; by hand:
-//   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='DISABLED_SupplyOnCurve/*'
+// alone, in three numberings of each kind and every way of writing the rows:
+// each solves. The passes that settle the pump's flow end with the back flow
+// preventer's drop anywhere within the device step's tolerance of its loss,
+// so the heads behind it answer alike to that tolerance.
+class PumpOnCurveHoseSweep : public SizedOrderSweep {};
+
+TEST_P(PumpOnCurveHoseSweep, EveryNumberingAndWritingSolvesAlikeToTheDevicesTolerance)
+{
+    const DesignCase& c = GetParam();
+    const Renumbered design(c, *this);
+    ASSERT_EQ(design.first.error, 0) << c.Name() << ": " << design.first.refusal;
+    for (std::uint64_t k = 0; k < 3; ++k)
+        for (Numbering numbering : {Numbering::Scattered, Numbering::Reversed, Numbering::FromTheRemoteEnd})
+            for (Variant variant : {Variant::Shuffled, Variant::Turned, Variant::ShuffledAndTurned})
+                EXPECT_EQ(design.Differences(numbering, variant, design.seed * 13 + k, DeviceLossTolerance, k * 977),
+                          "")
+                    << c.Name() << " | numbered " << NumberingName(numbering) << " " << k << ", rows "
+                    << VariantName(variant);
+}
+
 std::vector<DesignCase> PumpOnCurveHoseDesigns()
 {
     std::vector<DesignCase> out;
@@ -610,7 +628,7 @@ std::vector<DesignCase> PumpOnCurveHoseDesigns()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_SupplyOnCurve, PumpHoseSweep, ::testing::ValuesIn(PumpOnCurveHoseDesigns()),
+INSTANTIATE_TEST_SUITE_P(SupplyOnCurve, PumpOnCurveHoseSweep, ::testing::ValuesIn(PumpOnCurveHoseDesigns()),
                          DesignParamName);
 
 // A sample in the suite; the wide sweep (16 designs of every kind) by hand:

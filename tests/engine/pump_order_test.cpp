@@ -498,9 +498,7 @@ TEST_F(PumpOrderTest, TheEndCheckPumpFilesSolveAsThePumpWorks)
     }
 }
 
-// A Demand case as a Supply run at a given supply pressure: the pressure as
-// the calculation window commits it, with a constant pump's boost added (a
-// pump on its curve, the solve adds it).
+// A Demand case as a Supply run at a given supply pressure.
 Project AsSupply(Project p, double supply)
 {
     CalculationRecord& cd = p.CalculationData;
@@ -509,12 +507,7 @@ Project AsSupply(Project p, double supply)
     cd.MinHMDPressure = 0;
     cd.MinDesiredDensity = 0;
     p.SystemData.MinimumDesiredDensity = 0;
-    double boost = 0;
-    for (int r = 1; r <= p.PipeCount; ++r) {
-        const PipeDataRow& row = p.PipeDataRows[static_cast<std::size_t>(r)];
-        if (row.Material == MaterialFirePump && row.MeterLoss != PumpCurveMarker) boost = row.MeterLoss;
-    }
-    cd.InflowResidualPressure = {supply + boost, 0, 0};
+    cd.InflowResidualPressure = {supply, 0, 0};
     return p;
 }
 

@@ -143,11 +143,6 @@ TEST(NodeGroupingsWithAFirePump, EveryNodePrintsThePressureTheRunSolved)
             c.p.CalculationData.DemandMode = -1;
             c.p.CalculationData.SupplyMode = 0;
         }
-        // In Supply the typed inflow pressure carries the pump's boost, and the
-        // suction side takes it less the boost: with the pump at the inflow
-        // node the stored 20 psi would leave that node below 0.
-        if (!k.demand && std::string(k.file).find("at-inflow") != std::string::npos)
-            c.p.CalculationData.InflowResidualPressure[0] = 50;
         ASSERT_TRUE(c.Calculate(folder.path)) << (c.messages.empty() ? "" : c.messages.back());
         const Composed r = ComposeForTest(c.p, c.state, OnlySection(&ReportOptions::chkOutputNodeGroup), c.session);
         const std::map<int, std::string> printed = GroupPressures(r.doc);
@@ -162,6 +157,23 @@ TEST(NodeGroupingsWithAFirePump, EveryNodePrintsThePressureTheRunSolved)
             auto it = printed.find(node);
             ASSERT_NE(it, printed.end()) << "node " << node << "\n" << r.text;
             EXPECT_EQ(it->second, FormatNumber(n.Pressure, "##0.00", ".")) << "node " << node;
+        }
+        // As stored, in Supply: the inflow node at the pressure typed, the
+        // pump adding its boost behind it (head 42 at 52.51 psi, as the
+        // calculation window's run gives it), and the summary's supply
+        // pressure the one typed.
+        if (!k.curve && !k.demand && !k.deleted) {
+            const bool atInflow = std::string(k.file).find("at-inflow") != std::string::npos;
+            const char* typed = atInflow ? "20.00" : "40.00";
+            EXPECT_EQ(printed.at(c.p.RealFirstInflowNodeNumber), typed);
+            if (!atInflow) {
+                EXPECT_EQ(printed.at(42), "52.51");
+            }
+            const Composed summary =
+                ComposeForTest(c.p, c.state, OnlySection(&ReportOptions::chkOutputSummary), c.session);
+            EXPECT_NE(summary.text.find("Specified Residual Pressure At System Inflow Node:\n" + std::string(typed)),
+                      std::string::npos)
+                << summary.text;
         }
     }
 }

@@ -297,10 +297,11 @@ TEST_F(CalculatedReport, SupplyModeInflowPressureComesFromTheCalculation)
     const Composed tool = ComposeForTest(toolProject, toolState, summary, toolSession);
     const Composed program = ComposeForTest(programProject, programState, summary, programReport);
     EXPECT_EQ(program.text, tool.text);
-    // The solve's inflow pressure less the pump's constant boost, not the 90 entered.
+    // The solve's inflow pressure less the pump's constant boost: the 90 entered,
+    // which the supply gives before the pump adds its 20.
     const std::string solved = FormatNumber(*programSession.InflowSupplyPressure - 20, "##0.00");
     EXPECT_NE(rowOf(program.text).find(solved), std::string::npos) << rowOf(program.text);
-    EXPECT_EQ(rowOf(program.text).find("90.00"), std::string::npos) << rowOf(program.text);
+    EXPECT_NE(rowOf(program.text).find("90.00"), std::string::npos) << rowOf(program.text);
 
     // Without the hand-off the row falls back to the entered pressure.
     ReportSession notHanded = programReport;

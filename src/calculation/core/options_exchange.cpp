@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/pump.h"
 #include "project/numbers.h"
 
 namespace quella::calc {
 
 namespace {
-
-int RowCount(const Project& p) { return std::min<int>(MaxPipes, static_cast<int>(p.CalcPipeRows.size()) - 1); }
-
-bool HasBothNodes(const CalcPipeRow& r) { return !Trim(r.BegNode).empty() && !Trim(r.EndNode).empty(); }
 
 std::int16_t NodeNumberOf(const std::string& text)
 {
@@ -70,21 +67,9 @@ CalculationOptions LoadOptions(const Project& project)
 
 void SearchPump(const Project& project, ProgramState& state, CommitState& commit)
 {
-    const int n = RowCount(project);
-    bool pumpMet = false;
-    float boost = 0;
-    for (int i = 1; i <= n; ++i) {
-        const CalcPipeRow& r = project.CalcPipeRows[i];
-        if (!HasBothNodes(r) || r.Material != MaterialFirePump) continue;
-        pumpMet = true;
-        if (r.MeterLoss == PumpCurveMarker) {
-            state.PumpCurveActive = -1;
-        } else {
-            boost = r.MeterLoss;
-        }
-    }
-    // A pump on its curve adds its pressure in the solver; without a pump nothing is added.
-    commit.pumpBoostPressure = !pumpMet || state.PumpCurveActive == -1 ? 0.0f : boost;
+    const RowPump pump = FindRowPump(project);
+    if (pump.onCurve) state.PumpCurveActive = -1;
+    commit.pumpBoostPressure = state.PumpCurveActive == -1 ? 0.0f : pump.constantBoost;
     commit.reportPumpBoost = commit.pumpBoostPressure;
 }
 
@@ -101,10 +86,12 @@ void CommitOptions(const CalculationOptions& o, Project& project, ProgramState& 
 
     SearchPump(project, state, commit);
 
+    // The pressures as given: the run adds a constant pump's boost in the
+    // solve, so that nothing the window stores carries it.
     if (context.runInProgress && o.supply) {
         for (int k = 0; k < 3; ++k)
             cd.InflowResidualPressure[static_cast<std::size_t>(k)] =
-                o.values[static_cast<std::size_t>(field::InflowResidualPressure1 + k)] + commit.pumpBoostPressure;
+                o.values[static_cast<std::size_t>(field::InflowResidualPressure1 + k)];
     } else if (o.demand || !context.runInProgress) {
         cd.InflowResidualPressure[0] = o.values[field::InflowResidualPressure1];
     }

@@ -89,7 +89,9 @@ TEST_F(OptionsExchangeTest, TheInflowNodeComesFromTheFirstMarkedRow)
     EXPECT_EQ(project.CalculationData.InflowNodes[0], 3);
 }
 
-TEST_F(OptionsExchangeTest, AFixedPumpAddsItsPressureToTheResidualPressuresDuringARun)
+// The run adds a fixed pump's boost to the supply in the solve: the record
+// keeps the pressures typed, during a run as outside one.
+TEST_F(OptionsExchangeTest, AFixedPumpLeavesTheResidualPressuresTypedDuringARun)
 {
     Row(1, "1", "2");
     Row(2, "2", "3", MaterialFirePump, 10);
@@ -99,7 +101,7 @@ TEST_F(OptionsExchangeTest, AFixedPumpAddsItsPressureToTheResidualPressuresDurin
     CommitContext run;
     run.runInProgress = true;
     CommitOptions(o, project, state, commit, run);
-    EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 60);
+    EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 50);
     EXPECT_EQ(commit.reportPumpBoost, 10);
     CommitOptions(o, project, state, commit, {});
     EXPECT_EQ(project.CalculationData.InflowResidualPressure[0], 50);
