@@ -71,9 +71,12 @@ void PutNodeAtPressure(SolverContext& c, int node, double pressure)
 NodeStandings::NodeStandings(const SolverState& s)
 {
     std::unordered_map<int, std::vector<int>> neighbours;
+    std::unordered_map<int, long long> length;  // µft, whole so that no order of summing tells lines apart
     for (int e = 1; e <= s.ElementCount && e < static_cast<int>(s.PipeMatrix.size()); ++e) {
         const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
         const int own = static_cast<int>(row[pm::OwnNode]), other = static_cast<int>(row[pm::OtherNode]);
+        if (std::isfinite(row[pm::EquivLength]) && std::fabs(row[pm::EquivLength]) < 1e9)
+            length[own] += std::llround(row[pm::EquivLength] * 1e6);
         Standing& st = standings_[own];
         if (st.rows == 0) st.elevationHead = row[pm::ElevationHead];
         st.rows += 1;
@@ -130,11 +133,16 @@ NodeStandings::NodeStandings(const SolverState& s)
         }
         if (branch == std::numeric_limits<int>::max())
             for (int node : line) branch = std::min(branch, standings_[node].layer);
-        for (int node : line) lowest = std::min(lowest, node);
+        long long pipe = 0;
+        for (int node : line) {
+            lowest = std::min(lowest, node);
+            pipe += length[node];
+        }
         for (int node : line) {
             Standing& st = standings_[node];
             st.branchLayer = branch;
             st.lineNodes = static_cast<int>(line.size());
+            st.lineLength = pipe;
             st.lineNumber = lowest;
         }
     }
@@ -153,10 +161,10 @@ bool NodeStandings::Before(int a, int b) const
 {
     if (a == b) return false;
     const Standing x = Of(a), y = Of(b);
-    const auto kx =
-        std::make_tuple(x.branchLayer, x.lineNodes, x.lineNumber, x.layer, x.elevationHead, x.kFactor, x.rows);
-    const auto ky =
-        std::make_tuple(y.branchLayer, y.lineNodes, y.lineNumber, y.layer, y.elevationHead, y.kFactor, y.rows);
+    const auto kx = std::make_tuple(x.branchLayer, x.lineNodes, x.lineLength, x.lineNumber, x.layer, x.elevationHead,
+                                    x.kFactor, x.rows);
+    const auto ky = std::make_tuple(y.branchLayer, y.lineNodes, y.lineLength, y.lineNumber, y.layer, y.elevationHead,
+                                    y.kFactor, y.rows);
     if (kx != ky) return kx < ky;
     return a < b;
 }

@@ -16,7 +16,7 @@ namespace quella {
 // which the HMD steps take heads. Nodes where three or more pipes meet are
 // junctions; the other nodes form lines between them. Lines come by the
 // junction nearest the inflow (in pipes) they leave from, then the shorter
-// line; a line's nodes from the inflow outwards, then the lower node, the one
+// line, the line of less pipe; a line's nodes from the inflow outwards, then the lower node, the one
 // of smaller K-factor. Only lines or nodes the network tells apart in none of
 // these follow their numbers, and of such nodes either choice gives the same
 // answer.
@@ -29,10 +29,11 @@ public:
 
 private:
     struct Standing {
-        int branchLayer = 0;  // the layer of the junction its line leaves from
-        int lineNodes = 0;    // the nodes of its line; 0 for a junction
-        int lineNumber = 0;   // the lowest node number of its line
-        int layer = 0;        // pipes from the inflow
+        int branchLayer = 0;       // the layer of the junction its line leaves from
+        int lineNodes = 0;         // the nodes of its line; 0 for a junction
+        long long lineLength = 0;  // µft of pipe its line's nodes join, each pipe from both ends
+        int lineNumber = 0;        // the lowest node number of its line
+        int layer = 0;             // pipes from the inflow
         double elevationHead = 0, kFactor = 0;
         int rows = 0;
     };
