@@ -1,6 +1,7 @@
 #include "engine/density_target.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
@@ -45,8 +46,10 @@ void ComputeDensityTargetPressure(SolverContext& c)
         }
     }
 
+    // The heads as they stand in the network: the first one taken counts
+    // whatever its pressure.
     const NodeKFactorTexts texts(c);
-    for (int i = 1; i <= p.NodeCount; ++i) {
+    for (int i : NodeStandings(s).TableOrder(p)) {
         const NodeRecord& n = Node(p, i);
         if (n.SprinklerFlow == 0) continue;
         const auto k = texts.SprinklerK(n.NodeNumber);
@@ -85,9 +88,11 @@ void LockLowestDensityNode(SolverContext& c)
     Project& p = c.project;
     s.LockedHMDNode = 0;
     const NodeKFactorTexts texts(c);
+    // Heads of one density as they stand in the network.
+    const std::vector<int> order = NodeStandings(s).TableOrder(p);
     int candidate = 0;
     double lowest = 0;
-    for (int i = 1; i <= p.NodeCount; ++i) {
+    for (int i : order) {
         const NodeRecord& n = Node(p, i);
         if (n.Density != 0 && texts.IsSprinklerText(n.NodeNumber)) {
             candidate = i;
@@ -95,7 +100,7 @@ void LockLowestDensityNode(SolverContext& c)
             break;
         }
     }
-    for (int i = 1; i <= p.NodeCount; ++i) {
+    for (int i : order) {
         const NodeRecord& n = Node(p, i);
         if (n.Density < lowest && n.Density > 0.01 && texts.IsSprinklerText(n.NodeNumber)) {
             candidate = i;

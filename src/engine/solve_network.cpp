@@ -359,7 +359,7 @@ int NetworkSolver::LowestPressureSprinkler() const
 {
     int node = 0;
     double lowest = 0;
-    for (int i = 1; i <= p_.NodeCount; ++i) {
+    for (int i : NodeStandings(s_).TableOrder(p_)) {
         const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
         if (n.KFactor == 0 || (node != 0 && !(n.Pressure < lowest))) continue;
         node = n.NodeNumber;
@@ -966,7 +966,7 @@ Step NetworkSolver::DemandChecks()
         StoreNodeAndPipeResults(c_);
         lowestPressure_ = 32767;
         int lowestNode = 0;
-        for (int i = 1; i <= p_.NodeCount; ++i) {
+        for (int i : NodeStandings(s_).TableOrder(p_)) {
             const NodeRecord& n = p_.NodeTable[static_cast<std::size_t>(i)];
             if (n.KFactor == 0 || n.Pressure == 0) continue;
             if (n.Pressure < lowestPressure_) {

@@ -4,6 +4,7 @@
 
 #include "engine/assembly.h"
 #include "engine/flowlaws.h"
+#include "engine/solver_hmd.h"
 #include "engine/solver_steps.h"
 #include "project/hydraulics.h"
 
@@ -113,7 +114,7 @@ void FindLowestPressureSprinkler(SolverContext& c)
     const Project& p = c.project;
     double candidate = 0;
     bool found = false;
-    for (int i = 1; i <= p.NodeCount; ++i) {
+    for (int i : NodeStandings(s).TableOrder(p)) {
         const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
         if (n.KFactor == 0) continue;
         if (!found || n.Pressure < candidate) {

@@ -1,10 +1,13 @@
 #include "engine/solver_hmd.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -65,23 +68,136 @@ void PutNodeAtPressure(SolverContext& c, int node, double pressure)
     }
 }
 
+NodeStandings::NodeStandings(const SolverState& s)
+{
+    std::unordered_map<int, std::vector<int>> neighbours;
+    std::unordered_map<int, long long> length;  // µft, whole so that no order of summing tells lines apart
+    for (int e = 1; e <= s.ElementCount && e < static_cast<int>(s.PipeMatrix.size()); ++e) {
+        const ElementRow& row = s.PipeMatrix[static_cast<std::size_t>(e)];
+        const int own = static_cast<int>(row[pm::OwnNode]), other = static_cast<int>(row[pm::OtherNode]);
+        if (std::isfinite(row[pm::EquivLength]) && std::fabs(row[pm::EquivLength]) < 1e9)
+            length[own] += std::llround(row[pm::EquivLength] * 1e6);
+        Standing& st = standings_[own];
+        if (st.rows == 0) st.elevationHead = row[pm::ElevationHead];
+        st.rows += 1;
+        if (row[pm::KFactor] != 0) st.kFactor = row[pm::KFactor];
+        st.layer = std::numeric_limits<int>::max();
+        neighbours[own].push_back(other);
+        neighbours[other].push_back(own);
+    }
+    if (auto at = standings_.find(InflowNodeNumber); at != standings_.end()) {
+        at->second.layer = 0;
+        std::vector<int> layer{InflowNodeNumber};
+        for (int depth = 1; !layer.empty(); ++depth) {
+            std::vector<int> next;
+            for (int node : layer)
+                for (int far : neighbours[node]) {
+                    auto it = standings_.find(far);
+                    if (it == standings_.end() || it->second.layer <= depth) continue;
+                    it->second.layer = depth;
+                    next.push_back(far);
+                }
+            layer.swap(next);
+        }
+    }
+    auto junction = [&](int node) {
+        auto it = standings_.find(node);
+        return node == InflowNodeNumber || (it != standings_.end() && it->second.rows >= 3);
+    };
+    for (auto& [node, st] : standings_) {
+        st.lineNumber = node;
+        st.branchLayer = st.layer;
+    }
+    std::unordered_map<int, bool> seen;
+    for (const auto& entry : standings_) {
+        const int start = entry.first;
+        if (junction(start) || seen[start]) continue;
+        // The line through this node: its nodes, and the junctions it joins.
+        std::vector<int> line{start}, stack{start};
+        seen[start] = true;
+        int branch = std::numeric_limits<int>::max(), lowest = start;
+        while (!stack.empty()) {
+            const int node = stack.back();
+            stack.pop_back();
+            for (int far : neighbours[node]) {
+                auto it = standings_.find(far);
+                if (it == standings_.end()) continue;
+                if (junction(far)) {
+                    branch = std::min(branch, it->second.layer);
+                } else if (!seen[far]) {
+                    seen[far] = true;
+                    line.push_back(far);
+                    stack.push_back(far);
+                }
+            }
+        }
+        if (branch == std::numeric_limits<int>::max())
+            for (int node : line) branch = std::min(branch, standings_[node].layer);
+        long long pipe = 0;
+        for (int node : line) {
+            lowest = std::min(lowest, node);
+            pipe += length[node];
+        }
+        for (int node : line) {
+            Standing& st = standings_[node];
+            st.branchLayer = branch;
+            st.lineNodes = static_cast<int>(line.size());
+            st.lineLength = pipe;
+            st.lineNumber = lowest;
+        }
+    }
+}
+
+NodeStandings::Standing NodeStandings::Of(int node) const
+{
+    auto it = standings_.find(node);
+    if (it != standings_.end()) return it->second;
+    Standing none;
+    none.branchLayer = none.layer = none.lineNumber = std::numeric_limits<int>::max();
+    return none;
+}
+
+bool NodeStandings::Before(int a, int b) const
+{
+    if (a == b) return false;
+    const Standing x = Of(a), y = Of(b);
+    const auto kx = std::make_tuple(x.branchLayer, x.lineNodes, x.lineLength, x.lineNumber, x.layer, x.elevationHead,
+                                    x.kFactor, x.rows);
+    const auto ky = std::make_tuple(y.branchLayer, y.lineNodes, y.lineLength, y.lineNumber, y.layer, y.elevationHead,
+                                    y.kFactor, y.rows);
+    if (kx != ky) return kx < ky;
+    return a < b;
+}
+
+std::vector<int> NodeStandings::TableOrder(const Project& p) const
+{
+    std::vector<int> order;
+    for (int i = 1; i <= p.NodeCount && i < static_cast<int>(p.NodeTable.size()); ++i) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+        return Before(p.NodeTable[static_cast<std::size_t>(i)].NodeNumber,
+                      p.NodeTable[static_cast<std::size_t>(j)].NodeNumber);
+    });
+    return order;
+}
+
 void ChooseInitialHMDNode(SolverContext& c)
 {
     SolverState& s = c.solver;
     s.CurrentHMDNode = 0;
-    const int n = s.ElementCount;
-    auto own = [&](int e) { return s.Row(e)[pm::OwnNode]; };
-    for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
-        const ElementRow& row = s.Row(k);
-        const bool alone = (k == 1 || own(k - 1) != row[pm::OwnNode]) && own(k + 1) != row[pm::OwnNode];
-        if (alone && row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber)
-            s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
+    const NodeStandings standings(s);
+    std::unordered_map<int, int> rows;
+    for (int e = 1; e <= s.ElementCount; ++e) rows[static_cast<int>(s.Row(e)[pm::OwnNode])] += 1;
+    // The first head at the end of a line in the network's order; without one,
+    // the first head.
+    int lone = 0, any = 0;
+    for (int e = 1; e <= s.ElementCount; ++e) {
+        const ElementRow& row = s.Row(e);
+        const int node = static_cast<int>(row[pm::OwnNode]);
+        if (!(row[pm::KFactor] > 0) || node == InflowNodeNumber) continue;
+        if (any == 0 || standings.Before(node, any)) any = node;
+        if (rows[node] == 1 && (lone == 0 || standings.Before(node, lone))) lone = node;
     }
-    for (int k = 1; k <= n && s.CurrentHMDNode == 0; ++k) {
-        const ElementRow& row = s.Row(k);
-        if (row[pm::KFactor] > 0 && row[pm::OwnNode] != InflowNodeNumber)
-            s.CurrentHMDNode = static_cast<int>(row[pm::OwnNode]);
-    }
+    s.CurrentHMDNode = lone != 0 ? lone : any;
     s.PreviousHMDNode = s.CurrentHMDNode;
     const int r = OutletRow(s, s.CurrentHMDNode);
     const double k = r != 0 ? s.Row(r)[pm::KFactor] : 0.0;
@@ -97,7 +213,7 @@ void HoldHMDNode(SolverContext& c)
     if (s.settings.SolveMode == SupplyMode) {
         double lowest = 0;
         bool found = false;
-        for (int i = 1; i <= p.NodeCount; ++i) {
+        for (int i : NodeStandings(s).TableOrder(p)) {
             const NodeRecord& n = p.NodeTable[static_cast<std::size_t>(i)];
             if (n.KFactor == 0) continue;
             if (!found || n.Pressure < lowest) {
@@ -114,9 +230,19 @@ void HoldHMDNode(SolverContext& c)
     double b = target;
     int d = 0;
     std::vector<std::pair<int, double>> lifted;
-    for (int e = 1; e <= s.ElementCount; ++e) {
+    // The heads line by line as they stand in the network, not by their
+    // numbers: which head the choice moves to, and which are lifted, follow
+    // the network however it is numbered.
+    std::vector<int> heads;
+    for (int e = 1; e <= s.ElementCount; ++e)
+        if (s.Row(e)[pm::KFactor] != 0) heads.push_back(e);
+    const NodeStandings standings(s);
+    std::stable_sort(heads.begin(), heads.end(), [&](int x, int y) {
+        return standings.Before(static_cast<int>(s.Row(x)[pm::OwnNode]), static_cast<int>(s.Row(y)[pm::OwnNode]));
+    });
+    for (int e : heads) {
         ElementRow& row = s.Row(e);
-        if (row[pm::KFactor] == 0 || !(row[pm::OwnPressure] < b)) continue;
+        if (!(row[pm::OwnPressure] < b)) continue;
         if (b - row[pm::OwnPressure] > 0.01) {
             d = static_cast<int>(row[pm::OwnNode]);
             b = row[pm::OwnPressure];

@@ -6,17 +6,49 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/solver_state.h"
 
 namespace quella {
 
-// Demand mode, at a pass start: the first single-pipe sprinkler node in ascending
-// order (else the first sprinkler node) becomes the HMD node, put at the target.
+// Where each node of the element rows stands in the network: the order in
+// which the HMD steps take heads. Nodes where three or more pipes meet are
+// junctions; the other nodes form lines between them. Lines come by the
+// junction nearest the inflow (in pipes) they leave from, then the shorter
+// line, the line of less pipe; a line's nodes from the inflow outwards, then the lower node, the one
+// of smaller K-factor. Only lines or nodes the network tells apart in none of
+// these follow their numbers, and of such nodes either choice gives the same
+// answer.
+class NodeStandings {
+public:
+    explicit NodeStandings(const SolverState& s);
+    bool Before(int a, int b) const;
+    // The positions 1..NodeCount of the node table in this order.
+    std::vector<int> TableOrder(const Project& p) const;
+
+private:
+    struct Standing {
+        int branchLayer = 0;       // the layer of the junction its line leaves from
+        int lineNodes = 0;         // the nodes of its line; 0 for a junction
+        long long lineLength = 0;  // µft of pipe its line's nodes join, each pipe from both ends
+        int lineNumber = 0;        // the lowest node number of its line
+        int layer = 0;             // pipes from the inflow
+        double elevationHead = 0, kFactor = 0;
+        int rows = 0;
+    };
+    Standing Of(int node) const;
+    std::unordered_map<int, Standing> standings_;
+};
+
+// Demand mode, at a pass start: the single-pipe sprinkler node nearest the
+// inflow (else the sprinkler node nearest it) becomes the HMD node, put at the
+// target.
 void ChooseInitialHMDNode(SolverContext& c);
 // Demand mode: puts the HMD node at the target and moves the choice to a
-// sprinkler more than 0.01 psi below it. Supply mode: the sprinkler of lowest
-// solved pressure becomes the HMD node.
+// sprinkler more than 0.01 psi below it, the heads taken from the highest
+// pressure down. Supply mode: the sprinkler of lowest solved pressure becomes
+// the HMD node.
 void HoldHMDNode(SolverContext& c);
 // The locked node becomes the HMD node, put at the required pressure.
 void LockHMDNode(SolverContext& c);

@@ -520,11 +520,12 @@ struct Renumbered {
 // However its nodes are numbered, and its rows written, a design with pipes to
 // size comes to the same outcome, and should store the same sizes under the
 // new numbers and the same answer to within the solve's tolerance. The sizing
-// step's own choices follow the network, not the numbers (its tests); the
-// solve's path does not yet: its first HMD node is the first lone head in node
-// order and its hold lifts heads within 0.01 psi of the target in node order,
-// so designs whose heads lie that close answer by up to a few hundredths of a
-// psi apart, and the sizes the limits take on the way can differ. By hand:
+// step's choices and the HMD steps' choices of heads follow the network, not
+// the numbers (their tests); the damping does not yet: it keeps the sign of
+// each equation's last correction by the equation's place in node order, and a
+// move of the HMD node shifts the places after it, so some designs (grids
+// mostly) answer by up to a few hundredths of a psi apart, and the sizes the
+// limits take on the way can differ. By hand:
 //   ./quella_engine_tests --gtest_also_run_disabled_tests --gtest_filter='*SizedOrderSweep.DISABLED_Every*'
 TEST_P(SizedOrderSweep, DISABLED_EveryNumberingStoresTheSameSizesAndAnswer)
 {

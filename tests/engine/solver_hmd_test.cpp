@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/assembly.h"
 #include "engine/density_target.h"
@@ -23,6 +26,30 @@ test::TestNetwork ThreeSprinklers(const std::string& g3 = "", const std::string&
     net.nodes = {{1, 0}, {2, 10}, {3, 10, 5.6, 0, 130, g3}, {4, 10, 5.6, 0, 130, g4}, {5, 10, 5.6, 0, 130, g5}};
     net.pipes = {{1, 2, 2.067, 20}, {2, 3, 1.049, 10}, {2, 4, 1.049, 15}, {2, 5, 1.049, 12}};
     return net;
+}
+
+// The same three sprinklers under other numbers: the heads on the 10, 15 and
+// 12 ft pipes are numbered heads[0], heads[1] and heads[2].
+test::TestNetwork ThreeSprinklersNumbered(const std::array<int, 3>& heads)
+{
+    test::TestNetwork net;
+    net.inflow = 1;
+    net.nodes = {{1, 0}, {2, 10}};
+    for (int h : heads) net.nodes.push_back({h, 10, 5.6, 0, 130});
+    net.pipes = {{1, 2, 2.067, 20}, {2, heads[0], 1.049, 10}, {2, heads[1], 1.049, 15}, {2, heads[2], 1.049, 12}};
+    return net;
+}
+
+// Every numbering of the three heads, the numbers 3, 4 and 5 and others far apart.
+std::vector<std::array<int, 3>> HeadNumberings()
+{
+    std::vector<std::array<int, 3>> out;
+    for (std::array<int, 3> n : {std::array<int, 3>{3, 4, 5}, std::array<int, 3>{900, 17, 301}}) {
+        std::sort(n.begin(), n.end());
+        do out.push_back(n);
+        while (std::next_permutation(n.begin(), n.end()));
+    }
+    return out;
 }
 
 struct Steps {
@@ -109,6 +136,48 @@ TEST(HmdStepsTest, InitialChoiceTakesTheFirstSinglePipeSprinkler)
     EXPECT_NEAR(s.Head(3), 0.433 * 10 + 7, 1e-12);
 }
 
+// The HMD steps choose a head by where it stands in the network, so that the
+// same heads are chosen, lifted and locked however they are numbered: the
+// first choice is the head on the shortest line, the hold walks the heads
+// line by line, and a tie in density goes to the head that comes first.
+TEST(HmdStepsTest, EveryNumberingChoosesHoldsAndLocksTheSameHeads)
+{
+    for (const std::array<int, 3>& n : HeadNumberings()) {
+        const std::string numbering = std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]);
+        {
+            Steps s(ThreeSprinklersNumbered(n));
+            auto c = s.f.Context();
+            ChooseInitialHMDNode(c);
+            EXPECT_EQ(s.f.solver.CurrentHMDNode, n[0]) << numbering;
+        }
+        {
+            // 0.5 and 0.504 psi below the target on the 10 and 12 ft lines: the
+            // line of less pipe sets the bar, the other is lifted to it.
+            Steps s(ThreeSprinklersNumbered(n));
+            s.f.solver.CurrentHMDNode = n[1];
+            s.SetPressure(n[0], 6.5);
+            s.SetPressure(n[1], 8);
+            s.SetPressure(n[2], 6.496);
+            auto c = s.f.Context();
+            HoldHMDNode(c);
+            EXPECT_EQ(s.f.solver.CurrentHMDNode, n[0]) << numbering;
+            EXPECT_NEAR(s.Head(n[2]), 0.433 * 10 + 6.5, 1e-12) << numbering;
+        }
+        {
+            Steps s(ThreeSprinklersNumbered(n));
+            s.f.project.SystemData.MinimumDesiredDensity = 0.15f;
+            for (int i = 1; i <= s.f.project.NodeCount; ++i) {
+                NodeRecord& node = s.f.project.NodeTable[static_cast<std::size_t>(i)];
+                if (node.NodeNumber == n[0]) node.Density = 0.16;
+                if (node.NodeNumber == n[1] || node.NodeNumber == n[2]) node.Density = 0.14;
+            }
+            auto c = s.f.Context();
+            LockLowestDensityNode(c);
+            EXPECT_EQ(s.f.solver.LockedHMDNode, n[2]) << numbering;
+        }
+    }
+}
+
 TEST(HmdStepsTest, PeakingKeepsTheSprinklersOfEveryGroupOfTheHMDNode)
 {
     struct Case {
@@ -186,10 +255,10 @@ TEST(DensityTargetTest, LockTakesTheSprinklerOfLowestDensity)
     s.f.project.SystemData.MinimumDesiredDensity = 0.15f;
     s.f.project.NodeTable[2].Density = 0.16;
     s.f.project.NodeTable[3].Density = 0.14;
-    s.f.project.NodeTable[4].Density = 0.14;  // a tie keeps the earlier node
+    s.f.project.NodeTable[4].Density = 0.14;  // a tie goes to the head on the shorter pipe
     auto c = s.f.Context();
     LockLowestDensityNode(c);
-    EXPECT_EQ(s.f.solver.LockedHMDNode, 4);
+    EXPECT_EQ(s.f.solver.LockedHMDNode, 5);
     // Every sprinkler above the density: no lock.
     s.f.project.NodeTable[3].Density = s.f.project.NodeTable[4].Density = 0.2;
     LockLowestDensityNode(c);
