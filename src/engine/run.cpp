@@ -20,6 +20,7 @@
 #include "engine/stored_checks.h"
 #include "engine/tables_internal.h"
 #include "project/areagroups.h"
+#include "project/calculation_results.h"
 #include "project/hydraulics.h"
 #include "project/numbers.h"
 
@@ -468,6 +469,8 @@ void Engine::RunPass(const RunSnapshot& snap)
                 break;
             }
     }
+    // What the report prints beside these answers is what they were found from.
+    KeepRunInputs(pj);
 
     if (state_.UnitSystem != 0)
         links_.calculation.SetResultsGridRows(

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "project/calculation_results.h"
 #include "project/numbers.h"
 
 namespace quella {
@@ -717,6 +718,12 @@ FileResult ReadProjectFileBytes(Project& project, ProgramState& state, std::stri
 
     state.UnitSystem = unitSystem;
     state.InputsChanged = decoder.inputsChanged;
+    // The file holds one copy of the inputs: they are its answers' own only
+    // while no input changed since the run.
+    if (state.InputsChanged == 0 && HasCalculationResults(next))
+        KeepRunInputs(next);
+    else
+        next.Run.reset();
     return FileResult{true, 0, {}};
 }
 

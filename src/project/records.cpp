@@ -130,6 +130,7 @@ void SetNewProjectDefaults(Project& p, const ProgramState& state)
         p.CalcPipeCount = 0;
         p.NodeCount = 0;
         p.PipeCount = 0;
+        p.Run.reset();
         return;
     }
 
@@ -172,6 +173,7 @@ void ClearNetworkResults(Project& p)
         p.CalcPipes[i] = CalcPipeRecord{};
     }
     ClearSolutionFigures(p.CalculationData);
+    p.Run.reset();
 }
 
 void RegionalSettingsAdjustment(Project& p, std::string_view decimalChar)

@@ -8,6 +8,7 @@
 // check-box states 1 checked / 0 unchecked; each field says which it holds.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -362,6 +363,25 @@ struct PipeResultRecord {
     double ResultEndNonSprinklerFlow = 0;
 };
 
+// What the report counts in the pipe rows beside a run's answers.
+struct PipeRowFigures {
+    std::int16_t InactivePipes = 0;       // rows with both node numbers that are not active
+    std::int16_t InactiveDischarges = 0;  // nodes whose K-factor reads "Inact"
+    bool PumpRow = false;                 // an active fire pump row
+    bool PumpOnCurve = false;             // that row works on the pump's curve
+    float PumpRowLoss = 0;                // psi, its constant boost; 0 on its curve
+};
+
+// What a run read of the records that General Project Data and the
+// calculation window keep, and what the report counts in the rows, as the
+// run ended. Kept with its answers, so that what is printed beside them stays
+// the run's whatever is edited since.
+struct RunInputs {
+    SystemDataRecord SystemData;
+    CalculationRecord CalculationData;
+    PipeRowFigures Rows;
+};
+
 // The one open project: records, network and the engine's stored tables.
 // The program owns one and passes it by reference; every test makes a fresh one.
 struct Project {
@@ -386,6 +406,11 @@ struct Project {
     std::int16_t NodeCount = 0;
     std::int16_t RealFirstInflowNodeNumber = 0;
     std::array<double, 4> FinalImbalances{};
+
+    // The inputs of the run whose answers the tables hold; none when they are
+    // not known (no answers, or answers read from a file saved after its
+    // inputs changed). Not stored: the project file holds one copy of them.
+    std::optional<RunInputs> Run;
 
     // The device of material 53.
     std::string CpldName = "Alarm Check Valve";

@@ -54,14 +54,18 @@ pagecanvas::Document ComposeReport(const Project& project, const ProgramState& s
     ctx.ProgramFolder = session.ProgramFolder;
     ctx.CalculatedThisSession = session.CalculatedThisSession;
 
+    // The working copy's results.
+    TakeStoredResults(copy, stateCopy, session);
+    // Beside a run's answers every record prints as the run read it. Answers
+    // whose inputs are unknown (read from a file saved after an input changed)
+    // are no run's: the report is that of a project to calculate again.
+    AsTheRunPrints(copy, stateCopy.InputsChanged);
+
     // 1-3: the note and the words.
     if (state.InputsChanged != 0) ctx.InputsChangedNote = InputsChangedNoteText;
     const bool hose = PrintedText(copy.SystemData.PrimaryTypeOfDischarge) == "Hose";
     ctx.DischargeWord = hose ? "Hose" : "Sprinkler";
     ctx.NonDischargeWord = hose ? "Fixed" : "Non-Sprinkler";
-
-    // The working copy's results.
-    TakeStoredResults(copy, stateCopy, session);
 
     // 4: the peak group, from the tables the last calculation left, where only
     // the kept group's heads hold a K-factor.

@@ -72,9 +72,9 @@ struct ReportContext {
     VelocityFigures Velocity;
     int FlowingSprinklerCount = 0;
     double AllowableImbalance = 0;
-    double PumpDeviceLoss = 0;                   // psi, the fire pump row's loss, 0 on its curve
-    std::array<std::int16_t, 3> PumpEndNodes{};  // 1 away from the inflow, 2 on the inflow side
-    int CountedPipes = 0;
+    double PumpDeviceLoss = 0;                            // psi, the run's fire pump row's loss, 0 on its curve
+    bool PumpOnCurve = false;                             // the run's fire pump row works on its curve
+    std::array<std::int16_t, 3> PumpEndNodes{};           // 1 away from the inflow, 2 on the inflow side
     std::vector<std::string> ResultMaterialDescriptions;  // parallel to PipeResults
 
     // Display-unit copies (equal to the sources in US units, but for roundings).

@@ -133,26 +133,12 @@ void PrepareReportFigures(ReportContext& ctx, const EngineLibrary* library)
     ctx.FlowingSprinklerCount = CountFlowingSprinklers(p);
     ctx.AllowableImbalance = ConvergenceTolerance(p.CalculationData, 0);
 
-    const int rows = std::min<int>(MaxPipes, static_cast<int>(p.PipeDataRows.size()) - 1);
-    int counted = 0;
-    std::set<double> inactive;
-    ctx.PumpDeviceLoss = 0;
-    bool pumpSeen = false;
-    for (int i = 1; i <= rows; ++i) {
-        const PipeDataRow& r = p.PipeDataRows[i];
-        const std::string beg = Trim(r.BegNode), end = Trim(r.EndNode);
-        if (!beg.empty() || !end.empty()) counted = i;
-        if (beg.empty() && end.empty()) continue;
-        if (!beg.empty() && !end.empty() && r.Active == 0) ++ctx.InactivePipeCount;
-        if (PrintedText(r.BegKFactor) == "Inact" && !beg.empty()) inactive.insert(NodeTextValue(beg));
-        if (PrintedText(r.EndKFactor) == "Inact" && !end.empty()) inactive.insert(NodeTextValue(end));
-        if (!pumpSeen && r.Active != 0 && r.Material == MaterialFirePump) {
-            pumpSeen = true;
-            ctx.PumpDeviceLoss = (r.MeterLoss == PumpCurveMarker || r.MeterLoss < 0) ? 0 : r.MeterLoss;
-        }
-    }
-    ctx.CountedPipes = counted;
-    ctx.InactiveDischargeCount = static_cast<int>(inactive.size());
+    // Counted in the rows the run was found on, while its answers are printed.
+    const PipeRowFigures rows = p.Run ? p.Run->Rows : CountPipeRowFigures(p);
+    ctx.InactivePipeCount = rows.InactivePipes;
+    ctx.InactiveDischargeCount = rows.InactiveDischarges;
+    ctx.PumpDeviceLoss = rows.PumpRowLoss;
+    ctx.PumpOnCurve = rows.PumpOnCurve;
 
     // The fire pump's two ends in the run's tables: the end the inflow node
     // reaches without passing the pump is its suction end.

@@ -119,9 +119,8 @@ void ComposePipeInputSection(ReportContext& ctx)
                                          : m == MaterialBackflowPreventer ? "Backflo Prev"
                                          : m == MaterialNamedDevice       ? p.CpldName
                                                                           : "Fire Pump";
-                // A run leaves the boost it found in a curve pump's loss; the row keeps the curve mark.
-                const bool onCurve = m == MaterialFirePump &&
-                                     (r.DeviceLoss == PumpCurveMarker || (row && row->MeterLoss == PumpCurveMarker));
+                // A run leaves the boost it found in a curve pump's loss; its row kept the curve mark.
+                const bool onCurve = m == MaterialFirePump && (r.DeviceLoss == PumpCurveMarker || ctx.PumpOnCurve);
                 const std::string loss = onCurve ? "" : ctx.Fmt(v.DeviceLoss, "##0.000");
                 text += name + "|" + loss + "|" + (m == MaterialFirePump ? "Pump" : "Loss") + "|||||";
             } else {

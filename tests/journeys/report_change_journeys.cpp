@@ -1,10 +1,12 @@
 // The report after the designer changes an input, through the whole program:
 // it prints the last calculation's figures whole, each output title noting
 // that inputs may have changed, or, after a step that changed the network,
-// no figures at all; a save and a reopen print the same. With automatic
-// peaking the group named is the group whose rows follow.
+// no figures at all. Saved after the change and reopened, the file's one copy
+// of the inputs is no run's, and the report is that of a project to calculate
+// again. With automatic peaking the group named is the group whose rows follow.
 
 #include "journeys/journey_fixture.h"
+#include "journeys/list_picks.h"
 
 #include "installed_dependency.h"
 
@@ -164,10 +166,10 @@ struct ReportChangeJourney : Journey {
 
     // File > Quick Print Reports to a PDF file, its text as poppler's
     // pdftotext reads it (the test requires the tool).
-    std::string PrintedText()
+    std::string PrintedText(bool warned = true)
     {
         const fs::path pdf = home / "printed.pdf", text = home / "printed.txt";
-        dialogs.queueMessage(MsgResult::OK);
+        if (warned) dialogs.queueMessage(MsgResult::OK);
         QueuePrintToPdfFile(pdf.string());
         EXPECT_TRUE(TriggerInMenu(QStringLiteral("File"), QStringLiteral("ToolPrint")));
         Settle();
@@ -188,6 +190,13 @@ struct ReportChangeJourney : Journey {
         TypeOver(box, QString::fromLatin1(text));
         Key(Qt::Key_Tab);
         Settle();
+    }
+    // A window opened by its tool, one of its tabs clicked, a box typed over and left.
+    void TypeOnTab(const char* tool, const char* form, const char* tab, const char* box, int index, const char* text)
+    {
+        ASSERT_TRUE(Trigger(QString::fromLatin1(tool)));
+        ASSERT_TRUE(ClickTab(form, QString::fromLatin1(tab)));
+        TypeAndLeave(Box(form, box, index), text);
     }
     void OpenPipeData()
     {
@@ -242,7 +251,29 @@ struct InputChange {
     const char* what;
     std::function<void(ReportChangeJourney&)> make;
     bool resultsStay;  // false: the step changed the network and its results go
+    // What the edited input prints as, which no page may print beside the run.
+    const char* typed = nullptr;
 };
+
+// The sections compared page for page, each besides under its note.
+const char* const kWholeTitles[] = {"General Project Data Report", "Output Summary", "Hydraulic Supply/Demand Graph"};
+
+// The printed file's text without the note and the footers' clock, for a
+// comparison with the run's.
+std::string WithoutNoteOrClock(const std::string& text)
+{
+    static const std::regex clock("\\d{1,2}:\\d{2} [AP]M");
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!std::regex_search(line, clock)) out += line + "\n";
+        start = end + 1;
+    }
+    return WithoutNote(out);
+}
 
 const InputChange kChanges[] = {
     {"a Global Edit of pipe lengths",
@@ -348,92 +379,259 @@ const InputChange kChanges[] = {
      false},
 };
 
+// The journey of one change: calculated, previewed and printed; changed;
+// previewed, printed and compared with the run; saved, and reopened in the
+// next session.
+void DriveChange(const InputChange& change)
+{
+    SCOPED_TRACE(change.what);
+    std::vector<std::string> after;
+    std::string saved;
+    {
+        ReportChangeJourney j;
+        j.Start();
+        j.OpenAndCalculatePeaked();
+        const std::vector<std::string> before = j.Pages(false);
+        ASSERT_FALSE(before.empty());
+        ASSERT_EQ(PeakGroupsNamed(before), std::set<std::string>{kPeakGroup});
+        const std::string printedBefore = change.resultsStay ? j.PrintedText(false) : std::string();
+        const std::string allBefore = [&] {
+            std::string s;
+            for (const std::string& p : before) s += p;
+            return s;
+        }();
+        if (change.typed) {
+            ASSERT_EQ(allBefore.find(change.typed), std::string::npos) << change.typed;
+        }
+
+        change.make(j);
+        after = j.Pages(true);
+        ASSERT_FALSE(after.empty());
+        const std::string all = [&] {
+            std::string s;
+            for (const std::string& p : after) s += p;
+            return s;
+        }();
+        if (change.resultsStay) {
+            EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{kPeakGroup}) << "the group whose rows follow";
+            const std::vector<std::string> options = j.OptionsPages();
+            ASSERT_FALSE(options.empty()) << "Report Options' preview";
+            EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
+            const std::string printed = j.PrintedText();
+            ASSERT_FALSE(printed.empty()) << "File > Print";
+            EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
+            // The printed file is the run's, but for the note.
+            EXPECT_EQ(WithoutNoteOrClock(printed), WithoutNoteOrClock(printedBefore)) << "File > Print";
+            if (change.typed) {
+                EXPECT_EQ(all.find(change.typed), std::string::npos) << change.typed;
+                EXPECT_EQ(printed.find(change.typed), std::string::npos) << "File > Print: " << change.typed;
+            }
+            for (const char* title : kRunTitles) {
+                SCOPED_TRACE(title);
+                const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
+                ASSERT_FALSE(is.empty());
+                ASSERT_EQ(is.size(), was.size());
+                // The section's first page carries the note; its continued pages their "(cont'd)".
+                EXPECT_NE(is[0].find(std::string(title) + InputsChangedNoteText), std::string::npos);
+                for (std::size_t i = 0; i < is.size(); ++i) {
+                    EXPECT_EQ(WithoutFooter(WithoutNote(is[i])), WithoutFooter(was[i]));
+                }
+            }
+            for (const char* title : kWholeTitles) {
+                SCOPED_TRACE(title);
+                const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
+                ASSERT_FALSE(is.empty());
+                ASSERT_EQ(is.size(), was.size());
+                for (std::size_t i = 0; i < is.size(); ++i)
+                    EXPECT_EQ(WithoutFooter(WithoutNote(is[i])), WithoutFooter(was[i]));
+            }
+            const std::vector<std::string> summary = PagesTitled(after, "Output Summary");
+            ASSERT_EQ(summary.size(), 1u);
+            const std::string was = PagesTitled(before, "Output Summary").at(0);
+            for (const char* label : kSummaryLines) {
+                EXPECT_NE(LinesWith(was, label), "") << label;
+                EXPECT_EQ(LinesWith(summary[0], label), LinesWith(was, label)) << label;
+            }
+            const std::vector<std::string> graph = PagesTitled(after, "Hydraulic Supply/Demand Graph");
+            ASSERT_EQ(graph.size(), 1u);
+            const std::string graphWas = PagesTitled(before, "Hydraulic Supply/Demand Graph").at(0);
+            for (const char* label : kGraphLines) {
+                const std::string line = LinesWith(graphWas, label);
+                EXPECT_NE(line, "") << label;
+                EXPECT_EQ(LinesWith(graph[0], label), line) << label;
+                // The printed file says the same.
+                EXPECT_NE(printed.find(line.substr(0, line.find('\n'))), std::string::npos) << "File > Print: " << line;
+            }
+            EXPECT_EQ(all.find(NoResultsText), std::string::npos);
+        } else {
+            EXPECT_NE(all.find(NoResultsText), std::string::npos) << all;
+            for (const char* title : kOutputTitles) EXPECT_EQ(all.find(title), std::string::npos) << title;
+            EXPECT_EQ(all.find("Output Summary"), std::string::npos);
+            EXPECT_EQ(all.find("Calculated Inflow Residual Pressure"), std::string::npos);
+        }
+        j.Save();
+        saved = ReadText(j.file);
+    }
+    // Reopened in the next session: the file holds one copy of the inputs,
+    // the edited one, so its answers are no run's to print.
+    ReportChangeJourney j;
+    const fs::path file = j.home / "home" / "tree.qlw";
+    {
+        std::ofstream(file, std::ios::binary) << saved;
+    }
+    j.Start();
+    j.Open(file);
+    const std::vector<std::string> reopened = j.Pages(true);
+    ASSERT_FALSE(reopened.empty());
+    std::string all;
+    for (const std::string& p : reopened) all += p;
+    SCOPED_TRACE("reopened");
+    EXPECT_NE(all.find(NoResultsText), std::string::npos) << all;
+    for (const char* title : kOutputTitles) EXPECT_EQ(all.find(title), std::string::npos) << title;
+    EXPECT_EQ(all.find("Output Summary"), std::string::npos);
+    EXPECT_EQ(all.find("Calculated Inflow Residual Pressure"), std::string::npos);
+    EXPECT_NE(all.find("Pipe Input Data" + std::string(InputsChangedNoteText)), std::string::npos);
+}
+
 TEST(ReportChangeJourney, AfterEachInputChangeTheReportPrintsOneRunWholeOrNone)
 {
     QUELLA_NEEDS_INSTALLED(std::system("command -v pdftotext >/dev/null 2>&1") == 0, "no pdftotext");
-    for (const InputChange& change : kChanges) {
-        SCOPED_TRACE(change.what);
-        std::vector<std::string> after;
-        std::string saved;
-        {
-            ReportChangeJourney j;
-            j.Start();
-            j.OpenAndCalculatePeaked();
-            const std::vector<std::string> before = j.Pages(false);
-            ASSERT_FALSE(before.empty());
-            ASSERT_EQ(PeakGroupsNamed(before), std::set<std::string>{kPeakGroup});
+    for (const InputChange& change : kChanges) DriveChange(change);
+}
 
-            change.make(j);
-            after = j.Pages(true);
-            ASSERT_FALSE(after.empty());
-            const std::string all = [&] {
-                std::string s;
-                for (const std::string& p : after) s += p;
-                return s;
-            }();
-            if (change.resultsStay) {
-                EXPECT_EQ(PeakGroupsNamed(after), std::set<std::string>{kPeakGroup}) << "the group whose rows follow";
-                const std::vector<std::string> options = j.OptionsPages();
-                ASSERT_FALSE(options.empty()) << "Report Options' preview";
-                EXPECT_EQ(PeakGroupsNamed(options), std::set<std::string>{kPeakGroup}) << "Report Options' preview";
-                const std::string printed = j.PrintedText();
-                ASSERT_FALSE(printed.empty()) << "File > Print";
-                EXPECT_EQ(PeakGroupsNamed({printed}), std::set<std::string>{kPeakGroup}) << "File > Print";
-                for (const char* title : kRunTitles) {
-                    SCOPED_TRACE(title);
-                    const std::vector<std::string> was = PagesTitled(before, title), is = PagesTitled(after, title);
-                    ASSERT_FALSE(is.empty());
-                    ASSERT_EQ(is.size(), was.size());
-                    // The section's first page carries the note; its continued pages their "(cont'd)".
-                    EXPECT_NE(is[0].find(std::string(title) + InputsChangedNoteText), std::string::npos);
-                    for (std::size_t i = 0; i < is.size(); ++i) {
-                        EXPECT_EQ(WithoutFooter(WithoutNote(is[i])), WithoutFooter(was[i]));
-                    }
-                }
-                const std::vector<std::string> summary = PagesTitled(after, "Output Summary");
-                ASSERT_EQ(summary.size(), 1u);
-                const std::string was = PagesTitled(before, "Output Summary").at(0);
-                for (const char* label : kSummaryLines) {
-                    EXPECT_NE(LinesWith(was, label), "") << label;
-                    EXPECT_EQ(LinesWith(summary[0], label), LinesWith(was, label)) << label;
-                }
-                const std::vector<std::string> graph = PagesTitled(after, "Hydraulic Supply/Demand Graph");
-                ASSERT_EQ(graph.size(), 1u);
-                const std::string graphWas = PagesTitled(before, "Hydraulic Supply/Demand Graph").at(0);
-                for (const char* label : kGraphLines) {
-                    const std::string line = LinesWith(graphWas, label);
-                    EXPECT_NE(line, "") << label;
-                    EXPECT_EQ(LinesWith(graph[0], label), line) << label;
-                    // The printed file says the same.
-                    EXPECT_NE(printed.find(line.substr(0, line.find('\n'))), std::string::npos)
-                        << "File > Print: " << line;
-                }
-                EXPECT_EQ(all.find(NoResultsText), std::string::npos);
-            } else {
-                EXPECT_NE(all.find(NoResultsText), std::string::npos) << all;
-                for (const char* title : kOutputTitles) EXPECT_EQ(all.find(title), std::string::npos) << title;
-                EXPECT_EQ(all.find("Output Summary"), std::string::npos);
-                EXPECT_EQ(all.find("Calculated Inflow Residual Pressure"), std::string::npos);
-            }
-            j.Save();
-            saved = ReadText(j.file);
-        }
-        // Reopened in the next session, the report prints what it printed.
-        ReportChangeJourney j;
-        const fs::path file = j.home / "home" / "tree.qlw";
-        {
-            std::ofstream(file, std::ios::binary) << saved;
-        }
-        j.Start();
-        j.Open(file);
-        const std::vector<std::string> reopened = j.Pages(true);
-        ASSERT_EQ(reopened.size(), after.size());
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            SCOPED_TRACE("page " + std::to_string(i + 1));
-            if (after[i].find("Output") == std::string::npos) continue;
-            EXPECT_EQ(WithoutFooter(reopened[i]), WithoutFooter(after[i]));
-        }
+// The tree builder's example typed, then its Creation; the question whether
+// the new pipes join the network answered.
+void CreateTree(ReportChangeJourney& j, MsgResult join)
+{
+    j.OpenPipeData();
+    ASSERT_TRUE(j.TypeTreeBuilderExample());
+    // Its source a node of its own: the builder takes no node the network has.
+    j.TypeOver(j.Box("frmEEPipeData", "txtTreeBuilderNetWorkData", 1), QStringLiteral("7001"));
+    j.dialogs.queueMessage(join);
+    Journey::Click(j.FindVisible(QStringLiteral("cmdTreeCreation")));
+}
+
+// General Project Data's and the calculation window's inputs by their keys,
+// automatic peaking unticked, and a builder's Creation after the run.
+const InputChange kWindowChanges[] = {
+    {"the hose column's hydrant test typed in General Project Data",
+     [](ReportChangeJourney& j) {
+         j.TypeOnTab("ToolGPD", "frmGPD", "System Data", "txtTestStaticPressure", 1, "131.5");
+         j.TypeAndLeave(j.Box("frmGPD", "txtTestResidualPressure", 1), "97.3");
+         j.TypeAndLeave(j.Box("frmGPD", "txtTestFlowRate", 1), "1234");
+     },
+     true, "131.50"},
+    {"a density typed in General Project Data",
+     [](ReportChangeJourney& j) {
+         j.TypeOnTab("ToolGPD", "frmGPD", "System Data", "txtMinimumDesiredDensity", -1, "0.377");
+     },
+     true, "0.377"},
+    {"an area of application typed in General Project Data",
+     [](ReportChangeJourney& j) {
+         j.TypeOnTab("ToolGPD", "frmGPD", "System Data", "txtAreaOfSprinklerOperation", -1, "2468");
+     },
+     true, "2468"},
+    {"the least head pressure typed in the calculation window",
+     [](ReportChangeJourney& j) {
+         j.TypeOnTab("ToolCalculation", "frmCalculation", "Calculation", "txtMinPressureAtHMDNode", -1, "87.65");
+     },
+     true, "87.65"},
+    {"a velocity limit typed in the calculation window",
+     [](ReportChangeJourney& j) {
+         j.TypeOnTab("ToolCalculation", "frmCalculation", "Pipe Sizing/Constraints",
+                     "txtSizingMaximumAllowableWaterVelocity", -1, "3.71");
+     },
+     true, "3.71"},
+    {"the calculation switched to Supply",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+         ASSERT_TRUE(j.ClickTab("frmCalculation", QStringLiteral("Calculation")));
+         Journey::Click(j.FindVisible(QStringLiteral("optSupplyMode")));
+     },
+     true, "Specified Inflow Node Residual Pressure"},
+    {"automatic peaking unticked",
+     [](ReportChangeJourney& j) {
+         ASSERT_TRUE(j.Trigger(QStringLiteral("ToolCalculation")));
+         ASSERT_TRUE(j.ClickTab("frmCalculation", QStringLiteral("Calculation")));
+         auto* peaking = j.FindVisible<QCheckBox>(QStringLiteral("chkUseAutomaticPeakingCalculation"));
+         ASSERT_NE(peaking, nullptr);
+         ASSERT_TRUE(peaking->isChecked());
+         Journey::Click(peaking);
+         ASSERT_FALSE(peaking->isChecked());
+     },
+     true},
+    {"a tree joined to the network by the Tree Builder's Creation",
+     [](ReportChangeJourney& j) { CreateTree(j, MsgResult::Yes); }, true},
+    {"a tree put in the network's place by the Tree Builder's Creation",
+     [](ReportChangeJourney& j) { CreateTree(j, MsgResult::No); }, false},
+};
+
+TEST(ReportChangeJourney, AfterAnInputOfTheProjectOrTheCalculationTheReportPrintsTheRun)
+{
+    QUELLA_NEEDS_INSTALLED(std::system("command -v pdftotext >/dev/null 2>&1") == 0, "no pdftotext");
+    for (const InputChange& change : kWindowChanges) DriveChange(change);
+}
+
+// The text of the k-th cell after a label's cell: the k-th line that follows it.
+std::string CellAfter(const std::string& page, const char* label, int k = 1)
+{
+    std::size_t at = page.find(label);
+    if (at == std::string::npos) return {};
+    for (int i = 0; i < k; ++i) {
+        at = page.find('\n', at);
+        if (at == std::string::npos) return {};
+        ++at;
     }
+    return page.substr(at, page.find('\n', at) - at);
+}
+
+// US units switched to SI after the run: the report prints the run, each
+// figure the run's in the other unit, on screen and in the printed file;
+// switched back, it prints the run as before, page for page.
+TEST(ReportChangeJourney, TheUnitsSwitchedAfterTheRunPrintTheRunInEither)
+{
+    QUELLA_NEEDS_INSTALLED(std::system("command -v pdftotext >/dev/null 2>&1") == 0, "no pdftotext");
+    ReportChangeJourney j;
+    j.Start();
+    j.OpenAndCalculatePeaked();
+    const std::vector<std::string> before = j.Pages(false);
+    ASSERT_FALSE(before.empty());
+    const std::string printedBefore = j.PrintedText(false);
+
+    ASSERT_TRUE(ChooseUnitSystem(j, true));
+    const std::vector<std::string> si = j.Pages(false);
+    ASSERT_EQ(PeakGroupsNamed(si), std::set<std::string>{kPeakGroup});
+    const std::string printedSi = j.PrintedText(false);
+    const std::vector<std::string> summaryUs = PagesTitled(before, "Output Summary"),
+                                   summarySi = PagesTitled(si, "Output Summary");
+    ASSERT_EQ(summaryUs.size(), 1u);
+    ASSERT_EQ(summarySi.size(), 1u);
+    struct Figure {
+        const char* label;
+        double factor;  // the SI figure over the US one
+        const char* unit;
+    };
+    constexpr double kPa = 6.894757, Lpm = 3.785412;
+    for (const Figure& f :
+         {Figure{"HMD Actual Residual Pressure:", kPa, "kPa"}, Figure{"HMD Actual GPM:", Lpm, "Lpm"},
+          Figure{"Total System Demand Flow:", Lpm, "Lpm"}, Figure{"Maximum Flow Velocity ( In Pipe", 0.3048, "m/sec"},
+          Figure{"Demand Flow At System Inflow Node:", Lpm, "Lpm"}}) {
+        SCOPED_TRACE(f.label);
+        const std::string us = CellAfter(summaryUs[0], f.label), metric = CellAfter(summarySi[0], f.label);
+        ASSERT_FALSE(us.empty()) << summaryUs[0];
+        ASSERT_FALSE(metric.empty()) << summarySi[0];
+        // Each printed to two decimals.
+        EXPECT_NEAR(std::stod(metric), std::stod(us) * f.factor, 0.005 * f.factor + 0.005) << us << " " << metric;
+        EXPECT_EQ(CellAfter(summarySi[0], f.label, 2), f.unit);
+        EXPECT_NE(printedSi.find(metric), std::string::npos) << "File > Print: " << metric;
+    }
+
+    ASSERT_TRUE(ChooseUnitSystem(j, false));
+    const std::vector<std::string> back = j.Pages(false);
+    ASSERT_EQ(back.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(WithoutFooter(back[i]), WithoutFooter(before[i])) << "page " << i + 1;
+    EXPECT_EQ(WithoutNoteOrClock(j.PrintedText(false)), WithoutNoteOrClock(printedBefore)) << "File > Print";
 }
 
 }  // namespace

@@ -217,9 +217,6 @@ std::map<std::string, std::string> SectionPages(const std::string& text)
 struct InputChange {
     const char* what;
     std::function<void(Project&, ProgramState&)> make;
-    // The change is one of the network's; false: of the project's or the
-    // calculation's data, which the sections print as they are now.
-    bool network;
 };
 
 PipeDataRow* RowEndingAt(Project& p, const char* node)
@@ -237,7 +234,18 @@ void ForEachEnd(Project& p, const std::function<void(PipeDataRow&, bool)>& f)
     }
 }
 
+PipeDataRow* PumpRow(Project& p)
+{
+    for (int i = 1; i <= p.PipeCount; ++i)
+        if (p.PipeDataRows[i].Material == MaterialFirePump) return &p.PipeDataRows[i];
+    return nullptr;
+}
+
+// 30 psi at no flow, falling 1 psi every 600 gpm.
+constexpr std::array<double, 5> kPumpCurve = {30, -1.0 / 600, 0, 0, 0};
+
 const InputChange kChanges[] = {
+    // The network's rows.
     {"a pipe typed into a new row",
      [](Project& p, ProgramState&) {
          PipeDataRow& r = p.PipeDataRows[p.PipeCount + 1];
@@ -246,125 +254,281 @@ const InputChange kChanges[] = {
          r.EndNode = "10";
          r.EndKFactor = "5.6";
          ++p.PipeCount;
-     },
-     true},
-    {"a head renumbered in its row", [](Project& p, ProgramState&) { RowEndingAt(p, "1064")->EndNode = "1074"; }, true},
-    {"a head's K-factor typed None", [](Project& p, ProgramState&) { RowEndingAt(p, "1034")->EndKFactor = "None"; },
-     true},
+     }},
+    {"a head renumbered in its row", [](Project& p, ProgramState&) { RowEndingAt(p, "1064")->EndNode = "1074"; }},
+    {"a head's K-factor typed None", [](Project& p, ProgramState&) { RowEndingAt(p, "1034")->EndKFactor = "None"; }},
     {"every K-factor 5.6 replaced by 8",
      [](Project& p, ProgramState&) {
          ForEachEnd(p, [](PipeDataRow& r, bool beg) {
              auto& k = beg ? r.BegKFactor : r.EndKFactor;
              if (k.trimmed() == "5.6") k = "8";
          });
-     },
-     true},
+     }},
     {"every K-factor replaced by 0",
      [](Project& p, ProgramState&) {
          ForEachEnd(p, [](PipeDataRow& r, bool beg) {
              auto& k = beg ? r.BegKFactor : r.EndKFactor;
              if (!k.trimmed().empty()) k = "0";
          });
-     },
-     true},
+     }},
     {"every elevation raised 3 ft",
      [](Project& p, ProgramState&) {
          ForEachEnd(p, [](PipeDataRow& r, bool beg) { (beg ? r.BegElevation : r.EndElevation) += 3; });
-     },
-     true},
-    {"a length typed", [](Project& p, ProgramState&) { p.PipeDataRows[3].Length += 5; }, true},
-    {"the sized pipe's diameter typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1040")->Diameter = 0.5f; },
-     true},
+     }},
+    {"a length typed", [](Project& p, ProgramState&) { p.PipeDataRows[3].Length += 5; }},
+    {"the sized pipe's diameter typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1040")->Diameter = 0.5f; }},
     {"a diameter cleared for sizing",
      [](Project& p, ProgramState&) {
          PipeDataRow* r = RowEndingAt(p, "2");
          r->Diameter = 0;
          r->DiameterGiven = 0;
-     },
-     true},
-    {"a pipe made inactive", [](Project& p, ProgramState&) { RowEndingAt(p, "1070")->Active = 0; }, true},
-    {"a sprinkler area typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1035")->EndSprinklerArea = 90; }, true},
-    {"an area group typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1036")->EndAreaGroup = "C"; }, true},
-    {"a hose typed at a node", [](Project& p, ProgramState&) { RowEndingAt(p, "1037")->EndNonSprinklerFlow = 50; },
-     true},
-    {"the pump's boost typed", [](Project& p, ProgramState&) { RowEndingAt(p, "9")->MeterLoss = 35; }, true},
+     }},
+    {"a pipe made inactive", [](Project& p, ProgramState&) { RowEndingAt(p, "1070")->Active = 0; }},
+    {"a head made inactive", [](Project& p, ProgramState&) { RowEndingAt(p, "1033")->EndKFactor = "Inact"; }},
+    {"a sprinkler area typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1035")->EndSprinklerArea = 90; }},
+    {"an area group typed", [](Project& p, ProgramState&) { RowEndingAt(p, "1036")->EndAreaGroup = "C"; }},
+    {"a hose typed at a node", [](Project& p, ProgramState&) { RowEndingAt(p, "1037")->EndNonSprinklerFlow = 50; }},
+    {"the pump's boost typed", [](Project& p, ProgramState&) { PumpRow(p)->MeterLoss = 35; }},
+    {"the pump row switched between its boost and its curve",
+     [](Project& p, ProgramState&) {
+         PipeDataRow& pump = *PumpRow(p);
+         if (pump.MeterLoss == PumpCurveMarker) {
+             pump.MeterLoss = 35;
+         } else {
+             pump.MeterLoss = PumpCurveMarker;
+             p.CalculationData.PumpCoefficients = kPumpCurve;
+         }
+     }},
     {"the pump's curve typed",
      [](Project& p, ProgramState&) {
          p.CalculationData.PumpCoefficients = {40, -1.0 / 600, 0, 0, 0};
-     },
-     true},
-    {"the hydrant test typed", [](Project& p, ProgramState&) { p.SystemData.TestStaticPressure[0] = 130; }, false},
-    {"the density typed", [](Project& p, ProgramState&) { p.SystemData.MinimumDesiredDensity = 0.3f; }, false},
-    {"the least head pressure typed", [](Project& p, ProgramState&) { p.CalculationData.MinHMDPressure = 15; }, false},
+     }},
+    // General Project Data.
+    {"the hydrant test typed", [](Project& p, ProgramState&) { p.SystemData.TestStaticPressure[0] = 130; }},
+    {"the second hydrant test typed",
+     [](Project& p, ProgramState&) {
+         p.SystemData.TestResidualPressure[1] = 60;
+         p.SystemData.TestFlowRate[1] = 900;
+     }},
+    {"the hydrant tests emptied",
+     [](Project& p, ProgramState&) {
+         p.SystemData.TestStaticPressure = {};
+         p.SystemData.TestResidualPressure = {};
+         p.SystemData.TestFlowRate = {};
+     }},
+    {"the density typed", [](Project& p, ProgramState&) { p.SystemData.MinimumDesiredDensity = 0.3f; }},
+    {"the area of application typed", [](Project& p, ProgramState&) { p.SystemData.AreaOfSprinklerOperation = 2500; }},
+    {"the system type typed Dry", [](Project& p, ProgramState&) { p.SystemData.SprinklerSystemType = "Dry"; }},
+    {"the discharge type switched to Hose",
+     [](Project& p, ProgramState&) { p.SystemData.PrimaryTypeOfDischarge = "Hose"; }},
+    {"the hazard and the sprinkler typed",
+     [](Project& p, ProgramState&) {
+         p.SystemData.HazardDescription = "Extra Hazard Group 2";
+         p.SystemData.SprinklerMake = "Other Make";
+         p.SystemData.DefaultPipeMaterial = 1;
+     }},
+    // The calculation window.
+    {"the least head pressure typed", [](Project& p, ProgramState&) { p.CalculationData.MinHMDPressure = 15; }},
+    {"the velocity limits typed",
+     [](Project& p, ProgramState&) {
+         p.CalculationData.MaxAllowableWaterVelocity = 2;
+         p.CalculationData.MaxAllowableFrictionLoss = 0.5;
+         p.CalculationData.WarnNonAutosizedFrictionLoss = -1;
+     }},
+    {"the imbalance limit typed", [](Project& p, ProgramState&) { p.CalculationData.MaxNodePressureImbalance = 0.5; }},
+    {"the other imbalance measure chosen",
+     [](Project& p, ProgramState&) {
+         p.CalculationData.UseMaxImbalance = 0;
+         p.CalculationData.UseAverageImbalance = -1;
+         p.CalculationData.AverageNodePressureImbalance = 0.25;
+     }},
+    {"the calculation mode switched",
+     [](Project& p, ProgramState&) {
+         CalculationRecord& cd = p.CalculationData;
+         std::swap(cd.DemandMode, cd.SupplyMode);
+         cd.InflowResidualPressure[0] = 75;
+     }},
+    {"the inflow pressure typed", [](Project& p, ProgramState&) { p.CalculationData.InflowResidualPressure[0] += 9; }},
+    {"automatic peaking ticked", [](Project& p, ProgramState&) { p.CalculationData.AutomaticPeaking = 1; }},
 };
 
-// After each kind of input change a Calculate would take, the report prints
-// the run whole with the note: the network's input tables, every output table,
-// the summary and the graph as before the change; saved and reopened, the same.
+// The report's pages by section, and the sections a report of the run has.
+const char* const kRunSections[] = {"General Project Data",  "Node Input Data",        "Pipe Input Data",
+                                    "Node Groupings Output", "Pipe Output Data",       "Sprinkler Output Data",
+                                    "Output Summary",        "Hydraulic Supply/Demand"};
+const char* const kOutputSections[] = {"Node Groupings Output", "Pipe Output Data", "Sprinkler Output Data",
+                                       "Output Summary"};
+
+// The diameters the run sized, given: Supply sizes nothing.
+void GivenDiameters(Project& p)
+{
+    for (int i = 1; i <= p.PipeCount; ++i) p.PipeDataRows[i].DiameterGiven = -1;
+}
+
+// After each kind of input change a Calculate would take (of the rows, of
+// General Project Data, of the calculation window), the report prints the run
+// whole with the note: every section as before the change, in Demand and in
+// Supply, the pump constant and on its curve. A project saved after its run
+// and reopened does the same after the change; a project saved after the
+// change holds no inputs of the run, and its report is that of a project to
+// calculate again.
 TEST(ReportAfterAnInputChange, PrintsTheRunWhole)
 {
     ReportFolder folder;
-    Project base;
-    ProgramState baseState;
-    double inflow = 0;
-    ASSERT_TRUE(MakeCalculatedReportProject(base, baseState, folder.path, 2, 10, &inflow));
-    ReportSession session;
-    session.ProjectFilePath = (folder.path / "Plant.qlw").string();
-    session.ProgramFolder = folder.path;
-    session.CalculatedThisSession = true;
-    session.InflowSupplyPressure = inflow;
-    const ReportOptions all;
-    // In either unit system.
-    for (int units : {0, 1}) {
-        SCOPED_TRACE(units == 1 ? "SI" : "US");
-        const ReportUnits* shown = units == 1 ? &ShippedReportUnits() : nullptr;
-        baseState.UnitSystem = static_cast<std::int16_t>(units);
-        const std::map<std::string, std::string> before =
-            SectionPages(ComposeForTest(base, baseState, all, session, shown).text);
-        ASSERT_EQ(before.count("No Calculation Results"), 0u);
-        for (const char* title : {"Node Input Data", "Pipe Input Data", "Node Groupings Output", "Pipe Output Data",
-                                  "Sprinkler Output Data", "Output Summary", "Hydraulic Supply/Demand"})
-            ASSERT_EQ(before.count(title), 1u) << title;
+    struct Base {
+        const char* name;
+        std::function<void(Project&)> make;  // on the Demand project; none: that project
+    };
+    const Base bases[] = {
+        {"Demand, a constant pump", nullptr},
+        {"Supply, a constant pump",
+         [](Project& p) {
+             GivenDiameters(p);
+             CalculationRecord& cd = p.CalculationData;
+             cd.InflowResidualPressure[0] = cd.RequiredResidualPressure + 10;
+             cd.DemandMode = 0;
+             cd.SupplyMode = -1;
+         }},
+        {"Supply, the pump on its curve",
+         [](Project& p) {
+             GivenDiameters(p);
+             CalculationRecord& cd = p.CalculationData;
+             cd.InflowResidualPressure[0] = cd.RequiredResidualPressure + 10;
+             cd.DemandMode = 0;
+             cd.SupplyMode = -1;
+             cd.PumpCoefficients = kPumpCurve;
+             PumpRow(p)->MeterLoss = PumpCurveMarker;
+         }},
+    };
+    ReportOptions all;
+    for (const Base& b : bases) {
+        SCOPED_TRACE(b.name);
+        CalculatedCase base;
+        double inflow = 0;
+        ASSERT_TRUE(MakeCalculatedReportProject(base.p, base.state, folder.path, 2, 10, &inflow));
+        base.session.ProjectFilePath = (folder.path / "Plant.qlw").string();
+        base.session.ProgramFolder = folder.path;
+        base.session.CalculatedThisSession = true;
+        base.session.InflowSupplyPressure = inflow;
+        if (b.make) {
+            b.make(base.p);
+            ASSERT_TRUE(base.Calculate(folder.path)) << (base.messages.empty() ? "" : base.messages.back());
+        }
+        ASSERT_TRUE(base.p.Run.has_value());
+        // Saved with its run, as the Calculate left it.
+        const fs::path runFile = folder.path / "Run.qlw";
+        QuietMessageSink sink;
+        ASSERT_TRUE(WriteProjectFile(base.p, base.state, runFile, sink).ok);
+        ReportSession stored = base.session;
+        stored.CalculatedThisSession = false;
+        stored.InflowSupplyPressure.reset();
 
-        for (const InputChange& change : kChanges) {
-            SCOPED_TRACE(change.what);
-            Project p = base;
-            ProgramState state = baseState;
-            change.make(p, state);
-            state.InputsChanged = -1;
-            const Composed now = ComposeForTest(p, state, all, session, shown);
-            EXPECT_EQ(now.warnings, 1);
-            // Saved and opened again, the report reads the run from the file.
-            const fs::path file = folder.path / "Changed.qlw";
-            QuietMessageSink sink;
-            ASSERT_TRUE(WriteProjectFile(p, state, file, sink).ok);
-            Project opened;
-            ProgramState openedState;
-            ASSERT_TRUE(ReadProjectFile(opened, openedState, file, sink).ok);
-            ReportSession stored = session;
-            stored.CalculatedThisSession = false;
-            stored.WorkingCopyPath = file;
-            openedState.UnitSystem = state.UnitSystem;
-            const Composed reopened = ComposeForTest(opened, openedState, all, stored, shown);
+        // In either unit system.
+        for (int units : {0, 1}) {
+            SCOPED_TRACE(units == 1 ? "SI" : "US");
+            const ReportUnits* shown = units == 1 ? &ShippedReportUnits() : nullptr;
+            base.state.UnitSystem = static_cast<std::int16_t>(units);
+            const std::map<std::string, std::string> before =
+                SectionPages(ComposeForTest(base.p, base.state, all, base.session, shown).text);
+            ASSERT_EQ(before.count("No Calculation Results"), 0u);
+            for (const char* title : kRunSections) ASSERT_EQ(before.count(title), 1u) << title;
+            // Opened from that file, before any change.
+            std::map<std::string, std::string> openedBefore;
+            {
+                Project opened;
+                ProgramState openedState;
+                ASSERT_TRUE(ReadProjectFile(opened, openedState, runFile, sink).ok);
+                openedState.UnitSystem = base.state.UnitSystem;
+                stored.WorkingCopyPath = runFile;
+                openedBefore = SectionPages(ComposeForTest(opened, openedState, all, stored, shown).text);
+                for (const char* title : kRunSections) ASSERT_EQ(openedBefore.count(title), 1u) << title;
+            }
 
-            for (const Composed* c : {&now, &reopened}) {
-                SCOPED_TRACE(c == &now ? "as changed" : "saved and reopened");
-                const std::map<std::string, std::string> after = SectionPages(c->text);
-                EXPECT_EQ(after.count("No Calculation Results"), 0u);
-                std::vector<const char*> same = {"Node Input Data", "Pipe Input Data", "Node Groupings Output",
-                                                 "Pipe Output Data", "Sprinkler Output Data"};
-                if (change.network) {
-                    same.push_back("Output Summary");
-                    same.push_back("Hydraulic Supply/Demand");
+            for (const InputChange& change : kChanges) {
+                SCOPED_TRACE(change.what);
+                Project p = base.p;
+                ProgramState state = base.state;
+                change.make(p, state);
+                state.InputsChanged = -1;
+                const Composed now = ComposeForTest(p, state, all, base.session, shown);
+                EXPECT_EQ(now.warnings, 1);
+                // Opened from the file the run was saved in, then changed.
+                Project opened;
+                ProgramState openedState;
+                ASSERT_TRUE(ReadProjectFile(opened, openedState, runFile, sink).ok);
+                change.make(opened, openedState);
+                openedState.InputsChanged = -1;
+                openedState.UnitSystem = state.UnitSystem;
+                stored.WorkingCopyPath = runFile;
+                const Composed openedThenChanged = ComposeForTest(opened, openedState, all, stored, shown);
+
+                for (const Composed* c : {&now, &openedThenChanged}) {
+                    const bool opened = c == &openedThenChanged;
+                    SCOPED_TRACE(opened ? "opened with its run, then changed" : "as changed");
+                    const std::map<std::string, std::string> after = SectionPages(c->text);
+                    EXPECT_EQ(after.count("No Calculation Results"), 0u);
+                    for (const char* title : kRunSections) {
+                        SCOPED_TRACE(title);
+                        ASSERT_EQ(after.count(title), 1u);
+                        EXPECT_EQ(after.at(title), (opened ? openedBefore : before).at(title));
+                    }
                 }
-                for (const char* title : same) {
-                    SCOPED_TRACE(title);
-                    ASSERT_EQ(after.count(title), 1u);
-                    EXPECT_EQ(after.at(title), before.at(title));
-                }
+
+                // Saved after the change and opened again: the file's one copy
+                // of the inputs may be other than the run's.
+                const fs::path file = folder.path / "Changed.qlw";
+                ASSERT_TRUE(WriteProjectFile(p, state, file, sink).ok);
+                Project reopened;
+                ProgramState reopenedState;
+                ASSERT_TRUE(ReadProjectFile(reopened, reopenedState, file, sink).ok);
+                EXPECT_FALSE(reopened.Run.has_value());
+                reopenedState.UnitSystem = state.UnitSystem;
+                stored.WorkingCopyPath = file;
+                const Composed again = ComposeForTest(reopened, reopenedState, all, stored, shown);
+                SCOPED_TRACE("saved after the change and reopened");
+                EXPECT_EQ(again.warnings, 1);
+                const std::map<std::string, std::string> pages = SectionPages(again.text);
+                EXPECT_EQ(pages.count("No Calculation Results"), 1u);
+                for (const char* title : kOutputSections) EXPECT_EQ(pages.count(title), 0u) << title;
+                for (const char* figure :
+                     {"Calculated Inflow Residual Pressure", "Calculated System Flow Rate", "Demand Point Data"})
+                    EXPECT_EQ(again.text.find(figure), std::string::npos) << figure;
             }
         }
     }
+}
+
+// What no run reads, and no edit of which marks the inputs changed, prints as
+// it stands beside the run's figures: the allowances, the comments, the
+// hydrant's elevation, the temperature rating.
+TEST(ReportAfterAnInputChange, PrintsWhatNoRunReadsAsItStands)
+{
+    ReportFolder folder;
+    Project p;
+    ProgramState state;
+    double inflow = 0;
+    ASSERT_TRUE(MakeCalculatedReportProject(p, state, folder.path, 2, 10, &inflow));
+    ReportSession session;
+    session.ProgramFolder = folder.path;
+    session.CalculatedThisSession = true;
+    session.InflowSupplyPressure = inflow;
+    const ReportOptions only = OnlySection(&ReportOptions::chkGeneralProjectData);
+    const std::string before = ComposeForTest(p, state, only, session).text;
+    p.SystemData.OutsideHoseStreamAllowance = 250;
+    p.SystemData.InRackSprinklerAllowance = 60;
+    p.SystemData.HydrantElevation = 14;
+    p.SystemData.TemperatureRating = 286;
+    p.SystemData.SystemComment = "Riser in the north stair";
+    p.SystemData.SystemPrintComment = 1;
+    p.CalculationData.CalculationComment = "Second check";
+    p.SystemData.TestStaticPressure[0] = 130;  // the run's
+    state.InputsChanged = -1;
+    const std::string after = ComposeForTest(p, state, only, session).text;
+    for (const char* typed : {"250.00", "60.00", "14", "286", "Riser in the north stair", "Second check"})
+        EXPECT_NE(after.find(typed), std::string::npos) << typed << "\n" << after;
+    EXPECT_EQ(after.find("130.00"), std::string::npos) << after;
+    EXPECT_NE(before.find("120.00"), std::string::npos) << before;
+    EXPECT_NE(after.find("120.00"), std::string::npos) << after;
 }
 
 // The figure printed after a label: on its own line, or after it on the line.

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "project/calculation_results.h"
+
 namespace quella {
 
 void RunDxfGraphCommand(const DxfGraphCommandContext& ctx)
@@ -20,8 +22,11 @@ void RunDxfGraphCommand(const DxfGraphCommandContext& ctx)
     request.flags = FileFlags::HideReadOnly | FileFlags::OverwritePrompt;
     const FileDialogResult chosen = ctx.dialogs.showSave(request);
     if (!chosen.accepted || chosen.fileName.empty()) return;
+    // The graph of the answers the report prints: the run's hydrant test beside its demand point.
+    Project shown = ctx.project;
+    AsTheRunPrints(shown, ctx.state.InputsChanged);
     const DxfExportResult r =
-        ExportSupplyDemandGraphToDxf(chosen.fileName, ctx.project.SystemData, ctx.state.UnitSystem, ctx.writer);
+        ExportSupplyDemandGraphToDxf(chosen.fileName, shown.SystemData, ctx.state.UnitSystem, ctx.writer);
     if (!r.written)
         ctx.dialogs.msgBox(r.message, MsgButtons::OK,
                            r.message == DxfMetricRefusal ? MessageIcon::None : MessageIcon::Exclamation);

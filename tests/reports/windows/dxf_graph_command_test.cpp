@@ -2,6 +2,7 @@
 #include "reports/windows/dxf_graph_command.h"
 
 #include "platform/dialogs/scripted_dialog_service.h"
+#include "project/calculation_results.h"
 #include "reports/report_test_support.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,29 @@ TEST_F(DxfCommand, RefusalsAndFailuresAreToldAndWriteNothing)
     if (!root) ::chmod(dir.path.c_str(), 0755);
     EXPECT_EQ(dialogs.last().text, "The DXF graph could not be written to " + Target().string() + ".");
     EXPECT_EQ(Bytes(Target()), "kept");
+}
+
+// After the run the graph is the run's: its hydrant test beside its demand
+// point, whatever was typed since; answers whose inputs are unknown (read
+// from a file saved after an input changed) give no demand point.
+TEST_F(DxfCommand, DrawsTheRunsHydrantTestBesideItsDemandPoint)
+{
+    KeepRunInputs(project);
+    const SystemDataRecord run = project.SystemData;
+    project.SystemData.TestStaticPressure[0] = 130;
+    project.SystemData.TestResidualPressure[0] = 90;
+    state.InputsChanged = -1;
+    dialogs.queueFile(Target().string());
+    RunDxfGraphCommand({dialogs, project, state, session});
+    EXPECT_EQ(Bytes(Target()), BuildSupplyDemandDxf(run).bytes);
+
+    project.Run.reset();
+    dialogs.queueFile(Target().string());
+    RunDxfGraphCommand({dialogs, project, state, session});
+    SystemDataRecord none = project.SystemData;
+    none.CalculatedFlowRate = 0;
+    none.CalculatedResidualPressure = 0;
+    EXPECT_EQ(Bytes(Target()), BuildSupplyDemandDxf(none).bytes);
 }
 
 }  // namespace
