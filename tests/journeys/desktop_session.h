@@ -43,11 +43,16 @@ public:
 
     ~DesktopSession()
     {
-        for (pid_t p : {wm_, server_})
-            if (p > 0) {
-                ::kill(p, SIGTERM);
-                ::waitpid(p, nullptr, 0);
-            }
+        // The window manager is killed, not asked: one seen spinning ignored
+        // SIGTERM, and the wait for it held a failed test up to its timeout.
+        if (wm_ > 0) {
+            ::kill(wm_, SIGKILL);
+            ::waitpid(wm_, nullptr, 0);
+        }
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
     }
 
 private:
